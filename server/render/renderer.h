@@ -1,0 +1,38 @@
+// The wallpaper renderer: (style, color, element, seed, size) -> pixels -> JPEG.
+// The same inputs give byte-identical output on any machine and for any number of threads.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace orvanel::render {
+
+struct WallpaperSpec {
+    int style = 0;   // index into choices::kStyles
+    int color = 0;   // index into choices::kColors
+    int element = 0; // index into choices::kElements
+    std::uint64_t seed = 0;
+    int width = 1080;
+    int height = 1920;
+};
+
+// 8-bit RGB, rows top to bottom, no padding.
+struct Pixels {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgb;
+};
+
+inline constexpr int kMaxDimension = 4096;
+
+// Renders the wallpaper. Throws std::invalid_argument for indices out of range or a size outside
+// 1..kMaxDimension.
+Pixels render(const WallpaperSpec& spec);
+
+// Encodes pixels as a baseline JPEG. Throws std::runtime_error when the encoder fails.
+std::vector<std::uint8_t> encodeJpeg(const Pixels& pixels, int quality, bool fullChroma);
+
+// render + encodeJpeg with the quality and chroma the style wants.
+std::vector<std::uint8_t> renderJpeg(const WallpaperSpec& spec);
+
+} // namespace orvanel::render
