@@ -1,18 +1,195 @@
-// Placeholder until the renderer's commands land.
+// `orvanel-server render` and `orvanel-server contact-sheet`: look at the renderer's output from the
+// command line.
 #include "cli.h"
 
+#include "pngwrite.h"
+#include "renderer.h"
+#include "text.h"
+#include "wallpaper_choices.h"
+
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string_view>
 
 namespace orvanel::render {
 
-int runRenderCommand(const std::vector<std::string>&) {
-    std::fputs("orvanel-server: 'render' is not available in this build\n", stderr);
-    return 2;
+namespace {
+
+constexpr const char* kRenderUsage =
+    "usage: orvanel-server render --style STYLE --color COLOR --element ELEMENT [--seed N] [--size WxH] -o FILE\n";
+constexpr const char* kSheetUsage =
+    "usage: orvanel-server contact-sheet --color COLOR --element ELEMENT [--seed N] [--cell WxH] -o FILE\n";
+
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// --name value pairs; every option takes one value.
+std::map<std::string, std::string> parseOptions(const std::vector<std::string>& arguments,
+                                                std::initializer_list<std::string_view> allowed) {
+    std::map<std::string, std::string> options;
+    for (std::size_t i = 0; i < arguments.size(); i += 2) {
+        const std::string& name = arguments[i];
+        if (std::find(allowed.begin(), allowed.end(), name) == allowed.end())
+            throw UsageError("unknown option '" + name + "'");
+        if (i + 1 >= arguments.size())
+            throw UsageError("option '" + name + "' needs a value");
+        options[name] = arguments[i + 1];
+    }
+    return options;
 }
 
-int runContactSheetCommand(const std::vector<std::string>&) {
-    std::fputs("orvanel-server: 'contact-sheet' is not available in this build\n", stderr);
-    return 2;
+const std::string& required(const std::map<std::string, std::string>& options, const std::string& name) {
+    const auto it = options.find(name);
+    if (it == options.end())
+        throw UsageError("missing " + name);
+    return it->second;
+}
+
+template <std::size_t N>
+int choiceIndex(const std::array<std::string_view, N>& list, const std::string& name, const char* what) {
+    const int index = choices::indexOf(list, name);
+    if (index < 0) {
+        std::string known;
+        for (std::string_view item : list)
+            known += (known.empty() ? "" : ", ") + std::string(item);
+        throw UsageError("unknown " + std::string(what) + " '" + name + "' (one of: " + known + ")");
+    }
+    return index;
+}
+
+std::uint64_t parseSeed(const std::map<std::string, std::string>& options) {
+    const auto it = options.find("--seed");
+    if (it == options.end())
+        return 1;
+    std::uint64_t seed = 0;
+    const auto [end, ec] = std::from_chars(it->second.data(), it->second.data() + it->second.size(), seed);
+    if (ec != std::errc() || end != it->second.data() + it->second.size())
+        throw UsageError("--seed must be a whole number, not '" + it->second + "'");
+    return seed;
+}
+
+std::optional<std::pair<int, int>> parseSize(const std::map<std::string, std::string>& options, const std::string& name) {
+    const auto it = options.find(name);
+    if (it == options.end())
+        return std::nullopt;
+    const std::string& text = it->second;
+    const std::size_t x = text.find('x');
+    int width = 0, height = 0;
+    const char* begin = text.data();
+    const bool ok = x != std::string::npos &&
+                    std::from_chars(begin, begin + x, width).ptr == begin + x &&
+                    std::from_chars(begin + x + 1, begin + text.size(), height).ptr == begin + text.size();
+    if (!ok || width < 1 || height < 1 || width > kMaxDimension || height > kMaxDimension)
+        throw UsageError(name + " must be WIDTHxHEIGHT with each side 1 to " + std::to_string(kMaxDimension) + ", not '" + text + "'");
+    return std::pair{width, height};
+}
+
+bool endsWith(const std::string& text, std::string_view suffix) {
+    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// Writes a PNG when the name ends in .png, a JPEG otherwise.
+void writeImage(const std::string& path, const Pixels& pixels, bool fullChroma) {
+    if (endsWith(path, ".png")) {
+        writePng(path, pixels.width, pixels.height, 3, pixels.rgb);
+        return;
+    }
+    const std::vector<std::uint8_t> jpeg = encodeJpeg(pixels, kJpegQuality, fullChroma);
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(jpeg.data()), std::streamsize(jpeg.size()));
+    if (!out.flush())
+        throw std::runtime_error("cannot write " + path);
+}
+
+template <typename Body>
+int runCommand(const char* usage, Body body) {
+    try {
+        return body();
+    } catch (const UsageError& e) {
+        std::fprintf(stderr, "orvanel-server: %s\n%s", e.what(), usage);
+        return 2;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "orvanel-server: %s\n", e.what());
+        return 1;
+    }
+}
+
+// Lays the renders out in a grid, each with its label on a dark strip below it.
+Pixels contactSheet(const std::vector<Pixels>& cells, const std::vector<std::string_view>& labels, int columns) {
+    const int cellWidth = cells.front().width, cellHeight = cells.front().height;
+    const int labelHeight = std::max(14, cellWidth / 9), gap = std::max(2, cellWidth / 40);
+    const int rows = (int(cells.size()) + columns - 1) / columns;
+    Pixels sheet{columns * (cellWidth + gap) + gap, rows * (cellHeight + labelHeight + gap) + gap, {}};
+    sheet.rgb.assign(std::size_t(sheet.width) * sheet.height * 3, 18);
+    Mask text(sheet.width, sheet.height);
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const int left = gap + int(i % std::size_t(columns)) * (cellWidth + gap);
+        const int top = gap + int(i / std::size_t(columns)) * (cellHeight + labelHeight + gap);
+        for (int y = 0; y < cellHeight; ++y)
+            std::copy_n(&cells[i].rgb[std::size_t(y) * cellWidth * 3], std::size_t(cellWidth) * 3,
+                        &sheet.rgb[(std::size_t(top + y) * sheet.width + left) * 3]);
+        const int capHeight = labelHeight * 5 / 10;
+        const int width = textWidth(labels[i], capHeight);
+        drawText(text, labels[i], left + (cellWidth - width) / 2, top + cellHeight + (labelHeight + capHeight) / 2, capHeight);
+    }
+    for (std::size_t i = 0; i < text.alpha.size(); ++i)
+        for (int c = 0; c < 3; ++c) {
+            std::uint8_t& v = sheet.rgb[i * 3 + std::size_t(c)];
+            v = std::uint8_t(float(v) + (235.f - float(v)) * text.alpha[i]);
+        }
+    return sheet;
+}
+
+} // namespace
+
+int runRenderCommand(const std::vector<std::string>& arguments) {
+    return runCommand(kRenderUsage, [&] {
+        const auto options = parseOptions(arguments, {"--style", "--color", "--element", "--seed", "--size", "-o"});
+        WallpaperSpec spec;
+        spec.style = choiceIndex(choices::kStyles, required(options, "--style"), "style");
+        spec.color = choiceIndex(choices::kColors, required(options, "--color"), "color");
+        spec.element = choiceIndex(choices::kElements, required(options, "--element"), "element");
+        spec.seed = parseSeed(options);
+        if (const auto size = parseSize(options, "--size"))
+            std::tie(spec.width, spec.height) = *size;
+        const std::string& path = required(options, "-o");
+        writeImage(path, render(spec), wantsFullChroma(spec.style));
+        std::printf("wrote %s (%s, %s, %s, seed %llu, %dx%d)\n", path.c_str(), choices::kStyles[std::size_t(spec.style)].data(),
+                    choices::kColors[std::size_t(spec.color)].data(), choices::kElements[std::size_t(spec.element)].data(),
+                    static_cast<unsigned long long>(spec.seed), spec.width, spec.height);
+        return 0;
+    });
+}
+
+int runContactSheetCommand(const std::vector<std::string>& arguments) {
+    return runCommand(kSheetUsage, [&] {
+        const auto options = parseOptions(arguments, {"--color", "--element", "--seed", "--cell", "-o"});
+        WallpaperSpec spec;
+        spec.color = choiceIndex(choices::kColors, required(options, "--color"), "color");
+        spec.element = choiceIndex(choices::kElements, required(options, "--element"), "element");
+        spec.seed = parseSeed(options);
+        std::tie(spec.width, spec.height) = parseSize(options, "--cell").value_or(std::pair{180, 320});
+        const std::string& path = required(options, "-o");
+        std::vector<Pixels> cells;
+        std::vector<std::string_view> labels;
+        for (int style = 0; style < int(choices::kStyles.size()); ++style) {
+            spec.style = style;
+            cells.push_back(render(spec));
+            labels.push_back(choices::kStyles[std::size_t(style)]);
+        }
+        const Pixels sheet = contactSheet(cells, labels, 6);
+        writeImage(path, sheet, true);
+        std::printf("wrote %s (%zu styles, %s, %s, seed %llu)\n", path.c_str(), cells.size(),
+                    choices::kColors[std::size_t(spec.color)].data(), choices::kElements[std::size_t(spec.element)].data(),
+                    static_cast<unsigned long long>(spec.seed));
+        return 0;
+    });
 }
 
 } // namespace orvanel::render

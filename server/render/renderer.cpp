@@ -1,70 +1,64 @@
-// A first renderer: a vertical gradient in the chosen color with the element drawn as a soft disc.
+// The renderer's entry points: validation, the style's painting, finishing to 8 bits, JPEG.
 #include "renderer.h"
 
+#include "stylekit.h"
 #include "wallpaper_choices.h"
 
-#include <algorithm>
-#include <cmath>
 #include <stdexcept>
+#include <thread>
 #include <turbojpeg.h>
 
 namespace orvanel::render {
 
 namespace {
 
-struct Rgb {
-    float r, g, b;
-};
-
-constexpr Rgb kBaseColors[] = {
-    {0.95f, 0.95f, 0.97f}, {0.08f, 0.08f, 0.10f}, {0.85f, 0.15f, 0.15f}, {0.95f, 0.55f, 0.10f},
-    {0.95f, 0.85f, 0.15f}, {0.20f, 0.70f, 0.25f}, {0.55f, 0.92f, 0.75f}, {0.10f, 0.50f, 0.50f},
-    {0.30f, 0.85f, 0.95f}, {0.15f, 0.35f, 0.90f}, {0.30f, 0.20f, 0.60f}, {0.60f, 0.25f, 0.70f},
-    {0.98f, 0.55f, 0.75f}, {0.55f, 0.55f, 0.57f}, {0.50f, 0.32f, 0.18f}, {0.80f, 0.50f, 0.80f},
-};
-
-std::uint64_t splitMix(std::uint64_t& state) {
-    std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-}
-
-float unit(std::uint64_t& state) { return static_cast<float>(splitMix(state) >> 40) / float(1 << 24); }
-
-std::uint8_t toByte(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); }
-
-} // namespace
-
-Pixels render(const WallpaperSpec& spec) {
+void validate(const WallpaperSpec& spec) {
     if (spec.style < 0 || spec.style >= int(choices::kStyles.size()) || spec.color < 0 ||
         spec.color >= int(choices::kColors.size()) || spec.element < 0 ||
         spec.element >= int(choices::kElements.size()))
         throw std::invalid_argument("choice out of range");
     if (spec.width < 1 || spec.height < 1 || spec.width > kMaxDimension || spec.height > kMaxDimension)
         throw std::invalid_argument("size out of range");
-    std::uint64_t state = spec.seed ^ (std::uint64_t(spec.style) << 32) ^ (std::uint64_t(spec.element) << 16);
-    const Rgb base = kBaseColors[spec.color];
-    const float cx = 0.25f + 0.5f * unit(state), cy = 0.35f + 0.45f * unit(state);
-    const float radius = 0.15f + 0.2f * unit(state);
-    Pixels out{spec.width, spec.height, std::vector<std::uint8_t>(std::size_t(spec.width) * spec.height * 3)};
-    const float aspect = float(spec.width) / float(spec.height);
-    for (int y = 0; y < spec.height; ++y) {
-        const float v = float(y) / float(spec.height);
-        for (int x = 0; x < spec.width; ++x) {
-            const float u = float(x) / float(spec.width);
-            const float shade = 0.55f + 0.45f * (1.f - v);
-            const float dx = (u - cx) * aspect, dy = v - cy;
-            const float d = std::sqrt(dx * dx + dy * dy);
-            const float disc = std::clamp((radius - d) * 40.f, 0.f, 1.f);
-            std::uint8_t* p = &out.rgb[(std::size_t(y) * spec.width + x) * 3];
-            p[0] = toByte(base.r * shade + disc * (1.f - base.r) * 0.6f);
-            p[1] = toByte(base.g * shade + disc * (1.f - base.g) * 0.6f);
-            p[2] = toByte(base.b * shade + disc * (1.f - base.b) * 0.6f);
-        }
-    }
+}
+
+// Vignette, film grain and a triangular dither of one 8-bit step, so smooth ramps do not band.
+Pixels finish(const Canvas& canvas, const StyleTraits& traits, std::uint32_t seed) {
+    Pixels out{canvas.width, canvas.height, std::vector<std::uint8_t>(std::size_t(canvas.width) * canvas.height * 3)};
+    const Vec2 centre = canvas.extent * 0.5f;
+    const float reach = dot(centre, centre);
+    parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < canvas.width; ++x) {
+                const Vec2 p = canvas.point(x, y);
+                const Vec2 d = p - centre;
+                const float shade = 1.f - traits.vignette * std::pow(dot(d, d) / reach, 1.5f);
+                const float grain = (hashUnit(x, y, seed) - 0.5f) * traits.grain;
+                const float dither = hashUnit(x, y, seed + 1) - hashUnit(x, y, seed + 2);
+                const Rgb c = canvas.at(x, y) * shade;
+                std::uint8_t* px = &out.rgb[(std::size_t(y) * canvas.width + x) * 3];
+                const float channels[] = {c.r, c.g, c.b};
+                for (int i = 0; i < 3; ++i)
+                    px[i] = std::uint8_t(std::clamp(std::floor(channels[i] * 255.f + grain + dither + 0.5f), 0.f, 255.f));
+            }
+    });
     return out;
 }
+
+int defaultThreads() { return int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u)); }
+
+} // namespace
+
+Pixels render(const WallpaperSpec& spec) { return render(spec, defaultThreads()); }
+
+Pixels render(const WallpaperSpec& spec, int threads) {
+    validate(spec);
+    Canvas canvas(spec.width, spec.height, std::max(1, threads));
+    Scene scene(spec, canvas);
+    paintStyle(scene);
+    return finish(canvas, styleTraits(spec.style), scene.noiseSeed ^ 0xF1A15u);
+}
+
+bool wantsFullChroma(int style) { return styleTraits(style).fullChroma; }
 
 std::vector<std::uint8_t> encodeJpeg(const Pixels& pixels, int quality, bool fullChroma) {
     tjhandle handle = tjInitCompress();
@@ -84,6 +78,8 @@ std::vector<std::uint8_t> encodeJpeg(const Pixels& pixels, int quality, bool ful
     return bytes;
 }
 
-std::vector<std::uint8_t> renderJpeg(const WallpaperSpec& spec) { return encodeJpeg(render(spec), 88, false); }
+std::vector<std::uint8_t> renderJpeg(const WallpaperSpec& spec) {
+    return encodeJpeg(render(spec), kJpegQuality, wantsFullChroma(spec.style));
+}
 
 } // namespace orvanel::render

@@ -28,9 +28,16 @@ inline constexpr int kMaxDimension = 4096;
 // Renders the wallpaper. Throws std::invalid_argument for indices out of range or a size outside
 // 1..kMaxDimension.
 Pixels render(const WallpaperSpec& spec);
+// The same on the given number of threads (the bytes do not depend on it).
+Pixels render(const WallpaperSpec& spec, int threads);
 
 // Encodes pixels as a baseline JPEG. Throws std::runtime_error when the encoder fails.
 std::vector<std::uint8_t> encodeJpeg(const Pixels& pixels, int quality, bool fullChroma);
+
+// Whether the style's JPEG keeps full chroma (4:4:4) for its thin coloured edges.
+bool wantsFullChroma(int style);
+
+inline constexpr int kJpegQuality = 88;
 
 // render + encodeJpeg with the quality and chroma the style wants.
 std::vector<std::uint8_t> renderJpeg(const WallpaperSpec& spec);

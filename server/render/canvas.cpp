@@ -1,0 +1,105 @@
+#include "canvas.h"
+
+#include <thread>
+
+namespace orvanel::render {
+
+void parallelRows(int threads, int rows, const std::function<void(int, int)>& body) {
+    threads = std::clamp(threads, 1, std::max(1, rows));
+    if (threads == 1) {
+        body(0, rows);
+        return;
+    }
+    std::vector<std::thread> workers;
+    for (int i = 1; i < threads; ++i)
+        workers.emplace_back(body, rows * i / threads, rows * (i + 1) / threads);
+    body(0, rows / threads);
+    for (auto& worker : workers)
+        worker.join();
+}
+
+Canvas::Canvas(int w, int h, int threadCount)
+    : width(w), height(h), threads(threadCount), unitPx(float(std::min(w, h))),
+      extent{float(w) / float(std::min(w, h)), float(h) / float(std::min(w, h))},
+      pixels(std::size_t(w) * h) {}
+
+Rgb Canvas::sample(Vec2 p) const {
+    const float fx = std::clamp(p.x * unitPx - 0.5f, 0.f, float(width - 1));
+    const float fy = std::clamp(p.y * unitPx - 0.5f, 0.f, float(height - 1));
+    const int x0 = std::min(int(fx), width - 2 < 0 ? 0 : width - 2), y0 = std::min(int(fy), height - 2 < 0 ? 0 : height - 2);
+    const int x1 = std::min(x0 + 1, width - 1), y1 = std::min(y0 + 1, height - 1);
+    const float tx = fx - float(x0), ty = fy - float(y0);
+    return mix(mix(at(x0, y0), at(x1, y0), tx), mix(at(x0, y1), at(x1, y1), tx), ty);
+}
+
+void Canvas::fill(const std::function<Rgb(Vec2)>& shade) {
+    parallelRows(threads, height, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < width; ++x)
+                at(x, y) = shade(point(x, y));
+    });
+}
+
+void Canvas::apply(const std::function<Rgb(Vec2, Rgb)>& shade) {
+    parallelRows(threads, height, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < width; ++x)
+                at(x, y) = shade(point(x, y), at(x, y));
+    });
+}
+
+namespace {
+
+// One box pass along rows (stride 1) or columns (stride width) with a running sum.
+void boxPass(const std::vector<Rgb>& in, std::vector<Rgb>& out, int lines, int length, std::size_t lineStride,
+             std::size_t step, int radius, int threads) {
+    const float scale = 1.f / float(2 * radius + 1);
+    parallelRows(threads, lines, [&](int l0, int l1) {
+        for (int line = l0; line < l1; ++line) {
+            const Rgb* src = &in[std::size_t(line) * lineStride];
+            Rgb* dst = &out[std::size_t(line) * lineStride];
+            auto px = [&](int i) { return src[std::size_t(std::clamp(i, 0, length - 1)) * step]; };
+            Rgb sum{};
+            for (int i = -radius; i <= radius; ++i)
+                sum = sum + px(i);
+            for (int i = 0; i < length; ++i) {
+                dst[std::size_t(i) * step] = sum * scale;
+                const Rgb add = px(i + radius + 1), remove = px(i - radius);
+                sum = {sum.r + add.r - remove.r, sum.g + add.g - remove.g, sum.b + add.b - remove.b};
+            }
+        }
+    });
+}
+
+} // namespace
+
+void blur(std::vector<Rgb>& pixels, int width, int height, float radius, int threads) {
+    // Three boxes of this width have the variance of a Gaussian of the given radius (sigma).
+    const int box = std::max(1, int(std::lround(std::sqrt(4.f * radius * radius + 1.f) - 1.f) / 2));
+    std::vector<Rgb> scratch(pixels.size());
+    for (int pass = 0; pass < 3; ++pass) {
+        boxPass(pixels, scratch, height, width, std::size_t(width), 1, box, threads);
+        boxPass(scratch, pixels, width, height, 1, std::size_t(width), box, threads);
+    }
+}
+
+void blurReduced(Canvas& canvas, int factor, float radius) {
+    const int w = (canvas.width + factor - 1) / factor, h = (canvas.height + factor - 1) / factor;
+    std::vector<Rgb> small(std::size_t(w) * h);
+    parallelRows(canvas.threads, h, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < w; ++x) {
+                Rgb sum{};
+                int count = 0;
+                for (int dy = 0; dy < factor && y * factor + dy < canvas.height; ++dy)
+                    for (int dx = 0; dx < factor && x * factor + dx < canvas.width; ++dx, ++count)
+                        sum = sum + canvas.at(x * factor + dx, y * factor + dy);
+                small[std::size_t(y) * w + x] = sum * (1.f / float(count));
+            }
+    });
+    blur(small, w, h, radius / float(factor), canvas.threads);
+    Field<Rgb> field{w, h, canvas.unitPx / float(factor), std::move(small)};
+    canvas.fill([&](Vec2 p) { return field.sample(p); });
+}
+
+} // namespace orvanel::render

@@ -1,0 +1,86 @@
+// The float frame the styles paint into, and the row-parallel loops they paint with. Work is split by
+// rows and every pixel depends only on its inputs, so the bytes do not depend on the thread count.
+#pragma once
+
+#include "color.h"
+#include "geometry.h"
+
+#include <functional>
+#include <vector>
+
+namespace orvanel::render {
+
+// Runs body(y0, y1) over [0, rows) split into contiguous bands, one per thread.
+void parallelRows(int threads, int rows, const std::function<void(int y0, int y1)>& body);
+
+struct Canvas {
+    Canvas(int width, int height, int threads);
+
+    int width, height, threads;
+    float unitPx;     // pixels per layout unit: the shorter side is one unit
+    Vec2 extent;      // the frame in layout units
+    std::vector<Rgb> pixels;
+
+    Rgb& at(int x, int y) { return pixels[std::size_t(y) * width + x]; }
+    Rgb at(int x, int y) const { return pixels[std::size_t(y) * width + x]; }
+    // Layout position of a pixel's centre.
+    Vec2 point(int x, int y) const { return {(float(x) + 0.5f) / unitPx, (float(y) + 0.5f) / unitPx}; }
+    // Bilinear sample at a layout position, clamped to the edge.
+    Rgb sample(Vec2 p) const;
+
+    // Sets every pixel to shade(layout position).
+    void fill(const std::function<Rgb(Vec2)>& shade);
+    // Replaces every pixel with shade(layout position, current color).
+    void apply(const std::function<Rgb(Vec2, Rgb)>& shade);
+};
+
+// A grid of values at a reduced resolution, sampled smoothly: for fields too costly per pixel.
+template <typename T>
+struct Field {
+    int width = 0, height = 0;
+    float unitPx = 1; // field cells per layout unit
+    std::vector<T> values;
+
+    T at(int x, int y) const {
+        return values[std::size_t(std::clamp(y, 0, height - 1)) * width + std::clamp(x, 0, width - 1)];
+    }
+    T sample(Vec2 p) const {
+        const float fx = p.x * unitPx - 0.5f, fy = p.y * unitPx - 0.5f;
+        const float x0 = std::floor(fx), y0 = std::floor(fy);
+        const float tx = fx - x0, ty = fy - y0;
+        const int ix = int(x0), iy = int(y0);
+        const T top = lerp(at(ix, iy), at(ix + 1, iy), tx);
+        const T bottom = lerp(at(ix, iy + 1), at(ix + 1, iy + 1), tx);
+        return lerp(top, bottom, ty);
+    }
+
+private:
+    static float lerp(float a, float b, float t) { return a + (b - a) * t; }
+    static Rgb lerp(Rgb a, Rgb b, float t) { return mix(a, b, t); }
+    static Vec2 lerp(Vec2 a, Vec2 b, float t) { return a + (b - a) * t; }
+};
+
+// Evaluates fn over the canvas's frame at 1/factor of its resolution.
+template <typename T>
+Field<T> makeField(const Canvas& canvas, int factor, const std::function<T(Vec2)>& fn) {
+    Field<T> field;
+    field.width = (canvas.width + factor - 1) / factor + 1;
+    field.height = (canvas.height + factor - 1) / factor + 1;
+    field.unitPx = canvas.unitPx / float(factor);
+    field.values.resize(std::size_t(field.width) * field.height);
+    parallelRows(canvas.threads, field.height, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < field.width; ++x)
+                field.values[std::size_t(y) * field.width + x] =
+                    fn({(float(x) + 0.5f) / field.unitPx, (float(y) + 0.5f) / field.unitPx});
+    });
+    return field;
+}
+
+// Approximates a Gaussian blur of the given radius (pixels) with three box passes.
+void blur(std::vector<Rgb>& pixels, int width, int height, float radius, int threads);
+
+// Blurs a canvas at 1/factor of its resolution and writes the result back (wide blurs are costly).
+void blurReduced(Canvas& canvas, int factor, float radius);
+
+} // namespace orvanel::render

@@ -1,0 +1,147 @@
+#include "color.h"
+
+#include "geometry.h"
+#include "noise.h"
+
+#include <cmath>
+
+namespace orvanel::render {
+
+namespace {
+
+float toLinear(float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); }
+float toGamma(float c) { return c <= 0.0031308f ? 12.92f * c : 1.055f * std::pow(c, 1.f / 2.4f) - 0.055f; }
+
+bool inGamut(Rgb c) {
+    constexpr float e = 1e-4f;
+    return c.r >= -e && c.r <= 1 + e && c.g >= -e && c.g <= 1 + e && c.b >= -e && c.b <= 1 + e;
+}
+
+Lab lchToLab(Lch c) {
+    const float h = c.h * kPi / 180.f;
+    return {c.L, c.C * std::cos(h), c.C * std::sin(h)};
+}
+
+Rgb clampRgb(Rgb c) { return {clamp01(c.r), clamp01(c.g), clamp01(c.b)}; }
+
+// Where each color sits in OKLCH: the hue anchor, the lightness span of its ramp and its chroma.
+struct ColorDesign {
+    float hue, lightLow, lightHigh, chroma, hueSpread;
+};
+
+constexpr ColorDesign kDesigns[] = {
+    {250, 0.80f, 0.985f, 0.012f, 40}, // White
+    {260, 0.07f, 0.42f, 0.010f, 20},  // Black
+    {29, 0.30f, 0.80f, 0.20f, 18},    // Red
+    {62, 0.40f, 0.90f, 0.17f, 16},    // Orange
+    {100, 0.52f, 0.97f, 0.17f, 12},   // Yellow
+    {142, 0.30f, 0.86f, 0.18f, 18},   // Green
+    {166, 0.55f, 0.95f, 0.11f, 14},   // Mint
+    {195, 0.26f, 0.76f, 0.09f, 14},   // Teal
+    {205, 0.48f, 0.96f, 0.13f, 12},   // Cyan
+    {262, 0.22f, 0.85f, 0.19f, 16},   // Blue
+    {284, 0.15f, 0.66f, 0.17f, 16},   // Indigo
+    {322, 0.22f, 0.82f, 0.19f, 18},   // Purple
+    {355, 0.48f, 0.95f, 0.13f, 16},   // Pink
+    {250, 0.24f, 0.90f, 0.012f, 0},   // Gray
+    {45, 0.20f, 0.72f, 0.085f, 12},   // Brown
+    {0, 0.55f, 0.86f, 0.14f, 0},      // Rainbow
+};
+
+constexpr int kWhite = 0, kBlack = 1, kGray = 13, kRainbow = 15;
+
+} // namespace
+
+float luma(Rgb c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; }
+
+Lab toOklab(Rgb c) {
+    const float r = toLinear(c.r), g = toLinear(c.g), b = toLinear(c.b);
+    const float l = std::cbrt(0.4122214708f * r + 0.5363325363f * g + 0.0514459929f * b);
+    const float m = std::cbrt(0.2119034982f * r + 0.6806995451f * g + 0.1073969566f * b);
+    const float s = std::cbrt(0.0883024619f * r + 0.2817188376f * g + 0.6299787005f * b);
+    return {0.2104542553f * l + 0.7936177850f * m - 0.0040720468f * s,
+            1.9779984951f * l - 2.4285922050f * m + 0.4505937099f * s,
+            0.0259040371f * l + 0.7827717662f * m - 0.8086757660f * s};
+}
+
+Rgb fromOklab(Lab c) {
+    const float l = std::pow(c.L + 0.3963377774f * c.a + 0.2158037573f * c.b, 3.f);
+    const float m = std::pow(c.L - 0.1055613458f * c.a - 0.0638541728f * c.b, 3.f);
+    const float s = std::pow(c.L - 0.0894841775f * c.a - 1.2914855480f * c.b, 3.f);
+    const float r = 4.0767416621f * l - 3.3077115913f * m + 0.2309699292f * s;
+    const float g = -1.2684380046f * l + 2.6097574011f * m - 0.3413193965f * s;
+    const float b = -0.0041960863f * l - 0.7034186147f * m + 1.7076147010f * s;
+    auto gamma = [](float v) { return v < 0 ? -toGamma(-v) : toGamma(v); };
+    return {gamma(r), gamma(g), gamma(b)};
+}
+
+Lch toOklch(Rgb c) {
+    const Lab lab = toOklab(c);
+    float h = std::atan2(lab.b, lab.a) * 180.f / kPi;
+    if (h < 0)
+        h += 360.f;
+    return {lab.L, std::sqrt(lab.a * lab.a + lab.b * lab.b), h};
+}
+
+Rgb fromOklch(Lch c) {
+    c.L = clamp01(c.L);
+    Rgb rgb = fromOklab(lchToLab(c));
+    if (inGamut(rgb))
+        return clampRgb(rgb);
+    float lo = 0, hi = c.C;
+    for (int i = 0; i < 16; ++i) {
+        const float mid = 0.5f * (lo + hi);
+        (inGamut(fromOklab(lchToLab({c.L, mid, c.h}))) ? lo : hi) = mid;
+    }
+    return clampRgb(fromOklab(lchToLab({c.L, lo, c.h})));
+}
+
+Palette::Palette(int color, std::uint64_t seed) {
+    const ColorDesign d = kDesigns[color];
+    Rng rng(seed ^ 0xC0108ull);
+    neutral_ = color == kWhite || color == kBlack || color == kGray;
+    rainbow_ = color == kRainbow;
+    lightGround_ = color == kWhite;
+    const float hueShift = rng.range(-0.5f, 0.5f) * d.hueSpread;
+    const float hueTilt = rng.range(-1.f, 1.f) * d.hueSpread;
+    const float rainbowStart = rng.range(0, 360);
+    for (int i = 0; i < kSteps; ++i) {
+        const float t = float(i) / (kSteps - 1);
+        if (rainbow_) {
+            ramp_[i] = fromOklch({mixf(d.lightLow, d.lightHigh, 0.5f + 0.5f * std::sin(t * 9.f)), d.chroma,
+                                  std::fmod(rainbowStart + t * 330.f, 360.f)});
+            glowRamp_[i] = fromOklch({0.78f + 0.15f * t, 0.13f, std::fmod(rainbowStart + t * 330.f, 360.f)});
+            continue;
+        }
+        const float tone = lightGround_ ? 1.f - t : t;
+        const float light = mixf(d.lightLow, d.lightHigh, tone);
+        // Chroma peaks in the middle of the ramp, as real pigments do.
+        const float chroma = d.chroma * (0.45f + 0.55f * std::sin(kPi * (0.15f + 0.7f * tone)));
+        const float hue = d.hue + hueShift + hueTilt * (tone - 0.5f);
+        ramp_[i] = fromOklch({light, chroma, hue});
+        const float glowLight = neutral_ ? mixf(0.75f, 0.97f, t) : mixf(std::max(0.55f, d.lightLow + 0.2f), 0.93f, t);
+        glowRamp_[i] = fromOklch({glowLight, d.chroma * (1.1f - 0.5f * t), d.hue + hueShift});
+    }
+    night_ = neutral_ ? fromOklch({0.11f, 0.006f, d.hue}) : fromOklch({0.17f, std::min(0.06f, d.chroma * 0.5f), d.hue + hueShift});
+    if (lightGround_)
+        night_ = fromOklch({0.93f, 0.01f, d.hue});
+    if (rainbow_)
+        night_ = fromOklch({0.16f, 0.03f, rainbowStart});
+    const float accentHue = d.hue + hueShift + (rng.unit() < 0.5f ? -1.f : 1.f) * rng.range(28, 40);
+    accent_ = neutral_ ? fromOklch({color == kBlack ? 0.85f : 0.5f, 0.02f, d.hue})
+                       : fromOklch({mixf(d.lightLow, d.lightHigh, 0.7f), d.chroma, accentHue});
+}
+
+Rgb Palette::tone(float t) const {
+    const float f = clamp01(t) * (kSteps - 1);
+    const int i = std::min(int(f), kSteps - 2);
+    return mix(ramp_[i], ramp_[i + 1], f - float(i));
+}
+
+Rgb Palette::glow(float t) const {
+    const float f = clamp01(t) * (kSteps - 1);
+    const int i = std::min(int(f), kSteps - 2);
+    return mix(glowRamp_[i], glowRamp_[i + 1], f - float(i));
+}
+
+} // namespace orvanel::render

@@ -1,0 +1,60 @@
+// Colors and palettes. Pixels are non-linear sRGB floats in [0, 1]; palettes are designed in OKLCH
+// and interpolated in OKLab so ramps keep their hue (blue to white stays blue).
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace orvanel::render {
+
+struct Rgb {
+    float r = 0, g = 0, b = 0;
+};
+inline Rgb operator+(Rgb a, Rgb b) { return {a.r + b.r, a.g + b.g, a.b + b.b}; }
+inline Rgb operator*(Rgb a, float s) { return {a.r * s, a.g * s, a.b * s}; }
+inline Rgb mix(Rgb a, Rgb b, float t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
+// Screen blend: light added without clipping.
+inline Rgb screen(Rgb a, Rgb b) {
+    return {1 - (1 - a.r) * (1 - b.r), 1 - (1 - a.g) * (1 - b.g), 1 - (1 - a.b) * (1 - b.b)};
+}
+float luma(Rgb c);
+
+struct Lab {
+    float L = 0, a = 0, b = 0;
+};
+struct Lch {
+    float L = 0, C = 0, h = 0; // h in degrees
+};
+
+Lab toOklab(Rgb c);
+Rgb fromOklab(Lab c); // may fall outside [0, 1]
+Lch toOklch(Rgb c);
+// The sRGB color nearest to lch that the screen can show: chroma is lowered until it fits.
+Rgb fromOklch(Lch c);
+
+// The palette of one color choice. tone(0) is the calm ground, tone(1) the strongest figure: for White
+// a near-white ground with soft grey definition, for Black a near-black ground with light figures.
+class Palette {
+public:
+    Palette(int color, std::uint64_t seed);
+
+    Rgb tone(float t) const;
+    // A dark ground tinted with the color, for styles lit from within (neon, cosmic, bokeh).
+    Rgb night() const { return night_; }
+    // Bright light in the color, for glows and highlights on a night ground.
+    Rgb glow(float t) const;
+    // A second hue for a small share of the area.
+    Rgb accent() const { return accent_; }
+    bool isNeutral() const { return neutral_; }
+    bool isRainbow() const { return rainbow_; }
+    bool isLightGround() const { return lightGround_; }
+
+private:
+    static constexpr int kSteps = 256;
+    std::array<Rgb, kSteps> ramp_{};
+    std::array<Rgb, kSteps> glowRamp_{};
+    Rgb night_{}, accent_{};
+    bool neutral_ = false, rainbow_ = false, lightGround_ = false;
+};
+
+} // namespace orvanel::render

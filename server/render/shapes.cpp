@@ -1,0 +1,458 @@
+#include "shapes.h"
+
+#include "noise.h"
+
+#include <array>
+#include <span>
+
+namespace orvanel::render {
+
+namespace {
+
+float sdCircle(Vec2 p, float r) { return length(p) - r; }
+
+float sdBox(Vec2 p, Vec2 half, float round = 0) {
+    const Vec2 d{std::abs(p.x) - half.x + round, std::abs(p.y) - half.y + round};
+    return length({std::max(d.x, 0.f), std::max(d.y, 0.f)}) + std::min(std::max(d.x, d.y), 0.f) - round;
+}
+
+float sdSegment(Vec2 p, Vec2 a, Vec2 b) {
+    const Vec2 pa = p - a, ba = b - a;
+    const float h = clamp01(dot(pa, ba) / dot(ba, ba));
+    return length(pa - ba * h);
+}
+
+// Exact distance to a simple polygon (Quilez, "distfunctions2d").
+float sdPolygon(Vec2 p, std::span<const Vec2> v) {
+    float d = dot(p - v[0], p - v[0]);
+    float s = 1;
+    for (std::size_t i = 0, j = v.size() - 1; i < v.size(); j = i, ++i) {
+        const Vec2 e = v[j] - v[i], w = p - v[i];
+        const Vec2 b = w - e * clamp01(dot(w, e) / dot(e, e));
+        d = std::min(d, dot(b, b));
+        const bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
+        if ((c1 && c2 && c3) || (!c1 && !c2 && !c3))
+            s = -s;
+    }
+    return s * std::sqrt(d);
+}
+
+float sdTriangle(Vec2 p, float circumradius) { // equilateral, pointing up
+    const float k = std::sqrt(3.f), r = circumradius * 0.866025f;
+    p = {std::abs(p.x) - r, -p.y + r / k};
+    if (p.x + k * p.y > 0)
+        p = Vec2{p.x - k * p.y, -k * p.x - p.y} * 0.5f;
+    p.x -= std::clamp(p.x, -2.f * r, 0.f);
+    return -length(p) * (p.y < 0 ? -1.f : 1.f);
+}
+
+float sdStar(Vec2 p, float r, int points, float inner) {
+    const float sector = kTau / float(points);
+    float a = std::atan2(p.x, -p.y);
+    a = std::fmod(a + kTau * 4 + sector * 0.5f, sector) - sector * 0.5f;
+    const float len = length(p);
+    const Vec2 q{len * std::cos(a), len * std::abs(std::sin(a))};
+    const Vec2 tip{r, 0}, valley{inner * r * std::cos(sector * 0.5f), inner * r * std::sin(sector * 0.5f)};
+    const Vec2 e = valley - tip, w = q - tip;
+    const Vec2 b = w - e * clamp01(dot(w, e) / dot(e, e));
+    const float side = e.x * w.y - e.y * w.x;
+    return length(b) * (side > 0 ? -1.f : 1.f);
+}
+
+float sdHexagon(Vec2 p, float r) {
+    const float kx = -0.866025404f, ky = 0.5f, kz = 0.577350269f;
+    p = {std::abs(p.x), std::abs(p.y)};
+    const float m = 2.f * std::min(kx * p.x + ky * p.y, 0.f);
+    p = {p.x - m * kx, p.y - m * ky};
+    p = {p.x - std::clamp(p.x, -kz * r, kz * r), p.y - r};
+    return length(p) * (p.y < 0 ? -1.f : 1.f);
+}
+
+float sdHeart(Vec2 p) { // point down, lobes up, about the unit disc
+    constexpr float k = 0.6f;
+    const Vec2 q{std::abs(p.x) * k, (0.9f - p.y) * k};
+    auto dot2 = [](Vec2 v) { return dot(v, v); };
+    if (q.y + q.x > 1.f)
+        return (std::sqrt(dot2(q - Vec2{0.25f, 0.75f})) - std::sqrt(2.f) / 4.f) / k;
+    return std::sqrt(std::min(dot2(q - Vec2{0, 1}), dot2(q - Vec2{1, 1} * (0.5f * std::max(q.x + q.y, 0.f))))) *
+           (q.x - q.y < 0 ? -1.f : 1.f) / k;
+}
+
+float sdVesica(Vec2 p, float r, float d) {
+    p = {std::abs(p.x), std::abs(p.y)};
+    const float b = std::sqrt(r * r - d * d);
+    return ((p.y - b) * d > p.x * b) ? length(p - Vec2{0, b}) : length(p - Vec2{-d, 0}) - r;
+}
+
+float sdUnevenCapsule(Vec2 p, float r1, float r2, float h) { // r1 at the origin, r2 at (0, h) upward
+    p.x = std::abs(p.x);
+    const float b = (r1 - r2) / h, a = std::sqrt(1 - b * b);
+    const float k = dot(p, {-b, a});
+    if (k < 0)
+        return length(p) - r1;
+    if (k > a * h)
+        return length(p - Vec2{0, h}) - r2;
+    return dot(p, {a, b}) - r1;
+}
+
+// Distance to a stroke following y = f(x) for |x| <= 1, given f and its slope.
+float strokeAlong(Vec2 p, float f, float slope, float halfWidth) {
+    const float d = std::abs(p.y - f) / std::sqrt(1 + slope * slope) - halfWidth;
+    return std::max(d, std::abs(p.x) - 1.f);
+}
+
+float polar(Vec2 p) { return std::atan2(p.y, p.x); }
+
+// Angle folded into one of n sectors, centred on 0.
+float foldAngle(float a, int n) {
+    const float sector = kTau / float(n);
+    return std::fmod(a + kTau * 8 + sector * 0.5f, sector) - sector * 0.5f;
+}
+
+constexpr float kFlat = 0.5f;
+
+ShapeSample circles(Vec2 p) { return {sdCircle(p, 0.95f), kFlat}; }
+
+ShapeSample lines(Vec2 p) {
+    float d = 1e9f;
+    const float lengths[] = {0.75f, 0.95f, 0.6f};
+    for (int i = 0; i < 3; ++i) {
+        const float y = -0.5f + 0.5f * float(i);
+        d = std::min(d, sdSegment(p, {-lengths[i], y}, {lengths[i], y}) - 0.11f);
+    }
+    return {d, kFlat};
+}
+
+ShapeSample triangles(Vec2 p) { return {sdTriangle(p, 1.f), kFlat}; }
+
+ShapeSample spirals(Vec2 p) {
+    const float r = length(p), a = polar(p) + kPi;
+    const float pitch = 0.95f / 3.2f; // three turns and a bit inside the unit disc
+    const float k = std::round((r / pitch - a / kTau));
+    const float d = std::abs(r - pitch * (a / kTau + k)) - 0.06f;
+    return {std::max(d, r - 0.98f), fract(r / pitch)};
+}
+
+ShapeSample waves(Vec2 p) {
+    float d = 1e9f;
+    for (int i = 0; i < 3; ++i) {
+        const float y0 = -0.5f + 0.5f * float(i), phase = float(i) * 0.9f;
+        d = std::min(d, strokeAlong(p, y0 + 0.16f * std::sin(p.x * 5.f + phase), 0.8f * std::cos(p.x * 5.f + phase), 0.09f));
+    }
+    return {d, kFlat};
+}
+
+ShapeSample spheres(Vec2 p) {
+    const float r2 = dot(p, p);
+    const float z = std::sqrt(std::max(0.f, 1 - r2));
+    const float light = clamp01(-0.45f * p.x - 0.55f * p.y + 0.7f * z);
+    return {sdCircle(p, 1.f), 0.12f + 0.88f * light};
+}
+
+ShapeSample polygons(Vec2 p) { return {sdHexagon(rotate(p, kPi / 6.f), 0.86f), kFlat}; }
+
+ShapeSample blobs(Vec2 p) {
+    float d = sdCircle(p - Vec2{-0.35f, -0.2f}, 0.5f);
+    d = smin(d, sdCircle(p - Vec2{0.38f, -0.12f}, 0.42f), 0.4f);
+    d = smin(d, sdCircle(p - Vec2{0.02f, 0.42f}, 0.46f), 0.4f);
+    return {d, kFlat};
+}
+
+ShapeSample dots(Vec2 p) {
+    const float cell = 0.32f;
+    const Vec2 q{p.x - cell * std::round(p.x / cell), p.y - cell * std::round(p.y / cell)};
+    const Vec2 c = p - q;
+    const float size = 0.12f * (1.f - 0.55f * length(c)); // halftone: dots shrink towards the rim
+    return {std::max(sdCircle(q, size), length(p) - 1.f), kFlat};
+}
+
+ShapeSample stripes(Vec2 p) {
+    const float s = (p.x + p.y) * 0.7071f, period = 0.3f;
+    const float q = s - period * std::round(s / period);
+    return {std::max(sdCircle(p, 1.f), std::abs(q) - 0.085f), kFlat};
+}
+
+ShapeSample grids(Vec2 p) {
+    const float cell = 0.4f;
+    const Vec2 q{p.x - cell * std::round(p.x / cell), p.y - cell * std::round(p.y / cell)};
+    const float lines = std::min(std::abs(q.x), std::abs(q.y)) - 0.045f;
+    return {std::max(sdBox(p, {0.85f, 0.85f}), lines), kFlat};
+}
+
+ShapeSample stars(Vec2 p) { return {sdStar(p, 1.f, 5, 0.45f), kFlat}; }
+
+ShapeSample crystals(Vec2 p) {
+    static constexpr std::array<Vec2, 6> kCrystal = {
+        {{0, -1}, {0.24f, -0.68f}, {0.24f, 0.62f}, {0, 0.8f}, {-0.24f, 0.62f}, {-0.24f, -0.68f}}};
+    float best = 1e9f, shade = kFlat;
+    const float tilts[] = {0, -0.45f, 0.45f};
+    const float scales[] = {1.f, 0.72f, 0.62f};
+    const Vec2 offsets[] = {{0, 0}, {-0.3f, 0.22f}, {0.32f, 0.28f}};
+    for (int i = 0; i < 3; ++i) {
+        const Vec2 q = rotate(p - offsets[i], -tilts[i]) * (1.f / scales[i]);
+        const float d = sdPolygon(q, kCrystal) * scales[i];
+        if (d < best) {
+            best = d;
+            shade = (q.x < 0 ? 0.35f : 0.75f) + (q.y < -0.68f ? 0.2f : 0.f);
+        }
+    }
+    return {best, shade};
+}
+
+ShapeSample splats(Vec2 p) {
+    const float a = polar(p);
+    const float radius = 0.66f + 0.1f * std::sin(5 * a + 0.5f) + 0.06f * std::sin(11 * a) + 0.04f * std::sin(17 * a + 1.f);
+    float d = (length(p) - radius) * 0.75f;
+    d = std::min(d, sdCircle(p - Vec2{0.78f, -0.45f}, 0.09f));
+    d = std::min(d, sdCircle(p - Vec2{-0.7f, 0.62f}, 0.07f));
+    d = std::min(d, sdCircle(p - Vec2{0.1f, 0.93f}, 0.05f));
+    return {d, kFlat};
+}
+
+ShapeSample rings(Vec2 p) {
+    const float r = length(p);
+    return {std::min(std::abs(r - 0.82f) - 0.11f, std::abs(r - 0.46f) - 0.08f), kFlat};
+}
+
+ShapeSample particles(Vec2 p) {
+    const float cell = 0.16f;
+    const int cx = int(std::floor(p.x / cell)), cy = int(std::floor(p.y / cell));
+    float d = 1e9f;
+    for (int j = -1; j <= 1; ++j)
+        for (int i = -1; i <= 1; ++i) {
+            const int x = cx + i, y = cy + j;
+            const Vec2 c{(float(x) + 0.2f + 0.6f * hashUnit(x, y, 7)) * cell, (float(y) + 0.2f + 0.6f * hashUnit(x, y, 8)) * cell};
+            if (hashUnit(x, y, 9) > 1.1f - length(c))
+                continue; // sparser towards the rim
+            d = std::min(d, sdCircle(p - c, 0.018f + 0.035f * hashUnit(x, y, 10)));
+        }
+    return {std::max(d, length(p) - 1.f), kFlat};
+}
+
+ShapeSample feathers(Vec2 p) {
+    const Vec2 q = p;
+    const float vane = sdVesica(Vec2{q.x + 0.12f * (q.y + 1) * (q.y + 1) * 0.25f, q.y}, 0.95f, 0.62f);
+    const float barbPhase = (q.y + std::abs(q.x) * 0.9f) * 14.f;
+    const float split = std::abs(fract(barbPhase / kTau * 1.f) - 0.5f);
+    const float notches = (q.y < 0.2f && hashUnit(int(std::floor(barbPhase / kTau)), q.x < 0, 3) < 0.25f) ? 0.03f - split * 0.1f : -1.f;
+    const float shaft = sdSegment(q, {0, -0.95f}, {0, 1.f}) - 0.025f;
+    return {std::min(std::max(vane, notches), shaft), 0.35f + 0.4f * (0.5f + 0.5f * std::sin(barbPhase))};
+}
+
+ShapeSample brushStrokes(Vec2 p) {
+    const float centre = 0.18f * std::sin(p.x * 1.7f + 0.4f);
+    const float t = clamp01((p.x + 1.f) * 0.5f);
+    const float halfWidth = 0.3f * std::pow(std::max(0.f, std::sin(kPi * std::pow(t, 0.7f))), 0.35f);
+    const float lane = (p.y - centre) / std::max(halfWidth, 0.01f);
+    const int bristle = int(std::floor(lane * 7.f));
+    const float ragged = 0.12f * hashUnit(bristle, 1, 4) * (t > 0.75f ? (t - 0.75f) * 4.f : 0.f);
+    const float d = std::max(std::abs(p.y - centre) - halfWidth, std::abs(p.x) - 1.f + ragged);
+    return {d, 0.3f + 0.5f * hashUnit(bristle, 2, 5)};
+}
+
+ShapeSample cloudForms(Vec2 p) {
+    float d = sdCircle(p - Vec2{-0.5f, 0.12f}, 0.36f);
+    d = smin(d, sdCircle(p - Vec2{-0.05f, -0.18f}, 0.52f), 0.2f);
+    d = smin(d, sdCircle(p - Vec2{0.5f, 0.05f}, 0.4f), 0.2f);
+    d = smin(d, sdBox(p - Vec2{0, 0.3f}, {0.75f, 0.18f}, 0.17f), 0.2f);
+    return {std::max(d, p.y - 0.46f), clamp01(0.75f - 0.6f * p.y)};
+}
+
+ShapeSample arches(Vec2 p) {
+    const Vec2 q = p - Vec2{0, 0.35f};
+    float d = 1e9f;
+    for (float r : {0.88f, 0.6f, 0.32f}) {
+        const float e = q.y > 0 ? std::abs(std::abs(q.x) - r) : std::abs(length(q) - r);
+        d = std::min(d, e - 0.1f);
+    }
+    return {std::max(d, q.y - 0.55f), kFlat};
+}
+
+ShapeSample fractals(Vec2 p) { // a Sierpinski triangle, four levels deep
+    static constexpr Vec2 corners[] = {{0, -1}, {0.866f, 0.5f}, {-0.866f, 0.5f}};
+    float scale = 1;
+    for (int level = 0; level < 4; ++level) {
+        int nearest = 0;
+        for (int i = 1; i < 3; ++i)
+            if (dot(p - corners[i], p - corners[i]) < dot(p - corners[nearest], p - corners[nearest]))
+                nearest = i;
+        p = p * 2.f - corners[nearest];
+        scale *= 2;
+    }
+    return {sdTriangle(p, 0.9f) / scale, kFlat};
+}
+
+ShapeSample gears(Vec2 p) {
+    const float a = polar(p), r = length(p);
+    const float tooth = std::clamp(std::cos(a * 10.f) * 2.5f, -1.f, 1.f);
+    const float outer = (r - (0.8f + 0.12f * tooth)) * 0.85f;
+    const float hole = 0.26f - r;
+    return {std::max(outer, hole), r < 0.62f ? 0.4f : 0.6f};
+}
+
+ShapeSample shards(Vec2 p) {
+    static constexpr std::array<Vec2, 4> kShard = {{{-0.18f, -1}, {0.42f, 0.15f}, {0.12f, 1}, {-0.4f, 0.28f}}};
+    return {sdPolygon(p, kShard), p.x < 0.1f * p.y ? 0.35f : 0.75f};
+}
+
+ShapeSample plumes(Vec2 p) {
+    const float t = clamp01((1.f - p.y) * 0.5f); // 0 at the bottom, 1 at the top
+    const float centre = 0.28f * std::sin(p.y * 2.6f + 0.6f);
+    const float halfWidth = 0.05f + 0.3f * t * (1.3f - t);
+    return {std::max((std::abs(p.x - centre) - halfWidth) * 0.8f, std::abs(p.y) - 1.f), 0.4f + 0.5f * t};
+}
+
+ShapeSample cubes(Vec2 p) {
+    const float d = sdHexagon(p, 0.86f);
+    float shade = p.x < 0 ? 0.55f : 0.3f;
+    if (p.y < -std::abs(p.x) * 0.57735f)
+        shade = 0.95f;
+    return {d, shade};
+}
+
+ShapeSample hearts(Vec2 p) { return {sdHeart(p), kFlat}; }
+
+ShapeSample swirls(Vec2 p) {
+    const float r = std::max(length(p), 1e-4f), a = polar(p);
+    const float growth = 0.22f, arms = 2.f;
+    const float u = std::log(r) / growth - a;
+    const float f = std::abs(fract(u * arms / kTau + 0.5f) - 0.5f) * (kTau / arms) * growth * r;
+    const float d = f - 0.085f * r;
+    return {std::max(std::max(d, r - 0.98f), 0.05f - r), clamp01(r)};
+}
+
+ShapeSample flames(Vec2 p) {
+    const Vec2 q{p.x + 0.12f * std::sin(p.y * 4.f) * (1.f - p.y) * 0.5f, p.y};
+    const float d = sdUnevenCapsule(Vec2{q.x, -(q.y - 0.45f)}, 0.5f, 0.03f, 1.4f);
+    const float inner = sdUnevenCapsule(Vec2{q.x, -(q.y - 0.55f)}, 0.26f, 0.02f, 0.8f);
+    return {d, inner < 0 ? 0.95f : 0.45f};
+}
+
+ShapeSample prisms(Vec2 p) {
+    const float d = sdTriangle(p, 1.f);
+    const Vec2 c{0, 0.1f};
+    const float a = polar(p - c);
+    const float shade = (a > -kPi / 2 && a < kPi / 6) ? 0.8f : (a >= kPi / 6 && a < 5 * kPi / 6 ? 0.35f : 0.55f);
+    return {d, shade};
+}
+
+ShapeSample blocks(Vec2 p) {
+    const float d = sdBox(p, {0.78f, 0.78f}, 0.12f);
+    const float bevel = clamp01(-d / 0.14f);
+    const float side = p.y < -std::abs(p.x) ? 0.9f : (p.x > std::abs(p.y) ? 0.35f : 0.6f);
+    return {d, mixf(side, 0.6f, bevel)};
+}
+
+ShapeSample diamonds(Vec2 p) {
+    const Vec2 q{std::abs(p.x), std::abs(p.y)};
+    const float d = (q.x * 1.f + q.y * 0.68f - 0.68f) / std::sqrt(1.f + 0.68f * 0.68f);
+    return {d, (p.x < 0) == (p.y < 0) ? 0.8f : 0.4f};
+}
+
+ShapeSample arrows(Vec2 p) {
+    static constexpr std::array<Vec2, 7> kArrow = {
+        {{0, -1}, {0.72f, -0.2f}, {0.24f, -0.2f}, {0.24f, 1}, {-0.24f, 1}, {-0.24f, -0.2f}, {-0.72f, -0.2f}}};
+    return {sdPolygon(p, kArrow), kFlat};
+}
+
+ShapeSample leaves(Vec2 p) {
+    const Vec2 q = rotate(p, 0.5f);
+    const float leaf = sdVesica(q, 0.98f, 0.6f);
+    const float rib = std::abs(q.x) - 0.018f;
+    const float veins = std::abs(fract((q.y - std::abs(q.x) * 0.8f) * 4.5f) - 0.5f) * 0.22f - 0.012f;
+    const float cut = leaf < -0.05f ? std::min(rib, veins) : 1.f;
+    return {std::max(leaf, -cut), q.x < 0 ? 0.45f : 0.65f};
+}
+
+ShapeSample zigzags(Vec2 p) {
+    float d = 1e9f;
+    for (int i = 0; i < 3; ++i) {
+        const float y0 = -0.5f + 0.5f * float(i);
+        const float t = fract(p.x * 1.5f + 0.25f);
+        const float tri = (std::abs(t - 0.5f) * 4.f - 1.f) * 0.18f;
+        const float slope = (t < 0.5f ? -1.f : 1.f) * 0.18f * 4.f * 1.5f;
+        d = std::min(d, strokeAlong(p, y0 + tri, slope, 0.075f));
+    }
+    return {d, kFlat};
+}
+
+ShapeSample teardrops(Vec2 p) {
+    return {sdUnevenCapsule(Vec2{p.x, -(p.y - 0.38f)}, 0.58f, 0.02f, 1.32f), clamp01(0.8f - 0.4f * (p.x + p.y))};
+}
+
+ShapeSample mandalas(Vec2 p) {
+    const float r = length(p), a = polar(p);
+    const float petalAngle = foldAngle(a, 10);
+    const Vec2 petal{r * std::cos(petalAngle) - 0.62f, r * std::sin(petalAngle)};
+    float d = sdVesica(Vec2{petal.y, petal.x}, 0.3f, 0.2f);
+    const float innerAngle = foldAngle(a + kPi / 10.f, 10);
+    const Vec2 small{r * std::cos(innerAngle) - 0.36f, r * std::sin(innerAngle)};
+    d = std::min(d, sdVesica(Vec2{small.y, small.x}, 0.17f, 0.11f));
+    d = std::min(d, sdCircle(p, 0.17f));
+    d = std::min(d, std::abs(r - 0.93f) - 0.03f);
+    const float dotAngle = foldAngle(a, 20);
+    d = std::min(d, sdCircle(Vec2{r * std::cos(dotAngle) - 0.93f, r * std::sin(dotAngle)}, 0.055f));
+    return {d, r < 0.5f ? 0.75f : 0.45f};
+}
+
+ShapeSample bubbles(Vec2 p) {
+    const float r = length(p);
+    const float rim = std::abs(r - 0.92f) - 0.05f;
+    const float shine = sdCircle(p - Vec2{-0.4f, -0.42f}, 0.13f);
+    return {std::min(rim, shine), shine < 0 ? 1.f : 0.55f};
+}
+
+ShapeSample bolts(Vec2 p) {
+    static constexpr std::array<Vec2, 7> kBolt = {
+        {{0.2f, -1}, {-0.5f, 0.12f}, {-0.04f, 0.12f}, {-0.24f, 1}, {0.52f, -0.18f}, {0.06f, -0.18f}, {0.42f, -1}}};
+    return {sdPolygon(p, kBolt), p.x < 0 ? 0.65f : 0.45f};
+}
+
+ShapeSample rays(Vec2 p) {
+    const float r = length(p);
+    const float a = foldAngle(polar(p), 12);
+    const float wedge = std::abs(a) * r - 0.11f * r;
+    float d = std::max(std::max(wedge * 0.9f, r - 1.f), 0.3f - r);
+    d = std::min(d, sdCircle(p, 0.22f));
+    return {d, kFlat};
+}
+
+ShapeSample ribbons(Vec2 p) {
+    const float centre = 0.28f * std::sin(p.x * 2.6f);
+    const float twist = std::cos(p.x * 3.2f + 0.5f);
+    const float halfWidth = 0.05f + 0.17f * std::abs(twist);
+    return {strokeAlong(p, centre, 0.73f * std::cos(p.x * 2.6f), halfWidth), twist > 0 ? 0.75f : 0.4f};
+}
+
+ShapeSample flakes(Vec2 p) {
+    const float r = length(p), a = foldAngle(polar(p), 6);
+    Vec2 q{r * std::cos(a), std::abs(r * std::sin(a))};
+    float d = sdSegment(q, {0, 0}, {0.95f, 0}) - 0.055f;
+    for (float at : {0.42f, 0.68f}) {
+        const float len = at < 0.5f ? 0.3f : 0.2f;
+        d = std::min(d, sdSegment(q, {at, 0}, {at + len * 0.5f, len * 0.866f}) - 0.045f);
+    }
+    d = std::min(d, sdHexagon(p, 0.16f));
+    return {d, kFlat};
+}
+
+using ShapeFn = ShapeSample (*)(Vec2);
+constexpr ShapeFn kShapes[] = {
+    circles, lines,     triangles, spirals,  waves,   spheres, polygons, blobs,   dots,     stripes,  grids,
+    stars,   crystals,  splats,    rings,    particles, feathers, brushStrokes, cloudForms, arches, fractals, gears,
+    shards,  plumes,    cubes,     hearts,   swirls,  flames,  prisms,   blocks,  diamonds, arrows,   leaves,
+    zigzags, teardrops, mandalas,  bubbles,  bolts,   rays,    ribbons,  flakes,
+};
+static_assert(std::size(kShapes) == 41);
+
+} // namespace
+
+ShapeSample elementShape(int element, Vec2 p) {
+    // Far from the unit disc every shape is empty; skip its evaluation.
+    const float r = length(p);
+    if (r > 1.6f)
+        return {r - 1.05f, kFlat};
+    return kShapes[element](p);
+}
+
+} // namespace orvanel::render

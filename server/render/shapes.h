@@ -1,0 +1,31 @@
+// The 41 elements as signed distance functions in a unit frame (the shape fits the unit disc,
+// y points down), so every style can fill, stroke, glow, emboss or tile them.
+#pragma once
+
+#include "geometry.h"
+
+namespace orvanel::render {
+
+struct ShapeSample {
+    float distance; // negative inside
+    float shade;    // 0..1: the face or facet a point lies on, for shapes with depth; 0.5 when flat
+};
+
+ShapeSample elementShape(int element, Vec2 p);
+
+// One placed element: centre and radius in layout units, rotation in radians.
+struct Motif {
+    int element = 0;
+    Vec2 centre;
+    float radius = 1;
+    float angle = 0;
+
+    // The shape at layout position p, its distance in layout units.
+    ShapeSample at(Vec2 p) const {
+        ShapeSample s = elementShape(element, rotate(p - centre, -angle) * (1.f / radius));
+        s.distance *= radius;
+        return s;
+    }
+};
+
+} // namespace orvanel::render

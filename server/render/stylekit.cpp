@@ -1,0 +1,73 @@
+#include "styles.h"
+
+#include "wallpaper_choices.h"
+
+namespace orvanel::render {
+
+Scene::Scene(const WallpaperSpec& s, Canvas& c)
+    : spec(s), canvas(c), palette(s.color, s.seed * 31 + std::uint64_t(s.style)),
+      rng(s.seed ^ (std::uint64_t(s.style) << 40) ^ (std::uint64_t(s.color) << 48) ^ (std::uint64_t(s.element) << 56)),
+      noiseSeed(std::uint32_t(s.seed ^ (s.seed >> 32)) * 2654435761u + std::uint32_t(s.style) * 97u) {}
+
+Motif Scene::hero(float radius) {
+    const Vec2 e = extent();
+    return {spec.element, {e.x * rng.range(0.4f, 0.6f), e.y * rng.range(0.5f, 0.62f)}, radius * e.x,
+            rng.range(-0.25f, 0.25f)};
+}
+
+std::vector<Motif> Scene::scatter(int count, float minRadius, float maxRadius) {
+    const Vec2 e = extent();
+    std::vector<Motif> motifs;
+    for (int i = 0; i < count; ++i) {
+        const float size = std::pow(rng.unit(), 2.2f); // many small, few large
+        motifs.push_back({spec.element, {rng.range(-0.05f, 1.05f) * e.x, rng.range(0.24f, 1.02f) * e.y},
+                          mixf(minRadius, maxRadius, size) * e.x, rng.range(-0.6f, 0.6f)});
+    }
+    return motifs;
+}
+
+ShapeSample nearest(const std::vector<Motif>& motifs, Vec2 p) {
+    ShapeSample best{1e9f, 0.5f};
+    for (const Motif& m : motifs) {
+        const ShapeSample s = m.at(p);
+        if (s.distance < best.distance)
+            best = s;
+    }
+    return best;
+}
+
+namespace {
+
+using Painter = void (*)(Scene&);
+constexpr Painter kPainters[] = {
+    styles::fluid,   styles::geometric, styles::gradient,   styles::minimalist, styles::textured,
+    styles::dynamic, styles::mosaic,    styles::blurred,    styles::bokeh,      styles::marble,
+    styles::vortex,  styles::fractal,   styles::trippy,     styles::layered,    styles::floral,
+    styles::cosmic,  styles::watercolor, styles::hologram,  styles::digital,    styles::metallic,
+    styles::grunge,  styles::woven,     styles::pixelated,  styles::textual,    styles::vintage,
+    styles::neon,    styles::retro,     styles::cubist,     styles::pinstripe,  styles::liquid,
+};
+static_assert(std::size(kPainters) == choices::kStyles.size());
+
+} // namespace
+
+void paintStyle(Scene& scene) { kPainters[scene.spec.style](scene); }
+
+StyleTraits styleTraits(int style) {
+    switch (style) {
+    case 17: // Hologram
+    case 18: // Digital
+    case 22: // Pixelated
+    case 23: // Textual
+    case 25: // Neon
+    case 28: // Pinstripe
+        return {true, 1.2f, 0.15f};
+    case 20: // Grunge
+    case 24: // Vintage
+        return {false, 4.f, 0.35f};
+    default:
+        return {false, 1.6f, 0.2f};
+    }
+}
+
+} // namespace orvanel::render

@@ -1,0 +1,71 @@
+// What every style paints with: the scene (choices, palette, seeded randomness) and helpers for
+// placing and compositing elements.
+#pragma once
+
+#include "canvas.h"
+#include "color.h"
+#include "noise.h"
+#include "renderer.h"
+#include "shapes.h"
+
+#include <vector>
+
+namespace orvanel::render {
+
+struct Scene {
+    Scene(const WallpaperSpec& spec, Canvas& canvas);
+
+    const WallpaperSpec& spec;
+    Canvas& canvas;
+    Palette palette;
+    Rng rng;
+    std::uint32_t noiseSeed;
+
+    Vec2 extent() const { return canvas.extent; }
+    // 0 in the top fifth (kept calm for the clock), rising to 1 below it.
+    float calm(Vec2 p) const { return smoothstep(0.12f * extent().y, 0.27f * extent().y, p.y); }
+    // One large element below the clock, a little off centre.
+    Motif hero(float radius);
+    // count elements below the clock, radii on a power law between minRadius and maxRadius.
+    std::vector<Motif> scatter(int count, float minRadius, float maxRadius);
+};
+
+// Coverage of a shape edge at distance d (layout units), anti-aliased over softPx pixels.
+inline float coverage(float d, const Canvas& canvas, float softPx = 1.f) {
+    return clamp01(0.5f - d * canvas.unitPx / softPx);
+}
+
+// Calls paint(index, sample, position, current color) -> new color for each pixel near each motif
+// (within margin layout units of its disc), in list order. Rows are split across threads.
+template <typename Paint>
+void drawMotifs(Canvas& canvas, const std::vector<Motif>& motifs, float margin, Paint paint) {
+    parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
+        for (std::size_t i = 0; i < motifs.size(); ++i) {
+            const Motif& m = motifs[i];
+            const float reach = (m.radius * 1.15f + margin) * canvas.unitPx;
+            const int top = std::max(y0, int(m.centre.y * canvas.unitPx - reach));
+            const int bottom = std::min(y1, int(m.centre.y * canvas.unitPx + reach) + 1);
+            const int left = std::max(0, int(m.centre.x * canvas.unitPx - reach));
+            const int right = std::min(canvas.width, int(m.centre.x * canvas.unitPx + reach) + 1);
+            for (int y = top; y < bottom; ++y)
+                for (int x = left; x < right; ++x) {
+                    const Vec2 p = canvas.point(x, y);
+                    canvas.at(x, y) = paint(int(i), m.at(p), p, canvas.at(x, y));
+                }
+        }
+    });
+}
+
+// Minimum distance to any of the motifs, and the sample of the nearest.
+ShapeSample nearest(const std::vector<Motif>& motifs, Vec2 p);
+
+struct StyleTraits {
+    bool fullChroma; // thin coloured edges that 4:2:0 chroma would smear
+    float grain;     // film grain amplitude in 8-bit steps
+    float vignette;  // darkening at the corners, 0..1
+};
+
+void paintStyle(Scene& scene);
+StyleTraits styleTraits(int style);
+
+} // namespace orvanel::render

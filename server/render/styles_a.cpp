@@ -1,0 +1,431 @@
+// Styles Fluid to Floral.
+#include "styles.h"
+
+namespace orvanel::render::styles {
+
+namespace {
+
+// A flat fill with a soft contact shadow, the common way to set an element on a ground.
+Rgb flatWithShadow(const Canvas& canvas, ShapeSample s, Rgb fill, Rgb under, float shadowDistance) {
+    const float shadow = 0.35f * (1.f - smoothstep(0.f, 0.03f, shadowDistance));
+    under = mix(under, under * 0.55f, shadow);
+    return mix(under, fill, coverage(s.distance, canvas));
+}
+
+} // namespace
+
+void fluid(Scene& scene) {
+    const Palette& pal = scene.palette;
+    const Motif hero = scene.hero(0.36f);
+    const std::uint32_t ns = scene.noiseSeed;
+    const float scale = scene.rng.range(1.6f, 2.6f);
+    const float hueBias = scene.rng.range(0.f, 0.3f);
+    const auto field = makeField<Rgb>(scene.canvas, 4, [&](Vec2 p) {
+        const Vec2 s = p * scale;
+        const Vec2 q{fbm(s, 4, ns), fbm(s + Vec2{5.2f, 1.3f}, 4, ns)};
+        const Vec2 r{fbm(s + q * 4.f + Vec2{1.7f, 9.2f}, 4, ns + 1), fbm(s + q * 4.f + Vec2{8.3f, 2.8f}, 4, ns + 1)};
+        const float f = fbm(s + r * 4.f, 4, ns + 2);
+        const ShapeSample m = hero.at(p + (r - Vec2{0.5f, 0.5f}) * 0.18f);
+        float t = smoothstep(0.25f, 0.8f, f) * 0.75f + 0.25f * length(q) * 0.6f + hueBias * r.x;
+        t = mixf(t, 0.85f + 0.1f * f, 0.7f * smoothstep(0.02f, -0.04f, m.distance));
+        t = mixf(0.45f + 0.15f * f, t, 0.35f + 0.65f * scene.calm(p));
+        return pal.tone(t);
+    });
+    scene.canvas.fill([&](Vec2 p) { return field.sample(p); });
+}
+
+void geometric(Scene& scene) {
+    const Palette& pal = scene.palette;
+    Canvas& canvas = scene.canvas;
+    const float tile = scene.rng.range(0.11f, 0.16f) * canvas.extent.x;
+    const float gap = 0.06f;
+    const float tones[] = {scene.rng.range(0.05f, 0.2f), scene.rng.range(0.35f, 0.5f), scene.rng.range(0.6f, 0.75f),
+                           scene.rng.range(0.85f, 1.f)};
+    const std::uint32_t seed = scene.noiseSeed;
+    canvas.fill([&](Vec2 p) {
+        const int cx = int(std::floor(p.x / tile)), cy = int(std::floor(p.y / tile));
+        const Vec2 local = (p - Vec2{(float(cx) + 0.5f) * tile, (float(cy) + 0.5f) * tile}) * (2.f / tile);
+        const std::uint32_t h = hash2(cx, cy, seed);
+        const float calm = scene.calm(p);
+        const int back = int(h % 3u), front = (back + 1 + int((h >> 4) % 3u)) % 4;
+        const float boxDistance = std::max(std::abs(local.x), std::abs(local.y)) - (1.f - gap);
+        Rgb ground = pal.tone(0.02f);
+        Rgb cell = pal.tone(mixf(tones[0], tones[back], calm));
+        if (((h >> 8) & 15u) == 0 && calm > 0.5f)
+            cell = pal.accent();
+        const float quarter = kPi * 0.5f * float((h >> 12) & 3u);
+        const ShapeSample s = elementShape(scene.spec.element, rotate(local, quarter) * (1.f / 0.72f));
+        const Rgb figure = pal.tone(mixf(tones[1], tones[front], calm));
+        cell = mix(cell, figure, coverage(s.distance * 0.72f * tile * 0.5f, canvas) * (0.25f + 0.75f * calm));
+        return mix(cell, ground, clamp01(0.5f + boxDistance * tile * 0.5f * canvas.unitPx));
+    });
+}
+
+void gradient(Scene& scene) {
+    const Palette& pal = scene.palette;
+    const Vec2 e = scene.extent();
+    struct Point {
+        Vec2 at;
+        Lab color;
+    };
+    std::vector<Point> points;
+    const int count = 3 + scene.rng.below(3);
+    for (int i = 0; i < count; ++i)
+        points.push_back({{scene.rng.range(-0.1f, 1.1f) * e.x, scene.rng.range(-0.05f, 1.05f) * e.y},
+                          toOklab(i == count - 1 && !pal.isNeutral() ? pal.accent() : pal.tone(scene.rng.range(0.15f, 1.f)))});
+    const std::uint32_t ns = scene.noiseSeed;
+    const auto field = makeField<Rgb>(scene.canvas, 4, [&](Vec2 p) {
+        const Vec2 w = p + Vec2{fbm(p * 1.5f, 3, ns) - 0.5f, fbm(p * 1.5f + Vec2{3, 7}, 3, ns) - 0.5f} * 0.25f;
+        Lab sum{};
+        float total = 0;
+        for (const Point& point : points) {
+            const Vec2 d = w - point.at;
+            const float weight = 1.f / (dot(d, d) + 0.02f);
+            sum = {sum.L + point.color.L * weight, sum.a + point.color.a * weight, sum.b + point.color.b * weight};
+            total += weight;
+        }
+        return fromOklab({sum.L / total, sum.a / total, sum.b / total});
+    });
+    scene.canvas.fill([&](Vec2 p) { return field.sample(p); });
+    // The element as a pane of frosted glass: lighter inside, a bright rim, a soft shadow below.
+    const std::vector<Motif> panes = {scene.hero(0.34f)};
+    drawMotifs(scene.canvas, panes, 0.06f, [&](int, ShapeSample s, Vec2 p, Rgb under) {
+        const ShapeSample below = panes[0].at(p - Vec2{0.012f, 0.025f});
+        under = mix(under, under * 0.8f, 0.5f * (1.f - smoothstep(-0.02f, 0.05f, below.distance)));
+        const Rgb glass = mix(under, Rgb{1, 1, 1}, 0.16f + 0.1f * s.shade);
+        const float rim = coverage(std::abs(s.distance) - 0.0015f, scene.canvas) * 0.55f;
+        return mix(mix(under, glass, coverage(s.distance, scene.canvas)), Rgb{1, 1, 1}, rim);
+    });
+}
+
+void minimalist(Scene& scene) {
+    const Palette& pal = scene.palette;
+    Canvas& canvas = scene.canvas;
+    const Vec2 e = scene.extent();
+    const Rgb top = pal.tone(0.9f), bottom = pal.tone(0.78f);
+    canvas.fill([&](Vec2 p) { return mix(top, bottom, p.y / e.y); });
+    const bool left = scene.rng.unit() < 0.5f;
+    std::vector<Motif> shapes = {
+        {scene.spec.element, {e.x * (left ? 0.36f : 0.64f), e.y * scene.rng.range(0.56f, 0.66f)}, 0.25f * e.x, scene.rng.range(-0.3f, 0.3f)},
+        {scene.spec.element, {e.x * (left ? 0.72f : 0.28f), e.y * scene.rng.range(0.36f, 0.42f)}, 0.075f * e.x, scene.rng.range(-0.5f, 0.5f)},
+    };
+    const Rgb fills[] = {pal.tone(0.28f), pal.isNeutral() ? pal.tone(0.5f) : pal.accent()};
+    drawMotifs(canvas, shapes, 0.05f, [&](int i, ShapeSample s, Vec2 p, Rgb under) {
+        return flatWithShadow(canvas, s, fills[i], under, shapes[i].at(p - Vec2{0.006f, 0.014f}).distance);
+    });
+    const float lineY = e.y * scene.rng.range(0.82f, 0.88f);
+    const Rgb line = pal.tone(0.35f);
+    canvas.apply([&](Vec2 p, Rgb c) {
+        const float inLine = (p.x > 0.18f * e.x && p.x < 0.82f * e.x) ? coverage(std::abs(p.y - lineY) - 0.0012f, canvas) : 0.f;
+        return mix(c, line, inLine);
+    });
+}
+
+void textured(Scene& scene) {
+    const Palette& pal = scene.palette;
+    Canvas& canvas = scene.canvas;
+    std::vector<Motif> raised = scene.scatter(4, 0.06f, 0.14f);
+    raised.push_back(scene.hero(0.3f));
+    const std::uint32_t ns = scene.noiseSeed;
+    const float grainScale = scene.rng.range(9.f, 16.f);
+    const auto height = makeField<float>(canvas, 2, [&](Vec2 p) {
+        const float relief = smoothstep(0.01f, -0.01f, nearest(raised, p).distance);
+        return 0.55f * fbm(p * grainScale, 5, ns) + 0.25f * fbm(p * 3.f, 3, ns + 7) + 0.3f * relief * scene.calm(p);
+    });
+    const float step = 1.f / canvas.unitPx;
+    const float baseTone = scene.rng.range(0.35f, 0.6f);
+    canvas.fill([&](Vec2 p) {
+        const float h = height.sample(p);
+        const float dx = height.sample(p + Vec2{step * 2, 0}) - height.sample(p - Vec2{step * 2, 0});
+        const float dy = height.sample(p + Vec2{0, step * 2}) - height.sample(p - Vec2{0, step * 2});
+        const float light = clamp01(0.5f - (dx * 0.7f + dy * 0.7f) * canvas.unitPx * 0.05f);
+        return pal.tone(baseTone + (h - 0.45f) * 0.7f + (light - 0.5f) * 0.9f);
+    });
+}
+
+void dynamic(Scene& scene) {
+    const Palette& pal = scene.palette;
+    Canvas& canvas = scene.canvas;
+    const float angle = scene.rng.range(-1.05f, -0.6f);
+    const Vec2 along{std::cos(angle), std::sin(angle)}, across{-along.y, along.x};
+    const std::uint32_t ns = scene.noiseSeed;
+    const auto streaks = makeField<float>(canvas, 2, [&](Vec2 p) {
+        return fbm({dot(p, along) * 1.2f, dot(p, across) * 38.f}, 3, ns);
+    });
+    const Vec2 e = scene.extent();
+    canvas.fill([&](Vec2 p) {
+        const float sweep = dot(p - Vec2{e.x * 0.5f, e.y * 0.6f}, across);
+        const float t = 0.18f + 0.55f * streaks.sample(p) * scene.calm(p) + 0.3f * std::exp(-sweep * sweep * 8.f);
+        return pal.tone(t);
+    });
+    // Elements flung along the diagonal, each trailed by fading echoes.
+    std::vector<Motif> flying;
+    const int count = 5 + scene.rng.below(4);
+    for (int i = 0; i < count; ++i) {
+        const float s = scene.rng.range(-0.55f, 0.75f);
+        const Vec2 c = Vec2{e.x * 0.5f, e.y * 0.6f} + along * (s * e.y * 0.5f) + across * scene.rng.range(-0.12f, 0.12f);
+        flying.push_back({scene.spec.element, c, e.x * mixf(0.04f, 0.16f, std::pow(scene.rng.unit(), 1.5f)), angle + kPi * 0.5f});
+    }
+    for (int echo = 4; echo >= 0; --echo) {
+        std::vector<Motif> layer = flying;
+        for (Motif& m : layer)
+            m.centre = m.centre - along * (float(echo) * m.radius * 0.7f);
+        const float strength = echo == 0 ? 1.f : 0.5f / float(echo + 1);
+        drawMotifs(canvas, layer, 0.f, [&](int i, ShapeSample s, Vec2 p, Rgb under) {
+            const Rgb fill = i % 3 == 2 && !pal.isNeutral() ? pal.accent() : pal.tone(0.92f - 0.1f * s.shade);
+            return mix(under, fill, coverage(s.distance, canvas, echo == 0 ? 1.f : 6.f) * strength * scene.calm(p));
+        });
+    }
+}
+
+void mosaic(Scene& scene) {
+    const Palette& pal = scene.palette;
+    Canvas& canvas = scene.canvas;
+    const float cell = scene.rng.range(0.04f, 0.06f) * canvas.extent.x;
+    const std::vector<Motif> figures = {scene.hero(0.38f)};
+    const std::uint32_t seed = scene.noiseSeed;
+    const float grout = 0.07f * cell;
+    canvas.fill([&](Vec2 p) {
+        const int gx = int(std::floor(p.x / cell)), gy = int(std::floor(p.y / cell));
+        float f1 = 1e9f, f2 = 1e9f;
+        Vec2 site{};
+        int sx = 0, sy = 0;
+        for (int j = -1; j <= 1; ++j)
+            for (int i = -1; i <= 1; ++i) {
+                const int x = gx + i, y = gy + j;
+                const Vec2 c{(float(x) + 0.15f + 0.7f * hashUnit(x, y, seed)) * cell,
+                             (float(y) + 0.15f + 0.7f * hashUnit(x, y, seed + 1)) * cell};
+                const float d = length(p - c);
+                if (d < f1) {
+                    f2 = f1, f1 = d, site = c, sx = x, sy = y;
+                } else if (d < f2) {
+                    f2 = d;
+                }
+            }
+        const float edge = (f2 - f1) * 0.5f;
+        const float jitter = hashUnit(sx, sy, seed + 2);
+        const bool inFigure = nearest(figures, site).distance < 0;
+        float t = 0.2f + 0.45f * jitter * (0.3f + 0.7f * scene.calm(site)) + 0.15f * site.y / canvas.extent.y;
+        Rgb tileColor = pal.tone(t);
+        if (inFigure)
+            tileColor = (hashUnit(sx, sy, seed + 3) < 0.3f && !pal.isNeutral()) ? pal.accent() : pal.tone(0.82f + 0.18f * jitter);
+        tileColor = tileColor * (0.92f + 0.1f * clamp01(1.f - f1 / cell)); // a glazed dome on each tile
+        return mix(pal.tone(0.05f), tileColor, coverage(grout - edge, canvas));
+    });
+}
+
+void blurred(Scene& scene) {
+    const Palette& pal = scene.palette;
+    Canvas& canvas = scene.canvas;
+    const Vec2 e = scene.extent();
+    const Rgb top = pal.tone(0.3f), bottom = pal.tone(0.1f);
+    canvas.fill([&](Vec2 p) { return mix(top, bottom, p.y / e.y); });
+    std::vector<Motif> shapes = scene.scatter(4, 0.2f, 0.45f);
+    shapes.push_back(scene.hero(0.34f));
+    drawMotifs(canvas, shapes, 0.f, [&](int i, ShapeSample s, Vec2, Rgb under) {
+        const Rgb fill = (i == 1 && !pal.isNeutral()) ? pal.accent() : pal.tone(0.45f + 0.13f * float(i));
+        return mix(under, fill, coverage(s.distance, canvas) * 0.9f);
+    });
+    blurReduced(canvas, 4, 0.03f * canvas.unitPx);
+}
+
+void bokeh(Scene& scene) {
+    const Palette& pal = scene.palette;
+    Canvas& canvas = scene.canvas;
+    const Vec2 e = scene.extent();
+    const Rgb night = pal.night();
+    const Rgb haze = mix(night, pal.tone(0.45f), 0.35f);
+    const Vec2 light{e.x * scene.rng.range(0.2f, 0.8f), e.y * scene.rng.range(0.55f, 0.85f)};
+    canvas.fill([&](Vec2 p) { return mix(night, haze, std::exp(-dot(p - light, p - light) * 2.5f)); });
+    const int count = 50 + scene.rng.below(60);
+    std::vector<Motif> discs = scene.scatter(count, 0.015f, 0.12f);
+    std::vector<float> strength(discs.size()), hue(discs.size());
+    for (std::size_t i = 0; i < discs.size(); ++i) {
+        discs[i].angle = 0.2f * scene.rng.range(-1, 1);
+        strength[i] = scene.rng.range(0.15f, 0.55f) * (discs[i].radius < 0.04f ? 1.4f : 1.f);
+        hue[i] = scene.rng.unit();
+    }
+    drawMotifs(canvas, discs, 0.01f, [&](int i, ShapeSample s, Vec2 p, Rgb under) {
+        const float soft = 2.f + discs[i].radius * canvas.unitPx * 0.08f;
+        const float body = coverage(s.distance, canvas, soft);
+        const float rim = body * smoothstep(-0.12f * discs[i].radius, 0.f, s.distance) * 0.5f;
+        return screen(under, pal.glow(hue[i]) * ((body + rim) * strength[i] * (0.3f + 0.7f * scene.calm(p))));
+    });
+}
+
+void marble(Scene& scene) {
+    const Palette& pal = scene.palette;
+    Canvas& canvas = scene.canvas;
+    const std::uint32_t ns = scene.noiseSeed;
+    const auto warp = makeField<float>(canvas, 2, [&](Vec2 p) { return fbm(p * 2.4f, 5, ns); });
+    const float angle = scene.rng.range(0.3f, 1.2f), frequency = scene.rng.range(5.f, 8.f);
+    const Vec2 dir{std::cos(angle), std::sin(angle)}, innerDir{std::cos(angle + 1.4f), std::sin(angle + 1.4f)};
+    const Motif hero = scene.hero(0.33f);
+    const Rgb stone = pal.tone(0.12f), vein = pal.tone(0.7f), fine = pal.tone(0.45f);
+    const Rgb inlay = pal.isNeutral() ? pal.tone(1.f) : pal.glow(0.7f);
+    canvas.fill([&](Vec2 p) {
+        const float w = warp.sample(p);
+        const ShapeSample s = hero.at(p);
+        const Vec2 d = s.distance < 0 ? innerDir : dir;
+        const float phase = dot(p, d) * frequency + 7.f * w;
+        const float veins = std::pow(1.f - std::abs(std::sin(phase)), 10.f);
+        const float thin = std::pow(1.f - std::abs(std::sin(phase * 2.7f + 3.f * w)), 28.f);
+        Rgb c = mix(stone, pal.tone(0.25f), w);
+        c = mix(c, vein, veins * 0.85f * (0.5f + 0.5f * scene.calm(p)));
+        c = mix(c, fine, thin * 0.5f);
+        return mix(c, inlay, coverage(std::abs(s.distance) - 0.004f, canvas) * 0.9f);
+    });
+}
+
+void vortex(Scene& scene) {
+    const Palette& pal = scene.palette;
+    Canvas& canvas = scene.canvas;
+    const Vec2 e = scene.extent();
+    struct Centre {
+        Vec2 at;
+        float strength, reach;
+    };
+    std::vector<Centre> centres = {{{e.x * scene.rng.range(0.35f, 0.65f), e.y * scene.rng.range(0.5f, 0.65f)},
+                                    scene.rng.range(3.f, 5.f) * (scene.rng.unit() < 0.5f ? -1.f : 1.f), 0.35f}};
+    if (scene.rng.unit() < 0.6f)
+        centres.push_back({{e.x * scene.rng.range(0.1f, 0.9f), e.y * scene.rng.range(0.75f, 0.95f)}, scene.rng.range(-3.f, 3.f), 0.2f});
+    const std::uint32_t ns = scene.noiseSeed;
+    const float cell = 0.16f;
+    const int element = scene.spec.element;
+    const auto field = makeField<Rgb>(canvas, 2, [&](Vec2 p) {
+        Vec2 q = p;
+        for (const Centre& c : centres) {
+            const Vec2 d = q - c.at;
+            q = c.at + rotate(d, c.strength * std::exp(-length(d) / c.reach));
+        }
+        const float v = fbm(q * 3.f, 3, ns);
+        const float bands = 0.5f + 0.5f * std::sin((q.x + q.y) * 14.f + 5.f * v);
+        const Vec2 local{(q.x - cell * (std::floor(q.x / cell) + 0.5f)) / (cell * 0.5f),
+                         (q.y - cell * (std::floor(q.y / cell) + 0.5f)) / (cell * 0.5f)};
+        const float inside = smoothstep(0.04f, -0.04f, elementShape(element, local * 1.6f).distance);
+        const float calm = scene.calm(p);
+        return pal.tone(0.12f + (0.55f * bands + 0.25f * v) * (0.4f + 0.6f * calm) + 0.3f * inside * calm);
+    });
+    canvas.fill([&](Vec2 p) { return field.sample(p); });
+}
+
+void fractal(Scene& scene) {
+    const Palette& pal = scene.palette;
+    Canvas& canvas = scene.canvas;
+    static constexpr Vec2 kSeeds[] = {{-0.8f, 0.156f}, {-0.7269f, 0.1889f}, {0.285f, 0.01f}, {-0.4f, 0.6f},
+                                      {0.355f, 0.355f}, {-0.54f, 0.54f}, {-0.835f, -0.2321f}, {-0.70176f, -0.3842f}};
+    const Vec2 c = kSeeds[scene.rng.below(8)] + Vec2{scene.rng.range(-0.01f, 0.01f), scene.rng.range(-0.01f, 0.01f)};
+    const Vec2 e = scene.extent();
+    const Vec2 centre{e.x * 0.5f, e.y * 0.58f};
+    const float zoom = scene.rng.range(2.2f, 3.2f), turn = scene.rng.range(0, kTau);
+    const float offset = scene.rng.unit();
+    const int element = scene.spec.element;
+    const auto field = makeField<Rgb>(canvas, 2, [&](Vec2 p) {
+        Vec2 z = rotate(p - centre, turn) * zoom;
+        float trap = 1e9f;
+        int i = 0;
+        constexpr int kMaxIterations = 60;
+        for (; i < kMaxIterations && dot(z, z) < 256.f; ++i) {
+            z = Vec2{z.x * z.x - z.y * z.y, 2 * z.x * z.y} + c;
+            if (i < 4)
+                trap = std::min(trap, elementShape(element, z * 1.3f).distance);
+        }
+        const float calm = 0.35f + 0.65f * scene.calm(p);
+        if (i == kMaxIterations)
+            return pal.tone(0.06f);
+        const float smooth = float(i) - std::log2(std::log2(dot(z, z)) * 0.5f);
+        const float band = std::abs(fract(smooth * 0.045f + offset) * 2.f - 1.f);
+        const Rgb body = pal.tone(0.1f + 0.85f * band * calm);
+        return mix(body, pal.tone(0.97f), smoothstep(0.03f, -0.02f, trap) * 0.7f * calm);
+    });
+    canvas.fill([&](Vec2 p) { return field.sample(p); });
+}
+
+void trippy(Scene& scene) {
+    const Palette& pal = scene.palette;
+    Canvas& canvas = scene.canvas;
+    const Vec2 e = scene.extent();
+    const Vec2 centre{e.x * 0.5f, e.y * scene.rng.range(0.55f, 0.62f)};
+    const int wedges = 6 + 2 * scene.rng.below(4);
+    const std::uint32_t ns = scene.noiseSeed;
+    const int element = scene.spec.element;
+    const float rings = scene.rng.range(5.f, 9.f);
+    const auto field = makeField<Rgb>(canvas, 2, [&](Vec2 p) {
+        const Vec2 d = p - centre;
+        const float r = length(d);
+        const float sector = kTau / float(wedges);
+        const float a = std::abs(std::fmod(std::atan2(d.y, d.x) + kTau * 4, sector) - sector * 0.5f);
+        Vec2 q{r * std::cos(a), r * std::sin(a)};
+        q = q + Vec2{fbm(q * 4.f, 3, ns) - 0.5f, fbm(q * 4.f + Vec2{4, 1}, 3, ns) - 0.5f} * 0.15f;
+        const float ring = 0.22f;
+        const Vec2 local{(q.x - ring * (std::floor(q.x / ring) + 0.5f)) / (ring * 0.5f), (q.y - ring * 0.5f) / (ring * 0.5f)};
+        const ShapeSample s = elementShape(element, rotate(local * 1.25f, kPi * 0.5f));
+        float t = fract(r * rings + fbm(q * 3.f, 3, ns + 5) * 1.5f);
+        t = std::abs(t * 2.f - 1.f);
+        t = mixf(t, 1.f - t, smoothstep(0.02f, -0.02f, s.distance));
+        return pal.tone(mixf(0.45f, t, 0.3f + 0.7f * scene.calm(p)));
+    });
+    canvas.fill([&](Vec2 p) { return field.sample(p); });
+}
+
+void layered(Scene& scene) {
+    const Palette& pal = scene.palette;
+    Canvas& canvas = scene.canvas;
+    const Motif hero = scene.hero(0.3f);
+    const std::uint32_t ns = scene.noiseSeed;
+    const int levels = 5 + scene.rng.below(5);
+    const float lift = scene.rng.range(0.6f, 1.f);
+    const auto height = makeField<float>(canvas, 4, [&](Vec2 p) {
+        const float bump = smoothstep(0.03f, -0.05f, hero.at(p).distance);
+        return clamp01(0.15f + 0.6f * fbm(p * 1.7f, 4, ns) + 0.3f * (p.y / canvas.extent.y) * lift + 0.35f * bump);
+    });
+    const Vec2 shadowOffset{-0.012f, -0.02f};
+    const float pixel = 1.f / canvas.unitPx;
+    canvas.fill([&](Vec2 p) {
+        const float v = height.sample(p) * float(levels);
+        const float level = std::floor(v);
+        const float gradient = std::abs(height.sample(p + Vec2{pixel, 0}) * float(levels) - v) +
+                               std::abs(height.sample(p + Vec2{0, pixel}) * float(levels) - v) + 1e-5f;
+        // Blend across the cut over one pixel so the paper edges are smooth.
+        const float edge = clamp01((v - level) / gradient);
+        const float t = (level - 1.f + edge) / float(levels);
+        Rgb c = pal.tone(0.1f + 0.85f * clamp01(t));
+        const float above = height.sample(p + shadowOffset) * float(levels);
+        const float shadow = smoothstep(0.f, 0.6f, above - level - 1.f + 0.5f) * (1.f - edge * 0.5f);
+        return mix(c, c * 0.55f, 0.55f * shadow);
+    });
+}
+
+void floral(Scene& scene) {
+    const Palette& pal = scene.palette;
+    Canvas& canvas = scene.canvas;
+    const Vec2 e = scene.extent();
+    const Rgb top = pal.tone(0.08f), bottom = pal.tone(0.2f);
+    canvas.fill([&](Vec2 p) { return mix(top, bottom, p.y / e.y); });
+    // Rosettes whose petals are the element, placed on the golden angle.
+    const int flowers = 2 + scene.rng.below(3);
+    std::vector<Motif> petals;
+    std::vector<float> depth;
+    for (int f = 0; f < flowers; ++f) {
+        const Vec2 centre = f == 0 ? Vec2{e.x * scene.rng.range(0.35f, 0.65f), e.y * scene.rng.range(0.52f, 0.65f)}
+                                   : Vec2{e.x * scene.rng.range(0.f, 1.f), e.y * scene.rng.range(0.3f, 1.f)};
+        const float size = (f == 0 ? 0.42f : scene.rng.range(0.14f, 0.26f)) * e.x;
+        const int count = f == 0 ? 90 : 45;
+        const float spin = scene.rng.range(0, kTau);
+        for (int i = count - 1; i >= 0; --i) {
+            const float k = std::sqrt((float(i) + 0.5f) / float(count));
+            const float a = float(i) * 2.39996f + spin;
+            petals.push_back({scene.spec.element, centre + Vec2{std::cos(a), std::sin(a)} * (k * size),
+                              size * (0.05f + 0.13f * k), a + kPi * 0.5f});
+            depth.push_back(k);
+        }
+    }
+    drawMotifs(canvas, petals, 0.01f, [&](int i, ShapeSample s, Vec2 p, Rgb under) {
+        const float k = depth[std::size_t(i)];
+        const Rgb fill = pal.tone(0.95f - 0.55f * k + 0.1f * (s.shade - 0.5f));
+        const Rgb edged = mix(fill, fill * 0.7f, smoothstep(-0.004f, 0.f, s.distance));
+        return mix(under, edged, coverage(s.distance, canvas) * (0.4f + 0.6f * scene.calm(p)));
+    });
+}
+
+} // namespace orvanel::render::styles

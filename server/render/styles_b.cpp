@@ -1,0 +1,545 @@
+// Styles Cosmic to Liquid.
+#include "styles.h"
+#include "text.h"
+#include "wallpaper_choices.h"
+
+#include <cctype>
+#include <string>
+
+namespace orvanel::render::styles {
+
+namespace {
+
+// Light from a shape's outline: a thin hot core and a two-scale exponential halo.
+float glowAround(float distance, float core, float nearReach, float farReach) {
+    const float d = std::max(0.f, std::abs(distance) - core);
+    return 0.7f * std::exp(-d / nearReach) + 0.35f * std::exp(-d / farReach);
+}
+
+std::string upper(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+} // namespace
+
+void cosmic(Scene& scene) {
+    const Palette& pal = scene.palette;
+    Canvas& canvas = scene.canvas;
+    const std::uint32_t ns = scene.noiseSeed;
+    const Motif constellation = scene.hero(0.3f);
+    const float scale = scene.rng.range(1.5f, 2.4f);
+    const Rgb night = pal.night() * 0.6f;
+    const auto nebula = makeField<Rgb>(canvas, 4, [&](Vec2 p) {
+        const Vec2 s = p * scale;
+        const Vec2 q{fbm(s, 4, ns), fbm(s + Vec2{5.2f, 1.3f}, 4, ns)};
+        const float f = fbm(s + q * 3.5f, 5, ns + 3);
+        const float density = std::pow(smoothstep(0.35f, 0.85f, f), 1.6f) * (0.35f + 0.65f * scene.calm(p));
+        return screen(night, mix(pal.tone(0.35f), pal.glow(q.x), q.y) * (density * 0.95f));
+    });
+    const std::uint32_t starSeed = ns + 11;
+    const float starCell = 6.f / canvas.unitPx;
+    canvas.fill([&](Vec2 p) {
+        Rgb c = nebula.sample(p);
+        const int sx = int(std::floor(p.x / starCell)), sy = int(std::floor(p.y / starCell));
+        const float chance = hashUnit(sx, sy, starSeed);
+        if (chance > 0.93f) {
+            const Vec2 at{(float(sx) + 0.3f + 0.4f * hashUnit(sx, sy, starSeed + 1)) * starCell,
+                          (float(sy) + 0.3f + 0.4f * hashUnit(sx, sy, starSeed + 2)) * starCell};
+            const float brightness = std::pow((chance - 0.93f) / 0.07f, 3.f);
+            const float d = length(p - at) * canvas.unitPx;
+            c = screen(c, pal.glow(0.9f) * (brightness * std::exp(-d * d * 0.8f)));
+        }
+        const float outline = glowAround(constellation.at(p).distance, 0.0008f, 0.004f, 0.04f);
+        return screen(c, pal.glow(0.8f) * (outline * 0.6f));
+    });
+    // A few bright stars with diffraction spikes.
+    std::vector<Motif> bright = scene.scatter(12, 0.02f, 0.05f);
+    drawMotifs(canvas, bright, 0.f, [&](int i, ShapeSample, Vec2 p, Rgb under) {
+        const Motif& m = bright[std::size_t(i)];
+        const Vec2 d = (p - m.centre) * (1.f / m.radius);
+        const float core = std::exp(-dot(d, d) * 60.f);
+        const float spikes = std::exp(-std::abs(d.x) * 40.f) * std::exp(-std::abs(d.y) * 3.f) +
+                             std::exp(-std::abs(d.y) * 40.f) * std::exp(-std::abs(d.x) * 3.f);
+        return screen(under, pal.glow(0.95f) * ((core + 0.5f * spikes) * scene.calm(p)));
+    });
+}
+
+void watercolor(Scene& scene) {
+    const Palette& pal = scene.palette;
+    Canvas& canvas = scene.canvas;
+    const Vec2 e = scene.extent();
+    const Rgb paper = pal.isNeutral() ? pal.tone(0.f) : pal.tone(0.97f) * 0.3f + Rgb{0.7f, 0.7f, 0.68f};
+    std::vector<Motif> washes = {scene.hero(0.34f)};
+    for (int i = 0; i < 3; ++i)
+        washes.push_back({7, {e.x * scene.rng.range(0.f, 1.f), e.y * scene.rng.range(0.3f, 1.f)},
+                          e.x * scene.rng.range(0.2f, 0.4f), scene.rng.range(0, kTau)});
+    std::vector<Rgb> pigments;
+    for (std::size_t i = 0; i < washes.size(); ++i)
+        pigments.push_back(i == 2 && !pal.isNeutral() ? pal.accent() : pal.tone(scene.rng.range(0.35f, 0.85f)));
+    const std::uint32_t ns = scene.noiseSeed;
+    constexpr int kLayers = 10;
+    const auto field = makeField<Rgb>(canvas, 2, [&](Vec2 p) {
+        const float n1 = fbm(p * 5.f, 5, ns) - 0.5f, n2 = fbm(p * 5.f + Vec2{9, 4}, 5, ns) - 0.5f;
+        Rgb c = paper;
+        for (std::size_t w = 0; w < washes.size(); ++w) {
+            const float d = washes[w].at(p).distance;
+            if (d > 0.12f)
+                continue;
+            float density = 0, pooled = 0;
+            for (int k = 0; k < kLayers; ++k) {
+                const float a = float(k) * 2.4f + float(w);
+                const float dk = d + 0.07f * (n1 * std::cos(a) + n2 * std::sin(a));
+                density += smoothstep(0.004f, -0.004f, dk);
+                pooled += std::exp(-std::abs(dk) / 0.006f) * 0.6f;
+            }
+            const float amount = clamp01((density + pooled) / float(kLayers)) * (w == 0 ? 0.9f : 0.55f) * (0.35f + 0.65f * scene.calm(p));
+            // Glazing multiplies, as transparent pigment does.
+            const Rgb tint = pigments[w];
+            c = {c.r * mixf(1.f, tint.r, amount), c.g * mixf(1.f, tint.g, amount), c.b * mixf(1.f, tint.b, amount)};
+            if (pal.isNeutral() && !pal.isLightGround())
+                c = screen(c, tint * (amount * 0.5f));
+        }
+        return c;
+    });
+    const std::uint32_t paperSeed = ns + 21;
+    canvas.fill([&](Vec2 p) {
+        const float fibre = valueNoise(p * 420.f, paperSeed) - 0.5f;
+        return field.sample(p) * (1.f + 0.05f * fibre);
+    });
+}
+
+void hologram(Scene& scene) {
+    const Palette& pal = scene.palette;
+    Canvas& canvas = scene.canvas;
+    const std::uint32_t ns = scene.noiseSeed;
+    const Motif hero = scene.hero(0.33f);
+    const Lch anchor = toOklch(pal.tone(0.6f));
+    const float spread = pal.isRainbow() ? 180.f : 32.f;
+    const float chroma = pal.isNeutral() ? 0.015f : 0.09f;
+    const float light = pal.isNeutral() && !pal.isLightGround() ? 0.3f : 0.86f;
+    const auto field = makeField<Rgb>(canvas, 4, [&](Vec2 p) {
+        const float h = fbm(p * 2.5f, 4, ns);
+        const float gx = fbm(p * 2.5f + Vec2{0.01f, 0}, 4, ns) - h, gy = fbm(p * 2.5f + Vec2{0, 0.01f}, 4, ns) - h;
+        const float inside = smoothstep(0.01f, -0.01f, hero.at(p).distance);
+        const float sheen = std::sin((gx * 3.f - gy * 2.f) * 200.f + p.y * 4.f + inside * 2.5f);
+        const float calm = 0.4f + 0.6f * scene.calm(p);
+        return fromOklch({light + 0.06f * sheen * calm, chroma * (0.7f + 0.3f * sheen), anchor.h + spread * sheen * calm});
+    });
+    const float shift = 3.f / canvas.unitPx;
+    const Rgb line = pal.isNeutral() && !pal.isLightGround() ? pal.glow(0.9f) : pal.tone(0.2f);
+    canvas.fill([&](Vec2 p) {
+        Rgb c = field.sample(p);
+        const float scan = (int(p.y * canvas.unitPx) % 4 == 0) ? 0.94f : 1.f;
+        // The outline split into its colour channels, as a hologram's misregistered layers.
+        const float r = coverage(std::abs(hero.at(p - Vec2{shift, 0}).distance) - 0.002f, canvas);
+        const float g = coverage(std::abs(hero.at(p).distance) - 0.002f, canvas);
+        const float b = coverage(std::abs(hero.at(p + Vec2{shift, 0}).distance) - 0.002f, canvas);
+        c = {mixf(c.r, line.r, r * 0.8f), mixf(c.g, line.g, g * 0.8f), mixf(c.b, line.b, b * 0.8f)};
+        return c * scan;
+    });
+}
+
+void digital(Scene& scene) {
+    const Palette& pal = scene.palette;
+    Canvas& canvas = scene.canvas;
+    const std::uint32_t ns = scene.noiseSeed;
+    const Motif hero = scene.hero(0.36f);
+    const float block = scene.rng.range(0.014f, 0.022f);
+    const Rgb ground = pal.night();
+    canvas.fill([&](Vec2 p) {
+        const int bx = int(std::floor(p.x / block)), by = int(std::floor(p.y / block));
+        const Vec2 centre{(float(bx) + 0.5f) * block, (float(by) + 0.5f) * block};
+        const float inside = hero.at(centre).distance < 0 ? 1.f : 0.f;
+        const float field = fbm(centre * 3.f, 2, ns);
+        const float lit = hashUnit(bx, by, ns) < (0.12f + 0.5f * field * field + 0.6f * inside) * scene.calm(centre) ? 1.f : 0.f;
+        const Vec2 local = (p - centre) * (1.f / block);
+        const float cellEdge = std::max(std::abs(local.x), std::abs(local.y));
+        const float on = lit * (cellEdge < 0.4f ? 1.f : 0.f);
+        const Rgb light = inside > 0 ? pal.glow(0.7f + 0.3f * hashUnit(bx, by, ns + 1)) : pal.tone(0.25f + 0.5f * field);
+        return mix(ground, light, on);
+    });
+    // Glitch: bands slid sideways with their channels pulled apart, and smeared runs.
+    struct Band {
+        int top, bottom, shift, split;
+        bool smear;
+    };
+    std::vector<Band> bands;
+    const int count = 8 + scene.rng.below(8);
+    for (int i = 0; i < count; ++i) {
+        const int top = int(scene.rng.range(0.22f, 0.98f) * float(canvas.height));
+        bands.push_back({top, std::min(canvas.height, top + int(scene.rng.range(0.004f, 0.04f) * float(canvas.height))),
+                         int(scene.rng.range(-0.08f, 0.08f) * float(canvas.width)), int(scene.rng.range(3.f, 12.f)),
+                         scene.rng.unit() < 0.3f});
+    }
+    const std::vector<Rgb> source = canvas.pixels;
+    parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+            for (const Band& band : bands) {
+                if (y < band.top || y >= band.bottom)
+                    continue;
+                auto from = [&](int x) { return source[std::size_t(y) * canvas.width + std::size_t(std::clamp(x, 0, canvas.width - 1))]; };
+                Rgb held{};
+                for (int x = 0; x < canvas.width; ++x) {
+                    const int sx = x - band.shift;
+                    Rgb c{from(sx - band.split).r, from(sx).g, from(sx + band.split).b};
+                    if (band.smear) {
+                        if (luma(c) > luma(held) || x % 97 == 0)
+                            held = c;
+                        c = mix(c, held, 0.85f);
+                    }
+                    canvas.at(x, y) = c;
+                }
+            }
+    });
+}
+
+void metallic(Scene& scene) {
+    const Palette& pal = scene.palette;
+    Canvas& canvas = scene.canvas;
+    const std::uint32_t ns = scene.noiseSeed;
+    const Motif plate = scene.hero(0.36f);
+    const float horizon = scene.rng.range(0.35f, 0.6f);
+    const auto environment = makeField<float>(canvas, 8, [&](Vec2 p) { return fbm(p * 2.f, 3, ns); });
+    const Vec2 lightDir{-0.6f, -0.8f};
+    canvas.fill([&](Vec2 p) {
+        const ShapeSample s = plate.at(p);
+        const float inside = coverage(s.distance, canvas);
+        // Brushed: straight streaks outside, spun in circles on the plate.
+        const Vec2 d = p - plate.centre;
+        const float spun = valueNoise({length(d) * 900.f, std::atan2(d.y, d.x) * 2.f}, ns + 3);
+        const float brushed = valueNoise({p.x * 3.f, p.y * 900.f}, ns + 4);
+        const float grain = mixf(brushed, spun, inside);
+        const float env = environment.sample(p);
+        const float band = 0.5f + 0.5f * std::tanh((p.y / canvas.extent.y - horizon + 0.2f * (env - 0.5f)) * 9.f);
+        float t = mixf(0.85f, 0.25f, band) + 0.1f * (grain - 0.5f) + 0.15f * std::sin(p.x * 3.f + env * 4.f);
+        if (inside > 0) {
+            t = mixf(t, 1.1f - t * 0.8f, inside * 0.6f);
+        }
+        // The plate's bevel catches the light by the slope of its edge.
+        const float e = 0.5f / canvas.unitPx;
+        const float gx = plate.at(p + Vec2{e, 0}).distance - s.distance, gy = plate.at(p + Vec2{0, e}).distance - s.distance;
+        const float slope = (gx * lightDir.x + gy * lightDir.y) / std::max(1e-6f, std::sqrt(gx * gx + gy * gy));
+        const float bevel = smoothstep(-0.018f, -0.004f, s.distance) * inside;
+        t += bevel * slope * 0.45f;
+        const float rimShadow = (1.f - inside) * std::exp(-std::max(0.f, s.distance) / 0.006f) * 0.25f;
+        Rgb c = pal.tone(clamp01(t) * 0.92f + 0.04f) * (1.f - rimShadow);
+        const float specular = std::pow(clamp01(1.f - std::abs(p.y / canvas.extent.y - horizon + 0.05f) * 20.f), 3.f);
+        return screen(c, Rgb{1, 1, 1} * (specular * 0.35f * (1.f - inside)));
+    });
+}
+
+void grunge(Scene& scene) {
+    const Palette& pal = scene.palette;
+    Canvas& canvas = scene.canvas;
+    const std::uint32_t ns = scene.noiseSeed;
+    const Motif stencil = scene.hero(0.36f);
+    const auto stains = makeField<Vec2>(canvas, 4, [&](Vec2 p) { return Vec2{fbm(p * 3.f, 5, ns), fbm(p * 9.f, 4, ns + 1)}; });
+    const float tilt = scene.rng.range(-0.15f, 0.15f);
+    const Rgb paint = pal.isNeutral() ? pal.tone(pal.isLightGround() ? 1.f : 0.9f) : pal.tone(0.85f);
+    canvas.fill([&](Vec2 p) {
+        const Vec2 st = stains.sample(p);
+        float t = 0.3f + 0.35f * st.x + 0.25f * smoothstep(0.55f, 0.75f, st.y) - 0.2f * smoothstep(0.6f, 0.3f, st.y);
+        Rgb c = pal.tone(t);
+        const Vec2 r = rotate(p, tilt);
+        const float scratch = smoothstep(0.93f, 0.99f, valueNoise({r.x * 2.f, r.y * 260.f}, ns + 2)) *
+                              smoothstep(0.5f, 0.7f, valueNoise(r * 6.f, ns + 3));
+        c = mix(c, pal.tone(0.95f), scratch * 0.6f);
+        const int px = int(p.x * canvas.unitPx / 3.f), py = int(p.y * canvas.unitPx / 3.f);
+        const float speck = hashUnit(px, py, ns + 4);
+        if (speck > 0.996f)
+            c = c * 0.35f;
+        // Sprayed through a stencil: a hard core with an overspray of droplets.
+        const float d = stencil.at(p).distance;
+        const float droplets = hashUnit(int(p.x * canvas.unitPx), int(p.y * canvas.unitPx), ns + 5);
+        const float overspray = smoothstep(0.03f, 0.f, d) * (droplets > 0.8f ? 1.f : 0.f) * 0.8f;
+        const float sprayed = std::max(coverage(d + 0.002f * (st.y - 0.5f), canvas) * (0.75f + 0.25f * st.x), overspray);
+        c = mix(c, paint, sprayed * (1.f - 0.4f * smoothstep(0.6f, 0.8f, st.y)));
+        const float grey = luma(c);
+        return mix(Rgb{grey, grey, grey}, c, 0.75f);
+    });
+}
+
+void woven(Scene& scene) {
+    const Palette& pal = scene.palette;
+    Canvas& canvas = scene.canvas;
+    const float pitch = scene.rng.range(0.028f, 0.04f);
+    const Motif hero = scene.hero(0.37f);
+    const bool twill = scene.rng.unit() < 0.5f;
+    const std::uint32_t ns = scene.noiseSeed;
+    const float warpTone = scene.rng.range(0.2f, 0.4f), weftTone = scene.rng.range(0.5f, 0.7f);
+    canvas.fill([&](Vec2 p) {
+        const int cx = int(std::floor(p.x / pitch)), cy = int(std::floor(p.y / pitch));
+        const float u = p.x / pitch - float(cx), v = p.y / pitch - float(cy);
+        const bool warpOnTop = twill ? ((cx + cy) & 3) < 2 : ((cx + cy) & 1) == 0;
+        const Vec2 centre{(float(cx) + 0.5f) * pitch, (float(cy) + 0.5f) * pitch};
+        const bool inFigure = hero.at(centre).distance < 0;
+        const float calm = scene.calm(centre);
+        // Threads are cylinders: brightest along their middle, dark in the gaps.
+        const float across = warpOnTop ? u : v, along = warpOnTop ? v : u;
+        const float round = std::sin(kPi * clamp01((across - 0.08f) / 0.84f));
+        const float tuck = 0.75f + 0.25f * std::sin(kPi * along);
+        const float fibre = 0.06f * (hashUnit(warpOnTop ? cx : cy, int((warpOnTop ? p.y : p.x) * canvas.unitPx / 2.f), ns) - 0.5f);
+        float t = warpOnTop ? warpTone + 0.08f * hashUnit(cx, 0, ns + 1) : weftTone + 0.08f * hashUnit(cy, 0, ns + 2);
+        Rgb c = pal.tone(mixf(0.4f, t, 0.4f + 0.6f * calm));
+        if (inFigure && !warpOnTop)
+            c = pal.isNeutral() ? pal.tone(0.95f) : pal.accent();
+        if (inFigure && warpOnTop)
+            c = pal.tone(0.9f);
+        return c * (0.35f + 0.65f * round * tuck + fibre);
+    });
+}
+
+void pixelated(Scene& scene) {
+    const Palette& pal = scene.palette;
+    Canvas& canvas = scene.canvas;
+    const float pixel = scene.rng.range(0.022f, 0.035f);
+    std::vector<Motif> figures = scene.scatter(5, 0.05f, 0.12f);
+    figures.push_back(scene.hero(0.3f));
+    const std::uint32_t ns = scene.noiseSeed;
+    const Vec2 e = scene.extent();
+    static constexpr int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+    constexpr int kLevels = 5;
+    canvas.fill([&](Vec2 p) {
+        const int bx = int(std::floor(p.x / pixel)), by = int(std::floor(p.y / pixel));
+        const Vec2 centre{(float(bx) + 0.5f) * pixel, (float(by) + 0.5f) * pixel};
+        float t = 0.15f + 0.45f * centre.y / e.y + 0.2f * fbm(centre * 2.f, 3, ns);
+        const ShapeSample s = nearest(figures, centre);
+        if (s.distance < 0)
+            t = 0.8f + 0.2f * s.shade;
+        t = mixf(0.35f, t, 0.4f + 0.6f * scene.calm(centre));
+        // Ordered dither onto a few palette steps, as an old screen would show it.
+        const float threshold = (float(kBayer[by & 3][bx & 3]) + 0.5f) / 16.f - 0.5f;
+        const float level = std::clamp(std::floor(t * (kLevels - 1) + 0.5f + threshold * 0.9f), 0.f, float(kLevels - 1));
+        return pal.tone(level / (kLevels - 1));
+    });
+}
+
+void textual(Scene& scene) {
+    const Palette& pal = scene.palette;
+    Canvas& canvas = scene.canvas;
+    const Motif hero = scene.hero(0.4f);
+    const std::string element = upper(choices::kElements[std::size_t(scene.spec.element)]);
+    const std::string color = upper(choices::kColors[std::size_t(scene.spec.color)]);
+    const std::string words[] = {element, color, element + " " + element, "FORM " + element, color + " " + element};
+    const int rowHeight = int(canvas.unitPx * scene.rng.range(0.075f, 0.1f));
+    Mask text(canvas.width, canvas.height);
+    for (int row = 0, baseline = int(0.24f * float(canvas.height)) + rowHeight; baseline < canvas.height + rowHeight;
+         ++row, baseline += int(float(rowHeight) * 1.2f)) {
+        const std::string& word = words[std::size_t(scene.rng.below(5))];
+        int x = -int(scene.rng.range(0.f, 0.6f) * float(textWidth(word, rowHeight)));
+        while (x < canvas.width) {
+            drawText(text, word, x, baseline, rowHeight);
+            x += textWidth(word + " ", rowHeight);
+        }
+    }
+    // One huge glyph, cropped by the frame, behind the lines.
+    Mask giant(canvas.width, canvas.height);
+    const int giantHeight = int(float(canvas.height) * 0.7f);
+    drawText(giant, element.substr(0, 1), int(float(canvas.width) * scene.rng.range(-0.3f, 0.1f)), int(float(canvas.height) * 0.98f), giantHeight);
+    const Rgb ground = pal.tone(0.05f), giantTone = pal.tone(0.18f), ink = pal.tone(0.4f);
+    const Rgb bright = pal.isNeutral() ? pal.tone(1.f) : pal.tone(0.95f);
+    canvas.apply([&](Vec2 p, Rgb) {
+        const int x = std::min(canvas.width - 1, int(p.x * canvas.unitPx)), y = std::min(canvas.height - 1, int(p.y * canvas.unitPx));
+        const float inside = coverage(hero.at(p).distance, canvas);
+        Rgb c = mix(ground, giantTone, giant.at(x, y));
+        return mix(c, mix(ink, bright, inside), text.at(x, y));
+    });
+}
+
+void vintage(Scene& scene) {
+    const Palette& pal = scene.palette;
+    Canvas& canvas = scene.canvas;
+    const Vec2 e = scene.extent();
+    const Motif hero = scene.hero(0.34f);
+    const Vec2 sun{hero.centre.x, hero.centre.y + 0.1f};
+    const std::uint32_t ns = scene.noiseSeed;
+    const Rgb paper = mix(pal.tone(0.85f), Rgb{0.93f, 0.87f, 0.74f}, pal.isNeutral() ? 0.15f : 0.35f);
+    const Rgb rayTone = mix(pal.tone(0.7f), paper, 0.4f), ink = pal.tone(0.3f), shadow = pal.tone(0.12f);
+    const float halftone = 0.012f;
+    canvas.fill([&](Vec2 p) {
+        const Vec2 d = p - sun;
+        const float a = std::atan2(d.y, d.x);
+        const float ray = coverage((std::abs(fract(a / kTau * 24.f) - 0.5f) - 0.25f) * length(d) * 0.3f, canvas);
+        Rgb c = mix(paper, rayTone, ray * 0.6f * scene.calm(p));
+        const float offset = hero.at(p - Vec2{0.012f, 0.012f}).distance;
+        c = mix(c, shadow, coverage(offset, canvas) * 0.8f);
+        const ShapeSample s = hero.at(p);
+        // Halftone dots grow with the ink's depth, on a 45-degree screen.
+        const Vec2 r = rotate(p, kPi / 4.f) * (1.f / halftone);
+        const Vec2 cellPos{fract(r.x) - 0.5f, fract(r.y) - 0.5f};
+        const float depth = 0.3f + 0.5f * (1.f - s.shade) + 0.2f * p.y / e.y;
+        const float dot = coverage((length(cellPos) - 0.62f * std::sqrt(depth)) * halftone, canvas);
+        c = mix(c, mix(ink, shadow, dot), coverage(s.distance, canvas));
+        // Age: lowered chroma, warm highlights, lifted blacks, a stained sheet.
+        const float stain = fbm(p * 4.f, 3, ns);
+        const float grey = luma(c);
+        c = mix(Rgb{grey, grey, grey}, c, 0.7f);
+        c = {c.r * 1.04f + 0.03f, c.g * 1.0f + 0.02f, c.b * 0.9f + 0.02f};
+        return c * (0.93f + 0.1f * stain);
+    });
+}
+
+void neon(Scene& scene) {
+    const Palette& pal = scene.palette;
+    Canvas& canvas = scene.canvas;
+    const Vec2 e = scene.extent();
+    const Rgb night = pal.night() * 0.55f;
+    const float floor = e.y * 0.86f;
+    canvas.fill([&](Vec2 p) {
+        const float fade = smoothstep(floor - 0.3f, e.y, p.y);
+        return mix(night, pal.tone(0.2f) * 0.6f, fade * 0.5f);
+    });
+    std::vector<Motif> tubes = {scene.hero(0.33f)};
+    for (Motif& m : scene.scatter(3, 0.05f, 0.1f))
+        tubes.push_back(m);
+    const Rgb colors[] = {pal.glow(0.45f), pal.isNeutral() ? pal.glow(0.7f) : pal.accent(), pal.glow(0.75f), pal.glow(0.3f)};
+    drawMotifs(canvas, tubes, 0.22f, [&](int i, ShapeSample s, Vec2 p, Rgb under) {
+        const float scale = tubes[std::size_t(i)].radius / tubes[0].radius;
+        const float core = coverage(std::abs(s.distance) - 0.0035f * scale, canvas);
+        const float halo = glowAround(s.distance, 0.0035f * scale, 0.008f * scale, 0.05f * scale);
+        const Rgb tube = colors[i % 4];
+        const Rgb lit = screen(under, tube * (halo * 0.9f * (0.4f + 0.6f * scene.calm(p))));
+        return mix(lit, mix(tube, Rgb{1, 1, 1}, 0.65f), core);
+    });
+}
+
+void retro(Scene& scene) {
+    const Palette& pal = scene.palette;
+    Canvas& canvas = scene.canvas;
+    const Vec2 e = scene.extent();
+    const float horizon = e.y * scene.rng.range(0.66f, 0.74f);
+    const Motif sun{scene.spec.element, {e.x * 0.5f, horizon - 0.18f * e.x}, 0.36f * e.x, 0};
+    const Rgb skyTop = pal.tone(0.04f), skyLow = pal.tone(0.5f);
+    const Rgb sunTop = pal.isNeutral() ? pal.tone(1.f) : pal.glow(0.95f), sunLow = pal.isNeutral() ? pal.tone(0.7f) : pal.accent();
+    const Rgb floorTone = pal.tone(0.08f), gridTone = pal.glow(0.6f);
+    const float vanishX = e.x * 0.5f;
+    canvas.fill([&](Vec2 p) {
+        if (p.y < horizon) {
+            Rgb c = mix(skyTop, skyLow, std::pow(p.y / horizon, 2.f));
+            const ShapeSample s = sun.at(p);
+            const float v = clamp01((p.y - (sun.centre.y - sun.radius)) / (2.f * sun.radius));
+            // Bands cut from the lower half of the sun, widening towards the horizon.
+            const float band = v > 0.5f ? coverage((fract((v - 0.5f) * 7.f) - (v - 0.5f) * 1.3f - 0.05f) * 0.02f, canvas) : 1.f;
+            c = mix(c, mix(sunTop, sunLow, v), coverage(s.distance, canvas) * band);
+            return c;
+        }
+        const float depth = (p.y - horizon) / (e.y - horizon + 0.001f);
+        const float z = 1.f / (depth + 0.04f);
+        const float gx = (p.x - vanishX) * z * 2.f;
+        const float lineX = std::abs(fract(gx) - 0.5f) / (z * 2.f);
+        const float lineZ = std::abs(fract(z * 0.5f) - 0.5f) / (z * z * 0.5f) * (e.y - horizon);
+        const float grid = std::max(coverage(lineX - 0.0012f, canvas), coverage(lineZ - 0.0012f, canvas) * smoothstep(0.f, 0.1f, depth));
+        return mix(floorTone, gridTone, grid * (0.4f + 0.6f * depth));
+    });
+}
+
+void cubist(Scene& scene) {
+    const Palette& pal = scene.palette;
+    Canvas& canvas = scene.canvas;
+    const Vec2 e = scene.extent();
+    struct Cut {
+        Vec2 at, normal;
+    };
+    std::vector<Cut> cuts;
+    const int count = 10 + scene.rng.below(5);
+    for (int i = 0; i < count; ++i) {
+        const float a = scene.rng.range(0, kPi);
+        cuts.push_back({{e.x * scene.rng.range(0.f, 1.f), e.y * scene.rng.range(0.2f, 1.f)}, {std::cos(a), std::sin(a)}});
+    }
+    const Motif hero = scene.hero(0.36f);
+    const std::uint32_t ns = scene.noiseSeed;
+    const Rgb lineTone = pal.tone(0.05f);
+    canvas.fill([&](Vec2 p) {
+        std::uint32_t region = 0;
+        float nearestCut = 1e9f;
+        for (std::size_t i = 0; i < cuts.size(); ++i) {
+            const float side = dot(p - cuts[i].at, cuts[i].normal);
+            region = region * 2u + (side > 0 ? 1u : 0u);
+            nearestCut = std::min(nearestCut, std::abs(side));
+        }
+        const ShapeSample s = hero.at(p);
+        const bool inside = s.distance < 0;
+        region = hash32(region + (inside ? 0x5bd1e995u : 0u) + ns);
+        const float base = inside ? 0.65f + 0.3f * float(region & 255u) / 255.f : 0.15f + 0.5f * float(region & 255u) / 255.f;
+        const float facetAngle = float((region >> 8) & 255u) / 255.f * kTau;
+        const float t = base + 0.25f * dot(p, {std::cos(facetAngle), std::sin(facetAngle)}) - 0.1f;
+        Rgb c = (((region >> 16) & 7u) == 0 && !pal.isNeutral()) ? pal.accent() : pal.tone(t);
+        c = mix(pal.tone(0.35f), c, 0.3f + 0.7f * scene.calm(p));
+        c = mix(c, lineTone, coverage(nearestCut - 0.0012f, canvas) * 0.7f);
+        return mix(c, lineTone, coverage(std::abs(s.distance) - 0.002f, canvas) * 0.85f);
+    });
+}
+
+void pinstripe(Scene& scene) {
+    const Palette& pal = scene.palette;
+    Canvas& canvas = scene.canvas;
+    const Vec2 e = scene.extent();
+    std::vector<Motif> figures = {scene.hero(0.36f)};
+    for (Motif& m : scene.scatter(2, 0.08f, 0.14f))
+        figures.push_back(m);
+    const float pitch = scene.rng.range(0.014f, 0.02f);
+    const float outerAngle = scene.rng.range(0.f, kPi), innerAngle = outerAngle + scene.rng.range(0.8f, 1.6f);
+    const Vec2 outer{std::cos(outerAngle), std::sin(outerAngle)}, inner{std::cos(innerAngle), std::sin(innerAngle)};
+    const Rgb groundTop = pal.tone(0.06f), groundLow = pal.tone(0.16f);
+    const Rgb inkOut = pal.tone(0.55f), inkIn = pal.isNeutral() ? pal.tone(1.f) : pal.glow(0.5f);
+    const Rgb accent = pal.isNeutral() ? pal.tone(0.8f) : pal.accent();
+    canvas.fill([&](Vec2 p) {
+        const ShapeSample s = nearest(figures, p);
+        const float in = coverage(s.distance, canvas);
+        auto stripe = [&](Vec2 dir, float width) {
+            const float u = dot(p, dir) / pitch;
+            return coverage((std::abs(fract(u) - 0.5f) * pitch) - width, canvas);
+        };
+        const float outside = stripe(outer, 0.0009f) * (0.35f + 0.65f * scene.calm(p));
+        const float inside = stripe(inner, 0.0013f);
+        const Rgb ground = mix(groundTop, groundLow, p.y / e.y);
+        const Rgb outerInk = int(std::floor(dot(p, outer) / pitch)) % 7 == 0 ? accent : inkOut;
+        const Rgb a = mix(ground, outerInk, outside), b = mix(ground * 1.2f, inkIn, inside);
+        return mix(a, b, in);
+    });
+}
+
+void liquid(Scene& scene) {
+    const Palette& pal = scene.palette;
+    Canvas& canvas = scene.canvas;
+    const Vec2 e = scene.extent();
+    const Motif hero = scene.hero(0.3f);
+    std::vector<Motif> drops;
+    for (int i = 0; i < 8; ++i)
+        drops.push_back({0, {e.x * scene.rng.range(0.f, 1.f), e.y * scene.rng.range(0.32f, 1.f)}, e.x * scene.rng.range(0.04f, 0.14f), 0});
+    // The distance field is smooth, so a half-resolution copy keeps edges crisp when sampled.
+    const auto field = makeField<float>(canvas, 2, [&](Vec2 p) {
+        float d = hero.at(p).distance;
+        for (const Motif& m : drops)
+            d = smin(d, length(p - m.centre) - m.radius, 0.09f);
+        return d;
+    });
+    const Rgb groundTop = pal.tone(0.12f), groundLow = pal.tone(0.3f);
+    const Vec2 light = Vec2{-0.5f, -0.7f} * (1.f / length({-0.5f, -0.7f}));
+    const float pixel = 1.f / canvas.unitPx;
+    canvas.fill([&](Vec2 p) {
+        const float d = field.sample(p);
+        Rgb ground = mix(groundTop, groundLow, p.y / e.y);
+        const float shadow = field.sample(p - Vec2{0.015f, 0.03f});
+        ground = ground * (1.f - 0.35f * smoothstep(0.04f, -0.02f, shadow));
+        if (d > 0.01f)
+            return ground;
+        const float gx = field.sample(p + Vec2{pixel * 2, 0}) - field.sample(p - Vec2{pixel * 2, 0});
+        const float gy = field.sample(p + Vec2{0, pixel * 2}) - field.sample(p - Vec2{0, pixel * 2});
+        const float g = std::max(1e-6f, std::sqrt(gx * gx + gy * gy));
+        // A rounded surface: the normal tilts outward near the rim.
+        const float rim = std::exp(d / 0.03f);
+        const Vec2 n2 = Vec2{gx / g, gy / g} * rim;
+        const float nz = std::sqrt(std::max(0.f, 1.f - dot(n2, n2)));
+        const float diffuse = clamp01(0.5f + 0.5f * (n2.x * light.x + n2.y * light.y) + 0.3f * nz);
+        const float spec = std::pow(clamp01(-(n2.x * light.x + n2.y * light.y) * 0.5f + nz * 0.85f), 40.f);
+        Rgb c = pal.tone(0.35f + 0.6f * diffuse);
+        c = screen(c, Rgb{1, 1, 1} * (spec * 0.9f + 0.2f * std::pow(rim, 3.f)));
+        return mix(ground, c, coverage(d, canvas));
+    });
+}
+
+} // namespace orvanel::render::styles
