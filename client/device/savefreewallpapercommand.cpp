@@ -1,13 +1,35 @@
-// Placeholder until the device area lands; replaced by the real command.
+// `orvanel save-free-wallpaper [--album NAME]`: the shortcut action from the command line or the
+// desktop entry. Exits once the save has finished, 0 unless the run failed.
 #include "app/commands.h"
+#include "savefreewallpaperintent.h"
 
+#include <QCommandLineParser>
 #include <cstdio>
 
 namespace orvanel {
 
-int runSaveFreeWallpaperCommand(const QStringList&) {
-    std::fputs("orvanel: the command 'save-free-wallpaper' is not available in this build\n", stderr);
-    return 2;
+int runSaveFreeWallpaperCommand(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QString::fromLatin1(SaveFreeWallpaperIntent::kTitle));
+    parser.addHelpOption();
+    const QCommandLineOption albumOption(QStringLiteral("album"),
+                                         QString::fromLatin1(SaveFreeWallpaperIntent::kAlbumNameTitle),
+                                         QStringLiteral("NAME"));
+    parser.addOption(albumOption);
+    parser.process(arguments);
+    if (!parser.positionalArguments().isEmpty()) {
+        std::fputs("orvanel save-free-wallpaper: unexpected argument; an album name goes after --album\n", stderr);
+        return 2;
+    }
+
+    const SaveFreeWallpaperIntent intent{parser.value(albumOption)};
+    SaveFreeWallpaperIntent::Outcome outcome = QCoro::waitFor(intent.perform());
+    if (outcome.error) {
+        std::fprintf(stderr, "%s\n", qUtf8Printable(*outcome.error));
+        return 1;
+    }
+    outcome.save.waitForFinished(); // the blocking read and the save run on pool threads
+    return 0;
 }
 
 } // namespace orvanel

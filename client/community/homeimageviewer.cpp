@@ -1,0 +1,300 @@
+#include "homeimageviewer.h"
+
+#include "backend/backend.h"
+#include "backend/httptransfer.h"
+#include "feedloader.h"
+#include "platform/usagesignals.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
+#include <qcoro/qcorofuture.h>
+
+namespace orvanel {
+
+namespace {
+
+// The raises a refresh answer asks for, by row of the list it was planned against.
+using VoteRaises = QList<std::pair<int, qint64>>;
+
+struct VotePlan {
+    QHash<QString, qint64> votesByUrl;
+    VoteRaises raises;
+};
+
+// The backend lists each url once; should it not, the larger count wins, which is what the merge
+// would end with anyway.
+QHash<QString, qint64> votesByUrl(const QList<ImageData>& answer) {
+    QHash<QString, qint64> votes;
+    votes.reserve(answer.size());
+    for (const ImageData& record : answer) {
+        auto it = votes.find(record.url);
+        if (it == votes.end())
+            votes.insert(record.url, record.votes);
+        else
+            *it = std::max(*it, record.votes);
+    }
+    return votes;
+}
+
+VoteRaises raisesFor(const QHash<QString, qint64>& votes, const QList<ImageData>& shown) {
+    VoteRaises raises;
+    if (votes.isEmpty())
+        return raises;
+    for (qsizetype row = 0; row < shown.size(); ++row) {
+        const auto it = votes.constFind(shown.at(row).url);
+        if (it != votes.cend() && *it > shown.at(row).votes)
+            raises.append({int(row), *it});
+    }
+    return raises;
+}
+
+VotePlan planVoteMerge(const QByteArray& body, const QList<ImageData>& shown) {
+    VotePlan plan;
+    plan.votesByUrl = votesByUrl(decodeRefreshBody(body));
+    plan.raises = raisesFor(plan.votesByUrl, shown);
+    return plan;
+}
+
+void shuffle(QList<ImageData>& images) {
+    for (qsizetype i = 0; i + 1 < images.size(); ++i)
+        std::swap(images[i], images[QRandomGenerator::global()->bounded(i, images.size())]);
+}
+
+} // namespace
+
+QList<ImageData> orderedNewestFirst(QList<ImageData> images) {
+    const auto newerFirst = [](const ImageData& a, const ImageData& b) {
+        return a.createdAtOrZero() > b.createdAtOrZero();
+    };
+    // A list that arrives ordered (sorted on a worker) costs one pass here.
+    if (!std::is_sorted(images.cbegin(), images.cend(), newerFirst))
+        std::stable_sort(images.begin(), images.end(), newerFirst);
+    return images;
+}
+
+HomeImageViewer::HomeImageViewer(QObject* parent) : QObject(parent), imagesBaseURL_(imagesBaseURL()) {
+    connect(&images_, &QAbstractItemModel::modelReset, this, &HomeImageViewer::upvoteStateChanged);
+}
+
+HomeImageViewer::~HomeImageViewer() {
+    if (liveUpdateToken_)
+        liveUpdateToken_->cancel();
+    lifetime_.cancel();
+}
+
+QString HomeImageViewer::label(SortMode mode) {
+    switch (mode) {
+    case SortMode::latest: return QStringLiteral("Latest");
+    case SortMode::oldest: return QStringLiteral("Oldest");
+    case SortMode::random: return QStringLiteral("Random");
+    }
+    Q_UNREACHABLE();
+}
+
+std::optional<HomeImageViewer::SortMode> HomeImageViewer::sortModeFromLabel(const QString& text) {
+    for (SortMode mode : {SortMode::latest, SortMode::oldest, SortMode::random})
+        if (label(mode) == text)
+            return mode;
+    return std::nullopt;
+}
+
+QStringList HomeImageViewer::sortModeLabels() const {
+    return {label(SortMode::latest), label(SortMode::oldest), label(SortMode::random)};
+}
+
+void HomeImageViewer::setSortMode(SortMode mode) {
+    if (mode == sortMode_)
+        return;
+    sortMode_ = mode;
+    emit sortModeChanged();
+    applySort();
+}
+
+void HomeImageViewer::setScrollID(std::optional<QString> url) {
+    if (url == scrollID_)
+        return;
+    scrollID_ = std::move(url);
+    emit scrollIDChanged();
+    emit upvoteStateChanged();
+}
+
+void HomeImageViewer::setScrollIDValue(const QVariant& value) {
+    setScrollID(value.isNull() ? std::nullopt : std::optional<QString>(value.toString()));
+}
+
+void HomeImageViewer::setShowUpvoteAlert(bool shown) {
+    if (shown == showUpvoteAlert_)
+        return;
+    showUpvoteAlert_ = shown;
+    emit showUpvoteAlertChanged();
+}
+
+bool HomeImageViewer::isUpvoteDisabled() const {
+    return !scrollID_ || images_.indexOfUrl(*scrollID_) < 0 || !canUpvote(*scrollID_);
+}
+
+void HomeImageViewer::loadImages() { loadAndInstall(); }
+
+QCoro::Task<void> HomeImageViewer::loadAndInstall() {
+    const CancelToken lifetime = lifetime_;
+    std::optional<FeedLoad> load = co_await orvanel::loadImages(imagesBaseURL_);
+    if (lifetime.isCancelled())
+        co_return;
+    if (!load) {
+        emit loadFinished(false);
+        co_return;
+    }
+    // Sorting 100,000 records costs several frames; the worker does it and setLoadedImages finds it done.
+    QList<ImageData> ordered = co_await QtConcurrent::run(orderedNewestFirst, std::move(load->images));
+    if (lifetime.isCancelled())
+        co_return;
+    setLoadedImages(std::move(ordered));
+    const QString shownID = scrollID_.value_or(QStringLiteral("nil"));
+    const QString count = QString::number(originalImages_.size());
+    qCInfo(lcCommunity).noquote() << "Loaded " + count + " images. scrollID=" + shownID;
+    if (load->fromFallback)
+        qCInfo(lcCommunity).noquote() << "Loaded (fallback) " + count + " images. scrollID=" + shownID;
+    emit loadFinished(true);
+}
+
+void HomeImageViewer::setLoadedImages(QList<ImageData> images) {
+    originalImages_ = orderedNewestFirst(std::move(images));
+    applySort();
+}
+
+void HomeImageViewer::applySort() {
+    QList<ImageData> displayed = originalImages_;
+    if (sortMode_ == SortMode::oldest)
+        std::reverse(displayed.begin(), displayed.end());
+    else if (sortMode_ == SortMode::random)
+        shuffle(displayed);
+    images_.reset(std::move(displayed));
+    const QList<ImageData>& shown = images_.records();
+    setScrollID(shown.isEmpty() ? std::nullopt : std::optional<QString>(shown.first().url));
+}
+
+void HomeImageViewer::startLiveUpdates() {
+    if (liveUpdateToken_)
+        liveUpdateToken_->cancel();
+    liveUpdateToken_ = CancelToken();
+    emit liveUpdatesRunningChanged();
+    runLiveUpdates(*liveUpdateToken_);
+}
+
+void HomeImageViewer::stopLiveUpdates() {
+    if (!liveUpdateToken_)
+        return;
+    liveUpdateToken_->cancel();
+    liveUpdateToken_.reset();
+    emit liveUpdatesRunningChanged();
+}
+
+QCoro::Task<void> HomeImageViewer::runLiveUpdates(CancelToken token) {
+    while (!token.isCancelled()) {
+        co_await refreshVotes(token);
+        co_await Scheduler::current().sleep(kLiveUpdateInterval, token);
+    }
+}
+
+QCoro::Task<void> HomeImageViewer::refreshVotes() { return refreshVotes(lifetime_); }
+
+QCoro::Task<void> HomeImageViewer::refreshVotes(CancelToken token) {
+    const CancelToken lifetime = lifetime_;
+    const std::optional<QNetworkRequest> request = makeImagesRequest(imagesBaseURL_);
+    if (!request)
+        co_return;
+    auto transfer = HttpTransfer::start(*request, "GET", {}, kFeedRequestTimeout);
+    const int cancelId = token.onCancel([transfer]() { transfer->cancel(); });
+    const HttpResult result = co_await transfer->result();
+    token.removeOnCancel(cancelId);
+    if (token.isCancelled() || lifetime.isCancelled() || !result.isSuccess())
+        co_return;
+    // Decoding 12 MB takes far longer than a frame, so the worker decodes and plans the raises against a
+    // snapshot; the main thread only applies them, re-planning if the list was rebuilt meanwhile.
+    const QList<ImageData> snapshot = images_.records();
+    const quint64 generation = images_.layoutGeneration();
+    VotePlan plan = co_await QtConcurrent::run(planVoteMerge, result.body, snapshot);
+    if (token.isCancelled() || lifetime.isCancelled())
+        co_return;
+    const VoteRaises raises =
+        generation == images_.layoutGeneration() ? plan.raises : raisesFor(plan.votesByUrl, images_.records());
+    VoteRaises changes;
+    for (const auto& [row, votes] : raises)
+        if (votes > images_.records().at(row).votes) // an upvote may have raised it meanwhile
+            changes.append({row, votes});
+    images_.setVotes(changes);
+}
+
+bool HomeImageViewer::canUpvote(const QString& url) const {
+    return !votingURLs_.contains(url) && !votedURLs_.contains(url);
+}
+
+void HomeImageViewer::upvote(const QString& url) {
+    const int row = images_.indexOfUrl(url);
+    if (row < 0)
+        return;
+    if (!canUpvote(url)) {
+        qCInfo(lcCommunity).noquote() << "Already voted or vote in-flight for " + url;
+        return;
+    }
+    votingURLs_.insert(url);
+    images_.setVotes({{row, images_.records().at(row).votes + 1}});
+    emit upvoteStateChanged();
+    emit upvoteStarted(url);
+    setShowUpvoteAlert(true);
+    const QUrl address = backend::url(Endpoint::upvote);
+    if (!address.isValid() || address.isRelative()) {
+        qCInfo(lcCommunity).noquote() << "Bad upvote URL";
+        upvoteFailed(url);
+        return;
+    }
+    sendUpvote(address, url);
+}
+
+QCoro::Task<void> HomeImageViewer::sendUpvote(QUrl address, QString url) {
+    const CancelToken lifetime = lifetime_;
+    QNetworkRequest request = makeUncachedRequest(address);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("url"), url}}).toJson(QJsonDocument::Compact);
+    const HttpResult result = co_await exchange(request, "POST", body, kUpvoteTimeout);
+    if (lifetime.isCancelled())
+        co_return;
+    if (result.isSuccess()) {
+        upvoteSucceeded(url);
+        co_return;
+    }
+    const QString description =
+        result.error ? result.error->description
+                     : QStringLiteral("bad server response (HTTP %1)").arg(result.statusCode);
+    qCInfo(lcCommunity).noquote() << "Upvote failed: " + description;
+    upvoteFailed(url);
+}
+
+void HomeImageViewer::upvoteSucceeded(const QString& url) {
+    votedURLs_.insert(url);
+    votingURLs_.remove(url);
+    emit upvoteStateChanged();
+    UsageSignals::send(QStringLiteral("Wallpaper_Upvoted"));
+}
+
+void HomeImageViewer::upvoteFailed(const QString& url) {
+    takeBackVote(url);
+    votingURLs_.remove(url);
+    emit upvoteStateChanged();
+    if (lastVoteError_ != kVoteErrorText) {
+        lastVoteError_ = kVoteErrorText;
+        emit lastVoteErrorChanged();
+    }
+}
+
+void HomeImageViewer::takeBackVote(const QString& url) {
+    const int row = images_.indexOfUrl(url);
+    if (row >= 0 && images_.records().at(row).votes >= 1)
+        images_.setVotes({{row, images_.records().at(row).votes - 1}});
+}
+
+} // namespace orvanel

@@ -1,0 +1,45 @@
+// A list of wallpapers as a QML ListView or pager binds to it: one row per record, roles by field name.
+#pragma once
+
+#include "imagedata.h"
+
+#include <QAbstractListModel>
+
+namespace orvanel {
+
+class ImageListModel : public QAbstractListModel {
+    Q_OBJECT
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+public:
+    enum Role { UrlRole = Qt::UserRole + 1, VotesRole, NameRole, CreatedAtRole };
+    Q_ENUM(Role)
+
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    int count() const { return int(records_.size()); }
+    const QList<ImageData>& records() const { return records_; }
+    // Row of the first record with this url, or -1.
+    Q_INVOKABLE int indexOfUrl(const QString& url) const;
+    Q_INVOKABLE QVariantMap get(int row) const;
+
+    // Replaces every row; bumps layoutGeneration.
+    void reset(QList<ImageData> records);
+    // Changes vote counts in place, one notification for the rows touched. Each change is (row, votes).
+    void setVotes(const QList<std::pair<int, qint64>>& changes);
+    // Changes whenever reset() replaces the rows, so work started on a snapshot can tell whether its
+    // row positions still hold.
+    quint64 layoutGeneration() const { return layoutGeneration_; }
+
+signals:
+    void countChanged();
+
+private:
+    QList<ImageData> records_;
+    quint64 layoutGeneration_ = 0;
+};
+
+} // namespace orvanel

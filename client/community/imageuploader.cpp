@@ -1,0 +1,77 @@
+#include "imageuploader.h"
+
+#include "backend/backend.h"
+#include "backend/httptransfer.h"
+#include "blockingread.h"
+#include "imagedata.h"
+
+#include <QCoreApplication>
+#include <QUuid>
+
+namespace orvanel {
+
+namespace {
+
+void onMainThread(std::function<void()> fn) {
+    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(fn), Qt::QueuedConnection);
+}
+
+QString readableHeaders(const QList<QPair<QByteArray, QByteArray>>& headers) {
+    QStringList fields;
+    for (const auto& [name, value] : headers)
+        fields.append(QString::fromLatin1(name) + QStringLiteral(": ") + QString::fromLatin1(value));
+    return u'{' + fields.join(QStringLiteral(", ")) + u'}';
+}
+
+QCoro::Task<void> postUpload(QNetworkRequest request, QByteArray body) {
+    const HttpResult result = co_await exchange(request, "POST", body, ImageUploader::kUploadTimeout);
+    const bool answered = !result.error;
+    if (result.error && result.error->code != TransportErrorCode::badServerResponse) {
+        qCInfo(lcCommunity).noquote() << "Error uploading: " + result.error->description;
+        co_return;
+    }
+    if (answered) {
+        qCInfo(lcCommunity).noquote() << "Upload status code: " + QString::number(result.statusCode);
+        qCInfo(lcCommunity).noquote() << "Response headers: " + readableHeaders(result.headers);
+    }
+    if (const std::optional<QString> text = answered ? utf8Text(result.body) : std::nullopt)
+        qCInfo(lcCommunity).noquote() << "Server response: " + *text;
+    else
+        qCInfo(lcCommunity).noquote() << "Uploaded Successfully but no response data!";
+}
+
+} // namespace
+
+QByteArray ImageUploader::makeBoundary() {
+    return "Boundary-" + QUuid::createUuid().toByteArray(QUuid::WithoutBraces).toUpper();
+}
+
+QByteArray ImageUploader::multipartBody(const QByteArray& boundary, const QByteArray& imageBytes) {
+    QByteArray body;
+    body.reserve(imageBytes.size() + 256);
+    body += "\r\n--" + boundary + "\r\n";
+    body += "Content-Disposition: form-data; name=\"image\"; filename=\"upload.png\"\r\n";
+    body += "Content-Type: image/png\r\n\r\n";
+    body += imageBytes;
+    body += "\r\n--" + boundary + "--\r\n";
+    return body;
+}
+
+void ImageUploader::uploadImage(const QString& address) {
+    const QUrl url(address, QUrl::StrictMode);
+    const std::optional<QByteArray> bytes =
+        url.isValid() && !url.isRelative() ? readWholeResource(url) : std::nullopt;
+    if (!bytes) {
+        onMainThread([]() { qCInfo(lcCommunity).noquote() << "Failed to load image data from URL."; });
+        return;
+    }
+    const QByteArray boundary = makeBoundary();
+    QByteArray body = multipartBody(boundary, *bytes);
+    onMainThread([boundary, body = std::move(body)]() {
+        QNetworkRequest request(backend::url(Endpoint::upload));
+        request.setRawHeader("Content-Type", "multipart/form-data; boundary=" + boundary);
+        postUpload(request, body);
+    });
+}
+
+} // namespace orvanel
