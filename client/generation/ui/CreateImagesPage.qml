@@ -1,0 +1,162 @@
+// The "Create" screen: the choice columns, the generating view or the result cards, the Generate
+// button, the privacy note, the toasts and the "Still working" dialog. State and flow live in
+// CreateImagesView; this file draws it and forwards taps.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Qt5Compat.GraphicalEffects
+import Orvanel.Components
+import Orvanel.Generation
+
+Item {
+    id: page
+
+    required property CreateImageViewModel viewModel
+    readonly property alias view: createView
+    signal back()
+
+    CreateImagesView {
+        id: createView
+        viewModel: page.viewModel
+    }
+
+    StackView.onDeactivated: createView.screenDisappeared()
+
+    Rectangle {
+        anchors.fill: parent
+        color: "black"
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        NavigationBar {
+            Layout.fillWidth: true
+            title: "Create"
+            canGoBack: true
+            onBack: page.back()
+        }
+
+        Item {
+            id: mainArea
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            ChoiceColumns {
+                id: choices
+                objectName: "choices"
+                anchors.fill: parent
+                anchors.topMargin: 4
+                view: createView
+                visible: createView.screenState === CreateImagesView.Choosing
+                onVisibleChanged: if (visible) createView.choicesAppeared()
+                Component.onCompleted: if (visible) createView.choicesAppeared()
+            }
+
+            GeneratingView {
+                objectName: "generatingView"
+                anchors.fill: parent
+                visible: createView.screenState === CreateImagesView.Generating
+                statusText: createView.statusText
+            }
+
+            ResultList {
+                objectName: "results"
+                anchors.fill: parent
+                visible: createView.screenState === CreateImagesView.Results
+                addresses: page.viewModel.imageURLStrings
+                uploadDisabled: createView.hasUploaded
+                onDiscard: createView.discardResults()
+                onUpload: (address) => createView.uploadResult(address)
+                onSave: (address) => createView.saveResult(address)
+            }
+        }
+
+        Item {
+            visible: createView.screenState === CreateImagesView.Choosing
+            Layout.fillWidth: true
+            Layout.preferredHeight: generateButton.implicitHeight + 40
+            Layout.topMargin: 8
+
+            GradientButtonStyle {
+                id: generateButton
+                objectName: "generateButton"
+                anchors.centerIn: parent
+                onClicked: createView.generate()
+                layer.enabled: true
+                layer.effect: DropShadow {
+                    color: Qt.rgba(1, 1, 1, 0.5)
+                    radius: 24
+                    samples: 49
+                    verticalOffset: 10
+                    transparentBorder: true
+                }
+
+                Row {
+                    leftPadding: 100
+                    rightPadding: 100
+                    topPadding: 6
+                    bottomPadding: 6
+                    spacing: 8
+                    SymbolIcon { symbol: "sparkles"; size: 22; anchors.verticalCenter: parent.verticalCenter }
+                    Text { text: "Generate"; color: "white"; font.pixelSize: 20; font.bold: true }
+                }
+            }
+        }
+
+        Row {
+            visible: createView.screenState !== CreateImagesView.Results
+            Layout.alignment: Qt.AlignHCenter
+            Layout.maximumWidth: page.width - 32
+            Layout.bottomMargin: 16
+            Layout.topMargin: 4
+            spacing: 6
+            SymbolIcon {
+                symbol: "shield.lefthalf.filled.badge.checkmark"
+                size: 15
+                color: Theme.secondaryText
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            Text {
+                width: Math.min(implicitWidth, page.width - 60)
+                text: "Generated images are kept private unless you choose to upload and share with the community."
+                color: Theme.secondaryText
+                font.pixelSize: 13
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignHCenter
+            }
+        }
+    }
+
+    Toast {
+        objectName: "savedToast"
+        shown: createView.showDownloadAlert
+        title: "Wallpaper saved"
+        duration: 2000
+        onDismissed: createView.showDownloadAlert = false
+    }
+    Toast {
+        objectName: "uploadedToast"
+        shown: createView.showUploadAlert
+        title: "Uploaded. Thanks for sharing!"
+        duration: 2000
+        onDismissed: createView.showUploadAlert = false
+    }
+    Toast {
+        objectName: "errorToast"
+        shown: createView.showError
+        kind: "error"
+        title: "Error"
+        subtitle: createView.errorMessage
+        duration: 3000
+        onDismissed: createView.showError = false
+    }
+
+    StillWorkingDialog {
+        objectName: "stillWorkingDialog"
+        anchors.fill: parent
+        shown: createView.showTimeoutDialog
+        onAnswered: (choice) => createView.answerTimeoutDialog(choice)
+    }
+}
