@@ -1,7 +1,10 @@
 // Entry of `orvanel`: a command when the first argument names one, otherwise the app's window.
+#include "appwindow.h"
 #include "commands.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
 #include <cstdio>
 #include <cstring>
 
@@ -11,7 +14,7 @@ constexpr const char* kUsage =
     "Usage: orvanel [COMMAND] [OPTIONS]\n"
     "\n"
     "Designs abstract wallpapers and shares them with the community.\n"
-    "Without a command, prints this help.\n"
+    "Without a command, opens the app's window.\n"
     "\n"
     "Commands:\n"
     "  generate [--style S --color C --element E] [--json]\n"
@@ -47,10 +50,26 @@ Command findCommand(const char* name) {
     return nullptr;
 }
 
+void setApplicationNames() {
+    QCoreApplication::setOrganizationName(QStringLiteral("Orvanel"));
+    QCoreApplication::setApplicationName(QStringLiteral("Orvanel"));
+}
+
+int runWindow(int argc, char* argv[]) {
+    QGuiApplication app(argc, argv);
+    setApplicationNames();
+    QQmlApplicationEngine engine;
+    if (!orvanel::loadAppWindow(engine))
+        return 1;
+    return QGuiApplication::exec();
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
-    if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+    if (argc < 2)
+        return runWindow(argc, argv);
+    if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
         std::fputs(kUsage, stdout);
         return 0;
     }
@@ -64,8 +83,7 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     QCoreApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Orvanel"));
-    QCoreApplication::setApplicationName(QStringLiteral("Orvanel"));
+    setApplicationNames();
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeAt(1); // the command's own parser sees "orvanel" then its options
     return command(arguments);

@@ -1,0 +1,49 @@
+// One onboarding page: the three-line header at the leading edge and the description under it, both
+// with a dark glow so they read over the backdrop.
+import QtQuick
+import QtQuick.Layouts
+import Qt5Compat.GraphicalEffects
+
+Item {
+    id: pageItem
+
+    property var content
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        Item {
+            Layout.fillWidth: true
+            Layout.preferredHeight: header.implicitHeight + 60
+
+            Column {
+                id: header
+                x: 20
+                y: 60
+                Text { text: pageItem.content.first; color: "white"; font.pixelSize: 35; font.weight: Font.Light }
+                Text { text: pageItem.content.second; color: "white"; font.pixelSize: 55; font.bold: true }
+                Text { text: pageItem.content.tagline; color: "white"; font.pixelSize: 17; font.weight: Font.DemiBold }
+                layer.enabled: true
+                layer.effect: DarkGlow {}
+            }
+        }
+
+        Item { Layout.fillHeight: true }
+
+        Text {
+            Layout.fillWidth: true
+            Layout.leftMargin: 20
+            Layout.rightMargin: 20
+            Layout.bottomMargin: 16
+            visible: text.length > 0
+            text: pageItem.content.description
+            color: "white"
+            font.pixelSize: 13
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            layer.enabled: true
+            layer.effect: DarkGlow {}
+        }
+    }
+}

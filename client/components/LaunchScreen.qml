@@ -1,0 +1,72 @@
+// The animated cover: black, with three blurred layers of the rings artwork and the app's icon that
+// fade in over 2 s on appearing and keep cycling their hues. It takes no input of its own.
+import QtQuick
+import Qt5Compat.GraphicalEffects
+
+Item {
+    id: screen
+
+    property bool isVisible: false
+    // The top inset each rings layer adds and takes back again; it leaves the layout unchanged.
+    property int radius: 20
+
+    Component.onCompleted: isVisible = true
+
+    Rectangle {
+        anchors.fill: parent
+        color: "black"
+    }
+
+    Item {
+        id: rings
+        anchors.fill: parent
+        opacity: screen.isVisible ? 1 : 0
+        Behavior on opacity { NumberAnimation { duration: 2000; easing.type: Easing.InQuad } }
+
+        // Distance of the group's top from the top of the window; the layers stretch over it.
+        readonly property real y0: {
+            screen.y; screen.height // re-evaluate when the screen moves or resizes
+            return rings.mapToItem(null, 0, 0).y
+        }
+        readonly property real stretchedHeight: y0 > 0 ? y0 + height : height
+
+        Repeater {
+            model: [
+                { scale: 1.3, blur: 1, movedUp: false, hue: true },
+                { scale: -1, blur: 1, movedUp: true, hue: true },
+                { scale: 1.5, blur: 4, movedUp: true, hue: false }
+            ]
+            RingsLayer {
+                scaleFactor: modelData.scale
+                blurRadius: modelData.blur
+                movedUp: modelData.movedUp
+                cyclesHue: modelData.hue
+                groupWidth: rings.width
+                groupHeight: rings.stretchedHeight
+                y0: rings.y0
+            }
+        }
+    }
+
+    Item {
+        id: icon
+        width: 180
+        height: 180
+        anchors.centerIn: parent
+        opacity: rings.opacity
+
+        HueCycle { id: iconHue }
+        Image {
+            id: iconArt
+            anchors.fill: parent
+            source: "qrc:/artwork/icon-clear.png"
+            fillMode: Image.Stretch
+            visible: false
+        }
+        HueSaturation {
+            anchors.fill: parent
+            source: iconArt
+            hue: iconHue.hue
+        }
+    }
+}
