@@ -38,7 +38,12 @@ QtObject {
         "checkmark.circle.fill": "check_circle",
         "exclamationmark.triangle.fill": "error",
         "chevron.left": "arrow_back_ios",
-        "star.fill": "star"
+        "star.fill": "star",
+        "arrowtriangle.up.fill": "arrow_drop_up",
+        "checkmark": "check",
+        "arrow.up.arrow.down": "swap_vert",
+        "chevron.down": "expand_more",
+        "photo": "photo"
     })
 
     function symbol(name) {
