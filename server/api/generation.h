@@ -1,0 +1,13 @@
+// POST /api/create-images and GET /api/create-images-status.
+#pragma once
+
+#include "http/router.h"
+#include "jobs/queue.h"
+
+#include <string>
+
+namespace orvanel::server {
+
+void addGenerationRoutes(Router& router, GenerationQueue& queue, const std::string& publicUrl);
+
+} // namespace orvanel::server

@@ -1,0 +1,56 @@
+#include "api/hosting.h"
+
+namespace orvanel::server {
+namespace {
+
+constexpr std::string_view kImagesPrefix = "/images/";
+
+Response image(const Request& request, const ImageFiles& images) {
+    // Only names this store generates are looked up, so no request reaches another file.
+    const std::string fileName = request.path.substr(kImagesPrefix.size());
+    const auto bytes = ImageFiles::isStoredName(fileName) ? images.read(fileName) : std::nullopt;
+    if (!bytes)
+        return Response::error(404, "Not found", "No such image.");
+    // Stored images never change under their name, so the name is a strong validator.
+    const std::string etag = "\"" + fileName + "\"";
+    Response response;
+    if (request.header("if-none-match") == etag) {
+        response.status = 304;
+    } else {
+        response.contentType = fileName.ends_with(".png") ? "image/png" : "image/jpeg";
+        response.body = std::make_shared<const std::string>(std::move(*bytes));
+    }
+    return response.withHeader("ETag", etag).withHeader("Cache-Control", "public, max-age=31536000, immutable");
+}
+
+} // namespace
+
+void addImageRoutes(Router& router, const ImageFiles& images) {
+    router.add("GET", std::string(kImagesPrefix), [&images](const Request& r) { return image(r, images); });
+}
+
+void addOperationsRoutes(Router& router, Store& store, const Metrics& metrics, const GenerationQueue& queue) {
+    router.add("GET", "/healthz", [&store](const Request&) {
+        try {
+            store.queuedCount();
+            return Response::json(200, R"({"status":"ok"})");
+        } catch (const std::exception& error) {
+            return Response::error(503, "Unavailable", std::string("The store does not answer: ") + error.what());
+        }
+    });
+    router.add("GET", "/metrics", [&store, &metrics, &queue](const Request&) {
+        const auto renders = queue.renderStats();
+        auto response = Response::text(
+            200, metrics.exposition({
+                     {"orvanel_generation_queue_length", "Generation jobs waiting.", "gauge",
+                      static_cast<double>(store.queuedCount())},
+                     {"orvanel_render_seconds_sum", "Time spent drawing wallpapers.", "counter", renders.totalSeconds},
+                     {"orvanel_render_seconds_count", "Wallpapers drawn.", "counter",
+                      static_cast<double>(renders.count)},
+                 }));
+        response.contentType = "text/plain; version=0.0.4; charset=utf-8";
+        return response;
+    });
+}
+
+} // namespace orvanel::server

@@ -1,0 +1,80 @@
+#include "http/message.h"
+
+#include <nlohmann/json.hpp>
+
+namespace orvanel::server {
+
+std::optional<std::string_view> Request::header(std::string_view name) const {
+    for (const auto& [key, value] : headers)
+        if (key == name)
+            return std::string_view(value);
+    return std::nullopt;
+}
+
+std::optional<std::string> Request::queryValue(std::string_view name) const {
+    std::string_view rest = query;
+    while (!rest.empty()) {
+        const auto amp = rest.find('&');
+        const auto item = rest.substr(0, amp);
+        rest = amp == std::string_view::npos ? std::string_view() : rest.substr(amp + 1);
+        const auto equals = item.find('=');
+        const auto key = percentDecode(item.substr(0, equals), true);
+        if (key && *key == name)
+            return equals == std::string_view::npos ? std::optional<std::string>("")
+                                                    : percentDecode(item.substr(equals + 1), true);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> percentDecode(std::string_view text, bool plusIsSpace) {
+    auto hexValue = [](char c) -> int {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
+    };
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%') {
+            if (i + 2 >= text.size())
+                return std::nullopt;
+            const int high = hexValue(text[i + 1]), low = hexValue(text[i + 2]);
+            if (high < 0 || low < 0)
+                return std::nullopt;
+            out += static_cast<char>(high * 16 + low);
+            i += 2;
+        } else {
+            out += plusIsSpace && text[i] == '+' ? ' ' : text[i];
+        }
+    }
+    return out;
+}
+
+Response Response::json(int status, std::string body) {
+    Response response;
+    response.status = status;
+    response.contentType = "application/json";
+    response.body = std::make_shared<const std::string>(std::move(body));
+    return response;
+}
+
+Response Response::text(int status, std::string body) {
+    Response response = json(status, std::move(body));
+    response.contentType = "text/plain; charset=utf-8";
+    return response;
+}
+
+Response Response::error(int status, std::string error, std::string message) {
+    return json(status, nlohmann::json{{"error", std::move(error)}, {"message", std::move(message)}}.dump());
+}
+
+Response& Response::withHeader(std::string name, std::string value) {
+    headers.emplace_back(std::move(name), std::move(value));
+    return *this;
+}
+
+} // namespace orvanel::server

@@ -1,0 +1,154 @@
+#include "jobs/queue.h"
+
+#include "http/limits.h"
+#include "jobs/prompt.h"
+#include <algorithm>
+
+#include <chrono>
+#include <cmath>
+#include <iostream>
+#include <random>
+
+namespace orvanel::server {
+namespace {
+
+// Until the first render is measured, guess a render takes this long.
+constexpr double kFirstRenderEstimateMs = 2000;
+// Weight of the newest measurement in the running estimate.
+constexpr double kEstimateWeight = 0.3;
+// Bounds of the delays suggested to pollers: not busier than this, and never absurdly long.
+constexpr std::int64_t kMinPollMs = 250;
+constexpr std::int64_t kMaxPollMs = 60000;
+
+std::uint64_t freshSeed() {
+    std::random_device device;
+    return (std::uint64_t{device()} << 32) | device();
+}
+
+} // namespace
+
+GenerationQueue::GenerationQueue(Store& store, ImageFiles& images, Renderer& renderer, int workers, int capacity,
+                                 Clock clock)
+    : store_(store), images_(images), renderer_(renderer), workerCount_(workers), capacity_(capacity),
+      clock_(std::move(clock)), estimateMs_(kFirstRenderEstimateMs) {}
+
+GenerationQueue::~GenerationQueue() { stop(); }
+
+void GenerationQueue::start() {
+    if (const int requeued = store_.requeueInterrupted(limits::kMaxJobAttempts))
+        std::cout << "requeued " << requeued << " interrupted generation job(s)" << std::endl;
+    for (int i = 0; i < workerCount_; ++i)
+        workers_.emplace_back([this] { work(); });
+}
+
+void GenerationQueue::stop() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    for (auto& worker : workers_)
+        worker.join();
+    workers_.clear();
+}
+
+std::optional<QueuedJob> GenerationQueue::submit(const std::string& prompt) {
+    Job job;
+    std::int64_t position = 0;
+    {
+        // Serialised so that concurrent submissions cannot overshoot the capacity.
+        std::lock_guard lock(mutex_);
+        position = store_.queuedCount() + 1;
+        if (position > capacity_)
+            return std::nullopt;
+        const auto seed = freshSeed();
+        job = store_.addJob(prompt, designFromPrompt(prompt, seed), clock_());
+    }
+    wake_.notify_one();
+    return QueuedJob{job, expectedWaitMs(position)};
+}
+
+std::optional<JobProgress> GenerationQueue::progress(const std::string& id) {
+    auto job = store_.job(id);
+    if (!job)
+        return std::nullopt;
+    JobProgress progress{*job, std::nullopt, 0};
+    if (job->status == JobStatus::queued) {
+        progress.queuePosition = store_.queuePosition(id);
+        progress.retryAfterMs = expectedWaitMs(progress.queuePosition.value_or(1));
+    } else if (job->status == JobStatus::processing) {
+        progress.retryAfterMs = expectedWaitMs(1);
+    }
+    return progress;
+}
+
+std::int64_t GenerationQueue::expectedWaitMs(std::int64_t position) const {
+    double estimate = 0;
+    {
+        std::lock_guard lock(statsMutex_);
+        estimate = estimateMs_;
+    }
+    // The workers take the queue in rounds of workerCount_ jobs; this job finishes with its round.
+    const auto rounds = (position - 1) / workerCount_ + 1;
+    return std::clamp(static_cast<std::int64_t>(std::llround(static_cast<double>(rounds) * estimate)), kMinPollMs,
+                      kMaxPollMs);
+}
+
+RenderStats GenerationQueue::renderStats() const {
+    std::lock_guard lock(statsMutex_);
+    return stats_;
+}
+
+void GenerationQueue::recordRenderTime(double seconds) {
+    std::lock_guard lock(statsMutex_);
+    ++stats_.count;
+    stats_.totalSeconds += seconds;
+    estimateMs_ = stats_.count == 1 ? seconds * 1000 : estimateMs_ + kEstimateWeight * (seconds * 1000 - estimateMs_);
+}
+
+void GenerationQueue::work() {
+    for (;;) {
+        {
+            std::unique_lock lock(mutex_);
+            if (stopping_)
+                return;
+        }
+        std::optional<Job> job;
+        try {
+            job = store_.claimJob();
+        } catch (const std::exception& error) {
+            std::cerr << "claim job: " << error.what() << std::endl;
+        }
+        if (job) {
+            runJob(*job);
+            continue;
+        }
+        std::unique_lock lock(mutex_);
+        // Submissions notify; the time-out also picks up jobs another process queued.
+        wake_.wait_for(lock, std::chrono::seconds(1), [this] { return stopping_; });
+    }
+}
+
+void GenerationQueue::runJob(const Job& job) {
+    try {
+        const auto started = std::chrono::steady_clock::now();
+        const auto jpeg = renderer_.render(job.design.style, job.design.color, job.design.element, job.design.seed,
+                                           kWallpaperWidth, kWallpaperHeight);
+        recordRenderTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+        const std::string_view bytes(reinterpret_cast<const char*>(jpeg.data()), jpeg.size());
+        const auto fileName = images_.save(bytes, "jpg");
+        const auto stored = store_.completeJob(
+            job.id, NewWallpaper{fileName, contentHash(bytes), designName(job.design), clock_(), job.design, false, 0});
+        if (stored.fileName != fileName)
+            images_.remove(fileName); // the same picture was stored before
+    } catch (const std::exception& error) {
+        std::cerr << "generation job " << job.id << ": " << error.what() << std::endl;
+        try {
+            store_.failJob(job.id, "The wallpaper could not be drawn.");
+        } catch (const std::exception& storeError) {
+            std::cerr << "fail job " << job.id << ": " << storeError.what() << std::endl;
+        }
+    }
+}
+
+} // namespace orvanel::server

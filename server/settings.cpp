@@ -1,0 +1,138 @@
+#include "settings.h"
+
+#include <charconv>
+#include <sstream>
+#include <stdexcept>
+
+namespace orvanel::server {
+namespace {
+
+struct Option {
+    const char* flag;
+    const char* env;
+    const char* valueName;
+    const char* meaning;
+    std::string (*defaultText)(const Settings&);
+    void (*apply)(Settings&, const std::string&);
+};
+
+long long parseNumber(const std::string& text, long long min, long long max) {
+    long long value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || value < min || value > max)
+        throw std::invalid_argument("expects a whole number from " + std::to_string(min) + " to " +
+                                    std::to_string(max));
+    return value;
+}
+
+void applyListen(Settings& settings, const std::string& value) {
+    const auto colon = value.rfind(':');
+    if (colon == std::string::npos || colon == 0)
+        throw std::invalid_argument("expects HOST:PORT");
+    settings.listenHost = value.substr(0, colon);
+    settings.listenPort = static_cast<unsigned short>(parseNumber(value.substr(colon + 1), 0, 65535));
+}
+
+int positive(const std::string& value) { return static_cast<int>(parseNumber(value, 1, 100000)); }
+
+const std::vector<Option>& options() {
+    static const std::vector<Option> table = {
+        {"--listen", "ORVANEL_LISTEN", "HOST:PORT", "address to listen on (port 0: any free port)",
+         [](const Settings& s) { return s.listenHost + ":" + std::to_string(s.listenPort); }, applyListen},
+        {"--data", "ORVANEL_DATA", "DIR", "directory of the database and the image store",
+         [](const Settings& s) { return s.dataDir; }, [](Settings& s, const std::string& v) { s.dataDir = v; }},
+        {"--public-url", "ORVANEL_PUBLIC_URL", "URL", "base of the image addresses in answers",
+         [](const Settings&) { return std::string("http:// + the listen address"); },
+         [](Settings& s, const std::string& v) { s.publicUrl = v; }},
+        {"--workers", "ORVANEL_WORKERS", "N", "render threads for generation jobs and seeding",
+         [](const Settings& s) { return std::to_string(s.workers); },
+         [](Settings& s, const std::string& v) { s.workers = static_cast<int>(parseNumber(v, 1, 64)); }},
+        {"--io-threads", "ORVANEL_IO_THREADS", "N", "threads serving HTTP",
+         [](const Settings&) { return std::string("one per core"); },
+         [](Settings& s, const std::string& v) { s.ioThreads = static_cast<int>(parseNumber(v, 1, 256)); }},
+        {"--seed-feed", "ORVANEL_SEED_FEED", "N", "generate N wallpapers into an empty feed at start-up",
+         [](const Settings& s) { return std::to_string(s.seedFeed); },
+         [](Settings& s, const std::string& v) { s.seedFeed = static_cast<int>(parseNumber(v, 0, 10000)); }},
+        {"--queue-capacity", "ORVANEL_QUEUE_CAPACITY", "N", "queued generation jobs before 503",
+         [](const Settings& s) { return std::to_string(s.queueCapacity); },
+         [](Settings& s, const std::string& v) { s.queueCapacity = positive(v); }},
+        {"--feed-limit", "ORVANEL_FEED_LIMIT", "N", "most wallpapers listed by /api/images",
+         [](const Settings& s) { return std::to_string(s.feedLimit); },
+         [](Settings& s, const std::string& v) { s.feedLimit = positive(v); }},
+        {"--popular-page-size", "ORVANEL_POPULAR_PAGE_SIZE", "N", "wallpapers per /api/popular page",
+         [](const Settings& s) { return std::to_string(s.popularPageSize); },
+         [](Settings& s, const std::string& v) { s.popularPageSize = positive(v); }},
+        {"--max-upload-bytes", "ORVANEL_MAX_UPLOAD_BYTES", "N", "largest upload body",
+         [](const Settings& s) { return std::to_string(s.maxUploadBytes); },
+         [](Settings& s, const std::string& v) {
+             s.maxUploadBytes = static_cast<std::size_t>(parseNumber(v, 1024, 1LL << 30));
+         }},
+        {"--trusted-proxy", "ORVANEL_TRUSTED_PROXY", "ADDR",
+         "peer address whose X-Forwarded-For names the client",
+         [](const Settings&) { return std::string("none"); },
+         [](Settings& s, const std::string& v) { s.trustedProxy = v; }},
+    };
+    return table;
+}
+
+void applyOrThrow(const Option& option, Settings& settings, const std::string& value, const std::string& source) {
+    try {
+        option.apply(settings, value);
+    } catch (const std::invalid_argument& error) {
+        throw std::invalid_argument(source + " " + error.what() + ", got '" + value + "'");
+    }
+}
+
+} // namespace
+
+std::string helpText() {
+    std::ostringstream out;
+    out << "Usage: orvanel-server [OPTIONS]\n"
+           "       orvanel-server render ARGS...         render wallpapers to files (renderer tool)\n"
+           "       orvanel-server contact-sheet ARGS...  render a sheet of samples (renderer tool)\n\n"
+           "Serves the Orvanel backend: generation queue, feed, votes, popular list, uploads, images.\n"
+           "Each option can also be set by its environment variable; the flag wins.\n\n";
+    const Settings defaults;
+    for (const auto& option : options()) {
+        out << "  " << option.flag << " " << option.valueName << "\n      " << option.meaning << " ("
+            << option.env << ", default: " << option.defaultText(defaults) << ")\n";
+    }
+    out << "  --help\n      show this text\n";
+    return out.str();
+}
+
+CommandLine parseCommandLine(const std::vector<std::string>& arguments,
+                             const std::function<std::optional<std::string>(const std::string&)>& getEnv) {
+    Settings settings;
+    try {
+        for (const auto& option : options())
+            if (auto value = getEnv(option.env))
+                applyOrThrow(option, settings, *value, option.env);
+        for (std::size_t i = 0; i < arguments.size(); ++i) {
+            const std::string& word = arguments[i];
+            if (word == "--help" || word == "-h")
+                return {std::nullopt, helpText(), 0};
+            const auto equals = word.find('=');
+            const std::string flag = word.substr(0, equals);
+            const Option* match = nullptr;
+            for (const auto& option : options())
+                if (flag == option.flag)
+                    match = &option;
+            if (!match)
+                throw std::invalid_argument("unknown option '" + word + "'");
+            std::string value;
+            if (equals != std::string::npos)
+                value = word.substr(equals + 1);
+            else if (i + 1 < arguments.size())
+                value = arguments[++i];
+            else
+                throw std::invalid_argument(flag + " needs a value");
+            applyOrThrow(*match, settings, value, flag);
+        }
+    } catch (const std::invalid_argument& error) {
+        return {std::nullopt, std::string("orvanel-server: ") + error.what() + "\nTry 'orvanel-server --help'.\n", 2};
+    }
+    return {settings, {}, 0};
+}
+
+} // namespace orvanel::server

@@ -1,0 +1,43 @@
+// The server's settings: command-line flags, each with an ORVANEL_* environment variable.
+#pragma once
+
+#include "http/limits.h"
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orvanel::server {
+
+struct Settings {
+    std::string listenHost = "127.0.0.1";
+    unsigned short listenPort = 8080;
+    std::string dataDir = "./var";
+    std::string publicUrl;  // empty: "http://" + the bound listen address
+    int workers = 2;        // render threads
+    int ioThreads = 0;      // 0: one per core
+    int seedFeed = 0;       // wallpapers to generate into an empty feed at start-up
+    int queueCapacity = 100;
+    int feedLimit = 500;
+    int popularPageSize = 24;
+    std::size_t maxUploadBytes = limits::kDefaultMaxUploadBytes;
+    std::string trustedProxy;       // address whose X-Forwarded-For is believed; empty: none
+};
+
+// What the command line asks for: run with settings, or print text and exit with a status.
+struct CommandLine {
+    std::optional<Settings> settings;
+    std::string output;
+    int exitStatus = 0;
+};
+
+// Reads flags (which win) and environment variables (looked up through getEnv). Unknown flags and
+// malformed values give a usage error (exit status 2) naming the culprit.
+CommandLine parseCommandLine(const std::vector<std::string>& arguments,
+                             const std::function<std::optional<std::string>(const std::string&)>& getEnv);
+
+std::string helpText();
+
+} // namespace orvanel::server
