@@ -8,6 +8,8 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
 #include <cstring>
 #include <unistd.h>
 
@@ -105,16 +107,19 @@ LibraryChange PhotoLibrary::addPhoto(const LibraryImage& image, const std::optio
         return failed(partial.errorString());
     if (::fsync(partial.handle()) != 0) // the photo is on the disk before its name appears
         return failed(QString::fromLocal8Bit(std::strerror(errno)));
+    const QByteArray partialPath = QFile::encodeName(partial.fileName());
     const QDateTime now = QDateTime::currentDateTime();
     const QString extension = extensionFor(image.format);
     for (int attempt = 1; attempt <= kMaxNameAttempts; ++attempt) {
         const QString target = QDir(folder).filePath(photoName(now, attempt, extension));
-        if (partial.rename(target)) { // refuses to replace an existing file
+        // RENAME_NOREPLACE: the name is taken atomically, or the call fails and the other file stays.
+        if (::renameat2(AT_FDCWD, partialPath.constData(), AT_FDCWD, QFile::encodeName(target).constData(),
+                        RENAME_NOREPLACE) == 0) {
             partial.setAutoRemove(false);
             return {true, std::nullopt, target};
         }
-        if (!QFileInfo::exists(target))
-            return failed(partial.errorString());
+        if (errno != EEXIST)
+            return failed(QString::fromLocal8Bit(std::strerror(errno)));
     }
     return failed(QStringLiteral("No free file name for the photo in %1.").arg(folder));
 }

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QObject>
+
+class PhotoAlbumSaverTest : public QObject {
+    Q_OBJECT
+private slots:
+    void savesIntoTheLibraryOrAnAlbum();
+    void unsafeAlbumTitlesNeverLeaveTheLibrary();
+    void refusedAccessWhenTheLibraryCannotBeMade();
+    void refusedAccessOfAReadOnlyFolder();
+    void neverReplacesAnotherFile();
+    void fullDiskLeavesNoPartialFile();
+    void fetchesByDataTask();
+    void fetchesByBlockingRead();
+};
+
+class SaveFreeWallpaperTest : public QObject {
+    Q_OBJECT
+private slots:
+    void choosesTheLatestFreeWallpaper();
+    void savesTheChosenWallpaper();
+    void failures();
+    void desktopEntryOffersBothPhrases();
+};
