@@ -32,22 +32,6 @@ Rgb Canvas::sample(Vec2 p) const {
     return mix(mix(at(x0, y0), at(x1, y0), tx), mix(at(x0, y1), at(x1, y1), tx), ty);
 }
 
-void Canvas::fill(const std::function<Rgb(Vec2)>& shade) {
-    parallelRows(threads, height, [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y)
-            for (int x = 0; x < width; ++x)
-                at(x, y) = shade(point(x, y));
-    });
-}
-
-void Canvas::apply(const std::function<Rgb(Vec2, Rgb)>& shade) {
-    parallelRows(threads, height, [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y)
-            for (int x = 0; x < width; ++x)
-                at(x, y) = shade(point(x, y), at(x, y));
-    });
-}
-
 namespace {
 
 // One box pass along rows (stride 1) or columns (stride width) with a running sum.

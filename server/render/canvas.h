@@ -29,9 +29,19 @@ struct Canvas {
     Rgb sample(Vec2 p) const;
 
     // Sets every pixel to shade(layout position).
-    void fill(const std::function<Rgb(Vec2)>& shade);
+    template <typename Shade>
+    void fill(Shade shade) {
+        apply([&](Vec2 p, Rgb) { return shade(p); });
+    }
     // Replaces every pixel with shade(layout position, current color).
-    void apply(const std::function<Rgb(Vec2, Rgb)>& shade);
+    template <typename Shade>
+    void apply(Shade shade) {
+        parallelRows(threads, height, [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y)
+                for (int x = 0; x < width; ++x)
+                    at(x, y) = shade(point(x, y), at(x, y));
+        });
+    }
 };
 
 // A grid of values at a reduced resolution, sampled smoothly: for fields too costly per pixel.
@@ -61,8 +71,8 @@ private:
 };
 
 // Evaluates fn over the canvas's frame at 1/factor of its resolution.
-template <typename T>
-Field<T> makeField(const Canvas& canvas, int factor, const std::function<T(Vec2)>& fn) {
+template <typename T, typename Fn>
+Field<T> makeField(const Canvas& canvas, int factor, Fn fn) {
     Field<T> field;
     field.width = (canvas.width + factor - 1) / factor + 1;
     field.height = (canvas.height + factor - 1) / factor + 1;

@@ -12,9 +12,10 @@ namespace {
 float toLinear(float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); }
 float toGamma(float c) { return c <= 0.0031308f ? 12.92f * c : 1.055f * std::pow(c, 1.f / 2.4f) - 0.055f; }
 
+// Channels stay a few 8-bit steps above black so dither keeps dark, saturated areas from banding.
 bool inGamut(Rgb c) {
-    constexpr float e = 1e-4f;
-    return c.r >= -e && c.r <= 1 + e && c.g >= -e && c.g <= 1 + e && c.b >= -e && c.b <= 1 + e;
+    constexpr float low = 0.012f, high = 1 + 1e-4f;
+    return c.r >= low && c.r <= high && c.g >= low && c.g <= high && c.b >= low && c.b <= high;
 }
 
 Lab lchToLab(Lch c) {
@@ -36,16 +37,16 @@ constexpr ColorDesign kDesigns[] = {
     {62, 0.40f, 0.90f, 0.17f, 16},    // Orange
     {100, 0.52f, 0.97f, 0.17f, 12},   // Yellow
     {142, 0.30f, 0.86f, 0.18f, 18},   // Green
-    {166, 0.55f, 0.95f, 0.11f, 14},   // Mint
+    {166, 0.55f, 0.93f, 0.15f, 14},   // Mint
     {195, 0.26f, 0.76f, 0.09f, 14},   // Teal
     {205, 0.48f, 0.96f, 0.13f, 12},   // Cyan
     {262, 0.22f, 0.85f, 0.19f, 16},   // Blue
-    {284, 0.15f, 0.66f, 0.17f, 16},   // Indigo
+    {284, 0.18f, 0.68f, 0.2f, 16},    // Indigo
     {322, 0.22f, 0.82f, 0.19f, 18},   // Purple
-    {355, 0.48f, 0.95f, 0.13f, 16},   // Pink
+    {355, 0.48f, 0.93f, 0.17f, 16},   // Pink
     {250, 0.24f, 0.90f, 0.012f, 0},   // Gray
     {45, 0.20f, 0.72f, 0.085f, 12},   // Brown
-    {0, 0.55f, 0.86f, 0.14f, 0},      // Rainbow
+    {0, 0.55f, 0.86f, 0.2f, 0},       // Rainbow
 };
 
 constexpr int kWhite = 0, kBlack = 1, kGray = 13, kRainbow = 15;
@@ -108,9 +109,10 @@ Palette::Palette(int color, std::uint64_t seed) {
     for (int i = 0; i < kSteps; ++i) {
         const float t = float(i) / (kSteps - 1);
         if (rainbow_) {
-            ramp_[i] = fromOklch({mixf(d.lightLow, d.lightHigh, 0.5f + 0.5f * std::sin(t * 9.f)), d.chroma,
-                                  std::fmod(rainbowStart + t * 330.f, 360.f)});
-            glowRamp_[i] = fromOklch({0.78f + 0.15f * t, 0.13f, std::fmod(rainbowStart + t * 330.f, 360.f)});
+            // One turn of the hue circle; the finish sweeps hues across the frame as well.
+            const float hue = std::fmod(rainbowStart + t * 360.f, 360.f);
+            ramp_[i] = fromOklch({mixf(d.lightLow, d.lightHigh, t), d.chroma, hue});
+            glowRamp_[i] = fromOklch({0.72f + 0.15f * t, 0.19f, hue});
             continue;
         }
         const float tone = lightGround_ ? 1.f - t : t;
@@ -120,13 +122,13 @@ Palette::Palette(int color, std::uint64_t seed) {
         const float hue = d.hue + hueShift + hueTilt * (tone - 0.5f);
         ramp_[i] = fromOklch({light, chroma, hue});
         const float glowLight = neutral_ ? mixf(0.75f, 0.97f, t) : mixf(std::max(0.55f, d.lightLow + 0.2f), 0.93f, t);
-        glowRamp_[i] = fromOklch({glowLight, d.chroma * (1.1f - 0.5f * t), d.hue + hueShift});
+        glowRamp_[i] = fromOklch({glowLight, d.chroma * (1.3f - 0.4f * t), d.hue + hueShift});
     }
-    night_ = neutral_ ? fromOklch({0.11f, 0.006f, d.hue}) : fromOklch({0.17f, std::min(0.06f, d.chroma * 0.5f), d.hue + hueShift});
+    night_ = neutral_ ? fromOklch({0.11f, 0.006f, d.hue}) : fromOklch({0.21f, std::min(0.12f, d.chroma * 0.75f), d.hue + hueShift});
     if (lightGround_)
         night_ = fromOklch({0.93f, 0.01f, d.hue});
     if (rainbow_)
-        night_ = fromOklch({0.16f, 0.03f, rainbowStart});
+        night_ = fromOklch({0.24f, 0.12f, rainbowStart});
     const float accentHue = d.hue + hueShift + (rng.unit() < 0.5f ? -1.f : 1.f) * rng.range(28, 40);
     accent_ = neutral_ ? fromOklch({color == kBlack ? 0.85f : 0.5f, 0.02f, d.hue})
                        : fromOklch({mixf(d.lightLow, d.lightHigh, 0.7f), d.chroma, accentHue});

@@ -21,8 +21,20 @@ void validate(const WallpaperSpec& spec) {
         throw std::invalid_argument("size out of range");
 }
 
-// Vignette, film grain and a triangular dither of one 8-bit step, so smooth ramps do not band.
-Pixels finish(const Canvas& canvas, const StyleTraits& traits, std::uint32_t seed) {
+// Turns the hue of c by angle radians in the YIQ chroma plane (a cheap, luma-preserving rotation).
+Rgb turnHue(Rgb c, float angle) {
+    const float y = 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
+    const float i = 0.596f * c.r - 0.274f * c.g - 0.322f * c.b;
+    const float q = 0.211f * c.r - 0.523f * c.g + 0.312f * c.b;
+    const float cs = std::cos(angle), sn = std::sin(angle);
+    const float i2 = i * cs - q * sn, q2 = i * sn + q * cs;
+    return {y + 0.956f * i2 + 0.621f * q2, y - 0.272f * i2 - 0.647f * q2, y - 1.106f * i2 + 1.703f * q2};
+}
+
+// Vignette, film grain and a triangular dither of one 8-bit step, so smooth ramps do not band. Rainbow
+// wallpapers also sweep their hues across the frame, so every area, flat grounds too, runs through
+// the spectrum.
+Pixels finish(const Canvas& canvas, const StyleTraits& traits, bool rainbow, std::uint32_t seed) {
     Pixels out{canvas.width, canvas.height, std::vector<std::uint8_t>(std::size_t(canvas.width) * canvas.height * 3)};
     const Vec2 centre = canvas.extent * 0.5f;
     const float reach = dot(centre, centre);
@@ -31,14 +43,21 @@ Pixels finish(const Canvas& canvas, const StyleTraits& traits, std::uint32_t see
             for (int x = 0; x < canvas.width; ++x) {
                 const Vec2 p = canvas.point(x, y);
                 const Vec2 d = p - centre;
-                const float shade = 1.f - traits.vignette * std::pow(dot(d, d) / reach, 1.5f);
-                const float grain = (hashUnit(x, y, seed) - 0.5f) * traits.grain;
-                const float dither = hashUnit(x, y, seed + 1) - hashUnit(x, y, seed + 2);
-                const Rgb c = canvas.at(x, y) * shade;
+                const float r2 = dot(d, d) / reach;
+                const float shade = 1.f - traits.vignette * r2 * std::sqrt(r2);
+                // Two hashes give the grain and an independent triangular dither for each channel.
+                const std::uint32_t h1 = hash2(x, y, seed), h2 = hash32(h1);
+                const float grain = (float(h1 & 255u) / 255.f - 0.5f) * traits.grain;
+                const float dither[] = {float(int((h1 >> 8) & 1023u) - int((h1 >> 18) & 1023u)) / 1024.f,
+                                        float(int(h2 & 1023u) - int((h2 >> 10) & 1023u)) / 1024.f,
+                                        float(int((h2 >> 20) & 1023u) - int((h1 >> 22) & 1023u)) / 1024.f};
+                Rgb c = canvas.at(x, y) * shade;
+                if (rainbow)
+                    c = turnHue(c, kTau * (0.8f * p.y / canvas.extent.y + 0.4f * p.x / canvas.extent.x));
                 std::uint8_t* px = &out.rgb[(std::size_t(y) * canvas.width + x) * 3];
                 const float channels[] = {c.r, c.g, c.b};
                 for (int i = 0; i < 3; ++i)
-                    px[i] = std::uint8_t(std::clamp(std::floor(channels[i] * 255.f + grain + dither + 0.5f), 0.f, 255.f));
+                    px[i] = std::uint8_t(std::clamp(std::floor(channels[i] * 255.f + grain + dither[i] + 0.5f), 0.f, 255.f));
             }
     });
     return out;
@@ -55,7 +74,7 @@ Pixels render(const WallpaperSpec& spec, int threads) {
     Canvas canvas(spec.width, spec.height, std::max(1, threads));
     Scene scene(spec, canvas);
     paintStyle(scene);
-    return finish(canvas, styleTraits(spec.style), scene.noiseSeed ^ 0xF1A15u);
+    return finish(canvas, styleTraits(spec.style), scene.palette.isRainbow(), scene.noiseSeed ^ 0xF1A15u);
 }
 
 bool wantsFullChroma(int style) { return styleTraits(style).fullChroma; }

@@ -447,12 +447,6 @@ static_assert(std::size(kShapes) == 41);
 
 } // namespace
 
-ShapeSample elementShape(int element, Vec2 p) {
-    // Far from the unit disc every shape is empty; skip its evaluation.
-    const float r = length(p);
-    if (r > 1.6f)
-        return {r - 1.05f, kFlat};
-    return kShapes[element](p);
-}
+ShapeSample elementShape(int element, Vec2 p) { return kShapes[element](p); }
 
 } // namespace orvanel::render

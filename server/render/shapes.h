@@ -22,7 +22,11 @@ struct Motif {
 
     // The shape at layout position p, its distance in layout units.
     ShapeSample at(Vec2 p) const {
-        ShapeSample s = elementShape(element, rotate(p - centre, -angle) * (1.f / radius));
+        const Vec2 d = p - centre;
+        // Far from the disc every shape is empty: a cheap bound instead of the shape.
+        if (dot(d, d) > 2.56f * radius * radius)
+            return {length(d) - 1.05f * radius, 0.5f};
+        ShapeSample s = elementShape(element, rotate(d, -angle) * (1.f / radius));
         s.distance *= radius;
         return s;
     }

@@ -61,12 +61,12 @@ StyleTraits styleTraits(int style) {
     case 23: // Textual
     case 25: // Neon
     case 28: // Pinstripe
-        return {true, 1.2f, 0.15f};
+        return {true, 1.5f, 0.15f};
     case 20: // Grunge
     case 24: // Vintage
         return {false, 4.f, 0.35f};
     default:
-        return {false, 1.6f, 0.2f};
+        return {false, 2.f, 0.2f};
     }
 }
 

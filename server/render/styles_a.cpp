@@ -12,6 +12,15 @@ Rgb flatWithShadow(const Canvas& canvas, ShapeSample s, Rgb fill, Rgb under, flo
     return mix(under, fill, coverage(s.distance, canvas));
 }
 
+// v to a small whole power, cheaper than std::pow in per-pixel loops.
+float power(float v, int n) {
+    float result = 1;
+    for (; n > 0; n >>= 1, v *= v)
+        if (n & 1)
+            result *= v;
+    return result;
+}
+
 } // namespace
 
 void fluid(Scene& scene) {
@@ -102,12 +111,19 @@ void minimalist(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
     const Vec2 e = scene.extent();
-    const Rgb top = pal.tone(0.9f), bottom = pal.tone(0.78f);
-    canvas.fill([&](Vec2 p) { return mix(top, bottom, p.y / e.y); });
+    // A broad light from one side over a plain ground; the figures sit on the thirds.
+    const float groundTone = scene.rng.range(0.72f, 0.92f);
+    const Rgb lit = pal.tone(groundTone + 0.06f), shaded = pal.tone(groundTone - 0.12f);
+    const float lightAngle = scene.rng.range(0, kTau);
+    const Vec2 lightDir{std::cos(lightAngle), std::sin(lightAngle)};
+    canvas.fill([&](Vec2 p) { return mix(lit, shaded, 0.5f + 0.5f * dot(p - e * 0.5f, lightDir) / (0.5f * e.y)); });
     const bool left = scene.rng.unit() < 0.5f;
+    const float third = left ? 1.f / 3.f : 2.f / 3.f;
     std::vector<Motif> shapes = {
-        {scene.spec.element, {e.x * (left ? 0.36f : 0.64f), e.y * scene.rng.range(0.56f, 0.66f)}, 0.25f * e.x, scene.rng.range(-0.3f, 0.3f)},
-        {scene.spec.element, {e.x * (left ? 0.72f : 0.28f), e.y * scene.rng.range(0.36f, 0.42f)}, 0.075f * e.x, scene.rng.range(-0.5f, 0.5f)},
+        {scene.spec.element, {e.x * (third + scene.rng.range(-0.05f, 0.05f)), e.y * scene.rng.range(0.45f, 0.72f)},
+         scene.rng.range(0.18f, 0.3f) * e.x, scene.rng.range(-0.4f, 0.4f)},
+        {scene.spec.element, {e.x * (1.f - third + scene.rng.range(-0.1f, 0.1f)), e.y * scene.rng.range(0.3f, 0.85f)},
+         scene.rng.range(0.05f, 0.09f) * e.x, scene.rng.range(-0.6f, 0.6f)},
     };
     const Rgb fills[] = {pal.tone(0.28f), pal.isNeutral() ? pal.tone(0.5f) : pal.accent()};
     drawMotifs(canvas, shapes, 0.05f, [&](int i, ShapeSample s, Vec2 p, Rgb under) {
@@ -146,15 +162,16 @@ void textured(Scene& scene) {
 void dynamic(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
-    const float angle = scene.rng.range(-1.05f, -0.6f);
+    const float angle = scene.rng.range(0.6f, 1.05f) * (scene.rng.unit() < 0.5f ? -1.f : 1.f);
     const Vec2 along{std::cos(angle), std::sin(angle)}, across{-along.y, along.x};
     const std::uint32_t ns = scene.noiseSeed;
     const auto streaks = makeField<float>(canvas, 2, [&](Vec2 p) {
         return fbm({dot(p, along) * 1.2f, dot(p, across) * 38.f}, 3, ns);
     });
     const Vec2 e = scene.extent();
+    const float bandOffset = scene.rng.range(-0.25f, 0.25f);
     canvas.fill([&](Vec2 p) {
-        const float sweep = dot(p - Vec2{e.x * 0.5f, e.y * 0.6f}, across);
+        const float sweep = dot(p - Vec2{e.x * 0.5f, e.y * 0.6f}, across) - bandOffset;
         const float t = 0.18f + 0.55f * streaks.sample(p) * scene.calm(p) + 0.3f * std::exp(-sweep * sweep * 8.f);
         return pal.tone(t);
     });
@@ -218,8 +235,10 @@ void blurred(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
     const Vec2 e = scene.extent();
-    const Rgb top = pal.tone(0.3f), bottom = pal.tone(0.1f);
-    canvas.fill([&](Vec2 p) { return mix(top, bottom, p.y / e.y); });
+    const Rgb lit = pal.tone(0.35f), shaded = pal.tone(0.05f);
+    const float lightAngle = scene.rng.range(0, kTau);
+    const Vec2 lightDir{std::cos(lightAngle), std::sin(lightAngle)};
+    canvas.fill([&](Vec2 p) { return mix(lit, shaded, clamp01(0.5f + 0.5f * dot(p - e * 0.5f, lightDir) / (0.5f * e.y))); });
     std::vector<Motif> shapes = scene.scatter(4, 0.2f, 0.45f);
     shapes.push_back(scene.hero(0.34f));
     drawMotifs(canvas, shapes, 0.f, [&](int i, ShapeSample s, Vec2, Rgb under) {
@@ -268,8 +287,8 @@ void marble(Scene& scene) {
         const ShapeSample s = hero.at(p);
         const Vec2 d = s.distance < 0 ? innerDir : dir;
         const float phase = dot(p, d) * frequency + 7.f * w;
-        const float veins = std::pow(1.f - std::abs(std::sin(phase)), 10.f);
-        const float thin = std::pow(1.f - std::abs(std::sin(phase * 2.7f + 3.f * w)), 28.f);
+        const float veins = power(1.f - std::abs(std::sin(phase)), 10);
+        const float thin = power(1.f - std::abs(std::sin(phase * 2.7f + 3.f * w)), 28);
         Rgb c = mix(stone, pal.tone(0.25f), w);
         c = mix(c, vein, veins * 0.85f * (0.5f + 0.5f * scene.calm(p)));
         c = mix(c, fine, thin * 0.5f);
@@ -407,9 +426,9 @@ void floral(Scene& scene) {
     std::vector<Motif> petals;
     std::vector<float> depth;
     for (int f = 0; f < flowers; ++f) {
-        const Vec2 centre = f == 0 ? Vec2{e.x * scene.rng.range(0.35f, 0.65f), e.y * scene.rng.range(0.52f, 0.65f)}
+        const Vec2 centre = f == 0 ? Vec2{e.x * scene.rng.range(0.2f, 0.8f), e.y * scene.rng.range(0.42f, 0.75f)}
                                    : Vec2{e.x * scene.rng.range(0.f, 1.f), e.y * scene.rng.range(0.3f, 1.f)};
-        const float size = (f == 0 ? 0.42f : scene.rng.range(0.14f, 0.26f)) * e.x;
+        const float size = (f == 0 ? scene.rng.range(0.32f, 0.46f) : scene.rng.range(0.14f, 0.26f)) * e.x;
         const int count = f == 0 ? 90 : 45;
         const float spin = scene.rng.range(0, kTau);
         for (int i = count - 1; i >= 0; --i) {

@@ -31,7 +31,7 @@ void cosmic(Scene& scene) {
     const std::uint32_t ns = scene.noiseSeed;
     const Motif constellation = scene.hero(0.3f);
     const float scale = scene.rng.range(1.5f, 2.4f);
-    const Rgb night = pal.night() * 0.6f;
+    const Rgb night = pal.night();
     const auto nebula = makeField<Rgb>(canvas, 4, [&](Vec2 p) {
         const Vec2 s = p * scale;
         const Vec2 q{fbm(s, 4, ns), fbm(s + Vec2{5.2f, 1.3f}, 4, ns)};
@@ -71,7 +71,9 @@ void watercolor(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
     const Vec2 e = scene.extent();
-    const Rgb paper = pal.isNeutral() ? pal.tone(0.f) : pal.tone(0.97f) * 0.3f + Rgb{0.7f, 0.7f, 0.68f};
+    const bool darkPaper = pal.isNeutral() && luma(pal.tone(0.f)) < 0.1f; // Black: pigment on black paper
+    const Rgb paper = darkPaper ? pal.tone(0.f) : pal.isNeutral() ? pal.tone(pal.isLightGround() ? 0.f : 1.f)
+                                                   : pal.tone(0.97f) * 0.3f + Rgb{0.7f, 0.7f, 0.68f};
     std::vector<Motif> washes = {scene.hero(0.34f)};
     for (int i = 0; i < 3; ++i)
         washes.push_back({7, {e.x * scene.rng.range(0.f, 1.f), e.y * scene.rng.range(0.3f, 1.f)},
@@ -81,8 +83,8 @@ void watercolor(Scene& scene) {
         pigments.push_back(i == 2 && !pal.isNeutral() ? pal.accent() : pal.tone(scene.rng.range(0.35f, 0.85f)));
     const std::uint32_t ns = scene.noiseSeed;
     constexpr int kLayers = 10;
-    const auto field = makeField<Rgb>(canvas, 2, [&](Vec2 p) {
-        const float n1 = fbm(p * 5.f, 5, ns) - 0.5f, n2 = fbm(p * 5.f + Vec2{9, 4}, 5, ns) - 0.5f;
+    const auto field = makeField<Rgb>(canvas, 3, [&](Vec2 p) {
+        const float n1 = fbm(p * 5.f, 4, ns) - 0.5f, n2 = fbm(p * 5.f + Vec2{9, 4}, 4, ns) - 0.5f;
         Rgb c = paper;
         for (std::size_t w = 0; w < washes.size(); ++w) {
             const float d = washes[w].at(p).distance;
@@ -99,7 +101,7 @@ void watercolor(Scene& scene) {
             // Glazing multiplies, as transparent pigment does.
             const Rgb tint = pigments[w];
             c = {c.r * mixf(1.f, tint.r, amount), c.g * mixf(1.f, tint.g, amount), c.b * mixf(1.f, tint.b, amount)};
-            if (pal.isNeutral() && !pal.isLightGround())
+            if (darkPaper)
                 c = screen(c, tint * (amount * 0.5f));
         }
         return c;
@@ -118,8 +120,8 @@ void hologram(Scene& scene) {
     const Motif hero = scene.hero(0.33f);
     const Lch anchor = toOklch(pal.tone(0.6f));
     const float spread = pal.isRainbow() ? 180.f : 32.f;
-    const float chroma = pal.isNeutral() ? 0.015f : 0.09f;
-    const float light = pal.isNeutral() && !pal.isLightGround() ? 0.3f : 0.86f;
+    const float chroma = pal.isNeutral() ? 0.015f : 0.13f;
+    const float light = pal.isNeutral() && !pal.isLightGround() ? 0.3f : 0.8f;
     const auto field = makeField<Rgb>(canvas, 4, [&](Vec2 p) {
         const float h = fbm(p * 2.5f, 4, ns);
         const float gx = fbm(p * 2.5f + Vec2{0.01f, 0}, 4, ns) - h, gy = fbm(p * 2.5f + Vec2{0, 0.01f}, 4, ns) - h;
@@ -134,10 +136,13 @@ void hologram(Scene& scene) {
         Rgb c = field.sample(p);
         const float scan = (int(p.y * canvas.unitPx) % 4 == 0) ? 0.94f : 1.f;
         // The outline split into its colour channels, as a hologram's misregistered layers.
-        const float r = coverage(std::abs(hero.at(p - Vec2{shift, 0}).distance) - 0.002f, canvas);
-        const float g = coverage(std::abs(hero.at(p).distance) - 0.002f, canvas);
-        const float b = coverage(std::abs(hero.at(p + Vec2{shift, 0}).distance) - 0.002f, canvas);
-        c = {mixf(c.r, line.r, r * 0.8f), mixf(c.g, line.g, g * 0.8f), mixf(c.b, line.b, b * 0.8f)};
+        const float d = hero.at(p).distance;
+        if (std::abs(d) < 0.01f) {
+            const float r = coverage(std::abs(hero.at(p - Vec2{shift, 0}).distance) - 0.002f, canvas);
+            const float g = coverage(std::abs(d) - 0.002f, canvas);
+            const float b = coverage(std::abs(hero.at(p + Vec2{shift, 0}).distance) - 0.002f, canvas);
+            c = {mixf(c.r, line.r, r * 0.8f), mixf(c.g, line.g, g * 0.8f), mixf(c.b, line.b, b * 0.8f)};
+        }
         return c * scan;
     });
 }
@@ -171,7 +176,7 @@ void digital(Scene& scene) {
     for (int i = 0; i < count; ++i) {
         const int top = int(scene.rng.range(0.22f, 0.98f) * float(canvas.height));
         bands.push_back({top, std::min(canvas.height, top + int(scene.rng.range(0.004f, 0.04f) * float(canvas.height))),
-                         int(scene.rng.range(-0.08f, 0.08f) * float(canvas.width)), int(scene.rng.range(3.f, 12.f)),
+                         int(scene.rng.range(-0.08f, 0.08f) * float(canvas.width)), pal.isNeutral() ? 0 : int(scene.rng.range(0.003f, 0.01f) * float(canvas.width)) + 1,
                          scene.rng.unit() < 0.3f});
     }
     const std::vector<Rgb> source = canvas.pixels;
@@ -208,26 +213,26 @@ void metallic(Scene& scene) {
         const ShapeSample s = plate.at(p);
         const float inside = coverage(s.distance, canvas);
         // Brushed: straight streaks outside, spun in circles on the plate.
-        const Vec2 d = p - plate.centre;
-        const float spun = valueNoise({length(d) * 900.f, std::atan2(d.y, d.x) * 2.f}, ns + 3);
-        const float brushed = valueNoise({p.x * 3.f, p.y * 900.f}, ns + 4);
-        const float grain = mixf(brushed, spun, inside);
+        float grain = valueNoise({p.x * 3.f, p.y * 900.f}, ns + 4);
+        if (inside > 0) {
+            const Vec2 d = p - plate.centre;
+            grain = mixf(grain, valueNoise({length(d) * 900.f, std::atan2(d.y, d.x) * 2.f}, ns + 3), inside);
+        }
         const float env = environment.sample(p);
         const float band = 0.5f + 0.5f * std::tanh((p.y / canvas.extent.y - horizon + 0.2f * (env - 0.5f)) * 9.f);
         float t = mixf(0.85f, 0.25f, band) + 0.1f * (grain - 0.5f) + 0.15f * std::sin(p.x * 3.f + env * 4.f);
-        if (inside > 0) {
-            t = mixf(t, 1.1f - t * 0.8f, inside * 0.6f);
-        }
+        t = mixf(t, 1.1f - t * 0.8f, inside * 0.6f);
         // The plate's bevel catches the light by the slope of its edge.
-        const float e = 0.5f / canvas.unitPx;
-        const float gx = plate.at(p + Vec2{e, 0}).distance - s.distance, gy = plate.at(p + Vec2{0, e}).distance - s.distance;
-        const float slope = (gx * lightDir.x + gy * lightDir.y) / std::max(1e-6f, std::sqrt(gx * gx + gy * gy));
-        const float bevel = smoothstep(-0.018f, -0.004f, s.distance) * inside;
-        t += bevel * slope * 0.45f;
+        if (s.distance < 0 && s.distance > -0.02f) {
+            const float e = 0.5f / canvas.unitPx;
+            const float gx = plate.at(p + Vec2{e, 0}).distance - s.distance, gy = plate.at(p + Vec2{0, e}).distance - s.distance;
+            const float slope = (gx * lightDir.x + gy * lightDir.y) / std::max(1e-6f, std::sqrt(gx * gx + gy * gy));
+            t += smoothstep(-0.018f, -0.004f, s.distance) * inside * slope * 0.45f;
+        }
         const float rimShadow = (1.f - inside) * std::exp(-std::max(0.f, s.distance) / 0.006f) * 0.25f;
-        Rgb c = pal.tone(clamp01(t) * 0.92f + 0.04f) * (1.f - rimShadow);
-        const float specular = std::pow(clamp01(1.f - std::abs(p.y / canvas.extent.y - horizon + 0.05f) * 20.f), 3.f);
-        return screen(c, Rgb{1, 1, 1} * (specular * 0.35f * (1.f - inside)));
+        const Rgb c = pal.tone(clamp01(t) * 0.92f + 0.04f) * (1.f - rimShadow);
+        const float glint = clamp01(1.f - std::abs(p.y / canvas.extent.y - horizon + 0.05f) * 20.f);
+        return screen(c, Rgb{1, 1, 1} * (glint * glint * glint * 0.35f * (1.f - inside)));
     });
 }
 
@@ -302,18 +307,27 @@ void pixelated(Scene& scene) {
     const Vec2 e = scene.extent();
     static constexpr int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
     constexpr int kLevels = 5;
+    // Each block is worked out once, then the frame is filled by nearest-neighbour upscaling.
+    const int columns = int(std::ceil(e.x / pixel)) + 1, rows = int(std::ceil(e.y / pixel)) + 1;
+    std::vector<Rgb> blocks(std::size_t(columns) * rows);
+    parallelRows(canvas.threads, rows, [&](int y0, int y1) {
+        for (int by = y0; by < y1; ++by)
+            for (int bx = 0; bx < columns; ++bx) {
+                const Vec2 centre{(float(bx) + 0.5f) * pixel, (float(by) + 0.5f) * pixel};
+                float t = 0.15f + 0.45f * centre.y / e.y + 0.2f * fbm(centre * 2.f, 3, ns);
+                const ShapeSample s = nearest(figures, centre);
+                if (s.distance < 0)
+                    t = 0.8f + 0.2f * s.shade;
+                t = mixf(0.35f, t, 0.4f + 0.6f * scene.calm(centre));
+                // Ordered dither onto a few palette steps, as an old screen would show it.
+                const float threshold = (float(kBayer[by & 3][bx & 3]) + 0.5f) / 16.f - 0.5f;
+                const float level = std::clamp(std::floor(t * (kLevels - 1) + 0.5f + threshold * 0.9f), 0.f, float(kLevels - 1));
+                blocks[std::size_t(by) * columns + bx] = pal.tone(level / (kLevels - 1));
+            }
+    });
     canvas.fill([&](Vec2 p) {
-        const int bx = int(std::floor(p.x / pixel)), by = int(std::floor(p.y / pixel));
-        const Vec2 centre{(float(bx) + 0.5f) * pixel, (float(by) + 0.5f) * pixel};
-        float t = 0.15f + 0.45f * centre.y / e.y + 0.2f * fbm(centre * 2.f, 3, ns);
-        const ShapeSample s = nearest(figures, centre);
-        if (s.distance < 0)
-            t = 0.8f + 0.2f * s.shade;
-        t = mixf(0.35f, t, 0.4f + 0.6f * scene.calm(centre));
-        // Ordered dither onto a few palette steps, as an old screen would show it.
-        const float threshold = (float(kBayer[by & 3][bx & 3]) + 0.5f) / 16.f - 0.5f;
-        const float level = std::clamp(std::floor(t * (kLevels - 1) + 0.5f + threshold * 0.9f), 0.f, float(kLevels - 1));
-        return pal.tone(level / (kLevels - 1));
+        const int bx = std::min(columns - 1, int(p.x / pixel)), by = std::min(rows - 1, int(p.y / pixel));
+        return blocks[std::size_t(by) * columns + bx];
     });
 }
 
@@ -324,16 +338,14 @@ void textual(Scene& scene) {
     const std::string element = upper(choices::kElements[std::size_t(scene.spec.element)]);
     const std::string color = upper(choices::kColors[std::size_t(scene.spec.color)]);
     const std::string words[] = {element, color, element + " " + element, "FORM " + element, color + " " + element};
-    const int rowHeight = int(canvas.unitPx * scene.rng.range(0.075f, 0.1f));
+    const int rowHeight = std::max(2, int(canvas.unitPx * scene.rng.range(0.075f, 0.1f)));
+    const int rowStep = std::max(1, rowHeight * 6 / 5);
     Mask text(canvas.width, canvas.height);
-    for (int row = 0, baseline = int(0.24f * float(canvas.height)) + rowHeight; baseline < canvas.height + rowHeight;
-         ++row, baseline += int(float(rowHeight) * 1.2f)) {
+    for (int baseline = int(0.24f * float(canvas.height)) + rowHeight; baseline < canvas.height + rowHeight; baseline += rowStep) {
         const std::string& word = words[std::size_t(scene.rng.below(5))];
-        int x = -int(scene.rng.range(0.f, 0.6f) * float(textWidth(word, rowHeight)));
-        while (x < canvas.width) {
+        const int advance = std::max(1, textWidth(word + " ", rowHeight));
+        for (int x = -int(scene.rng.range(0.f, 0.6f) * float(advance)); x < canvas.width; x += advance)
             drawText(text, word, x, baseline, rowHeight);
-            x += textWidth(word + " ", rowHeight);
-        }
     }
     // One huge glyph, cropped by the frame, behind the lines.
     Mask giant(canvas.width, canvas.height);
@@ -356,9 +368,10 @@ void vintage(Scene& scene) {
     const Motif hero = scene.hero(0.34f);
     const Vec2 sun{hero.centre.x, hero.centre.y + 0.1f};
     const std::uint32_t ns = scene.noiseSeed;
-    const Rgb paper = mix(pal.tone(0.85f), Rgb{0.93f, 0.87f, 0.74f}, pal.isNeutral() ? 0.15f : 0.35f);
+    const Rgb paper = mix(pal.tone(0.85f), Rgb{0.93f, 0.87f, 0.74f}, pal.isNeutral() ? 0.15f : 0.12f);
     const Rgb rayTone = mix(pal.tone(0.7f), paper, 0.4f), ink = pal.tone(0.3f), shadow = pal.tone(0.12f);
     const float halftone = 0.012f;
+    const auto stains = makeField<float>(canvas, 8, [&](Vec2 p) { return fbm(p * 4.f, 3, ns); });
     canvas.fill([&](Vec2 p) {
         const Vec2 d = p - sun;
         const float a = std::atan2(d.y, d.x);
@@ -367,17 +380,19 @@ void vintage(Scene& scene) {
         const float offset = hero.at(p - Vec2{0.012f, 0.012f}).distance;
         c = mix(c, shadow, coverage(offset, canvas) * 0.8f);
         const ShapeSample s = hero.at(p);
-        // Halftone dots grow with the ink's depth, on a 45-degree screen.
-        const Vec2 r = rotate(p, kPi / 4.f) * (1.f / halftone);
-        const Vec2 cellPos{fract(r.x) - 0.5f, fract(r.y) - 0.5f};
-        const float depth = 0.3f + 0.5f * (1.f - s.shade) + 0.2f * p.y / e.y;
-        const float dot = coverage((length(cellPos) - 0.62f * std::sqrt(depth)) * halftone, canvas);
-        c = mix(c, mix(ink, shadow, dot), coverage(s.distance, canvas));
+        if (s.distance < 0.001f) {
+            // Halftone dots grow with the ink's depth, on a 45-degree screen.
+            const Vec2 r = rotate(p, kPi / 4.f) * (1.f / halftone);
+            const Vec2 cellPos{fract(r.x) - 0.5f, fract(r.y) - 0.5f};
+            const float depth = 0.3f + 0.5f * (1.f - s.shade) + 0.2f * p.y / e.y;
+            const float dot = coverage((length(cellPos) - 0.62f * std::sqrt(depth)) * halftone, canvas);
+            c = mix(c, mix(ink, shadow, dot), coverage(s.distance, canvas));
+        }
         // Age: lowered chroma, warm highlights, lifted blacks, a stained sheet.
-        const float stain = fbm(p * 4.f, 3, ns);
+        const float stain = stains.sample(p);
         const float grey = luma(c);
-        c = mix(Rgb{grey, grey, grey}, c, 0.7f);
-        c = {c.r * 1.04f + 0.03f, c.g * 1.0f + 0.02f, c.b * 0.9f + 0.02f};
+        c = mix(Rgb{grey, grey, grey}, c, 0.8f);
+        c = {c.r * 1.02f + 0.03f, c.g + 0.025f, c.b * 0.95f + 0.02f};
         return c * (0.93f + 0.1f * stain);
     });
 }
@@ -386,7 +401,7 @@ void neon(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
     const Vec2 e = scene.extent();
-    const Rgb night = pal.night() * 0.55f;
+    const Rgb night = pal.night();
     const float floor = e.y * 0.86f;
     canvas.fill([&](Vec2 p) {
         const float fade = smoothstep(floor - 0.3f, e.y, p.y);
@@ -410,12 +425,17 @@ void retro(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
     const Vec2 e = scene.extent();
-    const float horizon = e.y * scene.rng.range(0.66f, 0.74f);
-    const Motif sun{scene.spec.element, {e.x * 0.5f, horizon - 0.18f * e.x}, 0.36f * e.x, 0};
+    const float horizon = e.y * scene.rng.range(0.58f, 0.76f);
+    const float sunRadius = scene.rng.range(0.24f, 0.4f) * e.x;
+    const Motif sun{scene.spec.element, {e.x * scene.rng.range(0.3f, 0.7f), horizon - sunRadius * scene.rng.range(0.2f, 1.1f)}, sunRadius, 0};
+    // Mountains on either side of the sun, their ridges from seeded noise.
+    const float ridgeHeight = scene.rng.range(0.04f, 0.12f) * e.y;
+    const std::uint32_t ridgeSeed = scene.noiseSeed + 5;
+    const Rgb mountain = pal.tone(0.15f);
     const Rgb skyTop = pal.tone(0.04f), skyLow = pal.tone(0.5f);
     const Rgb sunTop = pal.isNeutral() ? pal.tone(1.f) : pal.glow(0.95f), sunLow = pal.isNeutral() ? pal.tone(0.7f) : pal.accent();
     const Rgb floorTone = pal.tone(0.08f), gridTone = pal.glow(0.6f);
-    const float vanishX = e.x * 0.5f;
+    const float vanishX = sun.centre.x;
     canvas.fill([&](Vec2 p) {
         if (p.y < horizon) {
             Rgb c = mix(skyTop, skyLow, std::pow(p.y / horizon, 2.f));
@@ -424,7 +444,9 @@ void retro(Scene& scene) {
             // Bands cut from the lower half of the sun, widening towards the horizon.
             const float band = v > 0.5f ? coverage((fract((v - 0.5f) * 7.f) - (v - 0.5f) * 1.3f - 0.05f) * 0.02f, canvas) : 1.f;
             c = mix(c, mix(sunTop, sunLow, v), coverage(s.distance, canvas) * band);
-            return c;
+            const float away = clamp01(std::abs(p.x - sun.centre.x) / (sunRadius * 1.6f));
+            const float ridge = horizon - ridgeHeight * away * away * (0.4f + 0.6f * fbm({p.x * 6.f, 0.f}, 4, ridgeSeed));
+            return mix(c, mountain, coverage(ridge - p.y, canvas));
         }
         const float depth = (p.y - horizon) / (e.y - horizon + 0.001f);
         const float z = 1.f / (depth + 0.04f);

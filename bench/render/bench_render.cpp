@@ -1,0 +1,31 @@
+// Render + JPEG encode of a 1080 x 1920 wallpaper, per style, on all cores (wall-clock time).
+#include "renderer.h"
+#include "wallpaper_choices.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+namespace {
+
+using namespace orvanel;
+
+void renderAndEncode(benchmark::State& state) {
+    render::WallpaperSpec spec;
+    spec.style = int(state.range(0));
+    std::uint64_t job = 0;
+    for (auto _ : state) {
+        // A different color, element and seed each time, as real jobs have.
+        spec.color = int((job * 5 + std::uint64_t(spec.style)) % choices::kColors.size());
+        spec.element = int((job * 7 + std::uint64_t(spec.style) * 3) % choices::kElements.size());
+        spec.seed = 1000 + job++;
+        benchmark::DoNotOptimize(render::renderJpeg(spec));
+    }
+    state.SetLabel(std::string(choices::kStyles[std::size_t(spec.style)]));
+}
+
+} // namespace
+
+BENCHMARK(renderAndEncode)->DenseRange(0, int(choices::kStyles.size()) - 1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,208 @@
+// The wallpapers' measured quality: every style in every color, on small renders so the suite stays
+// quick. Thresholds start from the published measures; where one is relaxed the reason is beside it.
+#include "imagemeasures.h"
+#include "renderer.h"
+#include "wallpaper_choices.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <numeric>
+#include <sstream>
+
+namespace orvanel::render::test {
+namespace {
+
+constexpr int kWidth = 90, kHeight = 160;
+constexpr int kStyles = int(choices::kStyles.size());
+constexpr int kColors = int(choices::kColors.size());
+constexpr int kElements = int(choices::kElements.size());
+
+WallpaperSpec specFor(int style, int color, std::uint64_t seed) {
+    // Elements rotate with the seed so the samples cover all of them.
+    return {style, color, int((std::uint64_t(style) * 7 + std::uint64_t(color) * 3 + seed) % kElements), seed, kWidth, kHeight};
+}
+
+// One render per (style, color, seed), shared by the tests below.
+const Pixels& sample(int style, int color, std::uint64_t seed) {
+    static std::map<std::tuple<int, int, std::uint64_t>, Pixels> cache;
+    auto [it, added] = cache.try_emplace({style, color, seed});
+    if (added)
+        it->second = render(specFor(style, color, seed));
+    return it->second;
+}
+
+std::string name(int style, int color) {
+    return std::string(choices::kStyles[std::size_t(style)]) + "/" + std::string(choices::kColors[std::size_t(color)]);
+}
+
+// Published hue anchors (OKLCH degrees) of the chromatic colors.
+float anchorHue(std::string_view color) {
+    static const std::map<std::string_view, float> kAnchors = {
+        {"Red", 29},    {"Orange", 65}, {"Yellow", 100}, {"Green", 142},  {"Mint", 165},  {"Teal", 195},
+        {"Cyan", 200},  {"Blue", 260},  {"Indigo", 287}, {"Purple", 325}, {"Pink", 355},  {"Brown", 38},
+    };
+    return kAnchors.at(color);
+}
+
+enum class Kind { neutral, chromatic, rainbow };
+Kind kindOf(std::string_view color) {
+    if (color == "White" || color == "Black" || color == "Gray")
+        return Kind::neutral;
+    return color == "Rainbow" ? Kind::rainbow : Kind::chromatic;
+}
+
+// Runs check over every style and color for the given seeds and fails with the list of offenders.
+template <typename Check>
+void expectForAll(std::initializer_list<std::uint64_t> seeds, Check check) {
+    std::ostringstream failures;
+    int count = 0;
+    for (int style = 0; style < kStyles; ++style)
+        for (int color = 0; color < kColors; ++color)
+            for (std::uint64_t seed : seeds) {
+                const std::string problem = check(sample(style, color, seed), choices::kColors[std::size_t(color)],
+                                                  choices::kStyles[std::size_t(style)]);
+                if (!problem.empty()) {
+                    failures << "  " << name(style, color) << " seed " << seed << ": " << problem << "\n";
+                    ++count;
+                }
+            }
+    EXPECT_EQ(count, 0) << failures.str();
+}
+
+TEST(WallpaperQuality, NoRenderIsBlank) {
+    expectForAll({1, 2}, [](const Pixels& image, std::string_view, std::string_view) -> std::string {
+        const LumaStats stats = lumaStats(image);
+        if (stats.deviation >= 4 && stats.entropy >= 2.5)
+            return {};
+        return "luma deviation " + std::to_string(stats.deviation) + ", entropy " + std::to_string(stats.entropy);
+    });
+}
+
+// Styles whose definition keeps most of the frame dark or greyed, which colorfulness (a whole-frame
+// measure of saturation) reads as muted even when every lit pixel is in the color.
+bool isDarkOrMutedStyle(std::string_view style) {
+    return style == "Bokeh" || style == "Cosmic" || style == "Neon" || style == "Vintage" || style == "Grunge";
+}
+
+TEST(WallpaperQuality, ColorfulnessFitsTheColor) {
+    expectForAll({1, 2}, [](const Pixels& image, std::string_view color, std::string_view style) -> std::string {
+        const double c = colorfulness(image);
+        const bool muted = isDarkOrMutedStyle(style);
+        auto atLeast = [&](double floor) {
+            return c >= floor ? std::string() : "colorfulness " + std::to_string(c) + " < " + std::to_string(floor);
+        };
+        switch (kindOf(color)) {
+        case Kind::neutral:
+            return c <= 20 ? std::string() : "colorfulness " + std::to_string(c) + " > 20";
+        case Kind::rainbow:
+            return atLeast(muted ? 25 : 59);
+        case Kind::chromatic:
+            // Teal and Brown are muted by definition (low-chroma anchors), as are the dark and greyed
+            // styles: they get a floor of 18 instead of 33.
+            return atLeast((muted || color == "Teal" || color == "Brown") ? 18 : 33);
+        }
+        return {};
+    });
+}
+
+TEST(WallpaperQuality, HuesAgreeWithTheColor) {
+    expectForAll({1, 2}, [](const Pixels& image, std::string_view color, std::string_view) -> std::string {
+        switch (kindOf(color)) {
+        case Kind::neutral: {
+            const HueReport report = hueReport(image, 0);
+            return report.chromaticArea <= 0.15 ? std::string() : "chromatic area " + std::to_string(report.chromaticArea);
+        }
+        case Kind::rainbow: {
+            const HueReport report = hueReport(image, 0);
+            const auto filled = std::count_if(report.sectors.begin(), report.sectors.end(), [](double s) { return s >= 0.05; });
+            return filled >= 5 ? std::string() : std::to_string(filled) + " of 8 hue sectors hold 5 %";
+        }
+        case Kind::chromatic: {
+            const HueReport report = hueReport(image, anchorHue(color));
+            return report.shareNearAnchor >= 0.6 ? std::string() : "share near anchor " + std::to_string(report.shareNearAnchor);
+        }
+        }
+        return {};
+    });
+}
+
+TEST(WallpaperQuality, SmoothAreasDoNotBand) {
+    expectForAll({1}, [](const Pixels& image, std::string_view, std::string_view) -> std::string {
+        const double share = bandingShare(image);
+        return share <= 0.005 ? std::string() : "banded share " + std::to_string(share);
+    });
+}
+
+TEST(WallpaperQuality, SeedsGiveDistinctCompositions) {
+    // Each pair of seeds of one style and color must differ in more than 10 of the 64 hash bits.
+    std::ostringstream failures;
+    int count = 0;
+    for (int style = 0; style < kStyles; ++style)
+        for (int color : {2, 9, 13}) {
+            std::vector<std::uint64_t> hashes;
+            for (std::uint64_t seed = 1; seed <= 5; ++seed) {
+                WallpaperSpec spec = specFor(style, color, 1);
+                spec.seed = seed * 7919;
+                hashes.push_back(differenceHash(render(spec)));
+            }
+            for (std::size_t a = 0; a < hashes.size(); ++a)
+                for (std::size_t b = a + 1; b < hashes.size(); ++b)
+                    if (std::popcount(hashes[a] ^ hashes[b]) <= 10) {
+                        failures << "  " << name(style, color) << " seeds " << a << "," << b << "\n";
+                        ++count;
+                    }
+        }
+    EXPECT_EQ(count, 0) << failures.str();
+}
+
+TEST(WallpaperQuality, StylesAreTellableApart) {
+    // Nearest centroid over simple features, each scaled by its spread within a style (a diagonal
+    // Mahalanobis distance): centroids from eight seeds per style, then three held-out seeds, each seed in
+    // its own color and element.
+    constexpr int kTrain = 8, kTest = 3;
+    std::vector<std::vector<std::vector<double>>> features(kStyles);
+    for (int style = 0; style < kStyles; ++style)
+        for (int i = 0; i < kTrain + kTest; ++i) {
+            const int color = (style * 5 + i * 3) % kColors;
+            features[std::size_t(style)].push_back(styleFeatures(sample(style, color, std::uint64_t(100 + i))));
+        }
+    const std::size_t dims = features[0][0].size();
+    std::vector<std::vector<double>> centroids(kStyles, std::vector<double>(dims, 0));
+    for (int style = 0; style < kStyles; ++style)
+        for (int i = 0; i < kTrain; ++i)
+            for (std::size_t d = 0; d < dims; ++d)
+                centroids[std::size_t(style)][d] += features[std::size_t(style)][std::size_t(i)][d] / kTrain;
+    std::vector<double> spread(dims, 0);
+    for (int style = 0; style < kStyles; ++style)
+        for (int i = 0; i < kTrain; ++i)
+            for (std::size_t d = 0; d < dims; ++d)
+                spread[d] += std::pow(features[std::size_t(style)][std::size_t(i)][d] - centroids[std::size_t(style)][d], 2) /
+                             (kStyles * (kTrain - 1));
+    for (double& s : spread)
+        s = std::sqrt(s) + 1e-9;
+    int correct = 0;
+    std::ostringstream confusions;
+    for (int style = 0; style < kStyles; ++style)
+        for (int i = kTrain; i < kTrain + kTest; ++i) {
+            int best = 0;
+            double bestDistance = 1e300;
+            for (int c = 0; c < kStyles; ++c) {
+                double distance = 0;
+                for (std::size_t d = 0; d < dims; ++d)
+                    distance += std::pow((features[std::size_t(style)][std::size_t(i)][d] - centroids[std::size_t(c)][d]) / spread[d], 2);
+                if (distance < bestDistance)
+                    bestDistance = distance, best = c;
+            }
+            if (best == style)
+                ++correct;
+            else
+                confusions << "  " << choices::kStyles[std::size_t(style)] << " taken for " << choices::kStyles[std::size_t(best)] << "\n";
+        }
+    const double accuracy = double(correct) / (kStyles * kTest);
+    EXPECT_GE(accuracy, 0.8) << confusions.str();
+}
+
+} // namespace
+} // namespace orvanel::render::test

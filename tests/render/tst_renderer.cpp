@@ -1,0 +1,178 @@
+// The renderer's contract: inputs it refuses, sizes it accepts, byte-identical output for any thread
+// count, JPEG chroma by style, and the operator commands.
+#include "cli.h"
+#include "pngwrite.h"
+#include "renderer.h"
+#include "wallpaper_choices.h"
+
+#include <gtest/gtest.h>
+#include <turbojpeg.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace orvanel::render::test {
+namespace {
+
+constexpr int kStyles = int(choices::kStyles.size());
+
+int styleIndex(std::string_view name) { return choices::indexOf(choices::kStyles, name); }
+
+TEST(Renderer, RefusesChoicesAndSizesOutOfRange) {
+    const WallpaperSpec valid{0, 0, 0, 1, 16, 16};
+    const struct {
+        const char* what;
+        WallpaperSpec spec;
+    } cases[] = {
+        {"style -1", {-1, 0, 0, 1, 16, 16}},     {"style 30", {kStyles, 0, 0, 1, 16, 16}},
+        {"color 16", {0, 16, 0, 1, 16, 16}},     {"element 41", {0, 0, 41, 1, 16, 16}},
+        {"element -1", {0, 0, -1, 1, 16, 16}},   {"width 0", {0, 0, 0, 1, 0, 16}},
+        {"height -5", {0, 0, 0, 1, 16, -5}},     {"width 4097", {0, 0, 0, 1, kMaxDimension + 1, 16}},
+    };
+    EXPECT_NO_THROW(render(valid));
+    for (const auto& c : cases)
+        EXPECT_THROW(render(c.spec), std::invalid_argument) << c.what;
+}
+
+TEST(Renderer, DrawsEveryStyleAtOddSizesAndAspects) {
+    for (const auto& [width, height] : {std::pair{1, 1}, {7, 300}, {300, 7}, {97, 61}})
+        for (int style = 0; style < kStyles; ++style) {
+            const Pixels image = render({style, 15, style, 3, width, height});
+            ASSERT_EQ(image.width, width);
+            ASSERT_EQ(image.height, height);
+            ASSERT_EQ(image.rgb.size(), std::size_t(width) * height * 3);
+        }
+}
+
+TEST(Renderer, SameInputsGiveTheSameBytesOnAnyThreadCount) {
+    for (int style = 0; style < kStyles; ++style) {
+        const WallpaperSpec spec{style, (style * 7) % 16, (style * 11) % 41, 424242, 72, 128};
+        const Pixels one = render(spec, 1);
+        for (int threads : {2, 3, 5})
+            ASSERT_EQ(render(spec, threads).rgb, one.rgb) << choices::kStyles[std::size_t(style)] << " on " << threads << " threads";
+        ASSERT_EQ(render(spec).rgb, one.rgb) << choices::kStyles[std::size_t(style)] << " twice";
+    }
+}
+
+TEST(Renderer, EveryChoiceChangesThePicture) {
+    const WallpaperSpec base{styleIndex("Fluid"), 9, 25, 5, 48, 80};
+    const Pixels reference = render(base);
+    WallpaperSpec other = base;
+    for (auto change : {+[](WallpaperSpec& s) { s.style = 8; }, +[](WallpaperSpec& s) { s.color = 2; },
+                        +[](WallpaperSpec& s) { s.element = 11; }, +[](WallpaperSpec& s) { s.seed = 6; }}) {
+        other = base;
+        change(other);
+        EXPECT_NE(render(other).rgb, reference.rgb);
+    }
+}
+
+int jpegSubsampling(const std::vector<std::uint8_t>& jpeg, int* width, int* height) {
+    tjhandle handle = tjInitDecompress();
+    int subsampling = -1, colorspace = -1;
+    const int rc = tjDecompressHeader3(handle, jpeg.data(), jpeg.size(), width, height, &subsampling, &colorspace);
+    tjDestroy(handle);
+    return rc == 0 ? subsampling : -1;
+}
+
+TEST(Renderer, KeepsFullChromaOnlyForStylesWithThinColoredEdges) {
+    for (const auto& [style, expected] : {std::pair{"Pinstripe", TJSAMP_444}, {"Neon", TJSAMP_444}, {"Pixelated", TJSAMP_444},
+                                          {"Fluid", TJSAMP_420}, {"Bokeh", TJSAMP_420}, {"Marble", TJSAMP_420}}) {
+        int width = 0, height = 0;
+        const auto jpeg = renderJpeg({styleIndex(style), 9, 0, 1, 64, 112});
+        EXPECT_EQ(jpegSubsampling(jpeg, &width, &height), expected) << style;
+        EXPECT_EQ(width, 64);
+        EXPECT_EQ(height, 112);
+    }
+}
+
+class RenderCommands : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() / ("orvanel-render-test-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    std::vector<std::uint8_t> read(const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+
+    std::filesystem::path dir;
+};
+
+TEST_F(RenderCommands, RenderWritesTheRequestedWallpaper) {
+    const auto out = dir / "one.jpg";
+    ASSERT_EQ(runRenderCommand({"--style", "Bokeh", "--color", "Teal", "--element", "Hearts", "--seed", "12", "--size",
+                                "90x160", "-o", out.string()}),
+              0);
+    int width = 0, height = 0;
+    const auto bytes = read(out);
+    EXPECT_EQ(jpegSubsampling(bytes, &width, &height), TJSAMP_420);
+    EXPECT_EQ(width, 90);
+    EXPECT_EQ(height, 160);
+    EXPECT_EQ(bytes, renderJpeg({styleIndex("Bokeh"), 7, 25, 12, 90, 160})) << "the command renders the same wallpaper";
+}
+
+TEST_F(RenderCommands, RenderWritesPngWhenAsked) {
+    const auto out = dir / "one.png";
+    ASSERT_EQ(runRenderCommand({"--style", "Neon", "--color", "Pink", "--element", "Stars", "--size", "30x40", "-o", out.string()}), 0);
+    const auto bytes = read(out);
+    ASSERT_GT(bytes.size(), 33u);
+    EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin() + 1, bytes.begin() + 4), (std::vector<std::uint8_t>{'P', 'N', 'G'}));
+}
+
+TEST_F(RenderCommands, RejectBadArgumentsWithUsageStatus) {
+    const std::string out = (dir / "bad.jpg").string();
+    const std::vector<std::vector<std::string>> cases = {
+        {"--style", "Bokehh", "--color", "Teal", "--element", "Hearts", "-o", out},
+        {"--style", "Bokeh", "--color", "teal", "--element", "Hearts", "-o", out},
+        {"--style", "Bokeh", "--color", "Teal", "--element", "Heart", "-o", out},
+        {"--style", "Bokeh", "--color", "Teal", "--element", "Hearts"},
+        {"--style", "Bokeh", "--color", "Teal", "--element", "Hearts", "--seed", "-1", "-o", out},
+        {"--style", "Bokeh", "--color", "Teal", "--element", "Hearts", "--seed", "12x", "-o", out},
+        {"--style", "Bokeh", "--color", "Teal", "--element", "Hearts", "--size", "5000x10", "-o", out},
+        {"--style", "Bokeh", "--color", "Teal", "--element", "Hearts", "--size", "0x10", "-o", out},
+        {"--style", "Bokeh", "--color", "Teal", "--element", "Hearts", "--size", "10", "-o", out},
+        {"--style", "Bokeh", "--color", "Teal", "--element", "Hearts", "--frobnicate", "1", "-o", out},
+        {"--style", "Bokeh", "--color", "Teal", "--element", "Hearts", "-o"},
+    };
+    for (const auto& arguments : cases) {
+        EXPECT_EQ(runRenderCommand(arguments), 2) << ::testing::PrintToString(arguments);
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
+}
+
+TEST_F(RenderCommands, RenderReportsAnUnwritableFile) {
+    EXPECT_EQ(runRenderCommand({"--style", "Fluid", "--color", "Blue", "--element", "Waves", "--size", "8x8", "-o",
+                                (dir / "missing" / "x.jpg").string()}),
+              1);
+}
+
+TEST_F(RenderCommands, ContactSheetLaysOutEveryStyle) {
+    const auto out = dir / "sheet.jpg";
+    ASSERT_EQ(runContactSheetCommand({"--color", "Gray", "--element", "Gears", "--cell", "20x36", "-o", out.string()}), 0);
+    int width = 0, height = 0;
+    EXPECT_EQ(jpegSubsampling(read(out), &width, &height), TJSAMP_444);
+    // Six columns and five rows of cells, each with its label strip and the gaps between them.
+    const int gap = 2, label = 14;
+    EXPECT_EQ(width, 6 * (20 + gap) + gap);
+    EXPECT_EQ(height, 5 * (36 + label + gap) + gap);
+    EXPECT_EQ(runContactSheetCommand({"--color", "Gray", "--element", "Gears"}), 2);
+    EXPECT_EQ(runContactSheetCommand({"--color", "Grey", "--element", "Gears", "-o", out.string()}), 2);
+}
+
+TEST(PngWriter, WritesRgbaWithItsAlphaChannel) {
+    const auto path = std::filesystem::temp_directory_path() / ("orvanel-alpha-" + std::to_string(::getpid()) + ".png");
+    writePng(path.string(), 2, 1, 4, {255, 0, 0, 0, 0, 0, 255, 128});
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    std::filesystem::remove(path);
+    ASSERT_GT(bytes.size(), 26u);
+    EXPECT_EQ(bytes[25], 6) << "IHDR colour type 6 is RGBA";
+    EXPECT_THROW(writePng(path.string(), 2, 2, 4, {1, 2, 3}), std::runtime_error);
+}
+
+} // namespace
+} // namespace orvanel::render::test
