@@ -26,6 +26,6 @@ void renderAndEncode(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(renderAndEncode)->DenseRange(0, int(choices::kStyles.size()) - 1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(renderAndEncode)->DenseRange(0, int(choices::kStyles.size()) - 1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->MinTime(1.0);
 
 BENCHMARK_MAIN();

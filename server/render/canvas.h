@@ -68,6 +68,17 @@ private:
     static float lerp(float a, float b, float t) { return a + (b - a) * t; }
     static Rgb lerp(Rgb a, Rgb b, float t) { return mix(a, b, t); }
     static Vec2 lerp(Vec2 a, Vec2 b, float t) { return a + (b - a) * t; }
+    template <typename Plain>
+    static Plain lerp(const Plain& a, const Plain& b, float t) { // any struct of floats
+        static_assert(sizeof(Plain) % sizeof(float) == 0);
+        Plain out = a;
+        auto* o = reinterpret_cast<float*>(&out);
+        const auto* x = reinterpret_cast<const float*>(&a);
+        const auto* y = reinterpret_cast<const float*>(&b);
+        for (std::size_t i = 0; i < sizeof(Plain) / sizeof(float); ++i)
+            o[i] = x[i] + (y[i] - x[i]) * t;
+        return out;
+    }
 };
 
 // Evaluates fn over the canvas's frame at 1/factor of its resolution.

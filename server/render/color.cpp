@@ -121,7 +121,9 @@ Palette::Palette(int color, std::uint64_t seed) {
         const float chroma = d.chroma * (0.45f + 0.55f * std::sin(kPi * (0.15f + 0.7f * tone)));
         const float hue = d.hue + hueShift + hueTilt * (tone - 0.5f);
         ramp_[i] = fromOklch({light, chroma, hue});
-        const float glowLight = neutral_ ? mixf(0.75f, 0.97f, t) : mixf(std::max(0.55f, d.lightLow + 0.2f), 0.93f, t);
+        const float glowLight = lightGround_ ? mixf(0.72f, 0.45f, t)
+                                : neutral_   ? mixf(0.75f, 0.97f, t)
+                                             : mixf(std::max(0.55f, d.lightLow + 0.2f), 0.93f, t);
         glowRamp_[i] = fromOklch({glowLight, d.chroma * (1.3f - 0.4f * t), d.hue + hueShift});
     }
     night_ = neutral_ ? fromOklch({0.11f, 0.006f, d.hue}) : fromOklch({0.21f, std::min(0.12f, d.chroma * 0.75f), d.hue + hueShift});
@@ -134,14 +136,17 @@ Palette::Palette(int color, std::uint64_t seed) {
                        : fromOklch({mixf(d.lightLow, d.lightHigh, 0.7f), d.chroma, accentHue});
 }
 
+// Positions outside [0, 1] (and NaN) read the nearest end of the ramp.
+float rampPosition(float t, int steps) { return (t > 0 ? std::min(t, 1.f) : 0.f) * float(steps - 1); }
+
 Rgb Palette::tone(float t) const {
-    const float f = clamp01(t) * (kSteps - 1);
+    const float f = rampPosition(t, kSteps);
     const int i = std::min(int(f), kSteps - 2);
     return mix(ramp_[i], ramp_[i + 1], f - float(i));
 }
 
 Rgb Palette::glow(float t) const {
-    const float f = clamp01(t) * (kSteps - 1);
+    const float f = rampPosition(t, kSteps);
     const int i = std::min(int(f), kSteps - 2);
     return mix(glowRamp_[i], glowRamp_[i + 1], f - float(i));
 }

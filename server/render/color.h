@@ -43,6 +43,12 @@ public:
     Rgb night() const { return night_; }
     // Bright light in the color, for glows and highlights on a night ground.
     Rgb glow(float t) const;
+    // Adds light to under: screened on dark grounds; on the White ground, where light cannot show,
+    // the glow colors are greys laid on by multiplying instead.
+    Rgb shine(Rgb under, Rgb light, float amount) const {
+        return lightGround_ ? mix(under, Rgb{under.r * light.r, under.g * light.g, under.b * light.b}, amount)
+                            : screen(under, light * amount);
+    }
     // A second hue for a small share of the area.
     Rgb accent() const { return accent_; }
     bool isNeutral() const { return neutral_; }

@@ -15,10 +15,12 @@ ShapeSample elementShape(int element, Vec2 p);
 
 // One placed element: centre and radius in layout units, rotation in radians.
 struct Motif {
-    int element = 0;
+    Motif(int element, Vec2 centre, float radius, float angle)
+        : element(element), centre(centre), radius(radius), undo{std::cos(-angle), std::sin(-angle)} {}
+
+    int element;
     Vec2 centre;
-    float radius = 1;
-    float angle = 0;
+    float radius;
 
     // The shape at layout position p, its distance in layout units.
     ShapeSample at(Vec2 p) const {
@@ -26,10 +28,14 @@ struct Motif {
         // Far from the disc every shape is empty: a cheap bound instead of the shape.
         if (dot(d, d) > 2.56f * radius * radius)
             return {length(d) - 1.05f * radius, 0.5f};
-        ShapeSample s = elementShape(element, rotate(d, -angle) * (1.f / radius));
+        const Vec2 local{undo.x * d.x - undo.y * d.y, undo.y * d.x + undo.x * d.y};
+        ShapeSample s = elementShape(element, local * (1.f / radius));
         s.distance *= radius;
         return s;
     }
+
+private:
+    Vec2 undo; // cosine and sine of the inverse rotation, worked out once
 };
 
 } // namespace orvanel::render

@@ -11,8 +11,8 @@ Scene::Scene(const WallpaperSpec& s, Canvas& c)
 
 Motif Scene::hero(float radius) {
     const Vec2 e = extent();
-    return {spec.element, {e.x * rng.range(0.4f, 0.6f), e.y * rng.range(0.5f, 0.62f)}, radius * e.x,
-            rng.range(-0.25f, 0.25f)};
+    return {spec.element, {e.x * rng.range(0.32f, 0.68f), e.y * rng.range(0.44f, 0.7f)}, radius * e.x * rng.range(0.85f, 1.1f),
+            rng.range(-0.3f, 0.3f)};
 }
 
 std::vector<Motif> Scene::scatter(int count, float minRadius, float maxRadius) {

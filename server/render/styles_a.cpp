@@ -27,16 +27,16 @@ void fluid(Scene& scene) {
     const Palette& pal = scene.palette;
     const Motif hero = scene.hero(0.36f);
     const std::uint32_t ns = scene.noiseSeed;
-    const float scale = scene.rng.range(1.6f, 2.6f);
+    const float scale = scene.rng.range(1.2f, 1.9f);
     const float hueBias = scene.rng.range(0.f, 0.3f);
     const auto field = makeField<Rgb>(scene.canvas, 4, [&](Vec2 p) {
         const Vec2 s = p * scale;
         const Vec2 q{fbm(s, 4, ns), fbm(s + Vec2{5.2f, 1.3f}, 4, ns)};
         const Vec2 r{fbm(s + q * 4.f + Vec2{1.7f, 9.2f}, 4, ns + 1), fbm(s + q * 4.f + Vec2{8.3f, 2.8f}, 4, ns + 1)};
         const float f = fbm(s + r * 4.f, 4, ns + 2);
-        const ShapeSample m = hero.at(p + (r - Vec2{0.5f, 0.5f}) * 0.18f);
+        const ShapeSample m = hero.at(p + (r - Vec2{0.5f, 0.5f}) * 0.07f);
         float t = smoothstep(0.25f, 0.8f, f) * 0.75f + 0.25f * length(q) * 0.6f + hueBias * r.x;
-        t = mixf(t, 0.85f + 0.1f * f, 0.7f * smoothstep(0.02f, -0.04f, m.distance));
+        t = mixf(t, 0.88f + 0.1f * f, 0.85f * smoothstep(0.015f, -0.03f, m.distance));
         t = mixf(0.45f + 0.15f * f, t, 0.35f + 0.65f * scene.calm(p));
         return pal.tone(t);
     });
@@ -202,32 +202,42 @@ void mosaic(Scene& scene) {
     const std::vector<Motif> figures = {scene.hero(0.38f)};
     const std::uint32_t seed = scene.noiseSeed;
     const float grout = 0.07f * cell;
+    // Each tile's site and colour, worked out once: a jittered grid with a border of one cell.
+    struct Tile {
+        Vec2 site;
+        Rgb color;
+    };
+    const int columns = int(canvas.extent.x / cell) + 3, rows = int(canvas.extent.y / cell) + 3;
+    std::vector<Tile> tiles(std::size_t(columns) * rows);
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < columns; ++x) {
+            const int gx = x - 1, gy = y - 1;
+            const Vec2 site{(float(gx) + 0.15f + 0.7f * hashUnit(gx, gy, seed)) * cell,
+                            (float(gy) + 0.15f + 0.7f * hashUnit(gx, gy, seed + 1)) * cell};
+            const float jitter = hashUnit(gx, gy, seed + 2);
+            Rgb color = pal.tone(0.2f + 0.45f * jitter * (0.3f + 0.7f * scene.calm(site)) + 0.15f * site.y / canvas.extent.y);
+            if (nearest(figures, site).distance < 0)
+                color = (hashUnit(gx, gy, seed + 3) < 0.3f && !pal.isNeutral()) ? pal.accent() : pal.tone(0.82f + 0.18f * jitter);
+            tiles[std::size_t(y) * columns + x] = {site, color};
+        }
+    const Rgb groutColor = pal.tone(0.05f);
     canvas.fill([&](Vec2 p) {
-        const int gx = int(std::floor(p.x / cell)), gy = int(std::floor(p.y / cell));
+        const int gx = std::clamp(int(p.x / cell) + 1, 1, columns - 2), gy = std::clamp(int(p.y / cell) + 1, 1, rows - 2);
         float f1 = 1e9f, f2 = 1e9f;
-        Vec2 site{};
-        int sx = 0, sy = 0;
+        const Tile* nearestTile = nullptr;
         for (int j = -1; j <= 1; ++j)
             for (int i = -1; i <= 1; ++i) {
-                const int x = gx + i, y = gy + j;
-                const Vec2 c{(float(x) + 0.15f + 0.7f * hashUnit(x, y, seed)) * cell,
-                             (float(y) + 0.15f + 0.7f * hashUnit(x, y, seed + 1)) * cell};
-                const float d = length(p - c);
+                const Tile& tile = tiles[std::size_t(gy + j) * columns + gx + i];
+                const float d = length(p - tile.site);
                 if (d < f1) {
-                    f2 = f1, f1 = d, site = c, sx = x, sy = y;
+                    f2 = f1, f1 = d, nearestTile = &tile;
                 } else if (d < f2) {
                     f2 = d;
                 }
             }
         const float edge = (f2 - f1) * 0.5f;
-        const float jitter = hashUnit(sx, sy, seed + 2);
-        const bool inFigure = nearest(figures, site).distance < 0;
-        float t = 0.2f + 0.45f * jitter * (0.3f + 0.7f * scene.calm(site)) + 0.15f * site.y / canvas.extent.y;
-        Rgb tileColor = pal.tone(t);
-        if (inFigure)
-            tileColor = (hashUnit(sx, sy, seed + 3) < 0.3f && !pal.isNeutral()) ? pal.accent() : pal.tone(0.82f + 0.18f * jitter);
-        tileColor = tileColor * (0.92f + 0.1f * clamp01(1.f - f1 / cell)); // a glazed dome on each tile
-        return mix(pal.tone(0.05f), tileColor, coverage(grout - edge, canvas));
+        const Rgb tileColor = nearestTile->color * (0.92f + 0.1f * clamp01(1.f - f1 / cell)); // a glazed dome
+        return mix(groutColor, tileColor, coverage(grout - edge, canvas));
     });
 }
 
@@ -260,7 +270,7 @@ void bokeh(Scene& scene) {
     std::vector<Motif> discs = scene.scatter(count, 0.015f, 0.12f);
     std::vector<float> strength(discs.size()), hue(discs.size());
     for (std::size_t i = 0; i < discs.size(); ++i) {
-        discs[i].angle = 0.2f * scene.rng.range(-1, 1);
+        discs[i] = Motif(discs[i].element, discs[i].centre, discs[i].radius, 0.2f * scene.rng.range(-1, 1));
         strength[i] = scene.rng.range(0.15f, 0.55f) * (discs[i].radius < 0.04f ? 1.4f : 1.f);
         hue[i] = scene.rng.unit();
     }
@@ -268,7 +278,7 @@ void bokeh(Scene& scene) {
         const float soft = 2.f + discs[i].radius * canvas.unitPx * 0.08f;
         const float body = coverage(s.distance, canvas, soft);
         const float rim = body * smoothstep(-0.12f * discs[i].radius, 0.f, s.distance) * 0.5f;
-        return screen(under, pal.glow(hue[i]) * ((body + rim) * strength[i] * (0.3f + 0.7f * scene.calm(p))));
+        return pal.shine(under, pal.glow(hue[i]), (body + rim) * strength[i] * (0.3f + 0.7f * scene.calm(p)));
     });
 }
 
@@ -336,7 +346,7 @@ void fractal(Scene& scene) {
     const Vec2 c = kSeeds[scene.rng.below(8)] + Vec2{scene.rng.range(-0.01f, 0.01f), scene.rng.range(-0.01f, 0.01f)};
     const Vec2 e = scene.extent();
     const Vec2 centre{e.x * 0.5f, e.y * 0.58f};
-    const float zoom = scene.rng.range(2.2f, 3.2f), turn = scene.rng.range(0, kTau);
+    const float zoom = scene.rng.range(1.7f, 2.4f), turn = scene.rng.range(0, kTau);
     const float offset = scene.rng.unit();
     const int element = scene.spec.element;
     const auto field = makeField<Rgb>(canvas, 2, [&](Vec2 p) {
@@ -352,8 +362,9 @@ void fractal(Scene& scene) {
         const float calm = 0.35f + 0.65f * scene.calm(p);
         if (i == kMaxIterations)
             return pal.tone(0.06f);
-        const float smooth = float(i) - std::log2(std::log2(dot(z, z)) * 0.5f);
-        const float band = std::abs(fract(smooth * 0.045f + offset) * 2.f - 1.f);
+        const float smooth = std::max(0.f, float(i) - std::log2(std::log2(dot(z, z)) * 0.5f));
+        // Bands by the logarithm of the escape time: wide near the set's far field, fine near its edge.
+        const float band = std::abs(fract(std::log2(smooth + 1.f) * 0.7f + offset) * 2.f - 1.f);
         const Rgb body = pal.tone(0.1f + 0.85f * band * calm);
         return mix(body, pal.tone(0.97f), smoothstep(0.03f, -0.02f, trap) * 0.7f * calm);
     });
@@ -422,7 +433,7 @@ void floral(Scene& scene) {
     const Rgb top = pal.tone(0.08f), bottom = pal.tone(0.2f);
     canvas.fill([&](Vec2 p) { return mix(top, bottom, p.y / e.y); });
     // Rosettes whose petals are the element, placed on the golden angle.
-    const int flowers = 2 + scene.rng.below(3);
+    const int flowers = 1 + scene.rng.below(4);
     std::vector<Motif> petals;
     std::vector<float> depth;
     for (int f = 0; f < flowers; ++f) {

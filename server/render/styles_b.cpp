@@ -37,7 +37,7 @@ void cosmic(Scene& scene) {
         const Vec2 q{fbm(s, 4, ns), fbm(s + Vec2{5.2f, 1.3f}, 4, ns)};
         const float f = fbm(s + q * 3.5f, 5, ns + 3);
         const float density = std::pow(smoothstep(0.35f, 0.85f, f), 1.6f) * (0.35f + 0.65f * scene.calm(p));
-        return screen(night, mix(pal.tone(0.35f), pal.glow(q.x), q.y) * (density * 0.95f));
+        return pal.shine(night, mix(pal.tone(0.35f), pal.glow(q.x), q.y), density * 0.95f);
     });
     const std::uint32_t starSeed = ns + 11;
     const float starCell = 6.f / canvas.unitPx;
@@ -50,10 +50,12 @@ void cosmic(Scene& scene) {
                           (float(sy) + 0.3f + 0.4f * hashUnit(sx, sy, starSeed + 2)) * starCell};
             const float brightness = std::pow((chance - 0.93f) / 0.07f, 3.f);
             const float d = length(p - at) * canvas.unitPx;
-            c = screen(c, pal.glow(0.9f) * (brightness * std::exp(-d * d * 0.8f)));
+            c = pal.shine(c, pal.glow(0.9f), brightness * std::exp(-d * d * 0.8f));
         }
-        const float outline = glowAround(constellation.at(p).distance, 0.0008f, 0.004f, 0.04f);
-        return screen(c, pal.glow(0.8f) * (outline * 0.6f));
+        const float d = constellation.at(p).distance;
+        if (std::abs(d) > 0.2f)
+            return c; // the halo has faded below one 8-bit step
+        return pal.shine(c, pal.glow(0.8f), glowAround(d, 0.0008f, 0.004f, 0.04f) * 0.6f);
     });
     // A few bright stars with diffraction spikes.
     std::vector<Motif> bright = scene.scatter(12, 0.02f, 0.05f);
@@ -63,7 +65,7 @@ void cosmic(Scene& scene) {
         const float core = std::exp(-dot(d, d) * 60.f);
         const float spikes = std::exp(-std::abs(d.x) * 40.f) * std::exp(-std::abs(d.y) * 3.f) +
                              std::exp(-std::abs(d.y) * 40.f) * std::exp(-std::abs(d.x) * 3.f);
-        return screen(under, pal.glow(0.95f) * ((core + 0.5f * spikes) * scene.calm(p)));
+        return pal.shine(under, pal.glow(0.95f), std::min(1.f, core + 0.5f * spikes) * scene.calm(p));
     });
 }
 
@@ -119,16 +121,17 @@ void hologram(Scene& scene) {
     const std::uint32_t ns = scene.noiseSeed;
     const Motif hero = scene.hero(0.33f);
     const Lch anchor = toOklch(pal.tone(0.6f));
-    const float spread = pal.isRainbow() ? 180.f : 32.f;
-    const float chroma = pal.isNeutral() ? 0.015f : 0.13f;
-    const float light = pal.isNeutral() && !pal.isLightGround() ? 0.3f : 0.8f;
+    const float spread = pal.isRainbow() ? 180.f : 24.f;
+    const float chroma = pal.isNeutral() ? 0.015f : 0.12f;
+    const float light = pal.isNeutral() && !pal.isLightGround() ? 0.3f : 0.82f;
     const auto field = makeField<Rgb>(canvas, 4, [&](Vec2 p) {
-        const float h = fbm(p * 2.5f, 4, ns);
-        const float gx = fbm(p * 2.5f + Vec2{0.01f, 0}, 4, ns) - h, gy = fbm(p * 2.5f + Vec2{0, 0.01f}, 4, ns) - h;
+        // Foil: the hue turns with the slope of a gently bumped surface, like light on a diffraction film.
+        const float h = fbm(p * 1.8f, 4, ns);
+        const float gx = fbm(p * 1.8f + Vec2{0.02f, 0}, 4, ns) - h, gy = fbm(p * 1.8f + Vec2{0, 0.02f}, 4, ns) - h;
         const float inside = smoothstep(0.01f, -0.01f, hero.at(p).distance);
-        const float sheen = std::sin((gx * 3.f - gy * 2.f) * 200.f + p.y * 4.f + inside * 2.5f);
+        const float sheen = std::sin((gx - gy) * 50.f + (p.y - p.x * 0.5f) * 4.f + h * 5.f + inside * 2.5f);
         const float calm = 0.4f + 0.6f * scene.calm(p);
-        return fromOklch({light + 0.06f * sheen * calm, chroma * (0.7f + 0.3f * sheen), anchor.h + spread * sheen * calm});
+        return fromOklch({light + 0.07f * sheen * calm, chroma * (0.75f + 0.25f * sheen), anchor.h + spread * sheen * calm});
     });
     const float shift = 3.f / canvas.unitPx;
     const Rgb line = pal.isNeutral() && !pal.isLightGround() ? pal.glow(0.9f) : pal.tone(0.2f);
@@ -154,17 +157,18 @@ void digital(Scene& scene) {
     const Motif hero = scene.hero(0.36f);
     const float block = scene.rng.range(0.014f, 0.022f);
     const Rgb ground = pal.night();
-    canvas.fill([&](Vec2 p) {
-        const int bx = int(std::floor(p.x / block)), by = int(std::floor(p.y / block));
-        const Vec2 centre{(float(bx) + 0.5f) * block, (float(by) + 0.5f) * block};
-        const float inside = hero.at(centre).distance < 0 ? 1.f : 0.f;
+    const BlockGrid blocks = makeBlocks(canvas, block, [&](int bx, int by, Vec2 centre) {
+        const bool inside = hero.at(centre).distance < 0;
         const float field = fbm(centre * 3.f, 2, ns);
-        const float lit = hashUnit(bx, by, ns) < (0.12f + 0.5f * field * field + 0.6f * inside) * scene.calm(centre) ? 1.f : 0.f;
-        const Vec2 local = (p - centre) * (1.f / block);
-        const float cellEdge = std::max(std::abs(local.x), std::abs(local.y));
-        const float on = lit * (cellEdge < 0.4f ? 1.f : 0.f);
-        const Rgb light = inside > 0 ? pal.glow(0.7f + 0.3f * hashUnit(bx, by, ns + 1)) : pal.tone(0.25f + 0.5f * field);
-        return mix(ground, light, on);
+        const bool lit = hashUnit(bx, by, ns) < (0.12f + 0.5f * field * field + (inside ? 0.6f : 0.f)) * scene.calm(centre);
+        if (!lit)
+            return ground;
+        return inside ? pal.glow(0.7f + 0.3f * hashUnit(bx, by, ns + 1)) : pal.tone(0.25f + 0.5f * field);
+    });
+    canvas.fill([&](Vec2 p) {
+        // Each block lights a square core with a dark gap around it.
+        const float u = fract(p.x / block) - 0.5f, v = fract(p.y / block) - 0.5f;
+        return std::max(std::abs(u), std::abs(v)) < 0.4f ? blocks.at(p) : ground;
     });
     // Glitch: bands slid sideways with their channels pulled apart, and smeared runs.
     struct Band {
@@ -207,7 +211,12 @@ void metallic(Scene& scene) {
     const std::uint32_t ns = scene.noiseSeed;
     const Motif plate = scene.hero(0.36f);
     const float horizon = scene.rng.range(0.35f, 0.6f);
-    const auto environment = makeField<float>(canvas, 8, [&](Vec2 p) { return fbm(p * 2.f, 3, ns); });
+    // The reflected environment is soft: a sky, a horizon and a slow wave, worked out at low resolution.
+    const auto environment = makeField<Vec2>(canvas, 8, [&](Vec2 p) {
+        const float env = fbm(p * 2.f, 3, ns);
+        const float band = 0.5f + 0.5f * std::tanh((p.y / canvas.extent.y - horizon + 0.2f * (env - 0.5f)) * 9.f);
+        return Vec2{band, std::sin(p.x * 3.f + env * 4.f)};
+    });
     const Vec2 lightDir{-0.6f, -0.8f};
     canvas.fill([&](Vec2 p) {
         const ShapeSample s = plate.at(p);
@@ -218,9 +227,8 @@ void metallic(Scene& scene) {
             const Vec2 d = p - plate.centre;
             grain = mixf(grain, valueNoise({length(d) * 900.f, std::atan2(d.y, d.x) * 2.f}, ns + 3), inside);
         }
-        const float env = environment.sample(p);
-        const float band = 0.5f + 0.5f * std::tanh((p.y / canvas.extent.y - horizon + 0.2f * (env - 0.5f)) * 9.f);
-        float t = mixf(0.85f, 0.25f, band) + 0.1f * (grain - 0.5f) + 0.15f * std::sin(p.x * 3.f + env * 4.f);
+        const Vec2 env = environment.sample(p);
+        float t = mixf(0.85f, 0.25f, env.x) + 0.1f * (grain - 0.5f) + 0.15f * env.y;
         t = mixf(t, 1.1f - t * 0.8f, inside * 0.6f);
         // The plate's bevel catches the light by the slope of its edge.
         if (s.distance < 0 && s.distance > -0.02f) {
@@ -241,16 +249,21 @@ void grunge(Scene& scene) {
     Canvas& canvas = scene.canvas;
     const std::uint32_t ns = scene.noiseSeed;
     const Motif stencil = scene.hero(0.36f);
-    const auto stains = makeField<Vec2>(canvas, 4, [&](Vec2 p) { return Vec2{fbm(p * 3.f, 5, ns), fbm(p * 9.f, 4, ns + 1)}; });
     const float tilt = scene.rng.range(-0.15f, 0.15f);
+    struct Wear {
+        float stain, blotch, scratchable;
+    };
+    const auto wear = makeField<Wear>(canvas, 4, [&](Vec2 p) {
+        return Wear{fbm(p * 3.f, 5, ns), fbm(p * 9.f, 4, ns + 1), smoothstep(0.5f, 0.7f, valueNoise(rotate(p, tilt) * 6.f, ns + 3))};
+    });
     const Rgb paint = pal.isNeutral() ? pal.tone(pal.isLightGround() ? 1.f : 0.9f) : pal.tone(0.85f);
     canvas.fill([&](Vec2 p) {
-        const Vec2 st = stains.sample(p);
+        const Wear w = wear.sample(p);
+        const Vec2 st{w.stain, w.blotch};
         float t = 0.3f + 0.35f * st.x + 0.25f * smoothstep(0.55f, 0.75f, st.y) - 0.2f * smoothstep(0.6f, 0.3f, st.y);
         Rgb c = pal.tone(t);
         const Vec2 r = rotate(p, tilt);
-        const float scratch = smoothstep(0.93f, 0.99f, valueNoise({r.x * 2.f, r.y * 260.f}, ns + 2)) *
-                              smoothstep(0.5f, 0.7f, valueNoise(r * 6.f, ns + 3));
+        const float scratch = w.scratchable > 0 ? smoothstep(0.93f, 0.99f, valueNoise({r.x * 2.f, r.y * 260.f}, ns + 2)) * w.scratchable : 0.f;
         c = mix(c, pal.tone(0.95f), scratch * 0.6f);
         const int px = int(p.x * canvas.unitPx / 3.f), py = int(p.y * canvas.unitPx / 3.f);
         const float speck = hashUnit(px, py, ns + 4);
@@ -308,27 +321,18 @@ void pixelated(Scene& scene) {
     static constexpr int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
     constexpr int kLevels = 5;
     // Each block is worked out once, then the frame is filled by nearest-neighbour upscaling.
-    const int columns = int(std::ceil(e.x / pixel)) + 1, rows = int(std::ceil(e.y / pixel)) + 1;
-    std::vector<Rgb> blocks(std::size_t(columns) * rows);
-    parallelRows(canvas.threads, rows, [&](int y0, int y1) {
-        for (int by = y0; by < y1; ++by)
-            for (int bx = 0; bx < columns; ++bx) {
-                const Vec2 centre{(float(bx) + 0.5f) * pixel, (float(by) + 0.5f) * pixel};
-                float t = 0.15f + 0.45f * centre.y / e.y + 0.2f * fbm(centre * 2.f, 3, ns);
-                const ShapeSample s = nearest(figures, centre);
-                if (s.distance < 0)
-                    t = 0.8f + 0.2f * s.shade;
-                t = mixf(0.35f, t, 0.4f + 0.6f * scene.calm(centre));
-                // Ordered dither onto a few palette steps, as an old screen would show it.
-                const float threshold = (float(kBayer[by & 3][bx & 3]) + 0.5f) / 16.f - 0.5f;
-                const float level = std::clamp(std::floor(t * (kLevels - 1) + 0.5f + threshold * 0.9f), 0.f, float(kLevels - 1));
-                blocks[std::size_t(by) * columns + bx] = pal.tone(level / (kLevels - 1));
-            }
+    const BlockGrid blocks = makeBlocks(canvas, pixel, [&](int bx, int by, Vec2 centre) {
+        float t = 0.15f + 0.45f * centre.y / e.y + 0.2f * fbm(centre * 2.f, 3, ns);
+        const ShapeSample s = nearest(figures, centre);
+        if (s.distance < 0)
+            t = 0.8f + 0.2f * s.shade;
+        t = mixf(0.35f, t, 0.4f + 0.6f * scene.calm(centre));
+        // Ordered dither onto a few palette steps, as an old screen would show it.
+        const float threshold = (float(kBayer[by & 3][bx & 3]) + 0.5f) / 16.f - 0.5f;
+        const float level = std::clamp(std::floor(t * (kLevels - 1) + 0.5f + threshold * 0.9f), 0.f, float(kLevels - 1));
+        return pal.tone(level / (kLevels - 1));
     });
-    canvas.fill([&](Vec2 p) {
-        const int bx = std::min(columns - 1, int(p.x / pixel)), by = std::min(rows - 1, int(p.y / pixel));
-        return blocks[std::size_t(by) * columns + bx];
-    });
+    canvas.fill([&](Vec2 p) { return blocks.at(p); });
 }
 
 void textual(Scene& scene) {
@@ -416,8 +420,8 @@ void neon(Scene& scene) {
         const float core = coverage(std::abs(s.distance) - 0.0035f * scale, canvas);
         const float halo = glowAround(s.distance, 0.0035f * scale, 0.008f * scale, 0.05f * scale);
         const Rgb tube = colors[i % 4];
-        const Rgb lit = screen(under, tube * (halo * 0.9f * (0.4f + 0.6f * scene.calm(p))));
-        return mix(lit, mix(tube, Rgb{1, 1, 1}, 0.65f), core);
+        const Rgb lit = pal.shine(under, tube, std::min(1.f, halo * 0.9f) * (0.4f + 0.6f * scene.calm(p)));
+        return mix(lit, pal.isLightGround() ? pal.glow(1.f) : mix(tube, Rgb{1, 1, 1}, 0.65f), core);
     });
 }
 
@@ -427,11 +431,14 @@ void retro(Scene& scene) {
     const Vec2 e = scene.extent();
     const float horizon = e.y * scene.rng.range(0.58f, 0.76f);
     const float sunRadius = scene.rng.range(0.24f, 0.4f) * e.x;
-    const Motif sun{scene.spec.element, {e.x * scene.rng.range(0.3f, 0.7f), horizon - sunRadius * scene.rng.range(0.2f, 1.1f)}, sunRadius, 0};
+    const Motif sun{scene.spec.element, {e.x * scene.rng.range(0.2f, 0.8f), horizon - sunRadius * scene.rng.range(0.2f, 1.1f)}, sunRadius, 0};
     // Mountains on either side of the sun, their ridges from seeded noise.
-    const float ridgeHeight = scene.rng.range(0.04f, 0.12f) * e.y;
+    const float ridgeHeight = scene.rng.range(0.04f, 0.2f) * e.y;
     const std::uint32_t ridgeSeed = scene.noiseSeed + 5;
     const Rgb mountain = pal.tone(0.15f);
+    std::vector<float> ridgeNoise(std::size_t(canvas.width));
+    for (int x = 0; x < canvas.width; ++x)
+        ridgeNoise[std::size_t(x)] = fbm({(float(x) + 0.5f) / canvas.unitPx * 6.f, 0.f}, 4, ridgeSeed);
     const Rgb skyTop = pal.tone(0.04f), skyLow = pal.tone(0.5f);
     const Rgb sunTop = pal.isNeutral() ? pal.tone(1.f) : pal.glow(0.95f), sunLow = pal.isNeutral() ? pal.tone(0.7f) : pal.accent();
     const Rgb floorTone = pal.tone(0.08f), gridTone = pal.glow(0.6f);
@@ -439,13 +446,16 @@ void retro(Scene& scene) {
     canvas.fill([&](Vec2 p) {
         if (p.y < horizon) {
             Rgb c = mix(skyTop, skyLow, std::pow(p.y / horizon, 2.f));
+            const Vec2 fromSun = p - sun.centre;
+            c = mix(c, sunLow, 0.35f * std::exp(-dot(fromSun, fromSun) / (sunRadius * sunRadius * 4.f)));
             const ShapeSample s = sun.at(p);
             const float v = clamp01((p.y - (sun.centre.y - sun.radius)) / (2.f * sun.radius));
             // Bands cut from the lower half of the sun, widening towards the horizon.
             const float band = v > 0.5f ? coverage((fract((v - 0.5f) * 7.f) - (v - 0.5f) * 1.3f - 0.05f) * 0.02f, canvas) : 1.f;
             c = mix(c, mix(sunTop, sunLow, v), coverage(s.distance, canvas) * band);
             const float away = clamp01(std::abs(p.x - sun.centre.x) / (sunRadius * 1.6f));
-            const float ridge = horizon - ridgeHeight * away * away * (0.4f + 0.6f * fbm({p.x * 6.f, 0.f}, 4, ridgeSeed));
+            const float noise = ridgeNoise[std::size_t(std::min(canvas.width - 1, int(p.x * canvas.unitPx)))];
+            const float ridge = horizon - ridgeHeight * away * away * (0.4f + 0.6f * noise);
             return mix(c, mountain, coverage(ridge - p.y, canvas));
         }
         const float depth = (p.y - horizon) / (e.y - horizon + 0.001f);
@@ -505,7 +515,9 @@ void pinstripe(Scene& scene) {
     const float pitch = scene.rng.range(0.014f, 0.02f);
     const float outerAngle = scene.rng.range(0.f, kPi), innerAngle = outerAngle + scene.rng.range(0.8f, 1.6f);
     const Vec2 outer{std::cos(outerAngle), std::sin(outerAngle)}, inner{std::cos(innerAngle), std::sin(innerAngle)};
-    const Rgb groundTop = pal.tone(0.06f), groundLow = pal.tone(0.16f);
+    const Rgb groundLit = pal.tone(0.2f), groundShade = pal.tone(0.04f);
+    const float lightAngle = scene.rng.range(0, kTau);
+    const Vec2 lightDir{std::cos(lightAngle), std::sin(lightAngle)};
     const Rgb inkOut = pal.tone(0.55f), inkIn = pal.isNeutral() ? pal.tone(1.f) : pal.glow(0.5f);
     const Rgb accent = pal.isNeutral() ? pal.tone(0.8f) : pal.accent();
     canvas.fill([&](Vec2 p) {
@@ -517,7 +529,7 @@ void pinstripe(Scene& scene) {
         };
         const float outside = stripe(outer, 0.0009f) * (0.35f + 0.65f * scene.calm(p));
         const float inside = stripe(inner, 0.0013f);
-        const Rgb ground = mix(groundTop, groundLow, p.y / e.y);
+        const Rgb ground = mix(groundLit, groundShade, clamp01(0.5f + dot(p - e * 0.5f, lightDir) / e.y));
         const Rgb outerInk = int(std::floor(dot(p, outer) / pitch)) % 7 == 0 ? accent : inkOut;
         const Rgb a = mix(ground, outerInk, outside), b = mix(ground * 1.2f, inkIn, inside);
         return mix(a, b, in);

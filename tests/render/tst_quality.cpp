@@ -150,7 +150,8 @@ TEST(WallpaperQuality, SeedsGiveDistinctCompositions) {
             for (std::size_t a = 0; a < hashes.size(); ++a)
                 for (std::size_t b = a + 1; b < hashes.size(); ++b)
                     if (std::popcount(hashes[a] ^ hashes[b]) <= 10) {
-                        failures << "  " << name(style, color) << " seeds " << a << "," << b << "\n";
+                        failures << "  " << name(style, color) << " seeds " << a << "," << b << ": "
+                                 << std::popcount(hashes[a] ^ hashes[b]) << " bits\n";
                         ++count;
                     }
         }
