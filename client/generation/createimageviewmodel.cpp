@@ -58,7 +58,8 @@ QNetworkRequest statusRequest(QUrl statusEndpoint, const QString& jobId) {
 
 // A refused poll reports its body as text; an empty body would leave the user a blank error.
 QString statusFailureText(const HttpResult& answer) {
-    return answer.body.isEmpty() ? statusCodeText(answer.statusCode) : bodyTextOrStatus(answer.body, answer.statusCode);
+    return answer.body.isEmpty() ? statusCodeText(answer.statusCode)
+                                 : bodyTextOrStatus(answer.body, answer.statusCode);
 }
 
 } // namespace
@@ -106,8 +107,8 @@ QCoro::Task<GenerationOutcome> CreateImageViewModel::runAttempt(QString prompt, 
                                std::move(taskCancel));
 }
 
-QCoro::Task<GenerationOutcome> CreateImageViewModel::pollJob(QString jobId, Milliseconds firstDelay, qint64 token,
-                                                             CancelToken taskCancel) {
+QCoro::Task<GenerationOutcome> CreateImageViewModel::pollJob(QString jobId, Milliseconds firstDelay,
+                                                             qint64 token, CancelToken taskCancel) {
     Milliseconds delay = firstDelay;
     for (;;) {
         qCDebug(lcGeneration) << "polling job" << jobId << "in" << delay.count() << "ms";
@@ -134,8 +135,8 @@ QCoro::Task<GenerationOutcome> CreateImageViewModel::pollJob(QString jobId, Mill
     }
 }
 
-std::variant<Milliseconds, GenerationOutcome> CreateImageViewModel::actOnStatus(
-    const QueueImageStatusResponse& status) {
+std::variant<Milliseconds, GenerationOutcome>
+CreateImageViewModel::actOnStatus(const QueueImageStatusResponse& status) {
     if (status.status == QLatin1String("queued")) {
         setQueueStatusMessage(queuedText(status.queuePosition));
         return queuedPollDelay(status.retryAfterMs);
@@ -150,7 +151,8 @@ std::variant<Milliseconds, GenerationOutcome> CreateImageViewModel::actOnStatus(
         return publish(status.images);
     }
     if (status.status == QLatin1String("failed"))
-        return fail(status.error && !status.error->isEmpty() ? *status.error : QStringLiteral("Generation failed."));
+        return fail(status.error && !status.error->isEmpty() ? *status.error
+                                                             : QStringLiteral("Generation failed."));
     return fail(QStringLiteral("Unknown generation status."));
 }
 
@@ -210,7 +212,8 @@ void CreateImageViewModel::cancelGeneration() {
 }
 
 void CreateImageViewModel::setImageURLStrings(const QStringList& addresses) {
-    assignObserved(this, imageURLStrings_, QStringList(addresses), &CreateImageViewModel::imageURLStringsChanged);
+    assignObserved(this, imageURLStrings_, QStringList(addresses),
+                   &CreateImageViewModel::imageURLStringsChanged);
 }
 
 void CreateImageViewModel::setIsLoading(bool loading) {
@@ -222,7 +225,8 @@ void CreateImageViewModel::setLastError(std::optional<QString> text) {
 }
 
 void CreateImageViewModel::setQueueStatusMessage(std::optional<QString> text) {
-    assignObserved(this, queueStatusMessage_, std::move(text), &CreateImageViewModel::queueStatusMessageChanged);
+    assignObserved(this, queueStatusMessage_, std::move(text),
+                   &CreateImageViewModel::queueStatusMessageChanged);
 }
 
 namespace {
@@ -231,8 +235,12 @@ QVariant stringOrNull(const std::optional<QString>& text) {
 }
 } // namespace
 
-QVariant CreateImageViewModel::lastErrorForQml() const { return stringOrNull(lastError_); }
+QVariant CreateImageViewModel::lastErrorForQml() const {
+    return stringOrNull(lastError_);
+}
 
-QVariant CreateImageViewModel::queueStatusMessageForQml() const { return stringOrNull(queueStatusMessage_); }
+QVariant CreateImageViewModel::queueStatusMessageForQml() const {
+    return stringOrNull(queueStatusMessage_);
+}
 
 } // namespace orvanel

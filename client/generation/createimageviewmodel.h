@@ -39,7 +39,7 @@ class CreateImageViewModel : public QObject {
     Q_PROPERTY(QUrl statusEndpoint READ statusEndpoint CONSTANT)
     Q_PROPERTY(qint64 generationToken READ generationToken NOTIFY generationTokenChanged)
 
-public:
+  public:
     enum class GenerationOutcome {
         succeeded, // the addresses are in imageURLStrings
         failed,    // the text is in lastError
@@ -75,14 +75,14 @@ public:
     // The in-flight request that cancelGeneration cancels; none when no attempt runs.
     const std::shared_ptr<HttpTransfer>& currentRequestTask() const { return currentRequestTask_; }
 
-signals:
+  signals:
     void imageURLStringsChanged();
     void isLoadingChanged();
     void lastErrorChanged();
     void queueStatusMessageChanged();
     void generationTokenChanged();
 
-private:
+  private:
     QCoro::Task<GenerationOutcome> runAttempt(QString prompt, qint64 token, CancelToken taskCancel);
     QCoro::Task<GenerationOutcome> pollJob(QString jobId, Milliseconds firstDelay, qint64 token,
                                            CancelToken taskCancel);

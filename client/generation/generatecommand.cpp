@@ -60,7 +60,9 @@ PromptRequest promptFromOptions(const QCommandLineParser& parser) {
     if (values.isEmpty())
         return {defaultPrompt(), {}};
     if (values.size() != 3)
-        return {{}, QStringLiteral("orvanel generate: give all three of --style, --color and --element, or none.")};
+        return {
+            {},
+            QStringLiteral("orvanel generate: give all three of --style, --color and --element, or none.")};
     for (int i = 0; i < 3; ++i)
         if (!options[i].choices.contains(values[i]))
             return {{}, invalidChoiceMessage(options[i], values[i])};
@@ -70,17 +72,18 @@ PromptRequest promptFromOptions(const QCommandLineParser& parser) {
 // Brings SIGINT to the main thread: the handler only writes a byte to a socket pair, and a
 // QSocketNotifier runs onInterrupt from the event loop. A second SIGINT ends the process as usual.
 class InterruptWatcher {
-public:
+  public:
     explicit InterruptWatcher(std::function<void()> onInterrupt) {
         if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds_) != 0)
             return;
         writeFd = fds_[0];
         notifier_ = std::make_unique<QSocketNotifier>(fds_[1], QSocketNotifier::Read);
-        QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this, onInterrupt = std::move(onInterrupt)]() {
-            char byte;
-            if (::read(fds_[1], &byte, 1) == 1)
-                onInterrupt();
-        });
+        QObject::connect(notifier_.get(), &QSocketNotifier::activated,
+                         [this, onInterrupt = std::move(onInterrupt)]() {
+                             char byte;
+                             if (::read(fds_[1], &byte, 1) == 1)
+                                 onInterrupt();
+                         });
         struct sigaction action = {};
         action.sa_handler = &InterruptWatcher::handle;
         action.sa_flags = SA_RESETHAND | SA_RESTART;
@@ -101,7 +104,7 @@ public:
     InterruptWatcher(const InterruptWatcher&) = delete;
     InterruptWatcher& operator=(const InterruptWatcher&) = delete;
 
-private:
+  private:
     static void handle(int) {
         const char byte = 1;
         [[maybe_unused]] const ssize_t written = ::write(writeFd, &byte, 1);
@@ -125,10 +128,11 @@ int exitStatus(GenerationOutcome outcome) {
     Q_UNREACHABLE();
 }
 
-QByteArray jsonReport(GenerationOutcome outcome, const CreateImageViewModel& client, const QStringList& messages) {
+QByteArray jsonReport(GenerationOutcome outcome, const CreateImageViewModel& client,
+                      const QStringList& messages) {
     const QJsonObject report{
-        {QStringLiteral("outcome"), QString::fromLatin1(QMetaEnum::fromType<GenerationOutcome>().valueToKey(
-                                        static_cast<int>(outcome)))},
+        {QStringLiteral("outcome"),
+         QString::fromLatin1(QMetaEnum::fromType<GenerationOutcome>().valueToKey(static_cast<int>(outcome)))},
         {QStringLiteral("imageURLStrings"), QJsonArray::fromStringList(client.imageURLStrings())},
         {QStringLiteral("lastError"), client.lastError() ? QJsonValue(*client.lastError()) : QJsonValue()},
         {QStringLiteral("queueStatusMessages"), QJsonArray::fromStringList(messages)},
@@ -145,9 +149,11 @@ int runGenerateCommand(const QStringList& arguments) {
         "Without choices it submits the default prompt. Exit status: 0 succeeded, 1 failed, 130 cancelled."));
     parser.addHelpOption();
     parser.addOptions({
-        {QStringLiteral("style"), QStringLiteral("The design style, for example Fluid."), QStringLiteral("S")},
+        {QStringLiteral("style"), QStringLiteral("The design style, for example Fluid."),
+         QStringLiteral("S")},
         {QStringLiteral("color"), QStringLiteral("The color, for example White."), QStringLiteral("C")},
-        {QStringLiteral("element"), QStringLiteral("The shape element, for example Circles."), QStringLiteral("E")},
+        {QStringLiteral("element"), QStringLiteral("The shape element, for example Circles."),
+         QStringLiteral("E")},
         {QStringLiteral("json"), QStringLiteral("Print one JSON object instead of the addresses.")},
     });
     if (!parser.parse(arguments)) {
@@ -156,7 +162,8 @@ int runGenerateCommand(const QStringList& arguments) {
     }
     if (parser.isSet(QStringLiteral("help"))) {
         QString help = parser.helpText();
-        help.replace(0, help.indexOf(u'\n'), QStringLiteral("Usage: orvanel generate [--style S --color C --element E] [--json]"));
+        help.replace(0, help.indexOf(u'\n'),
+                     QStringLiteral("Usage: orvanel generate [--style S --color C --element E] [--json]"));
         std::fputs(help.toUtf8().constData(), stdout);
         return 0;
     }

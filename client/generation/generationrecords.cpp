@@ -13,7 +13,7 @@ namespace {
 // Reads the declared keys of one JSON object and keeps the first reason the record cannot decode.
 // After a failure every read returns an empty value; the caller checks error() once at the end.
 class RecordReader {
-public:
+  public:
     explicit RecordReader(const QByteArray& body) {
         QJsonParseError parseError;
         const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
@@ -53,7 +53,7 @@ public:
 
     const QString& error() const { return error_; }
 
-private:
+  private:
     std::optional<QStringList> optionalStringArray(const QString& key) {
         const QJsonValue value = present(key);
         if (value.isUndefined())
@@ -77,16 +77,17 @@ private:
         return value.isNull() ? QJsonValue(QJsonValue::Undefined) : value;
     }
 
-    template <typename T>
-    T required(const QString& key, std::optional<T> value) {
+    template <typename T> T required(const QString& key, std::optional<T> value) {
         if (!value && error_.isEmpty())
-            fail(QStringLiteral("the required key \"%1\" is missing or null in the server's answer.").arg(key));
+            fail(QStringLiteral("the required key \"%1\" is missing or null in the server's answer.")
+                     .arg(key));
         return value.value_or(T());
     }
 
     // Records the mismatch; converts to an empty optional of any type.
     std::nullopt_t wrongType(const QString& key, const char* expected) {
-        fail(QStringLiteral("the key \"%1\" of the server's answer is not %2.").arg(key, QLatin1String(expected)));
+        fail(QStringLiteral("the key \"%1\" of the server's answer is not %2.")
+                 .arg(key, QLatin1String(expected)));
         return std::nullopt;
     }
 
@@ -99,8 +100,7 @@ private:
     QString error_;
 };
 
-template <typename Record>
-Decoded<Record> finish(const RecordReader& reader, Record record) {
+template <typename Record> Decoded<Record> finish(const RecordReader& reader, Record record) {
     if (!reader.error().isEmpty())
         return {std::nullopt, reader.error()};
     return {std::move(record), QString()};
@@ -154,7 +154,9 @@ QString bodyTextOrStatus(const QByteArray& body, int statusCode) {
     return text;
 }
 
-QString statusCodeText(int statusCode) { return QStringLiteral("HTTP ") + QString::number(statusCode); }
+QString statusCodeText(int statusCode) {
+    return QStringLiteral("HTTP ") + QString::number(statusCode);
+}
 
 QString errorTextFromBody(const QByteArray& body, int statusCode) {
     const Decoded<CreateImageErrorResponse> decoded = CreateImageErrorResponse::decode(body);

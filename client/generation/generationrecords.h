@@ -10,8 +10,7 @@
 namespace orvanel {
 
 // A decoded record, or why the body did not decode (worded for lastError).
-template <typename Record>
-struct Decoded {
+template <typename Record> struct Decoded {
     std::optional<Record> record;
     QString error;
 };

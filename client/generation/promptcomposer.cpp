@@ -9,8 +9,7 @@ namespace orvanel {
 
 namespace {
 
-template <std::size_t N>
-QStringList toStringList(const std::array<std::string_view, N>& list) {
+template <std::size_t N> QStringList toStringList(const std::array<std::string_view, N>& list) {
     QStringList strings;
     strings.reserve(N);
     for (std::string_view choice : list)
@@ -20,13 +19,20 @@ QStringList toStringList(const std::array<std::string_view, N>& list) {
 
 } // namespace
 
-QStringList styleChoices() { return toStringList(choices::kStyles); }
-QStringList colorChoices() { return toStringList(choices::kColors); }
-QStringList objectChoices() { return toStringList(choices::kElements); }
+QStringList styleChoices() {
+    return toStringList(choices::kStyles);
+}
+QStringList colorChoices() {
+    return toStringList(choices::kColors);
+}
+QStringList objectChoices() {
+    return toStringList(choices::kElements);
+}
 
 QString defaultPrompt() {
     return QStringLiteral(
-        "Create an edge-to-edge abstract wallpaper that's easy on the eyes. It should feature a Fluid design, "
+        "Create an edge-to-edge abstract wallpaper that's easy on the eyes. It should feature a Fluid "
+        "design, "
         "using cool White colors and ultra beautiful Circles. It must be high resolution, and a 9:16 aspect "
         "ratio. Please ensure the entire design fits within the 9:16 aspect ratio. It should also have a "
         "balanced compression to quality ratio, where the file size is reduced, but the user can't tell the "
@@ -34,10 +40,12 @@ QString defaultPrompt() {
 }
 
 QString composePrompt(const QString& style, const QString& color, const QString& object) {
-    return QStringLiteral("Create a high resolution, edge-to-edge abstract wallpaper that's easy on the eyes. "
-                          "It should feature a ") +
-           style + QStringLiteral(" design, using cool ") + color + QStringLiteral(" colors and ultra beautiful ") +
-           object + QStringLiteral(". It must be a 9:16 aspect ratio.");
+    return QStringLiteral(
+               "Create a high resolution, edge-to-edge abstract wallpaper that's easy on the eyes. "
+               "It should feature a ") +
+           style + QStringLiteral(" design, using cool ") + color +
+           QStringLiteral(" colors and ultra beautiful ") + object +
+           QStringLiteral(". It must be a 9:16 aspect ratio.");
 }
 
 QColor colorSwatch(const QString& color) {

@@ -36,7 +36,7 @@ class PromptComposer : public QObject {
     Q_PROPERTY(QString selectedObject READ selectedObject NOTIFY selectedObjectChanged)
     Q_PROPERTY(QString prompt READ prompt NOTIFY promptChanged)
 
-public:
+  public:
     enum class Column { style, color, object };
     Q_ENUM(Column)
 
@@ -54,7 +54,7 @@ public:
     const QString& selectedObject() const { return selectedObject_; }
     const QString& prompt() const { return prompt_; }
 
-signals:
+  signals:
     // Before the selection changes; the generation screen plays its tap feedback here.
     void optionSelected(orvanel::PromptComposer::Column column, const QString& choice);
     void selectedStyleChanged();
@@ -62,7 +62,7 @@ signals:
     void selectedObjectChanged();
     void promptChanged();
 
-private:
+  private:
     QString selectedStyle_ = QString::fromLatin1(kDefaultStyle);
     QString selectedColor_ = QString::fromLatin1(kDefaultColor);
     QString selectedObject_ = QString::fromLatin1(kDefaultObject);

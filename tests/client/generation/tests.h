@@ -4,7 +4,7 @@
 
 class RecordsTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void decodesValidRecords();
     void rejectsMalformedRecords_data();
     void rejectsMalformedRecords();
@@ -16,7 +16,7 @@ private slots:
 
 class PromptComposerTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void listsFollowTheSharedChoices();
     void defaultPromptIsTheFixedText();
     void composesPromptsFromTheTemplate_data();
@@ -29,7 +29,7 @@ private slots:
 
 class CreateImageViewModelTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void attemptRunsToItsOutcome_data();
     void attemptRunsToItsOutcome();
     void sendsTheExactCreateAndStatusRequests();

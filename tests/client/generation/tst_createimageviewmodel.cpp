@@ -1,8 +1,7 @@
-#include "tests.h"
-
 #include "backend/backend.h"
 #include "generation/createimageviewmodel.h"
 #include "support/fakebackend.h"
+#include "tests.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
@@ -34,7 +33,7 @@ QCoro::Task<void> record(QCoro::Task<GenerationOutcome> attempt, std::optional<G
 
 // One client against the fake backend, in virtual time.
 class Fixture {
-public:
+  public:
     Fixture() {
         backend::overrideBaseUrl(fake.baseUrl());
         client = std::make_unique<CreateImageViewModel>();
@@ -53,7 +52,8 @@ public:
     bool settle() {
         return QTest::qWaitFor([this]() {
             const auto& transfer = client->currentRequestTask();
-            return outcome.has_value() || (transfer && transfer->isFinished() && scheduler.pendingCount() > 0);
+            return outcome.has_value() ||
+                   (transfer && transfer->isFinished() && scheduler.pendingCount() > 0);
         });
     }
 
@@ -66,6 +66,22 @@ public:
             scheduler.advance(Milliseconds(scheduler.nextDueInMs()));
         }
         QFAIL("the attempt did not end");
+    }
+
+    // Starts an attempt whose create request, or else its first status request, is left unanswered.
+    void startWithRequestHeld(bool duringPoll) {
+        if (duringPoll) {
+            fake.enqueue(kCreatePath, queuedJob());
+            fake.enqueue(kStatusPath, ScriptedResponse::held());
+        } else {
+            fake.enqueue(kCreatePath, ScriptedResponse::held());
+        }
+        start();
+        if (duringPoll) {
+            QVERIFY(settle());
+            scheduler.advance(1500ms);
+        }
+        QTRY_COMPARE(fake.requests().size(), duringPoll ? 2 : 1);
     }
 
     // The virtual milliseconds between consecutive requests.
@@ -100,6 +116,7 @@ struct Scenario {
 
 const QList<Scenario>& scenarios() {
     using O = GenerationOutcome;
+    // clang-format off
     static const QList<Scenario> table = {
         {"direct answer, no poll", ScriptedResponse::json(200, R"({"images":["https://img.test/1.jpg"]})"), {},
          O::succeeded, std::nullopt, {"https://img.test/1.jpg?_ts={ts}"}, {}, {}},
@@ -169,7 +186,15 @@ const QList<Scenario>& scenarios() {
          kDecodeFailure + "the server's answer is not valid JSON (illegal value at offset 1).", {}, {"Queued"},
          {1500}},
     };
+    // clang-format on
     return table;
+}
+
+// Rows for a test that runs once with the create request and once with a status request in flight.
+void addRequestInFlightRows() {
+    QTest::addColumn<bool>("duringPoll");
+    QTest::newRow("create request") << false;
+    QTest::newRow("status request") << true;
 }
 
 // The one timestamp of an answer, checked to be the same in every stamped address and to be now.
@@ -227,9 +252,9 @@ void CreateImageViewModelTest::attemptRunsToItsOutcome() {
 void CreateImageViewModelTest::sendsTheExactCreateAndStatusRequests() {
     Fixture f;
     const QString jobId = QString::fromUtf8("a b&c=d+e/f?#%é");
-    f.fake.enqueue(kCreatePath,
-                   ScriptedResponse::json(202, QJsonDocument(QJsonObject{{"jobId", jobId}, {"status", "queued"}})
-                                                   .toJson(QJsonDocument::Compact)));
+    f.fake.enqueue(kCreatePath, ScriptedResponse::json(
+                                    202, QJsonDocument(QJsonObject{{"jobId", jobId}, {"status", "queued"}})
+                                             .toJson(QJsonDocument::Compact)));
     f.fake.enqueue(kStatusPath, status(R"("status":"succeeded","images":["https://i/1"])"));
     const QString prompt = QString::fromUtf8("Say \"hi\" — ünïcode\n");
     f.start(prompt);
@@ -247,33 +272,21 @@ void CreateImageViewModelTest::sendsTheExactCreateAndStatusRequests() {
 
     const RecordedRequest& poll = f.fake.requests()[1];
     QCOMPARE(poll.method, QByteArray("GET"));
-    QCOMPARE(poll.rawTarget, QByteArray("/api/create-images-status?jobId=a%20b%26c%3Dd%2Be%2Ff%3F%23%25%C3%A9"));
+    QCOMPARE(poll.rawTarget,
+             QByteArray("/api/create-images-status?jobId=a%20b%26c%3Dd%2Be%2Ff%3F%23%25%C3%A9"));
     QCOMPARE(poll.query.queryItemValue("jobId", QUrl::FullyDecoded), jobId);
     QVERIFY(poll.body.isEmpty());
     QVERIFY(!poll.headers.contains("content-type"));
 }
 
 void CreateImageViewModelTest::requestTimeOutFailsTheAttempt_data() {
-    QTest::addColumn<bool>("duringPoll");
-    QTest::newRow("create request") << false;
-    QTest::newRow("status request") << true;
+    addRequestInFlightRows();
 }
 
 void CreateImageViewModelTest::requestTimeOutFailsTheAttempt() {
     QFETCH(bool, duringPoll);
     Fixture f;
-    if (duringPoll) {
-        f.fake.enqueue(kCreatePath, queuedJob());
-        f.fake.enqueue(kStatusPath, ScriptedResponse::held());
-    } else {
-        f.fake.enqueue(kCreatePath, ScriptedResponse::held());
-    }
-    f.start();
-    if (duringPoll) {
-        QVERIFY(f.settle());
-        f.scheduler.advance(1500ms);
-    }
-    QTRY_COMPARE(f.fake.requests().size(), duringPoll ? 2 : 1);
+    f.startWithRequestHeld(duringPoll);
     f.scheduler.advance(89'999ms);
     QCOMPARE(f.scheduler.nextDueInMs(), 1); // the time-out, and nothing else, is still pending
     QVERIFY(!f.outcome);
@@ -284,28 +297,15 @@ void CreateImageViewModelTest::requestTimeOutFailsTheAttempt() {
 }
 
 void CreateImageViewModelTest::cancelGenerationCancelsTheRequestInFlight_data() {
-    QTest::addColumn<bool>("duringPoll");
-    QTest::newRow("create request") << false;
-    QTest::newRow("status request") << true;
+    addRequestInFlightRows();
 }
 
 void CreateImageViewModelTest::cancelGenerationCancelsTheRequestInFlight() {
     QFETCH(bool, duringPoll);
     Fixture f;
     f.client->setImageURLStrings({"https://img.test/earlier.jpg"});
-    if (duringPoll) {
-        f.fake.enqueue(kCreatePath, queuedJob());
-        f.fake.enqueue(kStatusPath, ScriptedResponse::held());
-    } else {
-        f.fake.enqueue(kCreatePath, ScriptedResponse::held());
-    }
-    f.start();
-    if (duringPoll) {
-        QVERIFY(f.settle());
-        f.scheduler.advance(1500ms);
-        QCOMPARE(f.client->queueStatusMessage(), std::optional<QString>("Queued"));
-    }
-    QTRY_COMPARE(f.fake.requests().size(), duringPoll ? 2 : 1);
+    f.startWithRequestHeld(duringPoll);
+    QCOMPARE(f.client->queueStatusMessage(), duringPoll ? std::optional<QString>("Queued") : std::nullopt);
     const qint64 tokenBefore = f.client->generationToken();
 
     f.client->cancelGeneration();

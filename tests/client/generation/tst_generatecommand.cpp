@@ -25,7 +25,7 @@ struct Run {
 };
 
 class Command {
-public:
+  public:
     explicit Command(const FakeBackend& fake) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("ORVANEL_BACKEND_URL", fake.baseUrl().toString());
@@ -71,7 +71,7 @@ QJsonObject jsonLine(const QByteArray& out) {
 
 class GenerateCommandTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void refusesIncompleteOrUnknownChoices_data();
     void refusesIncompleteOrUnknownChoices();
     void printsTheStampedAddressesOfTheDefaultPrompt();
@@ -87,13 +87,17 @@ void GenerateCommandTest::refusesIncompleteOrUnknownChoices_data() {
     QTest::newRow("one of three") << QStringList{"generate", "--style", "Fluid"} << "give all three";
     QTest::newRow("two of three") << QStringList{"generate", "--color", "Red", "--element", "Dots"}
                                   << "give all three";
-    QTest::newRow("unknown style") << QStringList{"generate", "--style", "Baroque", "--color", "Red", "--element", "Dots"}
+    QTest::newRow("unknown style") << QStringList{"generate", "--style",   "Baroque", "--color",
+                                                  "Red",      "--element", "Dots"}
                                    << "Valid choices for --style: Fluid, Geometric,";
-    QTest::newRow("colors are exact") << QStringList{"generate", "--style", "Fluid", "--color", "red", "--element", "Dots"}
-                                      << "Valid choices for --color: White, Black, Red,";
-    QTest::newRow("unknown element") << QStringList{"generate", "--style", "Fluid", "--color", "Red", "--element", "Dot"}
+    QTest::newRow("colors are exact")
+        << QStringList{"generate", "--style", "Fluid", "--color", "red", "--element", "Dots"}
+        << "Valid choices for --color: White, Black, Red,";
+    QTest::newRow("unknown element") << QStringList{"generate", "--style",   "Fluid", "--color",
+                                                    "Red",      "--element", "Dot"}
                                      << "Brush Strokes, Cloud Forms,";
-    QTest::newRow("unknown option") << QStringList{"generate", "--colour", "Red"} << "Unknown option 'colour'";
+    QTest::newRow("unknown option") << QStringList{"generate", "--colour", "Red"}
+                                    << "Unknown option 'colour'";
 }
 
 void GenerateCommandTest::refusesIncompleteOrUnknownChoices() {
@@ -109,8 +113,10 @@ void GenerateCommandTest::refusesIncompleteOrUnknownChoices() {
 
 void GenerateCommandTest::printsTheStampedAddressesOfTheDefaultPrompt() {
     FakeBackend fake;
-    fake.enqueue(kCreatePath,
-                 ScriptedResponse::json(200, R"({"images":["https://img.test/1.jpg","https://s.test/2.jpg?GoogleAccessId=a"]})"));
+    fake.enqueue(
+        kCreatePath,
+        ScriptedResponse::json(
+            200, R"({"images":["https://img.test/1.jpg","https://s.test/2.jpg?GoogleAccessId=a"]})"));
     const Run run = runCommand(fake, {"generate"});
     QCOMPARE(run.exitCode, 0);
     const QList<QByteArray> lines = run.out.trimmed().split('\n');
@@ -123,12 +129,18 @@ void GenerateCommandTest::printsTheStampedAddressesOfTheDefaultPrompt() {
 
 void GenerateCommandTest::reportsAQueuedJobAsJson() {
     FakeBackend fake;
-    fake.enqueue(kCreatePath, ScriptedResponse::json(202, R"({"jobId":"j","status":"queued","pollAfterMs":1})"));
-    fake.enqueue(kStatusPath, ScriptedResponse::json(200, R"({"jobId":"j","status":"queued","images":[],"queuePosition":2,"retryAfterMs":1})"));
-    fake.enqueue(kStatusPath, ScriptedResponse::json(200, R"({"jobId":"j","status":"processing","images":[]})"));
-    fake.enqueue(kStatusPath, ScriptedResponse::json(200, R"({"jobId":"j","status":"succeeded","images":["https://i/1"]})"));
-    const Run run = runCommand(fake, {"generate", "--style", "Neon", "--color", "Black", "--element", "Brush Strokes",
-                                      "--json"});
+    fake.enqueue(kCreatePath,
+                 ScriptedResponse::json(202, R"({"jobId":"j","status":"queued","pollAfterMs":1})"));
+    fake.enqueue(
+        kStatusPath,
+        ScriptedResponse::json(
+            200, R"({"jobId":"j","status":"queued","images":[],"queuePosition":2,"retryAfterMs":1})"));
+    fake.enqueue(kStatusPath,
+                 ScriptedResponse::json(200, R"({"jobId":"j","status":"processing","images":[]})"));
+    fake.enqueue(kStatusPath, ScriptedResponse::json(
+                                  200, R"({"jobId":"j","status":"succeeded","images":["https://i/1"]})"));
+    const Run run = runCommand(
+        fake, {"generate", "--style", "Neon", "--color", "Black", "--element", "Brush Strokes", "--json"});
     QCOMPARE(run.exitCode, 0);
     const QJsonObject report = jsonLine(run.out);
     QCOMPARE(report.value("outcome").toString(), QString("succeeded"));
@@ -165,7 +177,8 @@ void GenerateCommandTest::failureGoesToStandardErrorWithStatusOne() {
 
 void GenerateCommandTest::interruptCancelsTheAttempt() {
     FakeBackend fake;
-    fake.enqueue(kCreatePath, ScriptedResponse::json(202, R"({"jobId":"j","status":"queued","pollAfterMs":60000})"));
+    fake.enqueue(kCreatePath,
+                 ScriptedResponse::json(202, R"({"jobId":"j","status":"queued","pollAfterMs":60000})"));
     Command command(fake);
     command.start({"generate", "--json"});
     // Asleep for a minute after the queued answer: the interrupt must end it at once.

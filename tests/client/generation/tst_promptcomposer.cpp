@@ -1,6 +1,5 @@
-#include "tests.h"
-
 #include "generation/promptcomposer.h"
+#include "tests.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -24,10 +23,12 @@ void PromptComposerTest::listsFollowTheSharedChoices() {
 void PromptComposerTest::defaultPromptIsTheFixedText() {
     const QString prompt = defaultPrompt();
     QCOMPARE(prompt.size(), 424);
-    QVERIFY(prompt.startsWith("Create an edge-to-edge abstract wallpaper that's easy on the eyes. It should feature "
-                              "a Fluid design, using cool White colors and ultra beautiful Circles. It must be"));
-    QVERIFY(prompt.endsWith("where the file size is reduced, but the user can't tell the difference in visual "
-                            "quality."));
+    QVERIFY(prompt.startsWith(
+        "Create an edge-to-edge abstract wallpaper that's easy on the eyes. It should feature "
+        "a Fluid design, using cool White colors and ultra beautiful Circles. It must be"));
+    QVERIFY(
+        prompt.endsWith("where the file size is reduced, but the user can't tell the difference in visual "
+                        "quality."));
     QVERIFY(prompt != composePrompt(kDefaultStyle, kDefaultColor, kDefaultObject));
 }
 
@@ -36,17 +37,27 @@ void PromptComposerTest::composesPromptsFromTheTemplate_data() {
     QTest::addColumn<QString>("color");
     QTest::addColumn<QString>("object");
     QTest::addColumn<QString>("expected");
-    const QString head = "Create a high resolution, edge-to-edge abstract wallpaper that's easy on the eyes. It "
-                         "should feature a ";
-    QTest::newRow("defaults") << "Fluid" << "White" << "Circles"
-                              << head + "Fluid design, using cool White colors and ultra beautiful Circles. It must "
-                                        "be a 9:16 aspect ratio.";
-    QTest::newRow("article stays a, space kept") << "Abstract" << "Black" << "Brush Strokes"
-                                                 << head + "Abstract design, using cool Black colors and ultra "
-                                                           "beautiful Brush Strokes. It must be a 9:16 aspect ratio.";
-    QTest::newRow("rainbow colors") << "Cubist" << "Rainbow" << "Cloud Forms"
-                                    << head + "Cubist design, using cool Rainbow colors and ultra beautiful Cloud "
-                                              "Forms. It must be a 9:16 aspect ratio.";
+    const QString head =
+        "Create a high resolution, edge-to-edge abstract wallpaper that's easy on the eyes. It "
+        "should feature a ";
+    QTest::newRow("defaults")
+        << "Fluid"
+        << "White"
+        << "Circles"
+        << head + "Fluid design, using cool White colors and ultra beautiful Circles. It must "
+                  "be a 9:16 aspect ratio.";
+    QTest::newRow("article stays a, space kept")
+        << "Abstract"
+        << "Black"
+        << "Brush Strokes"
+        << head + "Abstract design, using cool Black colors and ultra "
+                  "beautiful Brush Strokes. It must be a 9:16 aspect ratio.";
+    QTest::newRow("rainbow colors")
+        << "Cubist"
+        << "Rainbow"
+        << "Cloud Forms"
+        << head + "Cubist design, using cool Rainbow colors and ultra beautiful Cloud "
+                  "Forms. It must be a 9:16 aspect ratio.";
 }
 
 void PromptComposerTest::composesPromptsFromTheTemplate() {
@@ -95,10 +106,11 @@ void PromptComposerTest::firstTapReplacesTheDefaultPrompt() {
 void PromptComposerTest::eachTapAnnouncesItselfThenRecomposes() {
     PromptComposer composer;
     QStringList heard;
-    connect(&composer, &PromptComposer::optionSelected, this, [&](PromptComposer::Column column, const QString& choice) {
-        // The feedback plays before the selection changes.
-        heard << QString("%1:%2 while %3").arg(int(column)).arg(choice, composer.selectedObject());
-    });
+    connect(&composer, &PromptComposer::optionSelected, this,
+            [&](PromptComposer::Column column, const QString& choice) {
+                // The feedback plays before the selection changes.
+                heard << QString("%1:%2 while %3").arg(int(column)).arg(choice, composer.selectedObject());
+            });
     composer.selectOption(PromptComposer::Column::object, "Brush Strokes");
     composer.selectOption(PromptComposer::Column::color, "Black");
     composer.selectOption(PromptComposer::Column::style, "Neon");
