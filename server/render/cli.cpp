@@ -123,7 +123,7 @@ int runCommand(const char* usage, Body body) {
 // Lays the renders out in a grid, each with its label on a dark strip below it.
 Pixels contactSheet(const std::vector<Pixels>& cells, const std::vector<std::string_view>& labels, int columns) {
     const int cellWidth = cells.front().width, cellHeight = cells.front().height;
-    const int labelHeight = std::max(14, cellWidth / 9), gap = std::max(2, cellWidth / 40);
+    const int labelHeight = std::max(16, cellWidth / 7), gap = std::max(2, cellWidth / 40);
     const int rows = (int(cells.size()) + columns - 1) / columns;
     Pixels sheet{columns * (cellWidth + gap) + gap, rows * (cellHeight + labelHeight + gap) + gap, {}};
     sheet.rgb.assign(std::size_t(sheet.width) * sheet.height * 3, 18);
@@ -174,7 +174,7 @@ int runContactSheetCommand(const std::vector<std::string>& arguments) {
         spec.color = choiceIndex(choices::kColors, required(options, "--color"), "color");
         spec.element = choiceIndex(choices::kElements, required(options, "--element"), "element");
         spec.seed = parseSeed(options);
-        std::tie(spec.width, spec.height) = parseSize(options, "--cell").value_or(std::pair{180, 320});
+        std::tie(spec.width, spec.height) = parseSize(options, "--cell").value_or(std::pair{108, 192});
         const std::string& path = required(options, "-o");
         std::vector<Pixels> cells;
         std::vector<std::string_view> labels;

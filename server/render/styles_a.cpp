@@ -430,7 +430,7 @@ void floral(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
     const Vec2 e = scene.extent();
-    const Rgb top = pal.tone(0.08f), bottom = pal.tone(0.2f);
+    const Rgb top = pal.tone(0.12f), bottom = pal.tone(0.28f);
     canvas.fill([&](Vec2 p) { return mix(top, bottom, p.y / e.y); });
     // Rosettes whose petals are the element, placed on the golden angle.
     const int flowers = 1 + scene.rng.below(4);

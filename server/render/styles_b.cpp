@@ -122,8 +122,9 @@ void hologram(Scene& scene) {
     const Motif hero = scene.hero(0.33f);
     const Lch anchor = toOklch(pal.tone(0.6f));
     const float spread = pal.isRainbow() ? 180.f : 24.f;
-    const float chroma = pal.isNeutral() ? 0.015f : 0.12f;
-    const float light = pal.isNeutral() && !pal.isLightGround() ? 0.3f : 0.82f;
+    const float chroma = pal.isNeutral() ? 0.015f : 0.13f;
+    // Pastel, but no lighter than the color's own light tones allow its chroma to show.
+    const float light = pal.isNeutral() && !pal.isLightGround() ? 0.3f : std::clamp(toOklch(pal.tone(0.8f)).L, 0.7f, 0.8f);
     const auto field = makeField<Rgb>(canvas, 4, [&](Vec2 p) {
         // Foil: the hue turns with the slope of a gently bumped surface, like light on a diffraction film.
         const float h = fbm(p * 1.8f, 4, ns);
@@ -443,6 +444,7 @@ void retro(Scene& scene) {
     const Rgb sunTop = pal.isNeutral() ? pal.tone(1.f) : pal.glow(0.95f), sunLow = pal.isNeutral() ? pal.tone(0.7f) : pal.accent();
     const Rgb floorTone = pal.tone(0.08f), gridTone = pal.glow(0.6f);
     const float vanishX = sun.centre.x;
+    const bool water = scene.rng.unit() < 0.4f; // a sea instead of the grid floor
     canvas.fill([&](Vec2 p) {
         if (p.y < horizon) {
             Rgb c = mix(skyTop, skyLow, std::pow(p.y / horizon, 2.f));
@@ -459,6 +461,13 @@ void retro(Scene& scene) {
             return mix(c, mountain, coverage(ridge - p.y, canvas));
         }
         const float depth = (p.y - horizon) / (e.y - horizon + 0.001f);
+        if (water) {
+            // Still water: the sun mirrored in broken horizontal streaks.
+            const Vec2 mirrored{p.x + 0.01f * std::sin(p.y * 400.f), 2.f * horizon - p.y};
+            const float streak = smoothstep(-0.3f, 0.6f, std::sin(p.y * 260.f * (1.f + depth)));
+            const Rgb sea = mix(skyLow * 0.6f, floorTone, std::sqrt(depth));
+            return mix(sea, sunLow, coverage(sun.at(mirrored).distance, canvas) * streak * (0.8f - 0.5f * depth));
+        }
         const float z = 1.f / (depth + 0.04f);
         const float gx = (p.x - vanishX) * z * 2.f;
         const float lineX = std::abs(fract(gx) - 0.5f) / (z * 2.f);

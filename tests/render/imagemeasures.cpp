@@ -139,7 +139,7 @@ std::vector<double> styleFeatures(const Pixels& image) {
     const double scale = stats.deviation + 1;
     // Gradient energy at 1, 2, 4 and 8 pixels; orientation of the fine gradients; flat and edge shares.
     std::array<double, 4> energy{}, orientation{};
-    double flat = 0, edges = 0, mirror = 0, flip = 0, dark = 0, bright = 0, count = 0;
+    double flat = 0, edges = 0, mirror = 0, flip = 0, count = 0;
     for (int y = 0; y + 8 < h; ++y)
         for (int x = 0; x + 8 < w; ++x) {
             for (int s = 0; s < 4; ++s) {
@@ -151,8 +151,6 @@ std::vector<double> styleFeatures(const Pixels& image) {
             const double angle = std::atan2(dy, dx) + M_PI;
             orientation[std::size_t(int(angle / (M_PI / 4)) % 4)] += magnitude;
             flat += magnitude <= 2 ? 1 : 0;
-            dark += at(x, y) < 50 ? 1 : 0;
-            bright += at(x, y) > 200 ? 1 : 0;
             edges += magnitude > 24 ? 1 : 0;
             mirror += std::abs(at(x, y) - at(w - 1 - x, y));
             flip += std::abs(at(x, y) - at(x, h - 1 - y));
@@ -187,7 +185,6 @@ std::vector<double> styleFeatures(const Pixels& image) {
     const double dominant = *std::max_element(hue.sectors.begin(), hue.sectors.end());
     const std::vector<std::uint8_t> jpeg = encodeJpeg(image, 88, false);
     return {
-        std::log1p(colorfulness(image)),
         1.0 - dominant,
         std::sqrt(edges / count),
         std::sqrt(flat / count),
@@ -199,12 +196,9 @@ std::vector<double> styleFeatures(const Pixels& image) {
         flip / count / scale,
         variance(rows) / (scale * scale),
         variance(columns) / (scale * scale),
-        std::sqrt(dark / count),
-        std::sqrt(bright / count),
         stats.deviation / 64.0,
         stats.entropy / 8.0,
-        chroma * 5,
-        std::sqrt(std::max(0.0, chromaSquares / double(n) - chroma * chroma)) * 5,
+        std::sqrt(std::max(0.0, chromaSquares / double(n) - chroma * chroma)) / (chroma + 0.01),
     };
 }
 

@@ -156,7 +156,7 @@ TEST_F(RenderCommands, ContactSheetLaysOutEveryStyle) {
     int width = 0, height = 0;
     EXPECT_EQ(jpegSubsampling(read(out), &width, &height), TJSAMP_444);
     // Six columns and five rows of cells, each with its label strip and the gaps between them.
-    const int gap = 2, label = 14;
+    const int gap = 2, label = 16;
     EXPECT_EQ(width, 6 * (20 + gap) + gap);
     EXPECT_EQ(height, 5 * (36 + label + gap) + gap);
     EXPECT_EQ(runContactSheetCommand({"--color", "Gray", "--element", "Gears"}), 2);
