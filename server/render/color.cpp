@@ -136,19 +136,4 @@ Palette::Palette(int color, std::uint64_t seed) {
                        : fromOklch({mixf(d.lightLow, d.lightHigh, 0.7f), d.chroma, accentHue});
 }
 
-// Positions outside [0, 1] (and NaN) read the nearest end of the ramp.
-float rampPosition(float t, int steps) { return (t > 0 ? std::min(t, 1.f) : 0.f) * float(steps - 1); }
-
-Rgb Palette::tone(float t) const {
-    const float f = rampPosition(t, kSteps);
-    const int i = std::min(int(f), kSteps - 2);
-    return mix(ramp_[i], ramp_[i + 1], f - float(i));
-}
-
-Rgb Palette::glow(float t) const {
-    const float f = rampPosition(t, kSteps);
-    const int i = std::min(int(f), kSteps - 2);
-    return mix(glowRamp_[i], glowRamp_[i + 1], f - float(i));
-}
-
 } // namespace orvanel::render

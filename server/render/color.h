@@ -38,11 +38,11 @@ class Palette {
 public:
     Palette(int color, std::uint64_t seed);
 
-    Rgb tone(float t) const;
+    Rgb tone(float t) const { return lookup(ramp_, t); }
     // A dark ground tinted with the color, for styles lit from within (neon, cosmic, bokeh).
     Rgb night() const { return night_; }
     // Bright light in the color, for glows and highlights on a night ground.
-    Rgb glow(float t) const;
+    Rgb glow(float t) const { return lookup(glowRamp_, t); }
     // Adds light to under: screened on dark grounds; on the White ground, where light cannot show,
     // the glow colors are greys laid on by multiplying instead.
     Rgb shine(Rgb under, Rgb light, float amount) const {
@@ -57,6 +57,12 @@ public:
 
 private:
     static constexpr int kSteps = 256;
+    // Linear interpolation along a ramp; positions outside [0, 1] (and NaN) read its nearest end.
+    static Rgb lookup(const std::array<Rgb, kSteps>& ramp, float t) {
+        const float f = (t > 0 ? (t < 1 ? t : 1.f) : 0.f) * float(kSteps - 1);
+        const int i = f < float(kSteps - 2) ? int(f) : kSteps - 2;
+        return mix(ramp[std::size_t(i)], ramp[std::size_t(i + 1)], f - float(i));
+    }
     std::array<Rgb, kSteps> ramp_{};
     std::array<Rgb, kSteps> glowRamp_{};
     Rgb night_{}, accent_{};

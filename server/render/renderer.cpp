@@ -39,26 +39,28 @@ Pixels finish(const Canvas& canvas, const StyleTraits& traits, bool rainbow, std
     const Vec2 centre = canvas.extent * 0.5f;
     const float reach = dot(centre, centre);
     parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y)
+        for (int y = y0; y < y1; ++y) {
+            const std::uint32_t rowHash = hash32(std::uint32_t(y) + seed * 0x85EBCA77U);
+            const float dy = (float(y) + 0.5f) / canvas.unitPx - centre.y;
             for (int x = 0; x < canvas.width; ++x) {
-                const Vec2 p = canvas.point(x, y);
-                const Vec2 d = p - centre;
-                const float r2 = dot(d, d) / reach;
+                const float px = (float(x) + 0.5f) / canvas.unitPx, dx = px - centre.x;
+                const float r2 = (dx * dx + dy * dy) / reach;
                 const float shade = 1.f - traits.vignette * r2 * std::sqrt(r2);
                 // Two hashes give the grain and an independent triangular dither for each channel.
-                const std::uint32_t h1 = hash2(x, y, seed), h2 = hash32(h1);
+                const std::uint32_t h1 = hash32(std::uint32_t(x) * 0x9E3779B1U ^ rowHash), h2 = hash32(h1);
                 const float grain = (float(h1 & 255u) / 255.f - 0.5f) * traits.grain;
                 const float dither[] = {float(int((h1 >> 8) & 1023u) - int((h1 >> 18) & 1023u)) / 1024.f,
                                         float(int(h2 & 1023u) - int((h2 >> 10) & 1023u)) / 1024.f,
                                         float(int((h2 >> 20) & 1023u) - int((h1 >> 22) & 1023u)) / 1024.f};
                 Rgb c = canvas.at(x, y) * shade;
                 if (rainbow)
-                    c = turnHue(c, kTau * (0.8f * p.y / canvas.extent.y + 0.4f * p.x / canvas.extent.x));
-                std::uint8_t* px = &out.rgb[(std::size_t(y) * canvas.width + x) * 3];
+                    c = turnHue(c, kTau * (0.8f * (dy + centre.y) / canvas.extent.y + 0.4f * px / canvas.extent.x));
+                std::uint8_t* out8 = &out.rgb[(std::size_t(y) * canvas.width + x) * 3];
                 const float channels[] = {c.r, c.g, c.b};
                 for (int i = 0; i < 3; ++i)
-                    px[i] = std::uint8_t(std::clamp(std::floor(channels[i] * 255.f + grain + dither[i] + 0.5f), 0.f, 255.f));
+                    out8[i] = std::uint8_t(std::clamp(channels[i] * 255.f + grain + dither[i], 0.f, 255.f) + 0.5f);
             }
+        }
     });
     return out;
 }

@@ -46,17 +46,17 @@ float sdTriangle(Vec2 p, float circumradius) { // equilateral, pointing up
     return -length(p) * (p.y < 0 ? -1.f : 1.f);
 }
 
-float sdStar(Vec2 p, float r, int points, float inner) {
-    const float sector = kTau / float(points);
-    float a = std::atan2(p.x, -p.y);
-    a = std::fmod(a + kTau * 4 + sector * 0.5f, sector) - sector * 0.5f;
-    const float len = length(p);
-    const Vec2 q{len * std::cos(a), len * std::abs(std::sin(a))};
-    const Vec2 tip{r, 0}, valley{inner * r * std::cos(sector * 0.5f), inner * r * std::sin(sector * 0.5f)};
-    const Vec2 e = valley - tip, w = q - tip;
-    const Vec2 b = w - e * clamp01(dot(w, e) / dot(e, e));
-    const float side = e.x * w.y - e.y * w.x;
-    return length(b) * (side > 0 ? -1.f : 1.f);
+// Five-pointed star pointing up, outer radius r, inner/outer ratio shaped by rf (Quilez, trig-free).
+float sdStar5(Vec2 p, float r, float rf) {
+    const Vec2 k1{0.809016994f, -0.587785252f}, k2{-k1.x, k1.y};
+    p = {std::abs(p.x), -p.y};
+    p = p - k1 * (2.f * std::max(dot(k1, p), 0.f));
+    p = p - k2 * (2.f * std::max(dot(k2, p), 0.f));
+    p.x = std::abs(p.x);
+    p.y -= r;
+    const Vec2 ba = Vec2{-k1.y, k1.x} * rf - Vec2{0, 1};
+    const float h = std::clamp(dot(p, ba) / dot(ba, ba), 0.f, r);
+    return length(p - ba * h) * ((p.y * ba.x - p.x * ba.y) < 0 ? -1.f : 1.f);
 }
 
 float sdHexagon(Vec2 p, float r) {
@@ -179,7 +179,7 @@ ShapeSample grids(Vec2 p) {
     return {std::max(sdBox(p, {0.85f, 0.85f}), lines), kFlat};
 }
 
-ShapeSample stars(Vec2 p) { return {sdStar(p, 1.f, 5, 0.45f), kFlat}; }
+ShapeSample stars(Vec2 p) { return {sdStar5(p, 1.f, 0.45f), kFlat}; }
 
 ShapeSample crystals(Vec2 p) {
     static constexpr std::array<Vec2, 6> kCrystal = {

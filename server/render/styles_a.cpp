@@ -146,15 +146,15 @@ void textured(Scene& scene) {
     const float grainScale = scene.rng.range(9.f, 16.f);
     const auto height = makeField<float>(canvas, 2, [&](Vec2 p) {
         const float relief = smoothstep(0.01f, -0.01f, nearest(raised, p).distance);
-        return 0.55f * fbm(p * grainScale, 5, ns) + 0.25f * fbm(p * 3.f, 3, ns + 7) + 0.3f * relief * scene.calm(p);
+        return 0.55f * fbm(p * grainScale, 4, ns) + 0.25f * fbm(p * 3.f, 3, ns + 7) + 0.3f * relief * scene.calm(p);
     });
     const float step = 1.f / canvas.unitPx;
     const float baseTone = scene.rng.range(0.35f, 0.6f);
     canvas.fill([&](Vec2 p) {
         const float h = height.sample(p);
-        const float dx = height.sample(p + Vec2{step * 2, 0}) - height.sample(p - Vec2{step * 2, 0});
-        const float dy = height.sample(p + Vec2{0, step * 2}) - height.sample(p - Vec2{0, step * 2});
-        const float light = clamp01(0.5f - (dx * 0.7f + dy * 0.7f) * canvas.unitPx * 0.05f);
+        // Lit from the upper left: the slope towards the light, over four pixels.
+        const float towardsLight = height.sample(p + Vec2{step * 2.83f, step * 2.83f}) - h;
+        const float light = clamp01(0.5f - towardsLight * canvas.unitPx * 0.07f);
         return pal.tone(baseTone + (h - 0.45f) * 0.7f + (light - 0.5f) * 0.9f);
     });
 }
