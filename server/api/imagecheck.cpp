@@ -61,6 +61,8 @@ void readPngBytes(png_structp png, png_bytep out, png_size_t length) {
 }
 
 void ignoreWarning(png_structp, png_const_charp) {}
+// The default handler would print the message; the caller words the refusal itself.
+[[noreturn]] void quietError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 
 std::uint32_t bigEndian32(std::string_view bytes, std::size_t offset) {
     std::uint32_t value = 0;
@@ -84,7 +86,7 @@ ImageCheck checkPng(std::string_view bytes) {
                 true};
     std::vector<png_byte> row(std::size_t{width} * 8 + 1); // widest row: 16-bit RGBA
 
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, ignoreWarning);
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, quietError, ignoreWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
         png_destroy_read_struct(&png, nullptr, nullptr);

@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <iostream>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -139,7 +140,8 @@ private:
         path_.clear();
         parser_.emplace();
         parser_->header_limit(limits::kMaxHeadBytes);
-        parser_->body_limit(limits::kMaxJsonBodyBytes);
+        // The route's own limit is applied once the head names the path.
+        parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
         waitingForRequest_ = true;
         arm(limits::kIdleTimeout);
         http::async_read_header(socket_, buffer_, *parser_,
