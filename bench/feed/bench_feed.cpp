@@ -12,9 +12,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
-#include <QSignalSpy>
 #include <QThread>
 #include <benchmark/benchmark.h>
+#include <qcoro/qcorotask.h>
 #include <ctime>
 #include <simdjson.h>
 
@@ -55,29 +55,31 @@ double threadCpuMs() {
     return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
-// Times every event the main thread handles, so the longest one is the worst stall a frame would see.
+// Times every event the main thread handles (in CPU time, so other processes on the machine do not
+// count), so the longest one is the worst stall a frame would see.
 class TimedApplication : public QCoreApplication {
 public:
     using QCoreApplication::QCoreApplication;
     bool notify(QObject* receiver, QEvent* event) override {
+        if (QThread::currentThread() != thread()) // the server's and the network's threads
+            return QCoreApplication::notify(receiver, event);
         if (depth_++ > 0) {
             const bool handled = QCoreApplication::notify(receiver, event);
             --depth_;
             return handled;
         }
-        QElapsedTimer timer;
-        timer.start();
+        const double before = threadCpuMs();
         const bool handled = QCoreApplication::notify(receiver, event);
-        longestNs_ = std::max(longestNs_, timer.nsecsElapsed());
+        longestMs_ = std::max(longestMs_, threadCpuMs() - before);
         --depth_;
         return handled;
     }
-    void resetLongest() { longestNs_ = 0; }
-    double longestMs() const { return longestNs_ / 1e6; }
+    void resetLongest() { longestMs_ = 0; }
+    double longestMs() const { return longestMs_; }
 
 private:
     int depth_ = 0;
-    qint64 longestNs_ = 0;
+    double longestMs_ = 0;
 };
 
 TimedApplication* app() { return static_cast<TimedApplication*>(QCoreApplication::instance()); }
@@ -119,59 +121,79 @@ ServerThread& server() {
     return instance;
 }
 
-void reportMainThread(benchmark::State& state, double cpuMs, double wallMs) {
-    state.SetIterationTime(cpuMs / 1e3);
-    state.counters["main_cpu_ms"] = benchmark::Counter(cpuMs, benchmark::Counter::kAvgIterations);
-    state.counters["longest_event_ms"] = benchmark::Counter(app()->longestMs(), benchmark::Counter::kAvgIterations);
-    state.counters["wall_ms"] = benchmark::Counter(wallMs, benchmark::Counter::kAvgIterations);
+// Main-thread figures of one benchmark: CPU time per pass (the benchmark's time), the longest single
+// event of any pass, and the wall time per pass.
+class MainThreadMeter {
+public:
+    void start() {
+        app()->resetLongest();
+        wall_.start();
+        cpuBefore_ = threadCpuMs();
+    }
+    void stop(benchmark::State& state) {
+        const double cpuMs = threadCpuMs() - cpuBefore_;
+        state.SetIterationTime(cpuMs / 1e3);
+        longestMs_ = std::max(longestMs_, app()->longestMs());
+        wallMs_ += wall_.nsecsElapsed() / 1e6;
+    }
+    void report(benchmark::State& state) const {
+        state.counters["longest_event_ms"] = longestMs_;
+        state.counters["wall_ms"] = benchmark::Counter(wallMs_, benchmark::Counter::kAvgIterations);
+    }
+
+private:
+    QElapsedTimer wall_;
+    double cpuBefore_ = 0;
+    double longestMs_ = 0;
+    double wallMs_ = 0;
+};
+
+void runUntil(const bool& done) {
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
-// loadImages + setLoadedImages: from the tap to the installed list.
+// loadImages + setLoadedImages: from the tap to the installed list, replacing an installed feed.
 void BM_LoadAndInstall(benchmark::State& state) {
     server().serve(feed());
     backend::overrideBaseUrl(server().baseUrl());
+    HomeImageViewer viewer;
+    bool finished = false;
+    QObject::connect(&viewer, &HomeImageViewer::loadFinished, [&finished]() { finished = true; });
+    viewer.loadImages();
+    runUntil(finished);
+    MainThreadMeter meter;
     for (auto _ : state) {
-        HomeImageViewer viewer;
-        QSignalSpy finished(&viewer, &HomeImageViewer::loadFinished);
-        app()->resetLongest();
-        QElapsedTimer wall;
-        wall.start();
-        const double cpuBefore = threadCpuMs();
+        finished = false;
+        meter.start();
         viewer.loadImages();
-        while (finished.isEmpty())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        reportMainThread(state, threadCpuMs() - cpuBefore, wall.nsecsElapsed() / 1e6);
+        runUntil(finished);
+        meter.stop(state);
         if (viewer.originalImages().size() != kRecords)
             state.SkipWithError("the feed did not load whole");
-        state.counters["longest_event_ms"] = app()->longestMs(); // per iteration, not summed
     }
+    meter.report(state);
 }
 BENCHMARK(BM_LoadAndInstall)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // One refreshVotes pass whose answer raises every count.
 void BM_RefreshVotes(benchmark::State& state) {
-    server().serve(feed());
+    server().serve(raisedFeed());
     backend::overrideBaseUrl(server().baseUrl());
     HomeImageViewer viewer;
     viewer.setLoadedImages(decodeFeedBody(feed()).images);
-    server().serve(raisedFeed());
+    MainThreadMeter meter;
     for (auto _ : state) {
-        state.PauseTiming();
         viewer.applySort(); // back to the base counts, so every pass raises all of them
-        state.ResumeTiming();
-        app()->resetLongest();
-        QElapsedTimer wall;
-        wall.start();
-        const double cpuBefore = threadCpuMs();
         bool done = false;
+        meter.start();
         QCoro::connect(viewer.refreshVotes(), &viewer, [&done]() { done = true; });
-        while (!done)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        reportMainThread(state, threadCpuMs() - cpuBefore, wall.nsecsElapsed() / 1e6);
-        state.counters["longest_event_ms"] = app()->longestMs();
+        runUntil(done);
+        meter.stop(state);
         if (viewer.displayedImages().first().votes != viewer.originalImages().first().votes + 1)
             state.SkipWithError("the refresh did not raise the counts");
     }
+    meter.report(state);
 }
 BENCHMARK(BM_RefreshVotes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 

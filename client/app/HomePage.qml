@@ -3,6 +3,7 @@
 import QtQuick
 import QtQuick.Controls
 import Orvanel.App
+import Orvanel.Community
 import Orvanel.Components
 import Orvanel.Generation
 
@@ -45,15 +46,29 @@ Item {
         id: feedPage
         Item {
             objectName: "feedScreen"
-            StackView.onActivated: home.feedAppeared()
-            StackView.onDeactivated: home.feedDisappeared()
-            StackView.onRemoved: home.feedDisappeared()
+            StackView.onActivated: { home.feedAppeared(); feed.screen.appeared() }
+            StackView.onDeactivated: { home.feedDisappeared(); feed.screen.disappeared() }
+            StackView.onRemoved: { home.feedDisappeared(); feed.screen.disappeared() }
+
+            // The wallpapers fill the window and show through the bar.
+            FeedPage {
+                id: feed
+                objectName: "feed"
+                anchors.fill: parent
+                topInset: bar.height
+            }
+
+            // The feed names itself after its order; the sort menu hangs on that title.
+            SortTitle {
+                anchors.centerIn: bar
+                z: bar.z + 1
+                viewer: feed.viewer
+            }
 
             NavigationBar {
                 id: bar
                 anchors.left: parent.left
                 anchors.right: parent.right
-                title: "Latest"
                 leading: BarButton {
                     objectName: "infoButton"
                     symbol: "info"
@@ -82,13 +97,6 @@ Item {
                     }
                 }
             }
-
-            FeedPlaceholder {
-                anchors.top: bar.bottom
-                anchors.left: parent.left
-                anchors.right: parent.right
-                anchors.bottom: parent.bottom
-            }
         }
     }
 
@@ -101,22 +109,9 @@ Item {
 
     Component {
         id: popularPage
-        Item {
-            NavigationBar {
-                id: popularBar
-                anchors.left: parent.left
-                anchors.right: parent.right
-                title: "Popular"
-                canGoBack: true
-                onBack: root.stack.pop()
-            }
-            FeedPlaceholder {
-                anchors.top: popularBar.bottom
-                anchors.left: parent.left
-                anchors.right: parent.right
-                anchors.bottom: parent.bottom
-                text: "The most popular wallpapers appear here."
-            }
+        PopularPage {
+            objectName: "popularScreen"
+            onBack: root.stack.pop()
         }
     }
 

@@ -2,9 +2,8 @@
 
 #include "backend/backend.h"
 #include "backend/httptransfer.h"
+#include "background.h"
 
-#include <QtConcurrent/QtConcurrentRun>
-#include <qcoro/qcorofuture.h>
 
 namespace orvanel {
 
@@ -42,7 +41,7 @@ QCoro::Task<std::optional<FeedLoad>> loadImages(QUrl feedAddress) {
                                                  utf8Text(result.body).value_or(QStringLiteral("<nil>"));
         co_return std::nullopt;
     }
-    FeedDecode decoded = co_await QtConcurrent::run(decodeFeedBody, result.body);
+    FeedDecode decoded = co_await takeResultWhenFinished(QtConcurrent::run(decodeFeedBody, result.body));
     if (decoded.fromFallback)
         qCInfo(lcCommunity).noquote() << "Primary decode failed: " + decoded.primaryDecodeError;
     co_return FeedLoad{std::move(decoded.images), decoded.fromFallback};

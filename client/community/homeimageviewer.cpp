@@ -2,6 +2,7 @@
 
 #include "backend/backend.h"
 #include "backend/httptransfer.h"
+#include "background.h"
 #include "feedloader.h"
 #include "platform/usagesignals.h"
 
@@ -9,9 +10,7 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <QRandomGenerator>
-#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
-#include <qcoro/qcorofuture.h>
 
 namespace orvanel {
 
@@ -22,7 +21,8 @@ using VoteRaises = QList<std::pair<int, qint64>>;
 
 struct VotePlan {
     QHash<QString, qint64> votesByUrl;
-    VoteRaises raises;
+    VoteRaises raises;           // by row of the snapshot
+    QList<ImageData> raised;     // the snapshot with the raises applied
 };
 
 // The backend lists each url once; should it not, the larger count wins, which is what the merge
@@ -56,6 +56,9 @@ VotePlan planVoteMerge(const QByteArray& body, const QList<ImageData>& shown) {
     VotePlan plan;
     plan.votesByUrl = votesByUrl(decodeRefreshBody(body));
     plan.raises = raisesFor(plan.votesByUrl, shown);
+    plan.raised = shown;
+    for (const auto& [row, votes] : plan.raises)
+        plan.raised[row].votes = votes;
     return plan;
 }
 
@@ -149,7 +152,8 @@ QCoro::Task<void> HomeImageViewer::loadAndInstall() {
         co_return;
     }
     // Sorting 100,000 records costs several frames; the worker does it and setLoadedImages finds it done.
-    QList<ImageData> ordered = co_await QtConcurrent::run(orderedNewestFirst, std::move(load->images));
+    QList<ImageData> ordered =
+        co_await takeResultWhenFinished(QtConcurrent::run(orderedNewestFirst, std::move(load->images)));
     if (lifetime.isCancelled())
         co_return;
     setLoadedImages(std::move(ordered));
@@ -162,7 +166,7 @@ QCoro::Task<void> HomeImageViewer::loadAndInstall() {
 }
 
 void HomeImageViewer::setLoadedImages(QList<ImageData> images) {
-    originalImages_ = orderedNewestFirst(std::move(images));
+    releaseInBackground(std::exchange(originalImages_, orderedNewestFirst(std::move(images))));
     applySort();
 }
 
@@ -213,20 +217,29 @@ QCoro::Task<void> HomeImageViewer::refreshVotes(CancelToken token) {
     token.removeOnCancel(cancelId);
     if (token.isCancelled() || lifetime.isCancelled() || !result.isSuccess())
         co_return;
-    // Decoding 12 MB takes far longer than a frame, so the worker decodes and plans the raises against a
-    // snapshot; the main thread only applies them, re-planning if the list was rebuilt meanwhile.
-    const QList<ImageData> snapshot = images_.records();
+    // Decoding 12 MB takes far longer than a frame, so a worker decodes and applies the raises to a copy
+    // of the shown list; the main thread swaps that copy in, or, when the list changed meanwhile, applies
+    // the raises itself.
+    QList<ImageData> snapshot = images_.records();
+    const quint64 revision = images_.revision();
     const quint64 generation = images_.layoutGeneration();
-    VotePlan plan = co_await QtConcurrent::run(planVoteMerge, result.body, snapshot);
+    VotePlan plan = co_await takeResultWhenFinished(QtConcurrent::run(planVoteMerge, result.body, snapshot));
+    releaseInBackground(std::move(snapshot)); // it may hold the last reference to rows replaced meanwhile
     if (token.isCancelled() || lifetime.isCancelled())
         co_return;
-    const VoteRaises raises =
-        generation == images_.layoutGeneration() ? plan.raises : raisesFor(plan.votesByUrl, images_.records());
-    VoteRaises changes;
-    for (const auto& [row, votes] : raises)
-        if (votes > images_.records().at(row).votes) // an upvote may have raised it meanwhile
-            changes.append({row, votes});
-    images_.setVotes(changes);
+    if (revision == images_.revision()) {
+        if (!plan.raises.isEmpty())
+            images_.replaceVotes(std::move(plan.raised), plan.raises.first().first, plan.raises.last().first);
+    } else {
+        const VoteRaises raises =
+            generation == images_.layoutGeneration() ? plan.raises : raisesFor(plan.votesByUrl, images_.records());
+        VoteRaises changes;
+        for (const auto& [row, votes] : raises)
+            if (votes > images_.records().at(row).votes) // an upvote may have raised it meanwhile
+                changes.append({row, votes});
+        images_.setVotes(changes);
+    }
+    releaseInBackground(std::move(plan));
 }
 
 bool HomeImageViewer::canUpvote(const QString& url) const {

@@ -1,5 +1,7 @@
 #include "imagelistmodel.h"
 
+#include "background.h"
+
 namespace orvanel {
 
 int ImageListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count(); }
@@ -41,11 +43,22 @@ QVariantMap ImageListModel::get(int row) const {
 void ImageListModel::reset(QList<ImageData> records) {
     const bool countChanges = records.size() != records_.size();
     beginResetModel();
-    records_ = std::move(records);
+    releaseInBackground(std::exchange(records_, std::move(records)));
     ++layoutGeneration_;
+    ++revision_;
     endResetModel();
     if (countChanges)
         emit countChanged();
+}
+
+void ImageListModel::append(const QList<ImageData>& records) {
+    if (records.isEmpty())
+        return;
+    beginInsertRows({}, count(), count() + int(records.size()) - 1);
+    records_.append(records);
+    ++revision_;
+    endInsertRows();
+    emit countChanged();
 }
 
 void ImageListModel::setVotes(const QList<std::pair<int, qint64>>& changes) {
@@ -58,6 +71,14 @@ void ImageListModel::setVotes(const QList<std::pair<int, qint64>>& changes) {
         first = std::min(first, row);
         last = std::max(last, row);
     }
+    ++revision_;
+    emit dataChanged(index(first), index(last), {VotesRole});
+}
+
+void ImageListModel::replaceVotes(QList<ImageData> records, int first, int last) {
+    Q_ASSERT(records.size() == records_.size());
+    releaseInBackground(std::exchange(records_, std::move(records)));
+    ++revision_;
     emit dataChanged(index(first), index(last), {VotesRole});
 }
 

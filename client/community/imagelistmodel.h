@@ -28,11 +28,18 @@ public:
 
     // Replaces every row; bumps layoutGeneration.
     void reset(QList<ImageData> records);
+    // Adds rows at the end; the rows before keep their positions (and their views).
+    void append(const QList<ImageData>& records);
     // Changes vote counts in place, one notification for the rows touched. Each change is (row, votes).
     void setVotes(const QList<std::pair<int, qint64>>& changes);
+    // Swaps in a copy of the current rows that differs only in the votes of rows first to last; only
+    // valid while revision() is what it was when the copy was taken.
+    void replaceVotes(QList<ImageData> records, int first, int last);
     // Changes whenever reset() replaces the rows, so work started on a snapshot can tell whether its
     // row positions still hold.
     quint64 layoutGeneration() const { return layoutGeneration_; }
+    // Changes with every change of the rows, vote counts included.
+    quint64 revision() const { return revision_; }
 
 signals:
     void countChanged();
@@ -40,6 +47,7 @@ signals:
 private:
     QList<ImageData> records_;
     quint64 layoutGeneration_ = 0;
+    quint64 revision_ = 0;
 };
 
 } // namespace orvanel

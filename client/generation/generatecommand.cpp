@@ -7,7 +7,6 @@
 #include <QCommandLineParser>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonObject>
 #include <QMetaEnum>
 #include <QSocketNotifier>
 #include <csignal>
@@ -128,16 +127,25 @@ int exitStatus(GenerationOutcome outcome) {
     Q_UNREACHABLE();
 }
 
+QByteArray compactJson(const QJsonValue& value) {
+    const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return wrapped.mid(1, wrapped.size() - 2);
+}
+
+// One line of JSON, its members in the order the command's help documents them.
 QByteArray jsonReport(GenerationOutcome outcome, const CreateImageViewModel& client,
                       const QStringList& messages) {
-    const QJsonObject report{
-        {QStringLiteral("outcome"),
-         QString::fromLatin1(QMetaEnum::fromType<GenerationOutcome>().valueToKey(static_cast<int>(outcome)))},
-        {QStringLiteral("imageURLStrings"), QJsonArray::fromStringList(client.imageURLStrings())},
-        {QStringLiteral("lastError"), client.lastError() ? QJsonValue(*client.lastError()) : QJsonValue()},
-        {QStringLiteral("queueStatusMessages"), QJsonArray::fromStringList(messages)},
+    const char* outcomeName = QMetaEnum::fromType<GenerationOutcome>().valueToKey(static_cast<int>(outcome));
+    const std::pair<const char*, QJsonValue> members[] = {
+        {"outcome", QString::fromLatin1(outcomeName)},
+        {"imageURLStrings", QJsonArray::fromStringList(client.imageURLStrings())},
+        {"lastError", client.lastError() ? QJsonValue(*client.lastError()) : QJsonValue()},
+        {"queueStatusMessages", QJsonArray::fromStringList(messages)},
     };
-    return QJsonDocument(report).toJson(QJsonDocument::Compact);
+    QByteArrayList fields;
+    for (const auto& [name, value] : members)
+        fields.append(compactJson(QString::fromLatin1(name)) + ':' + compactJson(value));
+    return '{' + fields.join(',') + '}';
 }
 
 } // namespace

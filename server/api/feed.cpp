@@ -4,6 +4,7 @@
 #include "api/jsonbody.h"
 #include "api/multipart.h"
 #include "clock.h"
+#include "text.h"
 
 #include <nlohmann/json.hpp>
 #include <zlib.h>
@@ -118,11 +119,8 @@ std::string FeedService::voterOf(const Request& request) const {
     if (!forwarded)
         return request.peerAddress;
     // The trusted proxy appends the address it saw last; earlier entries are the client's word.
-    auto last = forwarded->substr(forwarded->rfind(',') == std::string_view::npos ? 0 : forwarded->rfind(',') + 1);
-    while (!last.empty() && last.front() == ' ')
-        last.remove_prefix(1);
-    while (!last.empty() && last.back() == ' ')
-        last.remove_suffix(1);
+    const auto comma = forwarded->rfind(',');
+    const auto last = trimmed(forwarded->substr(comma == std::string_view::npos ? 0 : comma + 1));
     return last.empty() ? request.peerAddress : std::string(last);
 }
 

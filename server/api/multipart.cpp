@@ -1,24 +1,9 @@
 #include "multipart.h"
 
-#include <algorithm>
-#include <cctype>
+#include "text.h"
 
 namespace orvanel::server {
 namespace {
-
-std::string lower(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-    return out;
-}
-
-std::string_view trim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    return text;
-}
 
 // Parameters of a header value such as `form-data; name="image"; filename="a.png"`, keyed in lower
 // case. Quoted values may escape characters with a backslash.
@@ -30,7 +15,7 @@ std::vector<std::pair<std::string, std::string>> headerParameters(std::string_vi
         const auto equals = value.find('=', at);
         if (equals == std::string_view::npos)
             break;
-        const std::string key = lower(trim(value.substr(at, equals - at)));
+        const std::string key = lowerCase(trimmed(value.substr(at, equals - at)));
         std::size_t cursor = equals + 1;
         while (cursor < value.size() && value[cursor] == ' ')
             ++cursor;
@@ -44,7 +29,7 @@ std::vector<std::pair<std::string, std::string>> headerParameters(std::string_vi
             at = value.find(';', cursor);
         } else {
             at = value.find(';', cursor);
-            parameter = std::string(trim(value.substr(cursor, at == std::string_view::npos ? at : at - cursor)));
+            parameter = std::string(trimmed(value.substr(cursor, at == std::string_view::npos ? at : at - cursor)));
         }
         parameters.emplace_back(key, parameter);
     }
@@ -69,10 +54,10 @@ bool readPartHeaders(std::string_view block, FormPart& part) {
         const auto colon = line.find(':');
         if (colon == std::string_view::npos)
             return false;
-        const auto name = lower(trim(line.substr(0, colon)));
-        const auto value = trim(line.substr(colon + 1));
+        const auto name = lowerCase(trimmed(line.substr(0, colon)));
+        const auto value = trimmed(line.substr(colon + 1));
         if (name == "content-disposition") {
-            if (lower(trim(value.substr(0, value.find(';')))) != "form-data")
+            if (lowerCase(trimmed(value.substr(0, value.find(';')))) != "form-data")
                 return false;
             const auto fieldName = parameter(value, "name");
             if (!fieldName)
@@ -97,7 +82,7 @@ const FormPart* FormData::find(std::string_view name) const {
 }
 
 std::optional<std::string> formBoundary(std::string_view contentType) {
-    if (lower(trim(contentType.substr(0, contentType.find(';')))) != "multipart/form-data")
+    if (lowerCase(trimmed(contentType.substr(0, contentType.find(';')))) != "multipart/form-data")
         return std::nullopt;
     auto boundary = parameter(contentType, "boundary");
     // RFC 2046: 1 to 70 characters.

@@ -1,6 +1,7 @@
 #include "http/server.h"
 
 #include "http/limits.h"
+#include "text.h"
 
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
@@ -9,7 +10,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -210,9 +210,8 @@ private:
         if (const auto question = request.target.find('?'); question != std::string::npos)
             request.query = request.target.substr(question + 1);
         for (const auto& field : message) {
-            std::string name(field.name_string());
-            std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-            request.headers.emplace_back(std::move(name), std::string(field.value()));
+            const auto name = field.name_string();
+            request.headers.emplace_back(lowerCase({name.data(), name.size()}), std::string(field.value()));
         }
         request.body = std::move(message.body());
         request.peerAddress = peerAddress_;

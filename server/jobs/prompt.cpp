@@ -1,8 +1,8 @@
 #include "prompt.h"
 
+#include "text.h"
 #include "wallpaper_choices.h"
 
-#include <algorithm>
 #include <cctype>
 #include <optional>
 #include <random>
@@ -44,12 +44,6 @@ std::optional<Design> fromTemplate(std::string_view prompt) {
     return design;
 }
 
-std::string lower(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-    return out;
-}
-
 bool isWordCharacter(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }
 
 // Index of the first choice (in the order the text mentions them) found as a whole word, or -1.
@@ -59,7 +53,7 @@ int mentioned(const std::string& text, const std::array<std::string_view, N>& li
     std::size_t best = std::string::npos;
     int found = -1;
     for (std::size_t i = 0; i < N; ++i) {
-        std::string name = lower(list[i]);
+        std::string name = lowerCase(list[i]);
         for (int form = 0; form < 2; ++form) {
             for (auto at = text.find(name); at != std::string::npos; at = text.find(name, at + 1)) {
                 const auto after = at + name.size();
@@ -85,7 +79,7 @@ Design designFromPrompt(std::string_view prompt, std::uint64_t seed) {
         design->seed = seed;
         return *design;
     }
-    const std::string text = lower(prompt);
+    const std::string text = lowerCase(prompt);
     std::mt19937_64 random(seed);
     auto pick = [&](int found, std::size_t count) {
         const auto randomPick = static_cast<int>(random() % count); // drawn always, so picks stay stable

@@ -229,7 +229,7 @@ void metallic(Scene& scene) {
             grain = mixf(grain, valueNoise({length(d) * 900.f, std::atan2(d.y, d.x) * 2.f}, ns + 3), inside);
         }
         const Vec2 env = environment.sample(p);
-        float t = mixf(0.85f, 0.25f, env.x) + 0.1f * (grain - 0.5f) + 0.15f * env.y;
+        float t = mixf(0.85f, 0.25f, env.x) + (0.1f * (grain - 0.5f) + 0.15f * env.y) * (0.3f + 0.7f * scene.calm(p));
         t = mixf(t, 1.1f - t * 0.8f, inside * 0.6f);
         // The plate's bevel catches the light by the slope of its edge.
         if (s.distance < 0 && s.distance > -0.02f) {
@@ -327,7 +327,8 @@ void pixelated(Scene& scene) {
         const ShapeSample s = nearest(figures, centre);
         if (s.distance < 0)
             t = 0.8f + 0.2f * s.shade;
-        t = mixf(0.35f, t, 0.4f + 0.6f * scene.calm(centre));
+        // Under the clock the blocks settle on one palette step, which the dither leaves flat.
+        t = mixf(0.25f, t, scene.calm(centre));
         // Ordered dither onto a few palette steps, as an old screen would show it.
         const float threshold = (float(kBayer[by & 3][bx & 3]) + 0.5f) / 16.f - 0.5f;
         const float level = std::clamp(std::floor(t * (kLevels - 1) + 0.5f + threshold * 0.9f), 0.f, float(kLevels - 1));

@@ -1,6 +1,7 @@
 #include "imagefiles.h"
 
 #include "randomid.h"
+#include "text.h"
 
 #include <openssl/evp.h>
 
@@ -95,13 +96,7 @@ std::string contentHash(std::string_view bytes) {
     unsigned int length = 0;
     if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr) != 1)
         throw std::runtime_error("sha256 failed");
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned int i = 0; i < length; ++i) {
-        hex += kDigits[digest[i] >> 4];
-        hex += kDigits[digest[i] & 15];
-    }
-    return hex;
+    return toHex(digest, length);
 }
 
 } // namespace orvanel::server

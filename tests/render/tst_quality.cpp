@@ -149,6 +149,30 @@ bool isPlainGroundStyle(std::string_view style) {
     return style == "Minimalist" || style == "Retro" || style == "Pinstripe" || style == "Neon" || style == "Floral";
 }
 
+// Mean absolute luma step between neighbouring pixels over rows [top, bottom).
+double busyness(const Pixels& image, int top, int bottom) {
+    auto luma = [&](int x, int y) {
+        const std::uint8_t* p = &image.rgb[(std::size_t(y) * image.width + x) * 3];
+        return 0.2126 * p[0] + 0.7152 * p[1] + 0.0722 * p[2];
+    };
+    double sum = 0;
+    int count = 0;
+    for (int y = top; y + 1 < bottom; ++y)
+        for (int x = 0; x + 1 < image.width; ++x, ++count)
+            sum += std::abs(luma(x + 1, y) - luma(x, y)) + std::abs(luma(x, y + 1) - luma(x, y));
+    return count ? sum / count : 0.0;
+}
+
+TEST(WallpaperQuality, TheClockAreaStaysCalm) {
+    // The top fifth, where the clock sits, must be no busier than the rest of the frame. Grain and
+    // dither alone make about two steps everywhere, so a frame calm throughout gets half a step of slack.
+    expectForAll({1, 2}, [](const Pixels& image, std::string_view, std::string_view) -> std::string {
+        const int fifth = image.height / 5;
+        const double top = busyness(image, 0, fifth), rest = busyness(image, fifth, image.height);
+        return top <= rest + 0.5 ? std::string() : "top " + std::to_string(top) + " busier than the rest " + std::to_string(rest);
+    });
+}
+
 TEST(WallpaperQuality, SeedsGiveDistinctCompositions) {
     // Each pair of seeds of one style and color must differ in more than 10 of the 64 hash bits of the
     // composition below the clock.
@@ -175,9 +199,9 @@ TEST(WallpaperQuality, SeedsGiveDistinctCompositions) {
 
 TEST(WallpaperQuality, StylesAreTellableApart) {
     // Nearest centroid over simple features, each scaled by its spread within a style (a diagonal
-    // Mahalanobis distance): centroids from eight seeds per style, then three held-out seeds, each seed in
+    // Mahalanobis distance): centroids from ten seeds per style, then three held-out seeds, each seed in
     // its own color and element.
-    constexpr int kTrain = 8, kTest = 3;
+    constexpr int kTrain = 10, kTest = 3;
     std::vector<std::vector<std::vector<double>>> features(kStyles);
     for (int style = 0; style < kStyles; ++style)
         for (int i = 0; i < kTrain + kTest; ++i) {
@@ -217,6 +241,7 @@ TEST(WallpaperQuality, StylesAreTellableApart) {
                 confusions << "  " << choices::kStyles[std::size_t(style)] << " taken for " << choices::kStyles[std::size_t(best)] << "\n";
         }
     const double accuracy = double(correct) / (kStyles * kTest);
+    RecordProperty("accuracy", std::to_string(accuracy));
     EXPECT_GE(accuracy, 0.8) << confusions.str();
 }
 

@@ -1,0 +1,78 @@
+// One page of the feed: the wallpaper at the window's size, cropped to the page, with a spinner while
+// it loads and two lines of text when it fails. Tells the screen each time its loaded image or its
+// failure text comes into the pager's view anew.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Window
+import Orvanel.Community
+
+Item {
+    id: page
+
+    required property string url
+    required property int index
+    required property FeedScreen screen
+    required property ListView view
+    // The bounce's displacement; every page reads it, the page in view shows it.
+    property real displacement
+
+    readonly property bool loadable: screen.isLoadableAddress(url)
+    readonly property bool loaded: image.status === Image.Ready
+    readonly property bool failed: !loadable || image.status === Image.Error
+    readonly property bool onScreen: y + height > view.contentY && y < view.contentY + view.height
+    readonly property bool imageOnScreen: loaded && onScreen
+    readonly property bool failureOnScreen: failed && onScreen
+
+    objectName: "page" + index
+    clip: true
+
+    onImageOnScreenChanged: if (imageOnScreen) screen.pageImageAppeared(url)
+    onFailureOnScreenChanged: if (failureOnScreen) screen.pageFailureAppeared(url)
+    Component.onCompleted: {
+        if (imageOnScreen)
+            screen.pageImageAppeared(url)
+        if (failureOnScreen)
+            screen.pageFailureAppeared(url)
+    }
+
+    BusyIndicator {
+        anchors.centerIn: parent
+        running: page.loadable && image.status === Image.Loading
+        visible: running
+    }
+
+    Image {
+        id: image
+        objectName: "wallpaper"
+        width: page.width
+        height: page.height
+        y: page.displacement
+        source: page.loadable ? page.url : ""
+        // Decoded at the size it is shown, never at the file's full size.
+        sourceSize: Qt.size(page.width * Screen.devicePixelRatio, page.height * Screen.devicePixelRatio)
+        fillMode: Image.PreserveAspectCrop
+        asynchronous: true
+        opacity: page.loaded ? 1 : 0
+        Behavior on opacity { NumberAnimation { duration: 250 } }
+    }
+
+    Column {
+        objectName: "failure"
+        anchors.centerIn: parent
+        visible: page.failed
+        spacing: 6
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "Failed to load image"
+            color: "#FF453A"
+            font.pixelSize: 17
+            font.bold: true
+        }
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "Heck! Maybe try again later..."
+            color: "white"
+            font.pixelSize: 15
+        }
+    }
+}

@@ -1,0 +1,159 @@
+#include "popular.h"
+
+#include "backend/backend.h"
+#include "backend/httptransfer.h"
+
+#include <QSet>
+#include <QUrlQuery>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
+
+namespace orvanel {
+
+namespace {
+
+// The platform's default request time-out: the page request sets none of its own.
+constexpr std::chrono::seconds kPageTimeout{60};
+
+QUrl pageAddress(int page) {
+    QUrl address = backend::url(Endpoint::popular);
+    address.setQuery(QStringLiteral("page=") + QString::number(page));
+    return address;
+}
+
+// Writes the console line of an exchange that brought no usable answer; true when it did so.
+bool reportFailedAnswer(const HttpResult& result) {
+    if (result.error) {
+        if (result.error->code == TransportErrorCode::badServerResponse)
+            qCInfo(lcCommunity).noquote() << "No HTTPURLResponse";
+        else
+            qCInfo(lcCommunity).noquote() << "Network error: " + result.error->description;
+        return true;
+    }
+    if (!result.isSuccess()) {
+        qCInfo(lcCommunity).noquote() << "HTTP " + QString::number(result.statusCode) + ". Body: " +
+                                                 utf8Text(result.body).value_or(QStringLiteral("<nil>"));
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QList<ImageData> unseenImages(const QList<ImageData>& shown, const QList<ImageData>& page) {
+    QSet<QString> seen;
+    seen.reserve(shown.size() + page.size());
+    for (const ImageData& image : shown)
+        seen.insert(image.url);
+    QList<ImageData> unseen;
+    for (const ImageData& image : page) {
+        if (seen.contains(image.url))
+            continue;
+        seen.insert(image.url);
+        unseen.append(image);
+    }
+    return unseen;
+}
+
+Popular::Popular(QObject* parent) : QObject(parent) {}
+
+Popular::~Popular() { lifetime_.cancel(); }
+
+QVariant Popular::selectedImage() const {
+    if (!selectedImage_)
+        return {};
+    return QVariantMap{{QStringLiteral("url"), selectedImage_->url}, {QStringLiteral("votes"), selectedImage_->votes}};
+}
+
+void Popular::setShowDownloadAlert(bool shown) {
+    if (shown == showDownloadAlert_)
+        return;
+    showDownloadAlert_ = shown;
+    emit showDownloadAlertChanged();
+}
+
+void Popular::setIsLoading(bool loading) {
+    if (loading == isLoading_)
+        return;
+    isLoading_ = loading;
+    emit isLoadingChanged();
+}
+
+void Popular::loadPopularPage() {
+    qCInfo(lcCommunity).noquote() << "Loading images for page " + QString::number(currentPage_);
+    const QUrl address = pageAddress(currentPage_);
+    if (!address.isValid() || address.isRelative()) {
+        qCInfo(lcCommunity).noquote() << "Invalid URL";
+        return;
+    }
+    setIsLoading(true);
+    fetchPage(address);
+}
+
+QCoro::Task<void> Popular::fetchPage(QUrl address) {
+    const CancelToken lifetime = lifetime_;
+    const HttpResult result = co_await exchange(QNetworkRequest(address), "GET", {}, kPageTimeout);
+    if (lifetime.isCancelled())
+        co_return;
+    if (!reportFailedAnswer(result)) {
+        const ImageListDecode decoded = decodeImageList(result.body);
+        if (decoded.images)
+            mergePage(*decoded.images);
+        else
+            qCInfo(lcCommunity).noquote() << "Decoding error: " + decoded.error;
+    }
+    setIsLoading(false);
+}
+
+void Popular::mergePage(const QList<ImageData>& page) {
+    const QList<ImageData> added = unseenImages(popularImages_.records(), page);
+    popularImages_.append(added);
+    if (!added.isEmpty()) {
+        ++currentPage_;
+        emit currentPageChanged();
+    }
+    qCInfo(lcCommunity).noquote() << "Popular: added " + QString::number(added.size()) + " (total " +
+                                         QString::number(popularImages_.count()) + "), next page " +
+                                         QString::number(currentPage_);
+}
+
+void Popular::loadMore() {
+    buttonPress_.impactOccurred();
+    loadPopularPage();
+}
+
+void Popular::selectImage(int row) {
+    if (row < 0 || row >= popularImages_.count())
+        return;
+    buttonPress_.impactOccurred();
+    selectedImage_ = popularImages_.records().at(row);
+    emit selectedImageChanged();
+}
+
+void Popular::closeSelectedImage() {
+    if (selectedImage_) {
+        selectedImage_.reset();
+        emit selectedImageChanged();
+    }
+    buttonPress_.impactOccurred();
+}
+
+void Popular::saveSelectedImage() {
+    if (selectedImage_)
+        fetchAndSave(selectedImage_->url);
+}
+
+QCoro::Task<void> Popular::fetchAndSave(QString url) {
+    const CancelToken lifetime = lifetime_;
+    const PhotoAlbumSaver saver = saver_;
+    // The confirmation waits for the read, not for the library: that part only logs.
+    const std::optional<LibraryImage> image = co_await QtConcurrent::run(PhotoAlbumSaver::readImage, url);
+    if (image)
+        saver.saveImage(*image);
+    if (lifetime.isCancelled())
+        co_return;
+    haptic_.notificationOccurred(FeedbackGenerator::Notification::success);
+    setShowDownloadAlert(true);
+}
+
+} // namespace orvanel

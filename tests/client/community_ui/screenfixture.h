@@ -1,0 +1,70 @@
+// What the screen tests share: a fake backend on virtual time with the app pointed at it, a photo
+// library in a temporary folder, and small builders of records and bodies.
+#pragma once
+
+#include "backend/backend.h"
+#include "community/imagedata.h"
+#include "platform/feedbackgenerator.h"
+#include "platform/scheduler.h"
+#include "support/fakebackend.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+namespace orvanel::test {
+
+struct ScreenFixture {
+    ManualScheduler scheduler;
+    ScopedScheduler installed{scheduler};
+    FakeBackend fake;
+    QTemporaryDir photos;
+
+    // refusedLibrary: the pictures folder cannot be created, so the library refuses access.
+    explicit ScreenFixture(bool refusedLibrary = false) {
+        backend::overrideBaseUrl(fake.baseUrl());
+        qputenv("ORVANEL_PHOTOS_DIR", refusedLibrary ? QByteArray("/dev/null/photos") : photos.path().toUtf8());
+        FeedbackGenerator::resetForTesting();
+    }
+    ~ScreenFixture() {
+        backend::overrideBaseUrl(QUrl());
+        qunsetenv("ORVANEL_PHOTOS_DIR");
+    }
+
+    QString address(const QString& path) const { return fake.baseUrl().toString() + path; }
+    int savedPhotos() const { return int(QDir(photos.path()).entryList(QDir::Files).size()); }
+    // Serves a small PNG at path.
+    void servePicture(const QString& path) {
+        fake.setFallback(path, [](const RecordedRequest&) {
+            QImage image(8, 8, QImage::Format_RGB32);
+            image.fill(Qt::magenta);
+            QByteArray png;
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "PNG");
+            ScriptedResponse response{200, png, {{"Content-Type", "image/png"}}, false};
+            return response;
+        });
+    }
+};
+
+inline ImageData record(const QString& url, qint64 votes = 0, std::optional<double> createdAt = std::nullopt) {
+    ImageData image;
+    image.url = url;
+    image.votes = votes;
+    image.createdAt = createdAt;
+    return image;
+}
+
+inline QByteArray recordsBody(const QList<std::pair<QString, qint64>>& records) {
+    QJsonArray array;
+    for (const auto& [url, votes] : records)
+        array.append(QJsonObject{{"url", url}, {"votes", votes}});
+    return QJsonDocument(array).toJson(QJsonDocument::Compact);
+}
+
+} // namespace orvanel::test

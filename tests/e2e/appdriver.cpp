@@ -1,0 +1,124 @@
+#include "appdriver.h"
+
+#include "appwindow.h"
+
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QRegularExpression>
+#include <QTest>
+
+namespace orvanel::test {
+
+ServerProcess::~ServerProcess() {
+    if (process_.state() == QProcess::NotRunning)
+        return;
+    process_.terminate();
+    if (!process_.waitForFinished(10'000))
+        process_.kill();
+    process_.waitForFinished(2'000);
+}
+
+bool ServerProcess::start(const QString& executable, int seedFeed) {
+    process_.setProcessChannelMode(QProcess::MergedChannels);
+    process_.start(executable, {"--listen", "127.0.0.1:0", "--data", data_.path(), "--seed-feed",
+                                QString::number(seedFeed), "--workers", "1"});
+    if (!process_.waitForStarted(5'000))
+        return false;
+    static const QRegularExpression listening(QStringLiteral("listening on (\\S+:\\d+)"));
+    QByteArray output;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 60'000 && process_.state() == QProcess::Running) {
+        process_.waitForReadyRead(200);
+        output += process_.readAll();
+        const QRegularExpressionMatch match = listening.match(QString::fromUtf8(output));
+        if (match.hasMatch()) {
+            baseUrl_ = QUrl(QStringLiteral("http://") + match.captured(1));
+            return true;
+        }
+    }
+    qWarning().noquote() << "orvanel-server did not come up:" << output;
+    return false;
+}
+
+QByteArray ServerProcess::get(const QString& path) const {
+    QNetworkAccessManager network;
+    std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(baseUrl_.resolved(QUrl(path)))));
+    QEventLoop loop;
+    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    return reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
+}
+
+AppSession::AppSession() = default;
+
+AppSession::~AppSession() {
+    engine_.reset();
+}
+
+bool AppSession::load() {
+    engine_ = std::make_unique<QQmlApplicationEngine>();
+    if (!loadAppWindow(*engine_))
+        return false;
+    return QTest::qWaitForWindowExposed(window());
+}
+
+QQuickWindow* AppSession::window() const {
+    return engine_ && !engine_->rootObjects().isEmpty() ? qobject_cast<QQuickWindow*>(engine_->rootObjects().first())
+                                                        : nullptr;
+}
+
+namespace {
+// The first item with this name that can be seen: visible and not transparent, like every item above
+// it. Searched through the visual tree, since delegates and popups are not QObject children of the window.
+QQuickItem* firstSeen(QQuickItem* root, const QString& objectName) {
+    if (!root->isVisible() || root->opacity() <= 0)
+        return nullptr;
+    if (root->objectName() == objectName)
+        return root;
+    for (QQuickItem* child : root->childItems())
+        if (QQuickItem* found = firstSeen(child, objectName))
+            return found;
+    return nullptr;
+}
+} // namespace
+
+QQuickItem* AppSession::item(const QString& objectName) const {
+    return window() ? firstSeen(window()->contentItem(), objectName) : nullptr;
+}
+
+bool AppSession::tap(const QString& objectName) {
+    QQuickItem* target = item(objectName);
+    if (!target)
+        return false;
+    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+    QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    return true;
+}
+
+bool AppSession::runUntil(const std::function<bool()>& condition, qint64 maxVirtualMs) {
+    for (qint64 elapsed = 0; elapsed <= maxVirtualMs; elapsed += 100) {
+        if (condition())
+            return true;
+        QTest::qWait(10);
+        scheduler_.advance(Milliseconds(100));
+    }
+    return condition();
+}
+
+void AppSession::runFor(qint64 virtualMs) {
+    runUntil([] { return false; }, virtualMs);
+}
+
+void AppSession::settle(int realMs) {
+    QTest::qWait(realMs);
+}
+
+bool AppSession::screenshot(const QString& path) const {
+    return window() && window()->grabWindow().save(path);
+}
+
+} // namespace orvanel::test

@@ -1,0 +1,133 @@
+// `orvanel-screenshots DIR`: walks the real app through each screen and state and saves one PNG of
+// each into DIR. Run it under Xvfb (scripts/screenshots does).
+#include "appdriver.h"
+
+#include "backend/backend.h"
+#include "support/fakebackend.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <cstdio>
+
+using namespace orvanel;
+using namespace orvanel::test;
+
+namespace {
+
+class Tour {
+public:
+    Tour(AppSession& app, QString folder) : app_(app), folder_(std::move(folder)) {}
+
+    void shoot(const char* name) {
+        const QString path = QDir(folder_).filePath(QString::fromLatin1(name) + ".png");
+        if (!app_.screenshot(path)) {
+            std::fprintf(stderr, "could not save %s\n", qPrintable(path));
+            failed_ = true;
+            return;
+        }
+        std::printf("%s\n", qPrintable(path));
+    }
+    void require(bool condition, const char* what) {
+        if (!condition) {
+            std::fprintf(stderr, "screenshots: %s\n", what);
+            failed_ = true;
+        }
+    }
+    bool failed() const { return failed_; }
+
+private:
+    AppSession& app_;
+    QString folder_;
+    bool failed_ = false;
+};
+
+// The launch, the onboarding, the feed's place, the info screen and a whole generation on the real server.
+void firstStart(Tour& tour, AppSession& app) {
+    app.settle(2300);
+    tour.shoot("launch");
+    app.runFor(5000);
+    app.settle(1800);
+    for (const char* page : {"onboarding-1", "onboarding-2", "onboarding-3", "onboarding-4"}) {
+        tour.shoot(page);
+        app.tap("nextButton");
+        app.settle(600);
+    }
+    tour.require(app.runUntil([&] { return app.isShown("feedScreen"); }, 3000), "the navigation did not open");
+    app.settle(600);
+    tour.shoot("navigation");
+    app.tap("infoButton");
+    app.settle(900);
+    tour.shoot("info");
+    app.tap("backButton");
+    app.settle(600);
+    app.tap("createButton");
+    app.settle(1800);
+    tour.shoot("create-choosing");
+    app.tap("generateButton");
+    app.settle(2200);
+    tour.shoot("create-generating");
+    tour.require(app.runUntil([&] { return app.isShown("resultCard0"); }), "no results arrived");
+    app.settle(2000);
+    tour.shoot("create-results");
+    app.tap("uploadButton");
+    app.settle(500);
+    tour.shoot("create-uploaded");
+}
+
+// A backend that never answers, to reach the "Still working" dialog 34.4 s into the wait.
+void stillWorking(Tour& tour, AppSession& app) {
+    app.runFor(5000);
+    app.settle(1800);
+    app.tap("createButton");
+    app.settle(900);
+    app.tap("generateButton");
+    app.runFor(6000);
+    app.settle(500);
+    tour.shoot("create-status-text");
+    tour.require(app.runUntil([&] { return app.isShown("stillWorkingDialog"); }, 40'000), "no dialog");
+    app.settle(600);
+    tour.shoot("create-still-working");
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QGuiApplication application(argc, argv);
+    if (application.arguments().size() != 2) {
+        std::fprintf(stderr, "usage: orvanel-screenshots OUTPUT_DIR\n");
+        return 2;
+    }
+    const QString folder = application.arguments().at(1);
+    QDir().mkpath(folder);
+    QTemporaryDir settings, photos;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+    qputenv("ORVANEL_PHOTOS_DIR", photos.path().toUtf8());
+
+    ServerProcess server;
+    if (!server.start(QStringLiteral(ORVANEL_SERVER_EXECUTABLE), 6))
+        return 1;
+    bool failed = false;
+    {
+        backend::overrideBaseUrl(server.baseUrl());
+        AppSession app;
+        if (!app.load())
+            return 1;
+        Tour tour(app, folder);
+        firstStart(tour, app);
+        failed |= tour.failed();
+    }
+    {
+        FakeBackend silent;
+        silent.setFallback(QStringLiteral("/api/create-images"), [](const RecordedRequest&) { return ScriptedResponse::held(); });
+        backend::overrideBaseUrl(silent.baseUrl());
+        AppSession app;
+        if (!app.load())
+            return 1;
+        Tour tour(app, folder);
+        stillWorking(tour, app);
+        failed |= tour.failed();
+    }
+    return failed ? 1 : 0;
+}
