@@ -21,10 +21,11 @@ ServerProcess::~ServerProcess() {
     process_.waitForFinished(2'000);
 }
 
-bool ServerProcess::start(const QString& executable, int seedFeed) {
+bool ServerProcess::start(const QString& executable, int seedFeed, const QStringList& moreArguments) {
     process_.setProcessChannelMode(QProcess::MergedChannels);
-    process_.start(executable, {"--listen", "127.0.0.1:0", "--data", data_.path(), "--seed-feed",
-                                QString::number(seedFeed), "--workers", "1"});
+    process_.start(executable, QStringList{"--listen", "127.0.0.1:0", "--data", data_.path(), "--seed-feed",
+                                           QString::number(seedFeed), "--workers", "1"} +
+                                   moreArguments);
     if (!process_.waitForStarted(5'000))
         return false;
     static const QRegularExpression listening(QStringLiteral("listening on (\\S+:\\d+)"));

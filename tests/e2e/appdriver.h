@@ -21,7 +21,7 @@ class ServerProcess {
 public:
     ~ServerProcess();
     // Starts the server and waits for its "listening on" line; false when it did not come up.
-    bool start(const QString& executable, int seedFeed);
+    bool start(const QString& executable, int seedFeed, const QStringList& moreArguments = {});
     QUrl baseUrl() const { return baseUrl_; }
     // GET of a path, synchronously; empty on failure.
     QByteArray get(const QString& path) const;
