@@ -43,7 +43,8 @@ private:
     bool failed_ = false;
 };
 
-// The launch, the onboarding, the feed's place, the info screen and a whole generation on the real server.
+// The launch, the onboarding, the feed with its panel, menu and toasts, the info screen, a whole
+// generation and the popular gallery, on the real server.
 void firstStart(Tour& tour, AppSession& app) {
     app.settle(2300);
     tour.shoot("launch");
@@ -54,9 +55,26 @@ void firstStart(Tour& tour, AppSession& app) {
         app.tap("nextButton");
         app.settle(600);
     }
-    tour.require(app.runUntil([&] { return app.isShown("feedScreen"); }, 3000), "the navigation did not open");
+    tour.require(app.runUntil([&] { return app.isShown("wallpaper"); }, 30'000), "the feed did not fill");
+    app.settle(3500); // the first page's bounce
+    tour.shoot("feed");
+    app.tap("upvoteButton");
+    app.settle(700);
+    tour.shoot("feed-upvoted");
+    app.runFor(3000);
     app.settle(600);
-    tour.shoot("navigation");
+    app.tap("feedTitle");
+    app.settle(600);
+    tour.shoot("feed-sort-menu");
+    app.tap("sortOldest");
+    app.settle(900);
+    app.tap("saveButton");
+    tour.require(app.runUntil([&] { return app.isShown("savedToast"); }, 10'000), "no saved toast");
+    app.settle(700);
+    tour.shoot("feed-saved");
+    app.runFor(3000);
+    app.settle(600);
+
     app.tap("infoButton");
     app.settle(900);
     tour.shoot("info");
@@ -74,12 +92,25 @@ void firstStart(Tour& tour, AppSession& app) {
     app.tap("uploadButton");
     app.settle(500);
     tour.shoot("create-uploaded");
+    app.runFor(3000);
+    app.tap("backButton");
+    app.settle(900);
+
+    app.tap("popularButton");
+    tour.require(app.runUntil([&] { return app.isShown("cell2"); }, 30'000), "the popular grid did not fill");
+    app.settle(2500); // thumbnails arrive over HTTP
+    tour.shoot("popular");
+    app.tap("cell0");
+    app.settle(1500);
+    tour.shoot("popular-full-screen");
 }
 
-// A backend that never answers, to reach the "Still working" dialog 34.4 s into the wait.
+// A backend that never answers: the feed's loading view, and the "Still working" dialog 34.4 s into
+// the wait.
 void stillWorking(Tour& tour, AppSession& app) {
     app.runFor(5000);
     app.settle(1800);
+    tour.shoot("feed-loading");
     app.tap("createButton");
     app.settle(900);
     app.tap("generateButton");
@@ -120,7 +151,8 @@ int main(int argc, char* argv[]) {
     }
     {
         FakeBackend silent;
-        silent.setFallback(QStringLiteral("/api/create-images"), [](const RecordedRequest&) { return ScriptedResponse::held(); });
+        for (const char* path : {"/api/create-images", "/api/images"})
+            silent.setFallback(QString::fromLatin1(path), [](const RecordedRequest&) { return ScriptedResponse::held(); });
         backend::overrideBaseUrl(silent.baseUrl());
         AppSession app;
         if (!app.load())
