@@ -24,15 +24,17 @@ std::optional<QUrl> parseAddress(const QString& address) {
     return url;
 }
 
-void logSaved(const LibraryChange& change, const char* successLine) {
+bool logSaved(const LibraryChange& change, const char* successLine) {
     if (change.error)
         qCInfo(lcDevice).noquote() << "Error saving image: " + *change.error;
     else if (change.success)
         qCInfo(lcDevice).noquote() << successLine;
+    return change.success;
 }
 
 QCoro::Task<void> fetchAndSave(PhotoAlbumSaver saver, QString address, QString albumName,
-                               std::shared_ptr<QPromise<void>> promise) {
+                               std::shared_ptr<QPromise<bool>> promise) {
+    bool saved = false;
     const std::optional<QUrl> url = parseAddress(address);
     if (!url) {
         qCInfo(lcDevice).noquote() << "Invalid URL";
@@ -42,8 +44,9 @@ QCoro::Task<void> fetchAndSave(PhotoAlbumSaver saver, QString address, QString a
     } else if (const auto image = co_await QtConcurrent::run(LibraryImage::fromBytes, result.body); !image) {
         qCInfo(lcDevice).noquote() << "Unable to create UIImage from data";
     } else {
-        co_await saver.saveImage(*image, albumName);
+        saved = co_await saver.saveImage(*image, albumName);
     }
+    promise->addResult(saved);
     promise->finish();
 }
 
@@ -52,21 +55,21 @@ QCoro::Task<void> fetchAndSave(PhotoAlbumSaver saver, QString address, QString a
 PhotoAlbumSaver::PhotoAlbumSaver(AccessRefusal refusal, PhotoLibrary library)
     : refusal_(refusal), library_(std::move(library)) {}
 
-QFuture<void> PhotoAlbumSaver::saveImage(LibraryImage image, QString albumName) const {
+QFuture<bool> PhotoAlbumSaver::saveImage(LibraryImage image, QString albumName) const {
     return QtConcurrent::run([saver = *this, image = std::move(image), albumName = std::move(albumName)]() {
-        saver.save(image, albumName);
+        return saver.save(image, albumName);
     });
 }
 
-QFuture<void> PhotoAlbumSaver::saveImageFromURL(QString address, QString albumName, Fetch fetch) const {
+QFuture<bool> PhotoAlbumSaver::saveImageFromURL(QString address, QString albumName, Fetch fetch) const {
     if (fetch == Fetch::blockingRead)
         return QtConcurrent::run([saver = *this, address = std::move(address), albumName = std::move(albumName)]() {
-            if (const std::optional<LibraryImage> image = readImage(address))
-                saver.save(*image, albumName);
+            const std::optional<LibraryImage> image = readImage(address);
+            return image && saver.save(*image, albumName);
         });
-    auto promise = std::make_shared<QPromise<void>>();
+    auto promise = std::make_shared<QPromise<bool>>();
     promise->start();
-    QFuture<void> future = promise->future();
+    QFuture<bool> future = promise->future();
     fetchAndSave(*this, std::move(address), std::move(albumName), promise);
     return future;
 }
@@ -79,30 +82,29 @@ std::optional<LibraryImage> PhotoAlbumSaver::readImage(const QString& address) {
     return bytes ? LibraryImage::fromBytes(*bytes) : std::nullopt;
 }
 
-void PhotoAlbumSaver::save(const LibraryImage& image, const QString& albumName) const {
+bool PhotoAlbumSaver::save(const LibraryImage& image, const QString& albumName) const {
     if (library_.requestAuthorization() != PhotoLibrary::Authorization::authorized) {
         if (refusal_ == AccessRefusal::reported)
             qCInfo(lcDevice).noquote() << "Photo library access denied.";
-        return;
+        return false;
     }
     // A blank name would make an invisible folder; it means no album.
     if (albumName.trimmed().isEmpty())
-        logSaved(library_.addPhoto(image), "Image successfully saved.");
-    else
-        saveIntoAlbum(image, albumName);
+        return logSaved(library_.addPhoto(image), "Image successfully saved.");
+    return saveIntoAlbum(image, albumName);
 }
 
-void PhotoAlbumSaver::saveIntoAlbum(const LibraryImage& image, const QString& albumName) const {
+bool PhotoAlbumSaver::saveIntoAlbum(const LibraryImage& image, const QString& albumName) const {
     if (!library_.hasAlbum(albumName)) {
         const LibraryChange created = library_.createAlbum(albumName);
         if (!created.success) {
             qCInfo(lcDevice).noquote() << "Error creating album: " + created.error.value_or(QStringLiteral("Unknown error"));
-            return;
+            return false;
         }
     }
     const std::optional<QString> album =
         library_.hasAlbum(albumName) ? std::optional<QString>(albumName) : std::nullopt;
-    logSaved(library_.addPhoto(image, album), "Image successfully saved to album.");
+    return logSaved(library_.addPhoto(image, album), "Image successfully saved to album.");
 }
 
 } // namespace orvanel

@@ -1,6 +1,7 @@
 // The one component that puts wallpapers into the photo library, optionally into an album found or
-// created by title. It reports only on the console; the futures it returns let a caller that must
-// outlive the save (the shortcut command, tests) wait for it, and everyone else ignore them.
+// created by title. It reports only on the console; the futures it returns (true once the photo is in
+// the library) let a caller that must outlive the save (the shortcut command, tests) wait for it and
+// learn whether it worked, and everyone else ignore them.
 #pragma once
 
 #include "platform/photolibrary.h"
@@ -28,18 +29,18 @@ public:
 
     // Saves on a pool thread: into the library, or into the album (found or created) when albumName is
     // not empty. A name that is empty after trimming counts as no album.
-    QFuture<void> saveImage(LibraryImage image, QString albumName = {}) const;
+    QFuture<bool> saveImage(LibraryImage image, QString albumName = {}) const;
     // Fetches the image at address, then saves it as saveImage does. Call the data-task form on the
     // main thread; the blocking-read form may be called from any thread.
-    QFuture<void> saveImageFromURL(QString address, QString albumName, Fetch fetch) const;
+    QFuture<bool> saveImageFromURL(QString address, QString albumName, Fetch fetch) const;
 
     // The blocking-read form's fetch on the calling thread: none when the address does not parse, the
     // read fails or the bytes are no image; nothing is written.
     static std::optional<LibraryImage> readImage(const QString& address);
 
 private:
-    void save(const LibraryImage& image, const QString& albumName) const;
-    void saveIntoAlbum(const LibraryImage& image, const QString& albumName) const;
+    bool save(const LibraryImage& image, const QString& albumName) const;
+    bool saveIntoAlbum(const LibraryImage& image, const QString& albumName) const;
 
     AccessRefusal refusal_;
     PhotoLibrary library_;

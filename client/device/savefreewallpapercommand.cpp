@@ -1,5 +1,5 @@
 // `orvanel save-free-wallpaper [--album NAME]`: the shortcut action from the command line or the
-// desktop entry. Exits once the save has finished, 0 unless the run failed.
+// desktop entry. Exits once the save has finished: 0 when the wallpaper is in the library, else 1.
 #include "app/commands.h"
 #include "savefreewallpaperintent.h"
 
@@ -28,7 +28,12 @@ int runSaveFreeWallpaperCommand(const QStringList& arguments) {
         std::fprintf(stderr, "%s\n", qUtf8Printable(*outcome.error));
         return 1;
     }
-    outcome.save.waitForFinished(); // the blocking read and the save run on pool threads
+    // The blocking read and the save run on pool threads; the console says why a save failed, or
+    // nothing when the read did, so the exit status must tell.
+    if (!outcome.save.result()) {
+        std::fputs("orvanel save-free-wallpaper: the wallpaper was not saved\n", stderr);
+        return 1;
+    }
     return 0;
 }
 

@@ -25,7 +25,7 @@ struct SaveFreeWallpaperIntent {
 
     struct Outcome {
         std::optional<QString> error; // the user-facing text of a failed run
-        QFuture<void> save;           // the save that the run started; finished when there is none
+        QFuture<bool> save;           // the save that the run started (true once saved); false when none
     };
     // Resumes on the calling (main) thread once the save has started, or with the error that ended the run.
     QCoro::Task<Outcome> perform() const;

@@ -24,9 +24,9 @@ namespace {
 
 const QByteArray kPng = encodedImage("PNG", Qt::red);
 
-void saveAndWait(const PhotoAlbumSaver& saver, const QByteArray& bytes, const QString& album) {
-    QFuture<void> saved = saver.saveImage(*LibraryImage::fromBytes(bytes), album);
-    saved.waitForFinished();
+// Whether the saver says the photo reached the library.
+bool saveAndWait(const PhotoAlbumSaver& saver, const QByteArray& bytes, const QString& album) {
+    return saver.saveImage(*LibraryImage::fromBytes(bytes), album).result();
 }
 
 quint16 closedPort() {
@@ -56,7 +56,7 @@ void PhotoAlbumSaverTest::savesIntoTheLibraryOrAnAlbum() {
     for (const auto& c : cases) {
         ConsoleCapture console("orvanel.device");
         const QStringList before = pictures.files();
-        saveAndWait(saver, kPng, c.album);
+        QVERIFY(saveAndWait(saver, kPng, c.album));
         QCOMPARE(console.lines(), QStringList{c.line});
         QStringList added = pictures.files();
         for (const QString& old : before)
@@ -83,7 +83,7 @@ void PhotoAlbumSaverTest::unsafeAlbumTitlesNeverLeaveTheLibrary() {
     const PhotoAlbumSaver saver;
     for (const QString& title : QStringList{"../x", "a/b", ".", "..", "../../escaped", "/abs"}) {
         ConsoleCapture console("orvanel.device");
-        saveAndWait(saver, kPng, title);
+        QVERIFY(!saveAndWait(saver, kPng, title));
         QCOMPARE(console.lines().size(), 1);
         QVERIFY2(console.lines().first().startsWith("Error creating album: "), qPrintable(console.lines().first()));
         QCOMPARE(pictures.files(), QStringList());
@@ -103,7 +103,7 @@ void PhotoAlbumSaverTest::refusedAccessWhenTheLibraryCannotBeMade() {
     QCOMPARE(impossible.requestAuthorization(), PhotoLibrary::Authorization::denied);
     for (auto refusal : {PhotoAlbumSaver::AccessRefusal::reported, PhotoAlbumSaver::AccessRefusal::silent}) {
         ConsoleCapture console("orvanel.device");
-        saveAndWait(PhotoAlbumSaver(refusal, impossible), kPng, "Walls");
+        QVERIFY(!saveAndWait(PhotoAlbumSaver(refusal, impossible), kPng, "Walls"));
         QCOMPARE(console.lines(), refusal == PhotoAlbumSaver::AccessRefusal::reported
                                       ? QStringList{"Photo library access denied."}
                                       : QStringList());
@@ -172,10 +172,11 @@ void PhotoAlbumSaverTest::fullDiskLeavesNoPartialFile() {
     tight.rlim_cur = 4096;
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &tight), 0);
     ConsoleCapture console("orvanel.device");
-    saveAndWait(PhotoAlbumSaver(), large, "Walls");
+    const bool saved = saveAndWait(PhotoAlbumSaver(), large, "Walls");
     setrlimit(RLIMIT_FSIZE, &original);
     std::signal(SIGXFSZ, previousHandler);
 
+    QVERIFY(!saved);
     QCOMPARE(console.lines().size(), 1);
     QVERIFY2(console.lines().first().startsWith("Error saving image: "), qPrintable(console.lines().first()));
     QCOMPARE(pictures.files(), QStringList());
@@ -202,8 +203,10 @@ void PhotoAlbumSaverTest::fetchesByDataTask() {
     const PhotoAlbumSaver saver(PhotoAlbumSaver::AccessRefusal::reported);
     for (const auto& c : cases) {
         ConsoleCapture console("orvanel.device");
-        QFuture<void> saved = saver.saveImageFromURL(c.address, {}, PhotoAlbumSaver::Fetch::dataTask);
+        const int before = pictures.files().size();
+        QFuture<bool> saved = saver.saveImageFromURL(c.address, {}, PhotoAlbumSaver::Fetch::dataTask);
         QTRY_VERIFY(saved.isFinished());
+        QCOMPARE(saved.result(), c.files > before);
         QCOMPARE(console.lines().size(), 1);
         QVERIFY2(console.lines().first().startsWith(c.line), qPrintable(console.lines().first()));
         QCOMPARE(pictures.files().size(), c.files);
@@ -223,14 +226,16 @@ void PhotoAlbumSaverTest::fetchesByBlockingRead() {
     for (const QString& address : {base + "/page", QString("http://[bad"),
                                    QString("http://127.0.0.1:%1/w.png").arg(closedPort())}) {
         ConsoleCapture console("orvanel.device");
-        QFuture<void> saved = saver.saveImageFromURL(address, "Walls", PhotoAlbumSaver::Fetch::blockingRead);
+        QFuture<bool> saved = saver.saveImageFromURL(address, "Walls", PhotoAlbumSaver::Fetch::blockingRead);
         QTRY_VERIFY(saved.isFinished());
+        QVERIFY(!saved.result());
         QCOMPARE(console.lines(), QStringList()); // every failure before the save is silent
     }
     QCOMPARE(pictures.files(), QStringList());
     ConsoleCapture console("orvanel.device");
-    QFuture<void> saved = saver.saveImageFromURL(base + "/w.png", "Walls", PhotoAlbumSaver::Fetch::blockingRead);
+    QFuture<bool> saved = saver.saveImageFromURL(base + "/w.png", "Walls", PhotoAlbumSaver::Fetch::blockingRead);
     QTRY_VERIFY(saved.isFinished());
+    QVERIFY(saved.result());
     QCOMPARE(console.lines(), QStringList{"Image successfully saved to album."});
     QCOMPARE(pictures.files().size(), 1);
     QVERIFY(pictures.files().first().startsWith("Walls/"));

@@ -84,6 +84,7 @@ void SaveFreeWallpaperTest::savesTheChosenWallpaper() {
         const SaveFreeWallpaperIntent::Outcome outcome = run(c.album);
         QVERIFY(outcome.save.isFinished());
         QVERIFY2(!outcome.error, qPrintable(outcome.error.value_or("")));
+        QVERIFY(outcome.save.result());
         QCOMPARE(console.lines(), QStringList{c.line});
         QCOMPARE(pictures.files().size(), 1);
         QCOMPARE(QFileInfo(pictures.files().first()).path(), c.album.isEmpty() ? QString(".") : c.album);
@@ -92,7 +93,8 @@ void SaveFreeWallpaperTest::savesTheChosenWallpaper() {
         QCOMPARE(feed.rawTarget, QByteArray("/api/images")); // a plain GET: no stamp
         QVERIFY(!feed.headers.contains("cache-control") && !feed.headers.contains("pragma"));
     }
-    // Refused access is only a console line: the run itself succeeds.
+    // Refused access is only a console line for the run, but the save reports that nothing was saved,
+    // so the command does not exit as if it had.
     PicturesFolder pictures;
     FeedBackend backend;
     backend.serveFeed(3);
@@ -100,7 +102,9 @@ void SaveFreeWallpaperTest::savesTheChosenWallpaper() {
     QVERIFY(blocker.open(QIODevice::WriteOnly)); // the pictures folder is a file
     blocker.close();
     ConsoleCapture console("orvanel.device");
-    QVERIFY(!run({}).error);
+    const SaveFreeWallpaperIntent::Outcome refused = run({});
+    QVERIFY(!refused.error);
+    QVERIFY(refused.save.isFinished() && !refused.save.result());
     QCOMPARE(console.lines(), QStringList{"Photo library access denied."});
 }
 
