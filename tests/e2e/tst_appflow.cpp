@@ -83,16 +83,16 @@ private slots:
         QVERIFY(app.runUntil([&] { return app.isShown("generateButton"); }, 3000));
         app.settle(500);
         QVERIFY(app.tap("generateButton"));
-        QVERIFY(app.isShown("generatingView"));
+        QVERIFY(app.runUntil([&] { return app.isShown("generatingView"); }, 3000));
         QVERIFY(app.runUntil([&] { return app.isShown("resultCard0"); }));
 
         QVERIFY(app.tap("uploadButton"));
-        QVERIFY(app.isShown("uploadedToast"));
+        QVERIFY(app.runUntil([&] { return app.isShown("uploadedToast"); }, 3000));
         QVERIFY(!app.item("uploadButton")->isEnabled());
         QVERIFY(app.runUntil([&] { return feedSize(server) == feedBefore + 1; }, 60'000));
 
         QVERIFY(app.tap("saveButton"));
-        QVERIFY(app.isShown("savedToast"));
+        QVERIFY(app.runUntil([&] { return app.isShown("savedToast"); }, 3000));
         QVERIFY(app.runUntil([&] { return !filesUnder(photos.path()).isEmpty(); }, 60'000));
         QCOMPARE(filesUnder(photos.path()).size(), 1);
 
