@@ -91,12 +91,25 @@ QQuickItem* AppSession::item(const QString& objectName) const {
     return window() ? firstSeen(window()->contentItem(), objectName) : nullptr;
 }
 
+namespace {
+QPointF sceneCentre(const QQuickItem* item) {
+    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+}
+} // namespace
+
 bool AppSession::tap(const QString& objectName) {
+    // A tap during a transition lands where the item was; wait (up to 3 s) until it holds still.
     QQuickItem* target = item(objectName);
+    for (int wait = 0; target && wait < 60; ++wait) {
+        const QPointF before = sceneCentre(target);
+        QTest::qWait(50);
+        target = item(objectName);
+        if (target && sceneCentre(target) == before)
+            break;
+    }
     if (!target)
         return false;
-    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-    QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, sceneCentre(target).toPoint());
     return true;
 }
 

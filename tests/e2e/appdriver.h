@@ -42,7 +42,7 @@ public:
     // The first visible item with this objectName, or null.
     QQuickItem* item(const QString& objectName) const;
     bool isShown(const QString& objectName) const { return item(objectName) != nullptr; }
-    // Taps the centre of a visible item; false when there is none.
+    // Taps the centre of a visible item once it holds still; false when there is none.
     bool tap(const QString& objectName);
     // Runs the app until condition holds, moving virtual time on by 100 ms per turn; false after
     // maxVirtualMs.
