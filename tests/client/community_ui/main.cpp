@@ -1,18 +1,8 @@
-#include <QGuiApplication>
-#include <QTest>
-
 #include "tests.h"
+#include "support/testmain.h"
+
+#include <QGuiApplication>
 
 int main(int argc, char* argv[]) {
-    QGuiApplication app(argc, argv);
-    int status = 0;
-    {
-        FeedScreenTest test;
-        status |= QTest::qExec(&test, argc, argv);
-    }
-    {
-        PopularTest test;
-        status |= QTest::qExec(&test, argc, argv);
-    }
-    return status;
+    return orvanel::test::runTestClasses<QGuiApplication, FeedScreenTest, PopularTest>(argc, argv);
 }

@@ -1,18 +1,8 @@
-#include <QCoreApplication>
-#include <QTest>
-
 #include "tests.h"
+#include "support/testmain.h"
+
+#include <QCoreApplication>
 
 int main(int argc, char* argv[]) {
-    QCoreApplication app(argc, argv);
-    int status = 0;
-    {
-        PhotoAlbumSaverTest test;
-        status |= QTest::qExec(&test, argc, argv);
-    }
-    {
-        SaveFreeWallpaperTest test;
-        status |= QTest::qExec(&test, argc, argv);
-    }
-    return status;
+    return orvanel::test::runTestClasses<QCoreApplication, PhotoAlbumSaverTest, SaveFreeWallpaperTest>(argc, argv);
 }

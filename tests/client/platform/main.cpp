@@ -1,18 +1,8 @@
-#include <QCoreApplication>
-#include <QTest>
-
 #include "tst_scheduler.h"
+#include "support/testmain.h"
+
+#include <QCoreApplication>
 
 int main(int argc, char* argv[]) {
-    QCoreApplication app(argc, argv);
-    int status = 0;
-    {
-        SchedulerTest test;
-        status |= QTest::qExec(&test, argc, argv);
-    }
-    {
-        HttpTransferTest test;
-        status |= QTest::qExec(&test, argc, argv);
-    }
-    return status;
+    return orvanel::test::runTestClasses<QCoreApplication, SchedulerTest, HttpTransferTest>(argc, argv);
 }
