@@ -19,9 +19,10 @@ Item {
     readonly property bool loadable: screen.isLoadableAddress(url)
     readonly property bool loaded: image.status === Image.Ready
     readonly property bool failed: !loadable || image.status === Image.Error
-    readonly property bool onScreen: y + height > view.contentY && y < view.contentY + view.height
-    readonly property bool imageOnScreen: loaded && onScreen
-    readonly property bool failureOnScreen: failed && onScreen
+    // Not `onScreen`: QML takes an on-prefixed name for a handler (here of `screen`) and never binds it.
+    readonly property bool inView: y + height > view.contentY && y < view.contentY + view.height
+    readonly property bool imageOnScreen: loaded && inView
+    readonly property bool failureOnScreen: failed && inView
 
     objectName: "page" + index
     clip: true
