@@ -45,12 +45,14 @@ void Harness::reset() {
 
 void Harness::advance(int milliseconds) { scheduler_.advance(Milliseconds(milliseconds)); }
 
+QString Harness::address(const QString& path) const { return fake_->baseUrl().toString() + path; }
+
 QString Harness::servePicture(const QString& path) {
     static const QByteArray png = smallPng();
     fake_->setFallback(path, [](const RecordedRequest&) {
         return ScriptedResponse{200, png, {{"Content-Type", "image/png"}}, false};
     });
-    return fake_->baseUrl().toString() + path;
+    return address(path);
 }
 
 void Harness::serveJson(const QString& path, const QVariant& value) {

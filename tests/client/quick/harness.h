@@ -21,6 +21,8 @@ public:
     Q_INVOKABLE void reset();
     // Moves virtual time on, running every app clock that falls due.
     Q_INVOKABLE void advance(int milliseconds);
+    // The absolute address of path on the fake backend.
+    Q_INVOKABLE QString address(const QString& path) const;
     // Serves a small PNG at path from now on; returns its absolute address.
     Q_INVOKABLE QString servePicture(const QString& path);
     // Answers every request for path with value as JSON.

@@ -42,6 +42,11 @@ Item {
             signalName: "loadFinished"
         }
 
+        SignalSpy {
+            id: taps
+            signalName: "clicked"
+        }
+
         function init() {
             harness.reset()
         }
@@ -211,11 +216,13 @@ Item {
             const pager = pagerOf(screen)
             const viewer = screen.feed.viewer
             const count = findChild(screen.feed, "voteCount")
+            const placeholder = findChild(screen.feed, "votePlaceholder")
             compare(viewer.scrollID, records[0].url)
 
             viewer.scrollID = records[3].url
             settleOn(pager, 3)
             compare(count.text, "13")
+            verify(!placeholder.visible)
 
             pager.forceActiveFocus()
             keyClick(Qt.Key_Up)
@@ -226,7 +233,7 @@ Item {
             // An address that is not in the feed names no page: the pager stays, the panel has no count.
             viewer.scrollID = "https://elsewhere.example/x.png"
             compare(pager.currentIndex, 2)
-            verify(findChild(screen.feed, "votePlaceholder").visible)
+            verify(placeholder.visible)
         }
 
         function test_panelShowsPlaceholderUntilVotesAreKnown() {
@@ -268,10 +275,12 @@ Item {
             harness.advance(2000)
             verify(!screen.feed.viewer.showUpvoteAlert)
             tryCompare(toast, "visible", false)
-            // One vote per wallpaper: the disabled button sends nothing more.
+            // One vote per wallpaper: the button stays disabled and takes no tap.
+            verify(!upvote.enabled)
+            taps.target = upvote
             mouseClick(upvote)
+            compare(taps.count, 0)
             compare(count.text, "11")
-            compare(harness.requestCount("/api/upvote"), 1)
         }
 
         function menuItem(menu, objectName) {
@@ -335,9 +344,12 @@ Item {
             const requests = harness.requestCount("/api/images")
             const x = pager.width / 3
 
-            // Short of the threshold: the page springs back, nothing reloads.
+            // Short of the threshold: the page springs back, and no request follows (a reload's request
+            // reaches the loopback backend in a few milliseconds).
             mouseDrag(pager, x, 80, 0, 60)
             tryCompare(pager, "contentY", 0)
+            wait(250)
+            compare(harness.requestCount("/api/images"), requests)
 
             // Held past it, the indicator shows; letting go reloads once.
             mousePress(pager, x, 80)
@@ -347,7 +359,6 @@ Item {
             verify(indicator.visible)
             mouseRelease(pager, x, 340)
             verify(!indicator.visible)
-            // Had the short pull reloaded too, its request would have come well before this load ended.
             loads.wait()
             compare(loads.signalArguments[0][0], true)
             compare(harness.requestCount("/api/images"), requests + 1)

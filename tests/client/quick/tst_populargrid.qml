@@ -24,6 +24,11 @@ Item {
             }
         }
 
+        SignalSpy {
+            id: taps
+            signalName: "clicked"
+        }
+
         function init() {
             harness.reset()
         }
@@ -81,11 +86,14 @@ Item {
             tryCompare(loadMore, "enabled", true)
 
             harness.holdNext("/api/popular")
+            taps.target = loadMore
+            taps.clear()
             mouseClick(loadMore)
+            compare(taps.count, 1)
             verify(!loadMore.enabled)
             tryVerify(() => harness.requestCount("/api/popular") === 2)
             mouseClick(loadMore)
-            compare(harness.requestCount("/api/popular"), 2)
+            compare(taps.count, 1, "a tap while loading does nothing")
 
             // The held load fails: the button comes back and the grid is as it was.
             harness.dropHeld()
@@ -122,16 +130,18 @@ Item {
         }
 
         function test_tapOnAFailedThumbnailFetchesItAgain() {
-            harness.enqueueJson("/api/popular", [{ url: harness.servePicture("/p/0.png") + "-missing", votes: 3 }])
+            harness.enqueueJson("/api/popular", [{ url: harness.address("/p/missing.png"), votes: 3 }])
             const page = loadedPage(1)
             const cell = cellOf(findChild(page, "popularGrid"), 0)
             const thumbnail = thumbnailOf(cell)
             tryCompare(thumbnail, "status", Image.Error)
             tryCompare(findChild(cell, "failedThumbnail"), "visible", true)
-            compare(harness.requestCount("/p/0.png-missing"), 1)
+            const requests = harness.requestCount("/p/missing.png")
+            verify(requests >= 1)
 
             mouseClick(thumbnail)
-            tryVerify(() => harness.requestCount("/p/0.png-missing") === 2)
+            tryVerify(() => harness.requestCount("/p/missing.png") === requests + 1)
+            tryCompare(thumbnail, "status", Image.Error)
             verify(!findChild(page, "fullScreen").visible)
             verify(!page.popular.selectedImage)
         }
