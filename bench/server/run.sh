@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Server benchmark: GET /api/images (500 wallpapers) against nginx serving the same bytes as a static
 # file, upvotes per second with 64 connections, and create-images -> succeeded on an idle queue.
-# Release build; nginx and orvanel-server run as this script's own processes on loopback ports and
-# are stopped at the end. Usage: bench/server/run.sh [seconds per wrk run, default 10]
+# Release build (build/release, the release preset); nginx and orvanel-server run as this script's own
+# processes on loopback ports and are stopped at the end.
+# Usage: bench/server/run.sh [seconds per wrk run, default 10]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 duration=${1:-10}
-build=build/server-rel
-cmake --preset release -B "$build" -DORVANEL_BUILD_APP=OFF -DORVANEL_BUILD_TESTS=OFF >/dev/null
+build=build/release
+cmake --preset release >/dev/null
 cmake --build "$build" --target orvanel-server -j2 >/dev/null
 
 work=$(mktemp -d)
@@ -36,6 +37,10 @@ wait_ready() { # log file -> prints the port
 
 rps() { wrk "$@" | awk '/Requests\/sec/ {print $2}'; }
 
+load() { echo "$(date -u '+%F %H:%M:%S UTC'), load average $(cut -d' ' -f1-3 /proc/loadavg)"; }
+echo "start: $(load)"
+trap 'echo "end: $(load)"; cleanup' EXIT
+
 # 1. The server with a 500-wallpaper feed of distinct uploads.
 "$build/server/orvanel-server" --listen 127.0.0.1:0 --data "$work/data" --io-threads 2 --workers 2 \
   --trusted-proxy 127.0.0.1 >"$work/server.log" 2>&1 &
@@ -52,6 +57,7 @@ echo "feed: $(grep -o '"url"' "$work/images.json" | wc -l) wallpapers, $(wc -c <
 # 2. nginx serving the same bytes.
 nginx_port=$(free_port)
 mkdir -p "$work/nginx/logs" "$work/www/api"
+chmod a+x "$work" # nginx started as root serves as an unprivileged user, who must reach www/
 cp "$work/images.json" "$work/www/api/images"
 cat >"$work/nginx/nginx.conf" <<CONF
 worker_processes 2;
@@ -78,19 +84,24 @@ pids+=($!)
 for _ in $(seq 50); do curl -sf -o /dev/null "http://127.0.0.1:$nginx_port/api/images" && break; sleep 0.1; done
 cmp <(curl -sf "http://127.0.0.1:$nginx_port/api/images") "$work/images.json"
 
-# 3. Feed: alternate the two, three rounds each, 2 wrk threads and 64 connections.
+# 3. Feed: alternate the two, five rounds each, 2 wrk threads and 64 connections. Both share the two
+# cores with wrk, so single rounds vary; the median ratio is the figure.
 echo "GET /api/images, wrk -t2 -c64 -d${duration}s (requests/s):"
-for round in 1 2 3; do
+ratios=()
+for round in 1 2 3 4 5; do
   ours=$(rps -t2 -c64 -d"${duration}s" "$base/api/images")
   theirs=$(rps -t2 -c64 -d"${duration}s" "http://127.0.0.1:$nginx_port/api/images")
-  echo "  round $round: orvanel-server $ours, nginx $theirs, ratio $(awk "BEGIN {printf \"%.2f\", $ours / $theirs}")"
+  ratios+=("$(awk "BEGIN {printf \"%.2f\", $ours / $theirs}")")
+  echo "  round $round: orvanel-server $ours, nginx $theirs, ratio ${ratios[-1]}"
 done
+echo "  median ratio: $(printf '%s\n' "${ratios[@]}" | sort -n | awk 'NR == 3')"
 
 # 4. Upvotes: every request a new voter.
-target=$(grep -o '"url":"[^"]*"' "$work/images.json" | head -1 | cut -d'"' -f4)
+# awk reads its whole input: `head` would end grep with SIGPIPE, which pipefail counts as a failure.
+target=$(grep -o '"url":"[^"]*"' "$work/images.json" | awk -F'"' 'NR == 1 {print $4}')
 echo "POST /api/upvote, wrk -t2 -c64 -d${duration}s: $(ORVANEL_BENCH_URL="$target" rps -t2 -c64 -d"${duration}s" \
   -s bench/server/upvote.lua "$base/api/upvote") requests/s"
-echo "  votes counted: $(curl -sf "$base/api/popular?page=1" | grep -o '"votes":[0-9]*' | head -1)"
+echo "  votes counted: $(curl -sf "$base/api/popular?page=1" | grep -o '"votes":[0-9]*' | awk 'NR == 1')"
 
 # 5. Generation latency on an idle queue: POST, then poll every 10 ms until succeeded.
 echo "create-images -> succeeded (idle queue), milliseconds:"

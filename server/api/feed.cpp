@@ -80,7 +80,9 @@ FeedService::FeedBytes FeedService::feed() {
         for (const auto& wallpaper : store_.feed(settings_.feedLimit))
             array.push_back(recordJson(wallpaper, settings_.publicUrl));
         auto json = std::make_shared<const std::string>(array.dump());
-        built_ = {json, std::make_shared<const std::string>(gzip(*json))};
+        auto zipped = std::make_shared<const std::string>(gzip(*json));
+        built_ = {{json, std::make_shared<const BodyFile>(*json, images_.directory())},
+                  {zipped, std::make_shared<const BodyFile>(*zipped, images_.directory())}};
         builtVersion_ = version;
     }
     return built_;
@@ -90,12 +92,12 @@ Response FeedService::images(const Request& request) {
     const auto bytes = feed();
     Response response = Response::json(200, {});
     response.withHeader("Cache-Control", "no-store").withHeader("Vary", "Accept-Encoding");
-    if (acceptsGzip(request)) {
-        response.body = bytes.gzip;
+    const bool zipped = acceptsGzip(request);
+    if (zipped)
         response.withHeader("Content-Encoding", "gzip");
-    } else {
-        response.body = bytes.json;
-    }
+    const Body& body = zipped ? bytes.gzip : bytes.json;
+    response.body = body.bytes;
+    response.bodyFile = body.file;
     return response;
 }
 

@@ -1,5 +1,5 @@
 // The community side: the feed, the popular list, votes and uploads, with the feed's bytes built
-// once per change and served from memory.
+// once per change and served from memory (the page cache, with sendfile(2); see BodyFile).
 #pragma once
 
 #include "http/router.h"
@@ -26,9 +26,13 @@ class FeedService {
 public:
     FeedService(Store& store, ImageFiles& images, FeedSettings settings);
 
+    struct Body {
+        std::shared_ptr<const std::string> bytes;
+        std::shared_ptr<const BodyFile> file;
+    };
     struct FeedBytes {
-        std::shared_ptr<const std::string> json;
-        std::shared_ptr<const std::string> gzip;
+        Body json;
+        Body gzip;
     };
     // The current feed; built again only after a change.
     FeedBytes feed();

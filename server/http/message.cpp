@@ -2,7 +2,35 @@
 
 #include <nlohmann/json.hpp>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
 namespace orvanel::server {
+
+BodyFile::BodyFile(std::string_view bytes, const std::filesystem::path& directory)
+    : fd_(::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600)), size_(bytes.size()) {
+    if (fd_ < 0)
+        fd_ = memfd_create("body", MFD_CLOEXEC);
+    if (fd_ < 0)
+        throw std::system_error(errno, std::generic_category(), "make a body file");
+    for (std::size_t written = 0; written < bytes.size();) {
+        const ssize_t n = ::write(fd_, bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            const int error = n < 0 ? errno : EIO;
+            ::close(fd_);
+            throw std::system_error(error, std::generic_category(), "write a body file");
+        }
+        written += std::size_t(n);
+    }
+}
+
+BodyFile::~BodyFile() { ::close(fd_); }
 
 std::optional<std::string_view> Request::header(std::string_view name) const {
     for (const auto& [key, value] : headers)

@@ -1,6 +1,7 @@
 // Requests and answers as handlers see them, free of the HTTP library's types.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,10 +26,34 @@ struct Request {
     std::optional<std::string> queryValue(std::string_view name) const;
 };
 
+// A body's bytes in an unnamed file as well, which the front end hands to the socket with sendfile(2)
+// instead of copying them through this process: for bodies built once and served many times (the
+// feed), as a static file server serves files.
+class BodyFile {
+public:
+    // The file is made in directory (O_TMPFILE: never linked, gone when closed), so the bytes sit in
+    // that file system's page cache, which disk file systems keep in large folios that sendfile(2)
+    // moves cheaply; where that is not supported, in memory (memfd). Throws std::system_error when
+    // neither can be made.
+    BodyFile(std::string_view bytes, const std::filesystem::path& directory);
+    ~BodyFile();
+    BodyFile(const BodyFile&) = delete;
+    BodyFile& operator=(const BodyFile&) = delete;
+
+    int fd() const { return fd_; }
+    std::size_t size() const { return size_; }
+
+private:
+    int fd_;
+    std::size_t size_;
+};
+
 struct Response {
     int status = 200;
     std::string contentType;
     std::shared_ptr<const std::string> body = std::make_shared<const std::string>();
+    // When set, holds the same bytes as body and is what gets sent.
+    std::shared_ptr<const BodyFile> bodyFile;
     std::vector<std::pair<std::string, std::string>> headers;
 
     static Response json(int status, std::string body);

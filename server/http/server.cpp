@@ -8,17 +8,24 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/http/span_body.hpp>
 
+#include <sys/sendfile.h>
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <condition_variable>
 #include <cstdio>
 #include <iostream>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <thread>
+#include <vector>
 
 namespace orvanel::server {
 
@@ -37,7 +44,58 @@ void fail(const beast::error_code& ec, const char* operation) {
 // the rejection instead of a reset.
 constexpr auto kLingerAfterRejection = std::chrono::seconds(2);
 
+// How often the sessions' deadlines are checked: a time-out is kept to within this.
+constexpr auto kDeadlineSweep = std::chrono::seconds(1);
+
 using Clock = std::chrono::steady_clock;
+
+// A request's log line reaches stdout at most this late, or as soon as this many bytes of lines wait.
+constexpr auto kRequestLogDelay = std::chrono::milliseconds(100);
+constexpr std::size_t kRequestLogBatchBytes = 16 * 1024;
+
+// The request lines of one I/O thread, written out in batches: one write for many requests, and no
+// lock that the threads take for each request. Used by its thread only.
+class RequestLog {
+public:
+    explicit RequestLog(asio::io_context& context) : timer_(context) {}
+
+    void add(std::string_view method, std::string_view path, int status, std::size_t bytes, double seconds) {
+        char tail[64];
+        const int length = std::snprintf(tail, sizeof tail, " %d %zu %.2fms\n", status, bytes, seconds * 1000);
+        pending_.append(method.empty() ? "-" : method).append(" ").append(path.empty() ? "-" : path);
+        pending_.append(tail, std::size_t(std::clamp(length, 0, int(sizeof tail) - 1)));
+        if (pending_.size() >= kRequestLogBatchBytes)
+            return flush();
+        if (timerArmed_)
+            return;
+        timerArmed_ = true;
+        timer_.expires_after(kRequestLogDelay);
+        timer_.async_wait([this](beast::error_code ec) {
+            timerArmed_ = false;
+            if (!ec)
+                flush();
+        });
+    }
+
+    void flush() {
+        if (pending_.empty())
+            return;
+        std::fwrite(pending_.data(), 1, pending_.size(), stdout);
+        std::fflush(stdout);
+        pending_.clear();
+    }
+
+private:
+    asio::steady_timer timer_;
+    std::string pending_;
+    bool timerArmed_ = false;
+};
+
+// One I/O thread's context, run by that thread alone, and its request log.
+struct IoThread {
+    asio::io_context context{1};
+    RequestLog log{context};
+};
 
 } // namespace
 
@@ -46,7 +104,7 @@ class Session;
 class HttpServer::Impl : public std::enable_shared_from_this<HttpServer::Impl> {
 public:
     Impl(const std::string& host, unsigned short port, const Router& router, Metrics& metrics)
-        : router(router), metrics(metrics), acceptor_(asio::make_strand(ioc_)) {
+        : router(router), metrics(metrics), acceptor_(threads_.front()->context) {
         const tcp::endpoint endpoint(asio::ip::make_address(host), port);
         acceptor_.open(endpoint.protocol());
         acceptor_.set_option(asio::socket_base::reuse_address(true));
@@ -78,26 +136,39 @@ public:
 private:
     void accept();
     void closeIdleSessions();
+    void sweepDeadlines(asio::steady_timer& timer);
 
-    // Declared before the I/O context: sessions that its destruction releases still deregister here.
+    // Declared before the I/O contexts: sessions that their destruction releases still deregister here.
     std::mutex mutex_;
     std::condition_variable changed_;
     bool stopRequested_ = false;
     std::set<Session*> sessions_;
     std::atomic<bool> stopping_{false};
 
-    asio::io_context ioc_;
+    // A connection stays on one I/O thread: no strands, and no thread wakes another to hand over work.
+    // The first thread's context holds the acceptor and the signals; run() adds the other threads.
+    std::vector<std::unique_ptr<IoThread>> threads_ = oneThread();
+    std::size_t nextThread_ = 0;
     tcp::acceptor acceptor_;
+
+    static std::vector<std::unique_ptr<IoThread>> oneThread() {
+        std::vector<std::unique_ptr<IoThread>> threads;
+        threads.push_back(std::make_unique<IoThread>());
+        return threads;
+    }
 };
 
 // One connection: reads requests one after another (keep-alive), answers each, and enforces the
-// read, idle and write time-outs with one deadline timer that cancels the socket's operations.
+// read, idle and write time-outs: each operation sets a deadline, and the server's once-a-second
+// sweep cancels the socket's operations when it has passed. (A timer per operation cost more than
+// the rest of serving the feed.)
 class Session : public std::enable_shared_from_this<Session> {
 public:
-    Session(tcp::socket socket, HttpServer::Impl& server)
-        : socket_(std::move(socket)), deadline_(socket_.get_executor()), server_(server) {
+    Session(tcp::socket socket, HttpServer::Impl& server, RequestLog& log)
+        : socket_(std::move(socket)), server_(server), log_(log) {
         beast::error_code ec;
         peerAddress_ = socket_.remote_endpoint(ec).address().to_string();
+        socket_.native_non_blocking(true, ec); // for sendFile's own send(2) and sendfile(2) calls
         server_.add(this);
     }
     ~Session() { server_.remove(this); }
@@ -116,22 +187,24 @@ public:
         });
     }
 
-private:
-    void arm(Clock::duration timeout) {
-        const auto id = ++deadlineId_;
-        timedOut_ = false;
-        deadline_.expires_after(timeout);
-        deadline_.async_wait([self = shared_from_this(), id](beast::error_code ec) {
-            if (ec || id != self->deadlineId_)
+    // The sweep: on the session's own thread, ends the operation in progress if its deadline passed.
+    void checkDeadline() {
+        asio::post(socket_.get_executor(), [self = shared_from_this()] {
+            if (Clock::now() < self->deadline_)
                 return;
+            self->disarm();
             self->timedOut_ = true;
+            beast::error_code ec;
             self->socket_.cancel(ec);
         });
     }
-    void disarm() {
-        ++deadlineId_;
-        deadline_.cancel();
+
+private:
+    void arm(Clock::duration timeout) {
+        deadline_ = Clock::now() + timeout;
+        timedOut_ = false;
     }
+    void disarm() { deadline_ = Clock::time_point::max(); }
 
     void readHead() {
         if (server_.stopping())
@@ -237,8 +310,7 @@ private:
         const auto& answer = routed.response;
         const double seconds = std::chrono::duration<double>(Clock::now() - started_).count();
         server_.metrics.recordRequest(routed.route, answer.status, seconds);
-        std::printf("%s %s %d %zu %.2fms\n", method_.empty() ? "-" : method_.c_str(), path_.empty() ? "-" : path_.c_str(),
-                    answer.status, answer.body->size(), seconds * 1000);
+        log_.add(method_, path_, answer.status, answer.body->size(), seconds);
 
         auto response = std::make_shared<http::response<http::span_body<const char>>>();
         response->result(static_cast<unsigned>(answer.status));
@@ -248,23 +320,62 @@ private:
         for (const auto& [name, value] : answer.headers)
             response->set(name, value);
         response->keep_alive(keepAlive);
+        arm(limits::kWriteTimeout);
         if (headOnly) {
             response->content_length(answer.body->size());
+        } else if (answer.bodyFile) {
+            response->content_length(answer.bodyFile->size());
+            std::ostringstream head;
+            head << response->base();
+            return sendFile(std::make_shared<const std::string>(head.str()), answer.bodyFile, 0, 0, keepAlive);
         } else {
             response->body() = {answer.body->data(), answer.body->size()};
             response->prepare_payload();
         }
-        arm(limits::kWriteTimeout);
         http::async_write(socket_, *response,
                           [self = shared_from_this(), response, body = answer.body, keepAlive](beast::error_code ec,
                                                                                                std::size_t) {
-                              self->disarm();
-                              if (ec)
-                                  return self->close();
-                              if (!keepAlive)
-                                  return self->lingeringClose();
-                              self->readHead();
+                              self->written(ec, keepAlive);
                           });
+    }
+
+    // Sends head and then the body file from offset, as far as the socket takes them, and waits for
+    // room for the rest. The head goes with MSG_MORE, so it leaves in one segment with the body's start.
+    void sendFile(std::shared_ptr<const std::string> head, std::shared_ptr<const BodyFile> file, std::size_t headSent,
+                  off_t offset, bool keepAlive) {
+        const int fd = socket_.native_handle();
+        while (headSent < head->size() || std::size_t(offset) < file->size()) {
+            const bool inHead = headSent < head->size();
+            const ssize_t sent = inHead ? ::send(fd, head->data() + headSent, head->size() - headSent,
+                                                 MSG_MORE | MSG_NOSIGNAL | MSG_DONTWAIT)
+                                        : ::sendfile(fd, file->fd(), &offset, file->size() - std::size_t(offset));
+            if (sent < 0 && errno == EINTR)
+                continue;
+            if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                socket_.async_wait(tcp::socket::wait_write, [self = shared_from_this(), head, file, headSent, offset,
+                                                             keepAlive](beast::error_code ec) {
+                    if (ec)
+                        return self->written(ec, keepAlive);
+                    self->sendFile(head, file, headSent, offset, keepAlive);
+                });
+                return;
+            }
+            if (sent <= 0) // sendfile(2) returns 0 only if the file were shorter than its size
+                return written(sent < 0 ? beast::error_code(errno, beast::system_category()) : asio::error::eof,
+                               keepAlive);
+            if (inHead)
+                headSent += std::size_t(sent); // sendfile(2) moves offset itself
+        }
+        written({}, keepAlive);
+    }
+
+    void written(beast::error_code ec, bool keepAlive) {
+        disarm();
+        if (ec)
+            return close();
+        if (!keepAlive)
+            return lingeringClose();
+        readHead();
     }
 
     // Stops sending, then reads and discards what the client still sends for a short while.
@@ -290,28 +401,31 @@ private:
     }
 
     tcp::socket socket_;
-    asio::steady_timer deadline_;
+    Clock::time_point deadline_ = Clock::time_point::max();
     HttpServer::Impl& server_;
+    RequestLog& log_;
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::string_body>> parser_;
     std::string peerAddress_;
     std::string method_;
     std::string path_;
     Clock::time_point started_ = Clock::now();
-    std::uint64_t deadlineId_ = 0;
     bool timedOut_ = false;
     bool waitingForRequest_ = false;
     std::array<char, 16 * 1024> scratch_{};
 };
 
 void HttpServer::Impl::accept() {
-    acceptor_.async_accept(asio::make_strand(ioc_), [self = shared_from_this()](beast::error_code ec, tcp::socket socket) {
+    // Connections go to the threads in turn.
+    IoThread& thread = *threads_[nextThread_++ % threads_.size()];
+    acceptor_.async_accept(thread.context, [self = shared_from_this(), &log = thread.log](beast::error_code ec,
+                                                                                         tcp::socket socket) {
         if (ec == asio::error::operation_aborted || self->stopping_)
             return;
         if (ec)
             fail(ec, "accept");
         else
-            std::make_shared<Session>(std::move(socket), *self)->start();
+            std::make_shared<Session>(std::move(socket), *self, log)->start();
         self->accept();
     });
 }
@@ -323,8 +437,32 @@ void HttpServer::Impl::closeIdleSessions() {
             alive->stopIfIdle();
 }
 
+void HttpServer::Impl::sweepDeadlines(asio::steady_timer& timer) {
+    timer.expires_after(kDeadlineSweep);
+    timer.async_wait([this, &timer](beast::error_code ec) {
+        if (ec)
+            return;
+        std::vector<std::shared_ptr<Session>> alive;
+        {
+            std::lock_guard lock(mutex_);
+            for (Session* session : sessions_)
+                if (auto held = session->weak_from_this().lock())
+                    alive.push_back(std::move(held));
+        }
+        // Outside the lock: the last reference to a session may go here, and its destructor locks.
+        for (const auto& session : alive)
+            session->checkDeadline();
+        sweepDeadlines(timer);
+    });
+}
+
 void HttpServer::Impl::run(int threads, bool handleSignals) {
-    asio::signal_set signals(ioc_);
+    // sendfile(2) takes no MSG_NOSIGNAL: a client that leaves in the middle of an answer must be an
+    // EPIPE for its session, not a signal that ends the process.
+    std::signal(SIGPIPE, SIG_IGN);
+    while (threads_.size() < std::size_t(std::max(1, threads)))
+        threads_.push_back(std::make_unique<IoThread>());
+    asio::signal_set signals(threads_.front()->context);
     if (handleSignals) {
         signals.add(SIGINT);
         signals.add(SIGTERM);
@@ -333,11 +471,15 @@ void HttpServer::Impl::run(int threads, bool handleSignals) {
                 self->requestStop();
         });
     }
-    auto work = asio::make_work_guard(ioc_);
+    std::vector<asio::executor_work_guard<asio::io_context::executor_type>> work;
+    for (auto& thread : threads_)
+        work.push_back(asio::make_work_guard(thread->context));
     accept();
+    asio::steady_timer sweep(threads_.front()->context);
+    sweepDeadlines(sweep);
     std::vector<std::thread> pool;
-    for (int i = 0; i < std::max(1, threads); ++i)
-        pool.emplace_back([this] { ioc_.run(); });
+    for (auto& thread : threads_)
+        pool.emplace_back([&context = thread->context] { context.run(); });
 
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return stopRequested_; });
@@ -348,19 +490,23 @@ void HttpServer::Impl::run(int threads, bool handleSignals) {
         beast::error_code ec;
         self->acceptor_.close(ec);
     });
-    asio::post(ioc_, [&signals] {
+    asio::post(threads_.front()->context, [&signals, &sweep] {
         beast::error_code ec;
         signals.cancel(ec);
+        sweep.cancel();
     });
     closeIdleSessions();
     lock.lock();
     changed_.wait_for(lock, limits::kShutdownDrain, [this] { return sessions_.empty(); });
     lock.unlock();
 
-    work.reset();
-    ioc_.stop();
+    work.clear();
+    for (auto& thread : threads_)
+        thread->context.stop();
     for (auto& thread : pool)
         thread.join();
+    for (auto& thread : threads_)
+        thread->log.flush();
     std::fflush(stdout);
 }
 

@@ -21,6 +21,7 @@ public:
     std::optional<std::string> read(const std::string& fileName) const;
 
     static bool isStoredName(std::string_view fileName);
+    const std::filesystem::path& directory() const { return directory_; }
 
 private:
     std::filesystem::path directory_;
