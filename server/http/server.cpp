@@ -23,7 +23,6 @@
 #include <mutex>
 #include <optional>
 #include <set>
-#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -325,9 +324,7 @@ private:
             response->content_length(answer.body->size());
         } else if (answer.bodyFile) {
             response->content_length(answer.bodyFile->size());
-            std::ostringstream head;
-            head << response->base();
-            return sendFile(std::make_shared<const std::string>(head.str()), answer.bodyFile, 0, 0, keepAlive);
+            return sendFile(std::make_shared<const std::string>(headText(*response)), answer.bodyFile, 0, 0, keepAlive);
         } else {
             response->body() = {answer.body->data(), answer.body->size()};
             response->prepare_payload();
@@ -337,6 +334,21 @@ private:
                                                                                                std::size_t) {
                               self->written(ec, keepAlive);
                           });
+    }
+
+    // The status line and header fields as they go on the wire, up to and with the empty line.
+    template <class Message>
+    static std::string headText(const Message& message) {
+        std::string head = "HTTP/1.1 " + std::to_string(message.result_int()) + " ";
+        const auto add = [&head](beast::string_view text) { head.append(text.data(), text.size()); };
+        add(message.reason());
+        for (const auto& field : message) {
+            head += "\r\n";
+            add(field.name_string());
+            head += ": ";
+            add(field.value());
+        }
+        return head + "\r\n\r\n";
     }
 
     // Sends head and then the body file from offset, as far as the socket takes them, and waits for
