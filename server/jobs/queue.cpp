@@ -63,6 +63,7 @@ std::optional<QueuedJob> GenerationQueue::submit(const std::string& prompt) {
             return std::nullopt;
         const auto seed = freshSeed();
         job = store_.addJob(prompt, designFromPrompt(prompt, seed), clock_());
+        ++submissions_;
     }
     wake_.notify_one();
     return QueuedJob{job, expectedWaitMs(position)};
@@ -108,10 +109,12 @@ void GenerationQueue::recordRenderTime(double seconds) {
 
 void GenerationQueue::work() {
     for (;;) {
+        std::uint64_t submissionsSeen = 0;
         {
             std::unique_lock lock(mutex_);
             if (stopping_)
                 return;
+            submissionsSeen = submissions_;
         }
         std::optional<Job> job;
         try {
@@ -124,8 +127,10 @@ void GenerationQueue::work() {
             continue;
         }
         std::unique_lock lock(mutex_);
-        // Submissions notify; the time-out also picks up jobs another process queued.
-        wake_.wait_for(lock, std::chrono::seconds(1), [this] { return stopping_; });
+        // A submission since the claim wakes the worker at once (even one made before this wait began);
+        // the time-out also picks up jobs another process queued.
+        wake_.wait_for(lock, std::chrono::seconds(1),
+                       [&] { return stopping_ || submissions_ != submissionsSeen; });
     }
 }
 

@@ -68,6 +68,7 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     bool stopping_ = false;
+    std::uint64_t submissions_ = 0; // counts submit() calls, so a waiting worker can tell it missed none
     std::vector<std::thread> workers_;
 
     mutable std::mutex statsMutex_;
