@@ -6,11 +6,10 @@
 #include "community/imagedata.h"
 #include "platform/feedbackgenerator.h"
 #include "platform/scheduler.h"
+#include "support/encodedimage.h"
 #include "support/fakebackend.h"
 
-#include <QBuffer>
 #include <QDir>
-#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -40,14 +39,7 @@ struct ScreenFixture {
     // Serves a small PNG at path.
     void servePicture(const QString& path) {
         fake.setFallback(path, [](const RecordedRequest&) {
-            QImage image(8, 8, QImage::Format_RGB32);
-            image.fill(Qt::magenta);
-            QByteArray png;
-            QBuffer buffer(&png);
-            buffer.open(QIODevice::WriteOnly);
-            image.save(&buffer, "PNG");
-            ScriptedResponse response{200, png, {{"Content-Type", "image/png"}}, false};
-            return response;
+            return ScriptedResponse{200, encodedImage("PNG", Qt::magenta), {{"Content-Type", "image/png"}}, false};
         });
     }
 };

@@ -2,10 +2,10 @@
 // test images saved into it.
 #pragma once
 
-#include <QBuffer>
+#include "support/encodedimage.h"
+
 #include <QDir>
 #include <QDirIterator>
-#include <QImage>
 #include <QTemporaryDir>
 
 namespace orvanel::test {
@@ -35,15 +35,5 @@ private:
     QTemporaryDir temp_;
     QString root_;
 };
-
-inline QByteArray encodedImage(const char* format, QColor color, int side = 8) {
-    QImage image(side, side, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
 
 } // namespace orvanel::test

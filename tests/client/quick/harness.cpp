@@ -2,9 +2,8 @@
 
 #include "backend/backend.h"
 #include "platform/usagesignals.h"
+#include "support/encodedimage.h"
 
-#include <QBuffer>
-#include <QImage>
 #include <QJSValue>
 #include <QJsonDocument>
 
@@ -16,16 +15,6 @@ QByteArray json(const QVariant& value) {
     // A JS array or object may arrive wrapped; JSON wants the plain variant.
     const QVariant plain = value.canConvert<QJSValue>() ? value.value<QJSValue>().toVariant() : value;
     return QJsonDocument::fromVariant(plain).toJson(QJsonDocument::Compact);
-}
-
-QByteArray smallPng() {
-    QImage image(8, 8, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
 }
 
 } // namespace
@@ -48,7 +37,7 @@ void Harness::advance(int milliseconds) { scheduler_.advance(Milliseconds(millis
 QString Harness::address(const QString& path) const { return fake_->baseUrl().toString() + path; }
 
 QString Harness::servePicture(const QString& path) {
-    static const QByteArray png = smallPng();
+    static const QByteArray png = encodedImage("PNG", Qt::darkCyan);
     fake_->setFallback(path, [](const RecordedRequest&) {
         return ScriptedResponse{200, png, {{"Content-Type", "image/png"}}, false};
     });
