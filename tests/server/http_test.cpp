@@ -1,6 +1,7 @@
 // The endpoints over real HTTP on a loopback port the system picks, with a fake renderer.
 #include "testsupport.h"
 
+#include <boost/asio.hpp>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <zlib.h>
@@ -289,6 +290,36 @@ TEST(HttpBadInput, OversizedHeadsAndGarbageAreRefusedOnTheWire) {
                                          "GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n"
                                          "GET /healthz HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
     EXPECT_EQ(std::count(twice.begin(), twice.end(), '{'), 2) << twice;
+}
+
+// Sends a GET, reads the first bytes of the answer, then resets the connection (linger 0), so the
+// server is left writing the rest into a closed socket.
+void getAndVanish(unsigned short port, const std::string& target) {
+    boost::asio::io_context ioc;
+    boost::asio::ip::tcp::socket socket(ioc);
+    socket.connect({boost::asio::ip::make_address("127.0.0.1"), port});
+    socket.set_option(boost::asio::socket_base::linger(true, 0));
+    boost::asio::write(socket, boost::asio::buffer("GET " + target + " HTTP/1.1\r\nHost: x\r\n\r\n"));
+    std::array<char, 512> first{};
+    boost::system::error_code ec;
+    socket.read_some(boost::asio::buffer(first), ec);
+    socket.close();
+}
+
+TEST(HttpBadInput, ClientsThatVanishMidAnswerLeaveTheServerServing) {
+    RunningServer server;
+    // An answer far larger than the socket buffers, so the server is still sending when the client goes.
+    const std::string large = test::makeJpeg(1600, 1600);
+    ASSERT_GT(large.size(), 1'000'000u);
+    const std::string url = json::parse(server.upload(large).body)["url"];
+    const std::string image = path(url, server.publicUrl());
+    for (int i = 0; i < 30; ++i) {
+        getAndVanish(server.port(), image);
+        getAndVanish(server.port(), "/api/images");
+    }
+    EXPECT_EQ(server.get("/healthz").status, 200);
+    EXPECT_EQ(server.get(image).body, large);
+    EXPECT_EQ(json::parse(server.get("/api/images").body).size(), 1u);
 }
 
 } // namespace
