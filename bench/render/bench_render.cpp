@@ -11,17 +11,17 @@ namespace {
 using namespace orvanel;
 
 void renderAndEncode(benchmark::State& state) {
-    render::WallpaperSpec spec;
-    spec.style = int(state.range(0));
+    render::WallpaperParams params;
+    params.style = int(state.range(0));
     std::uint64_t job = 0;
     for (auto _ : state) {
         // A different color, element and seed each time, as real jobs have.
-        spec.color = int((job * 5 + std::uint64_t(spec.style)) % choices::kColors.size());
-        spec.element = int((job * 7 + std::uint64_t(spec.style) * 3) % choices::kElements.size());
-        spec.seed = 1000 + job++;
-        benchmark::DoNotOptimize(render::renderJpeg(spec));
+        params.color = int((job * 5 + std::uint64_t(params.style)) % choices::kColors.size());
+        params.element = int((job * 7 + std::uint64_t(params.style) * 3) % choices::kElements.size());
+        params.seed = 1000 + job++;
+        benchmark::DoNotOptimize(render::renderJpeg(params));
     }
-    state.SetLabel(std::string(choices::kStyles[std::size_t(spec.style)]));
+    state.SetLabel(std::string(choices::kStyles[std::size_t(params.style)]));
 }
 
 } // namespace

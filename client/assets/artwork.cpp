@@ -121,14 +121,14 @@ int main(int argc, char** argv) {
             writePng((dir / (size == 512 ? "icon-clear.png" : "icon-256.png")).string(), size, size, 4, iconArt.data);
         }
         for (std::size_t i = 0; i < std::size(kSamples); ++i) {
-            WallpaperSpec spec;
-            spec.style = orvanel::choices::indexOf(orvanel::choices::kStyles, kSamples[i].style);
-            spec.color = orvanel::choices::indexOf(orvanel::choices::kColors, kSamples[i].color);
-            spec.element = orvanel::choices::indexOf(orvanel::choices::kElements, kSamples[i].element);
-            spec.seed = 1000 + i;
-            spec.width = 360;
-            spec.height = 640;
-            writeFile(dir / ("example" + std::to_string(i + 1) + ".jpg"), renderJpeg(spec));
+            WallpaperParams params;
+            params.style = orvanel::choices::indexOf(orvanel::choices::kStyles, kSamples[i].style);
+            params.color = orvanel::choices::indexOf(orvanel::choices::kColors, kSamples[i].color);
+            params.element = orvanel::choices::indexOf(orvanel::choices::kElements, kSamples[i].element);
+            params.seed = 1000 + i;
+            params.width = 360;
+            params.height = 640;
+            writeFile(dir / ("example" + std::to_string(i + 1) + ".jpg"), renderJpeg(params));
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "orvanel-artwork: %s\n", e.what());

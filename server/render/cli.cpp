@@ -151,18 +151,18 @@ Pixels contactSheet(const std::vector<Pixels>& cells, const std::vector<std::str
 int runRenderCommand(const std::vector<std::string>& arguments) {
     return runCommand(kRenderUsage, [&] {
         const auto options = parseOptions(arguments, {"--style", "--color", "--element", "--seed", "--size", "-o"});
-        WallpaperSpec spec;
-        spec.style = choiceIndex(choices::kStyles, required(options, "--style"), "style");
-        spec.color = choiceIndex(choices::kColors, required(options, "--color"), "color");
-        spec.element = choiceIndex(choices::kElements, required(options, "--element"), "element");
-        spec.seed = parseSeed(options);
+        WallpaperParams params;
+        params.style = choiceIndex(choices::kStyles, required(options, "--style"), "style");
+        params.color = choiceIndex(choices::kColors, required(options, "--color"), "color");
+        params.element = choiceIndex(choices::kElements, required(options, "--element"), "element");
+        params.seed = parseSeed(options);
         if (const auto size = parseSize(options, "--size"))
-            std::tie(spec.width, spec.height) = *size;
+            std::tie(params.width, params.height) = *size;
         const std::string& path = required(options, "-o");
-        writeImage(path, render(spec), wantsFullChroma(spec.style));
-        std::printf("wrote %s (%s, %s, %s, seed %llu, %dx%d)\n", path.c_str(), choices::kStyles[std::size_t(spec.style)].data(),
-                    choices::kColors[std::size_t(spec.color)].data(), choices::kElements[std::size_t(spec.element)].data(),
-                    static_cast<unsigned long long>(spec.seed), spec.width, spec.height);
+        writeImage(path, render(params), wantsFullChroma(params.style));
+        std::printf("wrote %s (%s, %s, %s, seed %llu, %dx%d)\n", path.c_str(), choices::kStyles[std::size_t(params.style)].data(),
+                    choices::kColors[std::size_t(params.color)].data(), choices::kElements[std::size_t(params.element)].data(),
+                    static_cast<unsigned long long>(params.seed), params.width, params.height);
         return 0;
     });
 }
@@ -170,24 +170,24 @@ int runRenderCommand(const std::vector<std::string>& arguments) {
 int runContactSheetCommand(const std::vector<std::string>& arguments) {
     return runCommand(kSheetUsage, [&] {
         const auto options = parseOptions(arguments, {"--color", "--element", "--seed", "--cell", "-o"});
-        WallpaperSpec spec;
-        spec.color = choiceIndex(choices::kColors, required(options, "--color"), "color");
-        spec.element = choiceIndex(choices::kElements, required(options, "--element"), "element");
-        spec.seed = parseSeed(options);
-        std::tie(spec.width, spec.height) = parseSize(options, "--cell").value_or(std::pair{108, 192});
+        WallpaperParams params;
+        params.color = choiceIndex(choices::kColors, required(options, "--color"), "color");
+        params.element = choiceIndex(choices::kElements, required(options, "--element"), "element");
+        params.seed = parseSeed(options);
+        std::tie(params.width, params.height) = parseSize(options, "--cell").value_or(std::pair{108, 192});
         const std::string& path = required(options, "-o");
         std::vector<Pixels> cells;
         std::vector<std::string_view> labels;
         for (int style = 0; style < int(choices::kStyles.size()); ++style) {
-            spec.style = style;
-            cells.push_back(render(spec));
+            params.style = style;
+            cells.push_back(render(params));
             labels.push_back(choices::kStyles[std::size_t(style)]);
         }
         const Pixels sheet = contactSheet(cells, labels, 6);
         writeImage(path, sheet, true);
         std::printf("wrote %s (%zu styles, %s, %s, seed %llu)\n", path.c_str(), cells.size(),
-                    choices::kColors[std::size_t(spec.color)].data(), choices::kElements[std::size_t(spec.element)].data(),
-                    static_cast<unsigned long long>(spec.seed));
+                    choices::kColors[std::size_t(params.color)].data(), choices::kElements[std::size_t(params.element)].data(),
+                    static_cast<unsigned long long>(params.seed));
         return 0;
     });
 }

@@ -12,12 +12,12 @@ namespace orvanel::render {
 
 namespace {
 
-void validate(const WallpaperSpec& spec) {
-    if (spec.style < 0 || spec.style >= int(choices::kStyles.size()) || spec.color < 0 ||
-        spec.color >= int(choices::kColors.size()) || spec.element < 0 ||
-        spec.element >= int(choices::kElements.size()))
+void validate(const WallpaperParams& params) {
+    if (params.style < 0 || params.style >= int(choices::kStyles.size()) || params.color < 0 ||
+        params.color >= int(choices::kColors.size()) || params.element < 0 ||
+        params.element >= int(choices::kElements.size()))
         throw std::invalid_argument("choice out of range");
-    if (spec.width < 1 || spec.height < 1 || spec.width > kMaxDimension || spec.height > kMaxDimension)
+    if (params.width < 1 || params.height < 1 || params.width > kMaxDimension || params.height > kMaxDimension)
         throw std::invalid_argument("size out of range");
 }
 
@@ -69,14 +69,14 @@ int defaultThreads() { return int(std::clamp(std::thread::hardware_concurrency()
 
 } // namespace
 
-Pixels render(const WallpaperSpec& spec) { return render(spec, defaultThreads()); }
+Pixels render(const WallpaperParams& params) { return render(params, defaultThreads()); }
 
-Pixels render(const WallpaperSpec& spec, int threads) {
-    validate(spec);
-    Canvas canvas(spec.width, spec.height, std::max(1, threads));
-    Scene scene(spec, canvas);
+Pixels render(const WallpaperParams& params, int threads) {
+    validate(params);
+    Canvas canvas(params.width, params.height, std::max(1, threads));
+    Scene scene(params, canvas);
     paintStyle(scene);
-    return finish(canvas, styleTraits(spec.style), scene.palette.isRainbow(), scene.noiseSeed ^ 0xF1A15u);
+    return finish(canvas, styleTraits(params.style), scene.palette.isRainbow(), scene.noiseSeed ^ 0xF1A15u);
 }
 
 bool wantsFullChroma(int style) { return styleTraits(style).fullChroma; }
@@ -99,8 +99,8 @@ std::vector<std::uint8_t> encodeJpeg(const Pixels& pixels, int quality, bool ful
     return bytes;
 }
 
-std::vector<std::uint8_t> renderJpeg(const WallpaperSpec& spec) {
-    return encodeJpeg(render(spec), kJpegQuality, wantsFullChroma(spec.style));
+std::vector<std::uint8_t> renderJpeg(const WallpaperParams& params) {
+    return encodeJpeg(render(params), kJpegQuality, wantsFullChroma(params.style));
 }
 
 } // namespace orvanel::render

@@ -7,7 +7,7 @@
 
 namespace orvanel::render {
 
-struct WallpaperSpec {
+struct WallpaperParams {
     int style = 0;   // index into choices::kStyles
     int color = 0;   // index into choices::kColors
     int element = 0; // index into choices::kElements
@@ -27,9 +27,9 @@ inline constexpr int kMaxDimension = 4096;
 
 // Renders the wallpaper. Throws std::invalid_argument for indices out of range or a size outside
 // 1..kMaxDimension.
-Pixels render(const WallpaperSpec& spec);
+Pixels render(const WallpaperParams& params);
 // The same on the given number of threads (the bytes do not depend on it).
-Pixels render(const WallpaperSpec& spec, int threads);
+Pixels render(const WallpaperParams& params, int threads);
 
 // Encodes pixels as a baseline JPEG. Throws std::runtime_error when the encoder fails.
 std::vector<std::uint8_t> encodeJpeg(const Pixels& pixels, int quality, bool fullChroma);
@@ -40,6 +40,6 @@ bool wantsFullChroma(int style);
 inline constexpr int kJpegQuality = 88;
 
 // render + encodeJpeg with the quality and chroma the style wants.
-std::vector<std::uint8_t> renderJpeg(const WallpaperSpec& spec);
+std::vector<std::uint8_t> renderJpeg(const WallpaperParams& params);
 
 } // namespace orvanel::render

@@ -13,9 +13,9 @@
 namespace orvanel::render {
 
 struct Scene {
-    Scene(const WallpaperSpec& spec, Canvas& canvas);
+    Scene(const WallpaperParams& params, Canvas& canvas);
 
-    const WallpaperSpec& spec;
+    const WallpaperParams& params;
     Canvas& canvas;
     Palette palette;
     Rng rng;

@@ -63,7 +63,7 @@ void geometric(Scene& scene) {
         if (((h >> 8) & 15u) == 0 && calm > 0.5f)
             cell = pal.accent();
         const float quarter = kPi * 0.5f * float((h >> 12) & 3u);
-        const ShapeSample s = elementShape(scene.spec.element, rotate(local, quarter) * (1.f / 0.72f));
+        const ShapeSample s = elementShape(scene.params.element, rotate(local, quarter) * (1.f / 0.72f));
         const Rgb figure = pal.tone(mixf(tones[1], tones[front], calm));
         cell = mix(cell, figure, coverage(s.distance * 0.72f * tile * 0.5f, canvas) * (0.25f + 0.75f * calm));
         return mix(cell, ground, clamp01(0.5f + boxDistance * tile * 0.5f * canvas.unitPx));
@@ -120,9 +120,9 @@ void minimalist(Scene& scene) {
     const bool left = scene.rng.unit() < 0.5f;
     const float third = left ? 1.f / 3.f : 2.f / 3.f;
     std::vector<Motif> shapes = {
-        {scene.spec.element, {e.x * (third + scene.rng.range(-0.05f, 0.05f)), e.y * scene.rng.range(0.45f, 0.72f)},
+        {scene.params.element, {e.x * (third + scene.rng.range(-0.05f, 0.05f)), e.y * scene.rng.range(0.45f, 0.72f)},
          scene.rng.range(0.18f, 0.3f) * e.x, scene.rng.range(-0.4f, 0.4f)},
-        {scene.spec.element, {e.x * (1.f - third + scene.rng.range(-0.1f, 0.1f)), e.y * scene.rng.range(0.3f, 0.85f)},
+        {scene.params.element, {e.x * (1.f - third + scene.rng.range(-0.1f, 0.1f)), e.y * scene.rng.range(0.3f, 0.85f)},
          scene.rng.range(0.05f, 0.09f) * e.x, scene.rng.range(-0.6f, 0.6f)},
     };
     const Rgb fills[] = {pal.tone(0.28f), pal.isNeutral() ? pal.tone(0.5f) : pal.accent()};
@@ -181,7 +181,7 @@ void dynamic(Scene& scene) {
     for (int i = 0; i < count; ++i) {
         const float s = scene.rng.range(-0.55f, 0.75f);
         const Vec2 c = Vec2{e.x * 0.5f, e.y * 0.6f} + along * (s * e.y * 0.5f) + across * scene.rng.range(-0.12f, 0.12f);
-        flying.push_back({scene.spec.element, c, e.x * mixf(0.04f, 0.16f, std::pow(scene.rng.unit(), 1.5f)), angle + kPi * 0.5f});
+        flying.push_back({scene.params.element, c, e.x * mixf(0.04f, 0.16f, std::pow(scene.rng.unit(), 1.5f)), angle + kPi * 0.5f});
     }
     for (int echo = 4; echo >= 0; --echo) {
         std::vector<Motif> layer = flying;
@@ -320,7 +320,7 @@ void vortex(Scene& scene) {
         centres.push_back({{e.x * scene.rng.range(0.1f, 0.9f), e.y * scene.rng.range(0.75f, 0.95f)}, scene.rng.range(-3.f, 3.f), 0.2f});
     const std::uint32_t ns = scene.noiseSeed;
     const float cell = 0.16f;
-    const int element = scene.spec.element;
+    const int element = scene.params.element;
     const auto field = makeField<Rgb>(canvas, 2, [&](Vec2 p) {
         Vec2 q = p;
         for (const Centre& c : centres) {
@@ -348,7 +348,7 @@ void fractal(Scene& scene) {
     const Vec2 centre{e.x * 0.5f, e.y * 0.58f};
     const float zoom = scene.rng.range(1.7f, 2.4f), turn = scene.rng.range(0, kTau);
     const float offset = scene.rng.unit();
-    const int element = scene.spec.element;
+    const int element = scene.params.element;
     const auto field = makeField<Rgb>(canvas, 2, [&](Vec2 p) {
         Vec2 z = rotate(p - centre, turn) * zoom;
         float trap = 1e9f;
@@ -378,7 +378,7 @@ void trippy(Scene& scene) {
     const Vec2 centre{e.x * 0.5f, e.y * scene.rng.range(0.55f, 0.62f)};
     const int wedges = 6 + 2 * scene.rng.below(4);
     const std::uint32_t ns = scene.noiseSeed;
-    const int element = scene.spec.element;
+    const int element = scene.params.element;
     const float rings = scene.rng.range(5.f, 9.f);
     const auto field = makeField<Rgb>(canvas, 2, [&](Vec2 p) {
         const Vec2 d = p - centre;
@@ -445,7 +445,7 @@ void floral(Scene& scene) {
         for (int i = count - 1; i >= 0; --i) {
             const float k = std::sqrt((float(i) + 0.5f) / float(count));
             const float a = float(i) * 2.39996f + spin;
-            petals.push_back({scene.spec.element, centre + Vec2{std::cos(a), std::sin(a)} * (k * size),
+            petals.push_back({scene.params.element, centre + Vec2{std::cos(a), std::sin(a)} * (k * size),
                               size * (0.05f + 0.13f * k), a + kPi * 0.5f});
             depth.push_back(k);
         }

@@ -341,8 +341,8 @@ void textual(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
     const Motif hero = scene.hero(0.4f);
-    const std::string element = upper(choices::kElements[std::size_t(scene.spec.element)]);
-    const std::string color = upper(choices::kColors[std::size_t(scene.spec.color)]);
+    const std::string element = upper(choices::kElements[std::size_t(scene.params.element)]);
+    const std::string color = upper(choices::kColors[std::size_t(scene.params.color)]);
     const std::string words[] = {element, color, element + " " + element, "FORM " + element, color + " " + element};
     const int rowHeight = std::max(2, int(canvas.unitPx * scene.rng.range(0.075f, 0.1f)));
     const int rowStep = std::max(1, rowHeight * 6 / 5);
@@ -433,7 +433,7 @@ void retro(Scene& scene) {
     const Vec2 e = scene.extent();
     const float horizon = e.y * scene.rng.range(0.58f, 0.76f);
     const float sunRadius = scene.rng.range(0.24f, 0.4f) * e.x;
-    const Motif sun{scene.spec.element, {e.x * scene.rng.range(0.2f, 0.8f), horizon - sunRadius * scene.rng.range(0.2f, 1.1f)}, sunRadius, 0};
+    const Motif sun{scene.params.element, {e.x * scene.rng.range(0.2f, 0.8f), horizon - sunRadius * scene.rng.range(0.2f, 1.1f)}, sunRadius, 0};
     // Mountains on either side of the sun, their ridges from seeded noise.
     const float ridgeHeight = scene.rng.range(0.04f, 0.2f) * e.y;
     const std::uint32_t ridgeSeed = scene.noiseSeed + 5;
@@ -579,9 +579,9 @@ void liquid(Scene& scene) {
         const Vec2 n2 = Vec2{gx / g, gy / g} * rim;
         const float nz = std::sqrt(std::max(0.f, 1.f - dot(n2, n2)));
         const float diffuse = clamp01(0.5f + 0.5f * (n2.x * light.x + n2.y * light.y) + 0.3f * nz);
-        const float spec = std::pow(clamp01(-(n2.x * light.x + n2.y * light.y) * 0.5f + nz * 0.85f), 40.f);
+        const float params = std::pow(clamp01(-(n2.x * light.x + n2.y * light.y) * 0.5f + nz * 0.85f), 40.f);
         Rgb c = pal.tone(0.35f + 0.6f * diffuse);
-        c = screen(c, Rgb{1, 1, 1} * (spec * 0.9f + 0.2f * std::pow(rim, 3.f)));
+        c = screen(c, Rgb{1, 1, 1} * (params * 0.9f + 0.2f * std::pow(rim, 3.f)));
         return mix(ground, c, coverage(d, canvas));
     });
 }

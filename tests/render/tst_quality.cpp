@@ -19,7 +19,7 @@ constexpr int kStyles = int(choices::kStyles.size());
 constexpr int kColors = int(choices::kColors.size());
 constexpr int kElements = int(choices::kElements.size());
 
-WallpaperSpec specFor(int style, int color, std::uint64_t seed) {
+WallpaperParams specFor(int style, int color, std::uint64_t seed) {
     // Elements rotate with the seed so the samples cover all of them.
     return {style, color, int((std::uint64_t(style) * 7 + std::uint64_t(color) * 3 + seed) % kElements), seed, kWidth, kHeight};
 }
@@ -182,9 +182,9 @@ TEST(WallpaperQuality, SeedsGiveDistinctCompositions) {
         for (int color : {2, 9, 13}) {
             std::vector<std::uint64_t> hashes;
             for (std::uint64_t seed = 1; seed <= 5; ++seed) {
-                WallpaperSpec spec = specFor(style, color, 1);
-                spec.seed = seed * 7919;
-                hashes.push_back(differenceHash(belowTheClock(render(spec))));
+                WallpaperParams params = specFor(style, color, 1);
+                params.seed = seed * 7919;
+                hashes.push_back(differenceHash(belowTheClock(render(params))));
             }
             for (std::size_t a = 0; a < hashes.size(); ++a)
                 for (std::size_t b = a + 1; b < hashes.size(); ++b)

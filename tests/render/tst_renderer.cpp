@@ -20,10 +20,10 @@ constexpr int kStyles = int(choices::kStyles.size());
 int styleIndex(std::string_view name) { return choices::indexOf(choices::kStyles, name); }
 
 TEST(Renderer, RefusesChoicesAndSizesOutOfRange) {
-    const WallpaperSpec valid{0, 0, 0, 1, 16, 16};
+    const WallpaperParams valid{0, 0, 0, 1, 16, 16};
     const struct {
         const char* what;
-        WallpaperSpec spec;
+        WallpaperParams params;
     } cases[] = {
         {"style -1", {-1, 0, 0, 1, 16, 16}},     {"style 30", {kStyles, 0, 0, 1, 16, 16}},
         {"color 16", {0, 16, 0, 1, 16, 16}},     {"element 41", {0, 0, 41, 1, 16, 16}},
@@ -32,7 +32,7 @@ TEST(Renderer, RefusesChoicesAndSizesOutOfRange) {
     };
     EXPECT_NO_THROW(render(valid));
     for (const auto& c : cases)
-        EXPECT_THROW(render(c.spec), std::invalid_argument) << c.what;
+        EXPECT_THROW(render(c.params), std::invalid_argument) << c.what;
 }
 
 TEST(Renderer, DrawsEveryStyleAtOddSizesAndAspects) {
@@ -47,20 +47,20 @@ TEST(Renderer, DrawsEveryStyleAtOddSizesAndAspects) {
 
 TEST(Renderer, SameInputsGiveTheSameBytesOnAnyThreadCount) {
     for (int style = 0; style < kStyles; ++style) {
-        const WallpaperSpec spec{style, (style * 7) % 16, (style * 11) % 41, 424242, 72, 128};
-        const Pixels one = render(spec, 1);
+        const WallpaperParams params{style, (style * 7) % 16, (style * 11) % 41, 424242, 72, 128};
+        const Pixels one = render(params, 1);
         for (int threads : {2, 3, 5})
-            ASSERT_EQ(render(spec, threads).rgb, one.rgb) << choices::kStyles[std::size_t(style)] << " on " << threads << " threads";
-        ASSERT_EQ(render(spec).rgb, one.rgb) << choices::kStyles[std::size_t(style)] << " twice";
+            ASSERT_EQ(render(params, threads).rgb, one.rgb) << choices::kStyles[std::size_t(style)] << " on " << threads << " threads";
+        ASSERT_EQ(render(params).rgb, one.rgb) << choices::kStyles[std::size_t(style)] << " twice";
     }
 }
 
 TEST(Renderer, EveryChoiceChangesThePicture) {
-    const WallpaperSpec base{styleIndex("Fluid"), 9, 25, 5, 48, 80};
+    const WallpaperParams base{styleIndex("Fluid"), 9, 25, 5, 48, 80};
     const Pixels reference = render(base);
-    WallpaperSpec other = base;
-    for (auto change : {+[](WallpaperSpec& s) { s.style = 8; }, +[](WallpaperSpec& s) { s.color = 2; },
-                        +[](WallpaperSpec& s) { s.element = 11; }, +[](WallpaperSpec& s) { s.seed = 6; }}) {
+    WallpaperParams other = base;
+    for (auto change : {+[](WallpaperParams& s) { s.style = 8; }, +[](WallpaperParams& s) { s.color = 2; },
+                        +[](WallpaperParams& s) { s.element = 11; }, +[](WallpaperParams& s) { s.seed = 6; }}) {
         other = base;
         change(other);
         EXPECT_NE(render(other).rgb, reference.rgb);
