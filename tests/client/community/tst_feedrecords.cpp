@@ -3,6 +3,7 @@
 
 #include "community/feedloader.h"
 #include "consolecapture.h"
+#include "fixtures.h"
 #include "platform/scheduler.h"
 #include "support/fakebackend.h"
 
@@ -17,13 +18,6 @@ using namespace orvanel::test;
 using namespace std::chrono_literals;
 
 namespace {
-
-QStringList urlsOf(const QList<ImageData>& images) {
-    QStringList urls;
-    for (const ImageData& image : images)
-        urls.append(image.url);
-    return urls;
-}
 
 QCoro::Task<void> collect(QCoro::Task<std::optional<FeedLoad>> task, std::optional<std::optional<FeedLoad>>& out) {
     out = co_await std::move(task);

@@ -4,6 +4,7 @@
 #include "backend/backend.h"
 #include "community/homeimageviewer.h"
 #include "consolecapture.h"
+#include "fixtures.h"
 #include "platform/usagesignals.h"
 #include "support/fakebackend.h"
 
@@ -28,13 +29,6 @@ ImageData record(const QString& url, qint64 votes = 0, std::optional<double> cre
     return image;
 }
 
-QStringList urlsOf(const QList<ImageData>& images) {
-    QStringList urls;
-    for (const ImageData& image : images)
-        urls.append(image.url);
-    return urls;
-}
-
 qint64 votesOf(const HomeImageViewer& viewer, const QString& url) {
     for (const ImageData& image : viewer.displayedImages())
         if (image.url == url)
@@ -55,15 +49,6 @@ QList<ImageData> numbered(int count) {
         images.append(record(QString("https://w/%1.png").arg(i), 0, count - i));
     return images;
 }
-
-// A fake backend with the app pointed at it, on virtual time.
-struct Backend {
-    ManualScheduler scheduler;
-    ScopedScheduler installed{scheduler};
-    FakeBackend fake;
-    Backend() { backend::overrideBaseUrl(fake.baseUrl()); }
-    ~Backend() { backend::overrideBaseUrl(QUrl()); }
-};
 
 } // namespace
 
@@ -155,7 +140,7 @@ void FeedStateTest::randomIsDrawnAfreshEachTime() {
 }
 
 void FeedStateTest::installedLoadWritesLoadedLines() {
-    Backend backend;
+    BackendOnVirtualTime backend;
     HomeImageViewer viewer;
     QSignalSpy finished(&viewer, &HomeImageViewer::loadFinished);
     const struct {
@@ -186,7 +171,7 @@ void FeedStateTest::installedLoadWritesLoadedLines() {
 }
 
 void FeedStateTest::liveUpdatesRunEveryFifteenSecondsWhileShown() {
-    Backend backend;
+    BackendOnVirtualTime backend;
     backend.fake.setFallback("/api/images", [](const RecordedRequest&) {
         return ScriptedResponse::json(200, feedBody({{"a", 1}}));
     });
@@ -224,7 +209,7 @@ void FeedStateTest::liveUpdatesRunEveryFifteenSecondsWhileShown() {
     QCOMPARE(backend.scheduler.pendingCount(), std::size_t(1));
 
     // A pass in flight is abandoned when the loop stops, and nothing comes of it.
-    Backend held;
+    BackendOnVirtualTime held;
     HomeImageViewer waiting;
     held.fake.enqueue("/api/images", ScriptedResponse::held());
     waiting.startLiveUpdates();
@@ -234,7 +219,7 @@ void FeedStateTest::liveUpdatesRunEveryFifteenSecondsWhileShown() {
 }
 
 void FeedStateTest::refreshOnlyRaisesCounts() {
-    Backend backend;
+    BackendOnVirtualTime backend;
     const struct {
         ScriptedResponse answer;
         qint64 votesOfA;
@@ -267,7 +252,7 @@ void FeedStateTest::refreshOnlyRaisesCounts() {
 }
 
 void FeedStateTest::refreshKeepsMembershipOrderAndPage() {
-    Backend backend;
+    BackendOnVirtualTime backend;
     HomeImageViewer viewer;
     viewer.setLoadedImages({record("a", 1, 3), record("b", 1, 2), record("c", 1, 1)});
     viewer.setScrollID(QString("b"));
@@ -286,7 +271,7 @@ void FeedStateTest::refreshKeepsMembershipOrderAndPage() {
 
 void FeedStateTest::upvoteAcceptedOnce() {
     for (int status : {200, 201, 204}) {
-        Backend backend;
+        BackendOnVirtualTime backend;
         UsageSignals::resetForTesting();
         UsageSignals::configure(UsageSignals::kAppIdentifier);
         ConsoleCapture console("orvanel.community");
@@ -337,7 +322,7 @@ void FeedStateTest::upvoteFailuresTakeTheVoteBack() {
         {ScriptedResponse::held(), "Upvote failed: The request timed out."},
     };
     for (const auto& c : cases) {
-        Backend backend;
+        BackendOnVirtualTime backend;
         ConsoleCapture console("orvanel.community");
         HomeImageViewer viewer;
         QSignalSpy errors(&viewer, &HomeImageViewer::lastVoteErrorChanged);
@@ -364,7 +349,7 @@ void FeedStateTest::upvoteFailuresTakeTheVoteBack() {
 }
 
 void FeedStateTest::upvoteFailureAfterReorderNeverGoesBelowZero() {
-    Backend backend;
+    BackendOnVirtualTime backend;
     HomeImageViewer viewer;
     viewer.setLoadedImages({record("a", 0, 2), record("b", 4, 1)});
     backend.fake.enqueue("/api/upvote", ScriptedResponse::held());
@@ -380,7 +365,7 @@ void FeedStateTest::upvoteFailureAfterReorderNeverGoesBelowZero() {
 }
 
 void FeedStateTest::upvotesOfDifferentWallpapersAreIndependent() {
-    Backend backend;
+    BackendOnVirtualTime backend;
     backend.fake.setFallback("/api/upvote", [](const RecordedRequest& request) {
         const bool accepted = QJsonDocument::fromJson(request.body).object().value("url").toString() == "a";
         return ScriptedResponse::json(accepted ? 200 : 503, "");

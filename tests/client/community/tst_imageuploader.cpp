@@ -4,6 +4,7 @@
 #include "backend/backend.h"
 #include "community/imageuploader.h"
 #include "consolecapture.h"
+#include "fixtures.h"
 #include "platform/scheduler.h"
 #include "support/fakebackend.h"
 
@@ -25,12 +26,7 @@ void uploadFromPool(const QString& address) {
     QTRY_VERIFY(upload.isFinished());
 }
 
-struct Backend {
-    ManualScheduler scheduler;
-    ScopedScheduler installed{scheduler};
-    FakeBackend fake;
-    Backend() { backend::overrideBaseUrl(fake.baseUrl()); }
-    ~Backend() { backend::overrideBaseUrl(QUrl()); }
+struct Backend : BackendOnVirtualTime {
     QString imageAddress() const { return fake.baseUrl().toString() + "/images/w.jpg?_ts=5"; }
 };
 

@@ -3,6 +3,7 @@
 #include "tests.h"
 
 #include "client/community/consolecapture.h"
+#include "client/community/fixtures.h"
 #include "community/ui/popular.h"
 #include "screenfixture.h"
 
@@ -13,13 +14,6 @@ using namespace orvanel;
 using namespace orvanel::test;
 
 namespace {
-
-QStringList urlsOf(const QList<ImageData>& images) {
-    QStringList urls;
-    for (const ImageData& image : images)
-        urls.append(image.url);
-    return urls;
-}
 
 QList<ImageData> records(const QStringList& urls) {
     QList<ImageData> images;
