@@ -1,4 +1,5 @@
 // `orvanel feed`: one full load of the community feed, ordered as the feed screen orders it, on stdout.
+#include "app/commandline.h"
 #include "app/commands.h"
 #include "feedloader.h"
 #include "homeimageviewer.h"
@@ -52,16 +53,17 @@ QByteArray asJson(const QList<ImageData>& images, bool fromFallback) {
 int runFeedCommand(const QStringList& arguments) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Prints the community feed as the app orders it."));
-    parser.addHelpOption();
     const QCommandLineOption sortOption(QStringLiteral("sort"), QStringLiteral("latest, oldest or random."),
                                         QStringLiteral("mode"), QStringLiteral("latest"));
     const QCommandLineOption jsonOption(QStringLiteral("json"), QStringLiteral("Print JSON."));
     parser.addOptions({sortOption, jsonOption});
-    parser.process(arguments);
+    if (const std::optional<int> status = parseCommandLine(
+            parser, arguments, QStringLiteral("orvanel feed [--sort latest|oldest|random] [--json]")))
+        return *status;
     const std::optional<HomeImageViewer::SortMode> mode = sortModeFromOption(parser.value(sortOption));
-    if (!mode || !parser.positionalArguments().isEmpty()) {
+    if (!mode) {
         std::fprintf(stderr, "orvanel feed: --sort takes latest, oldest or random\n");
-        return 2;
+        return kBadArgumentsStatus;
     }
 
     const std::optional<FeedLoad> load = QCoro::waitFor(loadImages());

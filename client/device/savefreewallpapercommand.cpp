@@ -1,5 +1,6 @@
 // `orvanel save-free-wallpaper [--album NAME]`: the shortcut action from the command line or the
 // desktop entry. Exits once the save has finished: 0 when the wallpaper is in the library, else 1.
+#include "app/commandline.h"
 #include "app/commands.h"
 #include "savefreewallpaperintent.h"
 
@@ -11,16 +12,13 @@ namespace orvanel {
 int runSaveFreeWallpaperCommand(const QStringList& arguments) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QString::fromLatin1(SaveFreeWallpaperIntent::kTitle));
-    parser.addHelpOption();
     const QCommandLineOption albumOption(QStringLiteral("album"),
                                          QString::fromLatin1(SaveFreeWallpaperIntent::kAlbumNameTitle),
                                          QStringLiteral("NAME"));
     parser.addOption(albumOption);
-    parser.process(arguments);
-    if (!parser.positionalArguments().isEmpty()) {
-        std::fputs("orvanel save-free-wallpaper: unexpected argument; an album name goes after --album\n", stderr);
-        return 2;
-    }
+    if (const std::optional<int> status =
+            parseCommandLine(parser, arguments, QStringLiteral("orvanel save-free-wallpaper [--album NAME]")))
+        return *status;
 
     const SaveFreeWallpaperIntent intent{parser.value(albumOption)};
     SaveFreeWallpaperIntent::Outcome outcome = QCoro::waitFor(intent.perform());

@@ -1,5 +1,6 @@
 // `orvanel generate`: one generation against the configured backend, reported the way the
 // generation client reports it.
+#include "app/commandline.h"
 #include "app/commands.h"
 #include "createimageviewmodel.h"
 #include "promptcomposer.h"
@@ -19,7 +20,6 @@ namespace orvanel {
 
 namespace {
 
-constexpr int kUsageError = 2;
 constexpr int kInterrupted = 130;
 
 void printLine(FILE* stream, const QString& text) {
@@ -155,7 +155,6 @@ int runGenerateCommand(const QStringList& arguments) {
     parser.setApplicationDescription(QStringLiteral(
         "Runs one generation against the backend (ORVANEL_BACKEND_URL) and prints the image addresses.\n"
         "Without choices it submits the default prompt. Exit status: 0 succeeded, 1 failed, 130 cancelled."));
-    parser.addHelpOption();
     parser.addOptions({
         {QStringLiteral("style"), QStringLiteral("The design style, for example Fluid."),
          QStringLiteral("S")},
@@ -164,26 +163,13 @@ int runGenerateCommand(const QStringList& arguments) {
          QStringLiteral("E")},
         {QStringLiteral("json"), QStringLiteral("Print one JSON object instead of the addresses.")},
     });
-    if (!parser.parse(arguments)) {
-        printLine(stderr, QStringLiteral("orvanel generate: ") + parser.errorText());
-        return kUsageError;
-    }
-    if (parser.isSet(QStringLiteral("help"))) {
-        QString help = parser.helpText();
-        help.replace(0, help.indexOf(u'\n'),
-                     QStringLiteral("Usage: orvanel generate [--style S --color C --element E] [--json]"));
-        std::fputs(help.toUtf8().constData(), stdout);
-        return 0;
-    }
-    if (!parser.positionalArguments().isEmpty()) {
-        printLine(stderr, QStringLiteral("orvanel generate: unexpected argument \"%1\"")
-                              .arg(parser.positionalArguments().first()));
-        return kUsageError;
-    }
+    if (const std::optional<int> status = parseCommandLine(
+            parser, arguments, QStringLiteral("orvanel generate [--style S --color C --element E] [--json]")))
+        return *status;
     const PromptRequest request = promptFromOptions(parser);
     if (!request.refusal.isEmpty()) {
         printLine(stderr, request.refusal);
-        return kUsageError;
+        return kBadArgumentsStatus;
     }
 
     CreateImageViewModel client;

@@ -78,7 +78,7 @@ class GenerateCommandTest : public QObject {
     void reportsAQueuedJobAsJson();
     void failureGoesToStandardErrorWithStatusOne();
     void interruptCancelsTheAttempt();
-    void helpAndVersionNeedNoDisplay();
+    void helpVersionAndBadArgumentsOfEveryCommand();
 };
 
 void GenerateCommandTest::refusesIncompleteOrUnknownChoices_data() {
@@ -194,7 +194,7 @@ void GenerateCommandTest::interruptCancelsTheAttempt() {
     QCOMPARE(fake.requestsTo(kStatusPath).size(), 0);
 }
 
-void GenerateCommandTest::helpAndVersionNeedNoDisplay() {
+void GenerateCommandTest::helpVersionAndBadArgumentsOfEveryCommand() {
     FakeBackend fake;
     const Run help = runCommand(fake, {"--help"});
     QCOMPARE(help.exitCode, 0);
@@ -202,9 +202,18 @@ void GenerateCommandTest::helpAndVersionNeedNoDisplay() {
     const Run version = runCommand(fake, {"--version"});
     QCOMPARE(version.exitCode, 0);
     QVERIFY(version.out.startsWith("orvanel "));
-    const Run commandHelp = runCommand(fake, {"generate", "--help"});
-    QCOMPARE(commandHelp.exitCode, 0);
-    QVERIFY(commandHelp.out.startsWith("Usage: orvanel generate"));
+    // Every command names itself in its help and refuses what it does not know, sending nothing.
+    for (const QString& command : {"generate", "feed", "save-free-wallpaper"}) {
+        const Run commandHelp = runCommand(fake, {command, "--help"});
+        QCOMPARE(commandHelp.exitCode, 0);
+        QVERIFY2(commandHelp.out.startsWith("Usage: orvanel " + command.toUtf8() + " ["), commandHelp.out);
+        for (const QStringList& bad : {QStringList{command, "--bogus"}, QStringList{command, "stray"}}) {
+            const Run refused = runCommand(fake, bad);
+            QCOMPARE(refused.exitCode, 2);
+            QVERIFY2(refused.err.startsWith("orvanel " + command.toUtf8() + ": "), refused.err);
+        }
+    }
+    QVERIFY(fake.requests().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(GenerateCommandTest)
