@@ -8,10 +8,10 @@
 namespace orvanel::choices {
 
 inline constexpr std::array<std::string_view, 30> kStyles = {
-    "Fluid",    "Geometric", "Gradient", "Minimalist", "Textured", "Dynamic",  "Mosaic",   "Blur",
-    "Bokeh",    "Marble",    "Vortex",   "Fractal",    "Trippy",   "Layered",  "Floral",   "Cosmic",
-    "Watercolor", "Hologram", "Digital", "Metallic",   "Grunge",   "Woven",    "Pixelated", "Textual",
-    "Vintage",  "Neon",      "Retro",    "Cubist",     "Pinstripe", "Liquid",
+    "Fluid",      "Geometric", "Gradient", "Minimalist", "Textured",  "Dynamic", "Mosaic",    "Blur",
+    "Bokeh",      "Marble",    "Vortex",   "Fractal",    "Trippy",    "Layered", "Floral",    "Cosmic",
+    "Watercolor", "Hologram",  "Digital",  "Metallic",   "Grunge",    "Woven",   "Pixelated", "Textual",
+    "Vintage",    "Neon",      "Retro",    "Cubist",     "Pinstripe", "Liquid",
 };
 
 inline constexpr std::array<std::string_view, 16> kColors = {
@@ -20,12 +20,12 @@ inline constexpr std::array<std::string_view, 16> kColors = {
 };
 
 inline constexpr std::array<std::string_view, 41> kElements = {
-    "Circles",  "Lines",   "Triangles", "Spirals",  "Waves",       "Spheres",  "Polygons",      "Blobs",
-    "Dots",     "Stripes", "Grids",     "Stars",    "Crystals",    "Splats",   "Rings",         "Particles",
-    "Feathers", "Brush Strokes", "Cloud Forms", "Arches", "Fractals", "Gears", "Shards",        "Plumes",
-    "Cubes",    "Hearts",  "Swirls",    "Flames",   "Prisms",      "Blocks",   "Diamonds",      "Arrows",
-    "Leaves",   "Zigzags", "Teardrops", "Mandalas", "Bubbles",     "Bolts",    "Rays",          "Ribbons",
-    "Flakes",
+    "Circles",  "Lines",     "Triangles", "Spirals",       "Waves",       "Spheres",  "Polygons",
+    "Blobs",    "Dots",      "Stripes",   "Grids",         "Stars",       "Crystals", "Splats",
+    "Rings",    "Particles", "Feathers",  "Brush Strokes", "Cloud Forms", "Arches",   "Fractals",
+    "Gears",    "Shards",    "Plumes",    "Cubes",         "Hearts",      "Swirls",   "Flames",
+    "Prisms",   "Blocks",    "Diamonds",  "Arrows",        "Leaves",      "Zigzags",  "Teardrops",
+    "Mandalas", "Bubbles",   "Bolts",     "Rays",          "Ribbons",     "Flakes",
 };
 
 // Index of name in list (exact, case-sensitive), or -1.

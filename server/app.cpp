@@ -40,7 +40,8 @@ ServerApp::ServerApp(const Settings& settings, std::unique_ptr<Renderer> rendere
       feed_(store_, images_,
             FeedSettings{publicUrl_, settings.feedLimit, settings.popularPageSize, settings.maxUploadBytes,
                          settings.trustedProxy}) {
-    if (const int seeded = seedFeed(store_, images_, *renderer_, settings.seedFeed, settings.workers, nowMs()))
+    if (const int seeded =
+            seedFeed(store_, images_, *renderer_, settings.seedFeed, settings.workers, nowMs()))
         std::printf("seeded the feed with %d wallpapers\n", seeded);
     feed_.addRoutes(router_);
     addGenerationRoutes(router_, queue_, publicUrl_);
@@ -52,8 +53,9 @@ ServerApp::~ServerApp() = default;
 
 void ServerApp::run(bool handleSignals) {
     queue_.start();
-    const int threads = settings_.ioThreads > 0 ? settings_.ioThreads
-                                                : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int threads = settings_.ioThreads > 0
+                            ? settings_.ioThreads
+                            : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     std::printf("listening on %s:%u\n", settings_.listenHost.c_str(), static_cast<unsigned>(port()));
     std::fflush(stdout);
     http_.run(threads, handleSignals);

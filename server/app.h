@@ -18,7 +18,7 @@
 namespace orvanel::server {
 
 class ServerApp {
-public:
+  public:
     // Opens the data directory, seeds an empty feed when asked and binds the listen address. Throws
     // when any of these fails.
     ServerApp(const Settings& settings, std::unique_ptr<Renderer> renderer);
@@ -32,7 +32,7 @@ public:
     void run(bool handleSignals);
     void stop() { http_.stop(); }
 
-private:
+  private:
     Settings settings_;
     std::unique_ptr<Renderer> renderer_;
     SqliteStore store_;

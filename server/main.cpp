@@ -24,7 +24,8 @@ int main(int argc, char** argv) {
     // One log line per request, visible as it happens.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     try {
-        orvanel::server::ServerApp app(*commandLine.settings, std::make_unique<orvanel::server::WallpaperRenderer>());
+        orvanel::server::ServerApp app(*commandLine.settings,
+                                       std::make_unique<orvanel::server::WallpaperRenderer>());
         app.run(true);
     } catch (const std::exception& error) {
         std::cerr << "orvanel-server: " << error.what() << std::endl;

@@ -33,14 +33,17 @@ void applyListen(Settings& settings, const std::string& value) {
     settings.listenPort = static_cast<unsigned short>(parseNumber(value.substr(colon + 1), 0, 65535));
 }
 
-int positive(const std::string& value) { return static_cast<int>(parseNumber(value, 1, 100000)); }
+int positive(const std::string& value) {
+    return static_cast<int>(parseNumber(value, 1, 100000));
+}
 
 const std::vector<Option>& options() {
     static const std::vector<Option> table = {
         {"--listen", "ORVANEL_LISTEN", "HOST:PORT", "address to listen on (port 0: any free port)",
          [](const Settings& s) { return s.listenHost + ":" + std::to_string(s.listenPort); }, applyListen},
         {"--data", "ORVANEL_DATA", "DIR", "directory of the database and the image store",
-         [](const Settings& s) { return s.dataDir; }, [](Settings& s, const std::string& v) { s.dataDir = v; }},
+         [](const Settings& s) { return s.dataDir; },
+         [](Settings& s, const std::string& v) { s.dataDir = v; }},
         {"--public-url", "ORVANEL_PUBLIC_URL", "URL", "base of the image addresses in answers",
          [](const Settings&) { return std::string("http:// + the listen address"); },
          [](Settings& s, const std::string& v) { s.publicUrl = v; }},
@@ -75,7 +78,8 @@ const std::vector<Option>& options() {
     return table;
 }
 
-void applyOrThrow(const Option& option, Settings& settings, const std::string& value, const std::string& source) {
+void applyOrThrow(const Option& option, Settings& settings, const std::string& value,
+                  const std::string& source) {
     try {
         option.apply(settings, value);
     } catch (const std::invalid_argument& error) {
@@ -130,7 +134,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments,
             applyOrThrow(*match, settings, value, flag);
         }
     } catch (const std::invalid_argument& error) {
-        return {std::nullopt, std::string("orvanel-server: ") + error.what() + "\nTry 'orvanel-server --help'.\n", 2};
+        return {std::nullopt,
+                std::string("orvanel-server: ") + error.what() + "\nTry 'orvanel-server --help'.\n", 2};
     }
     return {settings, {}, 0};
 }

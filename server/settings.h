@@ -15,15 +15,15 @@ struct Settings {
     std::string listenHost = "127.0.0.1";
     unsigned short listenPort = 8080;
     std::string dataDir = "./var";
-    std::string publicUrl;  // empty: "http://" + the bound listen address
-    int workers = 2;        // render threads
-    int ioThreads = 0;      // 0: one per core
-    int seedFeed = 0;       // wallpapers to generate into an empty feed at start-up
+    std::string publicUrl; // empty: "http://" + the bound listen address
+    int workers = 2;       // render threads
+    int ioThreads = 0;     // 0: one per core
+    int seedFeed = 0;      // wallpapers to generate into an empty feed at start-up
     int queueCapacity = 100;
     int feedLimit = 500;
     int popularPageSize = 24;
     std::size_t maxUploadBytes = limits::kDefaultMaxUploadBytes;
-    std::string trustedProxy;       // address whose X-Forwarded-For is believed; empty: none
+    std::string trustedProxy; // address whose X-Forwarded-For is believed; empty: none
 };
 
 // What the command line asks for: run with settings, or print text and exit with a status.

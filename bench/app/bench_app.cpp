@@ -5,7 +5,6 @@
 //   bench_app paging          pages through a 500-wallpaper feed with the Down key: peak memory and the
 //                             frame times while the pager moves
 #include "appdriver.h"
-
 #include "appwindow.h"
 #include "backend/backend.h"
 #include "platform/preferencestore.h"
@@ -40,8 +39,8 @@ using namespace orvanel::test;
 
 namespace {
 
-constexpr int kStartupSeed = 24;      // the feed `scripts/run` starts with
-constexpr int kFeedSize = 500;        // the server's default feed limit
+constexpr int kStartupSeed = 24;        // the feed `scripts/run` starts with
+constexpr int kFeedSize = 500;          // the server's default feed limit
 constexpr int kRenderedWallpapers = 50; // real renders; the rest of the feed are re-tagged copies
 constexpr double kFrameBudgetMs = 1000.0 / 60;
 
@@ -89,7 +88,8 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
 }
 
 QQuickWindow* windowOf(QQmlApplicationEngine& engine) {
-    return engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    return engine.rootObjects().isEmpty() ? nullptr
+                                          : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
 }
 
 // --- start-up --------------------------------------------------------------------------------------
@@ -106,10 +106,13 @@ int startupChild(int argc, char** argv) {
         return 1;
     QQuickWindow* window = windowOf(engine);
     std::atomic<qint64> firstFrameNs{0};
-    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&firstFrameNs] {
-        qint64 none = 0;
-        firstFrameNs.compare_exchange_strong(none, monotonicNs());
-    }, Qt::DirectConnection);
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, window,
+        [&firstFrameNs] {
+            qint64 none = 0;
+            firstFrameNs.compare_exchange_strong(none, monotonicNs());
+        },
+        Qt::DirectConnection);
     auto* launch = window->findChild<QQuickItem*>(QStringLiteral("launchScreen"));
     if (!launch || !waitUntil([&] { return firstFrameNs != 0 && !launch->isVisible(); }, 30'000))
         return 1;
@@ -167,7 +170,8 @@ int startup(int runs) {
 QByteArray retagged(const QByteArray& jpeg, int tag) {
     const QByteArray text = "orvanel bench copy " + QByteArray::number(tag);
     const int length = int(text.size()) + 2;
-    return jpeg.left(2) + QByteArray("\xFF\xFE", 2) + char(length >> 8) + char(length & 0xFF) + text + jpeg.mid(2);
+    return jpeg.left(2) + QByteArray("\xFF\xFE", 2) + char(length >> 8) + char(length & 0xFF) + text +
+           jpeg.mid(2);
 }
 
 bool upload(QNetworkAccessManager& network, const QUrl& baseUrl, const QByteArray& jpeg) {
@@ -178,7 +182,8 @@ bool upload(QNetworkAccessManager& network, const QUrl& baseUrl, const QByteArra
                    QStringLiteral("form-data; name=\"image\"; filename=\"wallpaper.jpg\""));
     part.setBody(jpeg);
     form->append(part);
-    std::unique_ptr<QNetworkReply> reply(network.post(QNetworkRequest(baseUrl.resolved(QUrl("/api/upload"))), form));
+    std::unique_ptr<QNetworkReply> reply(
+        network.post(QNetworkRequest(baseUrl.resolved(QUrl("/api/upload"))), form));
     form->setParent(reply.get());
     QEventLoop loop;
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
@@ -204,15 +209,19 @@ bool fillFeed(const ServerProcess& server) {
 // Every frame the window swaps: when, and how long its synchronisation and rendering took. Written on
 // the render thread.
 class FrameLog {
-public:
+  public:
     explicit FrameLog(QQuickWindow* window) {
-        QObject::connect(window, &QQuickWindow::beforeSynchronizing, window, [this] { syncStartNs_ = monotonicNs(); },
-                         Qt::DirectConnection);
-        QObject::connect(window, &QQuickWindow::frameSwapped, window, [this] {
-            const qint64 now = monotonicNs();
-            std::lock_guard lock(mutex_);
-            frames_.push_back({now, now - syncStartNs_});
-        }, Qt::DirectConnection);
+        QObject::connect(
+            window, &QQuickWindow::beforeSynchronizing, window, [this] { syncStartNs_ = monotonicNs(); },
+            Qt::DirectConnection);
+        QObject::connect(
+            window, &QQuickWindow::frameSwapped, window,
+            [this] {
+                const qint64 now = monotonicNs();
+                std::lock_guard lock(mutex_);
+                frames_.push_back({now, now - syncStartNs_});
+            },
+            Qt::DirectConnection);
     }
     struct Frame {
         qint64 swappedNs;
@@ -223,7 +232,7 @@ public:
         return frames_;
     }
 
-private:
+  private:
     std::atomic<qint64> syncStartNs_{0};
     std::mutex mutex_;
     std::vector<Frame> frames_;
@@ -251,14 +260,17 @@ void reportFrames(const std::vector<FrameLog::Frame>& frames, const std::vector<
         if (intervals.back() > kFrameBudgetMs)
             turnsOverBudget.insert(&*step);
     }
-    const auto within = std::count_if(intervals.begin(), intervals.end(), [](double ms) { return ms <= kFrameBudgetMs; });
-    std::printf("frames while the pager moved: %zu intervals over %zu page turns; turns with an interval over %.1f ms: %zu\n",
+    const auto within =
+        std::count_if(intervals.begin(), intervals.end(), [](double ms) { return ms <= kFrameBudgetMs; });
+    std::printf("frames while the pager moved: %zu intervals over %zu page turns; turns with an interval "
+                "over %.1f ms: %zu\n",
                 intervals.size(), steps.size(), kFrameBudgetMs, turnsOverBudget.size());
     std::printf("  swap-to-swap ms: median %.1f, p95 %.1f, p99 %.1f, max %.1f; within %.1f ms: %.1f%%\n",
                 percentile(intervals, 0.5), percentile(intervals, 0.95), percentile(intervals, 0.99),
-                percentile(intervals, 1), kFrameBudgetMs, intervals.empty() ? 0.0 : 100.0 * double(within) / double(intervals.size()));
-    std::printf("  sync+render+swap ms per frame: median %.1f, p95 %.1f, p99 %.1f, max %.1f\n", percentile(work, 0.5),
-                percentile(work, 0.95), percentile(work, 0.99), percentile(work, 1));
+                percentile(intervals, 1), kFrameBudgetMs,
+                intervals.empty() ? 0.0 : 100.0 * double(within) / double(intervals.size()));
+    std::printf("  sync+render+swap ms per frame: median %.1f, p95 %.1f, p99 %.1f, max %.1f\n",
+                percentile(work, 0.5), percentile(work, 0.95), percentile(work, 0.99), percentile(work, 1));
 }
 
 int paging() {
@@ -290,7 +302,8 @@ int paging() {
         return pager->property("currentIndex").toInt() == row && page && page->property("loaded").toBool() &&
                qAbs(page->y() - pager->property("contentY").toReal()) < 0.5;
     };
-    if (!pager || !waitUntil([&] { return pager->property("count").toInt() == kFeedSize && pageSettled(0); }, 30'000)) {
+    if (!pager ||
+        !waitUntil([&] { return pager->property("count").toInt() == kFeedSize && pageSettled(0); }, 30'000)) {
         std::fprintf(stderr, "the feed did not show %d wallpapers\n", kFeedSize);
         return 1;
     }
@@ -310,9 +323,11 @@ int paging() {
         QTest::keyClick(app.window(), Qt::Key_Down);
         if (!waitUntil([&] { return pageSettled(row); }, 10'000)) {
             QQuickItem* page = app.item(QStringLiteral("page%1").arg(row));
-            std::fprintf(stderr, "page %d did not settle in 10 s: currentIndex %d, contentY %.0f, page %s\n", row,
-                         pager->property("currentIndex").toInt(), pager->property("contentY").toReal(),
-                         !page ? "not built" : page->property("loaded").toBool() ? "loaded" : "not loaded");
+            std::fprintf(stderr, "page %d did not settle in 10 s: currentIndex %d, contentY %.0f, page %s\n",
+                         row, pager->property("currentIndex").toInt(), pager->property("contentY").toReal(),
+                         !page                               ? "not built"
+                         : page->property("loaded").toBool() ? "loaded"
+                                                             : "not loaded");
             return 1;
         }
         steps.push_back({pressed, monotonicNs()});
@@ -342,6 +357,7 @@ int main(int argc, char** argv) {
         return startup(argc > 2 ? std::max(1, atoi(argv[2])) : 7);
     if (mode == "paging")
         return paging();
-    std::fprintf(stderr, "usage: bench_app startup [RUNS] | paging   (under xvfb-run, QT_QPA_PLATFORM=xcb)\n");
+    std::fprintf(stderr,
+                 "usage: bench_app startup [RUNS] | paging   (under xvfb-run, QT_QPA_PLATFORM=xcb)\n");
     return 2;
 }

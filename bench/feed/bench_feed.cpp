@@ -14,8 +14,8 @@
 #include <QLoggingCategory>
 #include <QThread>
 #include <benchmark/benchmark.h>
-#include <qcoro/qcorotask.h>
 #include <ctime>
+#include <qcoro/qcorotask.h>
 #include <simdjson.h>
 
 using namespace orvanel;
@@ -58,7 +58,7 @@ double threadCpuMs() {
 // Times every event the main thread handles (in CPU time, so other processes on the machine do not
 // count), so the longest one is the worst stall a frame would see.
 class TimedApplication : public QCoreApplication {
-public:
+  public:
     using QCoreApplication::QCoreApplication;
     bool notify(QObject* receiver, QEvent* event) override {
         if (QThread::currentThread() != thread()) // the server's and the network's threads
@@ -77,38 +77,45 @@ public:
     void resetLongest() { longestMs_ = 0; }
     double longestMs() const { return longestMs_; }
 
-private:
+  private:
     int depth_ = 0;
     double longestMs_ = 0;
 };
 
-TimedApplication* app() { return static_cast<TimedApplication*>(QCoreApplication::instance()); }
+TimedApplication* app() {
+    return static_cast<TimedApplication*>(QCoreApplication::instance());
+}
 
 // The fake backend on a thread of its own, answering the feed with whatever body is current.
 class ServerThread {
-public:
+  public:
     ServerThread() {
         thread_.start();
         anchor_.moveToThread(&thread_);
-        QMetaObject::invokeMethod(&anchor_, [this]() {
-            fake_ = new test::FakeBackend;
-            fake_->setFallback("/api/images", [this](const test::RecordedRequest&) {
-                return test::ScriptedResponse::json(200, body_);
-            });
-            baseUrl_ = fake_->baseUrl();
-        }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            &anchor_,
+            [this]() {
+                fake_ = new test::FakeBackend;
+                fake_->setFallback("/api/images", [this](const test::RecordedRequest&) {
+                    return test::ScriptedResponse::json(200, body_);
+                });
+                baseUrl_ = fake_->baseUrl();
+            },
+            Qt::BlockingQueuedConnection);
     }
     ~ServerThread() {
-        QMetaObject::invokeMethod(&anchor_, [this]() { delete fake_; }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            &anchor_, [this]() { delete fake_; }, Qt::BlockingQueuedConnection);
         thread_.quit();
         thread_.wait();
     }
     QUrl baseUrl() const { return baseUrl_; }
     void serve(const QByteArray& body) {
-        QMetaObject::invokeMethod(&anchor_, [this, body]() { body_ = body; }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            &anchor_, [this, body]() { body_ = body; }, Qt::BlockingQueuedConnection);
     }
 
-private:
+  private:
     QThread thread_;
     QObject anchor_;
     test::FakeBackend* fake_ = nullptr;
@@ -124,7 +131,7 @@ ServerThread& server() {
 // Main-thread figures of one benchmark: CPU time per pass (the benchmark's time), the longest single
 // event of any pass, and the wall time per pass.
 class MainThreadMeter {
-public:
+  public:
     void start() {
         app()->resetLongest();
         wall_.start();
@@ -141,7 +148,7 @@ public:
         state.counters["wall_ms"] = benchmark::Counter(wallMs_, benchmark::Counter::kAvgIterations);
     }
 
-private:
+  private:
     QElapsedTimer wall_;
     double cpuBefore_ = 0;
     double longestMs_ = 0;

@@ -3,7 +3,6 @@
 #include "wallpaper_choices.h"
 
 #include <benchmark/benchmark.h>
-
 #include <string>
 
 namespace {
@@ -26,6 +25,11 @@ void renderAndEncode(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(renderAndEncode)->DenseRange(0, int(choices::kStyles.size()) - 1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->MinTime(1.0);
+BENCHMARK(renderAndEncode)
+    ->DenseRange(0, int(choices::kStyles.size()) - 1)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->MinTime(1.0);
 
 BENCHMARK_MAIN();

@@ -21,7 +21,7 @@ class Home : public QObject {
     Q_PROPERTY(orvanel::CreateImageViewModel* createImagesViewModel READ createImagesViewModel CONSTANT)
     Q_PROPERTY(bool isActive READ isActive NOTIFY isActiveChanged)
     Q_PROPERTY(bool isAttentionTimerRunning READ isAttentionTimerRunning NOTIFY attentionTimerChanged)
-public:
+  public:
     static constexpr int kAttentionIntervalMs = 10000;
 
     explicit Home(QObject* parent = nullptr);
@@ -38,12 +38,12 @@ public:
     // The feed left the screen (another screen was pushed): stop the attention timer.
     Q_INVOKABLE void feedDisappeared();
 
-signals:
+  signals:
     void hasShownWelcomeChanged();
     void isActiveChanged();
     void attentionTimerChanged();
 
-private:
+  private:
     std::unique_ptr<CreateImageViewModel> viewModel_;
     std::unique_ptr<ScheduledTimer> attentionTimer_;
     bool isActive_ = false;

@@ -28,7 +28,8 @@ Info::Info(QObject* parent)
     QSettings settings(QStringLiteral("Orvanel"), QStringLiteral("Orvanel"));
     settings.beginGroup(QStringLiteral("links"));
     for (const LinkRow& row : kLinkRows) {
-        const QString url = settings.value(QLatin1String(row.settingKey), QLatin1String(row.defaultUrl)).toString();
+        const QString url =
+            settings.value(QLatin1String(row.settingKey), QLatin1String(row.defaultUrl)).toString();
         links_.append(QVariantMap{{QStringLiteral("symbol"), QLatin1String(row.symbol)},
                                   {QStringLiteral("title"), QLatin1String(row.title)},
                                   {QStringLiteral("url"), url}});

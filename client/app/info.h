@@ -17,7 +17,7 @@ class Info : public QObject {
     Q_PROPERTY(QString build READ build CONSTANT)
     // Rows in screen order, each {symbol, title, url}.
     Q_PROPERTY(QVariantList links READ links CONSTANT)
-public:
+  public:
     explicit Info(QObject* parent = nullptr);
 
     QString appVersion() const { return appVersion_; }
@@ -27,7 +27,7 @@ public:
     // A row was tapped: one medium impact, then its address goes to the desktop's handler.
     Q_INVOKABLE void openLink(int row);
 
-private:
+  private:
     FeedbackGenerator buttonPress_{FeedbackGenerator::Kind::impact};
     QString appVersion_;
     QString build_;

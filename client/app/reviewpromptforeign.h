@@ -12,7 +12,7 @@ struct ReviewPromptForeign {
     QML_FOREIGN(orvanel::ReviewPrompt)
     QML_NAMED_ELEMENT(ReviewPrompt)
     QML_SINGLETON
-public:
+  public:
     static ReviewPrompt* create(QQmlEngine*, QJSEngine*) {
         QJSEngine::setObjectOwnership(&ReviewPrompt::instance(), QJSEngine::CppOwnership);
         return &ReviewPrompt::instance();

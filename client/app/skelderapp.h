@@ -12,7 +12,7 @@ class SkelderApp : public QObject {
     QML_ELEMENT
     Q_PROPERTY(bool isShowingLaunchScreen READ isShowingLaunchScreen NOTIFY launchStateChanged)
     Q_PROPERTY(double launchScreenOpacity READ launchScreenOpacity NOTIFY launchStateChanged)
-public:
+  public:
     static constexpr int kLaunchDelayMs = 5000;
     // How long the cross-fade of the two layers takes (the window animates it).
     static constexpr int kCrossFadeMs = 1500;
@@ -25,10 +25,10 @@ public:
     // The launch layer appeared: the cross-fade begins 5 s after its first appearance.
     Q_INVOKABLE void launchScreenAppeared();
 
-signals:
+  signals:
     void launchStateChanged();
 
-private:
+  private:
     bool isShowingLaunchScreen_ = true;
     double launchScreenOpacity_ = 1.0;
     bool launchScheduled_ = false;

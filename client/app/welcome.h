@@ -16,7 +16,7 @@ class Welcome : public QObject {
     Q_PROPERTY(int selectedTab READ selectedTab WRITE setSelectedTab NOTIFY selectedTabChanged)
     Q_PROPERTY(bool showProgress READ showProgress NOTIFY showProgressChanged)
     Q_PROPERTY(int pageCount READ pageCount CONSTANT)
-public:
+  public:
     static constexpr int kPageCount = 4;
     static constexpr int kFinishDelayMs = 1500;
 
@@ -31,11 +31,11 @@ public:
     // The "Next" button: impact, then the next page, or on the last page the finish 1.5 s later.
     Q_INVOKABLE void next();
 
-signals:
+  signals:
     void selectedTabChanged();
     void showProgressChanged();
 
-private:
+  private:
     FeedbackGenerator buttonPress_{FeedbackGenerator::Kind::impact};
     int selectedTab_ = 0;
     bool showProgress_ = false;
@@ -48,7 +48,7 @@ class InfiniteScroller : public QObject {
     QML_ELEMENT
     Q_PROPERTY(double contentHeight READ contentHeight WRITE setContentHeight NOTIFY contentHeightChanged)
     Q_PROPERTY(double yOffset READ yOffset NOTIFY yOffsetChanged)
-public:
+  public:
     static constexpr int kTickMs = 30;
 
     explicit InfiniteScroller(QObject* parent = nullptr);
@@ -57,11 +57,11 @@ public:
     void setContentHeight(double height);
     double yOffset() const { return yOffset_; }
 
-signals:
+  signals:
     void contentHeightChanged();
     void yOffsetChanged();
 
-private:
+  private:
     void tick();
     ScheduledTimer timer_;
     double contentHeight_ = 0;

@@ -44,7 +44,8 @@ Rgba rings(int size) {
     constexpr int kRings = 7;
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
-            const Vec2 p{(float(x) + 0.5f) / float(size) * 2.f - 1.f, (float(y) + 0.5f) / float(size) * 2.f - 1.f};
+            const Vec2 p{(float(x) + 0.5f) / float(size) * 2.f - 1.f,
+                         (float(y) + 0.5f) / float(size) * 2.f - 1.f};
             const float r = length(p), a = std::atan2(p.y, p.x);
             float intensity = 0;
             for (int i = 0; i < kRings; ++i) {
@@ -70,7 +71,8 @@ Rgba icon(int size) {
             const float ring = std::abs(r - 0.68f) - 0.2f;
             const Vec2 q{std::abs(p.x), std::abs(p.y)};
             const float spark = std::pow(q.x, 0.5f) + std::pow(q.y, 0.5f) - std::pow(0.36f, 0.5f);
-            const float ringCover = clamp01(0.5f - ring / pixel), sparkCover = clamp01(0.5f - spark / (pixel * 4.f));
+            const float ringCover = clamp01(0.5f - ring / pixel),
+                        sparkCover = clamp01(0.5f - spark / (pixel * 4.f));
             const float sweep = 0.5f + 0.5f * std::sin(a - 0.8f);
             Rgb c = mixOklab(kBlue, kPink, sweep);
             const float shine = std::exp(-std::pow((r - 0.78f) / 0.05f, 2.f)) * clamp01(-p.y - p.x * 0.3f);
@@ -87,13 +89,17 @@ struct Sample {
 
 // Chosen to show the range of styles and colors in the onboarding's scrolling column.
 constexpr Sample kSamples[] = {
-    {"Fluid", "Blue", "Waves"},        {"Bokeh", "Pink", "Hearts"},       {"Neon", "Purple", "Stars"},
-    {"Marble", "White", "Leaves"},     {"Cosmic", "Indigo", "Spirals"},   {"Watercolor", "Teal", "Blobs"},
-    {"Geometric", "Orange", "Triangles"}, {"Liquid", "Cyan", "Bubbles"},  {"Floral", "Red", "Teardrops"},
-    {"Retro", "Rainbow", "Circles"},   {"Layered", "Green", "Cloud Forms"}, {"Metallic", "Gray", "Gears"},
-    {"Mosaic", "Yellow", "Diamonds"},  {"Vortex", "Mint", "Swirls"},      {"Pinstripe", "Black", "Bolts"},
-    {"Gradient", "Purple", "Rings"},   {"Fractal", "Brown", "Flakes"},    {"Hologram", "Pink", "Crystals"},
-    {"Woven", "Blue", "Hearts"},       {"Trippy", "Rainbow", "Mandalas"}, {"Minimalist", "Orange", "Arches"},
+    {"Fluid", "Blue", "Waves"},           {"Bokeh", "Pink", "Hearts"},
+    {"Neon", "Purple", "Stars"},          {"Marble", "White", "Leaves"},
+    {"Cosmic", "Indigo", "Spirals"},      {"Watercolor", "Teal", "Blobs"},
+    {"Geometric", "Orange", "Triangles"}, {"Liquid", "Cyan", "Bubbles"},
+    {"Floral", "Red", "Teardrops"},       {"Retro", "Rainbow", "Circles"},
+    {"Layered", "Green", "Cloud Forms"},  {"Metallic", "Gray", "Gears"},
+    {"Mosaic", "Yellow", "Diamonds"},     {"Vortex", "Mint", "Swirls"},
+    {"Pinstripe", "Black", "Bolts"},      {"Gradient", "Purple", "Rings"},
+    {"Fractal", "Brown", "Flakes"},       {"Hologram", "Pink", "Crystals"},
+    {"Woven", "Blue", "Hearts"},          {"Trippy", "Rainbow", "Mandalas"},
+    {"Minimalist", "Orange", "Arches"},
 };
 static_assert(std::size(kSamples) == 21);
 
@@ -118,7 +124,8 @@ int main(int argc, char** argv) {
         writePng((dir / "wwdc24rings.png").string(), ringArt.size, ringArt.size, 4, ringArt.data);
         for (int size : {512, 256}) {
             const Rgba iconArt = icon(size);
-            writePng((dir / (size == 512 ? "icon-clear.png" : "icon-256.png")).string(), size, size, 4, iconArt.data);
+            writePng((dir / (size == 512 ? "icon-clear.png" : "icon-256.png")).string(), size, size, 4,
+                     iconArt.data);
         }
         for (std::size_t i = 0; i < std::size(kSamples); ++i) {
             WallpaperParams params;

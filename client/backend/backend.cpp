@@ -20,7 +20,9 @@ QUrl baseUrl() {
                                           : QString::fromUtf8(fromEnvironment));
 }
 
-void overrideBaseUrl(const QUrl& url) { overriddenBaseUrl() = url; }
+void overrideBaseUrl(const QUrl& url) {
+    overriddenBaseUrl() = url;
+}
 
 QString path(Endpoint endpoint) {
     switch (endpoint) {

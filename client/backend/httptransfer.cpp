@@ -83,7 +83,8 @@ QNetworkRequest makeUncachedRequest(const QUrl& url) {
     return request;
 }
 
-QCoro::Task<HttpResult> exchange(QNetworkRequest request, QByteArray verb, QByteArray body, Milliseconds timeout) {
+QCoro::Task<HttpResult> exchange(QNetworkRequest request, QByteArray verb, QByteArray body,
+                                 Milliseconds timeout) {
     auto transfer = HttpTransfer::start(std::move(request), std::move(verb), std::move(body), timeout);
     co_return co_await transfer->result();
 }

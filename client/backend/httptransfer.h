@@ -39,7 +39,7 @@ struct HttpResult {
 
 class HttpTransfer : public QObject {
     Q_OBJECT
-public:
+  public:
     // Starts the exchange at once on the calling thread's network access manager.
     static std::shared_ptr<HttpTransfer> start(QNetworkRequest request, QByteArray verb, QByteArray body,
                                                Milliseconds timeout);
@@ -52,10 +52,10 @@ public:
     // Resumes when the exchange ends, however it ends.
     QCoro::Task<HttpResult> result();
 
-signals:
+  signals:
     void finished();
 
-private:
+  private:
     HttpTransfer() = default;
     void onReplyFinished();
 
@@ -70,6 +70,7 @@ private:
 QNetworkRequest makeUncachedRequest(const QUrl& url);
 
 // Sends one request and waits for its result; the common case that needs no handle for cancelling.
-QCoro::Task<HttpResult> exchange(QNetworkRequest request, QByteArray verb, QByteArray body, Milliseconds timeout);
+QCoro::Task<HttpResult> exchange(QNetworkRequest request, QByteArray verb, QByteArray body,
+                                 Milliseconds timeout);
 
 } // namespace orvanel

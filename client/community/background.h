@@ -13,15 +13,14 @@
 namespace orvanel {
 
 // Drops value on a pool thread. Safe because Qt's implicit sharing counts references atomically.
-template <typename T>
-void releaseInBackground(T&& value) {
-    QThreadPool::globalInstance()->start([held = std::forward<T>(value)]() mutable { held = std::decay_t<T>(); });
+template <typename T> void releaseInBackground(T&& value) {
+    QThreadPool::globalInstance()->start(
+        [held = std::forward<T>(value)]() mutable { held = std::decay_t<T>(); });
 }
 
 // Resumes once future has finished, with its result moved out of the future's store; read the usual
 // way, the store would free its copy later on the calling (main) thread.
-template <typename T>
-QCoro::Task<T> takeResultWhenFinished(QFuture<T> future) {
+template <typename T> QCoro::Task<T> takeResultWhenFinished(QFuture<T> future) {
     co_await QFuture<void>(future);
     co_return future.takeResult();
 }

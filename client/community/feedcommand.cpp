@@ -30,8 +30,9 @@ QString stampText(const std::optional<double>& stamp) {
 QByteArray asLines(const QList<ImageData>& images) {
     QByteArray text;
     for (const ImageData& image : images)
-        text += (QString::number(image.votes) + u'\t' + stampText(image.createdAt) + u'\t' + image.url + u'\n')
-                    .toUtf8();
+        text +=
+            (QString::number(image.votes) + u'\t' + stampText(image.createdAt) + u'\t' + image.url + u'\n')
+                .toUtf8();
     return text;
 }
 

@@ -4,10 +4,11 @@
 #include "backend/httptransfer.h"
 #include "background.h"
 
-
 namespace orvanel {
 
-QUrl imagesBaseURL() { return backend::url(Endpoint::images); }
+QUrl imagesBaseURL() {
+    return backend::url(Endpoint::images);
+}
 
 std::optional<QNetworkRequest> makeImagesRequest(const QUrl& feedAddress, qint64 secondsSinceEpoch) {
     if (!feedAddress.isValid() || feedAddress.isRelative())
@@ -37,8 +38,9 @@ QCoro::Task<std::optional<FeedLoad>> loadImages(QUrl feedAddress) {
         co_return std::nullopt;
     }
     if (!result.isSuccess()) {
-        qCInfo(lcCommunity).noquote() << "HTTP " + QString::number(result.statusCode) + ". Body: " +
-                                                 utf8Text(result.body).value_or(QStringLiteral("<nil>"));
+        qCInfo(lcCommunity).noquote()
+            << "HTTP " + QString::number(result.statusCode) +
+                   ". Body: " + utf8Text(result.body).value_or(QStringLiteral("<nil>"));
         co_return std::nullopt;
     }
     FeedDecode decoded = co_await takeResultWhenFinished(QtConcurrent::run(decodeFeedBody, result.body));

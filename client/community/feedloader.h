@@ -19,8 +19,8 @@ QUrl imagesBaseURL();
 
 // The GET of the feed: `_ts` (whole seconds since 1970) after any query the address already has, the
 // two no-cache headers, the local cache bypassed. None when the address does not parse.
-std::optional<QNetworkRequest> makeImagesRequest(const QUrl& feedAddress,
-                                                 qint64 secondsSinceEpoch = QDateTime::currentSecsSinceEpoch());
+std::optional<QNetworkRequest>
+makeImagesRequest(const QUrl& feedAddress, qint64 secondsSinceEpoch = QDateTime::currentSecsSinceEpoch());
 
 struct FeedLoad {
     QList<ImageData> images; // in the order the body listed them

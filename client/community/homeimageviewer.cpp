@@ -21,8 +21,8 @@ using VoteRaises = QList<std::pair<int, qint64>>;
 
 struct VotePlan {
     QHash<QString, qint64> votesByUrl;
-    VoteRaises raises;           // by row of the snapshot
-    QList<ImageData> raised;     // the snapshot with the raises applied
+    VoteRaises raises;       // by row of the snapshot
+    QList<ImageData> raised; // the snapshot with the raises applied
 };
 
 // The backend lists each url once; should it not, the larger count wins, which is what the merge
@@ -91,9 +91,12 @@ HomeImageViewer::~HomeImageViewer() {
 
 QString HomeImageViewer::label(SortMode mode) {
     switch (mode) {
-    case SortMode::latest: return QStringLiteral("Latest");
-    case SortMode::oldest: return QStringLiteral("Oldest");
-    case SortMode::random: return QStringLiteral("Random");
+    case SortMode::latest:
+        return QStringLiteral("Latest");
+    case SortMode::oldest:
+        return QStringLiteral("Oldest");
+    case SortMode::random:
+        return QStringLiteral("Random");
     }
     Q_UNREACHABLE();
 }
@@ -140,7 +143,9 @@ bool HomeImageViewer::isUpvoteDisabled() const {
     return !scrollID_ || images_.indexOfUrl(*scrollID_) < 0 || !canUpvote(*scrollID_);
 }
 
-void HomeImageViewer::loadImages() { loadAndInstall(); }
+void HomeImageViewer::loadImages() {
+    loadAndInstall();
+}
 
 QCoro::Task<void> HomeImageViewer::loadAndInstall() {
     const CancelToken lifetime = lifetime_;
@@ -204,7 +209,9 @@ QCoro::Task<void> HomeImageViewer::runLiveUpdates(CancelToken token) {
     }
 }
 
-QCoro::Task<void> HomeImageViewer::refreshVotes() { return refreshVotes(lifetime_); }
+QCoro::Task<void> HomeImageViewer::refreshVotes() {
+    return refreshVotes(lifetime_);
+}
 
 QCoro::Task<void> HomeImageViewer::refreshVotes(CancelToken token) {
     const CancelToken lifetime = lifetime_;
@@ -231,8 +238,9 @@ QCoro::Task<void> HomeImageViewer::refreshVotes(CancelToken token) {
         if (!plan.raises.isEmpty())
             images_.replaceVotes(std::move(plan.raised), plan.raises.first().first, plan.raises.last().first);
     } else {
-        const VoteRaises raises =
-            generation == images_.layoutGeneration() ? plan.raises : raisesFor(plan.votesByUrl, images_.records());
+        const VoteRaises raises = generation == images_.layoutGeneration()
+                                      ? plan.raises
+                                      : raisesFor(plan.votesByUrl, images_.records());
         VoteRaises changes;
         for (const auto& [row, votes] : raises)
             if (votes > images_.records().at(row).votes) // an upvote may have raised it meanwhile
@@ -272,7 +280,8 @@ QCoro::Task<void> HomeImageViewer::sendUpvote(QUrl address, QString url) {
     const CancelToken lifetime = lifetime_;
     QNetworkRequest request = makeUncachedRequest(address);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("url"), url}}).toJson(QJsonDocument::Compact);
+    const QByteArray body =
+        QJsonDocument(QJsonObject{{QStringLiteral("url"), url}}).toJson(QJsonDocument::Compact);
     const HttpResult result = co_await exchange(request, "POST", body, kUpvoteTimeout);
     if (lifetime.isCancelled())
         co_return;
@@ -280,9 +289,9 @@ QCoro::Task<void> HomeImageViewer::sendUpvote(QUrl address, QString url) {
         upvoteSucceeded(url);
         co_return;
     }
-    const QString description =
-        result.error ? result.error->description
-                     : QStringLiteral("bad server response (HTTP %1)").arg(result.statusCode);
+    const QString description = result.error
+                                    ? result.error->description
+                                    : QStringLiteral("bad server response (HTTP %1)").arg(result.statusCode);
     qCInfo(lcCommunity).noquote() << "Upvote failed: " + description;
     upvoteFailed(url);
 }

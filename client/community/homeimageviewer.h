@@ -22,18 +22,20 @@ class HomeImageViewer : public QObject {
     Q_PROPERTY(QStringList sortModeLabels READ sortModeLabels CONSTANT)
     // The url of the page in view; null when there is none.
     Q_PROPERTY(QVariant scrollID READ scrollIDValue WRITE setScrollIDValue NOTIFY scrollIDChanged)
-    Q_PROPERTY(bool showUpvoteAlert READ showUpvoteAlert WRITE setShowUpvoteAlert NOTIFY showUpvoteAlertChanged)
+    Q_PROPERTY(
+        bool showUpvoteAlert READ showUpvoteAlert WRITE setShowUpvoteAlert NOTIFY showUpvoteAlertChanged)
     Q_PROPERTY(QString lastVoteError READ lastVoteError NOTIFY lastVoteErrorChanged)
     Q_PROPERTY(bool isUpvoteDisabled READ isUpvoteDisabled NOTIFY upvoteStateChanged)
     Q_PROPERTY(bool liveUpdatesRunning READ liveUpdatesRunning NOTIFY liveUpdatesRunningChanged)
 
-public:
+  public:
     enum class SortMode { latest, oldest, random };
     Q_ENUM(SortMode)
 
     static constexpr std::chrono::seconds kLiveUpdateInterval{15};
     static constexpr std::chrono::seconds kUpvoteTimeout{6};
-    static inline const QString kVoteErrorText = QStringLiteral("Couldn\u2019t submit your upvote. Try again.");
+    static inline const QString kVoteErrorText =
+        QStringLiteral("Couldn\u2019t submit your upvote. Try again.");
 
     explicit HomeImageViewer(QObject* parent = nullptr);
     ~HomeImageViewer() override;
@@ -75,7 +77,7 @@ public:
     Q_INVOKABLE void upvote(const QString& url);
     Q_INVOKABLE bool canUpvote(const QString& url) const;
 
-signals:
+  signals:
     void sortModeChanged();
     void scrollIDChanged();
     void showUpvoteAlertChanged();
@@ -87,7 +89,7 @@ signals:
     // An upvote went ahead at the tap; the screen plays its feedback.
     void upvoteStarted(const QString& url);
 
-private:
+  private:
     QVariant scrollIDValue() const { return scrollID_ ? QVariant(*scrollID_) : QVariant(); }
     void setScrollIDValue(const QVariant& value);
     QCoro::Task<void> loadAndInstall();

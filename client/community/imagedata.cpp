@@ -13,13 +13,20 @@ namespace {
 
 QString jsonTypeName(const QJsonValue& value) {
     switch (value.type()) {
-    case QJsonValue::Null: return QStringLiteral("null");
-    case QJsonValue::Bool: return QStringLiteral("a boolean");
-    case QJsonValue::Double: return QStringLiteral("a number");
-    case QJsonValue::String: return QStringLiteral("a string");
-    case QJsonValue::Array: return QStringLiteral("an array");
-    case QJsonValue::Object: return QStringLiteral("an object");
-    case QJsonValue::Undefined: break;
+    case QJsonValue::Null:
+        return QStringLiteral("null");
+    case QJsonValue::Bool:
+        return QStringLiteral("a boolean");
+    case QJsonValue::Double:
+        return QStringLiteral("a number");
+    case QJsonValue::String:
+        return QStringLiteral("a string");
+    case QJsonValue::Array:
+        return QStringLiteral("an array");
+    case QJsonValue::Object:
+        return QStringLiteral("an object");
+    case QJsonValue::Undefined:
+        break;
     }
     return QStringLiteral("nothing");
 }
@@ -132,7 +139,9 @@ ImageDecode decodeImageData(const QJsonValue& value) {
     return {recordWith(url.toString(), object), {}};
 }
 
-ImageListDecode decodeImageList(const QByteArray& body) { return decodeArray(parse(body)); }
+ImageListDecode decodeImageList(const QByteArray& body) {
+    return decodeArray(parse(body));
+}
 
 FeedDecode decodeFeedBody(const QByteArray& body) {
     const ParsedBody parsed = parse(body);

@@ -41,8 +41,8 @@ ImageListDecode decodeImageList(const QByteArray& body);
 // What a full load makes of a 2xx body: the typed decode, else the tolerant fallback.
 struct FeedDecode {
     QList<ImageData> images;
-    bool fromFallback = false;   // the typed decode failed and the fallback produced the list
-    QString primaryDecodeError;  // the typed decode's failure, when it failed
+    bool fromFallback = false;  // the typed decode failed and the fallback produced the list
+    QString primaryDecodeError; // the typed decode's failure, when it failed
 };
 FeedDecode decodeFeedBody(const QByteArray& body);
 

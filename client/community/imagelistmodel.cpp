@@ -4,18 +4,25 @@
 
 namespace orvanel {
 
-int ImageListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count(); }
+int ImageListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : count();
+}
 
 QVariant ImageListModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
     const ImageData& record = records_.at(index.row());
     switch (role) {
-    case UrlRole: return record.url;
-    case VotesRole: return record.votes;
-    case NameRole: return record.name ? QVariant(*record.name) : QVariant();
-    case CreatedAtRole: return record.createdAt ? QVariant(*record.createdAt) : QVariant();
-    default: return {};
+    case UrlRole:
+        return record.url;
+    case VotesRole:
+        return record.votes;
+    case NameRole:
+        return record.name ? QVariant(*record.name) : QVariant();
+    case CreatedAtRole:
+        return record.createdAt ? QVariant(*record.createdAt) : QVariant();
+    default:
+        return {};
     }
 }
 

@@ -10,7 +10,7 @@ namespace orvanel {
 class ImageListModel : public QAbstractListModel {
     Q_OBJECT
     Q_PROPERTY(int count READ count NOTIFY countChanged)
-public:
+  public:
     enum Role { UrlRole = Qt::UserRole + 1, VotesRole, NameRole, CreatedAtRole };
     Q_ENUM(Role)
 
@@ -41,10 +41,10 @@ public:
     // Changes with every change of the rows, vote counts included.
     quint64 revision() const { return revision_; }
 
-signals:
+  signals:
     void countChanged();
 
-private:
+  private:
     QList<ImageData> records_;
     quint64 layoutGeneration_ = 0;
     quint64 revision_ = 0;

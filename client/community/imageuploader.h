@@ -9,7 +9,7 @@
 namespace orvanel {
 
 class ImageUploader {
-public:
+  public:
     static constexpr std::chrono::seconds kUploadTimeout{60};
 
     // Call on a pool thread: blocks for the download, then hands the upload to the main thread and

@@ -49,7 +49,8 @@ double bounceDisplacementAt(BounceTable table, double seconds) {
         if (seconds < step.start)
             return from; // resting between two steps
         if (seconds < step.start + step.duration) {
-            const double progress = QEasingCurve(step.curve).valueForProgress((seconds - step.start) / step.duration);
+            const double progress =
+                QEasingCurve(step.curve).valueForProgress((seconds - step.start) / step.duration);
             return from + (to - from) * progress;
         }
         from = to;

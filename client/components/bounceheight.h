@@ -29,7 +29,7 @@ class BounceTrack : public QObject {
     Q_PROPERTY(double elapsed READ elapsed WRITE setElapsed NOTIFY changed)
     Q_PROPERTY(double displacement READ currentDisplacement NOTIFY changed)
     Q_PROPERTY(double duration READ duration CONSTANT)
-public:
+  public:
     enum Table { Feed, Generation };
     Q_ENUM(Table)
 
@@ -42,10 +42,10 @@ public:
     double currentDisplacement() const;
     double duration() const { return kBounceDurationSeconds; }
 
-signals:
+  signals:
     void changed();
 
-private:
+  private:
     Table table_ = Generation;
     double elapsed_ = kBounceDurationSeconds;
 };

@@ -14,7 +14,7 @@ class ClockTimer : public QObject {
     QML_ELEMENT
     Q_PROPERTY(int interval READ interval WRITE setInterval NOTIFY intervalChanged)
     Q_PROPERTY(bool running READ running WRITE setRunning NOTIFY runningChanged)
-public:
+  public:
     explicit ClockTimer(QObject* parent = nullptr);
 
     int interval() const { return interval_; }
@@ -24,12 +24,12 @@ public:
     // Starts the one-shot countdown again from its full interval.
     Q_INVOKABLE void restart();
 
-signals:
+  signals:
     void intervalChanged();
     void runningChanged();
     void triggered();
 
-private:
+  private:
     ScheduledTimer timer_;
     int interval_ = 1000;
 };

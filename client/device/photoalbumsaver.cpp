@@ -38,7 +38,8 @@ QCoro::Task<void> fetchAndSave(PhotoAlbumSaver saver, QString address, QString a
     const std::optional<QUrl> url = parseAddress(address);
     if (!url) {
         qCInfo(lcDevice).noquote() << "Invalid URL";
-    } else if (const HttpResult result = co_await exchange(QNetworkRequest(*url), "GET", {}, kDataTaskTimeout);
+    } else if (const HttpResult result =
+                   co_await exchange(QNetworkRequest(*url), "GET", {}, kDataTaskTimeout);
                result.error) {
         qCInfo(lcDevice).noquote() << "Failed to load image data: " + result.error->description;
     } else if (const auto image = co_await QtConcurrent::run(LibraryImage::fromBytes, result.body); !image) {
@@ -63,10 +64,11 @@ QFuture<bool> PhotoAlbumSaver::saveImage(LibraryImage image, QString albumName) 
 
 QFuture<bool> PhotoAlbumSaver::saveImageFromURL(QString address, QString albumName, Fetch fetch) const {
     if (fetch == Fetch::blockingRead)
-        return QtConcurrent::run([saver = *this, address = std::move(address), albumName = std::move(albumName)]() {
-            const std::optional<LibraryImage> image = readImage(address);
-            return image && saver.save(*image, albumName);
-        });
+        return QtConcurrent::run(
+            [saver = *this, address = std::move(address), albumName = std::move(albumName)]() {
+                const std::optional<LibraryImage> image = readImage(address);
+                return image && saver.save(*image, albumName);
+            });
     auto promise = std::make_shared<QPromise<bool>>();
     promise->start();
     QFuture<bool> future = promise->future();
@@ -98,7 +100,8 @@ bool PhotoAlbumSaver::saveIntoAlbum(const LibraryImage& image, const QString& al
     if (!library_.hasAlbum(albumName)) {
         const LibraryChange created = library_.createAlbum(albumName);
         if (!created.success) {
-            qCInfo(lcDevice).noquote() << "Error creating album: " + created.error.value_or(QStringLiteral("Unknown error"));
+            qCInfo(lcDevice).noquote()
+                << "Error creating album: " + created.error.value_or(QStringLiteral("Unknown error"));
             return false;
         }
     }

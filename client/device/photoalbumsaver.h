@@ -15,7 +15,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcDevice)
 namespace orvanel {
 
 class PhotoAlbumSaver {
-public:
+  public:
     // Whether a refused library access is written to the console: the feed and the shortcut say so,
     // the generation screen and the popular gallery stay silent.
     enum class AccessRefusal { silent, reported };
@@ -25,7 +25,8 @@ public:
         dataTask,     // an asynchronous GET from the main thread, failures written to the console
     };
 
-    explicit PhotoAlbumSaver(AccessRefusal refusal = AccessRefusal::silent, PhotoLibrary library = PhotoLibrary());
+    explicit PhotoAlbumSaver(AccessRefusal refusal = AccessRefusal::silent,
+                             PhotoLibrary library = PhotoLibrary());
 
     // Saves on a pool thread: into the library, or into the album (found or created) when albumName is
     // not empty. A name that is empty after trimming counts as no album.
@@ -38,7 +39,7 @@ public:
     // read fails or the bytes are no image; nothing is written.
     static std::optional<LibraryImage> readImage(const QString& address);
 
-private:
+  private:
     bool save(const LibraryImage& image, const QString& albumName) const;
     bool saveIntoAlbum(const LibraryImage& image, const QString& albumName) const;
 

@@ -9,7 +9,7 @@ namespace orvanel {
 
 class FeedbackGenerator : public QObject {
     Q_OBJECT
-public:
+  public:
     enum class Kind { impact, notification };
     enum class Notification { success, warning, error };
     Q_ENUM(Notification)
@@ -25,7 +25,7 @@ public:
     static QStringList played();
     static void resetForTesting();
 
-private:
+  private:
     Kind kind_;
 };
 

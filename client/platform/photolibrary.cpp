@@ -9,8 +9,8 @@
 #include <QTemporaryFile>
 #include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
 #include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace orvanel {
@@ -27,12 +27,14 @@ QString extensionFor(const QByteArray& format) {
 }
 
 QString photoName(const QDateTime& when, int attempt, const QString& extension) {
-    const QString stem = QStringLiteral("Orvanel ") + when.toString(QStringLiteral("yyyy-MM-dd 'at' HH.mm.ss"));
-    return attempt == 1 ? stem + u'.' + extension
-                        : stem + QStringLiteral(" (%1).").arg(attempt) + extension;
+    const QString stem =
+        QStringLiteral("Orvanel ") + when.toString(QStringLiteral("yyyy-MM-dd 'at' HH.mm.ss"));
+    return attempt == 1 ? stem + u'.' + extension : stem + QStringLiteral(" (%1).").arg(attempt) + extension;
 }
 
-LibraryChange failed(const QString& error) { return {false, error, {}}; }
+LibraryChange failed(const QString& error) {
+    return {false, error, {}};
+}
 
 } // namespace
 
@@ -85,7 +87,8 @@ bool PhotoLibrary::hasAlbum(const QString& title) const {
 
 LibraryChange PhotoLibrary::createAlbum(const QString& title) const {
     if (!isUsableAlbumTitle(title))
-        return failed(QStringLiteral("The album name \u201c%1\u201d cannot be used as a folder name.").arg(title));
+        return failed(
+            QStringLiteral("The album name \u201c%1\u201d cannot be used as a folder name.").arg(title));
     if (QDir(root_).mkdir(title) || hasAlbum(title)) // another save may have created it meanwhile
         return {true, std::nullopt, {}};
     return failed(QStringLiteral("Could not create the folder %1.").arg(folderOf(title)));
@@ -97,7 +100,8 @@ QString PhotoLibrary::folderOf(const std::optional<QString>& album) const {
 
 LibraryChange PhotoLibrary::addPhoto(const LibraryImage& image, const std::optional<QString>& album) const {
     if (album && !hasAlbum(*album))
-        return failed(QStringLiteral("The album \u201c%1\u201d does not exist.").arg(album.value_or(QString())));
+        return failed(
+            QStringLiteral("The album \u201c%1\u201d does not exist.").arg(album.value_or(QString())));
     const QString folder = folderOf(album);
     // Hidden while incomplete; removed by the destructor unless the rename below took it.
     QTemporaryFile partial(QDir(folder).filePath(QStringLiteral(".orvanel-XXXXXX.part")));

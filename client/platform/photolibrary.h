@@ -30,7 +30,7 @@ struct LibraryChange {
 };
 
 class PhotoLibrary {
-public:
+  public:
     enum class Authorization { authorized, denied };
 
     // ORVANEL_PHOTOS_DIR when set, otherwise the desktop's pictures folder.
@@ -46,12 +46,13 @@ public:
     // Fails without touching the disk when the title cannot name one folder inside the library.
     LibraryChange createAlbum(const QString& title) const;
     // Adds the photo, inside the album when one is given (it must exist).
-    LibraryChange addPhoto(const LibraryImage& image, const std::optional<QString>& album = std::nullopt) const;
+    LibraryChange addPhoto(const LibraryImage& image,
+                           const std::optional<QString>& album = std::nullopt) const;
 
     // A title names exactly one folder inside the library: not empty, ".", ".." or containing "/" or NUL.
     static bool isUsableAlbumTitle(const QString& title);
 
-private:
+  private:
     QString folderOf(const std::optional<QString>& album) const;
     QString root_;
 };

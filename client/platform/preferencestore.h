@@ -8,9 +8,9 @@ namespace orvanel {
 
 class PreferenceStore : public QObject {
     Q_OBJECT
-    Q_PROPERTY(bool hasShownWelcome READ hasShownWelcome WRITE setHasShownWelcome NOTIFY
-                   hasShownWelcomeChanged)
-public:
+    Q_PROPERTY(
+        bool hasShownWelcome READ hasShownWelcome WRITE setHasShownWelcome NOTIFY hasShownWelcomeChanged)
+  public:
     static PreferenceStore& instance();
 
     // False when the key was never written.
@@ -21,10 +21,10 @@ public:
     // Re-reads the settings (tests that point QSettings at a fresh folder).
     void reloadForTesting();
 
-signals:
+  signals:
     void hasShownWelcomeChanged();
 
-private:
+  private:
     PreferenceStore();
     bool hasShownWelcome_ = false;
 };

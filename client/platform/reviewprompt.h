@@ -9,7 +9,7 @@ namespace orvanel {
 
 class ReviewPrompt : public QObject {
     Q_OBJECT
-public:
+  public:
     static constexpr int kMaxShownPerYear = 3;
 
     static ReviewPrompt& instance();
@@ -21,11 +21,11 @@ public:
     // How often the app asked in this process, whether or not the prompt appeared.
     int requestCount() const { return requestCount_; }
 
-signals:
+  signals:
     // The window shows its rating request.
     void showRequested();
 
-private:
+  private:
     ReviewPrompt() = default;
     int requestCount_ = 0;
 };

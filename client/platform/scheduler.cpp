@@ -25,7 +25,9 @@ void CancelToken::cancel() {
         fn();
 }
 
-bool CancelToken::isCancelled() const { return state_->cancelled; }
+bool CancelToken::isCancelled() const {
+    return state_->cancelled;
+}
 
 int CancelToken::onCancel(std::function<void()> fn) {
     if (state_->cancelled) {
@@ -37,7 +39,9 @@ int CancelToken::onCancel(std::function<void()> fn) {
     return id;
 }
 
-void CancelToken::removeOnCancel(int id) { state_->callbacks.erase(id); }
+void CancelToken::removeOnCancel(int id) {
+    state_->callbacks.erase(id);
+}
 
 Scheduler::SleepAwaitable::SleepAwaitable(Scheduler& scheduler, Milliseconds delay, CancelToken token)
     : scheduler_(scheduler), delay_(delay), token_(std::move(token)) {}
@@ -81,7 +85,9 @@ Scheduler& Scheduler::current() {
     return realTime;
 }
 
-void Scheduler::setCurrent(Scheduler* scheduler) { installedScheduler = scheduler; }
+void Scheduler::setCurrent(Scheduler* scheduler) {
+    installedScheduler = scheduler;
+}
 
 struct TimerScheduler::Impl {
     QElapsedTimer clock;
@@ -89,11 +95,15 @@ struct TimerScheduler::Impl {
     std::unordered_map<TimerId, QPointer<QTimer>> timers;
 };
 
-TimerScheduler::TimerScheduler() : impl_(std::make_unique<Impl>()) { impl_->clock.start(); }
+TimerScheduler::TimerScheduler() : impl_(std::make_unique<Impl>()) {
+    impl_->clock.start();
+}
 
 TimerScheduler::~TimerScheduler() = default;
 
-qint64 TimerScheduler::nowMs() const { return impl_->clock.elapsed(); }
+qint64 TimerScheduler::nowMs() const {
+    return impl_->clock.elapsed();
+}
 
 Scheduler::TimerId TimerScheduler::schedule(Milliseconds delay, QObject* context, std::function<void()> fn) {
     const TimerId id = impl_->nextId++;
@@ -157,7 +167,9 @@ qint64 ManualScheduler::nextDueInMs() const {
 
 ScheduledTimer::ScheduledTimer(QObject* parent) : QObject(parent) {}
 
-ScheduledTimer::~ScheduledTimer() { stop(); }
+ScheduledTimer::~ScheduledTimer() {
+    stop();
+}
 
 void ScheduledTimer::start(Milliseconds interval, bool repeating) {
     stop();
@@ -185,6 +197,8 @@ ScopedScheduler::ScopedScheduler(Scheduler& scheduler) : previous_(installedSche
     Scheduler::setCurrent(&scheduler);
 }
 
-ScopedScheduler::~ScopedScheduler() { Scheduler::setCurrent(previous_); }
+ScopedScheduler::~ScopedScheduler() {
+    Scheduler::setCurrent(previous_);
+}
 
 } // namespace orvanel

@@ -16,7 +16,7 @@ using Milliseconds = std::chrono::milliseconds;
 
 // Cooperative cancellation shared between a task and whoever may cancel it. Copies share one state.
 class CancelToken {
-public:
+  public:
     CancelToken();
     void cancel();
     bool isCancelled() const;
@@ -24,13 +24,13 @@ public:
     int onCancel(std::function<void()> fn);
     void removeOnCancel(int id);
 
-private:
+  private:
     struct State;
     std::shared_ptr<State> state_;
 };
 
 class Scheduler {
-public:
+  public:
     using TimerId = quint64;
 
     virtual ~Scheduler() = default;
@@ -51,13 +51,13 @@ public:
 };
 
 class Scheduler::SleepAwaitable {
-public:
+  public:
     SleepAwaitable(Scheduler& scheduler, Milliseconds delay, CancelToken token);
     bool await_ready() const { return token_.isCancelled(); }
     void await_suspend(std::coroutine_handle<> handle);
     bool await_resume() const { return !token_.isCancelled() && state_ && state_->elapsed; }
 
-private:
+  private:
     struct State {
         bool resumed = false;
         bool elapsed = false;
@@ -70,21 +70,21 @@ private:
 
 // Real time: QTimer on the calling thread's event loop.
 class TimerScheduler final : public Scheduler {
-public:
+  public:
     TimerScheduler();
     ~TimerScheduler() override;
     qint64 nowMs() const override;
     TimerId schedule(Milliseconds delay, QObject* context, std::function<void()> fn) override;
     void cancel(TimerId id) override;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
 
 // Virtual time for tests: nothing runs until advance() moves the clock past a timer's due time.
 class ManualScheduler final : public Scheduler {
-public:
+  public:
     qint64 nowMs() const override { return now_; }
     TimerId schedule(Milliseconds delay, QObject* context, std::function<void()> fn) override;
     void cancel(TimerId id) override;
@@ -98,7 +98,7 @@ public:
     // Milliseconds until the next timer is due, or -1 when none is pending.
     qint64 nextDueInMs() const;
 
-private:
+  private:
     struct Timer {
         QPointer<QObject> context;
         bool hasContext = false;
@@ -114,7 +114,7 @@ private:
 // A QObject timer on the current Scheduler, for clocks that tick (progress, countdowns, refreshes).
 class ScheduledTimer : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit ScheduledTimer(QObject* parent = nullptr);
     ~ScheduledTimer() override;
 
@@ -122,10 +122,10 @@ public:
     void stop();
     bool isActive() const { return id_ != 0; }
 
-signals:
+  signals:
     void timeout();
 
-private:
+  private:
     void arm();
     Milliseconds interval_{0};
     bool repeating_ = false;
@@ -134,13 +134,13 @@ private:
 
 // Installs a scheduler as current for a scope (tests), restoring the previous one after.
 class ScopedScheduler {
-public:
+  public:
     explicit ScopedScheduler(Scheduler& scheduler);
     ~ScopedScheduler();
     ScopedScheduler(const ScopedScheduler&) = delete;
     ScopedScheduler& operator=(const ScopedScheduler&) = delete;
 
-private:
+  private:
     Scheduler* previous_;
 };
 

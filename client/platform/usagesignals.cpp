@@ -29,9 +29,13 @@ QCoro::Task<void> post(QUrl url, QByteArray body) {
 }
 } // namespace
 
-void UsageSignals::configure(const QString& appIdentifier) { state().appIdentifier = appIdentifier; }
+void UsageSignals::configure(const QString& appIdentifier) {
+    state().appIdentifier = appIdentifier;
+}
 
-bool UsageSignals::isConfigured() { return !state().appIdentifier.isEmpty(); }
+bool UsageSignals::isConfigured() {
+    return !state().appIdentifier.isEmpty();
+}
 
 void UsageSignals::send(const QString& name) {
     if (!isConfigured()) {
@@ -48,8 +52,12 @@ void UsageSignals::send(const QString& name) {
     post(QUrl(QString::fromUtf8(destination)), QJsonDocument(body).toJson(QJsonDocument::Compact));
 }
 
-QStringList UsageSignals::sent() { return state().sent; }
+QStringList UsageSignals::sent() {
+    return state().sent;
+}
 
-void UsageSignals::resetForTesting() { state() = State{}; }
+void UsageSignals::resetForTesting() {
+    state() = State{};
+}
 
 } // namespace orvanel

@@ -11,7 +11,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcUsage)
 namespace orvanel {
 
 class UsageSignals {
-public:
+  public:
     // The identifier the app configures the client with at start.
     static constexpr const char* kAppIdentifier = "3B1E6A52-7F0C-4C4D-9A4E-0F5D2B8C71A9";
 

@@ -6,12 +6,11 @@
 #include "clock.h"
 #include "text.h"
 
-#include <nlohmann/json.hpp>
-#include <zlib.h>
-
 #include <charconv>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
+#include <zlib.h>
 
 namespace orvanel::server {
 namespace {
@@ -108,7 +107,8 @@ Response FeedService::popular(const Request& request) {
     const std::int64_t size = settings_.popularPageSize;
     auto array = nlohmann::json::array();
     if (*page - 1 <= std::numeric_limits<int>::max() / size) {
-        for (const auto& wallpaper : store_.popular(static_cast<int>((*page - 1) * size), static_cast<int>(size)))
+        for (const auto& wallpaper :
+             store_.popular(static_cast<int>((*page - 1) * size), static_cast<int>(size)))
             array.push_back(recordJson(wallpaper, settings_.publicUrl));
     }
     return Response::json(200, array.dump()).withHeader("Cache-Control", "no-cache");
@@ -144,7 +144,8 @@ Response FeedService::upvote(const Request& request) {
 Response FeedService::upload(const Request& request) {
     const auto boundary = formBoundary(request.header("content-type").value_or(""));
     if (!boundary)
-        return Response::error(415, "Unsupported media type", "Send the image as multipart/form-data with a boundary.");
+        return Response::error(415, "Unsupported media type",
+                               "Send the image as multipart/form-data with a boundary.");
     const auto form = parseFormData(request.body, *boundary);
     if (!form.problem.empty())
         return Response::error(400, "Bad request", form.problem);
@@ -156,8 +157,8 @@ Response FeedService::upload(const Request& request) {
         return Response::error(check.tooLarge ? 413 : 415, "Not accepted", check.problem);
 
     const auto fileName = images_.save(part->body, check.extension);
-    const auto [wallpaper, created] =
-        store_.addWallpaper(NewWallpaper{fileName, contentHash(part->body), "Upload", nowMs(), std::nullopt, true, 0});
+    const auto [wallpaper, created] = store_.addWallpaper(
+        NewWallpaper{fileName, contentHash(part->body), "Upload", nowMs(), std::nullopt, true, 0});
     if (!created)
         images_.remove(fileName); // the same bytes are stored already
     changed();
@@ -168,7 +169,8 @@ void FeedService::addRoutes(Router& router) {
     router.add("GET", "/api/images", [this](const Request& r) { return images(r); });
     router.add("GET", "/api/popular", [this](const Request& r) { return popular(r); });
     router.add("POST", "/api/upvote", [this](const Request& r) { return upvote(r); });
-    router.add("POST", "/api/upload", [this](const Request& r) { return upload(r); }, settings_.maxUploadBytes);
+    router.add(
+        "POST", "/api/upload", [this](const Request& r) { return upload(r); }, settings_.maxUploadBytes);
 }
 
 } // namespace orvanel::server

@@ -23,7 +23,7 @@ struct FeedSettings {
 };
 
 class FeedService {
-public:
+  public:
     FeedService(Store& store, ImageFiles& images, FeedSettings settings);
 
     struct Body {
@@ -38,7 +38,7 @@ public:
     FeedBytes feed();
     void addRoutes(Router& router);
 
-private:
+  private:
     Response images(const Request& request);
     Response popular(const Request& request);
     Response upvote(const Request& request);

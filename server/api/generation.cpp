@@ -23,7 +23,8 @@ Response createImages(const Request& request, GenerationQueue& queue) {
     const auto length = codePoints(text);
     if (length < 1 || length > limits::kMaxPromptChars)
         return Response::error(400, "Bad request",
-                               "The prompt must have 1 to " + std::to_string(limits::kMaxPromptChars) + " characters.");
+                               "The prompt must have 1 to " + std::to_string(limits::kMaxPromptChars) +
+                                   " characters.");
     const auto queued = queue.submit(text);
     if (!queued) {
         const auto waitSeconds = (queue.expectedWaitMs(1) + 999) / 1000;
@@ -31,10 +32,10 @@ Response createImages(const Request& request, GenerationQueue& queue) {
                                "Try again in " + std::to_string(waitSeconds) + " seconds.")
             .withHeader("Retry-After", std::to_string(waitSeconds));
     }
-    return Response::json(202, nlohmann::json{{"jobId", queued->job.id},
-                                              {"status", "queued"},
-                                              {"pollAfterMs", queued->pollAfterMs}}
-                                   .dump());
+    return Response::json(
+        202,
+        nlohmann::json{{"jobId", queued->job.id}, {"status", "queued"}, {"pollAfterMs", queued->pollAfterMs}}
+            .dump());
 }
 
 Response jobStatus(const Request& request, GenerationQueue& queue, const std::string& publicUrl) {

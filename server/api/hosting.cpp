@@ -20,7 +20,8 @@ Response image(const Request& request, const ImageFiles& images) {
         response.contentType = fileName.ends_with(".png") ? "image/png" : "image/jpeg";
         response.body = std::make_shared<const std::string>(std::move(*bytes));
     }
-    return response.withHeader("ETag", etag).withHeader("Cache-Control", "public, max-age=31536000, immutable");
+    return response.withHeader("ETag", etag)
+        .withHeader("Cache-Control", "public, max-age=31536000, immutable");
 }
 
 } // namespace
@@ -35,19 +36,21 @@ void addOperationsRoutes(Router& router, Store& store, const Metrics& metrics, c
             store.queuedCount();
             return Response::json(200, R"({"status":"ok"})");
         } catch (const std::exception& error) {
-            return Response::error(503, "Unavailable", std::string("The store does not answer: ") + error.what());
+            return Response::error(503, "Unavailable",
+                                   std::string("The store does not answer: ") + error.what());
         }
     });
     router.add("GET", "/metrics", [&store, &metrics, &queue](const Request&) {
         const auto renders = queue.renderStats();
-        auto response = Response::text(
-            200, metrics.exposition({
-                     {"orvanel_generation_queue_length", "Generation jobs waiting.", "gauge",
-                      static_cast<double>(store.queuedCount())},
-                     {"orvanel_render_seconds_sum", "Time spent drawing wallpapers.", "counter", renders.totalSeconds},
-                     {"orvanel_render_seconds_count", "Wallpapers drawn.", "counter",
-                      static_cast<double>(renders.count)},
-                 }));
+        auto response =
+            Response::text(200, metrics.exposition({
+                                    {"orvanel_generation_queue_length", "Generation jobs waiting.", "gauge",
+                                     static_cast<double>(store.queuedCount())},
+                                    {"orvanel_render_seconds_sum", "Time spent drawing wallpapers.",
+                                     "counter", renders.totalSeconds},
+                                    {"orvanel_render_seconds_count", "Wallpapers drawn.", "counter",
+                                     static_cast<double>(renders.count)},
+                                }));
         response.contentType = "text/plain; version=0.0.4; charset=utf-8";
         return response;
     });

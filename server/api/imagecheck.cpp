@@ -2,13 +2,12 @@
 
 #include "http/limits.h"
 
-#include <png.h>
-#include <turbojpeg.h>
-
 #include <algorithm>
 #include <csetjmp>
 #include <cstdint>
 #include <cstring>
+#include <png.h>
+#include <turbojpeg.h>
 #include <vector>
 
 namespace orvanel::server {
@@ -16,7 +15,8 @@ namespace {
 
 std::string tooLarge(int width, int height) {
     return "The image is " + std::to_string(width) + " x " + std::to_string(height) +
-           " pixels; the largest accepted is " + std::to_string(limits::kMaxImageDimension) + " on each side.";
+           " pixels; the largest accepted is " + std::to_string(limits::kMaxImageDimension) +
+           " on each side.";
 }
 
 ImageCheck checkJpeg(std::string_view bytes) {
@@ -62,7 +62,9 @@ void readPngBytes(png_structp png, png_bytep out, png_size_t length) {
 
 void ignoreWarning(png_structp, png_const_charp) {}
 // The default handler would print the message; the caller words the refusal itself.
-[[noreturn]] void quietError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+[[noreturn]] void quietError(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
 
 std::uint32_t bigEndian32(std::string_view bytes, std::size_t offset) {
     std::uint32_t value = 0;
@@ -117,7 +119,9 @@ ImageCheck checkPng(std::string_view bytes) {
     return {"png", {}};
 }
 
-bool startsWith(std::string_view bytes, std::string_view magic) { return bytes.substr(0, magic.size()) == magic; }
+bool startsWith(std::string_view bytes, std::string_view magic) {
+    return bytes.substr(0, magic.size()) == magic;
+}
 
 } // namespace
 

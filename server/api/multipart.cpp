@@ -29,7 +29,8 @@ std::vector<std::pair<std::string, std::string>> headerParameters(std::string_vi
             at = value.find(';', cursor);
         } else {
             at = value.find(';', cursor);
-            parameter = std::string(trimmed(value.substr(cursor, at == std::string_view::npos ? at : at - cursor)));
+            parameter =
+                std::string(trimmed(value.substr(cursor, at == std::string_view::npos ? at : at - cursor)));
         }
         parameters.emplace_back(key, parameter);
     }

@@ -1,13 +1,11 @@
 #include "http/message.h"
 
-#include <nlohmann/json.hpp>
-
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <cerrno>
+#include <fcntl.h>
+#include <nlohmann/json.hpp>
+#include <sys/mman.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace orvanel::server {
 
@@ -30,7 +28,9 @@ BodyFile::BodyFile(std::string_view bytes, const std::filesystem::path& director
     }
 }
 
-BodyFile::~BodyFile() { ::close(fd_); }
+BodyFile::~BodyFile() {
+    ::close(fd_);
+}
 
 std::optional<std::string_view> Request::header(std::string_view name) const {
     for (const auto& [key, value] : headers)

@@ -13,9 +13,9 @@ namespace orvanel::server {
 
 struct Request {
     std::string method;
-    std::string target; // as sent: path and query
-    std::string path;   // target up to '?', not decoded
-    std::string query;  // after '?', not decoded
+    std::string target;                                       // as sent: path and query
+    std::string path;                                         // target up to '?', not decoded
+    std::string query;                                        // after '?', not decoded
     std::vector<std::pair<std::string, std::string>> headers; // names in lower case
     std::string body;
     std::string peerAddress;
@@ -30,7 +30,7 @@ struct Request {
 // instead of copying them through this process: for bodies built once and served many times (the
 // feed), as a static file server serves files.
 class BodyFile {
-public:
+  public:
     // The file is made in directory (O_TMPFILE: never linked, gone when closed), so the bytes sit in
     // that file system's page cache, which disk file systems keep in large folios that sendfile(2)
     // moves cheaply; where that is not supported, in memory (memfd). Throws std::system_error when
@@ -43,7 +43,7 @@ public:
     int fd() const { return fd_; }
     std::size_t size() const { return size_; }
 
-private:
+  private:
     int fd_;
     std::size_t size_;
 };

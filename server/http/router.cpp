@@ -27,7 +27,8 @@ Routed Router::dispatch(const Request& request) const {
     }
     if (allowed.empty())
         return {Response::error(404, "Not found", "No such endpoint: " + request.path), "unmatched"};
-    return {Response::error(405, "Method not allowed", request.method + " is not allowed here; use " + allowed + ".")
+    return {Response::error(405, "Method not allowed",
+                            request.method + " is not allowed here; use " + allowed + ".")
                 .withHeader("Allow", allowed),
             pattern};
 }

@@ -19,7 +19,7 @@ struct Routed {
 };
 
 class Router {
-public:
+  public:
     // bodyLimit: the largest request body this route reads.
     void add(std::string method, std::string pattern, Handler handler,
              std::size_t bodyLimit = limits::kMaxJsonBodyBytes);
@@ -28,7 +28,7 @@ public:
     // The largest body limit of the routes the path matches, at least the JSON body limit.
     std::size_t bodyLimit(std::string_view path) const;
 
-private:
+  private:
     struct Route {
         std::string method;
         std::string pattern;

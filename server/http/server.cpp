@@ -3,19 +3,15 @@
 #include "http/limits.h"
 #include "text.h"
 
+#include <algorithm>
+#include <atomic>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/http/span_body.hpp>
-
-#include <sys/sendfile.h>
-#include <sys/socket.h>
-
-#include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <csignal>
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <limits>
@@ -23,6 +19,8 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <sys/sendfile.h>
+#include <sys/socket.h>
 #include <thread>
 #include <vector>
 
@@ -55,12 +53,13 @@ constexpr std::size_t kRequestLogBatchBytes = 16 * 1024;
 // The request lines of one I/O thread, written out in batches: one write for many requests, and no
 // lock that the threads take for each request. Used by its thread only.
 class RequestLog {
-public:
+  public:
     explicit RequestLog(asio::io_context& context) : timer_(context) {}
 
     void add(std::string_view method, std::string_view path, int status, std::size_t bytes, double seconds) {
         char tail[64];
-        const int length = std::snprintf(tail, sizeof tail, " %d %zu %.2fms\n", status, bytes, seconds * 1000);
+        const int length =
+            std::snprintf(tail, sizeof tail, " %d %zu %.2fms\n", status, bytes, seconds * 1000);
         pending_.append(method.empty() ? "-" : method).append(" ").append(path.empty() ? "-" : path);
         pending_.append(tail, std::size_t(std::clamp(length, 0, int(sizeof tail) - 1)));
         if (pending_.size() >= kRequestLogBatchBytes)
@@ -84,7 +83,7 @@ public:
         pending_.clear();
     }
 
-private:
+  private:
     asio::steady_timer timer_;
     std::string pending_;
     bool timerArmed_ = false;
@@ -101,7 +100,7 @@ struct IoThread {
 class Session;
 
 class HttpServer::Impl : public std::enable_shared_from_this<HttpServer::Impl> {
-public:
+  public:
     Impl(const std::string& host, unsigned short port, const Router& router, Metrics& metrics)
         : router(router), metrics(metrics), acceptor_(threads_.front()->context) {
         const tcp::endpoint endpoint(asio::ip::make_address(host), port);
@@ -132,7 +131,7 @@ public:
     const Router& router;
     Metrics& metrics;
 
-private:
+  private:
     void accept();
     void closeIdleSessions();
     void sweepDeadlines(asio::steady_timer& timer);
@@ -162,7 +161,7 @@ private:
 // sweep cancels the socket's operations when it has passed. (A timer per operation cost more than
 // the rest of serving the feed.)
 class Session : public std::enable_shared_from_this<Session> {
-public:
+  public:
     Session(tcp::socket socket, HttpServer::Impl& server, RequestLog& log)
         : socket_(std::move(socket)), server_(server), log_(log) {
         beast::error_code ec;
@@ -198,7 +197,7 @@ public:
         });
     }
 
-private:
+  private:
     void arm(Clock::duration timeout) {
         deadline_ = Clock::now() + timeout;
         timedOut_ = false;
@@ -216,8 +215,9 @@ private:
         parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
         waitingForRequest_ = true;
         arm(limits::kIdleTimeout);
-        http::async_read_header(socket_, buffer_, *parser_,
-                                [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onHead(ec); });
+        http::async_read_header(
+            socket_, buffer_, *parser_,
+            [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onHead(ec); });
     }
 
     void onHead(beast::error_code ec) {
@@ -232,43 +232,48 @@ private:
         const auto limit = server_.router.bodyLimit(path_);
         parser_->body_limit(limit);
         if (const auto length = parser_->content_length(); length && *length > limit)
-            return reject(413, "Payload too large", "The request body is larger than " + std::to_string(limit) + " bytes.");
+            return reject(413, "Payload too large",
+                          "The request body is larger than " + std::to_string(limit) + " bytes.");
         arm(limits::kReadTimeout);
         const auto expect = head[http::field::expect];
         if (beast::iequals(expect, "100-continue")) {
             auto interim = std::make_shared<http::response<http::empty_body>>(http::status::continue_, 11);
-            http::async_write(socket_, *interim,
-                              [self = shared_from_this(), interim](beast::error_code writeError, std::size_t) {
-                                  if (writeError)
-                                      return self->close();
-                                  self->readBody();
-                              });
+            http::async_write(
+                socket_, *interim,
+                [self = shared_from_this(), interim](beast::error_code writeError, std::size_t) {
+                    if (writeError)
+                        return self->close();
+                    self->readBody();
+                });
             return;
         }
         readBody();
     }
 
     void readBody() {
-        http::async_read(socket_, buffer_, *parser_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
-            if (ec)
-                return self->onReadError(ec);
-            self->disarm();
-            self->handle();
-        });
+        http::async_read(socket_, buffer_, *parser_,
+                         [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                             if (ec)
+                                 return self->onReadError(ec);
+                             self->disarm();
+                             self->handle();
+                         });
     }
 
     void onReadError(beast::error_code ec) {
         disarm();
         if (ec == http::error::header_limit)
             return reject(431, "Request head too large",
-                          "The request head is larger than " + std::to_string(limits::kMaxHeadBytes) + " bytes.");
+                          "The request head is larger than " + std::to_string(limits::kMaxHeadBytes) +
+                              " bytes.");
         if (ec == http::error::body_limit)
             return reject(413, "Payload too large", "The request body is too large.");
         const bool partial = parser_ && (parser_->got_some() || buffer_.size() > 0);
         if (timedOut_)
             return partial ? reject(408, "Request timeout", "The request did not arrive in time.") : close();
         if (ec == http::error::end_of_stream || ec == http::error::partial_message ||
-            ec == asio::error::operation_aborted || ec.category() != http::make_error_code(http::error::bad_method).category())
+            ec == asio::error::operation_aborted ||
+            ec.category() != http::make_error_code(http::error::bad_method).category())
             return close(); // the client left, or we are shutting down
         reject(400, "Bad request", "The request is not valid HTTP/1.1: " + ec.message() + ".");
     }
@@ -295,8 +300,10 @@ private:
         try {
             routed = server_.router.dispatch(request);
         } catch (const std::exception& error) {
-            std::cerr << "handler " << request.method << " " << request.path << ": " << error.what() << std::endl;
-            routed = {Response::error(500, "Internal error", "The server could not complete the request."), "unmatched"};
+            std::cerr << "handler " << request.method << " " << request.path << ": " << error.what()
+                      << std::endl;
+            routed = {Response::error(500, "Internal error", "The server could not complete the request."),
+                      "unmatched"};
         }
         respond(std::move(routed), message.keep_alive() && !server_.stopping(), headOnly);
     }
@@ -324,21 +331,19 @@ private:
             response->content_length(answer.body->size());
         } else if (answer.bodyFile) {
             response->content_length(answer.bodyFile->size());
-            return sendFile(std::make_shared<const std::string>(headText(*response)), answer.bodyFile, 0, 0, keepAlive);
+            return sendFile(std::make_shared<const std::string>(headText(*response)), answer.bodyFile, 0, 0,
+                            keepAlive);
         } else {
             response->body() = {answer.body->data(), answer.body->size()};
             response->prepare_payload();
         }
         http::async_write(socket_, *response,
-                          [self = shared_from_this(), response, body = answer.body, keepAlive](beast::error_code ec,
-                                                                                               std::size_t) {
-                              self->written(ec, keepAlive);
-                          });
+                          [self = shared_from_this(), response, body = answer.body,
+                           keepAlive](beast::error_code ec, std::size_t) { self->written(ec, keepAlive); });
     }
 
     // The status line and header fields as they go on the wire, up to and with the empty line.
-    template <class Message>
-    static std::string headText(const Message& message) {
+    template <class Message> static std::string headText(const Message& message) {
         std::string head = "HTTP/1.1 " + std::to_string(message.result_int()) + " ";
         const auto add = [&head](beast::string_view text) { head.append(text.data(), text.size()); };
         add(message.reason());
@@ -353,19 +358,20 @@ private:
 
     // Sends head and then the body file from offset, as far as the socket takes them, and waits for
     // room for the rest. The head goes with MSG_MORE, so it leaves in one segment with the body's start.
-    void sendFile(std::shared_ptr<const std::string> head, std::shared_ptr<const BodyFile> file, std::size_t headSent,
-                  off_t offset, bool keepAlive) {
+    void sendFile(std::shared_ptr<const std::string> head, std::shared_ptr<const BodyFile> file,
+                  std::size_t headSent, off_t offset, bool keepAlive) {
         const int fd = socket_.native_handle();
         while (headSent < head->size() || std::size_t(offset) < file->size()) {
             const bool inHead = headSent < head->size();
-            const ssize_t sent = inHead ? ::send(fd, head->data() + headSent, head->size() - headSent,
-                                                 MSG_MORE | MSG_NOSIGNAL | MSG_DONTWAIT)
-                                        : ::sendfile(fd, file->fd(), &offset, file->size() - std::size_t(offset));
+            const ssize_t sent =
+                inHead ? ::send(fd, head->data() + headSent, head->size() - headSent,
+                                MSG_MORE | MSG_NOSIGNAL | MSG_DONTWAIT)
+                       : ::sendfile(fd, file->fd(), &offset, file->size() - std::size_t(offset));
             if (sent < 0 && errno == EINTR)
                 continue;
             if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-                socket_.async_wait(tcp::socket::wait_write, [self = shared_from_this(), head, file, headSent, offset,
-                                                             keepAlive](beast::error_code ec) {
+                socket_.async_wait(tcp::socket::wait_write, [self = shared_from_this(), head, file, headSent,
+                                                             offset, keepAlive](beast::error_code ec) {
                     if (ec)
                         return self->written(ec, keepAlive);
                     self->sendFile(head, file, headSent, offset, keepAlive);
@@ -373,7 +379,8 @@ private:
                 return;
             }
             if (sent <= 0) // sendfile(2) returns 0 only if the file were shorter than its size
-                return written(sent < 0 ? beast::error_code(errno, beast::system_category()) : asio::error::eof,
+                return written(sent < 0 ? beast::error_code(errno, beast::system_category())
+                                        : asio::error::eof,
                                keepAlive);
             if (inHead)
                 headSent += std::size_t(sent); // sendfile(2) moves offset itself
@@ -398,11 +405,12 @@ private:
         discard();
     }
     void discard() {
-        socket_.async_read_some(asio::buffer(scratch_), [self = shared_from_this()](beast::error_code ec, std::size_t) {
-            if (ec)
-                return self->close();
-            self->discard();
-        });
+        socket_.async_read_some(asio::buffer(scratch_),
+                                [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                                    if (ec)
+                                        return self->close();
+                                    self->discard();
+                                });
     }
 
     void close() {
@@ -430,8 +438,8 @@ private:
 void HttpServer::Impl::accept() {
     // Connections go to the threads in turn.
     IoThread& thread = *threads_[nextThread_++ % threads_.size()];
-    acceptor_.async_accept(thread.context, [self = shared_from_this(), &log = thread.log](beast::error_code ec,
-                                                                                         tcp::socket socket) {
+    acceptor_.async_accept(thread.context, [self = shared_from_this(),
+                                            &log = thread.log](beast::error_code ec, tcp::socket socket) {
         if (ec == asio::error::operation_aborted || self->stopping_)
             return;
         if (ec)
@@ -527,10 +535,16 @@ HttpServer::HttpServer(const std::string& host, unsigned short port, const Route
 
 HttpServer::~HttpServer() = default;
 
-unsigned short HttpServer::port() const { return impl_->port(); }
+unsigned short HttpServer::port() const {
+    return impl_->port();
+}
 
-void HttpServer::run(int threads, bool handleSignals) { impl_->run(threads, handleSignals); }
+void HttpServer::run(int threads, bool handleSignals) {
+    impl_->run(threads, handleSignals);
+}
 
-void HttpServer::stop() { impl_->requestStop(); }
+void HttpServer::stop() {
+    impl_->requestStop();
+}
 
 } // namespace orvanel::server

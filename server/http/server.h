@@ -11,7 +11,7 @@
 namespace orvanel::server {
 
 class HttpServer {
-public:
+  public:
     // Binds at once (port 0 picks a free port); throws std::system_error when it cannot.
     HttpServer(const std::string& host, unsigned short port, const Router& router, Metrics& metrics);
     ~HttpServer();
@@ -26,7 +26,7 @@ public:
 
     class Impl;
 
-private:
+  private:
     std::shared_ptr<Impl> impl_;
 };
 

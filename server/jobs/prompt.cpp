@@ -44,12 +44,13 @@ std::optional<Design> fromTemplate(std::string_view prompt) {
     return design;
 }
 
-bool isWordCharacter(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }
+bool isWordCharacter(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0;
+}
 
 // Index of the first choice (in the order the text mentions them) found as a whole word, or -1.
 // Plural choices also match their singular ("circle").
-template <std::size_t N>
-int mentioned(const std::string& text, const std::array<std::string_view, N>& list) {
+template <std::size_t N> int mentioned(const std::string& text, const std::array<std::string_view, N>& list) {
     std::size_t best = std::string::npos;
     int found = -1;
     for (std::size_t i = 0; i < N; ++i) {

@@ -2,8 +2,8 @@
 
 #include "http/limits.h"
 #include "jobs/prompt.h"
-#include <algorithm>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <iostream>
@@ -27,12 +27,14 @@ std::uint64_t freshSeed() {
 
 } // namespace
 
-GenerationQueue::GenerationQueue(Store& store, ImageFiles& images, Renderer& renderer, int workers, int capacity,
-                                 Clock clock)
+GenerationQueue::GenerationQueue(Store& store, ImageFiles& images, Renderer& renderer, int workers,
+                                 int capacity, Clock clock)
     : store_(store), images_(images), renderer_(renderer), workerCount_(workers), capacity_(capacity),
       clock_(std::move(clock)), estimateMs_(kFirstRenderEstimateMs) {}
 
-GenerationQueue::~GenerationQueue() { stop(); }
+GenerationQueue::~GenerationQueue() {
+    stop();
+}
 
 void GenerationQueue::start() {
     if (const int requeued = store_.requeueInterrupted(limits::kMaxJobAttempts))
@@ -91,8 +93,8 @@ std::int64_t GenerationQueue::expectedWaitMs(std::int64_t position) const {
     }
     // The workers take the queue in rounds of workerCount_ jobs; this job finishes with its round.
     const auto rounds = (position - 1) / workerCount_ + 1;
-    return std::clamp(static_cast<std::int64_t>(std::llround(static_cast<double>(rounds) * estimate)), kMinPollMs,
-                      kMaxPollMs);
+    return std::clamp(static_cast<std::int64_t>(std::llround(static_cast<double>(rounds) * estimate)),
+                      kMinPollMs, kMaxPollMs);
 }
 
 RenderStats GenerationQueue::renderStats() const {
@@ -104,7 +106,8 @@ void GenerationQueue::recordRenderTime(double seconds) {
     std::lock_guard lock(statsMutex_);
     ++stats_.count;
     stats_.totalSeconds += seconds;
-    estimateMs_ = stats_.count == 1 ? seconds * 1000 : estimateMs_ + kEstimateWeight * (seconds * 1000 - estimateMs_);
+    estimateMs_ =
+        stats_.count == 1 ? seconds * 1000 : estimateMs_ + kEstimateWeight * (seconds * 1000 - estimateMs_);
 }
 
 void GenerationQueue::work() {
@@ -137,13 +140,14 @@ void GenerationQueue::work() {
 void GenerationQueue::runJob(const Job& job) {
     try {
         const auto started = std::chrono::steady_clock::now();
-        const auto jpeg = renderer_.render(job.design.style, job.design.color, job.design.element, job.design.seed,
-                                           kWallpaperWidth, kWallpaperHeight);
+        const auto jpeg = renderer_.render(job.design.style, job.design.color, job.design.element,
+                                           job.design.seed, kWallpaperWidth, kWallpaperHeight);
         recordRenderTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
         const std::string_view bytes(reinterpret_cast<const char*>(jpeg.data()), jpeg.size());
         const auto fileName = images_.save(bytes, "jpg");
-        const auto stored = store_.completeJob(
-            job.id, NewWallpaper{fileName, contentHash(bytes), designName(job.design), clock_(), job.design, false, 0});
+        const auto stored =
+            store_.completeJob(job.id, NewWallpaper{fileName, contentHash(bytes), designName(job.design),
+                                                    clock_(), job.design, false, 0});
         if (stored.fileName != fileName)
             images_.remove(fileName); // the same picture was stored before
     } catch (const std::exception& error) {

@@ -35,10 +35,11 @@ struct RenderStats {
 };
 
 class GenerationQueue {
-public:
+  public:
     using Clock = std::function<std::int64_t()>; // milliseconds since 1970
 
-    GenerationQueue(Store& store, ImageFiles& images, Renderer& renderer, int workers, int capacity, Clock clock);
+    GenerationQueue(Store& store, ImageFiles& images, Renderer& renderer, int workers, int capacity,
+                    Clock clock);
     ~GenerationQueue();
 
     // Puts jobs a crash interrupted back in line and starts the workers.
@@ -53,7 +54,7 @@ public:
     std::int64_t expectedWaitMs(std::int64_t position) const;
     RenderStats renderStats() const;
 
-private:
+  private:
     void work();
     void runJob(const Job& job);
     void recordRenderTime(double seconds);

@@ -7,7 +7,7 @@
 namespace orvanel::server {
 
 class Renderer {
-public:
+  public:
     virtual ~Renderer() = default;
     // JPEG bytes of the wallpaper; throws when it cannot be drawn.
     virtual std::vector<std::uint8_t> render(int style, int color, int element, std::uint64_t seed, int width,
@@ -16,7 +16,7 @@ public:
 
 // The project's wallpaper renderer.
 class WallpaperRenderer final : public Renderer {
-public:
+  public:
     std::vector<std::uint8_t> render(int style, int color, int element, std::uint64_t seed, int width,
                                      int height) override;
 };

@@ -20,18 +20,25 @@ constexpr std::int64_t kMaxSeedVotes = 250;
 NewWallpaper seededWallpaper(Renderer& renderer, ImageFiles& images, int index, std::int64_t nowMs) {
     std::mt19937_64 random(0x5eedf00dULL + static_cast<std::uint64_t>(index));
     const Design design = designFromPrompt("", random());
-    const auto jpeg = renderer.render(design.style, design.color, design.element, design.seed, kWallpaperWidth,
-                                      kWallpaperHeight);
+    const auto jpeg = renderer.render(design.style, design.color, design.element, design.seed,
+                                      kWallpaperWidth, kWallpaperHeight);
     const std::string_view bytes(reinterpret_cast<const char*>(jpeg.data()), jpeg.size());
-    const auto ageMs = static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(kSeedSpanHours * kHourMs));
+    const auto ageMs =
+        static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(kSeedSpanHours * kHourMs));
     const auto votes = static_cast<std::int64_t>(random() % (kMaxSeedVotes + 1));
-    return NewWallpaper{images.save(bytes, "jpg"), contentHash(bytes), designName(design), nowMs - ageMs,
-                        design, true, votes};
+    return NewWallpaper{images.save(bytes, "jpg"),
+                        contentHash(bytes),
+                        designName(design),
+                        nowMs - ageMs,
+                        design,
+                        true,
+                        votes};
 }
 
 } // namespace
 
-int seedFeed(Store& store, ImageFiles& images, Renderer& renderer, int count, int threads, std::int64_t nowMs) {
+int seedFeed(Store& store, ImageFiles& images, Renderer& renderer, int count, int threads,
+             std::int64_t nowMs) {
     if (count <= 0 || store.publishedCount() > 0)
         return 0;
     std::atomic<int> next{0};

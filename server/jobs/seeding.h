@@ -11,6 +11,7 @@ namespace orvanel::server {
 
 // Draws `count` wallpapers on `threads` threads and publishes them, unless the feed already has
 // wallpapers. Returns how many were added. The same count gives the same pictures on every machine.
-int seedFeed(Store& store, ImageFiles& images, Renderer& renderer, int count, int threads, std::int64_t nowMs);
+int seedFeed(Store& store, ImageFiles& images, Renderer& renderer, int count, int threads,
+             std::int64_t nowMs);
 
 } // namespace orvanel::server

@@ -19,14 +19,16 @@ void parallelRows(int threads, int rows, const std::function<void(int, int)>& bo
 }
 
 Canvas::Canvas(int w, int h, int threadCount)
-    : width(w), height(h), threads(threadCount), unitPx(float(std::min(w, h))),
-      extent{float(w) / float(std::min(w, h)), float(h) / float(std::min(w, h))},
+    : width(w), height(h), threads(threadCount),
+      unitPx(float(std::min(w, h))), extent{float(w) / float(std::min(w, h)),
+                                            float(h) / float(std::min(w, h))},
       pixels(std::size_t(w) * h) {}
 
 Rgb Canvas::sample(Vec2 p) const {
     const float fx = std::clamp(p.x * unitPx - 0.5f, 0.f, float(width - 1));
     const float fy = std::clamp(p.y * unitPx - 0.5f, 0.f, float(height - 1));
-    const int x0 = std::min(int(fx), width - 2 < 0 ? 0 : width - 2), y0 = std::min(int(fy), height - 2 < 0 ? 0 : height - 2);
+    const int x0 = std::min(int(fx), width - 2 < 0 ? 0 : width - 2),
+              y0 = std::min(int(fy), height - 2 < 0 ? 0 : height - 2);
     const int x1 = std::min(x0 + 1, width - 1), y1 = std::min(y0 + 1, height - 1);
     const float tx = fx - float(x0), ty = fy - float(y0);
     return mix(mix(at(x0, y0), at(x1, y0), tx), mix(at(x0, y1), at(x1, y1), tx), ty);

@@ -17,8 +17,8 @@ struct Canvas {
     Canvas(int width, int height, int threads);
 
     int width, height, threads;
-    float unitPx;     // pixels per layout unit: the shorter side is one unit
-    Vec2 extent;      // the frame in layout units
+    float unitPx; // pixels per layout unit: the shorter side is one unit
+    Vec2 extent;  // the frame in layout units
     std::vector<Rgb> pixels;
 
     Rgb& at(int x, int y) { return pixels[std::size_t(y) * width + x]; }
@@ -29,13 +29,11 @@ struct Canvas {
     Rgb sample(Vec2 p) const;
 
     // Sets every pixel to shade(layout position).
-    template <typename Shade>
-    void fill(Shade shade) {
+    template <typename Shade> void fill(Shade shade) {
         apply([&](Vec2 p, Rgb) { return shade(p); });
     }
     // Replaces every pixel with shade(layout position, current color).
-    template <typename Shade>
-    void apply(Shade shade) {
+    template <typename Shade> void apply(Shade shade) {
         parallelRows(threads, height, [&](int y0, int y1) {
             for (int y = y0; y < y1; ++y)
                 for (int x = 0; x < width; ++x)
@@ -45,8 +43,7 @@ struct Canvas {
 };
 
 // A grid of values at a reduced resolution, sampled smoothly: for fields too costly per pixel.
-template <typename T>
-struct Field {
+template <typename T> struct Field {
     int width = 0, height = 0;
     float unitPx = 1; // field cells per layout unit
     std::vector<T> values;
@@ -64,7 +61,7 @@ struct Field {
         return lerp(top, bottom, ty);
     }
 
-private:
+  private:
     static float lerp(float a, float b, float t) { return a + (b - a) * t; }
     static Rgb lerp(Rgb a, Rgb b, float t) { return mix(a, b, t); }
     static Vec2 lerp(Vec2 a, Vec2 b, float t) { return a + (b - a) * t; }
@@ -82,8 +79,7 @@ private:
 };
 
 // Evaluates fn over the canvas's frame at 1/factor of its resolution.
-template <typename T, typename Fn>
-Field<T> makeField(const Canvas& canvas, int factor, Fn fn) {
+template <typename T, typename Fn> Field<T> makeField(const Canvas& canvas, int factor, Fn fn) {
     Field<T> field;
     field.width = (canvas.width + factor - 1) / factor + 1;
     field.height = (canvas.height + factor - 1) / factor + 1;

@@ -20,8 +20,8 @@ namespace orvanel::render {
 
 namespace {
 
-constexpr const char* kRenderUsage =
-    "usage: orvanel-server render --style STYLE --color COLOR --element ELEMENT [--seed N] [--size WxH] -o FILE\n";
+constexpr const char* kRenderUsage = "usage: orvanel-server render --style STYLE --color COLOR --element "
+                                     "ELEMENT [--seed N] [--size WxH] -o FILE\n";
 constexpr const char* kSheetUsage =
     "usage: orvanel-server contact-sheet --color COLOR --element ELEMENT [--seed N] [--cell WxH] -o FILE\n";
 
@@ -74,7 +74,8 @@ std::uint64_t parseSeed(const std::map<std::string, std::string>& options) {
     return seed;
 }
 
-std::optional<std::pair<int, int>> parseSize(const std::map<std::string, std::string>& options, const std::string& name) {
+std::optional<std::pair<int, int>> parseSize(const std::map<std::string, std::string>& options,
+                                             const std::string& name) {
     const auto it = options.find(name);
     if (it == options.end())
         return std::nullopt;
@@ -82,16 +83,17 @@ std::optional<std::pair<int, int>> parseSize(const std::map<std::string, std::st
     const std::size_t x = text.find('x');
     int width = 0, height = 0;
     const char* begin = text.data();
-    const bool ok = x != std::string::npos &&
-                    std::from_chars(begin, begin + x, width).ptr == begin + x &&
+    const bool ok = x != std::string::npos && std::from_chars(begin, begin + x, width).ptr == begin + x &&
                     std::from_chars(begin + x + 1, begin + text.size(), height).ptr == begin + text.size();
     if (!ok || width < 1 || height < 1 || width > kMaxDimension || height > kMaxDimension)
-        throw UsageError(name + " must be WIDTHxHEIGHT with each side 1 to " + std::to_string(kMaxDimension) + ", not '" + text + "'");
+        throw UsageError(name + " must be WIDTHxHEIGHT with each side 1 to " + std::to_string(kMaxDimension) +
+                         ", not '" + text + "'");
     return std::pair{width, height};
 }
 
 bool endsWith(const std::string& text, std::string_view suffix) {
-    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+    return text.size() >= suffix.size() &&
+           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 // Writes a PNG when the name ends in .png, a JPEG otherwise.
@@ -107,8 +109,7 @@ void writeImage(const std::string& path, const Pixels& pixels, bool fullChroma) 
         throw std::runtime_error("cannot write " + path);
 }
 
-template <typename Body>
-int runCommand(const char* usage, Body body) {
+template <typename Body> int runCommand(const char* usage, Body body) {
     try {
         return body();
     } catch (const UsageError& e) {
@@ -121,7 +122,8 @@ int runCommand(const char* usage, Body body) {
 }
 
 // Lays the renders out in a grid, each with its label on a dark strip below it.
-Pixels contactSheet(const std::vector<Pixels>& cells, const std::vector<std::string_view>& labels, int columns) {
+Pixels contactSheet(const std::vector<Pixels>& cells, const std::vector<std::string_view>& labels,
+                    int columns) {
     const int cellWidth = cells.front().width, cellHeight = cells.front().height;
     const int labelHeight = std::max(16, cellWidth / 7), gap = std::max(2, cellWidth / 40);
     const int rows = (int(cells.size()) + columns - 1) / columns;
@@ -136,7 +138,8 @@ Pixels contactSheet(const std::vector<Pixels>& cells, const std::vector<std::str
                         &sheet.rgb[(std::size_t(top + y) * sheet.width + left) * 3]);
         const int capHeight = labelHeight * 5 / 10;
         const int width = textWidth(labels[i], capHeight);
-        drawText(text, labels[i], left + (cellWidth - width) / 2, top + cellHeight + (labelHeight + capHeight) / 2, capHeight);
+        drawText(text, labels[i], left + (cellWidth - width) / 2,
+                 top + cellHeight + (labelHeight + capHeight) / 2, capHeight);
     }
     for (std::size_t i = 0; i < text.alpha.size(); ++i)
         for (int c = 0; c < 3; ++c) {
@@ -150,7 +153,8 @@ Pixels contactSheet(const std::vector<Pixels>& cells, const std::vector<std::str
 
 int runRenderCommand(const std::vector<std::string>& arguments) {
     return runCommand(kRenderUsage, [&] {
-        const auto options = parseOptions(arguments, {"--style", "--color", "--element", "--seed", "--size", "-o"});
+        const auto options =
+            parseOptions(arguments, {"--style", "--color", "--element", "--seed", "--size", "-o"});
         WallpaperParams params;
         params.style = choiceIndex(choices::kStyles, required(options, "--style"), "style");
         params.color = choiceIndex(choices::kColors, required(options, "--color"), "color");
@@ -160,8 +164,10 @@ int runRenderCommand(const std::vector<std::string>& arguments) {
             std::tie(params.width, params.height) = *size;
         const std::string& path = required(options, "-o");
         writeImage(path, render(params), wantsFullChroma(params.style));
-        std::printf("wrote %s (%s, %s, %s, seed %llu, %dx%d)\n", path.c_str(), choices::kStyles[std::size_t(params.style)].data(),
-                    choices::kColors[std::size_t(params.color)].data(), choices::kElements[std::size_t(params.element)].data(),
+        std::printf("wrote %s (%s, %s, %s, seed %llu, %dx%d)\n", path.c_str(),
+                    choices::kStyles[std::size_t(params.style)].data(),
+                    choices::kColors[std::size_t(params.color)].data(),
+                    choices::kElements[std::size_t(params.element)].data(),
                     static_cast<unsigned long long>(params.seed), params.width, params.height);
         return 0;
     });
@@ -186,7 +192,8 @@ int runContactSheetCommand(const std::vector<std::string>& arguments) {
         const Pixels sheet = contactSheet(cells, labels, 6);
         writeImage(path, sheet, true);
         std::printf("wrote %s (%zu styles, %s, %s, seed %llu)\n", path.c_str(), cells.size(),
-                    choices::kColors[std::size_t(params.color)].data(), choices::kElements[std::size_t(params.element)].data(),
+                    choices::kColors[std::size_t(params.color)].data(),
+                    choices::kElements[std::size_t(params.element)].data(),
                     static_cast<unsigned long long>(params.seed));
         return 0;
     });

@@ -9,8 +9,12 @@ namespace orvanel::render {
 
 namespace {
 
-float toLinear(float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); }
-float toGamma(float c) { return c <= 0.0031308f ? 12.92f * c : 1.055f * std::pow(c, 1.f / 2.4f) - 0.055f; }
+float toLinear(float c) {
+    return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+}
+float toGamma(float c) {
+    return c <= 0.0031308f ? 12.92f * c : 1.055f * std::pow(c, 1.f / 2.4f) - 0.055f;
+}
 
 // Channels stay a few 8-bit steps above black so dither keeps dark, saturated areas from banding.
 bool inGamut(Rgb c) {
@@ -23,7 +27,9 @@ Lab lchToLab(Lch c) {
     return {c.L, c.C * std::cos(h), c.C * std::sin(h)};
 }
 
-Rgb clampRgb(Rgb c) { return {clamp01(c.r), clamp01(c.g), clamp01(c.b)}; }
+Rgb clampRgb(Rgb c) {
+    return {clamp01(c.r), clamp01(c.g), clamp01(c.b)};
+}
 
 // Where each color sits in OKLCH: the hue anchor, the lightness span of its ramp and its chroma.
 struct ColorDesign {
@@ -53,7 +59,9 @@ constexpr int kWhite = 0, kBlack = 1, kGray = 13, kRainbow = 15;
 
 } // namespace
 
-float luma(Rgb c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; }
+float luma(Rgb c) {
+    return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b;
+}
 
 Lab toOklab(Rgb c) {
     const float r = toLinear(c.r), g = toLinear(c.g), b = toLinear(c.b);
@@ -126,7 +134,8 @@ Palette::Palette(int color, std::uint64_t seed) {
                                              : mixf(std::max(0.55f, d.lightLow + 0.2f), 0.93f, t);
         glowRamp_[i] = fromOklch({glowLight, d.chroma * (1.3f - 0.4f * t), d.hue + hueShift});
     }
-    night_ = neutral_ ? fromOklch({0.11f, 0.006f, d.hue}) : fromOklch({0.21f, std::min(0.12f, d.chroma * 0.75f), d.hue + hueShift});
+    night_ = neutral_ ? fromOklch({0.11f, 0.006f, d.hue})
+                      : fromOklch({0.21f, std::min(0.12f, d.chroma * 0.75f), d.hue + hueShift});
     if (lightGround_)
         night_ = fromOklch({0.93f, 0.01f, d.hue});
     if (rainbow_)

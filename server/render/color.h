@@ -10,9 +10,15 @@ namespace orvanel::render {
 struct Rgb {
     float r = 0, g = 0, b = 0;
 };
-inline Rgb operator+(Rgb a, Rgb b) { return {a.r + b.r, a.g + b.g, a.b + b.b}; }
-inline Rgb operator*(Rgb a, float s) { return {a.r * s, a.g * s, a.b * s}; }
-inline Rgb mix(Rgb a, Rgb b, float t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
+inline Rgb operator+(Rgb a, Rgb b) {
+    return {a.r + b.r, a.g + b.g, a.b + b.b};
+}
+inline Rgb operator*(Rgb a, float s) {
+    return {a.r * s, a.g * s, a.b * s};
+}
+inline Rgb mix(Rgb a, Rgb b, float t) {
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
+}
 // Screen blend: light added without clipping.
 inline Rgb screen(Rgb a, Rgb b) {
     return {1 - (1 - a.r) * (1 - b.r), 1 - (1 - a.g) * (1 - b.g), 1 - (1 - a.b) * (1 - b.b)};
@@ -35,7 +41,7 @@ Rgb fromOklch(Lch c);
 // The palette of one color choice. tone(0) is the calm ground, tone(1) the strongest figure: for White
 // a near-white ground with soft grey definition, for Black a near-black ground with light figures.
 class Palette {
-public:
+  public:
     Palette(int color, std::uint64_t seed);
 
     Rgb tone(float t) const { return lookup(ramp_, t); }
@@ -55,7 +61,7 @@ public:
     bool isRainbow() const { return rainbow_; }
     bool isLightGround() const { return lightGround_; }
 
-private:
+  private:
     static constexpr int kSteps = 256;
     // Linear interpolation along a ramp; positions outside [0, 1] (and NaN) read its nearest end.
     static Rgb lookup(const std::array<Rgb, kSteps>& ramp, float t) {

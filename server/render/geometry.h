@@ -13,23 +13,39 @@ struct Vec2 {
     float x = 0, y = 0;
 };
 
-inline Vec2 operator+(Vec2 a, Vec2 b) { return {a.x + b.x, a.y + b.y}; }
-inline Vec2 operator-(Vec2 a, Vec2 b) { return {a.x - b.x, a.y - b.y}; }
-inline Vec2 operator*(Vec2 a, float s) { return {a.x * s, a.y * s}; }
-inline float dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
-inline float length(Vec2 a) { return std::sqrt(dot(a, a)); }
+inline Vec2 operator+(Vec2 a, Vec2 b) {
+    return {a.x + b.x, a.y + b.y};
+}
+inline Vec2 operator-(Vec2 a, Vec2 b) {
+    return {a.x - b.x, a.y - b.y};
+}
+inline Vec2 operator*(Vec2 a, float s) {
+    return {a.x * s, a.y * s};
+}
+inline float dot(Vec2 a, Vec2 b) {
+    return a.x * b.x + a.y * b.y;
+}
+inline float length(Vec2 a) {
+    return std::sqrt(dot(a, a));
+}
 inline Vec2 rotate(Vec2 p, float angle) {
     const float c = std::cos(angle), s = std::sin(angle);
     return {c * p.x - s * p.y, s * p.x + c * p.y};
 }
 
-inline float clamp01(float v) { return std::clamp(v, 0.f, 1.f); }
-inline float mixf(float a, float b, float t) { return a + (b - a) * t; }
+inline float clamp01(float v) {
+    return std::clamp(v, 0.f, 1.f);
+}
+inline float mixf(float a, float b, float t) {
+    return a + (b - a) * t;
+}
 inline float smoothstep(float e0, float e1, float x) {
     const float t = clamp01((x - e0) / (e1 - e0));
     return t * t * (3.f - 2.f * t);
 }
-inline float fract(float v) { return v - std::floor(v); }
+inline float fract(float v) {
+    return v - std::floor(v);
+}
 // Polynomial smooth minimum: unions shapes with a fillet of width k.
 inline float smin(float a, float b, float k) {
     const float h = std::max(k - std::abs(a - b), 0.f) / k;

@@ -20,10 +20,12 @@ inline std::uint32_t hash2(int x, int y, std::uint32_t seed) {
     return hash32(std::uint32_t(x) * 0x9E3779B1U ^ hash32(std::uint32_t(y) + seed * 0x85EBCA77U));
 }
 // Uniform in [0, 1).
-inline float hashUnit(int x, int y, std::uint32_t seed) { return float(hash2(x, y, seed) >> 8) * (1.f / 16777216.f); }
+inline float hashUnit(int x, int y, std::uint32_t seed) {
+    return float(hash2(x, y, seed) >> 8) * (1.f / 16777216.f);
+}
 
 class Rng {
-public:
+  public:
     explicit Rng(std::uint64_t seed) : state_(seed) {}
     std::uint64_t next() {
         std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
@@ -37,7 +39,7 @@ public:
     // Sum of two uniforms: a cheap bell around the middle of [lo, hi].
     float bell(float lo, float hi) { return lo + (hi - lo) * 0.5f * (unit() + unit()); }
 
-private:
+  private:
     std::uint64_t state_;
 };
 

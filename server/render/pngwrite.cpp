@@ -7,7 +7,8 @@
 
 namespace orvanel::render {
 
-void writePng(const std::string& path, int width, int height, int channels, const std::vector<std::uint8_t>& data) {
+void writePng(const std::string& path, int width, int height, int channels,
+              const std::vector<std::uint8_t>& data) {
     if ((channels != 3 && channels != 4) || data.size() != std::size_t(width) * height * channels)
         throw std::runtime_error("png: pixel data does not match its size");
     std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);

@@ -9,6 +9,7 @@ namespace orvanel::render {
 
 // Writes 8-bit RGBA (channels == 4) or RGB (channels == 3) rows to path. Throws std::runtime_error on
 // failure.
-void writePng(const std::string& path, int width, int height, int channels, const std::vector<std::uint8_t>& data);
+void writePng(const std::string& path, int width, int height, int channels,
+              const std::vector<std::uint8_t>& data);
 
 } // namespace orvanel::render

@@ -17,7 +17,8 @@ void validate(const WallpaperParams& params) {
         params.color >= int(choices::kColors.size()) || params.element < 0 ||
         params.element >= int(choices::kElements.size()))
         throw std::invalid_argument("choice out of range");
-    if (params.width < 1 || params.height < 1 || params.width > kMaxDimension || params.height > kMaxDimension)
+    if (params.width < 1 || params.height < 1 || params.width > kMaxDimension ||
+        params.height > kMaxDimension)
         throw std::invalid_argument("size out of range");
 }
 
@@ -35,7 +36,8 @@ Rgb turnHue(Rgb c, float angle) {
 // wallpapers also sweep their hues across the frame, so every area, flat grounds too, runs through
 // the spectrum.
 Pixels finish(const Canvas& canvas, const StyleTraits& traits, bool rainbow, std::uint32_t seed) {
-    Pixels out{canvas.width, canvas.height, std::vector<std::uint8_t>(std::size_t(canvas.width) * canvas.height * 3)};
+    Pixels out{canvas.width, canvas.height,
+               std::vector<std::uint8_t>(std::size_t(canvas.width) * canvas.height * 3)};
     const Vec2 centre = canvas.extent * 0.5f;
     const float reach = dot(centre, centre);
     parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
@@ -54,22 +56,28 @@ Pixels finish(const Canvas& canvas, const StyleTraits& traits, bool rainbow, std
                                         float(int((h2 >> 20) & 1023u) - int((h1 >> 22) & 1023u)) / 1024.f};
                 Rgb c = canvas.at(x, y) * shade;
                 if (rainbow)
-                    c = turnHue(c, kTau * (0.8f * (dy + centre.y) / canvas.extent.y + 0.4f * px / canvas.extent.x));
+                    c = turnHue(
+                        c, kTau * (0.8f * (dy + centre.y) / canvas.extent.y + 0.4f * px / canvas.extent.x));
                 std::uint8_t* out8 = &out.rgb[(std::size_t(y) * canvas.width + x) * 3];
                 const float channels[] = {c.r, c.g, c.b};
                 for (int i = 0; i < 3; ++i)
-                    out8[i] = std::uint8_t(std::clamp(channels[i] * 255.f + grain + dither[i], 0.f, 255.f) + 0.5f);
+                    out8[i] =
+                        std::uint8_t(std::clamp(channels[i] * 255.f + grain + dither[i], 0.f, 255.f) + 0.5f);
             }
         }
     });
     return out;
 }
 
-int defaultThreads() { return int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u)); }
+int defaultThreads() {
+    return int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+}
 
 } // namespace
 
-Pixels render(const WallpaperParams& params) { return render(params, defaultThreads()); }
+Pixels render(const WallpaperParams& params) {
+    return render(params, defaultThreads());
+}
 
 Pixels render(const WallpaperParams& params, int threads) {
     validate(params);
@@ -79,7 +87,9 @@ Pixels render(const WallpaperParams& params, int threads) {
     return finish(canvas, styleTraits(params.style), scene.palette.isRainbow(), scene.noiseSeed ^ 0xF1A15u);
 }
 
-bool wantsFullChroma(int style) { return styleTraits(style).fullChroma; }
+bool wantsFullChroma(int style) {
+    return styleTraits(style).fullChroma;
+}
 
 std::vector<std::uint8_t> encodeJpeg(const Pixels& pixels, int quality, bool fullChroma) {
     tjhandle handle = tjInitCompress();

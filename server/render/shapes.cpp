@@ -9,7 +9,9 @@ namespace orvanel::render {
 
 namespace {
 
-float sdCircle(Vec2 p, float r) { return length(p) - r; }
+float sdCircle(Vec2 p, float r) {
+    return length(p) - r;
+}
 
 float sdBox(Vec2 p, Vec2 half, float round = 0) {
     const Vec2 d{std::abs(p.x) - half.x + round, std::abs(p.y) - half.y + round};
@@ -30,7 +32,7 @@ float sdPolygon(Vec2 p, std::span<const Vec2> v) {
         const Vec2 e = v[j] - v[i], w = p - v[i];
         const Vec2 b = w - e * clamp01(dot(w, e) / dot(e, e));
         d = std::min(d, dot(b, b));
-        const bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
+        const bool c1 = p.y >= v[i].y, c2 = p.y<v[j].y, c3 = e.x * w.y> e.y * w.x;
         if ((c1 && c2 && c3) || (!c1 && !c2 && !c3))
             s = -s;
     }
@@ -74,7 +76,8 @@ float sdHeart(Vec2 p) { // point down, lobes up, about the unit disc
     auto dot2 = [](Vec2 v) { return dot(v, v); };
     if (q.y + q.x > 1.f)
         return (std::sqrt(dot2(q - Vec2{0.25f, 0.75f})) - std::sqrt(2.f) / 4.f) / k;
-    return std::sqrt(std::min(dot2(q - Vec2{0, 1}), dot2(q - Vec2{1, 1} * (0.5f * std::max(q.x + q.y, 0.f))))) *
+    return std::sqrt(
+               std::min(dot2(q - Vec2{0, 1}), dot2(q - Vec2{1, 1} * (0.5f * std::max(q.x + q.y, 0.f))))) *
            (q.x - q.y < 0 ? -1.f : 1.f) / k;
 }
 
@@ -101,7 +104,9 @@ float strokeAlong(Vec2 p, float f, float slope, float halfWidth) {
     return std::max(d, std::abs(p.x) - 1.f);
 }
 
-float polar(Vec2 p) { return std::atan2(p.y, p.x); }
+float polar(Vec2 p) {
+    return std::atan2(p.y, p.x);
+}
 
 // Angle folded into one of n sectors, centred on 0.
 float foldAngle(float a, int n) {
@@ -111,7 +116,9 @@ float foldAngle(float a, int n) {
 
 constexpr float kFlat = 0.5f;
 
-ShapeSample circles(Vec2 p) { return {sdCircle(p, 0.95f), kFlat}; }
+ShapeSample circles(Vec2 p) {
+    return {sdCircle(p, 0.95f), kFlat};
+}
 
 ShapeSample lines(Vec2 p) {
     float d = 1e9f;
@@ -123,7 +130,9 @@ ShapeSample lines(Vec2 p) {
     return {d, kFlat};
 }
 
-ShapeSample triangles(Vec2 p) { return {sdTriangle(p, 1.f), kFlat}; }
+ShapeSample triangles(Vec2 p) {
+    return {sdTriangle(p, 1.f), kFlat};
+}
 
 ShapeSample spirals(Vec2 p) {
     const float r = length(p), a = polar(p) + kPi;
@@ -137,7 +146,8 @@ ShapeSample waves(Vec2 p) {
     float d = 1e9f;
     for (int i = 0; i < 3; ++i) {
         const float y0 = -0.5f + 0.5f * float(i), phase = float(i) * 0.9f;
-        d = std::min(d, strokeAlong(p, y0 + 0.16f * std::sin(p.x * 5.f + phase), 0.8f * std::cos(p.x * 5.f + phase), 0.09f));
+        d = std::min(d, strokeAlong(p, y0 + 0.16f * std::sin(p.x * 5.f + phase),
+                                    0.8f * std::cos(p.x * 5.f + phase), 0.09f));
     }
     return {d, kFlat};
 }
@@ -149,7 +159,9 @@ ShapeSample spheres(Vec2 p) {
     return {sdCircle(p, 1.f), 0.12f + 0.88f * light};
 }
 
-ShapeSample polygons(Vec2 p) { return {sdHexagon(rotate(p, kPi / 6.f), 0.86f), kFlat}; }
+ShapeSample polygons(Vec2 p) {
+    return {sdHexagon(rotate(p, kPi / 6.f), 0.86f), kFlat};
+}
 
 ShapeSample blobs(Vec2 p) {
     float d = sdCircle(p - Vec2{-0.35f, -0.2f}, 0.5f);
@@ -179,7 +191,9 @@ ShapeSample grids(Vec2 p) {
     return {std::max(sdBox(p, {0.85f, 0.85f}), lines), kFlat};
 }
 
-ShapeSample stars(Vec2 p) { return {sdStar5(p, 1.f, 0.45f), kFlat}; }
+ShapeSample stars(Vec2 p) {
+    return {sdStar5(p, 1.f, 0.45f), kFlat};
+}
 
 ShapeSample crystals(Vec2 p) {
     static constexpr std::array<Vec2, 6> kCrystal = {
@@ -201,7 +215,8 @@ ShapeSample crystals(Vec2 p) {
 
 ShapeSample splats(Vec2 p) {
     const float a = polar(p);
-    const float radius = 0.66f + 0.1f * std::sin(5 * a + 0.5f) + 0.06f * std::sin(11 * a) + 0.04f * std::sin(17 * a + 1.f);
+    const float radius =
+        0.66f + 0.1f * std::sin(5 * a + 0.5f) + 0.06f * std::sin(11 * a) + 0.04f * std::sin(17 * a + 1.f);
     float d = (length(p) - radius) * 0.75f;
     d = std::min(d, sdCircle(p - Vec2{0.78f, -0.45f}, 0.09f));
     d = std::min(d, sdCircle(p - Vec2{-0.7f, 0.62f}, 0.07f));
@@ -221,7 +236,8 @@ ShapeSample particles(Vec2 p) {
     for (int j = -1; j <= 1; ++j)
         for (int i = -1; i <= 1; ++i) {
             const int x = cx + i, y = cy + j;
-            const Vec2 c{(float(x) + 0.2f + 0.6f * hashUnit(x, y, 7)) * cell, (float(y) + 0.2f + 0.6f * hashUnit(x, y, 8)) * cell};
+            const Vec2 c{(float(x) + 0.2f + 0.6f * hashUnit(x, y, 7)) * cell,
+                         (float(y) + 0.2f + 0.6f * hashUnit(x, y, 8)) * cell};
             if (hashUnit(x, y, 9) > 1.1f - length(c))
                 continue; // sparser towards the rim
             d = std::min(d, sdCircle(p - c, 0.018f + 0.035f * hashUnit(x, y, 10)));
@@ -234,7 +250,9 @@ ShapeSample feathers(Vec2 p) {
     const float vane = sdVesica(Vec2{q.x + 0.12f * (q.y + 1) * (q.y + 1) * 0.25f, q.y}, 0.95f, 0.62f);
     const float barbPhase = (q.y + std::abs(q.x) * 0.9f) * 14.f;
     const float split = std::abs(fract(barbPhase / kTau * 1.f) - 0.5f);
-    const float notches = (q.y < 0.2f && hashUnit(int(std::floor(barbPhase / kTau)), q.x < 0, 3) < 0.25f) ? 0.03f - split * 0.1f : -1.f;
+    const float notches = (q.y < 0.2f && hashUnit(int(std::floor(barbPhase / kTau)), q.x < 0, 3) < 0.25f)
+                              ? 0.03f - split * 0.1f
+                              : -1.f;
     const float shaft = sdSegment(q, {0, -0.95f}, {0, 1.f}) - 0.025f;
     return {std::min(std::max(vane, notches), shaft), 0.35f + 0.4f * (0.5f + 0.5f * std::sin(barbPhase))};
 }
@@ -291,7 +309,8 @@ ShapeSample gears(Vec2 p) {
 }
 
 ShapeSample shards(Vec2 p) {
-    static constexpr std::array<Vec2, 4> kShard = {{{-0.18f, -1}, {0.42f, 0.15f}, {0.12f, 1}, {-0.4f, 0.28f}}};
+    static constexpr std::array<Vec2, 4> kShard = {
+        {{-0.18f, -1}, {0.42f, 0.15f}, {0.12f, 1}, {-0.4f, 0.28f}}};
     return {sdPolygon(p, kShard), p.x < 0.1f * p.y ? 0.35f : 0.75f};
 }
 
@@ -310,7 +329,9 @@ ShapeSample cubes(Vec2 p) {
     return {d, shade};
 }
 
-ShapeSample hearts(Vec2 p) { return {sdHeart(p), kFlat}; }
+ShapeSample hearts(Vec2 p) {
+    return {sdHeart(p), kFlat};
+}
 
 ShapeSample swirls(Vec2 p) {
     const float r = std::max(length(p), 1e-4f), a = polar(p);
@@ -332,7 +353,8 @@ ShapeSample prisms(Vec2 p) {
     const float d = sdTriangle(p, 1.f);
     const Vec2 c{0, 0.1f};
     const float a = polar(p - c);
-    const float shade = (a > -kPi / 2 && a < kPi / 6) ? 0.8f : (a >= kPi / 6 && a < 5 * kPi / 6 ? 0.35f : 0.55f);
+    const float shade =
+        (a > -kPi / 2 && a < kPi / 6) ? 0.8f : (a >= kPi / 6 && a < 5 * kPi / 6 ? 0.35f : 0.55f);
     return {d, shade};
 }
 
@@ -377,7 +399,8 @@ ShapeSample zigzags(Vec2 p) {
 }
 
 ShapeSample teardrops(Vec2 p) {
-    return {sdUnevenCapsule(Vec2{p.x, -(p.y - 0.38f)}, 0.58f, 0.02f, 1.32f), clamp01(0.8f - 0.4f * (p.x + p.y))};
+    return {sdUnevenCapsule(Vec2{p.x, -(p.y - 0.38f)}, 0.58f, 0.02f, 1.32f),
+            clamp01(0.8f - 0.4f * (p.x + p.y))};
 }
 
 ShapeSample mandalas(Vec2 p) {
@@ -403,8 +426,13 @@ ShapeSample bubbles(Vec2 p) {
 }
 
 ShapeSample bolts(Vec2 p) {
-    static constexpr std::array<Vec2, 7> kBolt = {
-        {{0.2f, -1}, {-0.5f, 0.12f}, {-0.04f, 0.12f}, {-0.24f, 1}, {0.52f, -0.18f}, {0.06f, -0.18f}, {0.42f, -1}}};
+    static constexpr std::array<Vec2, 7> kBolt = {{{0.2f, -1},
+                                                   {-0.5f, 0.12f},
+                                                   {-0.04f, 0.12f},
+                                                   {-0.24f, 1},
+                                                   {0.52f, -0.18f},
+                                                   {0.06f, -0.18f},
+                                                   {0.42f, -1}}};
     return {sdPolygon(p, kBolt), p.x < 0 ? 0.65f : 0.45f};
 }
 
@@ -438,15 +466,18 @@ ShapeSample flakes(Vec2 p) {
 
 using ShapeFn = ShapeSample (*)(Vec2);
 constexpr ShapeFn kShapes[] = {
-    circles, lines,     triangles, spirals,  waves,   spheres, polygons, blobs,   dots,     stripes,  grids,
-    stars,   crystals,  splats,    rings,    particles, feathers, brushStrokes, cloudForms, arches, fractals, gears,
-    shards,  plumes,    cubes,     hearts,   swirls,  flames,  prisms,   blocks,  diamonds, arrows,   leaves,
-    zigzags, teardrops, mandalas,  bubbles,  bolts,   rays,    ribbons,  flakes,
+    circles,    lines,  triangles, spirals,  waves,  spheres, polygons,  blobs,     dots,
+    stripes,    grids,  stars,     crystals, splats, rings,   particles, feathers,  brushStrokes,
+    cloudForms, arches, fractals,  gears,    shards, plumes,  cubes,     hearts,    swirls,
+    flames,     prisms, blocks,    diamonds, arrows, leaves,  zigzags,   teardrops, mandalas,
+    bubbles,    bolts,  rays,      ribbons,  flakes,
 };
 static_assert(std::size(kShapes) == 41);
 
 } // namespace
 
-ShapeSample elementShape(int element, Vec2 p) { return kShapes[element](p); }
+ShapeSample elementShape(int element, Vec2 p) {
+    return kShapes[element](p);
+}
 
 } // namespace orvanel::render

@@ -34,7 +34,7 @@ struct Motif {
         return s;
     }
 
-private:
+  private:
     Vec2 undo; // cosine and sine of the inverse rotation, worked out once
 };
 

@@ -1,17 +1,19 @@
 #include "styles.h"
-
 #include "wallpaper_choices.h"
 
 namespace orvanel::render {
 
 Scene::Scene(const WallpaperParams& s, Canvas& c)
     : params(s), canvas(c), palette(s.color, s.seed * 31 + std::uint64_t(s.style)),
-      rng(s.seed ^ (std::uint64_t(s.style) << 40) ^ (std::uint64_t(s.color) << 48) ^ (std::uint64_t(s.element) << 56)),
+      rng(s.seed ^ (std::uint64_t(s.style) << 40) ^ (std::uint64_t(s.color) << 48) ^
+          (std::uint64_t(s.element) << 56)),
       noiseSeed(std::uint32_t(s.seed ^ (s.seed >> 32)) * 2654435761u + std::uint32_t(s.style) * 97u) {}
 
 Motif Scene::hero(float radius) {
     const Vec2 e = extent();
-    return {params.element, {e.x * rng.range(0.32f, 0.68f), e.y * rng.range(0.44f, 0.7f)}, radius * e.x * rng.range(0.85f, 1.1f),
+    return {params.element,
+            {e.x * rng.range(0.32f, 0.68f), e.y * rng.range(0.44f, 0.7f)},
+            radius * e.x * rng.range(0.85f, 1.1f),
             rng.range(-0.3f, 0.3f)};
 }
 
@@ -20,8 +22,10 @@ std::vector<Motif> Scene::scatter(int count, float minRadius, float maxRadius) {
     std::vector<Motif> motifs;
     for (int i = 0; i < count; ++i) {
         const float size = std::pow(rng.unit(), 2.2f); // many small, few large
-        motifs.push_back({params.element, {rng.range(-0.05f, 1.05f) * e.x, rng.range(0.24f, 1.02f) * e.y},
-                          mixf(minRadius, maxRadius, size) * e.x, rng.range(-0.6f, 0.6f)});
+        motifs.push_back({params.element,
+                          {rng.range(-0.05f, 1.05f) * e.x, rng.range(0.24f, 1.02f) * e.y},
+                          mixf(minRadius, maxRadius, size) * e.x,
+                          rng.range(-0.6f, 0.6f)});
     }
     return motifs;
 }
@@ -40,18 +44,20 @@ namespace {
 
 using Painter = void (*)(Scene&);
 constexpr Painter kPainters[] = {
-    styles::fluid,   styles::geometric, styles::gradient,   styles::minimalist, styles::textured,
-    styles::dynamic, styles::mosaic,    styles::blurred,    styles::bokeh,      styles::marble,
-    styles::vortex,  styles::fractal,   styles::trippy,     styles::layered,    styles::floral,
+    styles::fluid,   styles::geometric,  styles::gradient,  styles::minimalist, styles::textured,
+    styles::dynamic, styles::mosaic,     styles::blurred,   styles::bokeh,      styles::marble,
+    styles::vortex,  styles::fractal,    styles::trippy,    styles::layered,    styles::floral,
     styles::cosmic,  styles::watercolor, styles::hologram,  styles::digital,    styles::metallic,
-    styles::grunge,  styles::woven,     styles::pixelated,  styles::textual,    styles::vintage,
-    styles::neon,    styles::retro,     styles::cubist,     styles::pinstripe,  styles::liquid,
+    styles::grunge,  styles::woven,      styles::pixelated, styles::textual,    styles::vintage,
+    styles::neon,    styles::retro,      styles::cubist,    styles::pinstripe,  styles::liquid,
 };
 static_assert(std::size(kPainters) == choices::kStyles.size());
 
 } // namespace
 
-void paintStyle(Scene& scene) { kPainters[scene.params.style](scene); }
+void paintStyle(Scene& scene) {
+    kPainters[scene.params.style](scene);
+}
 
 StyleTraits styleTraits(int style) {
     switch (style) {

@@ -66,19 +66,21 @@ struct BlockGrid {
     std::vector<Rgb> colors;
 
     Rgb at(Vec2 p) const {
-        return colors[std::size_t(std::min(rows - 1, int(p.y / size))) * columns + std::size_t(std::min(columns - 1, int(p.x / size)))];
+        return colors[std::size_t(std::min(rows - 1, int(p.y / size))) * columns +
+                      std::size_t(std::min(columns - 1, int(p.x / size)))];
     }
 };
 
 // cell(column, row, centre) gives each block's colour; rows are split across threads.
-template <typename Cell>
-BlockGrid makeBlocks(const Canvas& canvas, float size, Cell cell) {
-    BlockGrid grid{int(std::ceil(canvas.extent.x / size)) + 1, int(std::ceil(canvas.extent.y / size)) + 1, size, {}};
+template <typename Cell> BlockGrid makeBlocks(const Canvas& canvas, float size, Cell cell) {
+    BlockGrid grid{
+        int(std::ceil(canvas.extent.x / size)) + 1, int(std::ceil(canvas.extent.y / size)) + 1, size, {}};
     grid.colors.resize(std::size_t(grid.columns) * grid.rows);
     parallelRows(canvas.threads, grid.rows, [&](int y0, int y1) {
         for (int by = y0; by < y1; ++by)
             for (int bx = 0; bx < grid.columns; ++bx)
-                grid.colors[std::size_t(by) * grid.columns + bx] = cell(bx, by, Vec2{(float(bx) + 0.5f) * size, (float(by) + 0.5f) * size});
+                grid.colors[std::size_t(by) * grid.columns + bx] =
+                    cell(bx, by, Vec2{(float(bx) + 0.5f) * size, (float(by) + 0.5f) * size});
     });
     return grid;
 }

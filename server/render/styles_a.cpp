@@ -32,7 +32,8 @@ void fluid(Scene& scene) {
     const auto field = makeField<Rgb>(scene.canvas, 4, [&](Vec2 p) {
         const Vec2 s = p * scale;
         const Vec2 q{fbm(s, 4, ns), fbm(s + Vec2{5.2f, 1.3f}, 4, ns)};
-        const Vec2 r{fbm(s + q * 4.f + Vec2{1.7f, 9.2f}, 4, ns + 1), fbm(s + q * 4.f + Vec2{8.3f, 2.8f}, 4, ns + 1)};
+        const Vec2 r{fbm(s + q * 4.f + Vec2{1.7f, 9.2f}, 4, ns + 1),
+                     fbm(s + q * 4.f + Vec2{8.3f, 2.8f}, 4, ns + 1)};
         const float f = fbm(s + r * 4.f, 4, ns + 2);
         const ShapeSample m = hero.at(p + (r - Vec2{0.5f, 0.5f}) * 0.07f);
         float t = smoothstep(0.25f, 0.8f, f) * 0.75f + 0.25f * length(q) * 0.6f + hueBias * r.x;
@@ -48,8 +49,8 @@ void geometric(Scene& scene) {
     Canvas& canvas = scene.canvas;
     const float tile = scene.rng.range(0.11f, 0.16f) * canvas.extent.x;
     const float gap = 0.06f;
-    const float tones[] = {scene.rng.range(0.05f, 0.2f), scene.rng.range(0.35f, 0.5f), scene.rng.range(0.6f, 0.75f),
-                           scene.rng.range(0.85f, 1.f)};
+    const float tones[] = {scene.rng.range(0.05f, 0.2f), scene.rng.range(0.35f, 0.5f),
+                           scene.rng.range(0.6f, 0.75f), scene.rng.range(0.85f, 1.f)};
     const std::uint32_t seed = scene.noiseSeed;
     canvas.fill([&](Vec2 p) {
         const int cx = int(std::floor(p.x / tile)), cy = int(std::floor(p.y / tile));
@@ -80,17 +81,21 @@ void gradient(Scene& scene) {
     std::vector<Point> points;
     const int count = 3 + scene.rng.below(3);
     for (int i = 0; i < count; ++i)
-        points.push_back({{scene.rng.range(-0.1f, 1.1f) * e.x, scene.rng.range(-0.05f, 1.05f) * e.y},
-                          toOklab(i == count - 1 && !pal.isNeutral() ? pal.accent() : pal.tone(scene.rng.range(0.15f, 1.f)))});
+        points.push_back(
+            {{scene.rng.range(-0.1f, 1.1f) * e.x, scene.rng.range(-0.05f, 1.05f) * e.y},
+             toOklab(i == count - 1 && !pal.isNeutral() ? pal.accent()
+                                                        : pal.tone(scene.rng.range(0.15f, 1.f)))});
     const std::uint32_t ns = scene.noiseSeed;
     const auto field = makeField<Rgb>(scene.canvas, 4, [&](Vec2 p) {
-        const Vec2 w = p + Vec2{fbm(p * 1.5f, 3, ns) - 0.5f, fbm(p * 1.5f + Vec2{3, 7}, 3, ns) - 0.5f} * 0.25f;
+        const Vec2 w =
+            p + Vec2{fbm(p * 1.5f, 3, ns) - 0.5f, fbm(p * 1.5f + Vec2{3, 7}, 3, ns) - 0.5f} * 0.25f;
         Lab sum{};
         float total = 0;
         for (const Point& point : points) {
             const Vec2 d = w - point.at;
             const float weight = 1.f / (dot(d, d) + 0.02f);
-            sum = {sum.L + point.color.L * weight, sum.a + point.color.a * weight, sum.b + point.color.b * weight};
+            sum = {sum.L + point.color.L * weight, sum.a + point.color.a * weight,
+                   sum.b + point.color.b * weight};
             total += weight;
         }
         return fromOklab({sum.L / total, sum.a / total, sum.b / total});
@@ -116,14 +121,19 @@ void minimalist(Scene& scene) {
     const Rgb lit = pal.tone(groundTone + 0.06f), shaded = pal.tone(groundTone - 0.12f);
     const float lightAngle = scene.rng.range(0, kTau);
     const Vec2 lightDir{std::cos(lightAngle), std::sin(lightAngle)};
-    canvas.fill([&](Vec2 p) { return mix(lit, shaded, 0.5f + 0.5f * dot(p - e * 0.5f, lightDir) / (0.5f * e.y)); });
+    canvas.fill(
+        [&](Vec2 p) { return mix(lit, shaded, 0.5f + 0.5f * dot(p - e * 0.5f, lightDir) / (0.5f * e.y)); });
     const bool left = scene.rng.unit() < 0.5f;
     const float third = left ? 1.f / 3.f : 2.f / 3.f;
     std::vector<Motif> shapes = {
-        {scene.params.element, {e.x * (third + scene.rng.range(-0.05f, 0.05f)), e.y * scene.rng.range(0.45f, 0.72f)},
-         scene.rng.range(0.18f, 0.3f) * e.x, scene.rng.range(-0.4f, 0.4f)},
-        {scene.params.element, {e.x * (1.f - third + scene.rng.range(-0.1f, 0.1f)), e.y * scene.rng.range(0.3f, 0.85f)},
-         scene.rng.range(0.05f, 0.09f) * e.x, scene.rng.range(-0.6f, 0.6f)},
+        {scene.params.element,
+         {e.x * (third + scene.rng.range(-0.05f, 0.05f)), e.y * scene.rng.range(0.45f, 0.72f)},
+         scene.rng.range(0.18f, 0.3f) * e.x,
+         scene.rng.range(-0.4f, 0.4f)},
+        {scene.params.element,
+         {e.x * (1.f - third + scene.rng.range(-0.1f, 0.1f)), e.y * scene.rng.range(0.3f, 0.85f)},
+         scene.rng.range(0.05f, 0.09f) * e.x,
+         scene.rng.range(-0.6f, 0.6f)},
     };
     const Rgb fills[] = {pal.tone(0.28f), pal.isNeutral() ? pal.tone(0.5f) : pal.accent()};
     drawMotifs(canvas, shapes, 0.05f, [&](int i, ShapeSample s, Vec2 p, Rgb under) {
@@ -132,7 +142,9 @@ void minimalist(Scene& scene) {
     const float lineY = e.y * scene.rng.range(0.82f, 0.88f);
     const Rgb line = pal.tone(0.35f);
     canvas.apply([&](Vec2 p, Rgb c) {
-        const float inLine = (p.x > 0.18f * e.x && p.x < 0.82f * e.x) ? coverage(std::abs(p.y - lineY) - 0.0012f, canvas) : 0.f;
+        const float inLine = (p.x > 0.18f * e.x && p.x < 0.82f * e.x)
+                                 ? coverage(std::abs(p.y - lineY) - 0.0012f, canvas)
+                                 : 0.f;
         return mix(c, line, inLine);
     });
 }
@@ -146,7 +158,8 @@ void textured(Scene& scene) {
     const float grainScale = scene.rng.range(9.f, 16.f);
     const auto height = makeField<float>(canvas, 2, [&](Vec2 p) {
         const float relief = smoothstep(0.01f, -0.01f, nearest(raised, p).distance);
-        return 0.55f * fbm(p * grainScale, 4, ns) + 0.25f * fbm(p * 3.f, 3, ns + 7) + 0.3f * relief * scene.calm(p);
+        return 0.55f * fbm(p * grainScale, 4, ns) + 0.25f * fbm(p * 3.f, 3, ns + 7) +
+               0.3f * relief * scene.calm(p);
     });
     const float step = 1.f / canvas.unitPx;
     const float baseTone = scene.rng.range(0.35f, 0.6f);
@@ -172,7 +185,8 @@ void dynamic(Scene& scene) {
     const float bandOffset = scene.rng.range(-0.25f, 0.25f);
     canvas.fill([&](Vec2 p) {
         const float sweep = dot(p - Vec2{e.x * 0.5f, e.y * 0.6f}, across) - bandOffset;
-        const float t = 0.18f + 0.55f * streaks.sample(p) * scene.calm(p) + 0.3f * std::exp(-sweep * sweep * 8.f);
+        const float t =
+            0.18f + 0.55f * streaks.sample(p) * scene.calm(p) + 0.3f * std::exp(-sweep * sweep * 8.f);
         return pal.tone(t);
     });
     // Elements flung along the diagonal, each trailed by fading echoes.
@@ -180,8 +194,10 @@ void dynamic(Scene& scene) {
     const int count = 5 + scene.rng.below(4);
     for (int i = 0; i < count; ++i) {
         const float s = scene.rng.range(-0.55f, 0.75f);
-        const Vec2 c = Vec2{e.x * 0.5f, e.y * 0.6f} + along * (s * e.y * 0.5f) + across * scene.rng.range(-0.12f, 0.12f);
-        flying.push_back({scene.params.element, c, e.x * mixf(0.04f, 0.16f, std::pow(scene.rng.unit(), 1.5f)), angle + kPi * 0.5f});
+        const Vec2 c =
+            Vec2{e.x * 0.5f, e.y * 0.6f} + along * (s * e.y * 0.5f) + across * scene.rng.range(-0.12f, 0.12f);
+        flying.push_back({scene.params.element, c, e.x * mixf(0.04f, 0.16f, std::pow(scene.rng.unit(), 1.5f)),
+                          angle + kPi * 0.5f});
     }
     for (int echo = 4; echo >= 0; --echo) {
         std::vector<Motif> layer = flying;
@@ -190,7 +206,8 @@ void dynamic(Scene& scene) {
         const float strength = echo == 0 ? 1.f : 0.5f / float(echo + 1);
         drawMotifs(canvas, layer, 0.f, [&](int i, ShapeSample s, Vec2 p, Rgb under) {
             const Rgb fill = i % 3 == 2 && !pal.isNeutral() ? pal.accent() : pal.tone(0.92f - 0.1f * s.shade);
-            return mix(under, fill, coverage(s.distance, canvas, echo == 0 ? 1.f : 6.f) * strength * scene.calm(p));
+            return mix(under, fill,
+                       coverage(s.distance, canvas, echo == 0 ? 1.f : 6.f) * strength * scene.calm(p));
         });
     }
 }
@@ -215,14 +232,18 @@ void mosaic(Scene& scene) {
             const Vec2 site{(float(gx) + 0.15f + 0.7f * hashUnit(gx, gy, seed)) * cell,
                             (float(gy) + 0.15f + 0.7f * hashUnit(gx, gy, seed + 1)) * cell};
             const float jitter = hashUnit(gx, gy, seed + 2);
-            Rgb color = pal.tone(0.2f + 0.45f * jitter * (0.3f + 0.7f * scene.calm(site)) + 0.15f * site.y / canvas.extent.y);
+            Rgb color = pal.tone(0.2f + 0.45f * jitter * (0.3f + 0.7f * scene.calm(site)) +
+                                 0.15f * site.y / canvas.extent.y);
             if (nearest(figures, site).distance < 0)
-                color = (hashUnit(gx, gy, seed + 3) < 0.3f && !pal.isNeutral()) ? pal.accent() : pal.tone(0.82f + 0.18f * jitter);
+                color = (hashUnit(gx, gy, seed + 3) < 0.3f && !pal.isNeutral())
+                            ? pal.accent()
+                            : pal.tone(0.82f + 0.18f * jitter);
             tiles[std::size_t(y) * columns + x] = {site, color};
         }
     const Rgb groutColor = pal.tone(0.05f);
     canvas.fill([&](Vec2 p) {
-        const int gx = std::clamp(int(p.x / cell) + 1, 1, columns - 2), gy = std::clamp(int(p.y / cell) + 1, 1, rows - 2);
+        const int gx = std::clamp(int(p.x / cell) + 1, 1, columns - 2),
+                  gy = std::clamp(int(p.y / cell) + 1, 1, rows - 2);
         float f1 = 1e9f, f2 = 1e9f;
         const Tile* nearestTile = nullptr;
         for (int j = -1; j <= 1; ++j)
@@ -248,7 +269,9 @@ void blurred(Scene& scene) {
     const Rgb lit = pal.tone(0.35f), shaded = pal.tone(0.05f);
     const float lightAngle = scene.rng.range(0, kTau);
     const Vec2 lightDir{std::cos(lightAngle), std::sin(lightAngle)};
-    canvas.fill([&](Vec2 p) { return mix(lit, shaded, clamp01(0.5f + 0.5f * dot(p - e * 0.5f, lightDir) / (0.5f * e.y))); });
+    canvas.fill([&](Vec2 p) {
+        return mix(lit, shaded, clamp01(0.5f + 0.5f * dot(p - e * 0.5f, lightDir) / (0.5f * e.y)));
+    });
     std::vector<Motif> shapes = scene.scatter(4, 0.2f, 0.45f);
     shapes.push_back(scene.hero(0.34f));
     drawMotifs(canvas, shapes, 0.f, [&](int i, ShapeSample s, Vec2, Rgb under) {
@@ -288,7 +311,8 @@ void marble(Scene& scene) {
     const std::uint32_t ns = scene.noiseSeed;
     const auto warp = makeField<float>(canvas, 2, [&](Vec2 p) { return fbm(p * 2.4f, 5, ns); });
     const float angle = scene.rng.range(0.3f, 1.2f), frequency = scene.rng.range(5.f, 8.f);
-    const Vec2 dir{std::cos(angle), std::sin(angle)}, innerDir{std::cos(angle + 1.4f), std::sin(angle + 1.4f)};
+    const Vec2 dir{std::cos(angle), std::sin(angle)},
+        innerDir{std::cos(angle + 1.4f), std::sin(angle + 1.4f)};
     const Motif hero = scene.hero(0.33f);
     const Rgb stone = pal.tone(0.12f), vein = pal.tone(0.7f), fine = pal.tone(0.45f);
     const Rgb inlay = pal.isNeutral() ? pal.tone(1.f) : pal.glow(0.7f);
@@ -315,9 +339,12 @@ void vortex(Scene& scene) {
         float strength, reach;
     };
     std::vector<Centre> centres = {{{e.x * scene.rng.range(0.35f, 0.65f), e.y * scene.rng.range(0.5f, 0.65f)},
-                                    scene.rng.range(3.f, 5.f) * (scene.rng.unit() < 0.5f ? -1.f : 1.f), 0.35f}};
+                                    scene.rng.range(3.f, 5.f) * (scene.rng.unit() < 0.5f ? -1.f : 1.f),
+                                    0.35f}};
     if (scene.rng.unit() < 0.6f)
-        centres.push_back({{e.x * scene.rng.range(0.1f, 0.9f), e.y * scene.rng.range(0.75f, 0.95f)}, scene.rng.range(-3.f, 3.f), 0.2f});
+        centres.push_back({{e.x * scene.rng.range(0.1f, 0.9f), e.y * scene.rng.range(0.75f, 0.95f)},
+                           scene.rng.range(-3.f, 3.f),
+                           0.2f});
     const std::uint32_t ns = scene.noiseSeed;
     const float cell = 0.16f;
     const int element = scene.params.element;
@@ -341,9 +368,11 @@ void vortex(Scene& scene) {
 void fractal(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
-    static constexpr Vec2 kSeeds[] = {{-0.8f, 0.156f}, {-0.7269f, 0.1889f}, {0.285f, 0.01f}, {-0.4f, 0.6f},
-                                      {0.355f, 0.355f}, {-0.54f, 0.54f}, {-0.835f, -0.2321f}, {-0.70176f, -0.3842f}};
-    const Vec2 c = kSeeds[scene.rng.below(8)] + Vec2{scene.rng.range(-0.01f, 0.01f), scene.rng.range(-0.01f, 0.01f)};
+    static constexpr Vec2 kSeeds[] = {{-0.8f, 0.156f},     {-0.7269f, 0.1889f},  {0.285f, 0.01f},
+                                      {-0.4f, 0.6f},       {0.355f, 0.355f},     {-0.54f, 0.54f},
+                                      {-0.835f, -0.2321f}, {-0.70176f, -0.3842f}};
+    const Vec2 c =
+        kSeeds[scene.rng.below(8)] + Vec2{scene.rng.range(-0.01f, 0.01f), scene.rng.range(-0.01f, 0.01f)};
     const Vec2 e = scene.extent();
     const Vec2 centre{e.x * 0.5f, e.y * 0.58f};
     const float zoom = scene.rng.range(1.7f, 2.4f), turn = scene.rng.range(0, kTau);
@@ -388,7 +417,8 @@ void trippy(Scene& scene) {
         Vec2 q{r * std::cos(a), r * std::sin(a)};
         q = q + Vec2{fbm(q * 4.f, 3, ns) - 0.5f, fbm(q * 4.f + Vec2{4, 1}, 3, ns) - 0.5f} * 0.15f;
         const float ring = 0.22f;
-        const Vec2 local{(q.x - ring * (std::floor(q.x / ring) + 0.5f)) / (ring * 0.5f), (q.y - ring * 0.5f) / (ring * 0.5f)};
+        const Vec2 local{(q.x - ring * (std::floor(q.x / ring) + 0.5f)) / (ring * 0.5f),
+                         (q.y - ring * 0.5f) / (ring * 0.5f)};
         const ShapeSample s = elementShape(element, rotate(local * 1.25f, kPi * 0.5f));
         float t = fract(r * rings + fbm(q * 3.f, 3, ns + 5) * 1.5f);
         t = std::abs(t * 2.f - 1.f);
@@ -407,7 +437,8 @@ void layered(Scene& scene) {
     const float lift = scene.rng.range(0.6f, 1.f);
     const auto height = makeField<float>(canvas, 4, [&](Vec2 p) {
         const float bump = smoothstep(0.03f, -0.05f, hero.at(p).distance);
-        return clamp01(0.15f + 0.6f * fbm(p * 1.7f, 4, ns) + 0.3f * (p.y / canvas.extent.y) * lift + 0.35f * bump);
+        return clamp01(0.15f + 0.6f * fbm(p * 1.7f, 4, ns) + 0.3f * (p.y / canvas.extent.y) * lift +
+                       0.35f * bump);
     });
     const Vec2 shadowOffset{-0.012f, -0.02f};
     const float pixel = 1.f / canvas.unitPx;
@@ -437,8 +468,9 @@ void floral(Scene& scene) {
     std::vector<Motif> petals;
     std::vector<float> depth;
     for (int f = 0; f < flowers; ++f) {
-        const Vec2 centre = f == 0 ? Vec2{e.x * scene.rng.range(0.2f, 0.8f), e.y * scene.rng.range(0.42f, 0.75f)}
-                                   : Vec2{e.x * scene.rng.range(0.f, 1.f), e.y * scene.rng.range(0.3f, 1.f)};
+        const Vec2 centre = f == 0
+                                ? Vec2{e.x * scene.rng.range(0.2f, 0.8f), e.y * scene.rng.range(0.42f, 0.75f)}
+                                : Vec2{e.x * scene.rng.range(0.f, 1.f), e.y * scene.rng.range(0.3f, 1.f)};
         const float size = (f == 0 ? scene.rng.range(0.32f, 0.46f) : scene.rng.range(0.14f, 0.26f)) * e.x;
         const int count = f == 0 ? 90 : 45;
         const float spin = scene.rng.range(0, kTau);

@@ -74,15 +74,19 @@ void watercolor(Scene& scene) {
     Canvas& canvas = scene.canvas;
     const Vec2 e = scene.extent();
     const bool darkPaper = pal.isNeutral() && luma(pal.tone(0.f)) < 0.1f; // Black: pigment on black paper
-    const Rgb paper = darkPaper ? pal.tone(0.f) : pal.isNeutral() ? pal.tone(pal.isLightGround() ? 0.f : 1.f)
-                                                   : pal.tone(0.97f) * 0.3f + Rgb{0.7f, 0.7f, 0.68f};
+    const Rgb paper = darkPaper         ? pal.tone(0.f)
+                      : pal.isNeutral() ? pal.tone(pal.isLightGround() ? 0.f : 1.f)
+                                        : pal.tone(0.97f) * 0.3f + Rgb{0.7f, 0.7f, 0.68f};
     std::vector<Motif> washes = {scene.hero(0.34f)};
     for (int i = 0; i < 3; ++i)
-        washes.push_back({7, {e.x * scene.rng.range(0.f, 1.f), e.y * scene.rng.range(0.3f, 1.f)},
-                          e.x * scene.rng.range(0.2f, 0.4f), scene.rng.range(0, kTau)});
+        washes.push_back({7,
+                          {e.x * scene.rng.range(0.f, 1.f), e.y * scene.rng.range(0.3f, 1.f)},
+                          e.x * scene.rng.range(0.2f, 0.4f),
+                          scene.rng.range(0, kTau)});
     std::vector<Rgb> pigments;
     for (std::size_t i = 0; i < washes.size(); ++i)
-        pigments.push_back(i == 2 && !pal.isNeutral() ? pal.accent() : pal.tone(scene.rng.range(0.35f, 0.85f)));
+        pigments.push_back(i == 2 && !pal.isNeutral() ? pal.accent()
+                                                      : pal.tone(scene.rng.range(0.35f, 0.85f)));
     const std::uint32_t ns = scene.noiseSeed;
     constexpr int kLayers = 10;
     const auto field = makeField<Rgb>(canvas, 3, [&](Vec2 p) {
@@ -99,10 +103,12 @@ void watercolor(Scene& scene) {
                 density += smoothstep(0.004f, -0.004f, dk);
                 pooled += std::exp(-std::abs(dk) / 0.006f) * 0.6f;
             }
-            const float amount = clamp01((density + pooled) / float(kLayers)) * (w == 0 ? 0.9f : 0.55f) * (0.35f + 0.65f * scene.calm(p));
+            const float amount = clamp01((density + pooled) / float(kLayers)) * (w == 0 ? 0.9f : 0.55f) *
+                                 (0.35f + 0.65f * scene.calm(p));
             // Glazing multiplies, as transparent pigment does.
             const Rgb tint = pigments[w];
-            c = {c.r * mixf(1.f, tint.r, amount), c.g * mixf(1.f, tint.g, amount), c.b * mixf(1.f, tint.b, amount)};
+            c = {c.r * mixf(1.f, tint.r, amount), c.g * mixf(1.f, tint.g, amount),
+                 c.b * mixf(1.f, tint.b, amount)};
             if (darkPaper)
                 c = screen(c, tint * (amount * 0.5f));
         }
@@ -124,15 +130,18 @@ void hologram(Scene& scene) {
     const float spread = pal.isRainbow() ? 180.f : 24.f;
     const float chroma = pal.isNeutral() ? 0.015f : 0.13f;
     // Pastel, but no lighter than the color's own light tones allow its chroma to show.
-    const float light = pal.isNeutral() && !pal.isLightGround() ? 0.3f : std::clamp(toOklch(pal.tone(0.8f)).L, 0.7f, 0.8f);
+    const float light =
+        pal.isNeutral() && !pal.isLightGround() ? 0.3f : std::clamp(toOklch(pal.tone(0.8f)).L, 0.7f, 0.8f);
     const auto field = makeField<Rgb>(canvas, 4, [&](Vec2 p) {
         // Foil: the hue turns with the slope of a gently bumped surface, like light on a diffraction film.
         const float h = fbm(p * 1.8f, 4, ns);
-        const float gx = fbm(p * 1.8f + Vec2{0.02f, 0}, 4, ns) - h, gy = fbm(p * 1.8f + Vec2{0, 0.02f}, 4, ns) - h;
+        const float gx = fbm(p * 1.8f + Vec2{0.02f, 0}, 4, ns) - h,
+                    gy = fbm(p * 1.8f + Vec2{0, 0.02f}, 4, ns) - h;
         const float inside = smoothstep(0.01f, -0.01f, hero.at(p).distance);
         const float sheen = std::sin((gx - gy) * 50.f + (p.y - p.x * 0.5f) * 4.f + h * 5.f + inside * 2.5f);
         const float calm = 0.4f + 0.6f * scene.calm(p);
-        return fromOklch({light + 0.07f * sheen * calm, chroma * (0.75f + 0.25f * sheen), anchor.h + spread * sheen * calm});
+        return fromOklch({light + 0.07f * sheen * calm, chroma * (0.75f + 0.25f * sheen),
+                          anchor.h + spread * sheen * calm});
     });
     const float shift = 3.f / canvas.unitPx;
     const Rgb line = pal.isNeutral() && !pal.isLightGround() ? pal.glow(0.9f) : pal.tone(0.2f);
@@ -161,7 +170,8 @@ void digital(Scene& scene) {
     const BlockGrid blocks = makeBlocks(canvas, block, [&](int bx, int by, Vec2 centre) {
         const bool inside = hero.at(centre).distance < 0;
         const float field = fbm(centre * 3.f, 2, ns);
-        const bool lit = hashUnit(bx, by, ns) < (0.12f + 0.5f * field * field + (inside ? 0.6f : 0.f)) * scene.calm(centre);
+        const bool lit = hashUnit(bx, by, ns) <
+                         (0.12f + 0.5f * field * field + (inside ? 0.6f : 0.f)) * scene.calm(centre);
         if (!lit)
             return ground;
         return inside ? pal.glow(0.7f + 0.3f * hashUnit(bx, by, ns + 1)) : pal.tone(0.25f + 0.5f * field);
@@ -180,9 +190,11 @@ void digital(Scene& scene) {
     const int count = 8 + scene.rng.below(8);
     for (int i = 0; i < count; ++i) {
         const int top = int(scene.rng.range(0.22f, 0.98f) * float(canvas.height));
-        bands.push_back({top, std::min(canvas.height, top + int(scene.rng.range(0.004f, 0.04f) * float(canvas.height))),
-                         int(scene.rng.range(-0.08f, 0.08f) * float(canvas.width)), pal.isNeutral() ? 0 : int(scene.rng.range(0.003f, 0.01f) * float(canvas.width)) + 1,
-                         scene.rng.unit() < 0.3f});
+        bands.push_back(
+            {top, std::min(canvas.height, top + int(scene.rng.range(0.004f, 0.04f) * float(canvas.height))),
+             int(scene.rng.range(-0.08f, 0.08f) * float(canvas.width)),
+             pal.isNeutral() ? 0 : int(scene.rng.range(0.003f, 0.01f) * float(canvas.width)) + 1,
+             scene.rng.unit() < 0.3f});
     }
     const std::vector<Rgb> source = canvas.pixels;
     parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
@@ -190,7 +202,10 @@ void digital(Scene& scene) {
             for (const Band& band : bands) {
                 if (y < band.top || y >= band.bottom)
                     continue;
-                auto from = [&](int x) { return source[std::size_t(y) * canvas.width + std::size_t(std::clamp(x, 0, canvas.width - 1))]; };
+                auto from = [&](int x) {
+                    return source[std::size_t(y) * canvas.width +
+                                  std::size_t(std::clamp(x, 0, canvas.width - 1))];
+                };
                 Rgb held{};
                 for (int x = 0; x < canvas.width; ++x) {
                     const int sx = x - band.shift;
@@ -215,7 +230,8 @@ void metallic(Scene& scene) {
     // The reflected environment is soft: a sky, a horizon and a slow wave, worked out at low resolution.
     const auto environment = makeField<Vec2>(canvas, 8, [&](Vec2 p) {
         const float env = fbm(p * 2.f, 3, ns);
-        const float band = 0.5f + 0.5f * std::tanh((p.y / canvas.extent.y - horizon + 0.2f * (env - 0.5f)) * 9.f);
+        const float band =
+            0.5f + 0.5f * std::tanh((p.y / canvas.extent.y - horizon + 0.2f * (env - 0.5f)) * 9.f);
         return Vec2{band, std::sin(p.x * 3.f + env * 4.f)};
     });
     const Vec2 lightDir{-0.6f, -0.8f};
@@ -229,13 +245,16 @@ void metallic(Scene& scene) {
             grain = mixf(grain, valueNoise({length(d) * 900.f, std::atan2(d.y, d.x) * 2.f}, ns + 3), inside);
         }
         const Vec2 env = environment.sample(p);
-        float t = mixf(0.85f, 0.25f, env.x) + (0.1f * (grain - 0.5f) + 0.15f * env.y) * (0.3f + 0.7f * scene.calm(p));
+        float t = mixf(0.85f, 0.25f, env.x) +
+                  (0.1f * (grain - 0.5f) + 0.15f * env.y) * (0.3f + 0.7f * scene.calm(p));
         t = mixf(t, 1.1f - t * 0.8f, inside * 0.6f);
         // The plate's bevel catches the light by the slope of its edge.
         if (s.distance < 0 && s.distance > -0.02f) {
             const float e = 0.5f / canvas.unitPx;
-            const float gx = plate.at(p + Vec2{e, 0}).distance - s.distance, gy = plate.at(p + Vec2{0, e}).distance - s.distance;
-            const float slope = (gx * lightDir.x + gy * lightDir.y) / std::max(1e-6f, std::sqrt(gx * gx + gy * gy));
+            const float gx = plate.at(p + Vec2{e, 0}).distance - s.distance,
+                        gy = plate.at(p + Vec2{0, e}).distance - s.distance;
+            const float slope =
+                (gx * lightDir.x + gy * lightDir.y) / std::max(1e-6f, std::sqrt(gx * gx + gy * gy));
             t += smoothstep(-0.018f, -0.004f, s.distance) * inside * slope * 0.45f;
         }
         const float rimShadow = (1.f - inside) * std::exp(-std::max(0.f, s.distance) / 0.006f) * 0.25f;
@@ -255,16 +274,21 @@ void grunge(Scene& scene) {
         float stain, blotch, scratchable;
     };
     const auto wear = makeField<Wear>(canvas, 4, [&](Vec2 p) {
-        return Wear{fbm(p * 3.f, 5, ns), fbm(p * 9.f, 4, ns + 1), smoothstep(0.5f, 0.7f, valueNoise(rotate(p, tilt) * 6.f, ns + 3))};
+        return Wear{fbm(p * 3.f, 5, ns), fbm(p * 9.f, 4, ns + 1),
+                    smoothstep(0.5f, 0.7f, valueNoise(rotate(p, tilt) * 6.f, ns + 3))};
     });
     const Rgb paint = pal.isNeutral() ? pal.tone(pal.isLightGround() ? 1.f : 0.9f) : pal.tone(0.85f);
     canvas.fill([&](Vec2 p) {
         const Wear w = wear.sample(p);
         const Vec2 st{w.stain, w.blotch};
-        float t = 0.3f + 0.35f * st.x + 0.25f * smoothstep(0.55f, 0.75f, st.y) - 0.2f * smoothstep(0.6f, 0.3f, st.y);
+        float t = 0.3f + 0.35f * st.x + 0.25f * smoothstep(0.55f, 0.75f, st.y) -
+                  0.2f * smoothstep(0.6f, 0.3f, st.y);
         Rgb c = pal.tone(t);
         const Vec2 r = rotate(p, tilt);
-        const float scratch = w.scratchable > 0 ? smoothstep(0.93f, 0.99f, valueNoise({r.x * 2.f, r.y * 260.f}, ns + 2)) * w.scratchable : 0.f;
+        const float scratch =
+            w.scratchable > 0
+                ? smoothstep(0.93f, 0.99f, valueNoise({r.x * 2.f, r.y * 260.f}, ns + 2)) * w.scratchable
+                : 0.f;
         c = mix(c, pal.tone(0.95f), scratch * 0.6f);
         const int px = int(p.x * canvas.unitPx / 3.f), py = int(p.y * canvas.unitPx / 3.f);
         const float speck = hashUnit(px, py, ns + 4);
@@ -274,7 +298,8 @@ void grunge(Scene& scene) {
         const float d = stencil.at(p).distance;
         const float droplets = hashUnit(int(p.x * canvas.unitPx), int(p.y * canvas.unitPx), ns + 5);
         const float overspray = smoothstep(0.03f, 0.f, d) * (droplets > 0.8f ? 1.f : 0.f) * 0.8f;
-        const float sprayed = std::max(coverage(d + 0.002f * (st.y - 0.5f), canvas) * (0.75f + 0.25f * st.x), overspray);
+        const float sprayed =
+            std::max(coverage(d + 0.002f * (st.y - 0.5f), canvas) * (0.75f + 0.25f * st.x), overspray);
         c = mix(c, paint, sprayed * (1.f - 0.4f * smoothstep(0.6f, 0.8f, st.y)));
         const float grey = luma(c);
         return mix(Rgb{grey, grey, grey}, c, 0.75f);
@@ -300,8 +325,11 @@ void woven(Scene& scene) {
         const float across = warpOnTop ? u : v, along = warpOnTop ? v : u;
         const float round = std::sin(kPi * clamp01((across - 0.08f) / 0.84f));
         const float tuck = 0.75f + 0.25f * std::sin(kPi * along);
-        const float fibre = 0.06f * (hashUnit(warpOnTop ? cx : cy, int((warpOnTop ? p.y : p.x) * canvas.unitPx / 2.f), ns) - 0.5f);
-        float t = warpOnTop ? warpTone + 0.08f * hashUnit(cx, 0, ns + 1) : weftTone + 0.08f * hashUnit(cy, 0, ns + 2);
+        const float fibre =
+            0.06f *
+            (hashUnit(warpOnTop ? cx : cy, int((warpOnTop ? p.y : p.x) * canvas.unitPx / 2.f), ns) - 0.5f);
+        float t = warpOnTop ? warpTone + 0.08f * hashUnit(cx, 0, ns + 1)
+                            : weftTone + 0.08f * hashUnit(cy, 0, ns + 2);
         Rgb c = pal.tone(mixf(0.4f, t, 0.4f + 0.6f * calm));
         if (inFigure && !warpOnTop)
             c = pal.isNeutral() ? pal.tone(0.95f) : pal.accent();
@@ -331,7 +359,8 @@ void pixelated(Scene& scene) {
         t = mixf(0.25f, t, scene.calm(centre));
         // Ordered dither onto a few palette steps, as an old screen would show it.
         const float threshold = (float(kBayer[by & 3][bx & 3]) + 0.5f) / 16.f - 0.5f;
-        const float level = std::clamp(std::floor(t * (kLevels - 1) + 0.5f + threshold * 0.9f), 0.f, float(kLevels - 1));
+        const float level =
+            std::clamp(std::floor(t * (kLevels - 1) + 0.5f + threshold * 0.9f), 0.f, float(kLevels - 1));
         return pal.tone(level / (kLevels - 1));
     });
     canvas.fill([&](Vec2 p) { return blocks.at(p); });
@@ -343,11 +372,13 @@ void textual(Scene& scene) {
     const Motif hero = scene.hero(0.4f);
     const std::string element = upper(choices::kElements[std::size_t(scene.params.element)]);
     const std::string color = upper(choices::kColors[std::size_t(scene.params.color)]);
-    const std::string words[] = {element, color, element + " " + element, "FORM " + element, color + " " + element};
+    const std::string words[] = {element, color, element + " " + element, "FORM " + element,
+                                 color + " " + element};
     const int rowHeight = std::max(2, int(canvas.unitPx * scene.rng.range(0.075f, 0.1f)));
     const int rowStep = std::max(1, rowHeight * 6 / 5);
     Mask text(canvas.width, canvas.height);
-    for (int baseline = int(0.24f * float(canvas.height)) + rowHeight; baseline < canvas.height + rowHeight; baseline += rowStep) {
+    for (int baseline = int(0.24f * float(canvas.height)) + rowHeight; baseline < canvas.height + rowHeight;
+         baseline += rowStep) {
         const std::string& word = words[std::size_t(scene.rng.below(5))];
         const int advance = std::max(1, textWidth(word + " ", rowHeight));
         for (int x = -int(scene.rng.range(0.f, 0.6f) * float(advance)); x < canvas.width; x += advance)
@@ -356,11 +387,13 @@ void textual(Scene& scene) {
     // One huge glyph, cropped by the frame, behind the lines.
     Mask giant(canvas.width, canvas.height);
     const int giantHeight = int(float(canvas.height) * 0.7f);
-    drawText(giant, element.substr(0, 1), int(float(canvas.width) * scene.rng.range(-0.3f, 0.1f)), int(float(canvas.height) * 0.98f), giantHeight);
+    drawText(giant, element.substr(0, 1), int(float(canvas.width) * scene.rng.range(-0.3f, 0.1f)),
+             int(float(canvas.height) * 0.98f), giantHeight);
     const Rgb ground = pal.tone(0.05f), giantTone = pal.tone(0.18f), ink = pal.tone(0.4f);
     const Rgb bright = pal.isNeutral() ? pal.tone(1.f) : pal.tone(0.95f);
     canvas.apply([&](Vec2 p, Rgb) {
-        const int x = std::min(canvas.width - 1, int(p.x * canvas.unitPx)), y = std::min(canvas.height - 1, int(p.y * canvas.unitPx));
+        const int x = std::min(canvas.width - 1, int(p.x * canvas.unitPx)),
+                  y = std::min(canvas.height - 1, int(p.y * canvas.unitPx));
         const float inside = coverage(hero.at(p).distance, canvas);
         Rgb c = mix(ground, giantTone, giant.at(x, y));
         return mix(c, mix(ink, bright, inside), text.at(x, y));
@@ -381,7 +414,8 @@ void vintage(Scene& scene) {
     canvas.fill([&](Vec2 p) {
         const Vec2 d = p - sun;
         const float a = std::atan2(d.y, d.x);
-        const float ray = coverage((std::abs(fract(a / kTau * 24.f) - 0.5f) - 0.25f) * length(d) * 0.3f, canvas);
+        const float ray =
+            coverage((std::abs(fract(a / kTau * 24.f) - 0.5f) - 0.25f) * length(d) * 0.3f, canvas);
         Rgb c = mix(paper, rayTone, ray * 0.6f * scene.calm(p));
         const float offset = hero.at(p - Vec2{0.012f, 0.012f}).distance;
         c = mix(c, shadow, coverage(offset, canvas) * 0.8f);
@@ -416,7 +450,8 @@ void neon(Scene& scene) {
     std::vector<Motif> tubes = {scene.hero(0.33f)};
     for (Motif& m : scene.scatter(3, 0.05f, 0.1f))
         tubes.push_back(m);
-    const Rgb colors[] = {pal.glow(0.45f), pal.isNeutral() ? pal.glow(0.7f) : pal.accent(), pal.glow(0.75f), pal.glow(0.3f)};
+    const Rgb colors[] = {pal.glow(0.45f), pal.isNeutral() ? pal.glow(0.7f) : pal.accent(), pal.glow(0.75f),
+                          pal.glow(0.3f)};
     drawMotifs(canvas, tubes, 0.22f, [&](int i, ShapeSample s, Vec2 p, Rgb under) {
         const float scale = tubes[std::size_t(i)].radius / tubes[0].radius;
         const float core = coverage(std::abs(s.distance) - 0.0035f * scale, canvas);
@@ -433,7 +468,10 @@ void retro(Scene& scene) {
     const Vec2 e = scene.extent();
     const float horizon = e.y * scene.rng.range(0.58f, 0.76f);
     const float sunRadius = scene.rng.range(0.24f, 0.4f) * e.x;
-    const Motif sun{scene.params.element, {e.x * scene.rng.range(0.2f, 0.8f), horizon - sunRadius * scene.rng.range(0.2f, 1.1f)}, sunRadius, 0};
+    const Motif sun{scene.params.element,
+                    {e.x * scene.rng.range(0.2f, 0.8f), horizon - sunRadius * scene.rng.range(0.2f, 1.1f)},
+                    sunRadius,
+                    0};
     // Mountains on either side of the sun, their ridges from seeded noise.
     const float ridgeHeight = scene.rng.range(0.04f, 0.2f) * e.y;
     const std::uint32_t ridgeSeed = scene.noiseSeed + 5;
@@ -442,7 +480,8 @@ void retro(Scene& scene) {
     for (int x = 0; x < canvas.width; ++x)
         ridgeNoise[std::size_t(x)] = fbm({(float(x) + 0.5f) / canvas.unitPx * 6.f, 0.f}, 4, ridgeSeed);
     const Rgb skyTop = pal.tone(0.04f), skyLow = pal.tone(0.5f);
-    const Rgb sunTop = pal.isNeutral() ? pal.tone(1.f) : pal.glow(0.95f), sunLow = pal.isNeutral() ? pal.tone(0.7f) : pal.accent();
+    const Rgb sunTop = pal.isNeutral() ? pal.tone(1.f) : pal.glow(0.95f),
+              sunLow = pal.isNeutral() ? pal.tone(0.7f) : pal.accent();
     const Rgb floorTone = pal.tone(0.08f), gridTone = pal.glow(0.6f);
     const float vanishX = sun.centre.x;
     const bool water = scene.rng.unit() < 0.4f; // a sea instead of the grid floor
@@ -454,7 +493,9 @@ void retro(Scene& scene) {
             const ShapeSample s = sun.at(p);
             const float v = clamp01((p.y - (sun.centre.y - sun.radius)) / (2.f * sun.radius));
             // Bands cut from the lower half of the sun, widening towards the horizon.
-            const float band = v > 0.5f ? coverage((fract((v - 0.5f) * 7.f) - (v - 0.5f) * 1.3f - 0.05f) * 0.02f, canvas) : 1.f;
+            const float band =
+                v > 0.5f ? coverage((fract((v - 0.5f) * 7.f) - (v - 0.5f) * 1.3f - 0.05f) * 0.02f, canvas)
+                         : 1.f;
             c = mix(c, mix(sunTop, sunLow, v), coverage(s.distance, canvas) * band);
             const float away = clamp01(std::abs(p.x - sun.centre.x) / (sunRadius * 1.6f));
             const float noise = ridgeNoise[std::size_t(std::min(canvas.width - 1, int(p.x * canvas.unitPx)))];
@@ -467,13 +508,15 @@ void retro(Scene& scene) {
             const Vec2 mirrored{p.x + 0.01f * std::sin(p.y * 400.f), 2.f * horizon - p.y};
             const float streak = smoothstep(-0.3f, 0.6f, std::sin(p.y * 260.f * (1.f + depth)));
             const Rgb sea = mix(skyLow * 0.6f, floorTone, std::sqrt(depth));
-            return mix(sea, sunLow, coverage(sun.at(mirrored).distance, canvas) * streak * (0.8f - 0.5f * depth));
+            return mix(sea, sunLow,
+                       coverage(sun.at(mirrored).distance, canvas) * streak * (0.8f - 0.5f * depth));
         }
         const float z = 1.f / (depth + 0.04f);
         const float gx = (p.x - vanishX) * z * 2.f;
         const float lineX = std::abs(fract(gx) - 0.5f) / (z * 2.f);
         const float lineZ = std::abs(fract(z * 0.5f) - 0.5f) / (z * z * 0.5f) * (e.y - horizon);
-        const float grid = std::max(coverage(lineX - 0.0012f, canvas), coverage(lineZ - 0.0012f, canvas) * smoothstep(0.f, 0.1f, depth));
+        const float grid = std::max(coverage(lineX - 0.0012f, canvas),
+                                    coverage(lineZ - 0.0012f, canvas) * smoothstep(0.f, 0.1f, depth));
         return mix(floorTone, gridTone, grid * (0.4f + 0.6f * depth));
     });
 }
@@ -489,7 +532,8 @@ void cubist(Scene& scene) {
     const int count = 10 + scene.rng.below(5);
     for (int i = 0; i < count; ++i) {
         const float a = scene.rng.range(0, kPi);
-        cuts.push_back({{e.x * scene.rng.range(0.f, 1.f), e.y * scene.rng.range(0.2f, 1.f)}, {std::cos(a), std::sin(a)}});
+        cuts.push_back({{e.x * scene.rng.range(0.f, 1.f), e.y * scene.rng.range(0.2f, 1.f)},
+                        {std::cos(a), std::sin(a)}});
     }
     const Motif hero = scene.hero(0.36f);
     const std::uint32_t ns = scene.noiseSeed;
@@ -505,7 +549,8 @@ void cubist(Scene& scene) {
         const ShapeSample s = hero.at(p);
         const bool inside = s.distance < 0;
         region = hash32(region + (inside ? 0x5bd1e995u : 0u) + ns);
-        const float base = inside ? 0.65f + 0.3f * float(region & 255u) / 255.f : 0.15f + 0.5f * float(region & 255u) / 255.f;
+        const float base = inside ? 0.65f + 0.3f * float(region & 255u) / 255.f
+                                  : 0.15f + 0.5f * float(region & 255u) / 255.f;
         const float facetAngle = float((region >> 8) & 255u) / 255.f * kTau;
         const float t = base + 0.25f * dot(p, {std::cos(facetAngle), std::sin(facetAngle)}) - 0.1f;
         Rgb c = (((region >> 16) & 7u) == 0 && !pal.isNeutral()) ? pal.accent() : pal.tone(t);
@@ -524,7 +569,8 @@ void pinstripe(Scene& scene) {
         figures.push_back(m);
     const float pitch = scene.rng.range(0.014f, 0.02f);
     const float outerAngle = scene.rng.range(0.f, kPi), innerAngle = outerAngle + scene.rng.range(0.8f, 1.6f);
-    const Vec2 outer{std::cos(outerAngle), std::sin(outerAngle)}, inner{std::cos(innerAngle), std::sin(innerAngle)};
+    const Vec2 outer{std::cos(outerAngle), std::sin(outerAngle)},
+        inner{std::cos(innerAngle), std::sin(innerAngle)};
     const Rgb groundLit = pal.tone(0.2f), groundShade = pal.tone(0.04f);
     const float lightAngle = scene.rng.range(0, kTau);
     const Vec2 lightDir{std::cos(lightAngle), std::sin(lightAngle)};
@@ -553,7 +599,10 @@ void liquid(Scene& scene) {
     const Motif hero = scene.hero(0.3f);
     std::vector<Motif> drops;
     for (int i = 0; i < 8; ++i)
-        drops.push_back({0, {e.x * scene.rng.range(0.f, 1.f), e.y * scene.rng.range(0.32f, 1.f)}, e.x * scene.rng.range(0.04f, 0.14f), 0});
+        drops.push_back({0,
+                         {e.x * scene.rng.range(0.f, 1.f), e.y * scene.rng.range(0.32f, 1.f)},
+                         e.x * scene.rng.range(0.04f, 0.14f),
+                         0});
     // The distance field is smooth, so a half-resolution copy keeps edges crisp when sampled.
     const auto field = makeField<float>(canvas, 2, [&](Vec2 p) {
         float d = hero.at(p).distance;

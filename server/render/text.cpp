@@ -4,9 +4,8 @@
 #include <array>
 #include <cctype>
 #include <filesystem>
-#include <mutex>
-
 #include <ft2build.h>
+#include <mutex>
 #include FT_FREETYPE_H
 
 namespace orvanel::render {
@@ -100,7 +99,9 @@ void plot(Mask& mask, int x, int y, float value) {
     a = std::max(a, value);
 }
 
-int blockAdvance(int capHeight) { return std::max(1, capHeight * 6 / 7); }
+int blockAdvance(int capHeight) {
+    return std::max(1, capHeight * 6 / 7);
+}
 
 void drawBlocks(Mask& mask, std::string_view text, int x, int baseline, int capHeight) {
     const int cellSize = std::max(1, capHeight / 7);
@@ -111,7 +112,8 @@ void drawBlocks(Mask& mask, std::string_view text, int x, int baseline, int capH
                     if ((*glyph)[std::size_t(row)][column] == '1')
                         for (int dy = 0; dy < cellSize; ++dy)
                             for (int dx = 0; dx < cellSize; ++dx)
-                                plot(mask, x + column * cellSize + dx, baseline - (7 - row) * cellSize + dy, 1.f);
+                                plot(mask, x + column * cellSize + dx, baseline - (7 - row) * cellSize + dy,
+                                     1.f);
         x += blockAdvance(capHeight);
     }
 }

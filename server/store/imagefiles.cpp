@@ -3,15 +3,13 @@
 #include "randomid.h"
 #include "text.h"
 
-#include <openssl/evp.h>
-
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
+#include <openssl/evp.h>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace orvanel::server {
 namespace {

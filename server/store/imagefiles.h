@@ -10,7 +10,7 @@
 namespace orvanel::server {
 
 class ImageFiles {
-public:
+  public:
     explicit ImageFiles(std::filesystem::path directory); // creates the directory
 
     // Writes the bytes under a new name "<32 hex digits>.<extension>" (temporary file, fsync, rename,
@@ -23,7 +23,7 @@ public:
     static bool isStoredName(std::string_view fileName);
     const std::filesystem::path& directory() const { return directory_; }
 
-private:
+  private:
     std::filesystem::path directory_;
 };
 

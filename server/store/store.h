@@ -22,9 +22,9 @@ struct Wallpaper {
     std::string fileName; // "<id>.<ext>" in the image store; the wallpaper's identity
     std::string name;
     std::int64_t votes = 0;
-    std::int64_t createdAtMs = 0;   // when it was made or first uploaded
+    std::int64_t createdAtMs = 0;              // when it was made or first uploaded
     std::optional<std::int64_t> publishedAtMs; // in the feed since; none while private
-    std::optional<Design> design;   // none for pictures drawn elsewhere
+    std::optional<Design> design;              // none for pictures drawn elsewhere
 };
 
 struct NewWallpaper {
@@ -52,7 +52,7 @@ struct Job {
 };
 
 class Store {
-public:
+  public:
     virtual ~Store() = default;
 
     // Adds the wallpaper, or, when a wallpaper with the same content hash exists, returns that one

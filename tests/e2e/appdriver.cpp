@@ -68,8 +68,9 @@ bool AppSession::load() {
 }
 
 QQuickWindow* AppSession::window() const {
-    return engine_ && !engine_->rootObjects().isEmpty() ? qobject_cast<QQuickWindow*>(engine_->rootObjects().first())
-                                                        : nullptr;
+    return engine_ && !engine_->rootObjects().isEmpty()
+               ? qobject_cast<QQuickWindow*>(engine_->rootObjects().first())
+               : nullptr;
 }
 
 namespace {

@@ -18,7 +18,7 @@ namespace orvanel::test {
 
 // orvanel-server on a free loopback port with its own data folder; stopped when destroyed.
 class ServerProcess {
-public:
+  public:
     ~ServerProcess();
     // Starts the server and waits for its "listening on" line; false when it did not come up.
     bool start(const QString& executable, int seedFeed, const QStringList& moreArguments = {});
@@ -26,14 +26,14 @@ public:
     // GET of a path, synchronously; empty on failure.
     QByteArray get(const QString& path) const;
 
-private:
+  private:
     QTemporaryDir data_;
     QProcess process_;
     QUrl baseUrl_;
 };
 
 class AppSession {
-public:
+  public:
     AppSession();
     ~AppSession();
 
@@ -54,7 +54,7 @@ public:
     bool screenshot(const QString& path) const;
     ManualScheduler& scheduler() { return scheduler_; }
 
-private:
+  private:
     ManualScheduler scheduler_;
     ScopedScheduler scope_{scheduler_};
     std::unique_ptr<QQmlApplicationEngine> engine_;

@@ -1,7 +1,6 @@
 // `orvanel-screenshots DIR`: walks the real app through each screen and state and saves one PNG of
 // each into DIR. Run it under Xvfb (scripts/screenshots does).
 #include "appdriver.h"
-
 #include "backend/backend.h"
 #include "support/fakebackend.h"
 
@@ -17,7 +16,7 @@ using namespace orvanel::test;
 namespace {
 
 class Tour {
-public:
+  public:
     Tour(AppSession& app, QString folder) : app_(app), folder_(std::move(folder)) {}
 
     void shoot(const char* name) {
@@ -37,7 +36,7 @@ public:
     }
     bool failed() const { return failed_; }
 
-private:
+  private:
     AppSession& app_;
     QString folder_;
     bool failed_ = false;
@@ -152,7 +151,8 @@ int main(int argc, char* argv[]) {
     {
         FakeBackend silent;
         for (const char* path : {"/api/create-images", "/api/images"})
-            silent.setFallback(QString::fromLatin1(path), [](const RecordedRequest&) { return ScriptedResponse::held(); });
+            silent.setFallback(QString::fromLatin1(path),
+                               [](const RecordedRequest&) { return ScriptedResponse::held(); });
         backend::overrideBaseUrl(silent.baseUrl());
         AppSession app;
         if (!app.load())

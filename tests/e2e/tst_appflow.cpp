@@ -1,6 +1,5 @@
 // First start to upload, end to end: the real app window against a real orvanel-server.
 #include "appdriver.h"
-
 #include "backend/backend.h"
 #include "platform/preferencestore.h"
 
@@ -21,7 +20,9 @@ QJsonArray feed(const ServerProcess& server) {
     return QJsonDocument::fromJson(server.get(QStringLiteral("/api/images"))).array();
 }
 
-int feedSize(const ServerProcess& server) { return feed(server).size(); }
+int feedSize(const ServerProcess& server) {
+    return feed(server).size();
+}
 
 qint64 votesOf(const ServerProcess& server, const QString& url) {
     for (const QJsonValue& record : feed(server))
@@ -50,7 +51,7 @@ QStringList filesUnder(const QString& folder) {
 class AppFlowTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void firstStartThroughGenerateSaveAndUpload() {
         QTemporaryDir settings, photos;
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
@@ -134,7 +135,8 @@ private slots:
         QVERIFY(app.runUntil([&] { return app.isShown("sortOldest"); }, 3000));
         app.settle(300);
         QVERIFY(app.tap("sortOldest"));
-        QVERIFY(app.runUntil([&] { return screen->property("currentURL").toString() == newestFirst.last(); }, 3000));
+        QVERIFY(app.runUntil([&] { return screen->property("currentURL").toString() == newestFirst.last(); },
+                             3000));
         QCOMPARE(app.item("feedTitle")->property("text").toString(), QString("Oldest"));
 
         QVERIFY(app.runUntil([&] { return app.isShown("saveButton"); }, 3000));

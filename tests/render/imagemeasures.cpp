@@ -76,7 +76,12 @@ HueReport hueReport(const Pixels& image, float anchorHue) {
             weightNear += c.C;
         sectors[std::size_t(std::min(7, int(c.h / 45.f)))] += 1;
     }
-    const double sectorTotal = std::max(1.0, [&] { double s = 0; for (double v : sectors) s += v; return s; }());
+    const double sectorTotal = std::max(1.0, [&] {
+        double s = 0;
+        for (double v : sectors)
+            s += v;
+        return s;
+    }());
     for (double& v : sectors)
         v /= sectorTotal;
     std::nth_element(lightness.begin(), lightness.begin() + std::ptrdiff_t(n / 2), lightness.end());
@@ -144,7 +149,8 @@ std::vector<double> styleFeatures(const Pixels& image) {
         for (int x = 0; x + 8 < w; ++x) {
             for (int s = 0; s < 4; ++s) {
                 const int d = 1 << s;
-                energy[std::size_t(s)] += std::abs(at(x + d, y) - at(x, y)) + std::abs(at(x, y + d) - at(x, y));
+                energy[std::size_t(s)] +=
+                    std::abs(at(x + d, y) - at(x, y)) + std::abs(at(x, y + d) - at(x, y));
             }
             const double dx = at(x + 1, y) - at(x, y), dy = at(x, y + 1) - at(x, y);
             const double magnitude = std::abs(dx) + std::abs(dy);
@@ -189,8 +195,13 @@ std::vector<double> styleFeatures(const Pixels& image) {
         std::sqrt(edges / count),
         std::sqrt(flat / count),
         std::log(double(jpeg.size()) / double(w * h)),
-        energy[0] / totalEnergy, energy[1] / totalEnergy, energy[2] / totalEnergy, energy[3] / totalEnergy,
-        orientation[0] / totalOrientation, orientation[1] / totalOrientation, orientation[2] / totalOrientation,
+        energy[0] / totalEnergy,
+        energy[1] / totalEnergy,
+        energy[2] / totalEnergy,
+        energy[3] / totalEnergy,
+        orientation[0] / totalOrientation,
+        orientation[1] / totalOrientation,
+        orientation[2] / totalOrientation,
         orientation[3] / totalOrientation,
         mirror / count / scale,
         flip / count / scale,

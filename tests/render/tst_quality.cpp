@@ -4,9 +4,8 @@
 #include "renderer.h"
 #include "wallpaper_choices.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <map>
 #include <numeric>
 #include <sstream>
@@ -21,7 +20,8 @@ constexpr int kElements = int(choices::kElements.size());
 
 WallpaperParams specFor(int style, int color, std::uint64_t seed) {
     // Elements rotate with the seed so the samples cover all of them.
-    return {style, color, int((std::uint64_t(style) * 7 + std::uint64_t(color) * 3 + seed) % kElements), seed, kWidth, kHeight};
+    return {style, color,  int((std::uint64_t(style) * 7 + std::uint64_t(color) * 3 + seed) % kElements),
+            seed,  kWidth, kHeight};
 }
 
 // One render per (style, color, seed), shared by the tests below.
@@ -34,14 +34,15 @@ const Pixels& sample(int style, int color, std::uint64_t seed) {
 }
 
 std::string name(int style, int color) {
-    return std::string(choices::kStyles[std::size_t(style)]) + "/" + std::string(choices::kColors[std::size_t(color)]);
+    return std::string(choices::kStyles[std::size_t(style)]) + "/" +
+           std::string(choices::kColors[std::size_t(color)]);
 }
 
 // Published hue anchors (OKLCH degrees) of the chromatic colors.
 float anchorHue(std::string_view color) {
     static const std::map<std::string_view, float> kAnchors = {
-        {"Red", 29},    {"Orange", 65}, {"Yellow", 100}, {"Green", 142},  {"Mint", 165},  {"Teal", 195},
-        {"Cyan", 200},  {"Blue", 260},  {"Indigo", 287}, {"Purple", 325}, {"Pink", 355},  {"Brown", 38},
+        {"Red", 29},   {"Orange", 65}, {"Yellow", 100}, {"Green", 142},  {"Mint", 165}, {"Teal", 195},
+        {"Cyan", 200}, {"Blue", 260},  {"Indigo", 287}, {"Purple", 325}, {"Pink", 355}, {"Brown", 38},
     };
     return kAnchors.at(color);
 }
@@ -54,15 +55,15 @@ Kind kindOf(std::string_view color) {
 }
 
 // Runs check over every style and color for the given seeds and fails with the list of offenders.
-template <typename Check>
-void expectForAll(std::initializer_list<std::uint64_t> seeds, Check check) {
+template <typename Check> void expectForAll(std::initializer_list<std::uint64_t> seeds, Check check) {
     std::ostringstream failures;
     int count = 0;
     for (int style = 0; style < kStyles; ++style)
         for (int color = 0; color < kColors; ++color)
             for (std::uint64_t seed : seeds) {
-                const std::string problem = check(sample(style, color, seed), choices::kColors[std::size_t(color)],
-                                                  choices::kStyles[std::size_t(style)]);
+                const std::string problem =
+                    check(sample(style, color, seed), choices::kColors[std::size_t(color)],
+                          choices::kStyles[std::size_t(style)]);
                 if (!problem.empty()) {
                     failures << "  " << name(style, color) << " seed " << seed << ": " << problem << "\n";
                     ++count;
@@ -76,35 +77,39 @@ TEST(WallpaperQuality, NoRenderIsBlank) {
         const LumaStats stats = lumaStats(image);
         if (stats.deviation >= 4 && stats.entropy >= 2.5)
             return {};
-        return "luma deviation " + std::to_string(stats.deviation) + ", entropy " + std::to_string(stats.entropy);
+        return "luma deviation " + std::to_string(stats.deviation) + ", entropy " +
+               std::to_string(stats.entropy);
     });
 }
 
 // Styles whose definition keeps most of the frame dark or greyed, which colorfulness (a whole-frame
 // measure of saturation) reads as muted even when every lit pixel is in the color.
 bool isDarkOrMutedStyle(std::string_view style) {
-    return style == "Bokeh" || style == "Cosmic" || style == "Neon" || style == "Vintage" || style == "Grunge";
+    return style == "Bokeh" || style == "Cosmic" || style == "Neon" || style == "Vintage" ||
+           style == "Grunge";
 }
 
 TEST(WallpaperQuality, ColorfulnessFitsTheColor) {
-    expectForAll({1, 2}, [](const Pixels& image, std::string_view color, std::string_view style) -> std::string {
-        const double c = colorfulness(image);
-        const bool muted = isDarkOrMutedStyle(style);
-        auto atLeast = [&](double floor) {
-            return c >= floor ? std::string() : "colorfulness " + std::to_string(c) + " < " + std::to_string(floor);
-        };
-        switch (kindOf(color)) {
-        case Kind::neutral:
-            return c <= 20 ? std::string() : "colorfulness " + std::to_string(c) + " > 20";
-        case Kind::rainbow:
-            return atLeast(muted ? 25 : 59);
-        case Kind::chromatic:
-            // Teal and Brown are muted by definition (low-chroma anchors), as are the dark and greyed
-            // styles: they get a floor of 18 instead of 33.
-            return atLeast((muted || color == "Teal" || color == "Brown") ? 18 : 33);
-        }
-        return {};
-    });
+    expectForAll(
+        {1, 2}, [](const Pixels& image, std::string_view color, std::string_view style) -> std::string {
+            const double c = colorfulness(image);
+            const bool muted = isDarkOrMutedStyle(style);
+            auto atLeast = [&](double floor) {
+                return c >= floor ? std::string()
+                                  : "colorfulness " + std::to_string(c) + " < " + std::to_string(floor);
+            };
+            switch (kindOf(color)) {
+            case Kind::neutral:
+                return c <= 20 ? std::string() : "colorfulness " + std::to_string(c) + " > 20";
+            case Kind::rainbow:
+                return atLeast(muted ? 25 : 59);
+            case Kind::chromatic:
+                // Teal and Brown are muted by definition (low-chroma anchors), as are the dark and greyed
+                // styles: they get a floor of 18 instead of 33.
+                return atLeast((muted || color == "Teal" || color == "Brown") ? 18 : 33);
+            }
+            return {};
+        });
 }
 
 TEST(WallpaperQuality, HuesAgreeWithTheColor) {
@@ -112,16 +117,20 @@ TEST(WallpaperQuality, HuesAgreeWithTheColor) {
         switch (kindOf(color)) {
         case Kind::neutral: {
             const HueReport report = hueReport(image, 0);
-            return report.chromaticArea <= 0.15 ? std::string() : "chromatic area " + std::to_string(report.chromaticArea);
+            return report.chromaticArea <= 0.15 ? std::string()
+                                                : "chromatic area " + std::to_string(report.chromaticArea);
         }
         case Kind::rainbow: {
             const HueReport report = hueReport(image, 0);
-            const auto filled = std::count_if(report.sectors.begin(), report.sectors.end(), [](double s) { return s >= 0.05; });
+            const auto filled = std::count_if(report.sectors.begin(), report.sectors.end(),
+                                              [](double s) { return s >= 0.05; });
             return filled >= 5 ? std::string() : std::to_string(filled) + " of 8 hue sectors hold 5 %";
         }
         case Kind::chromatic: {
             const HueReport report = hueReport(image, anchorHue(color));
-            return report.shareNearAnchor >= 0.6 ? std::string() : "share near anchor " + std::to_string(report.shareNearAnchor);
+            return report.shareNearAnchor >= 0.6
+                       ? std::string()
+                       : "share near anchor " + std::to_string(report.shareNearAnchor);
         }
         }
         return {};
@@ -146,7 +155,8 @@ Pixels belowTheClock(const Pixels& image) {
 // Styles that set figures on a plain ground or under a fixed horizon: a new seed moves, resizes and
 // recolors the figures, which a 9 x 8 luma hash sees only in a few cells, so their floor is 7 bits.
 bool isPlainGroundStyle(std::string_view style) {
-    return style == "Minimalist" || style == "Retro" || style == "Pinstripe" || style == "Neon" || style == "Floral";
+    return style == "Minimalist" || style == "Retro" || style == "Pinstripe" || style == "Neon" ||
+           style == "Floral";
 }
 
 // Mean absolute luma step between neighbouring pixels over rows [top, bottom).
@@ -169,7 +179,9 @@ TEST(WallpaperQuality, TheClockAreaStaysCalm) {
     expectForAll({1, 2}, [](const Pixels& image, std::string_view, std::string_view) -> std::string {
         const int fifth = image.height / 5;
         const double top = busyness(image, 0, fifth), rest = busyness(image, fifth, image.height);
-        return top <= rest + 0.5 ? std::string() : "top " + std::to_string(top) + " busier than the rest " + std::to_string(rest);
+        return top <= rest + 0.5
+                   ? std::string()
+                   : "top " + std::to_string(top) + " busier than the rest " + std::to_string(rest);
     });
 }
 
@@ -188,7 +200,8 @@ TEST(WallpaperQuality, SeedsGiveDistinctCompositions) {
             }
             for (std::size_t a = 0; a < hashes.size(); ++a)
                 for (std::size_t b = a + 1; b < hashes.size(); ++b)
-                    if (std::popcount(hashes[a] ^ hashes[b]) < (isPlainGroundStyle(choices::kStyles[std::size_t(style)]) ? 7 : 11)) {
+                    if (std::popcount(hashes[a] ^ hashes[b]) <
+                        (isPlainGroundStyle(choices::kStyles[std::size_t(style)]) ? 7 : 11)) {
                         failures << "  " << name(style, color) << " seeds " << a << "," << b << ": "
                                  << std::popcount(hashes[a] ^ hashes[b]) << " bits\n";
                         ++count;
@@ -206,7 +219,8 @@ TEST(WallpaperQuality, StylesAreTellableApart) {
     for (int style = 0; style < kStyles; ++style)
         for (int i = 0; i < kTrain + kTest; ++i) {
             const int color = (style * 5 + i * 3) % kColors;
-            features[std::size_t(style)].push_back(styleFeatures(sample(style, color, std::uint64_t(100 + i))));
+            features[std::size_t(style)].push_back(
+                styleFeatures(sample(style, color, std::uint64_t(100 + i))));
         }
     const std::size_t dims = features[0][0].size();
     std::vector<std::vector<double>> centroids(kStyles, std::vector<double>(dims, 0));
@@ -218,7 +232,9 @@ TEST(WallpaperQuality, StylesAreTellableApart) {
     for (int style = 0; style < kStyles; ++style)
         for (int i = 0; i < kTrain; ++i)
             for (std::size_t d = 0; d < dims; ++d)
-                spread[d] += std::pow(features[std::size_t(style)][std::size_t(i)][d] - centroids[std::size_t(style)][d], 2) /
+                spread[d] += std::pow(features[std::size_t(style)][std::size_t(i)][d] -
+                                          centroids[std::size_t(style)][d],
+                                      2) /
                              (kStyles * (kTrain - 1));
     for (double& s : spread)
         s = std::sqrt(s) + 1e-9;
@@ -231,14 +247,18 @@ TEST(WallpaperQuality, StylesAreTellableApart) {
             for (int c = 0; c < kStyles; ++c) {
                 double distance = 0;
                 for (std::size_t d = 0; d < dims; ++d)
-                    distance += std::pow((features[std::size_t(style)][std::size_t(i)][d] - centroids[std::size_t(c)][d]) / spread[d], 2);
+                    distance += std::pow(
+                        (features[std::size_t(style)][std::size_t(i)][d] - centroids[std::size_t(c)][d]) /
+                            spread[d],
+                        2);
                 if (distance < bestDistance)
                     bestDistance = distance, best = c;
             }
             if (best == style)
                 ++correct;
             else
-                confusions << "  " << choices::kStyles[std::size_t(style)] << " taken for " << choices::kStyles[std::size_t(best)] << "\n";
+                confusions << "  " << choices::kStyles[std::size_t(style)] << " taken for "
+                           << choices::kStyles[std::size_t(best)] << "\n";
         }
     const double accuracy = double(correct) / (kStyles * kTest);
     RecordProperty("accuracy", std::to_string(accuracy));

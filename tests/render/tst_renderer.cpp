@@ -5,19 +5,20 @@
 #include "renderer.h"
 #include "wallpaper_choices.h"
 
-#include <gtest/gtest.h>
-#include <turbojpeg.h>
-
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <iterator>
+#include <turbojpeg.h>
 
 namespace orvanel::render::test {
 namespace {
 
 constexpr int kStyles = int(choices::kStyles.size());
 
-int styleIndex(std::string_view name) { return choices::indexOf(choices::kStyles, name); }
+int styleIndex(std::string_view name) {
+    return choices::indexOf(choices::kStyles, name);
+}
 
 TEST(Renderer, RefusesChoicesAndSizesOutOfRange) {
     const WallpaperParams valid{0, 0, 0, 1, 16, 16};
@@ -25,10 +26,10 @@ TEST(Renderer, RefusesChoicesAndSizesOutOfRange) {
         const char* what;
         WallpaperParams params;
     } cases[] = {
-        {"style -1", {-1, 0, 0, 1, 16, 16}},     {"style 30", {kStyles, 0, 0, 1, 16, 16}},
-        {"color 16", {0, 16, 0, 1, 16, 16}},     {"element 41", {0, 0, 41, 1, 16, 16}},
-        {"element -1", {0, 0, -1, 1, 16, 16}},   {"width 0", {0, 0, 0, 1, 0, 16}},
-        {"height -5", {0, 0, 0, 1, 16, -5}},     {"width 4097", {0, 0, 0, 1, kMaxDimension + 1, 16}},
+        {"style -1", {-1, 0, 0, 1, 16, 16}},   {"style 30", {kStyles, 0, 0, 1, 16, 16}},
+        {"color 16", {0, 16, 0, 1, 16, 16}},   {"element 41", {0, 0, 41, 1, 16, 16}},
+        {"element -1", {0, 0, -1, 1, 16, 16}}, {"width 0", {0, 0, 0, 1, 0, 16}},
+        {"height -5", {0, 0, 0, 1, 16, -5}},   {"width 4097", {0, 0, 0, 1, kMaxDimension + 1, 16}},
     };
     EXPECT_NO_THROW(render(valid));
     for (const auto& c : cases)
@@ -50,7 +51,8 @@ TEST(Renderer, SameInputsGiveTheSameBytesOnAnyThreadCount) {
         const WallpaperParams params{style, (style * 7) % 16, (style * 11) % 41, 424242, 72, 128};
         const Pixels one = render(params, 1);
         for (int threads : {2, 3, 5})
-            ASSERT_EQ(render(params, threads).rgb, one.rgb) << choices::kStyles[std::size_t(style)] << " on " << threads << " threads";
+            ASSERT_EQ(render(params, threads).rgb, one.rgb)
+                << choices::kStyles[std::size_t(style)] << " on " << threads << " threads";
         ASSERT_EQ(render(params).rgb, one.rgb) << choices::kStyles[std::size_t(style)] << " twice";
     }
 }
@@ -59,8 +61,9 @@ TEST(Renderer, EveryChoiceChangesThePicture) {
     const WallpaperParams base{styleIndex("Fluid"), 9, 25, 5, 48, 80};
     const Pixels reference = render(base);
     WallpaperParams other = base;
-    for (auto change : {+[](WallpaperParams& s) { s.style = 8; }, +[](WallpaperParams& s) { s.color = 2; },
-                        +[](WallpaperParams& s) { s.element = 11; }, +[](WallpaperParams& s) { s.seed = 6; }}) {
+    for (auto change :
+         {+[](WallpaperParams& s) { s.style = 8; }, +[](WallpaperParams& s) { s.color = 2; },
+          +[](WallpaperParams& s) { s.element = 11; }, +[](WallpaperParams& s) { s.seed = 6; }}) {
         other = base;
         change(other);
         EXPECT_NE(render(other).rgb, reference.rgb);
@@ -70,14 +73,19 @@ TEST(Renderer, EveryChoiceChangesThePicture) {
 int jpegSubsampling(const std::vector<std::uint8_t>& jpeg, int* width, int* height) {
     tjhandle handle = tjInitDecompress();
     int subsampling = -1, colorspace = -1;
-    const int rc = tjDecompressHeader3(handle, jpeg.data(), jpeg.size(), width, height, &subsampling, &colorspace);
+    const int rc =
+        tjDecompressHeader3(handle, jpeg.data(), jpeg.size(), width, height, &subsampling, &colorspace);
     tjDestroy(handle);
     return rc == 0 ? subsampling : -1;
 }
 
 TEST(Renderer, KeepsFullChromaOnlyForStylesWithThinColoredEdges) {
-    for (const auto& [style, expected] : {std::pair{"Pinstripe", TJSAMP_444}, {"Neon", TJSAMP_444}, {"Pixelated", TJSAMP_444},
-                                          {"Fluid", TJSAMP_420}, {"Bokeh", TJSAMP_420}, {"Marble", TJSAMP_420}}) {
+    for (const auto& [style, expected] : {std::pair{"Pinstripe", TJSAMP_444},
+                                          {"Neon", TJSAMP_444},
+                                          {"Pixelated", TJSAMP_444},
+                                          {"Fluid", TJSAMP_420},
+                                          {"Bokeh", TJSAMP_420},
+                                          {"Marble", TJSAMP_420}}) {
         int width = 0, height = 0;
         const auto jpeg = renderJpeg({styleIndex(style), 9, 0, 1, 64, 112});
         EXPECT_EQ(jpegSubsampling(jpeg, &width, &height), expected) << style;
@@ -87,7 +95,7 @@ TEST(Renderer, KeepsFullChromaOnlyForStylesWithThinColoredEdges) {
 }
 
 class RenderCommands : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir = std::filesystem::temp_directory_path() / ("orvanel-render-test-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
@@ -104,23 +112,27 @@ protected:
 
 TEST_F(RenderCommands, RenderWritesTheRequestedWallpaper) {
     const auto out = dir / "one.jpg";
-    ASSERT_EQ(runRenderCommand({"--style", "Bokeh", "--color", "Teal", "--element", "Hearts", "--seed", "12", "--size",
-                                "90x160", "-o", out.string()}),
+    ASSERT_EQ(runRenderCommand({"--style", "Bokeh", "--color", "Teal", "--element", "Hearts", "--seed", "12",
+                                "--size", "90x160", "-o", out.string()}),
               0);
     int width = 0, height = 0;
     const auto bytes = read(out);
     EXPECT_EQ(jpegSubsampling(bytes, &width, &height), TJSAMP_420);
     EXPECT_EQ(width, 90);
     EXPECT_EQ(height, 160);
-    EXPECT_EQ(bytes, renderJpeg({styleIndex("Bokeh"), 7, 25, 12, 90, 160})) << "the command renders the same wallpaper";
+    EXPECT_EQ(bytes, renderJpeg({styleIndex("Bokeh"), 7, 25, 12, 90, 160}))
+        << "the command renders the same wallpaper";
 }
 
 TEST_F(RenderCommands, RenderWritesPngWhenAsked) {
     const auto out = dir / "one.png";
-    ASSERT_EQ(runRenderCommand({"--style", "Neon", "--color", "Pink", "--element", "Stars", "--size", "30x40", "-o", out.string()}), 0);
+    ASSERT_EQ(runRenderCommand({"--style", "Neon", "--color", "Pink", "--element", "Stars", "--size", "30x40",
+                                "-o", out.string()}),
+              0);
     const auto bytes = read(out);
     ASSERT_GT(bytes.size(), 33u);
-    EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin() + 1, bytes.begin() + 4), (std::vector<std::uint8_t>{'P', 'N', 'G'}));
+    EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin() + 1, bytes.begin() + 4),
+              (std::vector<std::uint8_t>{'P', 'N', 'G'}));
 }
 
 TEST_F(RenderCommands, RejectBadArgumentsWithUsageStatus) {
@@ -145,14 +157,16 @@ TEST_F(RenderCommands, RejectBadArgumentsWithUsageStatus) {
 }
 
 TEST_F(RenderCommands, RenderReportsAnUnwritableFile) {
-    EXPECT_EQ(runRenderCommand({"--style", "Fluid", "--color", "Blue", "--element", "Waves", "--size", "8x8", "-o",
-                                (dir / "missing" / "x.jpg").string()}),
+    EXPECT_EQ(runRenderCommand({"--style", "Fluid", "--color", "Blue", "--element", "Waves", "--size", "8x8",
+                                "-o", (dir / "missing" / "x.jpg").string()}),
               1);
 }
 
 TEST_F(RenderCommands, ContactSheetLaysOutEveryStyle) {
     const auto out = dir / "sheet.jpg";
-    ASSERT_EQ(runContactSheetCommand({"--color", "Gray", "--element", "Gears", "--cell", "20x36", "-o", out.string()}), 0);
+    ASSERT_EQ(runContactSheetCommand(
+                  {"--color", "Gray", "--element", "Gears", "--cell", "20x36", "-o", out.string()}),
+              0);
     int width = 0, height = 0;
     EXPECT_EQ(jpegSubsampling(read(out), &width, &height), TJSAMP_444);
     // Six columns and five rows of cells, each with its label strip and the gaps between them.
@@ -164,7 +178,8 @@ TEST_F(RenderCommands, ContactSheetLaysOutEveryStyle) {
 }
 
 TEST(PngWriter, WritesRgbaWithItsAlphaChannel) {
-    const auto path = std::filesystem::temp_directory_path() / ("orvanel-alpha-" + std::to_string(::getpid()) + ".png");
+    const auto path =
+        std::filesystem::temp_directory_path() / ("orvanel-alpha-" + std::to_string(::getpid()) + ".png");
     writePng(path.string(), 2, 1, 4, {255, 0, 0, 0, 0, 0, 255, 128});
     std::ifstream in(path, std::ios::binary);
     const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};

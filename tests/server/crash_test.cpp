@@ -2,18 +2,16 @@
 // upload is there and the database is intact. Runs the real orvanel-server as a process.
 #include "testsupport.h"
 
+#include <fcntl.h>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <sqlite3.h>
-
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <fstream>
 #include <set>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace orvanel::server {
 namespace {
@@ -22,14 +20,15 @@ using nlohmann::json;
 
 // orvanel-server started with the given flags, stdout to a log file; killed at scope end if still up.
 class ServerProcess {
-public:
+  public:
     ServerProcess(const std::filesystem::path& dataDir, const std::filesystem::path& log) {
         pid_ = fork();
         if (pid_ == 0) {
             const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(fd, STDOUT_FILENO);
-            execl(ORVANEL_SERVER_PATH, ORVANEL_SERVER_PATH, "--listen", "127.0.0.1:0", "--data", dataDir.c_str(),
-                  "--trusted-proxy", "127.0.0.1", "--workers", "1", static_cast<char*>(nullptr));
+            execl(ORVANEL_SERVER_PATH, ORVANEL_SERVER_PATH, "--listen", "127.0.0.1:0", "--data",
+                  dataDir.c_str(), "--trusted-proxy", "127.0.0.1", "--workers", "1",
+                  static_cast<char*>(nullptr));
             _exit(127);
         }
         // Start-up takes well under a second; the bound is for a loaded machine running sanitizers.
@@ -38,7 +37,8 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             std::ifstream in(log);
             const std::string text((std::istreambuf_iterator<char>(in)), {});
-            if (const auto at = text.find(ready); at != std::string::npos && text.find('\n', at) != std::string::npos)
+            if (const auto at = text.find(ready);
+                at != std::string::npos && text.find('\n', at) != std::string::npos)
                 port_ = static_cast<unsigned short>(std::stoi(text.substr(at + ready.size())));
         }
         if (port_ == 0)
@@ -60,17 +60,19 @@ public:
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
 
-private:
+  private:
     pid_t pid_ = -1;
     unsigned short port_ = 0;
 };
 
-std::string fileName(const std::string& url) { return url.substr(url.rfind('/') + 1); }
+std::string fileName(const std::string& url) {
+    return url.substr(url.rfind('/') + 1);
+}
 
 struct Acknowledged {
     std::mutex mutex;
-    std::set<std::string> uploads;            // file names
-    std::map<std::string, int> votes;         // file name -> acknowledged votes
+    std::set<std::string> uploads;    // file names
+    std::map<std::string, int> votes; // file name -> acknowledged votes
     int voteCount = 0;
 };
 
@@ -84,9 +86,10 @@ TEST(Crash, AcknowledgedVotesAndUploadsSurviveKillNine) {
         ASSERT_NE(server.port(), 0);
         std::vector<std::string> targets;
         for (int i = 0; i < 3; ++i) {
-            const auto reply = test::request(server.port(), "POST", "/api/upload",
-                                             test::appUploadBody("b", test::makeJpeg(40, 40, static_cast<std::uint8_t>(i))),
-                                             {{"Content-Type", "multipart/form-data; boundary=b"}});
+            const auto reply =
+                test::request(server.port(), "POST", "/api/upload",
+                              test::appUploadBody("b", test::makeJpeg(40, 40, static_cast<std::uint8_t>(i))),
+                              {{"Content-Type", "multipart/form-data; boundary=b"}});
             ASSERT_EQ(reply.status, 200);
             targets.push_back(json::parse(reply.body)["url"]);
             acknowledged.uploads.insert(fileName(targets.back()));
@@ -99,8 +102,8 @@ TEST(Crash, AcknowledgedVotesAndUploadsSurviveKillNine) {
                     const auto reply = test::request(
                         server.port(), "POST", "/api/upvote", json{{"url", url}}.dump(),
                         {{"Content-Type", "application/json"},
-                         {"X-Forwarded-For", "10." + std::to_string(thread) + "." + std::to_string(i / 250) + "." +
-                                                 std::to_string(i % 250)}});
+                         {"X-Forwarded-For", "10." + std::to_string(thread) + "." + std::to_string(i / 250) +
+                                                 "." + std::to_string(i % 250)}});
                     if (reply.status == 200) {
                         std::lock_guard lock(acknowledged.mutex);
                         ++acknowledged.votes[fileName(url)];
@@ -115,8 +118,9 @@ TEST(Crash, AcknowledgedVotesAndUploadsSurviveKillNine) {
             for (int i = 0; !dead; ++i) {
                 try {
                     const auto image = test::makeJpeg(48 + thread, 48 + i % 50, static_cast<std::uint8_t>(i));
-                    const auto reply = test::request(server.port(), "POST", "/api/upload", test::appUploadBody("b", image),
-                                                     {{"Content-Type", "multipart/form-data; boundary=b"}});
+                    const auto reply =
+                        test::request(server.port(), "POST", "/api/upload", test::appUploadBody("b", image),
+                                      {{"Content-Type", "multipart/form-data; boundary=b"}});
                     if (reply.status == 200) {
                         std::lock_guard lock(acknowledged.mutex);
                         acknowledged.uploads.insert(fileName(json::parse(reply.body)["url"]));

@@ -2,12 +2,11 @@
 #include "testsupport.h"
 
 #include <boost/asio.hpp>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <zlib.h>
-
-#include <chrono>
 #include <thread>
+#include <zlib.h>
 
 namespace orvanel::server {
 namespace {
@@ -84,14 +83,15 @@ TEST(HttpGeneration, AQueuedJobReportsItsPlaceAndAFullQueueAsksToRetry) {
     settings.queueCapacity = 1;
     RunningServer server(settings);
     server.renderer().hold();
-    const std::string first = json::parse(server.post("/api/create-images", R"({"prompt":"one"})").body)["jobId"];
+    const std::string first =
+        json::parse(server.post("/api/create-images", R"({"prompt":"one"})").body)["jobId"];
     waitForStatus(server, first, "processing");
     const auto second = server.post("/api/create-images", R"({"prompt":"two"})");
     ASSERT_EQ(second.status, 202);
 
-    const auto status = json::parse(server.get("/api/create-images-status?jobId=" +
-                                               json::parse(second.body)["jobId"].get<std::string>())
-                                        .body);
+    const auto status = json::parse(
+        server.get("/api/create-images-status?jobId=" + json::parse(second.body)["jobId"].get<std::string>())
+            .body);
     EXPECT_EQ(status["status"], "queued");
     EXPECT_EQ(status["queuePosition"], 1);
     EXPECT_GT(status["retryAfterMs"], 0);
@@ -215,7 +215,8 @@ TEST(HttpBadInput, IsAnsweredWithTheFittingStatus) {
     RunningServer server(settings);
     const std::map<std::string, std::string> jsonType = {{"Content-Type", "application/json"}};
     const auto multipart = [](const std::string& boundary) {
-        return std::map<std::string, std::string>{{"Content-Type", "multipart/form-data; boundary=" + boundary}};
+        return std::map<std::string, std::string>{
+            {"Content-Type", "multipart/form-data; boundary=" + boundary}};
     };
     const auto jpeg = test::makeJpeg(64, 64);
     const std::string sql = "'; DROP TABLE wallpapers; --";
@@ -226,17 +227,18 @@ TEST(HttpBadInput, IsAnsweredWithTheFittingStatus) {
         {"prompt a number", "POST", "/api/create-images", R"({"prompt":42})", jsonType, 400},
         {"prompt null", "POST", "/api/create-images", R"({"prompt":null})", jsonType, 400},
         {"prompt empty", "POST", "/api/create-images", R"({"prompt":""})", jsonType, 400},
-        {"prompt too long", "POST", "/api/create-images", json{{"prompt", std::string(4001, 'x')}}.dump(), jsonType, 400},
-        {"prompt of 4000 characters", "POST", "/api/create-images", json{{"prompt", std::string(4000, 'x')}}.dump(),
-         jsonType, 202},
+        {"prompt too long", "POST", "/api/create-images", json{{"prompt", std::string(4001, 'x')}}.dump(),
+         jsonType, 400},
+        {"prompt of 4000 characters", "POST", "/api/create-images",
+         json{{"prompt", std::string(4000, 'x')}}.dump(), jsonType, 202},
         {"SQL in a prompt", "POST", "/api/create-images", json{{"prompt", sql}}.dump(), jsonType, 202},
         {"JSON body too large", "POST", "/api/create-images", std::string(70 * 1024, ' '), jsonType, 413},
         {"status without jobId", "GET", "/api/create-images-status", "", {}, 400},
         {"status of unknown job", "GET", "/api/create-images-status?jobId=nope", "", {}, 404},
         {"upvote malformed", "POST", "/api/upvote", "url=x", jsonType, 400},
         {"upvote url a number", "POST", "/api/upvote", R"({"url":1})", jsonType, 400},
-        {"upvote unknown", "POST", "/api/upvote", R"({"url":"http://x/images/0123456789abcdef0123456789abcdef.jpg"})",
-         jsonType, 404},
+        {"upvote unknown", "POST", "/api/upvote",
+         R"({"url":"http://x/images/0123456789abcdef0123456789abcdef.jpg"})", jsonType, 404},
         {"upvote SQL", "POST", "/api/upvote", json{{"url", sql}}.dump(), jsonType, 404},
         {"popular without page", "GET", "/api/popular", "", {}, 400},
         {"popular page 0", "GET", "/api/popular?page=0", "", {}, 400},
@@ -247,9 +249,11 @@ TEST(HttpBadInput, IsAnsweredWithTheFittingStatus) {
         {"upload not multipart", "POST", "/api/upload", jpeg, {{"Content-Type", "image/jpeg"}}, 415},
         {"upload zero bytes", "POST", "/api/upload", test::appUploadBody("b", ""), multipart("b"), 415},
         {"upload text", "POST", "/api/upload", test::appUploadBody("b", "hello"), multipart("b"), 415},
-        {"upload truncated", "POST", "/api/upload", test::appUploadBody("b", jpeg).substr(0, 500), multipart("b"), 400},
+        {"upload truncated", "POST", "/api/upload", test::appUploadBody("b", jpeg).substr(0, 500),
+         multipart("b"), 400},
         {"upload without image part", "POST", "/api/upload",
-         "--b\r\nContent-Disposition: form-data; name=\"file\"\r\n\r\n" + jpeg + "\r\n--b--\r\n", multipart("b"), 400},
+         "--b\r\nContent-Disposition: form-data; name=\"file\"\r\n\r\n" + jpeg + "\r\n--b--\r\n",
+         multipart("b"), 400},
         {"upload too large", "POST", "/api/upload", test::appUploadBody("b", std::string(65 * 1024, 'x')),
          multipart("b"), 413},
         {"upload too many pixels", "POST", "/api/upload", test::appUploadBody("b", test::makePng(9000, 1)),
@@ -273,21 +277,22 @@ TEST(HttpBadInput, IsAnsweredWithTheFittingStatus) {
     }
     const auto wrongMethod = test::request(server.port(), "DELETE", "/api/upvote");
     EXPECT_EQ(wrongMethod.header("allow"), "POST");
-    EXPECT_EQ(test::request(server.port(), "GET", "/api/create-images-status?jobId=nope").header("content-type"),
-              "text/plain; charset=utf-8");
+    EXPECT_EQ(
+        test::request(server.port(), "GET", "/api/create-images-status?jobId=nope").header("content-type"),
+        "text/plain; charset=utf-8");
     EXPECT_EQ(server.get("/api/images").status, 200); // nothing above broke the store
 }
 
 TEST(HttpBadInput, OversizedHeadsAndGarbageAreRefusedOnTheWire) {
     RunningServer server;
-    const auto bigHead = test::rawExchange(
-        server.port(), "GET /api/images HTTP/1.1\r\nHost: x\r\nX-Big: " + std::string(20 * 1024, 'a') + "\r\n\r\n");
+    const auto bigHead = test::rawExchange(server.port(), "GET /api/images HTTP/1.1\r\nHost: x\r\nX-Big: " +
+                                                              std::string(20 * 1024, 'a') + "\r\n\r\n");
     EXPECT_EQ(bigHead.rfind("HTTP/1.1 431", 0), 0u) << bigHead.substr(0, 40);
     const auto garbage = test::rawExchange(server.port(), "HELLO THERE\r\n\r\n");
     EXPECT_EQ(garbage.rfind("HTTP/1.1 400", 0), 0u) << garbage.substr(0, 40);
     // Keep-alive: two requests on one connection get two answers.
-    const auto twice = test::rawExchange(server.port(),
-                                         "GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n"
+    const auto twice =
+        test::rawExchange(server.port(), "GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n"
                                          "GET /healthz HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
     EXPECT_EQ(std::count(twice.begin(), twice.end(), '{'), 2) << twice;
 }

@@ -1,6 +1,5 @@
 // Prompts become designs: the app's template and default prompt exactly, free text by its words.
 #include "jobs/prompt.h"
-
 #include "wallpaper_choices.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +13,8 @@ using choices::kElements;
 using choices::kStyles;
 
 std::string composed(std::string_view style, std::string_view color, std::string_view element) {
-    return "Create a high resolution, edge-to-edge abstract wallpaper that's easy on the eyes. It should feature a " +
+    return "Create a high resolution, edge-to-edge abstract wallpaper that's easy on the eyes. It should "
+           "feature a " +
            std::string(style) + " design, using cool " + std::string(color) + " colors and ultra beautiful " +
            std::string(element) + ". It must be a 9:16 aspect ratio.";
 }
@@ -24,11 +24,14 @@ Design design(std::string_view style, std::string_view color, std::string_view e
 }
 
 TEST(DesignFromPrompt, ReadsTheAppsDefaultPrompt) {
-    const std::string defaultPrompt =
-        "Create an edge-to-edge abstract wallpaper that's easy on the eyes. It should feature a Fluid design, using "
-        "cool White colors and ultra beautiful Circles. It must be high resolution, and a 9:16 aspect ratio. Please "
-        "ensure the entire design fits within the 9:16 aspect ratio. It should also have a balanced compression to "
-        "quality ratio, where the file size is reduced, but the user can't tell the difference in visual quality.";
+    const std::string defaultPrompt = "Create an edge-to-edge abstract wallpaper that's easy on the eyes. It "
+                                      "should feature a Fluid design, using "
+                                      "cool White colors and ultra beautiful Circles. It must be high "
+                                      "resolution, and a 9:16 aspect ratio. Please "
+                                      "ensure the entire design fits within the 9:16 aspect ratio. It should "
+                                      "also have a balanced compression to "
+                                      "quality ratio, where the file size is reduced, but the user can't "
+                                      "tell the difference in visual quality.";
     ASSERT_EQ(defaultPrompt.size(), 424u);
     EXPECT_EQ(designFromPrompt(defaultPrompt, 7), design("Fluid", "White", "Circles", 7));
 }
@@ -38,9 +41,11 @@ TEST(DesignFromPrompt, ReadsEveryChoiceOfTheTemplate) {
         EXPECT_EQ(designFromPrompt(composed(style, "Rainbow", "Brush Strokes"), 1),
                   design(style, "Rainbow", "Brush Strokes", 1));
     for (auto color : kColors)
-        EXPECT_EQ(designFromPrompt(composed("Neon", color, "Cloud Forms"), 1), design("Neon", color, "Cloud Forms", 1));
+        EXPECT_EQ(designFromPrompt(composed("Neon", color, "Cloud Forms"), 1),
+                  design("Neon", color, "Cloud Forms", 1));
     for (auto element : kElements)
-        EXPECT_EQ(designFromPrompt(composed("Retro", "Black", element), 1), design("Retro", "Black", element, 1));
+        EXPECT_EQ(designFromPrompt(composed("Retro", "Black", element), 1),
+                  design("Retro", "Black", element, 1));
 }
 
 TEST(DesignFromPrompt, FreeTextUsesTheChoiceWordsItContains) {

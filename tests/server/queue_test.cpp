@@ -4,23 +4,23 @@
 #include "store/sqlite/sqlitestore.h"
 #include "testsupport.h"
 
-#include <gtest/gtest.h>
-
 #include <chrono>
+#include <gtest/gtest.h>
 #include <thread>
 
 namespace orvanel::server {
 namespace {
 
 class QueueTest : public ::testing::Test {
-protected:
+  protected:
     test::TempDir dir;
     SqliteStore store{dir.path() / "store.db"};
     ImageFiles images{dir.path() / "images"};
     test::FakeRenderer renderer;
 
     std::unique_ptr<GenerationQueue> makeQueue(int workers, int capacity) {
-        return std::make_unique<GenerationQueue>(store, images, renderer, workers, capacity, [] { return 1000; });
+        return std::make_unique<GenerationQueue>(store, images, renderer, workers, capacity,
+                                                 [] { return 1000; });
     }
 
     // Waits (bounded) for the job to reach a final status; the workers run on real threads.

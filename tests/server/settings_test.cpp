@@ -2,13 +2,13 @@
 #include "settings.h"
 
 #include <gtest/gtest.h>
-
 #include <map>
 
 namespace orvanel::server {
 namespace {
 
-CommandLine parse(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& env = {}) {
+CommandLine parse(const std::vector<std::string>& arguments,
+                  const std::map<std::string, std::string>& env = {}) {
     return parseCommandLine(arguments, [&](const std::string& name) -> std::optional<std::string> {
         const auto found = env.find(name);
         return found == env.end() ? std::nullopt : std::optional(found->second);
@@ -16,8 +16,9 @@ CommandLine parse(const std::vector<std::string>& arguments, const std::map<std:
 }
 
 TEST(CommandLine, FlagsWinOverTheEnvironment) {
-    const auto line = parse({"--listen", "0.0.0.0:9000", "--workers=3", "--seed-feed", "24"},
-                            {{"ORVANEL_LISTEN", "127.0.0.1:1"}, {"ORVANEL_DATA", "/tmp/x"}, {"ORVANEL_WORKERS", "5"}});
+    const auto line =
+        parse({"--listen", "0.0.0.0:9000", "--workers=3", "--seed-feed", "24"},
+              {{"ORVANEL_LISTEN", "127.0.0.1:1"}, {"ORVANEL_DATA", "/tmp/x"}, {"ORVANEL_WORKERS", "5"}});
     ASSERT_TRUE(line.settings);
     EXPECT_EQ(line.settings->listenHost, "0.0.0.0");
     EXPECT_EQ(line.settings->listenPort, 9000);
@@ -33,16 +34,18 @@ TEST(CommandLine, HelpNamesEveryFlagAndVariable) {
     const auto line = parse({"--help"});
     EXPECT_FALSE(line.settings);
     EXPECT_EQ(line.exitStatus, 0);
-    for (const char* word : {"--listen", "ORVANEL_LISTEN", "--data", "ORVANEL_DATA", "--public-url", "ORVANEL_PUBLIC_URL",
-                             "--workers", "ORVANEL_WORKERS", "--seed-feed", "ORVANEL_SEED_FEED", "--trusted-proxy",
-                             "ORVANEL_TRUSTED_PROXY", "render", "contact-sheet", "127.0.0.1:8080"})
+    for (const char* word :
+         {"--listen", "ORVANEL_LISTEN", "--data", "ORVANEL_DATA", "--public-url", "ORVANEL_PUBLIC_URL",
+          "--workers", "ORVANEL_WORKERS", "--seed-feed", "ORVANEL_SEED_FEED", "--trusted-proxy",
+          "ORVANEL_TRUSTED_PROXY", "render", "contact-sheet", "127.0.0.1:8080"})
         EXPECT_NE(line.output.find(word), std::string::npos) << word;
 }
 
 TEST(CommandLine, RefusesUnknownFlagsAndBadValues) {
     const std::vector<std::vector<std::string>> cases = {
-        {"--bogus"}, {"--workers"}, {"--workers", "0"}, {"--workers", "two"}, {"--listen", "8080"},
-        {"--listen", "host:99999"}, {"--seed-feed", "-1"},
+        {"--bogus"},           {"--workers"},        {"--workers", "0"},
+        {"--workers", "two"},  {"--listen", "8080"}, {"--listen", "host:99999"},
+        {"--seed-feed", "-1"},
     };
     for (const auto& arguments : cases) {
         const auto line = parse(arguments);

@@ -4,15 +4,20 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-
 #include <thread>
 
 namespace orvanel::server {
 namespace {
 
-NewWallpaper wallpaper(const std::string& id, std::int64_t createdAtMs, bool publish, std::int64_t votes = 0) {
-    return NewWallpaper{id + std::string(32 - id.size(), '0') + ".jpg", "hash-" + id, "name " + id, createdAtMs,
-                        std::nullopt, publish, votes};
+NewWallpaper wallpaper(const std::string& id, std::int64_t createdAtMs, bool publish,
+                       std::int64_t votes = 0) {
+    return NewWallpaper{id + std::string(32 - id.size(), '0') + ".jpg",
+                        "hash-" + id,
+                        "name " + id,
+                        createdAtMs,
+                        std::nullopt,
+                        publish,
+                        votes};
 }
 
 std::vector<std::string> fileNames(const std::vector<Wallpaper>& wallpapers) {
@@ -23,7 +28,7 @@ std::vector<std::string> fileNames(const std::vector<Wallpaper>& wallpapers) {
 }
 
 class StoreTest : public ::testing::Test {
-protected:
+  protected:
     test::TempDir dir;
     std::filesystem::path file = dir.path() / "store.db";
     std::unique_ptr<SqliteStore> store = std::make_unique<SqliteStore>(file);

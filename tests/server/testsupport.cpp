@@ -6,9 +6,8 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <png.h>
-#include <turbojpeg.h>
-
 #include <stdexcept>
+#include <turbojpeg.h>
 
 namespace orvanel::server::test {
 
@@ -98,8 +97,8 @@ std::string makePng(int width, int height, std::uint8_t shade) {
     return bytes;
 }
 
-HttpReply request(unsigned short port, const std::string& method, const std::string& target, const std::string& body,
-                  const std::map<std::string, std::string>& headers) {
+HttpReply request(unsigned short port, const std::string& method, const std::string& target,
+                  const std::string& body, const std::map<std::string, std::string>& headers) {
     asio::io_context ioc;
     beast::tcp_stream stream(ioc);
     stream.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
@@ -147,7 +146,8 @@ std::string rawExchange(unsigned short port, const std::string& bytes, std::chro
 }
 
 std::string appUploadBody(const std::string& boundary, const std::string& image) {
-    return "\r\n--" + boundary + "\r\n" + "Content-Disposition: form-data; name=\"image\"; filename=\"upload.png\"\r\n" +
+    return "\r\n--" + boundary + "\r\n" +
+           "Content-Disposition: form-data; name=\"image\"; filename=\"upload.png\"\r\n" +
            "Content-Type: image/png\r\n\r\n" + image + "\r\n--" + boundary + "--\r\n";
 }
 

@@ -19,19 +19,19 @@
 namespace orvanel::server::test {
 
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     const std::filesystem::path& path() const { return path_; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
 // A tiny JPEG whose bytes depend on the seed (so different jobs give different pictures). While
 // held, render() blocks until released, so tests can look at a busy queue.
 class FakeRenderer final : public Renderer {
-public:
+  public:
     std::vector<std::uint8_t> render(int style, int color, int element, std::uint64_t seed, int width,
                                      int height) override;
     void hold();
@@ -40,7 +40,7 @@ public:
     // Every render() from now on throws.
     void failAll() { failing_ = true; }
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::condition_variable released_;
     bool held_ = false;
@@ -67,14 +67,15 @@ struct HttpReply {
 HttpReply request(unsigned short port, const std::string& method, const std::string& target,
                   const std::string& body = {}, const std::map<std::string, std::string>& headers = {});
 // Writes the bytes as they are and returns everything the server sends until it closes or `wait` passes.
-std::string rawExchange(unsigned short port, const std::string& bytes, std::chrono::milliseconds wait = std::chrono::seconds(5));
+std::string rawExchange(unsigned short port, const std::string& bytes,
+                        std::chrono::milliseconds wait = std::chrono::seconds(5));
 
 // The exact multipart body the app sends.
 std::string appUploadBody(const std::string& boundary, const std::string& image);
 
 // ServerApp on 127.0.0.1 with port 0 in a temporary directory, running on its own thread.
 class RunningServer {
-public:
+  public:
     explicit RunningServer(Settings settings = {});
     ~RunningServer();
     unsigned short port() const { return app_->port(); }
@@ -86,13 +87,14 @@ public:
         return request(port(), "GET", target, {}, headers);
     }
     HttpReply post(const std::string& target, const std::string& body,
-                   const std::map<std::string, std::string>& headers = {{"Content-Type", "application/json"}}) const {
+                   const std::map<std::string, std::string>& headers = {
+                       {"Content-Type", "application/json"}}) const {
         return request(port(), "POST", target, body, headers);
     }
     // Uploads the image as the app does; the reply's body is the stored record.
     HttpReply upload(const std::string& image) const;
 
-private:
+  private:
     TempDir data_;
     FakeRenderer* renderer_;
     std::unique_ptr<ServerApp> app_;

@@ -14,7 +14,9 @@ ScriptedResponse ScriptedResponse::text(int status, const QByteArray& body) {
     return {status, body, {{"Content-Type", "text/plain; charset=utf-8"}}, false};
 }
 
-ScriptedResponse ScriptedResponse::held() { return {0, {}, {}, true}; }
+ScriptedResponse ScriptedResponse::held() {
+    return {0, {}, {}, true};
+}
 
 FakeBackend::FakeBackend(QObject* parent) : QObject(parent) {
     connect(&server_, &QTcpServer::newConnection, this, &FakeBackend::onNewConnection);
@@ -39,7 +41,8 @@ void FakeBackend::enqueue(const QString& path, ScriptedResponse response) {
     queues_[path].push_back(std::move(response));
 }
 
-void FakeBackend::setFallback(const QString& path, std::function<ScriptedResponse(const RecordedRequest&)> handler) {
+void FakeBackend::setFallback(const QString& path,
+                              std::function<ScriptedResponse(const RecordedRequest&)> handler) {
     fallbacks_[path] = std::move(handler);
 }
 
@@ -106,15 +109,24 @@ qsizetype parseRequest(const QByteArray& buffer, RecordedRequest& request) {
 
 QByteArray reasonPhrase(int status) {
     switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 202: return "Accepted";
-    case 400: return "Bad Request";
-    case 404: return "Not Found";
-    case 429: return "Too Many Requests";
-    case 500: return "Internal Server Error";
-    case 503: return "Service Unavailable";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 202:
+        return "Accepted";
+    case 400:
+        return "Bad Request";
+    case 404:
+        return "Not Found";
+    case 429:
+        return "Too Many Requests";
+    case 500:
+        return "Internal Server Error";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Status";
     }
 }
 
@@ -137,8 +149,8 @@ void FakeBackend::onReadyRead(QTcpSocket* socket) {
             held_.append(socket);
             return;
         }
-        QByteArray bytes = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' +
-                           reasonPhrase(response.status) + "\r\n";
+        QByteArray bytes =
+            "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
         for (const auto& [name, value] : response.headers)
             bytes += name + ": " + value + "\r\n";
         bytes += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n\r\n";

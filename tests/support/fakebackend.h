@@ -21,7 +21,7 @@ namespace orvanel::test {
 
 struct RecordedRequest {
     QByteArray method;
-    QString path;       // decoded path, without the query
+    QString path;         // decoded path, without the query
     QByteArray rawTarget; // the request target exactly as sent
     QUrlQuery query;
     QHash<QByteArray, QByteArray> headers; // names lower-cased; a repeated header keeps its last value
@@ -43,7 +43,7 @@ struct ScriptedResponse {
 
 class FakeBackend : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit FakeBackend(QObject* parent = nullptr);
     ~FakeBackend() override;
 
@@ -60,10 +60,10 @@ public:
     // Closes every held connection without answering.
     void dropHeldConnections();
 
-signals:
+  signals:
     void requestReceived(const orvanel::test::RecordedRequest& request);
 
-private:
+  private:
     void onNewConnection();
     void onReadyRead(QTcpSocket* socket);
     ScriptedResponse responseFor(const RecordedRequest& request);

@@ -6,8 +6,7 @@
 
 namespace orvanel::test {
 
-template <typename Application, typename... Tests>
-int runTestClasses(int argc, char* argv[]) {
+template <typename Application, typename... Tests> int runTestClasses(int argc, char* argv[]) {
     Application app(argc, argv);
     int status = 0;
     auto run = [&](auto&& test) { status |= QTest::qExec(&test, argc, argv); };

@@ -30,7 +30,8 @@ int FeedScreen::indexOfCurrentImage() const {
     if (!scrollID)
         return -1;
     const QList<ImageData>& shown = viewer_.displayedImages();
-    const auto found = std::find_if(shown.cbegin(), shown.cend(), [&](const ImageData& image) { return image.url == *scrollID; });
+    const auto found = std::find_if(shown.cbegin(), shown.cend(),
+                                    [&](const ImageData& image) { return image.url == *scrollID; });
     return found == shown.cend() ? -1 : int(found - shown.cbegin());
 }
 
@@ -57,15 +58,21 @@ bool FeedScreen::isLoadableAddress(const QString& address) {
 void FeedScreen::appeared() {
     viewer_.startLiveUpdates();
     const QString scrollID = viewer_.scrollID().value_or(QStringLiteral("nil"));
-    qCInfo(lcCommunity).noquote() << "View appeared with scrollID: " + scrollID +
-                                         " and images count: " + QString::number(viewer_.displayedImages().size());
+    qCInfo(lcCommunity).noquote() << "View appeared with scrollID: " + scrollID + " and images count: " +
+                                         QString::number(viewer_.displayedImages().size());
 }
 
-void FeedScreen::disappeared() { viewer_.stopLiveUpdates(); }
+void FeedScreen::disappeared() {
+    viewer_.stopLiveUpdates();
+}
 
-void FeedScreen::loadingViewAppeared() { viewer_.loadImages(); }
+void FeedScreen::loadingViewAppeared() {
+    viewer_.loadImages();
+}
 
-void FeedScreen::pullToRefresh() { viewer_.loadImages(); }
+void FeedScreen::pullToRefresh() {
+    viewer_.loadImages();
+}
 
 bool FeedScreen::isFirstPage(const QString& url) const {
     const QList<ImageData>& shown = viewer_.displayedImages();
@@ -103,7 +110,8 @@ void FeedScreen::upvoteCurrentImage() {
 
 void FeedScreen::saveImage(const QString& url) {
     haptic_.notificationOccurred(FeedbackGenerator::Notification::success);
-    PhotoAlbumSaver(PhotoAlbumSaver::AccessRefusal::reported).saveImageFromURL(url, {}, PhotoAlbumSaver::Fetch::dataTask);
+    PhotoAlbumSaver(PhotoAlbumSaver::AccessRefusal::reported)
+        .saveImageFromURL(url, {}, PhotoAlbumSaver::Fetch::dataTask);
     setShowSavedAlert(true);
 }
 

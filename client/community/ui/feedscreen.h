@@ -24,7 +24,7 @@ class FeedScreen : public QObject {
     Q_PROPERTY(QString currentURL READ currentURL NOTIFY currentImageChanged)
     Q_PROPERTY(qint64 currentVotes READ currentVotes NOTIFY currentImageChanged)
 
-public:
+  public:
     static constexpr Milliseconds kBounceDelay{3000};
 
     explicit FeedScreen(QObject* parent = nullptr);
@@ -55,14 +55,14 @@ public:
     Q_INVOKABLE void upvoteCurrentImage();
     Q_INVOKABLE void saveImage(const QString& url);
 
-signals:
+  signals:
     void firstImageLoadedChanged();
     void showSavedAlertChanged();
     void currentImageChanged();
     // The page image's bounce starts now.
     void bounce();
 
-private:
+  private:
     bool isFirstPage(const QString& url) const;
     void setFirstImageLoaded();
     void scrollIDChanged();

@@ -11,7 +11,7 @@ class QQmlEngine;
 namespace orvanel {
 
 class ImageCacheFactory final : public QQmlNetworkAccessManagerFactory {
-public:
+  public:
     // Enough for a few hundred full-screen wallpapers; the cache drops the oldest entries beyond it.
     static constexpr qint64 kMaxCacheBytes = 200LL * 1024 * 1024;
 
@@ -22,7 +22,7 @@ public:
     // Called on the engine's loader threads too; builds nothing shared between them.
     QNetworkAccessManager* create(QObject* parent) override;
 
-private:
+  private:
     const QString directory_;
 };
 

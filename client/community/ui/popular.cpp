@@ -31,8 +31,9 @@ bool reportFailedAnswer(const HttpResult& result) {
         return true;
     }
     if (!result.isSuccess()) {
-        qCInfo(lcCommunity).noquote() << "HTTP " + QString::number(result.statusCode) + ". Body: " +
-                                                 utf8Text(result.body).value_or(QStringLiteral("<nil>"));
+        qCInfo(lcCommunity).noquote()
+            << "HTTP " + QString::number(result.statusCode) +
+                   ". Body: " + utf8Text(result.body).value_or(QStringLiteral("<nil>"));
         return true;
     }
     return false;
@@ -57,12 +58,15 @@ QList<ImageData> unseenImages(const QList<ImageData>& shown, const QList<ImageDa
 
 Popular::Popular(QObject* parent) : QObject(parent) {}
 
-Popular::~Popular() { lifetime_.cancel(); }
+Popular::~Popular() {
+    lifetime_.cancel();
+}
 
 QVariant Popular::selectedImage() const {
     if (!selectedImage_)
         return {};
-    return QVariantMap{{QStringLiteral("url"), selectedImage_->url}, {QStringLiteral("votes"), selectedImage_->votes}};
+    return QVariantMap{{QStringLiteral("url"), selectedImage_->url},
+                       {QStringLiteral("votes"), selectedImage_->votes}};
 }
 
 void Popular::setShowDownloadAlert(bool shown) {

@@ -27,9 +27,10 @@ class Popular : public QObject {
     Q_PROPERTY(QVariant selectedImage READ selectedImage NOTIFY selectedImageChanged)
     Q_PROPERTY(int currentPage READ currentPage NOTIFY currentPageChanged)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
-    Q_PROPERTY(bool showDownloadAlert READ showDownloadAlert WRITE setShowDownloadAlert NOTIFY showDownloadAlertChanged)
+    Q_PROPERTY(bool showDownloadAlert READ showDownloadAlert WRITE setShowDownloadAlert NOTIFY
+                   showDownloadAlertChanged)
 
-public:
+  public:
     explicit Popular(QObject* parent = nullptr);
     ~Popular() override;
 
@@ -50,13 +51,13 @@ public:
     Q_INVOKABLE void closeSelectedImage();
     Q_INVOKABLE void saveSelectedImage();
 
-signals:
+  signals:
     void selectedImageChanged();
     void currentPageChanged();
     void isLoadingChanged();
     void showDownloadAlertChanged();
 
-private:
+  private:
     QCoro::Task<void> fetchPage(QUrl address);
     QCoro::Task<void> fetchAndSave(QString url);
     void mergePage(const QList<ImageData>& page);

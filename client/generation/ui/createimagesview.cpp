@@ -48,7 +48,8 @@ void CreateImagesView::setViewModel(CreateImageViewModel* viewModel) {
         disconnect(viewModel_, nullptr, this, nullptr);
     viewModel_ = viewModel;
     if (viewModel_) {
-        connect(viewModel_, &CreateImageViewModel::imageURLStringsChanged, this, &CreateImagesView::resultsChanged);
+        connect(viewModel_, &CreateImageViewModel::imageURLStringsChanged, this,
+                &CreateImagesView::resultsChanged);
         connect(viewModel_, &CreateImageViewModel::queueStatusMessageChanged, this,
                 &CreateImagesView::statusTextChanged);
         hadResults_ = !viewModel_->imageURLStrings().isEmpty();
@@ -193,7 +194,8 @@ void CreateImagesView::answerTimeoutDialog(TimeoutChoice choice) {
 
 void CreateImagesView::choicesAppeared() {
     for (int column = 0; column < 3; ++column)
-        Scheduler::current().schedule(kColumnBounceDelays[column], this, [this, column] { emit bounceColumn(column); });
+        Scheduler::current().schedule(kColumnBounceDelays[column], this,
+                                      [this, column] { emit bounceColumn(column); });
 }
 
 void CreateImagesView::screenDisappeared() {

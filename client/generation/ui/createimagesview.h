@@ -24,7 +24,8 @@ namespace orvanel {
 class CreateImagesView : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(orvanel::CreateImageViewModel* viewModel READ viewModel WRITE setViewModel NOTIFY viewModelChanged)
+    Q_PROPERTY(
+        orvanel::CreateImageViewModel* viewModel READ viewModel WRITE setViewModel NOTIFY viewModelChanged)
     Q_PROPERTY(orvanel::PromptComposer* composer READ composer CONSTANT)
     // The tint of the color column: the swatch of the selected color.
     Q_PROPERTY(QColor colorSwatch READ currentColorSwatch NOTIFY colorSwatchChanged)
@@ -42,7 +43,7 @@ class CreateImagesView : public QObject {
     Q_PROPERTY(QString statusText READ statusText NOTIFY statusTextChanged)
     Q_PROPERTY(bool isCycleComplete READ isCycleComplete NOTIFY statusTextChanged)
 
-public:
+  public:
     enum ScreenState { Choosing, Generating, Results };
     Q_ENUM(ScreenState)
     enum TimeoutChoice { WaitLonger, Retry, Cancel };
@@ -54,7 +55,8 @@ public:
     static constexpr int kWrappingSeconds = 30;
     static constexpr Milliseconds kStatusTick{3000};
     // When each choice column starts its bounce after the choices appear: style, color, element.
-    static constexpr Milliseconds kColumnBounceDelays[3] = {Milliseconds(100), Milliseconds(300), Milliseconds(600)};
+    static constexpr Milliseconds kColumnBounceDelays[3] = {Milliseconds(100), Milliseconds(300),
+                                                            Milliseconds(600)};
 
     static QStringList statusMessages();
 
@@ -112,7 +114,7 @@ public:
     void stopWrappingTimer();
     void startStatusCycle();
 
-signals:
+  signals:
     void viewModelChanged();
     void colorSwatchChanged();
     void screenStateChanged();
@@ -125,7 +127,7 @@ signals:
     // A choice column (0 style, 1 color, 2 element) starts its bounce now.
     void bounceColumn(int column);
 
-private:
+  private:
     // attempt identifies the startGeneration that began the task; an outcome of an earlier attempt
     // (one that Retry or a new Generate superseded) changes nothing.
     void handleOutcome(GenerationOutcome outcome, quint64 attempt);

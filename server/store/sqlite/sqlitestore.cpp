@@ -1,10 +1,9 @@
 #include "sqlitestore.h"
 
-#include <sqlite3.h>
-
 #include "randomid.h"
 
 #include <bit>
+#include <sqlite3.h>
 #include <stdexcept>
 #include <utility>
 
@@ -12,10 +11,14 @@ namespace orvanel::server {
 
 const char* toString(JobStatus status) {
     switch (status) {
-    case JobStatus::queued: return "queued";
-    case JobStatus::processing: return "processing";
-    case JobStatus::succeeded: return "succeeded";
-    case JobStatus::failed: return "failed";
+    case JobStatus::queued:
+        return "queued";
+    case JobStatus::processing:
+        return "processing";
+    case JobStatus::succeeded:
+        return "succeeded";
+    case JobStatus::failed:
+        return "failed";
     }
     return "failed";
 }
@@ -105,40 +108,56 @@ std::string sqlFor(Query query) {
         return "INSERT INTO wallpapers(file_name, content_hash, name, votes, created_at_ms, published_at_ms,"
                " style, color, element, seed) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
                " ON CONFLICT(content_hash) DO NOTHING";
-    case wallpaperByHash: return "SELECT " + wallpaper + " FROM wallpapers WHERE content_hash = ?";
+    case wallpaperByHash:
+        return "SELECT " + wallpaper + " FROM wallpapers WHERE content_hash = ?";
     case publishWallpaper:
         return "UPDATE wallpapers SET published_at_ms = ? WHERE content_hash = ? AND published_at_ms IS NULL";
-    case countPublished: return "SELECT COUNT(*) FROM wallpapers WHERE published_at_ms IS NOT NULL";
+    case countPublished:
+        return "SELECT COUNT(*) FROM wallpapers WHERE published_at_ms IS NOT NULL";
     case listFeed:
-        return "SELECT " + wallpaper + " FROM wallpapers WHERE published_at_ms IS NOT NULL"
+        return "SELECT " + wallpaper +
+               " FROM wallpapers WHERE published_at_ms IS NOT NULL"
                " ORDER BY published_at_ms DESC, id DESC LIMIT ?";
     case listPopular:
-        return "SELECT " + wallpaper + " FROM wallpapers WHERE published_at_ms IS NOT NULL"
+        return "SELECT " + wallpaper +
+               " FROM wallpapers WHERE published_at_ms IS NOT NULL"
                " ORDER BY votes DESC, published_at_ms DESC, id DESC LIMIT ? OFFSET ?";
     case insertVote:
         return "INSERT INTO votes(wallpaper_id, voter) SELECT id, ? FROM wallpapers"
                " WHERE file_name = ? AND published_at_ms IS NOT NULL ON CONFLICT DO NOTHING";
-    case votesOf: return "SELECT votes FROM wallpapers WHERE file_name = ? AND published_at_ms IS NOT NULL";
+    case votesOf:
+        return "SELECT votes FROM wallpapers WHERE file_name = ? AND published_at_ms IS NOT NULL";
     case insertJob:
         return "INSERT INTO jobs(id, status, prompt, style, color, element, seed, created_at_ms)"
                " VALUES(?, 'queued', ?, ?, ?, ?, ?, ?)";
-    case jobById: return "SELECT " + job + " FROM jobs WHERE id = ?";
-    case jobSeq: return "SELECT seq FROM jobs WHERE id = ? AND status = 'queued'";
-    case queuedBefore: return "SELECT COUNT(*) FROM jobs WHERE status = 'queued' AND seq < ?";
-    case countQueued: return "SELECT COUNT(*) FROM jobs WHERE status = 'queued'";
+    case jobById:
+        return "SELECT " + job + " FROM jobs WHERE id = ?";
+    case jobSeq:
+        return "SELECT seq FROM jobs WHERE id = ? AND status = 'queued'";
+    case queuedBefore:
+        return "SELECT COUNT(*) FROM jobs WHERE status = 'queued' AND seq < ?";
+    case countQueued:
+        return "SELECT COUNT(*) FROM jobs WHERE status = 'queued'";
     case claimOldest:
         return "UPDATE jobs SET status = 'processing' WHERE seq ="
-               " (SELECT seq FROM jobs WHERE status = 'queued' ORDER BY seq LIMIT 1) RETURNING " + job;
-    case succeedJob: return "UPDATE jobs SET status = 'succeeded', image_file = ? WHERE id = ?";
-    case failJobById: return "UPDATE jobs SET status = 'failed', error = ? WHERE id = ?";
+               " (SELECT seq FROM jobs WHERE status = 'queued' ORDER BY seq LIMIT 1) RETURNING " +
+               job;
+    case succeedJob:
+        return "UPDATE jobs SET status = 'succeeded', image_file = ? WHERE id = ?";
+    case failJobById:
+        return "UPDATE jobs SET status = 'failed', error = ? WHERE id = ?";
     case failExhausted:
         return "UPDATE jobs SET status = 'failed', error = ? WHERE status = 'processing' AND attempts >= ?";
     case requeueProcessing:
         return "UPDATE jobs SET status = 'queued', attempts = attempts + 1 WHERE status = 'processing'";
-    case begin: return "BEGIN IMMEDIATE";
-    case commit: return "COMMIT";
-    case rollback: return "ROLLBACK";
-    case queryCount: break;
+    case begin:
+        return "BEGIN IMMEDIATE";
+    case commit:
+        return "COMMIT";
+    case rollback:
+        return "ROLLBACK";
+    case queryCount:
+        break;
     }
     throw std::logic_error("no such query");
 }
@@ -148,7 +167,7 @@ std::string sqlFor(Query query) {
 // One prepared statement. Each use binds from scratch and resets when done, so no statement keeps a
 // read transaction open between uses.
 class SqliteStore::Statement {
-public:
+  public:
     Statement(sqlite3* db, const std::string& sql) : db_(db) {
         if (sqlite3_prepare_v3(db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr) != SQLITE_OK)
             throw std::runtime_error(std::string("prepare: ") + sqlite3_errmsg(db) + " in " + sql);
@@ -157,8 +176,7 @@ public:
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
-    template <class... Args>
-    Statement& bind(const Args&... args) {
+    template <class... Args> Statement& bind(const Args&... args) {
         sqlite3_reset(stmt_);
         sqlite3_clear_bindings(stmt_);
         int index = 1;
@@ -181,15 +199,13 @@ public:
         }
     }
     // Calls read for each row and collects the results.
-    template <class Read>
-    auto all(Read read) {
+    template <class Read> auto all(Read read) {
         std::vector<decltype(read(*this))> rows;
         while (step())
             rows.push_back(read(*this));
         return rows;
     }
-    template <class Read>
-    auto first(Read read) -> std::optional<decltype(read(*this))> {
+    template <class Read> auto first(Read read) -> std::optional<decltype(read(*this))> {
         std::optional<decltype(read(*this))> row;
         if (step()) {
             row = read(*this);
@@ -207,18 +223,18 @@ public:
     }
     int changes() const { return sqlite3_changes(db_); }
 
-private:
+  private:
     void check(int rc) {
         if (rc != SQLITE_OK)
             throw std::runtime_error(std::string("bind: ") + sqlite3_errmsg(db_));
     }
     void bindOne(int index, const std::string& value) {
-        check(sqlite3_bind_text(stmt_, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT));
+        check(
+            sqlite3_bind_text(stmt_, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT));
     }
     void bindOne(int index, std::int64_t value) { check(sqlite3_bind_int64(stmt_, index, value)); }
     void bindOne(int index, int value) { check(sqlite3_bind_int64(stmt_, index, value)); }
-    template <class T>
-    void bindOne(int index, const std::optional<T>& value) {
+    template <class T> void bindOne(int index, const std::optional<T>& value) {
         if (value)
             bindOne(index, *value);
         else
@@ -233,7 +249,9 @@ namespace {
 
 using Statement = SqliteStore::Statement;
 
-std::int64_t seedColumn(std::uint64_t seed) { return std::bit_cast<std::int64_t>(seed); }
+std::int64_t seedColumn(std::uint64_t seed) {
+    return std::bit_cast<std::int64_t>(seed);
+}
 
 Wallpaper readWallpaper(const Statement& row) {
     Wallpaper wallpaper;
@@ -244,8 +262,9 @@ Wallpaper readWallpaper(const Statement& row) {
     if (!row.isNull(4))
         wallpaper.publishedAtMs = row.integer(4);
     if (!row.isNull(5))
-        wallpaper.design = Design{static_cast<int>(row.integer(5)), static_cast<int>(row.integer(6)),
-                                  static_cast<int>(row.integer(7)), std::bit_cast<std::uint64_t>(row.integer(8))};
+        wallpaper.design =
+            Design{static_cast<int>(row.integer(5)), static_cast<int>(row.integer(6)),
+                   static_cast<int>(row.integer(7)), std::bit_cast<std::uint64_t>(row.integer(8))};
     return wallpaper;
 }
 
@@ -266,7 +285,7 @@ Job readJob(const Statement& row) {
 
 // Holds the store's write lock for the scope; rolls back unless committed.
 class Transaction {
-public:
+  public:
     Transaction(Statement& begin, Statement& commit, Statement& rollback)
         : commit_(commit), rollback_(rollback) {
         begin.bind().run();
@@ -285,7 +304,7 @@ public:
         committed_ = true;
     }
 
-private:
+  private:
     Statement& commit_;
     Statement& rollback_;
     bool committed_ = false;
@@ -333,7 +352,8 @@ void SqliteStore::migrate() {
     const int known = static_cast<int>(std::size(kMigrations));
     for (;;) {
         Statement versionQuery(db_, "PRAGMA user_version");
-        const int version = static_cast<int>(*versionQuery.first([](const Statement& row) { return row.integer(0); }));
+        const int version =
+            static_cast<int>(*versionQuery.first([](const Statement& row) { return row.integer(0); }));
         if (version > known)
             throw std::runtime_error("the database is newer (version " + std::to_string(version) +
                                      ") than this server (" + std::to_string(known) + ")");
@@ -351,7 +371,9 @@ void SqliteStore::migrate() {
     }
 }
 
-Statement& SqliteStore::statement(int which) { return *statements_[static_cast<std::size_t>(which)]; }
+Statement& SqliteStore::statement(int which) {
+    return *statements_[static_cast<std::size_t>(which)];
+}
 
 std::pair<Wallpaper, bool> SqliteStore::addWallpaper(const NewWallpaper& wallpaper) {
     std::lock_guard lock(mutex_);
@@ -366,8 +388,8 @@ std::pair<Wallpaper, bool> SqliteStore::addWallpaperLocked(const NewWallpaper& w
     const auto& design = wallpaper.design;
     auto& insert = statement(insertWallpaper);
     insert
-        .bind(wallpaper.fileName, wallpaper.contentHash, wallpaper.name, wallpaper.votes, wallpaper.createdAtMs,
-              published, design ? std::optional(design->style) : std::nullopt,
+        .bind(wallpaper.fileName, wallpaper.contentHash, wallpaper.name, wallpaper.votes,
+              wallpaper.createdAtMs, published, design ? std::optional(design->style) : std::nullopt,
               design ? std::optional(design->color) : std::nullopt,
               design ? std::optional(design->element) : std::nullopt,
               design ? std::optional(seedColumn(design->seed)) : std::nullopt)

@@ -13,7 +13,7 @@ struct sqlite3;
 namespace orvanel::server {
 
 class SqliteStore final : public Store {
-public:
+  public:
     // Opens (creating when missing) and migrates the database. Throws std::runtime_error naming the
     // step that failed.
     explicit SqliteStore(const std::filesystem::path& file);
@@ -36,7 +36,7 @@ public:
 
     class Statement;
 
-private:
+  private:
     std::pair<Wallpaper, bool> addWallpaperLocked(const NewWallpaper& wallpaper);
     void execute(const char* sql, const char* what);
     Statement& statement(int which);

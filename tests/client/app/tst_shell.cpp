@@ -21,16 +21,16 @@ using namespace std::chrono_literals;
 // Receives the addresses the app hands to the desktop.
 class UrlSink : public QObject {
     Q_OBJECT
-public:
+  public:
     QList<QUrl> opened;
-public slots:
+  public slots:
     void open(const QUrl& url) { opened.append(url); }
 };
 
 class ShellTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void initTestCase() {
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir_.path());
     }
@@ -105,7 +105,9 @@ private slots:
         QCOMPARE(changed.size(), 1);
         QVERIFY(home.hasShownWelcome());
         QCOMPARE(home.createImagesViewModel(), client);
-        QVERIFY(QSettings(QStringLiteral("Orvanel"), QStringLiteral("Orvanel")).value("hasShownWelcome").toBool());
+        QVERIFY(QSettings(QStringLiteral("Orvanel"), QStringLiteral("Orvanel"))
+                    .value("hasShownWelcome")
+                    .toBool());
     }
 
     void nextPagesOnThenFinishesAfterOneAndAHalfSeconds() {
@@ -148,7 +150,8 @@ private slots:
         ScopedScheduler scope(scheduler);
         InfiniteScroller scroller;
         scroller.setContentHeight(10);
-        const QList<QPair<int, double>> expected = {{1, -1}, {10, -10}, {11, 0}, {12, -1}, {21, -10}, {22, 0}};
+        const QList<QPair<int, double>> expected = {{1, -1},  {10, -10}, {11, 0},
+                                                    {12, -1}, {21, -10}, {22, 0}};
         int ticks = 0;
         for (const auto& [afterTicks, offset] : expected) {
             scheduler.advance(Milliseconds((afterTicks - ticks) * InfiniteScroller::kTickMs));
@@ -180,7 +183,8 @@ private slots:
     }
 
     void linkAddressesAreSettings() {
-        QSettings(QStringLiteral("Orvanel"), QStringLiteral("Orvanel")).setValue("links/support", "https://example.org/help");
+        QSettings(QStringLiteral("Orvanel"), QStringLiteral("Orvanel"))
+            .setValue("links/support", "https://example.org/help");
         Info info;
         QCOMPARE(info.links().at(2).toMap().value("url").toString(), QString("https://example.org/help"));
     }
@@ -190,10 +194,18 @@ private slots:
         QTest::addColumn<double>("seconds");
         QTest::addColumn<double>("displacement");
         const int feed = int(BounceTable::feed), generation = int(BounceTable::generation);
-        for (auto [t, d] : {std::pair{0.0, 0.0}, {0.30, -100.0}, {0.34, -100.0}, {0.64, 0.0}, {0.84, -40.0},
-                            {1.04, 0.0}, {1.14, -10.0}, {1.24, 0.0}, {5.0, 0.0}})
+        for (auto [t, d] : {std::pair{0.0, 0.0},
+                            {0.30, -100.0},
+                            {0.34, -100.0},
+                            {0.64, 0.0},
+                            {0.84, -40.0},
+                            {1.04, 0.0},
+                            {1.14, -10.0},
+                            {1.24, 0.0},
+                            {5.0, 0.0}})
             QTest::addRow("feed at %.2f", t) << feed << t << d;
-        for (auto [t, d] : {std::pair{0.30, 60.0}, {0.64, 0.0}, {0.84, 20.0}, {1.04, 0.0}, {1.09, 0.0}, {1.2, 0.0}})
+        for (auto [t, d] :
+             {std::pair{0.30, 60.0}, {0.64, 0.0}, {0.84, 20.0}, {1.04, 0.0}, {1.09, 0.0}, {1.2, 0.0}})
             QTest::addRow("generation at %.2f", t) << generation << t << d;
     }
     void bounceDisplacementsFollowEachScreensTable() {
@@ -224,7 +236,7 @@ private slots:
         QCOMPARE(shown.size(), 4);
     }
 
-private:
+  private:
     QTemporaryDir settingsDir_;
 };
 

@@ -9,7 +9,7 @@
 namespace orvanel::test {
 
 class ConsoleCapture {
-public:
+  public:
     explicit ConsoleCapture(const char* category) : category_(category) {
         QMutexLocker lock(&mutex());
         current() = this;
@@ -36,7 +36,7 @@ public:
         return {};
     }
 
-private:
+  private:
     static QMutex& mutex() {
         static QMutex m;
         return m;

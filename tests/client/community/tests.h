@@ -4,7 +4,7 @@
 
 class FeedRecordsTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void typedDecodeOfOneRecord();
     void typedDecodeFailures();
     void fullLoadDecodingWithFallback();
@@ -17,7 +17,7 @@ private slots:
 
 class FeedStateTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void init();
     void baseOrderAndOldest();
     void orderChangesMoveToTheFirstPage();
@@ -34,7 +34,7 @@ private slots:
 
 class ImageUploaderTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void postsTheImageAsOneMultipartPart();
     void answerLines();
     void downloadFailures();

@@ -1,11 +1,10 @@
 // The wallpaper record's decodings and the full load of the feed against the fake backend.
-#include "tests.h"
-
 #include "community/feedloader.h"
 #include "consolecapture.h"
 #include "fixtures.h"
 #include "platform/scheduler.h"
 #include "support/fakebackend.h"
+#include "tests.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -19,7 +18,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QCoro::Task<void> collect(QCoro::Task<std::optional<FeedLoad>> task, std::optional<std::optional<FeedLoad>>& out) {
+QCoro::Task<void> collect(QCoro::Task<std::optional<FeedLoad>> task,
+                          std::optional<std::optional<FeedLoad>>& out) {
     out = co_await std::move(task);
 }
 
@@ -43,7 +43,8 @@ void FeedRecordsTest::typedDecodeOfOneRecord() {
         {R"({"url":"u","createdAt":1734000000})", 0, {}, 1734000000.0},
     };
     for (const auto& c : cases) {
-        const ImageDecode decoded = decodeImageData(QJsonDocument::fromJson(QByteArray("[") + c.json + "]").array().at(0));
+        const ImageDecode decoded =
+            decodeImageData(QJsonDocument::fromJson(QByteArray("[") + c.json + "]").array().at(0));
         QVERIFY2(decoded.image, c.json);
         QCOMPARE(decoded.image->url, QString("u"));
         QCOMPARE(decoded.image->votes, c.votes);
@@ -90,7 +91,8 @@ void FeedRecordsTest::fullLoadDecodingWithFallback() {
         QCOMPARE(decoded.fromFallback, c.fromFallback);
         QCOMPARE(decoded.primaryDecodeError.isEmpty(), !c.fromFallback);
     }
-    const FeedDecode tolerant = decodeFeedBody(R"([{"url":"a","votes":"12","createdAt":"x"},{"votes":1},{"url":"b","votes":4}])");
+    const FeedDecode tolerant =
+        decodeFeedBody(R"([{"url":"a","votes":"12","createdAt":"x"},{"votes":1},{"url":"b","votes":4}])");
     QCOMPARE(tolerant.images.at(0).votes, qint64(0));
     QVERIFY(!tolerant.images.at(0).createdAt);
     QCOMPARE(tolerant.images.at(1).votes, qint64(4));
@@ -116,8 +118,10 @@ void FeedRecordsTest::feedRequestShape() {
     const std::optional<QNetworkRequest> request =
         makeImagesRequest(QUrl("http://h:1/api/images?x=1&y=a%20b"), 1734000000);
     QVERIFY(request);
-    QCOMPARE(request->url().toString(QUrl::FullyEncoded), QString("http://h:1/api/images?x=1&y=a%20b&_ts=1734000000"));
-    QCOMPARE(request->attribute(QNetworkRequest::CacheLoadControlAttribute).toInt(), int(QNetworkRequest::AlwaysNetwork));
+    QCOMPARE(request->url().toString(QUrl::FullyEncoded),
+             QString("http://h:1/api/images?x=1&y=a%20b&_ts=1734000000"));
+    QCOMPARE(request->attribute(QNetworkRequest::CacheLoadControlAttribute).toInt(),
+             int(QNetworkRequest::AlwaysNetwork));
     QVERIFY(!makeImagesRequest(QUrl("relative/path")));
     QVERIFY(!makeImagesRequest(QUrl("http://[bad")));
 
@@ -126,14 +130,16 @@ void FeedRecordsTest::feedRequestShape() {
     FakeBackend fake;
     fake.enqueue("/api/images", ScriptedResponse::json(200, "[]"));
     const qint64 before = QDateTime::currentSecsSinceEpoch();
-    const std::optional<FeedLoad> load = QCoro::waitFor(loadImages(fake.baseUrl().resolved(QUrl("/api/images"))));
+    const std::optional<FeedLoad> load =
+        QCoro::waitFor(loadImages(fake.baseUrl().resolved(QUrl("/api/images"))));
     const qint64 after = QDateTime::currentSecsSinceEpoch();
     QVERIFY(load && load->images.isEmpty() && !load->fromFallback);
     const RecordedRequest sent = fake.requestsTo("/api/images").first();
     QCOMPARE(sent.method, QByteArray("GET"));
     const qint64 stamp = sent.query.queryItemValue("_ts").toLongLong();
     QVERIFY(stamp >= before && stamp <= after);
-    QCOMPARE(sent.headers.value("cache-control"), QByteArray("no-cache, no-store, max-age=0, must-revalidate"));
+    QCOMPARE(sent.headers.value("cache-control"),
+             QByteArray("no-cache, no-store, max-age=0, must-revalidate"));
     QCOMPARE(sent.headers.value("pragma"), QByteArray("no-cache"));
     int cacheControlLines = 0;
     for (const auto& header : sent.headerList)

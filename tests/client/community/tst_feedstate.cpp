@@ -1,12 +1,11 @@
 // The feed screen's state: ordering, the live vote refresh in virtual time, and upvotes.
-#include "tests.h"
-
 #include "backend/backend.h"
 #include "community/homeimageviewer.h"
 #include "consolecapture.h"
 #include "fixtures.h"
 #include "platform/usagesignals.h"
 #include "support/fakebackend.h"
+#include "tests.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -149,11 +148,15 @@ void FeedStateTest::installedLoadWritesLoadedLines() {
         QStringList lines; // the Loaded lines, after any line of the load itself
         QStringList shown;
     } cases[] = {
-        {ScriptedResponse::json(200, R"([{"url":"a","createdAt":1},{"url":"b","createdAt":2}])"), true,
-         {"Loaded 2 images. scrollID=b"}, {"b", "a"}},
+        {ScriptedResponse::json(200, R"([{"url":"a","createdAt":1},{"url":"b","createdAt":2}])"),
+         true,
+         {"Loaded 2 images. scrollID=b"},
+         {"b", "a"}},
         {ScriptedResponse::text(500, "down"), false, {"HTTP 500. Body: down"}, {"b", "a"}},
-        {ScriptedResponse::json(200, R"([{"url":"c"},{"votes":2}])"), true,
-         {"Loaded 1 images. scrollID=c", "Loaded (fallback) 1 images. scrollID=c"}, {"c"}},
+        {ScriptedResponse::json(200, R"([{"url":"c"},{"votes":2}])"),
+         true,
+         {"Loaded 1 images. scrollID=c", "Loaded (fallback) 1 images. scrollID=c"},
+         {"c"}},
         {ScriptedResponse::json(200, "[]"), true, {"Loaded 0 images. scrollID=nil"}, {}},
     };
     for (const auto& c : cases) {

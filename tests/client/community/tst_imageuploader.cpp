@@ -1,12 +1,11 @@
 // Sharing: the multipart upload's exact bytes and its console lines.
-#include "tests.h"
-
 #include "backend/backend.h"
 #include "community/imageuploader.h"
 #include "consolecapture.h"
 #include "fixtures.h"
 #include "platform/scheduler.h"
 #include "support/fakebackend.h"
+#include "tests.h"
 
 #include <QRegularExpression>
 #include <QTcpServer>
@@ -18,7 +17,8 @@ using namespace orvanel::test;
 
 namespace {
 
-const QByteArray kJpegLikeBytes = QByteArray("\xff\xd8\xff\xe0\x00\x10JFIF\x00\r\n--not-a-boundary\x00\xff\xd9", 27);
+const QByteArray kJpegLikeBytes =
+    QByteArray("\xff\xd8\xff\xe0\x00\x10JFIF\x00\r\n--not-a-boundary\x00\xff\xd9", 27);
 
 // The upload blocks its thread for the download, as the generation screen's pool thread does.
 void uploadFromPool(const QString& address) {
@@ -38,7 +38,8 @@ void ImageUploaderTest::postsTheImageAsOneMultipartPart() {
         ScriptedResponse response{200, kJpegLikeBytes, {{"Content-Type", "image/jpeg"}}, false};
         return response;
     });
-    backend.fake.setFallback("/api/upload", [](const RecordedRequest&) { return ScriptedResponse::json(200, "{}"); });
+    backend.fake.setFallback("/api/upload",
+                             [](const RecordedRequest&) { return ScriptedResponse::json(200, "{}"); });
     ConsoleCapture console("orvanel.community");
     uploadFromPool(backend.imageAddress());
     uploadFromPool(backend.imageAddress());
@@ -49,15 +50,16 @@ void ImageUploaderTest::postsTheImageAsOneMultipartPart() {
     for (const RecordedRequest& upload : backend.fake.requestsTo("/api/upload")) {
         QCOMPARE(upload.method, QByteArray("POST"));
         const QByteArray contentType = upload.headers.value("content-type");
-        const QRegularExpression form("^multipart/form-data; boundary=(Boundary-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-"
-                                      "[0-9A-F]{4}-[0-9A-F]{12})$");
+        const QRegularExpression form(
+            "^multipart/form-data; boundary=(Boundary-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-"
+            "[0-9A-F]{4}-[0-9A-F]{12})$");
         const QRegularExpressionMatch match = form.match(QString::fromLatin1(contentType));
         QVERIFY2(match.hasMatch(), contentType.constData());
         const QByteArray boundary = match.captured(1).toLatin1();
-        const QByteArray expected = "\r\n--" + boundary + "\r\n" +
-                                    "Content-Disposition: form-data; name=\"image\"; filename=\"upload.png\"\r\n" +
-                                    "Content-Type: image/png\r\n\r\n" + kJpegLikeBytes + "\r\n--" + boundary +
-                                    "--\r\n";
+        const QByteArray expected =
+            "\r\n--" + boundary + "\r\n" +
+            "Content-Disposition: form-data; name=\"image\"; filename=\"upload.png\"\r\n" +
+            "Content-Type: image/png\r\n\r\n" + kJpegLikeBytes + "\r\n--" + boundary + "--\r\n";
         QCOMPARE(upload.body, expected);
         boundaries.append(QString::fromLatin1(boundary));
     }
@@ -93,7 +95,8 @@ void ImageUploaderTest::answerLines() {
     // A transport failure of the upload itself.
     Backend backend;
     ConsoleCapture console("orvanel.community");
-    backend.fake.setFallback("/images/w.jpg", [](const RecordedRequest&) { return ScriptedResponse::text(200, "x"); });
+    backend.fake.setFallback("/images/w.jpg",
+                             [](const RecordedRequest&) { return ScriptedResponse::text(200, "x"); });
     QTcpServer probe;
     QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
     const quint16 closedPort = probe.serverPort();

@@ -1,5 +1,5 @@
-#include "tests.h"
 #include "support/testmain.h"
+#include "tests.h"
 
 #include <QGuiApplication>
 

@@ -26,7 +26,8 @@ struct ScreenFixture {
     // refusedLibrary: the pictures folder cannot be created, so the library refuses access.
     explicit ScreenFixture(bool refusedLibrary = false) {
         backend::overrideBaseUrl(fake.baseUrl());
-        qputenv("ORVANEL_PHOTOS_DIR", refusedLibrary ? QByteArray("/dev/null/photos") : photos.path().toUtf8());
+        qputenv("ORVANEL_PHOTOS_DIR",
+                refusedLibrary ? QByteArray("/dev/null/photos") : photos.path().toUtf8());
         FeedbackGenerator::resetForTesting();
     }
     ~ScreenFixture() {
@@ -39,12 +40,14 @@ struct ScreenFixture {
     // Serves a small PNG at path.
     void servePicture(const QString& path) {
         fake.setFallback(path, [](const RecordedRequest&) {
-            return ScriptedResponse{200, encodedImage("PNG", Qt::magenta), {{"Content-Type", "image/png"}}, false};
+            return ScriptedResponse{
+                200, encodedImage("PNG", Qt::magenta), {{"Content-Type", "image/png"}}, false};
         });
     }
 };
 
-inline ImageData record(const QString& url, qint64 votes = 0, std::optional<double> createdAt = std::nullopt) {
+inline ImageData record(const QString& url, qint64 votes = 0,
+                        std::optional<double> createdAt = std::nullopt) {
     ImageData image;
     image.url = url;
     image.votes = votes;

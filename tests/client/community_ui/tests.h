@@ -4,7 +4,7 @@
 
 class FeedScreenTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void init();
     void loadableAddresses();
     void firstPageHooksFreezeAndBounce();
@@ -17,7 +17,7 @@ private slots:
 
 class PopularTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void init();
     void mergeKeepsOnlyUnseenAddresses();
     void pagesAdvanceOnlyWhenSomethingWasAdded();

@@ -1,11 +1,10 @@
 // The feed screen's own logic: the first page's freeze and bounce, the panel's page in view, upvoting
 // and saving from the panel, appear and disappear, all in virtual time against a fake backend.
-#include "tests.h"
-
 #include "client/community/consolecapture.h"
 #include "community/ui/feedscreen.h"
 #include "platform/usagesignals.h"
 #include "screenfixture.h"
+#include "tests.h"
 
 #include <QSignalSpy>
 #include <QTest>

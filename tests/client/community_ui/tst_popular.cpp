@@ -1,11 +1,10 @@
 // The popular gallery's state: the merge rule, the page number, failures, "Load More" during loads, and
 // the full-screen view with its save, against a fake backend on virtual time.
-#include "tests.h"
-
 #include "client/community/consolecapture.h"
 #include "client/community/fixtures.h"
 #include "community/ui/popular.h"
 #include "screenfixture.h"
+#include "tests.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -28,7 +27,9 @@ QString requestedPage(const FakeBackend& fake, int request) {
 
 } // namespace
 
-void PopularTest::init() { FeedbackGenerator::resetForTesting(); }
+void PopularTest::init() {
+    FeedbackGenerator::resetForTesting();
+}
 
 void PopularTest::mergeKeepsOnlyUnseenAddresses() {
     const struct {
@@ -50,10 +51,13 @@ void PopularTest::mergeKeepsOnlyUnseenAddresses() {
 void PopularTest::pagesAdvanceOnlyWhenSomethingWasAdded() {
     ScreenFixture fixture;
     ConsoleCapture console("orvanel.community");
-    fixture.fake.enqueue("/api/popular", ScriptedResponse::json(200, recordsBody({{"https://w/a", 9}, {"https://w/b", 7}})));
-    fixture.fake.enqueue("/api/popular", ScriptedResponse::json(200, recordsBody({{"https://w/b", 7}, {"https://w/a", 9}})));
+    fixture.fake.enqueue("/api/popular",
+                         ScriptedResponse::json(200, recordsBody({{"https://w/a", 9}, {"https://w/b", 7}})));
+    fixture.fake.enqueue("/api/popular",
+                         ScriptedResponse::json(200, recordsBody({{"https://w/b", 7}, {"https://w/a", 9}})));
     fixture.fake.enqueue("/api/popular", ScriptedResponse::json(200, "[]"));
-    fixture.fake.enqueue("/api/popular", ScriptedResponse::json(200, recordsBody({{"https://w/a", 9}, {"https://w/c", 3}})));
+    fixture.fake.enqueue("/api/popular",
+                         ScriptedResponse::json(200, recordsBody({{"https://w/a", 9}, {"https://w/c", 3}})));
     Popular popular;
     QCOMPARE(popular.currentPage(), 1);
 
@@ -79,7 +83,8 @@ void PopularTest::pagesAdvanceOnlyWhenSomethingWasAdded() {
     popular.loadMore();
     QTRY_VERIFY(!popular.isLoading());
     QCOMPARE(requestedPage(fixture.fake, 3), QString("2"));
-    QCOMPARE(urlsOf(popular.popularImages()->records()), (QStringList{"https://w/a", "https://w/b", "https://w/c"}));
+    QCOMPARE(urlsOf(popular.popularImages()->records()),
+             (QStringList{"https://w/a", "https://w/b", "https://w/c"}));
     QCOMPARE(popular.currentPage(), 3);
     QVERIFY(console.has("Popular: added 1 (total 3), next page 3"));
 }
@@ -93,7 +98,8 @@ void PopularTest::failedPagesChangeNothing() {
     } cases[] = {
         {"server error", ScriptedResponse::text(500, "boom"), "HTTP 500. Body: boom", false},
         {"not found, empty body", ScriptedResponse::text(404, ""), "HTTP 404. Body: ", false},
-        {"body not UTF-8", ScriptedResponse::text(503, QByteArray("\xff\xfe", 2)), "HTTP 503. Body: <nil>", false},
+        {"body not UTF-8", ScriptedResponse::text(503, QByteArray("\xff\xfe", 2)), "HTTP 503. Body: <nil>",
+         false},
         {"not JSON", ScriptedResponse::json(200, "<html>"), "Decoding error: ", true},
         {"a wrapped array", ScriptedResponse::json(200, R"({"images":[]})"), "Decoding error: ", true},
         {"a record without url", ScriptedResponse::json(200, R"([{"url":"https://w/x"},{"votes":3}])"),
@@ -154,7 +160,8 @@ void PopularTest::fullScreenSelectCloseAndSave() {
         ScreenFixture fixture(refused);
         ConsoleCapture device("orvanel.device");
         fixture.servePicture("/w/pic.png");
-        fixture.fake.enqueue("/api/popular", ScriptedResponse::json(200, recordsBody({{fixture.address("/w/pic.png"), 4}})));
+        fixture.fake.enqueue("/api/popular",
+                             ScriptedResponse::json(200, recordsBody({{fixture.address("/w/pic.png"), 4}})));
         Popular popular;
         popular.loadPopularPage();
         QTRY_COMPARE(popular.popularImages()->count(), 1);
@@ -181,7 +188,8 @@ void PopularTest::fullScreenSelectCloseAndSave() {
 
     // A wallpaper that cannot be read still gets its confirmation, and nothing is saved.
     ScreenFixture fixture;
-    fixture.fake.enqueue("/api/popular", ScriptedResponse::json(200, recordsBody({{fixture.address("/gone.png"), 1}})));
+    fixture.fake.enqueue("/api/popular",
+                         ScriptedResponse::json(200, recordsBody({{fixture.address("/gone.png"), 1}})));
     Popular popular;
     popular.loadPopularPage();
     QTRY_COMPARE(popular.popularImages()->count(), 1);

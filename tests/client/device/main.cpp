@@ -1,8 +1,9 @@
-#include "tests.h"
 #include "support/testmain.h"
+#include "tests.h"
 
 #include <QCoreApplication>
 
 int main(int argc, char* argv[]) {
-    return orvanel::test::runTestClasses<QCoreApplication, PhotoAlbumSaverTest, SaveFreeWallpaperTest>(argc, argv);
+    return orvanel::test::runTestClasses<QCoreApplication, PhotoAlbumSaverTest, SaveFreeWallpaperTest>(argc,
+                                                                                                       argv);
 }

@@ -11,8 +11,10 @@
 namespace orvanel::test {
 
 class PicturesFolder {
-public:
-    PicturesFolder() : root_(temp_.filePath("Pictures")) { qputenv("ORVANEL_PHOTOS_DIR", root_.toLocal8Bit()); }
+  public:
+    PicturesFolder() : root_(temp_.filePath("Pictures")) {
+        qputenv("ORVANEL_PHOTOS_DIR", root_.toLocal8Bit());
+    }
     ~PicturesFolder() { qunsetenv("ORVANEL_PHOTOS_DIR"); }
 
     QString root() const { return root_; }
@@ -31,7 +33,7 @@ public:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
-private:
+  private:
     QTemporaryDir temp_;
     QString root_;
 };

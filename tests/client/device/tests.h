@@ -4,7 +4,7 @@
 
 class PhotoAlbumSaverTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void savesIntoTheLibraryOrAnAlbum();
     void unsafeAlbumTitlesNeverLeaveTheLibrary();
     void refusedAccessWhenTheLibraryCannotBeMade();
@@ -17,7 +17,7 @@ private slots:
 
 class SaveFreeWallpaperTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void choosesTheLatestFreeWallpaper();
     void savesTheChosenWallpaper();
     void failures();

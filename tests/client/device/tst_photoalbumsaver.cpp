@@ -1,12 +1,11 @@
 // The photo album saver on a temporary pictures folder: albums, unsafe titles, refused access, files
 // that are never replaced or left half-written, and both ways of fetching an image.
-#include "tests.h"
-
 #include "client/community/consolecapture.h"
 #include "device/photoalbumsaver.h"
 #include "picturesfolder.h"
 #include "platform/scheduler.h"
 #include "support/fakebackend.h"
+#include "tests.h"
 
 #include <QDateTime>
 #include <QRandomGenerator>
@@ -85,7 +84,8 @@ void PhotoAlbumSaverTest::unsafeAlbumTitlesNeverLeaveTheLibrary() {
         ConsoleCapture console("orvanel.device");
         QVERIFY(!saveAndWait(saver, kPng, title));
         QCOMPARE(console.lines().size(), 1);
-        QVERIFY2(console.lines().first().startsWith("Error creating album: "), qPrintable(console.lines().first()));
+        QVERIFY2(console.lines().first().startsWith("Error creating album: "),
+                 qPrintable(console.lines().first()));
         QCOMPARE(pictures.files(), QStringList());
         QCOMPARE(QDir(pictures.parent()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                  QStringList{"Pictures"});
@@ -133,7 +133,8 @@ void PhotoAlbumSaverTest::neverReplacesAnotherFile() {
     QStringList occupied;
     for (int second = 0; second < 3; ++second)
         for (const QString& suffix : {QString(), QString(" (2)")}) {
-            const QString name = "Orvanel " + now.addSecs(second).toString("yyyy-MM-dd 'at' HH.mm.ss") + suffix + ".png";
+            const QString name =
+                "Orvanel " + now.addSecs(second).toString("yyyy-MM-dd 'at' HH.mm.ss") + suffix + ".png";
             QFile file(QDir(pictures.root()).filePath(name));
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write("someone else's photo");
@@ -186,7 +187,9 @@ void PhotoAlbumSaverTest::fetchesByDataTask() {
     PicturesFolder pictures;
     FakeBackend fake;
     fake.setFallback("/w.png", [](const RecordedRequest&) { return ScriptedResponse{200, kPng, {}, false}; });
-    fake.setFallback("/gone.png", [](const RecordedRequest&) { return ScriptedResponse{404, kPng, {}, false}; });
+    fake.setFallback("/gone.png", [](const RecordedRequest&) {
+        return ScriptedResponse{404, kPng, {}, false};
+    });
     fake.setFallback("/page", [](const RecordedRequest&) { return ScriptedResponse::text(200, "<html>"); });
     const QString base = fake.baseUrl().toString();
     const struct {
@@ -223,8 +226,8 @@ void PhotoAlbumSaverTest::fetchesByBlockingRead() {
     fake.setFallback("/page", [](const RecordedRequest&) { return ScriptedResponse::text(200, "<html>"); });
     const QString base = fake.baseUrl().toString();
     const PhotoAlbumSaver saver;
-    for (const QString& address : {base + "/page", QString("http://[bad"),
-                                   QString("http://127.0.0.1:%1/w.png").arg(closedPort())}) {
+    for (const QString& address :
+         {base + "/page", QString("http://[bad"), QString("http://127.0.0.1:%1/w.png").arg(closedPort())}) {
         ConsoleCapture console("orvanel.device");
         QFuture<bool> saved = saver.saveImageFromURL(address, "Walls", PhotoAlbumSaver::Fetch::blockingRead);
         QTRY_VERIFY(saved.isFinished());
@@ -233,7 +236,8 @@ void PhotoAlbumSaverTest::fetchesByBlockingRead() {
     }
     QCOMPARE(pictures.files(), QStringList());
     ConsoleCapture console("orvanel.device");
-    QFuture<bool> saved = saver.saveImageFromURL(base + "/w.png", "Walls", PhotoAlbumSaver::Fetch::blockingRead);
+    QFuture<bool> saved =
+        saver.saveImageFromURL(base + "/w.png", "Walls", PhotoAlbumSaver::Fetch::blockingRead);
     QTRY_VERIFY(saved.isFinished());
     QVERIFY(saved.result());
     QCOMPARE(console.lines(), QStringList{"Image successfully saved to album."});

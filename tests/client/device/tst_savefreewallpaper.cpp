@@ -1,11 +1,10 @@
 // The free-wallpaper shortcut against the fake backend, and the desktop entry that offers it.
-#include "tests.h"
-
 #include "backend/backend.h"
 #include "client/community/consolecapture.h"
 #include "device/savefreewallpaperintent.h"
 #include "picturesfolder.h"
 #include "support/fakebackend.h"
+#include "tests.h"
 
 #include <QDeadlineTimer>
 #include <QJsonArray>
@@ -24,7 +23,8 @@ struct FeedBackend {
     FakeBackend fake;
     FeedBackend() {
         backend::overrideBaseUrl(fake.baseUrl());
-        fake.setFallback("/api/images", [this](const RecordedRequest&) { return ScriptedResponse::json(status, body); });
+        fake.setFallback("/api/images",
+                         [this](const RecordedRequest&) { return ScriptedResponse::json(status, body); });
         for (int i = 0; i < 16; ++i)
             fake.setFallback(QString("/img/%1.png").arg(i), [i](const RecordedRequest&) {
                 return ScriptedResponse{200, imageBytes(i), {}, false};
@@ -35,7 +35,8 @@ struct FeedBackend {
         QJsonArray records;
         for (int i = 0; i < count; ++i)
             records.append(QJsonObject{{"url", fake.baseUrl().toString() + QString("/img/%1.png").arg(i)},
-                                       {"votes", i}, {"createdAt", 100 - i}});
+                                       {"votes", i},
+                                       {"createdAt", 100 - i}});
         body = QJsonDocument(records).toJson();
         status = answerStatus;
     }
@@ -115,10 +116,8 @@ void SaveFreeWallpaperTest::failures() {
         QByteArray body;
         QString error; // the whole text, or a part of it
     } cases[] = {
-        {"[]", "No free images found"},
-        {R"([{"url":"a"},{"votes":1}])", "Missing/invalid url"},
-        {R"(["a",1])", "number"},
-        {"not json", "JSON"},
+        {"[]", "No free images found"}, {R"([{"url":"a"},{"votes":1}])", "Missing/invalid url"},
+        {R"(["a",1])", "number"},       {"not json", "JSON"},
         {R"({"images":[]})", "array"},
     };
     for (const auto& c : cases) {
@@ -162,5 +161,6 @@ void SaveFreeWallpaperTest::desktopEntryOffersBothPhrases() {
         names.append(fields.value("Name"));
     }
     QCOMPARE(names, AppShortcuts::phrasesFor("Orvanel"));
-    QCOMPARE(AppShortcuts::phrases().first(), QString("Save the latest free wallpaper in ${applicationName}"));
+    QCOMPARE(AppShortcuts::phrases().first(),
+             QString("Save the latest free wallpaper in ${applicationName}"));
 }

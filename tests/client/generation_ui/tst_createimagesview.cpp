@@ -26,7 +26,7 @@ ScriptedResponse directImages(const QUrl& base) {
 
 // One screen on the run's client, the backend faked, time virtual.
 class Fixture {
-public:
+  public:
     Fixture() {
         backend::overrideBaseUrl(fake.baseUrl());
         client = std::make_unique<CreateImageViewModel>();
@@ -70,7 +70,7 @@ public:
 class CreateImagesViewTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void initTestCase() {
         settingsDir_ = std::make_unique<QTemporaryDir>();
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir_->path());
@@ -136,9 +136,9 @@ private slots:
         f.fake.enqueue(kCreatePath, ScriptedResponse::held());
         f.view->generate();
         const QList<QPair<qint64, QString>> expected = {
-            {0, "Generating..."},          {2999, "Generating..."},        {3000, "Applying shaders..."},
-            {6000, "Blending colors..."},  {9000, "Rendering textures..."}, {12000, "Wrapping up..."},
-            {14999, "Wrapping up..."},     {15000, "Wrapping up..."},       {45000, "Wrapping up..."},
+            {0, "Generating..."},         {2999, "Generating..."},         {3000, "Applying shaders..."},
+            {6000, "Blending colors..."}, {9000, "Rendering textures..."}, {12000, "Wrapping up..."},
+            {14999, "Wrapping up..."},    {15000, "Wrapping up..."},       {45000, "Wrapping up..."},
         };
         for (const auto& [at, text] : expected) {
             f.advanceTo(at);
@@ -155,7 +155,8 @@ private slots:
 
     void queueTextReplacesTheRotatingText() {
         Fixture f;
-        f.fake.enqueue(kCreatePath, ScriptedResponse::json(202, R"({"jobId":"j","status":"queued","pollAfterMs":60000})"));
+        f.fake.enqueue(kCreatePath,
+                       ScriptedResponse::json(202, R"({"jobId":"j","status":"queued","pollAfterMs":60000})"));
         f.view->generate();
         QTRY_VERIFY(f.client->queueStatusMessage().has_value());
         QCOMPARE(f.view->statusText(), *f.client->queueStatusMessage());
@@ -262,8 +263,10 @@ private slots:
 
     void uploadDisablesEveryUploadButtonOfTheScreen() {
         Fixture f;
-        f.fake.setFallback("/img/a.png", [](const RecordedRequest&) { return ScriptedResponse::text(200, "PNGDATA"); });
-        f.fake.setFallback("/api/upload", [](const RecordedRequest&) { return ScriptedResponse::json(200, "{}"); });
+        f.fake.setFallback("/img/a.png",
+                           [](const RecordedRequest&) { return ScriptedResponse::text(200, "PNGDATA"); });
+        f.fake.setFallback("/api/upload",
+                           [](const RecordedRequest&) { return ScriptedResponse::json(200, "{}"); });
         const QString address = f.fake.baseUrl().toString() + "/img/a.png";
         f.view->uploadResult(address);
         f.view->uploadResult(address);
@@ -288,7 +291,7 @@ private slots:
 
     void cleanupTestCase() { settingsDir_.reset(); }
 
-private:
+  private:
     std::unique_ptr<QTemporaryDir> settingsDir_;
 };
 

@@ -1,5 +1,5 @@
-#include "tst_scheduler.h"
 #include "support/testmain.h"
+#include "tst_scheduler.h"
 
 #include <QCoreApplication>
 

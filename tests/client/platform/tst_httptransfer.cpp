@@ -1,8 +1,7 @@
-#include "tst_scheduler.h"
-
 #include "backend/backend.h"
 #include "backend/httptransfer.h"
 #include "support/fakebackend.h"
+#include "tst_scheduler.h"
 
 #include <QTcpServer>
 #include <QTest>
@@ -23,9 +22,9 @@ void HttpTransferTest::returnsStatusBodyAndHeadersOfErrorStatuses() {
     FakeBackend fake;
     fake.enqueue("/x", ScriptedResponse::text(503, "busy"));
     std::optional<HttpResult> result;
-    auto task = collect(HttpTransfer::start(makeUncachedRequest(fake.baseUrl().resolved(QUrl("/x"))), "POST",
-                                            "{}", 90s),
-                        result);
+    auto task = collect(
+        HttpTransfer::start(makeUncachedRequest(fake.baseUrl().resolved(QUrl("/x"))), "POST", "{}", 90s),
+        result);
     QTRY_VERIFY(result.has_value());
     QVERIFY(!result->error);
     QCOMPARE(result->statusCode, 503);
@@ -41,7 +40,8 @@ void HttpTransferTest::timeOutInVirtualTimeIsReportedAsTimedOut() {
     fake.enqueue("/slow", ScriptedResponse::held());
     std::optional<HttpResult> result;
     auto task = collect(
-        HttpTransfer::start(makeUncachedRequest(fake.baseUrl().resolved(QUrl("/slow"))), "GET", {}, 90s), result);
+        HttpTransfer::start(makeUncachedRequest(fake.baseUrl().resolved(QUrl("/slow"))), "GET", {}, 90s),
+        result);
     QTRY_COMPARE(fake.requests().size(), 1);
     scheduler.advance(89'999ms);
     QVERIFY(!result);
@@ -56,7 +56,8 @@ void HttpTransferTest::cancelIsReportedAsCancelled() {
     ScopedScheduler installed(scheduler);
     FakeBackend fake;
     fake.enqueue("/slow", ScriptedResponse::held());
-    auto transfer = HttpTransfer::start(makeUncachedRequest(fake.baseUrl().resolved(QUrl("/slow"))), "GET", {}, 90s);
+    auto transfer =
+        HttpTransfer::start(makeUncachedRequest(fake.baseUrl().resolved(QUrl("/slow"))), "GET", {}, 90s);
     std::optional<HttpResult> result;
     auto task = collect(transfer, result);
     QTRY_COMPARE(fake.requests().size(), 1);
@@ -76,9 +77,10 @@ void HttpTransferTest::refusedConnectionIsATransportError() {
         closedPort = probe.serverPort();
     }
     std::optional<HttpResult> result;
-    auto task = collect(HttpTransfer::start(makeUncachedRequest(QUrl(QString("http://127.0.0.1:%1/").arg(closedPort))),
-                                            "GET", {}, 90s),
-                        result);
+    auto task = collect(
+        HttpTransfer::start(makeUncachedRequest(QUrl(QString("http://127.0.0.1:%1/").arg(closedPort))), "GET",
+                            {}, 90s),
+        result);
     QTRY_VERIFY(result.has_value());
     QVERIFY(result->error);
     QCOMPARE(result->error->code, TransportErrorCode::other);

@@ -4,7 +4,7 @@
 
 class SchedulerTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void runsTimersInDueOrderThenSchedulingOrder();
     void timersScheduledByCallbacksRunWhenDueWithinTheSameAdvance();
     void cancelledAndOrphanedTimersNeverRun();
@@ -14,7 +14,7 @@ private slots:
 
 class HttpTransferTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void returnsStatusBodyAndHeadersOfErrorStatuses();
     void timeOutInVirtualTimeIsReportedAsTimedOut();
     void cancelIsReportedAsCancelled();

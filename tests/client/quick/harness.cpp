@@ -25,16 +25,22 @@ Harness::Harness() {
     reset();
 }
 
-Harness::~Harness() { backend::overrideBaseUrl(QUrl()); }
+Harness::~Harness() {
+    backend::overrideBaseUrl(QUrl());
+}
 
 void Harness::reset() {
     fake_ = std::make_unique<FakeBackend>();
     backend::overrideBaseUrl(fake_->baseUrl());
 }
 
-void Harness::advance(int milliseconds) { scheduler_.advance(Milliseconds(milliseconds)); }
+void Harness::advance(int milliseconds) {
+    scheduler_.advance(Milliseconds(milliseconds));
+}
 
-QString Harness::address(const QString& path) const { return fake_->baseUrl().toString() + path; }
+QString Harness::address(const QString& path) const {
+    return fake_->baseUrl().toString() + path;
+}
 
 QString Harness::servePicture(const QString& path) {
     static const QByteArray png = encodedImage("PNG", Qt::darkCyan);
@@ -53,10 +59,16 @@ void Harness::enqueueJson(const QString& path, const QVariant& value) {
     fake_->enqueue(path, ScriptedResponse::json(200, json(value)));
 }
 
-void Harness::holdNext(const QString& path) { fake_->enqueue(path, ScriptedResponse::held()); }
+void Harness::holdNext(const QString& path) {
+    fake_->enqueue(path, ScriptedResponse::held());
+}
 
-void Harness::dropHeld() { fake_->dropHeldConnections(); }
+void Harness::dropHeld() {
+    fake_->dropHeldConnections();
+}
 
-int Harness::requestCount(const QString& path) const { return int(fake_->requestsTo(path).size()); }
+int Harness::requestCount(const QString& path) const {
+    return int(fake_->requestsTo(path).size());
+}
 
 } // namespace orvanel::test

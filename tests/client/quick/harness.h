@@ -13,7 +13,7 @@ namespace orvanel::test {
 
 class Harness : public QObject {
     Q_OBJECT
-public:
+  public:
     Harness();
     ~Harness() override;
 
@@ -35,7 +35,7 @@ public:
     Q_INVOKABLE void dropHeld();
     Q_INVOKABLE int requestCount(const QString& path) const;
 
-private:
+  private:
     ManualScheduler scheduler_;
     ScopedScheduler installed_{scheduler_};
     std::unique_ptr<FakeBackend> fake_;

@@ -13,7 +13,7 @@ Q_IMPORT_QML_PLUGIN(Orvanel_CommunityPlugin)
 
 class Setup : public QObject {
     Q_OBJECT
-public slots:
+  public slots:
     void applicationAvailable() { harness_ = std::make_unique<orvanel::test::Harness>(); }
     void qmlEngineAvailable(QQmlEngine* engine) {
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -24,7 +24,7 @@ public slots:
     // Runs while the application still exists, which the fake backend's sockets need.
     void cleanupTestCase() { harness_.reset(); }
 
-private:
+  private:
     std::unique_ptr<orvanel::test::Harness> harness_;
 };
 
