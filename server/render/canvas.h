@@ -13,11 +13,17 @@ namespace orvanel::render {
 // Runs body(y0, y1) over [0, rows) split into contiguous bands, one per thread.
 void parallelRows(int threads, int rows, const std::function<void(int y0, int y1)>& body);
 
+// The frame designs are drawn for: a 1080 x 1920 phone, whose shorter side is one layout unit. Every
+// frame keeps that frame's diagonal in layout units, so fields and patterns scale with the diagonal and a
+// design keeps its grain at any size and aspect; elements are sized from the shorter side instead.
+inline constexpr float kReferenceUnitPx = 1080.f;
+inline const float kReferenceDiagonal = std::hypot(1.f, 16.f / 9.f);
+
 struct Canvas {
     Canvas(int width, int height, int threads);
 
     int width, height, threads;
-    float unitPx; // pixels per layout unit: the shorter side is one unit
+    float unitPx; // pixels per layout unit
     Vec2 extent;  // the frame in layout units
     std::vector<Rgb> pixels;
 
@@ -53,7 +59,7 @@ template <typename T> struct Field {
     }
     T sample(Vec2 p) const {
         const float fx = p.x * unitPx - 0.5f, fy = p.y * unitPx - 0.5f;
-        const float x0 = std::floor(fx), y0 = std::floor(fy);
+        const float x0 = floorOf(fx), y0 = floorOf(fy);
         const float tx = fx - x0, ty = fy - y0;
         const int ix = int(x0), iy = int(y0);
         const T top = lerp(at(ix, iy), at(ix + 1, iy), tx);
@@ -78,8 +84,15 @@ template <typename T> struct Field {
     }
 };
 
-// Evaluates fn over the canvas's frame at 1/factor of its resolution.
-template <typename T, typename Fn> Field<T> makeField(const Canvas& canvas, int factor, Fn fn) {
+// Pixels per field cell for a field drawn with cells of `factor` pixels on the reference frame: the same
+// cells in layout units at every size, so a larger frame costs no more field samples.
+inline int fieldFactor(const Canvas& canvas, int factor) {
+    return std::max(1, int(std::lround(float(factor) * canvas.unitPx / kReferenceUnitPx)));
+}
+
+// Evaluates fn over the canvas's frame with cells of `factor` pixels at the reference size.
+template <typename T, typename Fn> Field<T> makeField(const Canvas& canvas, int referenceFactor, Fn fn) {
+    const int factor = fieldFactor(canvas, referenceFactor);
     Field<T> field;
     field.width = (canvas.width + factor - 1) / factor + 1;
     field.height = (canvas.height + factor - 1) / factor + 1;
@@ -97,7 +110,8 @@ template <typename T, typename Fn> Field<T> makeField(const Canvas& canvas, int 
 // Approximates a Gaussian blur of the given radius (pixels) with three box passes.
 void blur(std::vector<Rgb>& pixels, int width, int height, float radius, int threads);
 
-// Blurs a canvas at 1/factor of its resolution and writes the result back (wide blurs are costly).
-void blurReduced(Canvas& canvas, int factor, float radius);
+// Blurs a canvas with cells of `factor` pixels at the reference size and writes the result back (wide
+// blurs are costly).
+void blurReduced(Canvas& canvas, int referenceFactor, float radius);
 
 } // namespace orvanel::render

@@ -17,52 +17,81 @@ void validate(const WallpaperParams& params) {
         params.color >= int(choices::kColors.size()) || params.element < 0 ||
         params.element >= int(choices::kElements.size()))
         throw std::invalid_argument("choice out of range");
-    if (params.width < 1 || params.height < 1 || params.width > kMaxDimension ||
-        params.height > kMaxDimension)
+    if (!drawableSize(params.width, params.height))
         throw std::invalid_argument("size out of range");
 }
 
-// Turns the hue of c by angle radians in the YIQ chroma plane (a cheap, luma-preserving rotation).
-Rgb turnHue(Rgb c, float angle) {
+// Turns the hue of c by an angle, given as its cosine and sine, in the YIQ chroma plane (a cheap,
+// luma-preserving rotation).
+Rgb turnHue(Rgb c, float cs, float sn) {
     const float y = 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
     const float i = 0.596f * c.r - 0.274f * c.g - 0.322f * c.b;
     const float q = 0.211f * c.r - 0.523f * c.g + 0.312f * c.b;
-    const float cs = std::cos(angle), sn = std::sin(angle);
     const float i2 = i * cs - q * sn, q2 = i * sn + q * cs;
     return {y + 0.956f * i2 + 0.621f * q2, y - 0.272f * i2 - 0.647f * q2, y - 1.106f * i2 + 1.703f * q2};
 }
 
+std::uint8_t toByte(float v) {
+    return std::uint8_t(std::clamp(v, 0.f, 255.f) + 0.5f);
+}
+
+// A triangular dither of about one 8-bit step from two 10-bit fields of a hash.
+float triangular(std::uint32_t a, std::uint32_t b) {
+    return float(int(a & 1023u) - int(b & 1023u)) * (1.f / 1024.f);
+}
+
+// What finishing needs per column: the vignette's share of the distance and the rainbow's hue turn.
+struct Columns {
+    std::vector<float> r2, cosine, sine;
+};
+
+Columns columnTerms(const Canvas& canvas, bool rainbow) {
+    const Vec2 centre = canvas.extent * 0.5f;
+    Columns columns;
+    for (int x = 0; x < canvas.width; ++x) {
+        const float px = (float(x) + 0.5f) / canvas.unitPx, dx = px - centre.x;
+        columns.r2.push_back(dx * dx / dot(centre, centre));
+        if (rainbow) {
+            const float angle = kTau * 0.4f * px / canvas.extent.x;
+            columns.cosine.push_back(std::cos(angle));
+            columns.sine.push_back(std::sin(angle));
+        }
+    }
+    return columns;
+}
+
 // Vignette, film grain and a triangular dither of one 8-bit step, so smooth ramps do not band. Rainbow
 // wallpapers also sweep their hues across the frame, so every area, flat grounds too, runs through
-// the spectrum.
+// the spectrum. The hue turn adds a row's angle to a column's, so both are worked out once.
 Pixels finish(const Canvas& canvas, const StyleTraits& traits, bool rainbow, std::uint32_t seed) {
     Pixels out{canvas.width, canvas.height,
                std::vector<std::uint8_t>(std::size_t(canvas.width) * canvas.height * 3)};
     const Vec2 centre = canvas.extent * 0.5f;
-    const float reach = dot(centre, centre);
+    const Columns columns = columnTerms(canvas, rainbow);
+    const float grainScale = traits.grain / 255.f, grainShift = 0.5f * traits.grain;
     parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const std::uint32_t rowHash = hash32(std::uint32_t(y) + seed * 0x85EBCA77U);
             const float dy = (float(y) + 0.5f) / canvas.unitPx - centre.y;
+            const float rowR2 = dy * dy / dot(centre, centre);
+            const float rowAngle = kTau * 0.8f * (dy + centre.y) / canvas.extent.y;
+            const float rowCos = std::cos(rowAngle), rowSin = std::sin(rowAngle);
+            const Rgb* in = &canvas.pixels[std::size_t(y) * canvas.width];
+            std::uint8_t* out8 = &out.rgb[std::size_t(y) * canvas.width * 3];
             for (int x = 0; x < canvas.width; ++x) {
-                const float px = (float(x) + 0.5f) / canvas.unitPx, dx = px - centre.x;
-                const float r2 = (dx * dx + dy * dy) / reach;
+                const float r2 = columns.r2[std::size_t(x)] + rowR2;
                 const float shade = 1.f - traits.vignette * r2 * std::sqrt(r2);
                 // Two hashes give the grain and an independent triangular dither for each channel.
                 const std::uint32_t h1 = hash32(std::uint32_t(x) * 0x9E3779B1U ^ rowHash), h2 = hash32(h1);
-                const float grain = (float(h1 & 255u) / 255.f - 0.5f) * traits.grain;
-                const float dither[] = {float(int((h1 >> 8) & 1023u) - int((h1 >> 18) & 1023u)) / 1024.f,
-                                        float(int(h2 & 1023u) - int((h2 >> 10) & 1023u)) / 1024.f,
-                                        float(int((h2 >> 20) & 1023u) - int((h1 >> 22) & 1023u)) / 1024.f};
-                Rgb c = canvas.at(x, y) * shade;
-                if (rainbow)
-                    c = turnHue(
-                        c, kTau * (0.8f * (dy + centre.y) / canvas.extent.y + 0.4f * px / canvas.extent.x));
-                std::uint8_t* out8 = &out.rgb[(std::size_t(y) * canvas.width + x) * 3];
-                const float channels[] = {c.r, c.g, c.b};
-                for (int i = 0; i < 3; ++i)
-                    out8[i] =
-                        std::uint8_t(std::clamp(channels[i] * 255.f + grain + dither[i], 0.f, 255.f) + 0.5f);
+                const float grain = float(h1 & 255u) * grainScale - grainShift;
+                Rgb c = in[x] * shade;
+                if (rainbow) {
+                    const float cs = columns.cosine[std::size_t(x)], sn = columns.sine[std::size_t(x)];
+                    c = turnHue(c, cs * rowCos - sn * rowSin, sn * rowCos + cs * rowSin);
+                }
+                out8[x * 3] = toByte(c.r * 255.f + grain + triangular(h1 >> 8, h1 >> 18));
+                out8[x * 3 + 1] = toByte(c.g * 255.f + grain + triangular(h2, h2 >> 10));
+                out8[x * 3 + 2] = toByte(c.b * 255.f + grain + triangular(h2 >> 20, h1 >> 22));
             }
         }
     });
