@@ -27,6 +27,11 @@ struct Canvas {
     Vec2 extent;  // the frame in layout units
     std::vector<Rgb> pixels;
 
+    // Pixels per layout unit for fine detail (stars, scanlines, fibres, specks): the frame's own up to
+    // the reference size, so detail never falls below a pixel, and the reference's above it, so detail
+    // keeps its size in the design on larger frames.
+    float detailUnitPx() const { return std::min(unitPx, kReferenceUnitPx); }
+
     Rgb& at(int x, int y) { return pixels[std::size_t(y) * width + x]; }
     Rgb at(int x, int y) const { return pixels[std::size_t(y) * width + x]; }
     // Layout position of a pixel's centre.
@@ -84,10 +89,10 @@ template <typename T> struct Field {
     }
 };
 
-// Pixels per field cell for a field drawn with cells of `factor` pixels on the reference frame: the same
-// cells in layout units at every size, so a larger frame costs no more field samples.
+// Pixels per field cell for a field drawn with cells of `factor` pixels on the reference frame: on larger
+// frames the same cells in layout units, so they cost no more field samples than the reference.
 inline int fieldFactor(const Canvas& canvas, int factor) {
-    return std::max(1, int(std::lround(float(factor) * canvas.unitPx / kReferenceUnitPx)));
+    return std::max(factor, int(std::lround(float(factor) * canvas.unitPx / kReferenceUnitPx)));
 }
 
 // Evaluates fn over the canvas's frame with cells of `factor` pixels at the reference size.

@@ -32,7 +32,9 @@ Rgb turnHue(Rgb c, float cs, float sn) {
 }
 
 std::uint8_t toByte(float v) {
-    return std::uint8_t(std::clamp(v, 0.f, 255.f) + 0.5f);
+    v = v > 0.f ? v : 0.f;
+    v = v < 255.f ? v : 255.f;
+    return std::uint8_t(int(v + 0.5f));
 }
 
 // A triangular dither of about one 8-bit step from two 10-bit fields of a hash.
@@ -60,39 +62,70 @@ Columns columnTerms(const Canvas& canvas, bool rainbow) {
     return columns;
 }
 
+// One row's shade and each channel's grain and dither, in 8-bit steps. Plain loops over unaliased
+// arrays, which the compiler turns into vector instructions.
+struct RowTerms {
+    explicit RowTerms(int width) : buffer(std::size_t(width) * 4) {}
+    std::vector<float> buffer;
+    float* shade() { return buffer.data(); }
+    float* noise(int channel) { return buffer.data() + buffer.size() / 4 * std::size_t(channel + 1); }
+};
+
+void rowTerms(const float* __restrict columnR2, float rowR2, float vignette, float grainScale,
+              float grainShift, std::uint32_t rowHash, int width, float* __restrict shade,
+              float* __restrict red, float* __restrict green, float* __restrict blue) {
+    for (int x = 0; x < width; ++x) {
+        const float r2 = columnR2[x] + rowR2;
+        shade[x] = (1.f - vignette * r2 * std::sqrt(r2)) * 255.f;
+        // Two hashes give the grain and an independent triangular dither for each channel.
+        const std::uint32_t h1 = hash32(std::uint32_t(x) * 0x9E3779B1U ^ rowHash), h2 = hash32(h1);
+        const float grain = float(int(h1 & 255u)) * grainScale - grainShift;
+        red[x] = grain + triangular(h1 >> 8, h1 >> 18);
+        green[x] = grain + triangular(h2, h2 >> 10);
+        blue[x] = grain + triangular(h2 >> 20, h1 >> 22);
+    }
+}
+
+void writeRow(const float* __restrict in, const float* __restrict shade, const float* __restrict red,
+              const float* __restrict green, const float* __restrict blue, int width,
+              std::uint8_t* __restrict out) {
+    for (int x = 0; x < width; ++x) {
+        out[x * 3] = toByte(in[x * 3] * shade[x] + red[x]);
+        out[x * 3 + 1] = toByte(in[x * 3 + 1] * shade[x] + green[x]);
+        out[x * 3 + 2] = toByte(in[x * 3 + 2] * shade[x] + blue[x]);
+    }
+}
+
 // Vignette, film grain and a triangular dither of one 8-bit step, so smooth ramps do not band. Rainbow
 // wallpapers also sweep their hues across the frame, so every area, flat grounds too, runs through
 // the spectrum. The hue turn adds a row's angle to a column's, so both are worked out once.
 Pixels finish(const Canvas& canvas, const StyleTraits& traits, bool rainbow, std::uint32_t seed) {
-    Pixels out{canvas.width, canvas.height,
-               std::vector<std::uint8_t>(std::size_t(canvas.width) * canvas.height * 3)};
+    const int width = canvas.width;
+    Pixels out{width, canvas.height, std::vector<std::uint8_t>(std::size_t(width) * canvas.height * 3)};
     const Vec2 centre = canvas.extent * 0.5f;
     const Columns columns = columnTerms(canvas, rainbow);
-    const float grainScale = traits.grain / 255.f, grainShift = 0.5f * traits.grain;
     parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
+        RowTerms terms(width);
+        std::vector<Rgb> turned(rainbow ? std::size_t(width) : 0);
         for (int y = y0; y < y1; ++y) {
             const std::uint32_t rowHash = hash32(std::uint32_t(y) + seed * 0x85EBCA77U);
             const float dy = (float(y) + 0.5f) / canvas.unitPx - centre.y;
-            const float rowR2 = dy * dy / dot(centre, centre);
-            const float rowAngle = kTau * 0.8f * (dy + centre.y) / canvas.extent.y;
-            const float rowCos = std::cos(rowAngle), rowSin = std::sin(rowAngle);
-            const Rgb* in = &canvas.pixels[std::size_t(y) * canvas.width];
-            std::uint8_t* out8 = &out.rgb[std::size_t(y) * canvas.width * 3];
-            for (int x = 0; x < canvas.width; ++x) {
-                const float r2 = columns.r2[std::size_t(x)] + rowR2;
-                const float shade = 1.f - traits.vignette * r2 * std::sqrt(r2);
-                // Two hashes give the grain and an independent triangular dither for each channel.
-                const std::uint32_t h1 = hash32(std::uint32_t(x) * 0x9E3779B1U ^ rowHash), h2 = hash32(h1);
-                const float grain = float(h1 & 255u) * grainScale - grainShift;
-                Rgb c = in[x] * shade;
-                if (rainbow) {
+            rowTerms(columns.r2.data(), dy * dy / dot(centre, centre), traits.vignette, traits.grain / 255.f,
+                     0.5f * traits.grain, rowHash, width, terms.shade(), terms.noise(0), terms.noise(1),
+                     terms.noise(2));
+            const Rgb* in = &canvas.pixels[std::size_t(y) * width];
+            if (rainbow) {
+                const float rowAngle = kTau * 0.8f * (dy + centre.y) / canvas.extent.y;
+                const float rowCos = std::cos(rowAngle), rowSin = std::sin(rowAngle);
+                for (int x = 0; x < width; ++x) {
                     const float cs = columns.cosine[std::size_t(x)], sn = columns.sine[std::size_t(x)];
-                    c = turnHue(c, cs * rowCos - sn * rowSin, sn * rowCos + cs * rowSin);
+                    turned[std::size_t(x)] =
+                        turnHue(in[x], cs * rowCos - sn * rowSin, sn * rowCos + cs * rowSin);
                 }
-                out8[x * 3] = toByte(c.r * 255.f + grain + triangular(h1 >> 8, h1 >> 18));
-                out8[x * 3 + 1] = toByte(c.g * 255.f + grain + triangular(h2, h2 >> 10));
-                out8[x * 3 + 2] = toByte(c.b * 255.f + grain + triangular(h2 >> 20, h1 >> 22));
+                in = turned.data();
             }
+            writeRow(&in->r, terms.shade(), terms.noise(0), terms.noise(1), terms.noise(2), width,
+                     &out.rgb[std::size_t(y) * width * 3]);
         }
     });
     return out;

@@ -40,7 +40,7 @@ void cosmic(Scene& scene) {
         return pal.shine(night, mix(pal.tone(0.35f), pal.glow(q.x), q.y), density * 0.95f);
     });
     const std::uint32_t starSeed = ns + 11;
-    const float starCell = 6.f / kReferenceUnitPx;
+    const float starCell = 6.f / canvas.detailUnitPx();
     canvas.fill([&](Vec2 p) {
         Rgb c = nebula.sample(p);
         const int sx = int(floorOf(p.x / starCell)), sy = int(floorOf(p.y / starCell));
@@ -49,7 +49,7 @@ void cosmic(Scene& scene) {
             const Vec2 at{(float(sx) + 0.3f + 0.4f * hashUnit(sx, sy, starSeed + 1)) * starCell,
                           (float(sy) + 0.3f + 0.4f * hashUnit(sx, sy, starSeed + 2)) * starCell};
             const float brightness = std::pow((chance - 0.93f) / 0.07f, 3.f);
-            const float d = length(p - at) * kReferenceUnitPx;
+            const float d = length(p - at) * canvas.detailUnitPx();
             c = pal.shine(c, pal.glow(0.9f), brightness * std::exp(-d * d * 0.8f));
         }
         const float d = constellation.at(p).distance;
@@ -143,11 +143,11 @@ void hologram(Scene& scene) {
         return fromOklch({light + 0.07f * sheen * calm, chroma * (0.75f + 0.25f * sheen),
                           anchor.h + spread * sheen * calm});
     });
-    const float shift = 3.f / kReferenceUnitPx;
+    const float shift = 3.f / canvas.detailUnitPx();
     const Rgb line = pal.isNeutral() && !pal.isLightGround() ? pal.glow(0.9f) : pal.tone(0.2f);
     canvas.fill([&](Vec2 p) {
         Rgb c = field.sample(p);
-        const float scan = (int(p.y * kReferenceUnitPx) % 4 == 0) ? 0.94f : 1.f;
+        const float scan = (int(p.y * canvas.detailUnitPx()) % 4 == 0) ? 0.94f : 1.f;
         // The outline split into its colour channels, as a hologram's misregistered layers.
         const float d = hero.at(p).distance;
         if (std::abs(d) < 0.01f) {
@@ -290,13 +290,14 @@ void grunge(Scene& scene) {
                 ? smoothstep(0.93f, 0.99f, valueNoise({r.x * 2.f, r.y * 260.f}, ns + 2)) * w.scratchable
                 : 0.f;
         c = mix(c, pal.tone(0.95f), scratch * 0.6f);
-        const int px = int(p.x * kReferenceUnitPx / 3.f), py = int(p.y * kReferenceUnitPx / 3.f);
+        const int px = int(p.x * canvas.detailUnitPx() / 3.f), py = int(p.y * canvas.detailUnitPx() / 3.f);
         const float speck = hashUnit(px, py, ns + 4);
         if (speck > 0.996f)
             c = c * 0.35f;
         // Sprayed through a stencil: a hard core with an overspray of droplets.
         const float d = stencil.at(p).distance;
-        const float droplets = hashUnit(int(p.x * kReferenceUnitPx), int(p.y * kReferenceUnitPx), ns + 5);
+        const float droplets =
+            hashUnit(int(p.x * canvas.detailUnitPx()), int(p.y * canvas.detailUnitPx()), ns + 5);
         const float overspray = smoothstep(0.03f, 0.f, d) * (droplets > 0.8f ? 1.f : 0.f) * 0.8f;
         const float sprayed =
             std::max(coverage(d + 0.002f * (st.y - 0.5f), canvas) * (0.75f + 0.25f * st.x), overspray);
@@ -327,7 +328,8 @@ void woven(Scene& scene) {
         const float tuck = 0.75f + 0.25f * std::sin(kPi * along);
         const float fibre =
             0.06f *
-            (hashUnit(warpOnTop ? cx : cy, int((warpOnTop ? p.y : p.x) * kReferenceUnitPx / 2.f), ns) - 0.5f);
+            (hashUnit(warpOnTop ? cx : cy, int((warpOnTop ? p.y : p.x) * canvas.detailUnitPx() / 2.f), ns) -
+             0.5f);
         float t = warpOnTop ? warpTone + 0.08f * hashUnit(cx, 0, ns + 1)
                             : weftTone + 0.08f * hashUnit(cy, 0, ns + 2);
         Rgb c = pal.tone(mixf(0.4f, t, 0.4f + 0.6f * calm));
