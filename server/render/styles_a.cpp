@@ -121,8 +121,9 @@ void minimalist(Scene& scene) {
     const Rgb lit = pal.tone(groundTone + 0.06f), shaded = pal.tone(groundTone - 0.12f);
     const float lightAngle = scene.rng.range(0, kTau);
     const Vec2 lightDir{std::cos(lightAngle), std::sin(lightAngle)};
-    canvas.fill(
-        [&](Vec2 p) { return mix(lit, shaded, 0.5f + 0.5f * dot(p - e * 0.5f, lightDir) / (0.5f * e.y)); });
+    canvas.fill([&](Vec2 p) {
+        return mix(lit, shaded, 0.5f + 0.5f * dot(p - e * 0.5f, lightDir) / (0.5f * std::max(e.x, e.y)));
+    });
     // On a desktop the larger figure keeps to the left third, clear of the centre-right.
     const bool left = scene.landscape > 0.5f || scene.rng.unit() < 0.5f;
     const float third = left ? 1.f / 3.f : 2.f / 3.f;
@@ -276,7 +277,8 @@ void blurred(Scene& scene) {
     const float lightAngle = scene.rng.range(0, kTau);
     const Vec2 lightDir{std::cos(lightAngle), std::sin(lightAngle)};
     canvas.fill([&](Vec2 p) {
-        return mix(lit, shaded, clamp01(0.5f + 0.5f * dot(p - e * 0.5f, lightDir) / (0.5f * e.y)));
+        return mix(lit, shaded,
+                   clamp01(0.5f + 0.5f * dot(p - e * 0.5f, lightDir) / (0.5f * std::max(e.x, e.y))));
     });
     std::vector<Motif> shapes = scene.scatter(4, 0.2f, 0.45f);
     shapes.push_back(scene.hero(0.34f));

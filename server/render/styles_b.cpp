@@ -591,7 +591,8 @@ void pinstripe(Scene& scene) {
         };
         const float outside = stripe(outer, 0.0009f) * (0.35f + 0.65f * scene.calm(p));
         const float inside = stripe(inner, 0.0013f);
-        const Rgb ground = mix(groundLit, groundShade, clamp01(0.5f + dot(p - e * 0.5f, lightDir) / e.y));
+        const Rgb ground =
+            mix(groundLit, groundShade, clamp01(0.5f + dot(p - e * 0.5f, lightDir) / std::max(e.x, e.y)));
         const Rgb outerInk = int(floorOf(dot(p, outer) / pitch)) % 7 == 0 ? accent : inkOut;
         const Rgb a = mix(ground, outerInk, outside), b = mix(ground * 1.2f, inkIn, inside);
         return mix(a, b, in);
