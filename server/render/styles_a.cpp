@@ -180,7 +180,10 @@ void textured(Scene& scene) {
 void dynamic(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
-    const float angle = scene.rng.range(0.6f, 1.05f) * (scene.rng.unit() < 0.5f ? -1.f : 1.f);
+    // Steep on a phone, shallow on a desktop: the streaks run along the frame's longer side.
+    const float steep = scene.rng.range(0.6f, 1.05f);
+    const float angle =
+        (scene.landscape > 0.5f ? kPi * 0.5f - steep : steep) * (scene.rng.unit() < 0.5f ? -1.f : 1.f);
     const Vec2 along{std::cos(angle), std::sin(angle)}, across{-along.y, along.x};
     const std::uint32_t ns = scene.noiseSeed;
     const auto streaks = makeField<float>(canvas, 2, [&](Vec2 p) {
@@ -202,9 +205,9 @@ void dynamic(Scene& scene) {
         const float s = scene.rng.range(-0.55f, 0.75f);
         const Vec2 c =
             middle + along * (s * std::max(e.x, e.y) * 0.5f) + across * scene.rng.range(-0.12f, 0.12f);
-        flying.push_back({scene.params.element, c,
-                          scene.shortSide() * mixf(0.04f, 0.16f, std::pow(scene.rng.unit(), 1.5f)),
-                          angle + kPi * 0.5f});
+        flying.push_back(scene.keepInFrame(
+            {scene.params.element, c,
+             scene.shortSide() * mixf(0.04f, 0.16f, std::pow(scene.rng.unit(), 1.5f)), angle + kPi * 0.5f}));
     }
     for (int echo = 4; echo >= 0; --echo) {
         std::vector<Motif> layer = flying;
