@@ -196,16 +196,15 @@ void digital(Scene& scene) {
              pal.isNeutral() ? 0 : int(scene.rng.range(0.003f, 0.01f) * float(canvas.width)) + 1,
              scene.rng.unit() < 0.3f});
     }
-    const std::vector<Rgb> source = canvas.pixels;
+    // Every band reads the row as it was before any band moved it.
     parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y)
+        std::vector<Rgb> source(std::size_t(canvas.width));
+        for (int y = y0; y < y1; ++y) {
+            std::copy_n(&canvas.at(0, y), canvas.width, source.begin());
             for (const Band& band : bands) {
                 if (y < band.top || y >= band.bottom)
                     continue;
-                auto from = [&](int x) {
-                    return source[std::size_t(y) * canvas.width +
-                                  std::size_t(std::clamp(x, 0, canvas.width - 1))];
-                };
+                auto from = [&](int x) { return source[std::size_t(std::clamp(x, 0, canvas.width - 1))]; };
                 Rgb held{};
                 for (int x = 0; x < canvas.width; ++x) {
                     const int sx = x - band.shift;
@@ -218,6 +217,7 @@ void digital(Scene& scene) {
                     canvas.at(x, y) = c;
                 }
             }
+        }
     });
 }
 
