@@ -3,7 +3,7 @@
 #pragma once
 
 #include "imagelistmodel.h"
-#include "platform/scheduler.h"
+#include "scheduler/scheduler.h"
 
 #include <QObject>
 #include <QSet>

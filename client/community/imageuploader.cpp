@@ -1,8 +1,8 @@
 #include "imageuploader.h"
 
 #include "backend/backend.h"
+#include "backend/blockingread.h"
 #include "backend/httptransfer.h"
-#include "blockingread.h"
 #include "imagedata.h"
 
 #include <QCoreApplication>

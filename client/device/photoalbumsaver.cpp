@@ -1,7 +1,7 @@
 #include "photoalbumsaver.h"
 
+#include "backend/blockingread.h"
 #include "backend/httptransfer.h"
-#include "community/blockingread.h"
 
 #include <QPromise>
 #include <QtConcurrent/QtConcurrentRun>

@@ -2,7 +2,7 @@
 
 #include "backend/backend.h"
 #include "imageaddress.h"
-#include "observedfield.h"
+#include "platform/observedfield.h"
 
 #include <QDateTime>
 #include <QJsonDocument>

@@ -4,7 +4,7 @@
 
 #include "backend/httptransfer.h"
 #include "generationrecords.h"
-#include "platform/scheduler.h"
+#include "scheduler/scheduler.h"
 
 #include <QObject>
 #include <QStringList>

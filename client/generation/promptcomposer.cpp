@@ -1,6 +1,6 @@
 #include "promptcomposer.h"
 
-#include "observedfield.h"
+#include "platform/observedfield.h"
 #include "wallpaper_choices.h"
 
 #include <QHash>

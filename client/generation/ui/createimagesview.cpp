@@ -1,7 +1,7 @@
 #include "createimagesview.h"
 
 #include "community/imageuploader.h"
-#include "generation/observedfield.h"
+#include "platform/observedfield.h"
 #include "platform/reviewprompt.h"
 #include "platform/usagesignals.h"
 

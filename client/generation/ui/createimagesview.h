@@ -8,7 +8,7 @@
 #include "generation/createimageviewmodel.h"
 #include "generation/promptcomposer.h"
 #include "platform/feedbackgenerator.h"
-#include "platform/scheduler.h"
+#include "scheduler/scheduler.h"
 
 #include <QLoggingCategory>
 #include <QObject>

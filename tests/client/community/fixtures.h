@@ -4,7 +4,7 @@
 
 #include "backend/backend.h"
 #include "community/imagedata.h"
-#include "platform/scheduler.h"
+#include "scheduler/scheduler.h"
 #include "support/fakebackend.h"
 
 #include <QStringList>

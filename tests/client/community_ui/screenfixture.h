@@ -5,7 +5,7 @@
 #include "backend/backend.h"
 #include "community/imagedata.h"
 #include "platform/feedbackgenerator.h"
-#include "platform/scheduler.h"
+#include "scheduler/scheduler.h"
 #include "support/encodedimage.h"
 #include "support/fakebackend.h"
 
