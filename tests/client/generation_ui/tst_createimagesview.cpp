@@ -1,6 +1,7 @@
 // The generation screen's flow and clocks, driven in virtual time against the fake backend.
 #include "backend/backend.h"
 #include "generation/ui/createimagesview.h"
+#include "limits/limits.h"
 #include "platform/feedbackgenerator.h"
 #include "platform/reviewprompt.h"
 #include "platform/usagesignals.h"
@@ -40,7 +41,7 @@ class Fixture {
         view.reset();
         client->cancelGeneration();
         QTest::qWait(20);
-        scheduler.advance(CreateImageViewModel::kLongestPollDelay);
+        scheduler.advance(limits::kLongestPollDelay);
         QThreadPool::globalInstance()->waitForDone();
         backend::overrideBaseUrl(QUrl());
     }
