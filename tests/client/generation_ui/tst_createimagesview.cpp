@@ -106,7 +106,7 @@ class CreateImagesViewTest : public QObject {
         f.advanceTo(34360);
         QVERIFY(f.view->showTimeoutDialog());
         QVERIFY(!f.view->isWrappingTimerRunning());
-        QCOMPARE(f.view->progress(), CreateImagesView::kSoftCap);
+        QCOMPARE(f.view->progress(), GenerationClocks::kSoftCap);
 
         // Unanswered, the next progress tick re-arms the countdown, which asks again 31 s later.
         f.advanceTo(34440);
@@ -130,6 +130,42 @@ class CreateImagesViewTest : public QObject {
         QVERIFY(!f.view->showTimeoutDialog());
         f.advanceTo(71000);
         QVERIFY(f.view->showTimeoutDialog());
+    }
+
+    // Chosen after the attempt has ended, "Wait 30 more seconds" has nothing to wait for: the dialog
+    // does not come back over the outcome.
+    void waitingLongerAfterTheAttemptEndedDoesNotBringTheDialogBack_data() {
+        QTest::addColumn<QByteArray>("finalStatus");
+        QTest::addColumn<int>("screenState");
+        QTest::newRow("succeeded") << QByteArray(R"("status":"succeeded","images":["/img/a.png"])")
+                                   << int(CreateImagesView::Results);
+        QTest::newRow("failed") << QByteArray(R"("status":"failed","error":"The renderer is down")")
+                                << int(CreateImagesView::Choosing);
+    }
+    void waitingLongerAfterTheAttemptEndedDoesNotBringTheDialogBack() {
+        QFETCH(QByteArray, finalStatus);
+        QFETCH(int, screenState);
+        Fixture f;
+        f.fake.enqueue(kCreatePath,
+                       ScriptedResponse::json(202, R"({"jobId":"j","status":"queued","pollAfterMs":40000})"));
+        f.view->generate();
+        QTRY_VERIFY(f.client->queueStatusMessage().has_value()); // the poll is due at 40 s
+        f.advanceTo(34360);
+        QVERIFY(f.view->showTimeoutDialog());
+        finalStatus.replace("/img/", f.fake.baseUrl().toString().toUtf8() + "/img/");
+        f.fake.enqueue("/api/create-images-status",
+                       ScriptedResponse::json(200, R"({"jobId":"j",)" + finalStatus + "}"));
+        f.advanceTo(40000);
+        QTRY_VERIFY(!f.view->isGenerationTaskRunning());
+        QCOMPARE(int(f.view->screenState()), screenState);
+        QVERIFY(f.view->showTimeoutDialog()); // still open over the outcome
+
+        f.view->answerTimeoutDialog(CreateImagesView::WaitLonger);
+        QVERIFY(!f.view->showTimeoutDialog());
+        QVERIFY(!f.view->isWrappingTimerRunning());
+        f.advance(120000);
+        QVERIFY(!f.view->showTimeoutDialog());
+        QCOMPARE(int(f.view->screenState()), screenState);
     }
 
     void statusTextRotatesEveryThreeSecondsAndStopsAtTheLast() {
