@@ -1,11 +1,10 @@
 // The generation screen's flow and clocks, driven in virtual time against the fake backend.
-#include "backend/backend.h"
 #include "generation/ui/createimagesview.h"
 #include "limits/limits.h"
 #include "platform/feedbackgenerator.h"
 #include "platform/reviewprompt.h"
 #include "platform/usagesignals.h"
-#include "support/fakebackend.h"
+#include "support/backendonvirtualtime.h"
 
 #include <QSettings>
 #include <QSignalSpy>
@@ -26,10 +25,9 @@ ScriptedResponse directImages(const QUrl& base) {
 }
 
 // One screen on the run's client, the backend faked, time virtual.
-class Fixture {
+class Fixture : public BackendOnVirtualTime {
   public:
     Fixture() {
-        backend::overrideBaseUrl(fake.baseUrl());
         client = std::make_unique<CreateImageViewModel>();
         view = makeView();
         FeedbackGenerator::resetForTesting();
@@ -43,7 +41,6 @@ class Fixture {
         QTest::qWait(20);
         scheduler.advance(limits::kLongestPollDelay);
         QThreadPool::globalInstance()->waitForDone();
-        backend::overrideBaseUrl(QUrl());
     }
 
     std::unique_ptr<CreateImagesView> makeView() {
@@ -59,9 +56,6 @@ class Fixture {
     // Moves virtual time to an absolute moment since the fixture began.
     void advanceTo(qint64 ms) { scheduler.advance(Milliseconds(ms - scheduler.nowMs())); }
 
-    ManualScheduler scheduler;
-    ScopedScheduler scope{scheduler};
-    FakeBackend fake;
     std::unique_ptr<CreateImageViewModel> client;
     std::unique_ptr<CreateImagesView> view;
 };
