@@ -47,11 +47,6 @@ class CreateImageViewModel : public QObject {
     };
     Q_ENUM(GenerationOutcome)
 
-    // Both requests give up after this long; a time-out fails the attempt with "The request timed out.".
-    static constexpr Milliseconds kRequestTimeout{90'000};
-    // The longest wait between polls: a larger delay suggested by the backend is waited as this.
-    static constexpr Milliseconds kLongestPollDelay{60'000};
-
     // Builds both endpoint addresses from the backend's base address as it is now.
     explicit CreateImageViewModel(QObject* parent = nullptr);
 
