@@ -181,7 +181,7 @@ Pixels contactSheet(const std::vector<Pixels>& cells, const std::vector<std::str
     for (std::size_t i = 0; i < text.alpha.size(); ++i)
         for (int c = 0; c < 3; ++c) {
             std::uint8_t& v = sheet.rgb[i * 3 + std::size_t(c)];
-            v = std::uint8_t(float(v) + (235.f - float(v)) * text.alpha[i]);
+            v = std::uint8_t(float(v) + (235.f - float(v)) * float(text.alpha[i]) / 255.f);
         }
     return sheet;
 }
