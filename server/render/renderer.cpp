@@ -4,9 +4,13 @@
 #include "stylekit.h"
 #include "wallpaper_choices.h"
 
+#include <cstring>
 #include <stdexcept>
 #include <thread>
 #include <turbojpeg.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace orvanel::render {
 
@@ -89,7 +93,39 @@ void rowTerms(const float* __restrict columnR2, float rowR2, float vignette, flo
 void writeRow(const float* __restrict in, const float* __restrict shade, const float* __restrict red,
               const float* __restrict green, const float* __restrict blue, int width,
               std::uint8_t* __restrict out) {
-    for (int x = 0; x < width; ++x) {
+    int x = 0;
+#if defined(__SSE2__)
+    // Four pixels at a time: the planar shade and noise are interleaved to the pixels' r, g, b order,
+    // then the same multiply, add, clamp, round and truncate as the loop below.
+    const __m128 zero = _mm_setzero_ps(), top = _mm_set1_ps(255.f), half = _mm_set1_ps(0.5f);
+    for (; x + 4 <= width; x += 4) {
+        const __m128 s = _mm_loadu_ps(shade + x);
+        const __m128 r = _mm_loadu_ps(red + x), g = _mm_loadu_ps(green + x), b = _mm_loadu_ps(blue + x);
+        const __m128 rgLow = _mm_unpacklo_ps(r, g),
+                     rgHigh = _mm_unpackhi_ps(r, g); // r0 g0 r1 g1, r2 g2 r3 g3
+        const __m128 shades[3] = {_mm_shuffle_ps(s, s, _MM_SHUFFLE(1, 0, 0, 0)),
+                                  _mm_shuffle_ps(s, s, _MM_SHUFFLE(2, 2, 1, 1)),
+                                  _mm_shuffle_ps(s, s, _MM_SHUFFLE(3, 3, 3, 2))};
+        const __m128 noise[3] = {
+            _mm_shuffle_ps(rgLow, _mm_shuffle_ps(b, rgLow, _MM_SHUFFLE(2, 2, 0, 0)), _MM_SHUFFLE(2, 0, 1, 0)),
+            _mm_shuffle_ps(_mm_shuffle_ps(rgLow, b, _MM_SHUFFLE(1, 1, 3, 3)), rgHigh,
+                           _MM_SHUFFLE(1, 0, 2, 0)),
+            _mm_shuffle_ps(_mm_shuffle_ps(b, rgHigh, _MM_SHUFFLE(2, 2, 2, 2)),
+                           _mm_shuffle_ps(rgHigh, b, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(2, 0, 2, 0))};
+        __m128i values[3];
+        for (int k = 0; k < 3; ++k) {
+            __m128 v = _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(in + x * 3 + k * 4), shades[k]), noise[k]);
+            v = _mm_min_ps(_mm_max_ps(v, zero), top);
+            values[k] = _mm_cvttps_epi32(_mm_add_ps(v, half));
+        }
+        const __m128i bytes =
+            _mm_packus_epi16(_mm_packs_epi32(values[0], values[1]), _mm_packs_epi32(values[2], values[2]));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x * 3), bytes);
+        const std::int32_t last = _mm_cvtsi128_si32(_mm_srli_si128(bytes, 8));
+        std::memcpy(out + x * 3 + 8, &last, 4);
+    }
+#endif
+    for (; x < width; ++x) {
         out[x * 3] = toByte(in[x * 3] * shade[x] + red[x]);
         out[x * 3 + 1] = toByte(in[x * 3 + 1] * shade[x] + green[x]);
         out[x * 3 + 2] = toByte(in[x * 3 + 2] * shade[x] + blue[x]);
