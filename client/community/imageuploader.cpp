@@ -1,9 +1,10 @@
 #include "imageuploader.h"
 
 #include "backend/backend.h"
+#include "backend/blockingread.h"
 #include "backend/httptransfer.h"
-#include "blockingread.h"
 #include "imagedata.h"
+#include "limits/limits.h"
 
 #include <QCoreApplication>
 #include <QUuid>
@@ -24,7 +25,7 @@ QString readableHeaders(const QList<QPair<QByteArray, QByteArray>>& headers) {
 }
 
 QCoro::Task<void> postUpload(QNetworkRequest request, QByteArray body) {
-    const HttpResult result = co_await exchange(request, "POST", body, ImageUploader::kUploadTimeout);
+    const HttpResult result = co_await exchange(request, "POST", body, limits::kRequestTimeout);
     const bool answered = !result.error;
     if (result.error && result.error->code != TransportErrorCode::badServerResponse) {
         qCInfo(lcCommunity).noquote() << "Error uploading: " + result.error->description;
@@ -68,7 +69,7 @@ void ImageUploader::uploadImage(const QString& address) {
     const QByteArray boundary = makeBoundary();
     QByteArray body = multipartBody(boundary, *bytes);
     onMainThread([boundary, body = std::move(body)]() {
-        QNetworkRequest request(backend::url(Endpoint::upload));
+        QNetworkRequest request = makeRequest(backend::url(Endpoint::upload));
         request.setRawHeader("Content-Type", "multipart/form-data; boundary=" + boundary);
         postUpload(request, body);
     });
