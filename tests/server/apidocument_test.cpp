@@ -81,17 +81,19 @@ std::string faultsOf(const json& document, const json& schema, const json& value
     return out.str();
 }
 
-// Whether a concrete path matches a document path, where "{name}" stands for one non-empty segment.
+// Whether a concrete path matches a document path, where "{name}" stands for one or more characters
+// within a segment, up to the literal that follows it ("/images/{id}/{width}x{height}.jpg").
 bool matchesTemplate(std::string_view path, std::string_view pattern) {
     while (!pattern.empty()) {
         if (pattern.front() == '{') {
-            const auto close = pattern.find('}');
-            const auto segmentEnd = path.find('/');
-            const auto segment = path.substr(0, segmentEnd);
-            if (segment.empty())
+            pattern.remove_prefix(pattern.find('}') + 1);
+            const char until = pattern.empty() ? '/' : pattern.front();
+            std::size_t length = 0;
+            while (length < path.size() && path[length] != until && path[length] != '/')
+                ++length;
+            if (length == 0)
                 return false;
-            path.remove_prefix(segment.size());
-            pattern.remove_prefix(close + 1);
+            path.remove_prefix(length);
             continue;
         }
         if (path.empty() || path.front() != pattern.front())
@@ -102,15 +104,36 @@ bool matchesTemplate(std::string_view path, std::string_view pattern) {
     return path.empty();
 }
 
-// The document path a router pattern stands for: itself, or for a prefix route the document paths
-// under that prefix.
+std::vector<std::string_view> segmentsOf(std::string_view path) {
+    std::vector<std::string_view> segments;
+    for (std::size_t at = 0; at <= path.size();) {
+        const auto slash = std::min(path.find('/', at), path.size());
+        segments.push_back(path.substr(at, slash - at));
+        at = slash + 1;
+    }
+    return segments;
+}
+
+// Whether the router's pattern serves a document path: segment by segment, where the router's "*"
+// stands for any one segment, and a pattern ending in '/' takes any further segments.
+bool routeServes(std::string_view pattern, std::string_view documentPath) {
+    const bool prefix = pattern.ends_with('/');
+    auto wanted = segmentsOf(prefix ? pattern.substr(0, pattern.size() - 1) : pattern);
+    const auto given = segmentsOf(documentPath);
+    if (prefix ? given.size() <= wanted.size() : given.size() != wanted.size())
+        return false;
+    for (std::size_t i = 0; i < wanted.size(); ++i)
+        if (wanted[i] != "*" && wanted[i] != given[i])
+            return false;
+    return true;
+}
+
+// The document paths a router pattern serves.
 std::vector<std::string> documentPathsOf(const json& document, const std::string& pattern) {
     std::vector<std::string> paths;
-    for (const auto& [path, item] : document["paths"].items()) {
-        const bool prefix = pattern.back() == '/';
-        if (prefix ? path.rfind(pattern, 0) == 0 && path.size() > pattern.size() : path == pattern)
+    for (const auto& [path, item] : document["paths"].items())
+        if (routeServes(pattern, path))
             paths.push_back(path);
-    }
     return paths;
 }
 
@@ -275,8 +298,8 @@ TEST_F(ApiDocument, RealAnswersMatchTheDocumentedStatusesAndSchemas) {
                 << method << " " << path << " was not exercised";
 }
 
-// The checker itself: a wrong answer must show up as a fault.
-TEST(ApiDocumentChecker, FindsEachKindOfMismatch) {
+// The checker itself: a wrong answer must show up as a fault, and paths match as the router's do.
+TEST(ApiDocumentChecker, FindsEachKindOfMismatchAndMatchesPathsAsTheRouter) {
     const json document = json::parse(R"({"components":{"schemas":{"Item":{
         "type":"object","required":["id"],"additionalProperties":false,
         "properties":{"id":{"type":"integer","minimum":1},"kind":{"type":"string","enum":["a","b"]}}}}}})");
@@ -300,10 +323,37 @@ TEST(ApiDocumentChecker, FindsEachKindOfMismatch) {
         else
             EXPECT_EQ(faults.rfind(c.fault, 0), 0u) << c.value << " gave: " << faults;
     }
-    EXPECT_TRUE(matchesTemplate("/images/a.jpg", "/images/{name}"));
-    EXPECT_FALSE(matchesTemplate("/images/", "/images/{name}"));
-    EXPECT_FALSE(matchesTemplate("/images/a/b", "/images/{name}"));
-    EXPECT_FALSE(matchesTemplate("/api/images", "/api/image"));
+    const struct {
+        const char* path;
+        const char* documentPath;
+        bool matches;
+    } paths[] = {
+        {"/images/a.jpg", "/images/{name}", true},
+        {"/images/", "/images/{name}", false},
+        {"/images/a/b", "/images/{name}", false},
+        {"/api/images", "/api/image", false},
+        {"/images/ab/640x480.jpg", "/images/{id}/{width}x{height}.jpg", true},
+        {"/images/ab/640x.jpg", "/images/{id}/{width}x{height}.jpg", false},
+        {"/images/ab/640x480.png", "/images/{id}/{width}x{height}.jpg", false},
+    };
+    for (const auto& c : paths)
+        EXPECT_EQ(matchesTemplate(c.path, c.documentPath), c.matches) << c.path << " " << c.documentPath;
+    const struct {
+        const char* pattern;
+        const char* documentPath;
+        bool serves;
+    } routes[] = {
+        {"/healthz", "/healthz", true},
+        {"/healthz", "/healthz/{x}", false},
+        {"/images/", "/images/{name}", true},
+        {"/images/", "/images", false},
+        {"/images/*/", "/images/{id}/{size}.jpg", true},
+        {"/images/*/", "/images/{name}", false},
+        {"/api/*", "/api/images", true},
+        {"/api/*", "/health/images", false},
+    };
+    for (const auto& c : routes)
+        EXPECT_EQ(routeServes(c.pattern, c.documentPath), c.serves) << c.pattern << " " << c.documentPath;
 }
 
 } // namespace
