@@ -1,4 +1,5 @@
-// Maps method and path to a handler. Paths match exactly, or by prefix for routes that end in '/'.
+// Maps method and path to a handler. Paths match exactly, or by prefix for routes that end in '/'; a
+// '*' in a pattern stands for one path segment. The first route added that matches wins.
 #pragma once
 
 #include "http/limits.h"

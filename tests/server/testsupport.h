@@ -37,6 +37,8 @@ class FakeRenderer final : public Renderer {
     void hold();
     void release();
     int renders() const;
+    // The width and height of every render() so far.
+    std::vector<std::pair<int, int>> sizes() const;
     // Every render() from now on throws.
     void failAll() { failing_ = true; }
 
@@ -45,6 +47,7 @@ class FakeRenderer final : public Renderer {
     std::condition_variable released_;
     bool held_ = false;
     int renders_ = 0;
+    std::vector<std::pair<int, int>> sizes_;
     std::atomic<bool> failing_{false};
 };
 
