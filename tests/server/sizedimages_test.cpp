@@ -272,5 +272,23 @@ TEST(HttpSizedImages, BadSizesAndUnknownWallpapersAreRefused) {
     EXPECT_EQ(server.renderer().sizes().size(), 1u); // only the generation itself drew
 }
 
+TEST(HttpSizedImages, SizesInTheMakingAreBoundedAndTheRestAskedToComeBack) {
+    Settings settings;
+    settings.handlerThreads = 3; // two held in the making, one to answer
+    RunningServer server(settings);
+    const std::string id = generated(server);
+    server.renderer().hold();
+    std::thread a([&] { EXPECT_EQ(server.get("/images/" + id + "/100x100.jpg").status, 200); });
+    std::thread b([&] { EXPECT_EQ(server.get("/images/" + id + "/200x100.jpg").status, 200); });
+    server.renderer().waitUntilCalled(3); // the generation and the two sizes
+    const auto busy = server.get("/images/" + id + "/300x100.jpg");
+    EXPECT_EQ(busy.status, 503);
+    EXPECT_EQ(busy.header("retry-after"), "1");
+    server.renderer().release();
+    a.join();
+    b.join();
+    EXPECT_EQ(server.get("/images/" + id + "/300x100.jpg").status, 200);
+}
+
 } // namespace
 } // namespace orvanel::server

@@ -29,6 +29,7 @@ std::vector<std::uint8_t> FakeRenderer::render(int, int, int, std::uint64_t seed
     {
         std::unique_lock lock(mutex_);
         sizes_.emplace_back(width, height);
+        entered_.notify_all();
         released_.wait(lock, [this] { return !held_; });
         ++renders_;
     }
@@ -59,6 +60,11 @@ void FakeRenderer::release() {
         held_ = false;
     }
     released_.notify_all();
+}
+
+void FakeRenderer::waitUntilCalled(std::size_t times) {
+    std::unique_lock lock(mutex_);
+    entered_.wait(lock, [&] { return sizes_.size() >= times; });
 }
 
 std::vector<std::pair<int, int>> FakeRenderer::sizes() const {
