@@ -1,5 +1,7 @@
 #include "desktopbackground.h"
 
+#include "limits/limits.h"
+
 #include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
@@ -9,9 +11,6 @@
 namespace orvanel {
 
 namespace {
-
-// A tool that hangs (say on a dead session bus) does not hold the caller for good.
-constexpr int kToolTimeoutMs = 30'000;
 
 struct KnownDesktop {
     const char* name; // lower case, as XDG_CURRENT_DESKTOP or DESKTOP_SESSION spell it
@@ -81,7 +80,7 @@ class Tools {
         QProcess process;
         process.setProcessEnvironment(environment_);
         process.start(program, arguments);
-        if (!process.waitForFinished(kToolTimeoutMs)) {
+        if (!process.waitForFinished(int(limits::kDesktopToolTimeout.count()))) {
             process.kill();
             process.waitForFinished();
             return {false, {}, process.errorString()};

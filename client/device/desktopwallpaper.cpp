@@ -1,7 +1,8 @@
 #include "desktopwallpaper.h"
 
-#include "community/blockingread.h"
+#include "backend/blockingread.h"
 #include "desktopbackground.h"
+#include "limits/limits.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -22,8 +23,6 @@ constexpr int kMaxLongSide = 7680;
 constexpr int kMaxShortSide = 4320;
 constexpr int kMaxAspect = 4;
 constexpr int kMinSide = 16;
-// Enough to go back a few days by hand; older pictures are deleted.
-constexpr int kKeptWallpapers = 8;
 
 QString keptFolder() {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
@@ -47,7 +46,7 @@ void dropOldWallpapers(const QString& folder, const QString& kept) {
     const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files, QDir::Time);
     int newer = 0;
     for (const QFileInfo& file : files)
-        if (file.absoluteFilePath() != kept && ++newer >= kKeptWallpapers)
+        if (file.absoluteFilePath() != kept && ++newer >= limits::kKeptDesktopWallpapers)
             QFile::remove(file.absoluteFilePath());
 }
 
