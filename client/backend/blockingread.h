@@ -1,8 +1,10 @@
-// The blocking read of a whole web resource, for work that runs on a pool thread (saving, uploading).
+// The blocking read of a whole web resource, for work that runs on a pool thread (saving, uploading),
+// and the pool that such work runs on.
 #pragma once
 
 #include <QByteArray>
 #include <QString>
+#include <QThreadPool>
 #include <QUrl>
 #include <optional>
 
@@ -19,5 +21,9 @@ struct BlockingRead {
 BlockingRead readResource(const QUrl& url);
 // readResource's body alone.
 std::optional<QByteArray> readWholeResource(const QUrl& url);
+
+// Where work that blocks on a read runs: a small pool apart from the global one, so a download that
+// stalls for a minute never holds up the feed's decoding, sorting and vote merging there.
+QThreadPool& blockingReadPool();
 
 } // namespace orvanel
