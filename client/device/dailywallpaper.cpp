@@ -115,7 +115,8 @@ QCoro::Task<Pick> pickFresh() {
     if (outcome == GenerationOutcome::succeeded && !generation.imageURLStrings().isEmpty())
         co_return Pick{generation.imageURLStrings().constFirst(), false, {}};
     // The generation client words every failure alike; whether the server answers at all tells offline.
-    const BlockingRead probe = co_await QtConcurrent::run(readResource, backend::url(Endpoint::images));
+    const BlockingRead probe =
+        co_await QtConcurrent::run(&blockingReadPool(), readResource, backend::url(Endpoint::images));
     const QString why = generation.lastError().value_or(QStringLiteral("the generation did not succeed"));
     co_return Pick{{}, !probe.body, probe.body ? why : probe.error};
 }
@@ -188,7 +189,8 @@ QCoro::Task<DailyOutcome> runDaily(DailyRequest request) {
         co_return failed(pick.error);
 
     // The blocking steps run on pool threads: the backend may answer on this very thread.
-    const FetchedWallpaper fetched = co_await QtConcurrent::run(fetchWallpaper, pick.address, request.screen);
+    const FetchedWallpaper fetched =
+        co_await QtConcurrent::run(&blockingReadPool(), fetchWallpaper, pick.address, request.screen);
     if (fetched.outcome == FetchedWallpaper::Outcome::offline)
         co_return offline(fetched.error);
     if (!fetched.image)
@@ -196,8 +198,8 @@ QCoro::Task<DailyOutcome> runDaily(DailyRequest request) {
     const PhotoAlbumSaver saver(PhotoAlbumSaver::AccessRefusal::reported);
     if (!co_await saver.saveImage(*fetched.image, request.albumName))
         co_return failed(QStringLiteral("The wallpaper was not saved into the pictures folder"));
-    const DesktopWallpaperOutcome set =
-        co_await QtConcurrent::run(setKeptWallpaper, *fetched.image, request.environment);
+    const DesktopWallpaperOutcome set = co_await QtConcurrent::run(&blockingReadPool(), setKeptWallpaper,
+                                                                   *fetched.image, request.environment);
 
     state.day = today();
     state.address = pick.address;

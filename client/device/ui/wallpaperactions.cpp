@@ -1,5 +1,6 @@
 #include "wallpaperactions.h"
 
+#include "backend/blockingread.h"
 #include "device/desktopwallpaper.h"
 #include "device/photoalbumsaver.h"
 
@@ -24,7 +25,7 @@ void WallpaperActions::setAsDesktopWallpaper(const QString& address) {
         return;
     settingWallpaper_ = true;
     emit settingWallpaperChanged();
-    QtConcurrent::run(setInSession, address, primaryScreenPixels())
+    QtConcurrent::run(&blockingReadPool(), setInSession, address, primaryScreenPixels())
         .then(this, [this](const DesktopWallpaperOutcome& outcome) {
             settingWallpaper_ = false;
             emit settingWallpaperChanged();
