@@ -1,5 +1,6 @@
 #include "app.h"
 
+#include "api/apidocument.h"
 #include "api/generation.h"
 #include "api/hosting.h"
 #include "api/sizedimages.h"
@@ -8,6 +9,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <systemd/sd-daemon.h>
 #include <thread>
 
 namespace orvanel::server {
@@ -52,6 +54,7 @@ ServerApp::ServerApp(const Settings& settings, std::unique_ptr<Renderer> rendere
     sizedImages_->addRoutes(router_);
     addImageRoutes(router_, images_);
     addOperationsRoutes(router_, store_, metrics_, queue_);
+    addApiDocumentRoute(router_);
 }
 
 ServerApp::~ServerApp() = default;
@@ -63,7 +66,11 @@ void ServerApp::run(bool handleSignals) {
                             : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     std::printf("listening on %s:%u\n", settings_.listenHost.c_str(), static_cast<unsigned>(port()));
     std::fflush(stdout);
+    // The socket listens already (bound in the constructor), so clients may connect from here on.
+    // Without NOTIFY_SOCKET (not under systemd) these do nothing.
+    sd_notify(0, "READY=1");
     http_.run(threads, handleSignals);
+    sd_notify(0, "STOPPING=1");
     queue_.stop();
     std::printf("stopped\n");
     std::fflush(stdout);

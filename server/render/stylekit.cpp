@@ -23,20 +23,24 @@ Motif Scene::hero(float radius) {
     const float size = radius * shortSide() * mixf(1.f, 0.85f, landscape) * rng.range(0.85f, 1.1f);
     Motif m = keepInFrame({params.element, at, size, rng.range(-0.3f, 0.3f)});
     // Above the reference size the shape is precomputed at the reference density.
-    if (canvas.unitPx > 1.25f * kReferenceUnitPx) {
-        auto grid = std::make_shared<ShapeGrid>();
-        grid->cells = int(std::ceil(2.f * ShapeGrid::kReach * m.radius * kReferenceUnitPx));
-        grid->perUnit = float(grid->cells) / (2.f * ShapeGrid::kReach);
-        grid->values.resize(std::size_t(grid->cells + 1) * std::size_t(grid->cells + 1));
-        parallelRows(canvas.threads, grid->cells + 1, [&](int y0, int y1) {
-            for (int y = y0; y < y1; ++y)
-                for (int x = 0; x <= grid->cells; ++x)
-                    grid->values[std::size_t(y) * std::size_t(grid->cells + 1) + std::size_t(x)] =
-                        elementShape(m.element, grid->corner(x, y));
-        });
-        m.grid = std::move(grid);
-    }
+    if (canvas.unitPx > 1.25f * kReferenceUnitPx)
+        m.grid = std::make_shared<const ShapeGrid>(
+            shapeGrid(m.element, m.radius * kReferenceUnitPx, canvas.threads));
     return m;
+}
+
+ShapeGrid shapeGrid(int element, float cellsPerUnit, int threads) {
+    ShapeGrid grid;
+    grid.cells = std::max(1, int(std::ceil(2.f * ShapeGrid::kReach * cellsPerUnit)));
+    grid.perUnit = float(grid.cells) / (2.f * ShapeGrid::kReach);
+    grid.values.resize(std::size_t(grid.cells + 1) * std::size_t(grid.cells + 1));
+    parallelRows(threads, grid.cells + 1, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x <= grid.cells; ++x)
+                grid.values[std::size_t(y) * std::size_t(grid.cells + 1) + std::size_t(x)] =
+                    elementShape(element, grid.corner(x, y));
+    });
+    return grid;
 }
 
 Motif Scene::keepInFrame(Motif m) const {

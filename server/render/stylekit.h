@@ -70,6 +70,9 @@ void drawMotifs(Canvas& canvas, const std::vector<Motif>& motifs, float margin, 
     });
 }
 
+// The element's shape on a grid of cellsPerUnit cells per unit of its frame (see ShapeGrid).
+ShapeGrid shapeGrid(int element, float cellsPerUnit, int threads);
+
 // Minimum distance to any of the motifs, and the sample of the nearest.
 ShapeSample nearest(const std::vector<Motif>& motifs, Vec2 p);
 

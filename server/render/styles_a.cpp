@@ -52,6 +52,10 @@ void geometric(Scene& scene) {
     const float tones[] = {scene.rng.range(0.05f, 0.2f), scene.rng.range(0.35f, 0.5f),
                            scene.rng.range(0.6f, 0.75f), scene.rng.range(0.85f, 1.f)};
     const std::uint32_t seed = scene.noiseSeed;
+    // Every tile holds the same shape, so it is worked out once at the tiles' pixel density.
+    constexpr float kShapeScale = 0.72f;
+    const ShapeGrid shape =
+        shapeGrid(scene.params.element, kShapeScale * tile * 0.5f * canvas.unitPx, canvas.threads);
     canvas.fill([&](Vec2 p) {
         const int cx = int(floorOf(p.x / tile)), cy = int(floorOf(p.y / tile));
         const Vec2 local = (p - Vec2{(float(cx) + 0.5f) * tile, (float(cy) + 0.5f) * tile}) * (2.f / tile);
@@ -64,9 +68,10 @@ void geometric(Scene& scene) {
         if (((h >> 8) & 15u) == 0 && calm > 0.5f)
             cell = pal.accent();
         const float quarter = kPi * 0.5f * float((h >> 12) & 3u);
-        const ShapeSample s = elementShape(scene.params.element, rotate(local, quarter) * (1.f / 0.72f));
+        const ShapeSample s = shape.sample(rotate(local, quarter) * (1.f / kShapeScale));
         const Rgb figure = pal.tone(mixf(tones[1], tones[front], calm));
-        cell = mix(cell, figure, coverage(s.distance * 0.72f * tile * 0.5f, canvas) * (0.25f + 0.75f * calm));
+        cell = mix(cell, figure,
+                   coverage(s.distance * kShapeScale * tile * 0.5f, canvas) * (0.25f + 0.75f * calm));
         return mix(cell, ground, clamp01(0.5f + boxDistance * tile * 0.5f * canvas.unitPx));
     });
 }
