@@ -3,6 +3,7 @@
 #include "api/apidocument.h"
 #include "api/generation.h"
 #include "api/hosting.h"
+#include "api/sizedimages.h"
 #include "clock.h"
 #include "jobs/seeding.h"
 
@@ -42,12 +43,15 @@ ServerApp::ServerApp(const Settings& settings, std::unique_ptr<Renderer> rendere
       queue_(store_, images_, *renderer_, settings.workers, settings.queueCapacity, nowMs),
       feed_(store_, images_,
             FeedSettings{publicUrl_, settings.feedLimit, settings.popularPageSize, settings.maxUploadBytes,
-                         settings.trustedProxy}) {
+                         settings.trustedProxy}),
+      sizedImages_(std::make_unique<SizedImages>(store_, images_, *renderer_,
+                                                 std::filesystem::path(settings.dataDir) / "sized")) {
     if (const int seeded =
             seedFeed(store_, images_, *renderer_, settings.seedFeed, settings.workers, nowMs()))
         std::printf("seeded the feed with %d wallpapers\n", seeded);
     feed_.addRoutes(router_);
     addGenerationRoutes(router_, queue_, publicUrl_);
+    sizedImages_->addRoutes(router_);
     addImageRoutes(router_, images_);
     addOperationsRoutes(router_, store_, metrics_, queue_);
     addApiDocumentRoute(router_);

@@ -17,6 +17,8 @@
 
 namespace orvanel::server {
 
+class SizedImages;
+
 class ServerApp {
   public:
     // Opens the data directory, seeds an empty feed when asked and binds the listen address. Throws
@@ -45,6 +47,7 @@ class ServerApp {
     std::string publicUrl_;
     GenerationQueue queue_;
     FeedService feed_;
+    std::unique_ptr<SizedImages> sizedImages_;
 };
 
 } // namespace orvanel::server

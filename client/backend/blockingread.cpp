@@ -10,7 +10,7 @@
 
 namespace orvanel {
 
-std::optional<QByteArray> readWholeResource(const QUrl& url) {
+BlockingRead readResource(const QUrl& url) {
     // A manager of its own: the calling thread may run no event loop between reads.
     QNetworkAccessManager manager;
     QNetworkRequest request = makeRequest(url);
@@ -20,10 +20,14 @@ std::optional<QByteArray> readWholeResource(const QUrl& url) {
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!reply->isFinished())
         loop.exec();
-    const bool answered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
-    if (reply->error() != QNetworkReply::NoError && !answered)
-        return std::nullopt;
-    return reply->readAll();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (reply->error() != QNetworkReply::NoError && !status.isValid())
+        return {std::nullopt, 0, reply->errorString()};
+    return {reply->readAll(), status.toInt(), {}};
+}
+
+std::optional<QByteArray> readWholeResource(const QUrl& url) {
+    return readResource(url).body;
 }
 
 namespace {

@@ -33,6 +33,20 @@ inline constexpr std::size_t kMaxUploadBytesSetting = 256 * 1024 * 1024;
 // Uploads larger than this in either dimension are refused before their pixels are decoded (422).
 inline constexpr int kMaxImageDimension = 8192;
 
+// Wallpapers at a requested size (/images/<id>/<W>x<H>.jpg), over these 400: each side at least
+// this many pixels ...
+inline constexpr int kMinSizedImageSide = 16;
+// ... and at most 8K UHD either way round (7680 x 4320 or 4320 x 7680) ...
+inline constexpr int kMaxSizedImageLongSide = 7680;
+inline constexpr int kMaxSizedImageShortSide = 4320;
+// ... no longer than 4:1 (32:9 super-wide monitors fit), so no request asks for a sliver.
+inline constexpr int kMaxSizedImageAspect = 4;
+// Sized images drawn or scaled at the same time (on the worker pool); more get 503 with Retry-After,
+// so a flood of new sizes cannot take every pool thread (a 7680 x 4320 one takes seconds).
+inline constexpr int kMaxConcurrentSizedImages = 2;
+// The disk cache of sized images; the least recently served go first beyond this.
+inline constexpr std::uintmax_t kSizedImageCacheBytes = 1024ull * 1024 * 1024;
+
 // Prompt length in characters (code points). Over it: 400.
 inline constexpr std::size_t kMaxPromptChars = 4000;
 

@@ -1,13 +1,38 @@
 #include "http/router.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace orvanel::server {
 
+namespace {
+
+// Matches the pattern's text against the start of path, a '*' standing for one non-empty segment.
+// Returns how much of path the pattern covered, or none.
+std::optional<std::size_t> matchedLength(std::string_view pattern, std::string_view path) {
+    std::size_t at = 0;
+    for (const char c : pattern) {
+        if (c == '*') {
+            const std::size_t end = std::min(path.find('/', at), path.size());
+            if (end == at)
+                return std::nullopt;
+            at = end;
+        } else if (at < path.size() && path[at] == c) {
+            ++at;
+        } else {
+            return std::nullopt;
+        }
+    }
+    return at;
+}
+
+} // namespace
+
 bool Router::Route::matches(std::string_view path) const {
+    const std::optional<std::size_t> length = matchedLength(pattern, path);
     if (!pattern.empty() && pattern.back() == '/')
-        return path.size() > pattern.size() && path.substr(0, pattern.size()) == pattern;
-    return path == pattern;
+        return length && path.size() > *length;
+    return length == path.size();
 }
 
 void Router::add(std::string method, std::string pattern, Handler handler, std::size_t bodyLimit, Runs runs) {

@@ -1,4 +1,5 @@
-// Maps method and path to a handler. Paths match exactly, or by prefix for routes that end in '/'.
+// Maps method and path to a handler. Paths match exactly, or by prefix for routes that end in '/'; a
+// '*' in a pattern stands for one path segment, and the first route added that matches wins.
 // Each route says where its handler runs: on the connection's I/O thread (only for answers that take
 // microseconds, such as a body built once and cached) or on the worker pool (everything that may
 // touch the disk, the database or decode an image).

@@ -66,6 +66,8 @@ class Store {
     // Counts the voter's vote once; the wallpaper's count after it, or none when no published
     // wallpaper has that file name.
     virtual std::optional<std::int64_t> upvote(const std::string& fileName, const std::string& voter) = 0;
+    // The wallpaper stored under this file name, published or private.
+    virtual std::optional<Wallpaper> wallpaper(const std::string& fileName) = 0;
 
     virtual Job addJob(const std::string& prompt, const Design& design, std::int64_t nowMs) = 0;
     virtual std::optional<Job> job(const std::string& id) = 0;

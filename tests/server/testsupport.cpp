@@ -25,9 +25,11 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path_, ec);
 }
 
-std::vector<std::uint8_t> FakeRenderer::render(int, int, int, std::uint64_t seed, int, int) {
+std::vector<std::uint8_t> FakeRenderer::render(int, int, int, std::uint64_t seed, int width, int height) {
     {
         std::unique_lock lock(mutex_);
+        sizes_.emplace_back(width, height);
+        entered_.notify_all();
         released_.wait(lock, [this] { return !held_; });
         ++renders_;
     }
@@ -58,6 +60,16 @@ void FakeRenderer::release() {
         held_ = false;
     }
     released_.notify_all();
+}
+
+void FakeRenderer::waitUntilCalled(std::size_t times) {
+    std::unique_lock lock(mutex_);
+    entered_.wait(lock, [&] { return sizes_.size() >= times; });
+}
+
+std::vector<std::pair<int, int>> FakeRenderer::sizes() const {
+    std::lock_guard lock(mutex_);
+    return sizes_;
 }
 
 int FakeRenderer::renders() const {

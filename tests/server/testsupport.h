@@ -37,6 +37,10 @@ class FakeRenderer final : public Renderer {
     void hold();
     void release();
     int renders() const;
+    // Blocks until render() has been called this often in all, held or not.
+    void waitUntilCalled(std::size_t times);
+    // The width and height of every render() so far.
+    std::vector<std::pair<int, int>> sizes() const;
     // Every render() from now on throws.
     void failAll() { failing_ = true; }
 
@@ -45,6 +49,8 @@ class FakeRenderer final : public Renderer {
     std::condition_variable released_;
     bool held_ = false;
     int renders_ = 0;
+    std::vector<std::pair<int, int>> sizes_;
+    std::condition_variable entered_;
     std::atomic<bool> failing_{false};
 };
 

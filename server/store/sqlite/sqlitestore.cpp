@@ -80,6 +80,7 @@ constexpr const char* kJobColumns =
 enum Query {
     insertWallpaper,
     wallpaperByHash,
+    wallpaperByFileName,
     publishWallpaper,
     countPublished,
     listFeed,
@@ -112,6 +113,8 @@ std::string sqlFor(Query query) {
                " ON CONFLICT(content_hash) DO NOTHING";
     case wallpaperByHash:
         return "SELECT " + wallpaper + " FROM wallpapers WHERE content_hash = ?";
+    case wallpaperByFileName:
+        return "SELECT " + wallpaper + " FROM wallpapers WHERE file_name = ?";
     case publishWallpaper:
         return "UPDATE wallpapers SET published_at_ms = ? WHERE content_hash = ? AND published_at_ms IS NULL";
     case countPublished:
@@ -420,6 +423,11 @@ std::vector<Wallpaper> SqliteStore::feed(int limit) {
 std::vector<Wallpaper> SqliteStore::popular(int offset, int limit) {
     std::lock_guard lock(mutex_);
     return statement(listPopular).bind(limit, offset).all(readWallpaper);
+}
+
+std::optional<Wallpaper> SqliteStore::wallpaper(const std::string& fileName) {
+    std::lock_guard lock(mutex_);
+    return statement(wallpaperByFileName).bind(fileName).first(readWallpaper);
 }
 
 std::optional<std::int64_t> SqliteStore::upvote(const std::string& fileName, const std::string& voter) {

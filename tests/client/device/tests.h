@@ -24,3 +24,22 @@ class SaveFreeWallpaperTest : public QObject {
     void failures();
     void desktopEntryOffersBothPhrases();
 };
+
+class DesktopWallpaperTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void detectsTheDesktopFromTheSession();
+    void setsWithEachDesktopsOwnTool();
+    void saysWhyWhenNothingFits();
+    void asksTheServerForItsSizedAddress();
+    void fetchesAtTheScreenSizeKeepsAndSets();
+    void tellsOfflineFromOtherFailures();
+};
+
+class DailyWallpaperTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void popularTakesTheMostUpvotedNotUsedBefore();
+    void latestTakesTheNewest();
+    void offlineKeepsTodaysWallpaperOtherFailuresSayWhy();
+};
