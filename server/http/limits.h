@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 
 namespace orvanel::server::limits {
 
@@ -39,5 +40,13 @@ inline constexpr auto kShutdownDrain = 5s;
 
 // Generation attempts: a job interrupted by a crash is retried until it has been started this often.
 inline constexpr int kMaxJobAttempts = 3;
+
+// Default for the job lease setting: a claimed job whose node has not renewed its lease for this long
+// is taken over by another worker. Renders take seconds; renewals come three times per lease.
+inline constexpr std::int64_t kDefaultJobLeaseMs = 30000;
+
+// Connections one server keeps to PostgreSQL: I/O threads and render workers each hold one briefly,
+// and the database's own limit (100 by default) is shared by every node.
+inline constexpr int kDatabaseConnections = 8;
 
 } // namespace orvanel::server::limits
