@@ -4,7 +4,7 @@
 # node 1 to its count in node 2's feed. Release build; every process is this script's own and is
 # stopped at the end.
 # Usage: bench/cluster/run.sh [seconds per wrk run, default 10]
-set -euo pipefail
+set -eu # no pipefail: grep -q and head end their pipes early
 cd "$(dirname "$0")/../.."
 duration=${1:-10}
 build=build/release
@@ -51,8 +51,10 @@ measure() { # label, wrk arguments...
 
 for nodes in 1 2 3; do
   front=$((21000 + RANDOM % 20000))
-  ORVANEL_CLUSTER_PORT=$front setsid scripts/cluster "$nodes" >"$work/cluster.log" 2>&1 &
+  set -m # the cluster in a process group of its own, stopped the way Ctrl-C stops it
+  ORVANEL_CLUSTER_PORT=$front scripts/cluster "$nodes" >"$work/cluster.log" 2>&1 &
   cluster_pgid=$!
+  set +m
   until grep -q "^front:" "$work/cluster.log"; do
     kill -0 "$cluster_pgid" 2>/dev/null || { cat "$work/cluster.log"; exit 1; }
     sleep 0.2
