@@ -51,6 +51,7 @@ measure() { # label, wrk arguments...
 
 for nodes in 1 2 3; do
   front=$((21000 + RANDOM % 20000))
+  : >"$work/cluster.log"
   set -m # the cluster in a process group of its own, stopped the way Ctrl-C stops it
   ORVANEL_CLUSTER_PORT=$front scripts/cluster "$nodes" >"$work/cluster.log" 2>&1 &
   cluster_pgid=$!
