@@ -1,5 +1,6 @@
 #include "app.h"
 
+#include "api/apidocument.h"
 #include "api/generation.h"
 #include "api/hosting.h"
 #include "clock.h"
@@ -9,6 +10,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <systemd/sd-daemon.h>
 #include <thread>
 
 namespace orvanel::server {
@@ -53,6 +55,7 @@ ServerApp::ServerApp(const Settings& settings, std::unique_ptr<Renderer> rendere
     addGenerationRoutes(router_, queue_, publicUrl_);
     addImageRoutes(router_, images_);
     addOperationsRoutes(router_, *store_, metrics_, queue_);
+    addApiDocumentRoute(router_);
     store_->subscribe(StoreEvents{[this] { feed_.invalidate(); }, [this] { queue_.wake(); }});
 }
 
@@ -68,7 +71,11 @@ void ServerApp::run(bool handleSignals) {
                             : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     std::printf("listening on %s:%u\n", settings_.listenHost.c_str(), static_cast<unsigned>(port()));
     std::fflush(stdout);
+    // The socket listens already (bound in the constructor), so clients may connect from here on.
+    // Without NOTIFY_SOCKET (not under systemd) these do nothing.
+    sd_notify(0, "READY=1");
     http_.run(threads, handleSignals);
+    sd_notify(0, "STOPPING=1");
     queue_.stop();
     std::printf("stopped\n");
     std::fflush(stdout);

@@ -48,4 +48,11 @@ std::size_t Router::bodyLimit(std::string_view path) const {
     return limit;
 }
 
+std::vector<RouteName> Router::routes() const {
+    std::vector<RouteName> names;
+    for (const auto& route : routes_)
+        names.push_back({route.method, route.pattern});
+    return names;
+}
+
 } // namespace orvanel::server

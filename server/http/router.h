@@ -16,6 +16,12 @@ namespace orvanel::server {
 
 using Handler = std::function<Response(const Request&)>;
 
+// A route as registered: its method and its pattern (a prefix when it ends in '/').
+struct RouteName {
+    std::string method;
+    std::string pattern;
+};
+
 struct Routed {
     Response response;
     std::string route; // the matched route's pattern, or "unmatched"; a bounded label for metrics
@@ -48,6 +54,8 @@ class Router {
     Routed dispatch(const Request& request) const;
     // The largest body limit of the routes the path matches, at least the JSON body limit.
     std::size_t bodyLimit(std::string_view path) const;
+    // Every route in the order added.
+    std::vector<RouteName> routes() const;
 
   private:
     std::vector<Route> routes_;
