@@ -6,6 +6,8 @@
 #include "api/sizedimages.h"
 #include "clock.h"
 #include "jobs/seeding.h"
+#include "store/postgres/pgstore.h"
+#include "store/sqlite/sqlitestore.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -15,9 +17,11 @@
 namespace orvanel::server {
 namespace {
 
-std::filesystem::path databaseIn(const std::string& dataDir) {
-    std::filesystem::create_directories(dataDir);
-    return std::filesystem::path(dataDir) / "orvanel.db";
+std::unique_ptr<Store> openStore(const Settings& settings) {
+    if (!settings.database.empty())
+        return std::make_unique<PostgresStore>(settings.database, limits::kDatabaseConnections);
+    std::filesystem::create_directories(settings.dataDir);
+    return std::make_unique<SqliteStore>(std::filesystem::path(settings.dataDir) / "orvanel.db");
 }
 
 std::string defaultPublicUrl(const std::string& host, unsigned short port) {
@@ -34,30 +38,35 @@ std::string withoutTrailingSlash(std::string url) {
 } // namespace
 
 ServerApp::ServerApp(const Settings& settings, std::unique_ptr<Renderer> renderer)
-    : settings_(settings), renderer_(std::move(renderer)), store_(databaseIn(settings.dataDir)),
-      images_(std::filesystem::path(settings.dataDir) / "images"),
+    : settings_(settings), renderer_(std::move(renderer)), store_(openStore(settings)),
+      images_(std::filesystem::path(settings.dataDir) / "images", store_->sharedImages()),
       http_(settings.listenHost, settings.listenPort, router_, metrics_,
             HttpServerOptions{settings.maxConnections, settings.handlerThreads, settings.handlerQueue}),
       publicUrl_(settings.publicUrl.empty() ? defaultPublicUrl(settings.listenHost, http_.port())
                                             : withoutTrailingSlash(settings.publicUrl)),
-      queue_(store_, images_, *renderer_, settings.workers, settings.queueCapacity, nowMs),
-      feed_(store_, images_,
+      queue_(*store_, images_, *renderer_, settings.workers, settings.queueCapacity, nowMs,
+             settings.jobLeaseMs),
+      feed_(*store_, images_,
             FeedSettings{publicUrl_, settings.feedLimit, settings.popularPageSize, settings.maxUploadBytes,
                          settings.trustedProxy}),
       sizedImages_(std::make_unique<SizedImages>(store_, images_, *renderer_,
                                                  std::filesystem::path(settings.dataDir) / "sized")) {
     if (const int seeded =
-            seedFeed(store_, images_, *renderer_, settings.seedFeed, settings.workers, nowMs()))
+            seedFeed(*store_, images_, *renderer_, settings.seedFeed, settings.workers, nowMs()))
         std::printf("seeded the feed with %d wallpapers\n", seeded);
     feed_.addRoutes(router_);
     addGenerationRoutes(router_, queue_, publicUrl_);
     sizedImages_->addRoutes(router_);
     addImageRoutes(router_, images_);
-    addOperationsRoutes(router_, store_, metrics_, queue_);
+    addOperationsRoutes(router_, *store_, metrics_, queue_);
     addApiDocumentRoute(router_);
+    store_->subscribe(StoreEvents{[this] { feed_.invalidate(); }, [this] { queue_.wake(); }});
 }
 
-ServerApp::~ServerApp() = default;
+ServerApp::~ServerApp() {
+    // No reports may reach the feed and the queue once they are gone.
+    store_->subscribe(StoreEvents{});
+}
 
 void ServerApp::run(bool handleSignals) {
     queue_.start();

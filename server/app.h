@@ -10,7 +10,7 @@
 #include "jobs/renderer.h"
 #include "settings.h"
 #include "store/imagefiles.h"
-#include "store/sqlite/sqlitestore.h"
+#include "store/store.h"
 
 #include <memory>
 #include <string>
@@ -39,7 +39,7 @@ class ServerApp {
   private:
     Settings settings_;
     std::unique_ptr<Renderer> renderer_;
-    SqliteStore store_;
+    std::unique_ptr<Store> store_;
     ImageFiles images_;
     Metrics metrics_;
     Router router_;

@@ -4,6 +4,7 @@
 #include "http/limits.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@ struct Settings {
     std::string listenHost = "127.0.0.1";
     unsigned short listenPort = 8080;
     std::string dataDir = "./var";
+    std::string database;  // a postgresql:// URI; empty: SQLite in dataDir
     std::string publicUrl; // empty: "http://" + the bound listen address
     int workers = 2;       // render threads
     int ioThreads = 0;     // 0: one per core
@@ -27,6 +29,7 @@ struct Settings {
     int maxConnections = 0;   // 0: half the descriptor limit (see limits.h)
     int handlerThreads = 0;   // 0: one per core, at least limits::kMinDefaultHandlerThreads
     int handlerQueue = limits::kDefaultHandlerQueue;
+    std::int64_t jobLeaseMs = limits::kDefaultJobLeaseMs;
 };
 
 // What the command line asks for: run with settings, or print text and exit with a status.

@@ -75,8 +75,17 @@ FeedService::FeedBytes FeedService::feed() {
     std::lock_guard lock(feedMutex_);
     const auto version = version_.load();
     if (builtVersion_ != version) {
+        std::vector<Wallpaper> wallpapers;
+        try {
+            wallpapers = store_.feed(settings_.feedLimit);
+        } catch (const std::exception&) {
+            // While the database does not answer, the feed built last is better than none.
+            if (builtVersion_ == 0)
+                throw;
+            return built_;
+        }
         auto array = nlohmann::json::array();
-        for (const auto& wallpaper : store_.feed(settings_.feedLimit))
+        for (const auto& wallpaper : wallpapers)
             array.push_back(recordJson(wallpaper, settings_.publicUrl));
         auto json = std::make_shared<const std::string>(array.dump());
         auto zipped = std::make_shared<const std::string>(gzip(*json));

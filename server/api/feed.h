@@ -36,6 +36,8 @@ class FeedService {
     };
     // The current feed; built again only after a change.
     FeedBytes feed();
+    // Something changed the feed or the votes outside this service (another node): build again.
+    void invalidate() { changed(); }
     void addRoutes(Router& router);
 
   private:

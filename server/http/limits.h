@@ -140,4 +140,12 @@ inline constexpr auto kWorkerIdlePoll = 1s;
 // process holds the lock this long.
 inline constexpr auto kDatabaseBusyTimeout = 5s;
 
+// Default for the job lease setting: a claimed job whose node has not renewed its lease for this long
+// is taken over by another worker. Renders take seconds; renewals come three times per lease.
+inline constexpr std::int64_t kDefaultJobLeaseMs = 30000;
+
+// Connections one server keeps to PostgreSQL: I/O threads and render workers each hold one briefly,
+// and the database's own limit (100 by default) is shared by every node.
+inline constexpr int kDatabaseConnections = 8;
+
 } // namespace orvanel::server::limits

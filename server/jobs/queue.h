@@ -1,7 +1,10 @@
 // The generation queue: jobs live in the store; worker threads claim the oldest queued job, draw it,
-// store the picture and mark the job succeeded or failed.
+// store the picture and mark the job succeeded or failed. A claim is a lease the queue renews while
+// the job is drawn; a job whose lease ran out (its worker died, on this node or another) is queued
+// again by whichever worker looks next.
 #pragma once
 
+#include "http/limits.h"
 #include "jobs/renderer.h"
 #include "store/imagefiles.h"
 #include "store/store.h"
@@ -12,6 +15,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,6 +36,8 @@ struct JobProgress {
 struct RenderStats {
     std::int64_t count = 0;
     double totalSeconds = 0;
+    std::int64_t jobsCompleted = 0; // jobs this node took to success
+    std::int64_t jobsInHand = 0;    // jobs being drawn here now
 };
 
 class GenerationQueue {
@@ -39,13 +45,15 @@ class GenerationQueue {
     using Clock = std::function<std::int64_t()>; // milliseconds since 1970
 
     GenerationQueue(Store& store, ImageFiles& images, Renderer& renderer, int workers, int capacity,
-                    Clock clock);
+                    Clock clock, std::int64_t leaseMs = limits::kDefaultJobLeaseMs);
     ~GenerationQueue();
 
     // Puts jobs a crash interrupted back in line and starts the workers.
     void start();
     // Stops claiming jobs and waits for the jobs in hand to finish.
     void stop();
+    // A job was queued elsewhere: idle workers look at once.
+    void wake();
 
     // The new job and when to look again, or none when the queue is full.
     std::optional<QueuedJob> submit(const std::string& prompt);
@@ -56,8 +64,10 @@ class GenerationQueue {
 
   private:
     void work();
+    void renewLeases();
     void runJob(const Job& job);
     void recordRenderTime(double seconds);
+    void requeueExpired();
 
     Store& store_;
     ImageFiles& images_;
@@ -65,12 +75,16 @@ class GenerationQueue {
     const int workerCount_;
     const int capacity_;
     Clock clock_;
+    const std::int64_t leaseMs_;
 
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::condition_variable wake_;
+    std::condition_variable leaseTick_; // the lease keeper's, so a submission never wakes it
     bool stopping_ = false;
     std::uint64_t submissions_ = 0; // counts submit() calls, so a waiting worker can tell it missed none
     std::vector<std::thread> workers_;
+    std::set<std::string> inHand_; // ids of the jobs being drawn here
+    std::thread leaseKeeper_;
 
     mutable std::mutex statsMutex_;
     RenderStats stats_;

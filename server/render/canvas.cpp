@@ -86,7 +86,7 @@ void blurReduced(Canvas& canvas, int referenceFactor, float radius) {
     });
     blur(small, w, h, radius / float(factor), canvas.threads);
     Field<Rgb> field{w, h, canvas.unitPx / float(factor), std::move(small)};
-    canvas.fill([&](Vec2 p) { return field.sample(p); });
+    fillFrom(canvas, field);
 }
 
 } // namespace orvanel::render

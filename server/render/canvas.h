@@ -81,17 +81,24 @@ template <typename T> struct Field {
     float unitPx = 1; // field cells per layout unit
     std::vector<T> values;
 
-    T at(int x, int y) const {
-        return values[std::size_t(std::clamp(y, 0, height - 1)) * width + std::clamp(x, 0, width - 1)];
+    T sample(Vec2 p) const { return blend(step(p.x, width), step(p.y, height)); }
+
+    // Where a coordinate falls between two cells (of `cells` along its axis), clamped to the field.
+    struct Step {
+        int low, high;
+        float t;
+    };
+    Step step(float coordinate, int cells) const {
+        const float f = coordinate * unitPx - 0.5f, f0 = floorOf(f);
+        const int i = int(f0);
+        return {std::clamp(i, 0, cells - 1), std::clamp(i + 1, 0, cells - 1), f - f0};
     }
-    T sample(Vec2 p) const {
-        const float fx = p.x * unitPx - 0.5f, fy = p.y * unitPx - 0.5f;
-        const float x0 = floorOf(fx), y0 = floorOf(fy);
-        const float tx = fx - x0, ty = fy - y0;
-        const int ix = int(x0), iy = int(y0);
-        const T top = lerp(at(ix, iy), at(ix + 1, iy), tx);
-        const T bottom = lerp(at(ix, iy + 1), at(ix + 1, iy + 1), tx);
-        return lerp(top, bottom, ty);
+    T blend(Step x, Step y) const {
+        const T top = lerp(values[std::size_t(y.low) * width + x.low],
+                           values[std::size_t(y.low) * width + x.high], x.t);
+        const T bottom = lerp(values[std::size_t(y.high) * width + x.low],
+                              values[std::size_t(y.high) * width + x.high], x.t);
+        return lerp(top, bottom, y.t);
     }
 
   private:
@@ -110,6 +117,21 @@ template <typename T> struct Field {
         return out;
     }
 };
+
+// Fills the canvas with field.sample at every pixel, each column's and row's step worked out once.
+template <typename T> void fillFrom(Canvas& canvas, const Field<T>& field) {
+    std::vector<typename Field<T>::Step> columns(std::size_t(canvas.width));
+    for (int x = 0; x < canvas.width; ++x)
+        columns[std::size_t(x)] = field.step(canvas.point(x, 0).x, field.width);
+    parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const auto row = field.step(canvas.point(0, y).y, field.height);
+            Rgb* out = &canvas.at(0, y);
+            for (int x = 0; x < canvas.width; ++x)
+                out[x] = field.blend(columns[std::size_t(x)], row);
+        }
+    });
+}
 
 // Pixels per field cell for a field drawn with cells of `factor` pixels on the reference frame: on larger
 // frames the same cells in layout units, so they cost no more field samples than the reference.

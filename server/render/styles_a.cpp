@@ -41,7 +41,7 @@ void fluid(Scene& scene) {
         t = mixf(0.45f + 0.15f * f, t, 0.35f + 0.65f * scene.calm(p));
         return pal.tone(t);
     });
-    scene.canvas.fill([&](Vec2 p) { return field.sample(p); });
+    fillFrom(scene.canvas, field);
 }
 
 void geometric(Scene& scene) {
@@ -105,7 +105,7 @@ void gradient(Scene& scene) {
         }
         return fromOklab({sum.L / total, sum.a / total, sum.b / total});
     });
-    scene.canvas.fill([&](Vec2 p) { return field.sample(p); });
+    fillFrom(scene.canvas, field);
     // The element as a pane of frosted glass: lighter inside, a bright rim, a soft shadow below.
     const std::vector<Motif> panes = {scene.hero(0.34f)};
     drawMotifs(scene.canvas, panes, 0.06f, [&](int, ShapeSample s, Vec2 p, Rgb under) {
@@ -377,7 +377,7 @@ void vortex(Scene& scene) {
         const float calm = scene.calm(p);
         return pal.tone(0.12f + (0.55f * bands + 0.25f * v) * (0.4f + 0.6f * calm) + 0.3f * inside * calm);
     });
-    canvas.fill([&](Vec2 p) { return field.sample(p); });
+    fillFrom(canvas, field);
 }
 
 void fractal(Scene& scene) {
@@ -412,7 +412,7 @@ void fractal(Scene& scene) {
         const Rgb body = pal.tone(0.1f + 0.85f * band * calm);
         return mix(body, pal.tone(0.97f), smoothstep(0.03f, -0.02f, trap) * 0.7f * calm);
     });
-    canvas.fill([&](Vec2 p) { return field.sample(p); });
+    fillFrom(canvas, field);
 }
 
 void trippy(Scene& scene) {
@@ -441,7 +441,7 @@ void trippy(Scene& scene) {
         t = mixf(t, 1.f - t, smoothstep(0.02f, -0.02f, s.distance));
         return pal.tone(mixf(0.45f, t, 0.3f + 0.7f * scene.calm(p)));
     });
-    canvas.fill([&](Vec2 p) { return field.sample(p); });
+    fillFrom(canvas, field);
 }
 
 void layered(Scene& scene) {

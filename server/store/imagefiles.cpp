@@ -49,9 +49,21 @@ void syncDirectory(const std::filesystem::path& directory) {
         fail("fsync", directory);
 }
 
+// Writes the file under a temporary name unique to this call, so concurrent writers of one name do
+// not collide, then renames it into place. The folder may have been deleted while the server runs
+// (with shared images it is only a cache), so it is made again when missing.
+void writeFile(const std::filesystem::path& directory, const std::string& fileName, std::string_view bytes) {
+    std::filesystem::create_directories(directory);
+    const auto temporary = directory / (fileName + "." + randomHexId() + ".part");
+    writeAllAndSync(temporary, bytes);
+    std::filesystem::rename(temporary, directory / fileName);
+    syncDirectory(directory);
+}
+
 } // namespace
 
-ImageFiles::ImageFiles(std::filesystem::path directory) : directory_(std::move(directory)) {
+ImageFiles::ImageFiles(std::filesystem::path directory, SharedImages* shared)
+    : directory_(std::move(directory)), shared_(shared) {
     std::filesystem::create_directories(directory_);
 }
 
@@ -68,10 +80,9 @@ bool ImageFiles::isStoredName(std::string_view fileName) {
 
 std::string ImageFiles::save(std::string_view bytes, const std::string& extension) {
     const std::string fileName = randomHexId() + "." + extension;
-    const auto temporary = directory_ / (fileName + ".part");
-    writeAllAndSync(temporary, bytes);
-    std::filesystem::rename(temporary, directory_ / fileName);
-    syncDirectory(directory_);
+    if (shared_)
+        shared_->put(contentHash(bytes), bytes);
+    writeFile(directory_, fileName, bytes);
     return fileName;
 }
 
@@ -84,9 +95,19 @@ std::optional<std::string> ImageFiles::read(const std::string& fileName) const {
     if (!isStoredName(fileName))
         return std::nullopt;
     std::ifstream file(directory_ / fileName, std::ios::binary);
-    if (!file)
+    if (file)
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    if (!shared_)
         return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(file), {});
+    auto bytes = shared_->get(fileName);
+    if (bytes) {
+        try {
+            writeFile(directory_, fileName, *bytes);
+        } catch (const std::exception&) {
+            // A cache that cannot be filled (a full disk) only costs the next request another fetch.
+        }
+    }
+    return bytes;
 }
 
 std::string contentHash(std::string_view bytes) {

@@ -5,9 +5,16 @@
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <fcntl.h>
+#include <fstream>
+#include <gtest/gtest.h>
 #include <png.h>
+#include <signal.h>
 #include <stdexcept>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <turbojpeg.h>
+#include <unistd.h>
 
 namespace orvanel::server::test {
 
@@ -15,6 +22,57 @@ namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace http = beast::http;
 using tcp = asio::ip::tcp;
+
+ServerProcess::ServerProcess(const std::vector<std::string>& flags, const std::filesystem::path& log) {
+    std::vector<std::string> words = {ORVANEL_SERVER_PATH, "--listen", "127.0.0.1:0"};
+    words.insert(words.end(), flags.begin(), flags.end());
+    std::vector<char*> argv;
+    for (auto& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    // Emptied before the child starts, so a ready line of an earlier process in the same log is gone.
+    std::ofstream(log, std::ios::trunc).close();
+    pid_ = fork();
+    if (pid_ == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL); // a test that dies leaves no server behind
+        const int fd = ::open(log.c_str(), O_WRONLY | O_APPEND, 0644);
+        dup2(fd, STDOUT_FILENO);
+        dup2(fd, STDERR_FILENO);
+        execv(ORVANEL_SERVER_PATH, argv.data());
+        _exit(127);
+    }
+    // Start-up takes well under a second; the bound is for a loaded machine running sanitizers.
+    const std::string ready = "listening on 127.0.0.1:";
+    eventually([&] {
+        const auto text = readFile(log);
+        if (const auto at = text.find(ready);
+            at != std::string::npos && text.find('\n', at) != std::string::npos)
+            port_ = static_cast<unsigned short>(std::stoi(text.substr(at + ready.size())));
+        return port_ != 0;
+    });
+    if (port_ == 0)
+        ADD_FAILURE() << "orvanel-server did not get ready:\n" << readFile(log);
+}
+
+ServerProcess::~ServerProcess() {
+    if (pid_ > 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+}
+
+int ServerProcess::stopWith(int signal) {
+    kill(pid_, signal);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 TempDir::TempDir() : path_(std::filesystem::temp_directory_path() / ("orvanel-test-" + randomHexId())) {
     std::filesystem::create_directories(path_);

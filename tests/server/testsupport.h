@@ -18,6 +18,19 @@
 
 namespace orvanel::server::test {
 
+// Polls the condition until it holds (true) or the bound passes (false). The bound is for a machine
+// busy with other work; a condition that holds returns at once.
+template <class Condition>
+bool eventually(Condition condition, std::chrono::milliseconds bound = std::chrono::seconds(30)) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
 class TempDir {
   public:
     TempDir();
@@ -78,6 +91,27 @@ std::string rawExchange(unsigned short port, const std::string& bytes,
 
 // The exact multipart body the app sends.
 std::string appUploadBody(const std::string& boundary, const std::string& image);
+
+// orvanel-server run as a process on 127.0.0.1 with port 0 and the given flags, stdout and stderr to
+// a log file; killed at scope end if still up.
+class ServerProcess {
+  public:
+    // Waits (bounded) for the ready line; a test fails when it does not come.
+    ServerProcess(const std::vector<std::string>& flags, const std::filesystem::path& log);
+    ~ServerProcess();
+    ServerProcess(const ServerProcess&) = delete;
+    ServerProcess& operator=(const ServerProcess&) = delete;
+    unsigned short port() const { return port_; }
+    // Sends the signal and returns the exit status (or 128 + the signal that ended it).
+    int stopWith(int signal);
+
+  private:
+    int pid_ = -1;
+    unsigned short port_ = 0;
+};
+
+// The whole file, or empty when there is none.
+std::string readFile(const std::filesystem::path& path);
 
 // ServerApp on 127.0.0.1 with port 0 in a temporary directory, running on its own thread.
 class RunningServer {

@@ -11,28 +11,7 @@
 
 namespace orvanel::server {
 
-const char* toString(JobStatus status) {
-    switch (status) {
-    case JobStatus::queued:
-        return "queued";
-    case JobStatus::processing:
-        return "processing";
-    case JobStatus::succeeded:
-        return "succeeded";
-    case JobStatus::failed:
-        return "failed";
-    }
-    return "failed";
-}
-
 namespace {
-
-JobStatus jobStatusFrom(const std::string& text) {
-    for (auto status : {JobStatus::queued, JobStatus::processing, JobStatus::succeeded, JobStatus::failed})
-        if (text == toString(status))
-            return status;
-    throw std::runtime_error("unknown job status in the database: " + text);
-}
 
 // Numbered migrations; the database's user_version is the number of the last one applied.
 const char* const kMigrations[] = {
@@ -70,6 +49,9 @@ const char* const kMigrations[] = {
         created_at_ms INTEGER NOT NULL);
     CREATE INDEX jobs_queued ON jobs(seq) WHERE status = 'queued';
     )sql",
+    R"sql(
+    ALTER TABLE jobs ADD COLUMN lease_until_ms INTEGER NOT NULL DEFAULT 0;
+    )sql",
 };
 
 constexpr const char* kWallpaperColumns =
@@ -95,8 +77,10 @@ enum Query {
     claimOldest,
     succeedJob,
     failJobById,
+    renewJobLease,
     failExhausted,
     requeueProcessing,
+    releaseLeases,
     begin,
     commit,
     rollback,
@@ -144,17 +128,23 @@ std::string sqlFor(Query query) {
     case countQueued:
         return "SELECT COUNT(*) FROM jobs WHERE status = 'queued'";
     case claimOldest:
-        return "UPDATE jobs SET status = 'processing' WHERE seq ="
+        return "UPDATE jobs SET status = 'processing', lease_until_ms = ? WHERE seq ="
                " (SELECT seq FROM jobs WHERE status = 'queued' ORDER BY seq LIMIT 1) RETURNING " +
                job;
     case succeedJob:
         return "UPDATE jobs SET status = 'succeeded', image_file = ? WHERE id = ?";
     case failJobById:
         return "UPDATE jobs SET status = 'failed', error = ? WHERE id = ?";
+    case renewJobLease:
+        return "UPDATE jobs SET lease_until_ms = ? WHERE id = ? AND status = 'processing'";
     case failExhausted:
-        return "UPDATE jobs SET status = 'failed', error = ? WHERE status = 'processing' AND attempts >= ?";
+        return "UPDATE jobs SET status = 'failed', error = ?"
+               " WHERE status = 'processing' AND lease_until_ms < ? AND attempts >= ?";
     case requeueProcessing:
-        return "UPDATE jobs SET status = 'queued', attempts = attempts + 1 WHERE status = 'processing'";
+        return "UPDATE jobs SET status = 'queued', attempts = attempts + 1"
+               " WHERE status = 'processing' AND lease_until_ms < ?";
+    case releaseLeases:
+        return "UPDATE jobs SET lease_until_ms = 0 WHERE status = 'processing'";
     case begin:
         return "BEGIN IMMEDIATE";
     case commit:
@@ -334,6 +324,9 @@ SqliteStore::SqliteStore(const std::filesystem::path& file) {
         migrate();
         for (int query = 0; query < queryCount; ++query)
             statements_.push_back(std::make_unique<Statement>(db_, sqlFor(static_cast<Query>(query))));
+        // One process uses a database file, so whatever it left processing was interrupted: those
+        // leases end now rather than when their time runs out.
+        statement(releaseLeases).bind().run();
     } catch (...) {
         statements_.clear();
         sqlite3_close(db_);
@@ -468,9 +461,16 @@ std::int64_t SqliteStore::queuedCount() {
     return *statement(countQueued).bind().first([](const Statement& row) { return row.integer(0); });
 }
 
-std::optional<Job> SqliteStore::claimJob() {
+std::optional<Job> SqliteStore::claimJob(std::int64_t leaseUntilMs) {
     std::lock_guard lock(mutex_);
-    return statement(claimOldest).bind().first(readJob);
+    return statement(claimOldest).bind(leaseUntilMs).first(readJob);
+}
+
+bool SqliteStore::renewLease(const std::string& id, std::int64_t leaseUntilMs) {
+    std::lock_guard lock(mutex_);
+    auto& renew = statement(renewJobLease);
+    renew.bind(leaseUntilMs, id).run();
+    return renew.changes() > 0;
 }
 
 Wallpaper SqliteStore::completeJob(const std::string& id, const NewWallpaper& wallpaper) {
@@ -487,14 +487,12 @@ void SqliteStore::failJob(const std::string& id, const std::string& error) {
     statement(failJobById).bind(error, id).run();
 }
 
-int SqliteStore::requeueInterrupted(int maxAttempts) {
+int SqliteStore::requeueInterrupted(int maxAttempts, std::int64_t nowMs) {
     std::lock_guard lock(mutex_);
     Transaction transaction(statement(begin), statement(commit), statement(rollback));
-    statement(failExhausted)
-        .bind(std::string("Generation was interrupted too many times."), maxAttempts)
-        .run();
+    statement(failExhausted).bind(std::string(kInterruptedTooOften), nowMs, maxAttempts).run();
     auto& requeue = statement(requeueProcessing);
-    requeue.bind().run();
+    requeue.bind(nowMs).run();
     const int requeued = requeue.changes();
     transaction.commit();
     return requeued;

@@ -1,5 +1,5 @@
 // The SQLite store: one database file in WAL mode with synchronous=FULL, so an acknowledged write
-// survives a crash of the process or the machine.
+// survives a crash of the process or the machine. One server process uses the file.
 #pragma once
 
 #include "store/store.h"
@@ -30,10 +30,11 @@ class SqliteStore final : public Store {
     std::optional<Job> job(const std::string& id) override;
     std::optional<std::int64_t> queuePosition(const std::string& id) override;
     std::int64_t queuedCount() override;
-    std::optional<Job> claimJob() override;
+    std::optional<Job> claimJob(std::int64_t leaseUntilMs) override;
+    bool renewLease(const std::string& id, std::int64_t leaseUntilMs) override;
     Wallpaper completeJob(const std::string& id, const NewWallpaper& wallpaper) override;
     void failJob(const std::string& id, const std::string& error) override;
-    int requeueInterrupted(int maxAttempts) override;
+    int requeueInterrupted(int maxAttempts, std::int64_t nowMs) override;
 
     class Statement;
 
