@@ -49,7 +49,7 @@ ServerApp::ServerApp(const Settings& settings, std::unique_ptr<Renderer> rendere
       feed_(*store_, images_,
             FeedSettings{publicUrl_, settings.feedLimit, settings.popularPageSize, settings.maxUploadBytes,
                          settings.trustedProxy}),
-      sizedImages_(std::make_unique<SizedImages>(store_, images_, *renderer_,
+      sizedImages_(std::make_unique<SizedImages>(*store_, images_, *renderer_,
                                                  std::filesystem::path(settings.dataDir) / "sized")) {
     if (const int seeded =
             seedFeed(*store_, images_, *renderer_, settings.seedFeed, settings.workers, nowMs()))

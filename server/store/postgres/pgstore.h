@@ -27,6 +27,7 @@ class PostgresStore final : public Store, public SharedImages {
     std::vector<Wallpaper> feed(int limit) override;
     std::vector<Wallpaper> popular(int offset, int limit) override;
     std::optional<std::int64_t> upvote(const std::string& fileName, const std::string& voter) override;
+    std::optional<Wallpaper> wallpaper(const std::string& fileName) override;
 
     Job addJob(const std::string& prompt, const Design& design, std::int64_t nowMs) override;
     std::optional<Job> job(const std::string& id) override;
