@@ -259,6 +259,12 @@ TEST_F(ApiDocument, RealAnswersMatchTheDocumentedStatusesAndSchemas) {
     EXPECT_EQ(hosted.status, 200);
     EXPECT_EQ(get(imagePath, {{"If-None-Match", hosted.header("etag")}}).status, 304);
     EXPECT_EQ(get("/images/none.jpg").status, 404);
+    const std::string sizedPath = imagePath.substr(0, imagePath.rfind('.')) + "/64x48.jpg";
+    const auto sized = get(sizedPath);
+    EXPECT_EQ(sized.status, 200);
+    EXPECT_EQ(get(sizedPath, {{"If-None-Match", sized.header("etag")}}).status, 304);
+    EXPECT_EQ(get(imagePath.substr(0, imagePath.rfind('.')) + "/9000x48.jpg").status, 400);
+    EXPECT_EQ(get("/images/0123456789abcdef0123456789abcdef/64x48.jpg").status, 404);
 
     // Generation: a job that runs, one that waits behind it, a full queue, then a finished job.
     server_.renderer().hold();

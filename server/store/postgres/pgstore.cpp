@@ -100,7 +100,7 @@ const std::pair<const char*, std::string> kStatements[] = {
      " style, color, element, seed) VALUES($1, $2, $3, $4, $5, $6, $7, $8, $9, $10)"
      " ON CONFLICT(content_hash) DO NOTHING"},
     {"wallpaper_by_hash", "SELECT " + kWallpaperColumns + " FROM wallpapers WHERE content_hash = $1"},
-    {"wallpaper_by_file_name", "SELECT " + kWallpaperColumns + " FROM wallpapers WHERE file_name = $1"},
+    {"wallpaper_by_file", "SELECT " + kWallpaperColumns + " FROM wallpapers WHERE file_name = $1"},
     {"publish_wallpaper",
      "UPDATE wallpapers SET published_at_ms = $1 WHERE content_hash = $2 AND published_at_ms IS NULL"},
     {"count_published", "SELECT COUNT(*) FROM wallpapers WHERE published_at_ms IS NOT NULL"},
@@ -343,7 +343,7 @@ std::vector<Wallpaper> PostgresStore::popular(int offset, int limit) {
 
 std::optional<Wallpaper> PostgresStore::wallpaper(const std::string& fileName) {
     return pool_.with([&](Connection& db) -> std::optional<Wallpaper> {
-        const auto rows = db.exec("wallpaper_by_file_name", {fileName});
+        const auto rows = db.exec("wallpaper_by_file", {fileName});
         if (rows.rows() == 0)
             return std::nullopt;
         return readWallpaper(rows, 0);
