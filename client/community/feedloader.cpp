@@ -32,7 +32,7 @@ QCoro::Task<std::optional<FeedLoad>> loadImages(QUrl feedAddress) {
     const HttpResult result = co_await exchange(*request, "GET", {}, kFeedRequestTimeout);
     if (result.error) {
         if (result.error->code == TransportErrorCode::badServerResponse)
-            qCInfo(lcCommunity).noquote() << "No HTTPURLResponse";
+            qCInfo(lcCommunity).noquote() << "The answer is not an HTTP response";
         else
             qCInfo(lcCommunity).noquote() << "Network error: " + result.error->description;
         co_return std::nullopt;

@@ -43,7 +43,7 @@ QCoro::Task<void> fetchAndSave(PhotoAlbumSaver saver, QString address, QString a
                result.error) {
         qCInfo(lcDevice).noquote() << "Failed to load image data: " + result.error->description;
     } else if (const auto image = co_await QtConcurrent::run(LibraryImage::fromBytes, result.body); !image) {
-        qCInfo(lcDevice).noquote() << "Unable to create UIImage from data";
+        qCInfo(lcDevice).noquote() << "The downloaded bytes are not an image";
     } else {
         saved = co_await saver.saveImage(*image, albumName);
     }

@@ -25,7 +25,7 @@ QUrl pageAddress(int page) {
 bool reportFailedAnswer(const HttpResult& result) {
     if (result.error) {
         if (result.error->code == TransportErrorCode::badServerResponse)
-            qCInfo(lcCommunity).noquote() << "No HTTPURLResponse";
+            qCInfo(lcCommunity).noquote() << "The answer is not an HTTP response";
         else
             qCInfo(lcCommunity).noquote() << "Network error: " + result.error->description;
         return true;

@@ -78,7 +78,7 @@ void CreateImagesView::selectOption(int column, const QString& choice) {
 void CreateImagesView::generate() {
     haptic_.notificationOccurred(FeedbackGenerator::Notification::success);
     UsageSignals::send(QStringLiteral("Wallpaper_Generated"));
-    qCInfo(lcGenerationScreen).noquote() << "Prompt sent to ChatGPT: " + composer_.prompt();
+    qCInfo(lcGenerationScreen).noquote() << "Prompt sent to the generation service: " + composer_.prompt();
     startGeneration();
 }
 

@@ -208,7 +208,7 @@ void FeedScreenTest::saveShowsTheToastAtOnce() {
     FeedScreen screen;
     screen.saveImage(fixture.address("/missing.png"));
     QVERIFY(screen.showSavedAlert());
-    QTRY_VERIFY(console.has("Unable to create UIImage from data"));
+    QTRY_VERIFY(console.has("The downloaded bytes are not an image"));
     QCOMPARE(fixture.savedPhotos(), 0);
 }
 

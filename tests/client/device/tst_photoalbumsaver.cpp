@@ -201,7 +201,7 @@ void PhotoAlbumSaverTest::fetchesByDataTask() {
         {base + "/gone.png", "Image successfully saved.", 2}, // the status is not examined
         {"http://[bad", "Invalid URL", 2},
         {QString("http://127.0.0.1:%1/w.png").arg(closedPort()), "Failed to load image data: ", 2},
-        {base + "/page", "Unable to create UIImage from data", 2},
+        {base + "/page", "The downloaded bytes are not an image", 2},
     };
     const PhotoAlbumSaver saver(PhotoAlbumSaver::AccessRefusal::reported);
     for (const auto& c : cases) {
