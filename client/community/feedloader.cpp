@@ -23,6 +23,13 @@ std::optional<QNetworkRequest> makeImagesRequest(const QUrl& feedAddress, qint64
     return request;
 }
 
+QByteArray etagOf(const QList<QPair<QByteArray, QByteArray>>& headers) {
+    for (const auto& [name, value] : headers)
+        if (name.compare("ETag", Qt::CaseInsensitive) == 0)
+            return value.trimmed();
+    return {};
+}
+
 QCoro::Task<std::optional<FeedLoad>> loadImages(QUrl feedAddress) {
     const std::optional<QNetworkRequest> request = makeImagesRequest(feedAddress);
     if (!request) {
@@ -46,7 +53,7 @@ QCoro::Task<std::optional<FeedLoad>> loadImages(QUrl feedAddress) {
     FeedDecode decoded = co_await takeResultWhenFinished(QtConcurrent::run(decodeFeedBody, result.body));
     if (decoded.fromFallback)
         qCInfo(lcCommunity).noquote() << "Primary decode failed: " + decoded.primaryDecodeError;
-    co_return FeedLoad{std::move(decoded.images), decoded.fromFallback};
+    co_return FeedLoad{std::move(decoded.images), decoded.fromFallback, etagOf(result.headers)};
 }
 
 } // namespace orvanel

@@ -44,6 +44,7 @@ Item {
 
     Item {
         id: rings
+        objectName: "ringsGroup"
         anchors.fill: parent
         opacity: 0
 

@@ -16,7 +16,7 @@ namespace {
 constexpr std::chrono::seconds kFeedTimeout{60};
 
 SaveFreeWallpaperIntent::Outcome failure(const QString& description) {
-    return {description, QtFuture::makeReadyFuture(false)};
+    return {description, QtFuture::makeReadyFuture(SaveOutcome::failure(description))};
 }
 
 } // namespace

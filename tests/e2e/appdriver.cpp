@@ -96,22 +96,43 @@ namespace {
 QPointF sceneCentre(const QQuickItem* item) {
     return item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
 }
+
+// A StackView between the item and the window is moving pages: its transitions run on the render
+// thread, so the item's place does not show it, and a press meanwhile is swallowed.
+bool insideBusyStack(const QQuickItem* item) {
+    for (const QQuickItem* up = item; up; up = up->parentItem())
+        if (up->inherits("QQuickStackView") && up->property("busy").toBool())
+            return true;
+    return false;
+}
 } // namespace
 
-bool AppSession::tap(const QString& objectName) {
-    // A tap during a transition lands where the item was; wait (up to 3 s) until it holds still.
+bool AppSession::isTappable(const QString& objectName) {
     QQuickItem* target = item(objectName);
-    for (int wait = 0; target && wait < 60; ++wait) {
-        const QPointF before = sceneCentre(target);
-        QTest::qWait(50);
-        target = item(objectName);
-        if (target && sceneCentre(target) == before)
-            break;
-    }
-    if (!target)
+    if (!target || !target->isEnabled() || target->width() <= 0 || target->height() <= 0 ||
+        isShown(QStringLiteral("launchScreen")) || insideBusyStack(target))
         return false;
-    QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, sceneCentre(target).toPoint());
+    // Still for a few frames' time: a fade or a popup's entrance (animated on this thread) is over.
+    const QRectF place = target->mapRectToScene(QRectF(0, 0, target->width(), target->height()));
+    if (lastLook_ != objectName || lastPlace_ != place) {
+        lastLook_ = objectName;
+        lastPlace_ = place;
+        heldSince_.start();
+        return false;
+    }
+    return heldSince_.elapsed() >= 50;
+}
+
+bool AppSession::tap(const QString& objectName) {
+    lastLook_.clear();
+    if (!waitFor([&] { return isTappable(objectName); }))
+        return false;
+    QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, sceneCentre(item(objectName)).toPoint());
     return true;
+}
+
+bool AppSession::waitFor(const std::function<bool()>& condition, int realTimeoutMs) {
+    return QTest::qWaitFor(condition, realTimeoutMs);
 }
 
 bool AppSession::runUntil(const std::function<bool()>& condition, qint64 maxVirtualMs) {
@@ -134,6 +155,18 @@ void AppSession::settle(int realMs) {
 
 bool AppSession::screenshot(const QString& path) const {
     return window() && window()->grabWindow().save(path);
+}
+
+QObject* findByClass(QObject* root, const char* className) {
+    if (!root)
+        return nullptr;
+    for (QObject* child : root->children()) {
+        if (qstrcmp(child->metaObject()->className(), className) == 0)
+            return child;
+        if (QObject* found = findByClass(child, className))
+            return found;
+    }
+    return nullptr;
 }
 
 } // namespace orvanel::test

@@ -4,6 +4,7 @@
 
 #include "platform/scheduler.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QTemporaryDir>
@@ -42,14 +43,23 @@ class AppSession {
     // The first visible item with this objectName, or null.
     QQuickItem* item(const QString& objectName) const;
     bool isShown(const QString& objectName) const { return item(objectName) != nullptr; }
-    // Taps the centre of a visible item once it holds still; false when there is none.
+    // Whether a tap on the item would reach it now: it is seen, enabled and laid out, no launch layer
+    // covers the window, no StackView around it is in a transition, and it has held its place for
+    // 50 ms of looking (so no fade or entrance moves it).
+    bool isTappable(const QString& objectName);
+    // Taps the centre of the item once it is tappable; false when it does not become so in 30 s of
+    // real time. The caller asserts what the tap changed.
     bool tap(const QString& objectName);
+    // Runs the event loop (real time only, virtual time stands still) until condition holds; false
+    // after realTimeoutMs. For what plays in real time: fades, transitions, network answers.
+    bool waitFor(const std::function<bool()>& condition, int realTimeoutMs = 30'000);
     // Runs the app until condition holds, moving virtual time on by 100 ms per turn; false after
     // maxVirtualMs.
     bool runUntil(const std::function<bool()>& condition, qint64 maxVirtualMs = 120'000);
     // Moves virtual time on while the event loop and the animations run in real time.
     void runFor(qint64 virtualMs);
-    // Lets real-time animations (fades, springs) play for a while without moving virtual time.
+    // Lets real-time animations play for a while without moving virtual time: for the screenshot tour
+    // only, where the picture should show an animation's end; tests wait for conditions.
     void settle(int realMs);
     bool screenshot(const QString& path) const;
     ManualScheduler& scheduler() { return scheduler_; }
@@ -58,6 +68,12 @@ class AppSession {
     ManualScheduler scheduler_;
     ScopedScheduler scope_{scheduler_};
     std::unique_ptr<QQmlApplicationEngine> engine_;
+    QString lastLook_;  // the item isTappable last looked at
+    QRectF lastPlace_;  // and where it was then
+    QElapsedTimer heldSince_;
 };
+
+// The first QObject below root (QObject children, depth first) whose class is className, or null.
+QObject* findByClass(QObject* root, const char* className);
 
 } // namespace orvanel::test

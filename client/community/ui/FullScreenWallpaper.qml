@@ -93,6 +93,16 @@ Rectangle {
     }
 
     Toast {
+        objectName: "popularSaveFailedToast"
+        anchors.top: parent.top
+        anchors.topMargin: 40
+        kind: "error"
+        shown: view.popular.showSaveFailedAlert && !view.popular.showDownloadAlert
+        title: "Couldn't save the wallpaper"
+        subtitle: view.popular.saveFailureReason
+        onDismissed: view.popular.showSaveFailedAlert = false
+    }
+    Toast {
         objectName: "popularSavedToast"
         anchors.top: parent.top
         anchors.topMargin: 40

@@ -151,13 +151,31 @@ QCoro::Task<void> Popular::fetchAndSave(QString url) {
     const CancelToken lifetime = lifetime_;
     const PhotoAlbumSaver saver = saver_;
     // The confirmation waits for the read, not for the library: that part only logs.
-    const std::optional<LibraryImage> image = co_await QtConcurrent::run(PhotoAlbumSaver::readImage, url);
-    if (image)
-        saver.saveImage(*image);
+    const PhotoAlbumSaver::ImageRead read = co_await QtConcurrent::run(PhotoAlbumSaver::readImage, url);
     if (lifetime.isCancelled())
         co_return;
+    // With no image there is nothing to announce: the failure is told at once, not after a "saved".
+    if (!read.image) {
+        haptic_.notificationOccurred(FeedbackGenerator::Notification::error);
+        saveFailed(read.failure);
+        co_return;
+    }
+    whenSaveFails(saver.saveImage(*read.image), this, [this](const QString& reason) { saveFailed(reason); });
     haptic_.notificationOccurred(FeedbackGenerator::Notification::success);
     setShowDownloadAlert(true);
+}
+
+void Popular::saveFailed(const QString& reason) {
+    saveFailureReason_ = reason;
+    showSaveFailedAlert_ = true;
+    emit saveFailedChanged();
+}
+
+void Popular::setShowSaveFailedAlert(bool shown) {
+    if (shown == showSaveFailedAlert_)
+        return;
+    showSaveFailedAlert_ = shown;
+    emit saveFailedChanged();
 }
 
 } // namespace orvanel

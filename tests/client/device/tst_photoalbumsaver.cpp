@@ -25,7 +25,7 @@ const QByteArray kPng = encodedImage("PNG", Qt::red);
 
 // Whether the saver says the photo reached the library.
 bool saveAndWait(const PhotoAlbumSaver& saver, const QByteArray& bytes, const QString& album) {
-    return saver.saveImage(*LibraryImage::fromBytes(bytes), album).result();
+    return saver.saveImage(*LibraryImage::fromBytes(bytes), album).result().saved;
 }
 
 quint16 closedPort() {
@@ -195,21 +195,24 @@ void PhotoAlbumSaverTest::fetchesByDataTask() {
     const struct {
         QString address;
         QString line;
-        int files; // photos in the library afterwards
+        int files;      // photos in the library afterwards
+        QString reason; // the outcome's reason; empty when saved
     } cases[] = {
-        {base + "/w.png", "Image successfully saved.", 1},
-        {base + "/gone.png", "Image successfully saved.", 2}, // the status is not examined
-        {"http://[bad", "Invalid URL", 2},
-        {QString("http://127.0.0.1:%1/w.png").arg(closedPort()), "Failed to load image data: ", 2},
-        {base + "/page", "The downloaded bytes are not an image", 2},
+        {base + "/w.png", "Image successfully saved.", 1, ""},
+        {base + "/gone.png", "Image successfully saved.", 2, ""}, // the status is not examined
+        {"http://[bad", "Invalid URL", 2, SaveOutcome::kNoConnection},
+        {QString("http://127.0.0.1:%1/w.png").arg(closedPort()), "Failed to load image data: ", 2,
+         SaveOutcome::kNoConnection},
+        {base + "/page", "The downloaded bytes are not an image", 2, SaveOutcome::kNotAnImage},
     };
     const PhotoAlbumSaver saver(PhotoAlbumSaver::AccessRefusal::reported);
     for (const auto& c : cases) {
         ConsoleCapture console("orvanel.device");
         const int before = pictures.files().size();
-        QFuture<bool> saved = saver.saveImageFromURL(c.address, {}, PhotoAlbumSaver::Fetch::dataTask);
+        QFuture<SaveOutcome> saved = saver.saveImageFromURL(c.address, {}, PhotoAlbumSaver::Fetch::dataTask);
         QTRY_VERIFY(saved.isFinished());
-        QCOMPARE(saved.result(), c.files > before);
+        QCOMPARE(saved.result().saved, c.files > before);
+        QCOMPARE(saved.result().reason, c.reason);
         QCOMPARE(console.lines().size(), 1);
         QVERIFY2(console.lines().first().startsWith(c.line), qPrintable(console.lines().first()));
         QCOMPARE(pictures.files().size(), c.files);
@@ -226,20 +229,27 @@ void PhotoAlbumSaverTest::fetchesByBlockingRead() {
     fake.setFallback("/page", [](const RecordedRequest&) { return ScriptedResponse::text(200, "<html>"); });
     const QString base = fake.baseUrl().toString();
     const PhotoAlbumSaver saver;
-    for (const QString& address :
-         {base + "/page", QString("http://[bad"), QString("http://127.0.0.1:%1/w.png").arg(closedPort())}) {
+    const std::pair<QString, QString> failures[] = {
+        {base + "/page", SaveOutcome::kNotAnImage},
+        {"http://[bad", SaveOutcome::kNoConnection},
+        {QString("http://127.0.0.1:%1/w.png").arg(closedPort()), SaveOutcome::kNoConnection},
+    };
+    for (const auto& [address, reason] : failures) {
         ConsoleCapture console("orvanel.device");
-        QFuture<bool> saved = saver.saveImageFromURL(address, "Walls", PhotoAlbumSaver::Fetch::blockingRead);
+        QFuture<SaveOutcome> saved =
+            saver.saveImageFromURL(address, "Walls", PhotoAlbumSaver::Fetch::blockingRead);
         QTRY_VERIFY(saved.isFinished());
-        QVERIFY(!saved.result());
+        QVERIFY(!saved.result().saved);
+        QCOMPARE(saved.result().reason, reason);
         QCOMPARE(console.lines(), QStringList()); // every failure before the save is silent
     }
     QCOMPARE(pictures.files(), QStringList());
     ConsoleCapture console("orvanel.device");
-    QFuture<bool> saved =
+    QFuture<SaveOutcome> saved =
         saver.saveImageFromURL(base + "/w.png", "Walls", PhotoAlbumSaver::Fetch::blockingRead);
     QTRY_VERIFY(saved.isFinished());
-    QVERIFY(saved.result());
+    QVERIFY(saved.result().saved);
+    QCOMPARE(saved.result().reason, QString());
     QCOMPARE(console.lines(), QStringList{"Image successfully saved to album."});
     QCOMPARE(pictures.files().size(), 1);
     QVERIFY(pictures.files().first().startsWith("Walls/"));

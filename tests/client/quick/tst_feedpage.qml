@@ -375,5 +375,42 @@ Item {
             // The feed's table: the wallpaper jumps up.
             tryVerify(() => wallpaper.y < -50, 1000, "wallpaper at " + wallpaper.y)
         }
+
+        // Covered by another screen and shown again, the first page comes on screen anew: it bounces
+        // again 3 s later.
+        function test_firstPageBouncesAgainWhenItComesBackOnScreen() {
+            serveFeed(3)
+            const screen = loadedScreen(3)
+            const wallpaper = findChild(findChild(pagerOf(screen), "page0"), "wallpaper")
+            harness.advance(3000)
+            tryVerify(() => wallpaper.y < -50, 1000, "first bounce, wallpaper at " + wallpaper.y)
+            tryCompare(wallpaper, "y", 0, 5000)
+
+            screen.visible = false
+            harness.advance(10000)
+            compare(wallpaper.y, 0, "no bounce while covered")
+            screen.visible = true
+            harness.advance(2999)
+            compare(wallpaper.y, 0)
+            harness.advance(1)
+            tryVerify(() => wallpaper.y < -50, 1000, "second bounce, wallpaper at " + wallpaper.y)
+        }
+
+        // While the loading view shows and the server cannot be reached, it says so under its caption
+        // and tries again by itself.
+        function test_unreachableServerIsSaidAndRetried() {
+            harness.holdNext("/api/images")
+            const screen = createTemporaryObject(screenComponent, scene)
+            const line = findChild(screen.feed, "unreachableLine")
+            verify(!line.visible)
+            tryVerify(() => harness.requestCount("/api/images") === 1, 5000)
+            harness.dropHeld()
+            tryCompare(line, "visible", true, 5000)
+            verify(findChild(screen.feed, "loadingView").visible)
+            serveFeed(2)
+            harness.advance(2000)
+            tryCompare(pagerOf(screen), "count", 2, 5000)
+            verify(!line.visible)
+        }
     }
 }

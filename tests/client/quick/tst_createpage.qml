@@ -1,0 +1,153 @@
+// The Create page as the user drives it: what shows in each state (Generate button, generating view,
+// results, privacy note), the "Still working" dialog's choices reaching their actions, and leaving the
+// screen cancelling the attempt. The generation service is the fake backend; clocks run in virtual time.
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Orvanel.App
+import Orvanel.Generation
+
+// TestCase itself is never shown: what the tests create goes into the scene around it.
+Item {
+    id: scene
+    width: 390
+    height: 760
+
+    Home {
+        id: home
+    }
+
+    TestCase {
+        name: "CreatePage"
+        when: windowShown
+
+        Component {
+            id: pageComponent
+            CreateImagesPage {
+                viewModel: home.createImagesViewModel
+            }
+        }
+
+        Component {
+            id: stackComponent
+            StackView {
+                anchors.fill: parent
+                initialItem: Item {}
+            }
+        }
+
+        function init() {
+            harness.reset()
+            home.createImagesViewModel.cancelGeneration()
+            home.createImagesViewModel.imageURLStrings = []
+        }
+
+        function createPage() {
+            return createTemporaryObject(pageComponent, scene, { width: scene.width, height: scene.height })
+        }
+
+        function shown(page, name) {
+            const item = findChild(page, name)
+            return item !== null && item.visible
+        }
+
+        // Taps an item of the page once it is laid out, visible, enabled and holding still (a sheet
+        // that slides in moves its buttons until it is up).
+        function tap(page, name) {
+            const item = findChild(page, name)
+            verify(item !== null, name)
+            let last = null
+            tryVerify(() => {
+                const place = item.mapToItem(null, 0, 0)
+                const still = last !== null && place.x === last.x && place.y === last.y
+                last = place
+                return still && item.visible && item.enabled && item.width > 0 && item.height > 0
+            }, 5000, name)
+            mouseClick(item)
+        }
+
+        function test_eachStateShowsItsControls() {
+            const page = createPage()
+            const view = page.view
+
+            compare(view.screenState, CreateImagesView.Choosing)
+            verify(shown(page, "choices"))
+            verify(shown(page, "generateButton"))
+            verify(shown(page, "privacyNote"))
+            verify(!shown(page, "generatingView"))
+            verify(!shown(page, "results"))
+
+            harness.holdNext("/api/create-images")
+            tap(page, "generateButton")
+            compare(view.screenState, CreateImagesView.Generating)
+            verify(home.createImagesViewModel.isLoading)
+            verify(shown(page, "generatingView"))
+            verify(!shown(page, "generateButton"))
+            verify(!shown(page, "choices"))
+            verify(shown(page, "privacyNote"), "the note stays while generating")
+
+            // The held request fails: back to the choices, with the error toast.
+            harness.dropHeld()
+            tryCompare(view, "screenState", CreateImagesView.Choosing, 10000)
+            verify(shown(page, "generateButton"))
+            verify(view.showError)
+
+            // A success: the cards, and neither Generate nor the note.
+            harness.enqueueJson("/api/create-images", { images: [harness.servePicture("/img/a.png")] })
+            tap(page, "generateButton")
+            tryCompare(view, "screenState", CreateImagesView.Results, 10000)
+            verify(shown(page, "results"))
+            verify(!shown(page, "generateButton"))
+            verify(!shown(page, "privacyNote"))
+            verify(!shown(page, "generatingView"))
+        }
+
+        function test_dialogChoicesReachTheirActions() {
+            const page = createPage()
+            const view = page.view
+            const requests = () => harness.requestCount("/api/create-images")
+            harness.holdNext("/api/create-images")
+            harness.holdNext("/api/create-images")
+            tap(page, "generateButton")
+            tryVerify(() => requests() === 1, 5000)
+
+            // No answer by 34.36 s: the dialog. "Wait 30 more seconds" closes it and counts down again.
+            harness.advance(34360)
+            verify(view.showTimeoutDialog)
+            tap(page, "waitButton")
+            verify(!view.showTimeoutDialog)
+            verify(view.isWrappingTimerRunning)
+            compare(view.wrappingSeconds, 30)
+
+            // "Retry": a new attempt with the same prompt.
+            harness.advance(31000)
+            verify(view.showTimeoutDialog)
+            tap(page, "retryButton")
+            verify(!view.showTimeoutDialog)
+            tryVerify(() => requests() === 2, 5000)
+            compare(view.screenState, CreateImagesView.Generating)
+
+            // "Cancel": back to the choices, nothing running.
+            harness.advance(34360)
+            verify(view.showTimeoutDialog)
+            tap(page, "cancelButton")
+            verify(!view.showTimeoutDialog)
+            compare(view.screenState, CreateImagesView.Choosing)
+            verify(!home.createImagesViewModel.isLoading)
+        }
+
+        function test_leavingTheScreenCancelsTheAttempt() {
+            const stack = createTemporaryObject(stackComponent, scene)
+            const page = stack.push(pageComponent)
+            tryCompare(stack, "busy", false)
+            harness.holdNext("/api/create-images")
+            tap(page, "generateButton")
+            verify(home.createImagesViewModel.isLoading)
+            compare(page.view.screenState, CreateImagesView.Generating)
+
+            stack.pop()
+            tryCompare(home.createImagesViewModel, "isLoading", false, 5000)
+            compare(home.createImagesViewModel.imageURLStrings.length, 0)
+        }
+    }
+}
