@@ -28,13 +28,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <sys/resource.h>
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <ctime>
 #include <mutex>
 #include <set>
+#include <sys/resource.h>
 #include <vector>
 
 using namespace orvanel;

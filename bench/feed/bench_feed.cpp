@@ -101,7 +101,8 @@ class ServerThread {
                 fake_ = new test::FakeBackend;
                 fake_->setFallback("/api/images", [this](const test::RecordedRequest& request) {
                     const QByteArray etag =
-                        '"' + QCryptographicHash::hash(body_, QCryptographicHash::Sha1).toHex().left(20) + '"';
+                        '"' + QCryptographicHash::hash(body_, QCryptographicHash::Sha1).toHex().left(20) +
+                        '"';
                     const bool unchanged = etags_ && request.headers.value("if-none-match") == etag;
                     test::ScriptedResponse answer =
                         test::ScriptedResponse::json(unchanged ? 304 : 200, unchanged ? QByteArray() : body_);

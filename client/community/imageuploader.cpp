@@ -25,7 +25,8 @@ QString readableHeaders(const QList<QPair<QByteArray, QByteArray>>& headers) {
 
 std::optional<QString> failureOf(const HttpResult& result) {
     if (!result.error)
-        return result.isSuccess() ? std::nullopt : std::optional(QStringLiteral("HTTP %1").arg(result.statusCode));
+        return result.isSuccess() ? std::nullopt
+                                  : std::optional(QStringLiteral("HTTP %1").arg(result.statusCode));
     switch (result.error->code) {
     case TransportErrorCode::timedOut:
         return QStringLiteral("timed out");

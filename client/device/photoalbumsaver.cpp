@@ -73,7 +73,8 @@ QFuture<SaveOutcome> PhotoAlbumSaver::saveImage(LibraryImage image, QString albu
     });
 }
 
-QFuture<SaveOutcome> PhotoAlbumSaver::saveImageFromURL(QString address, QString albumName, Fetch fetch) const {
+QFuture<SaveOutcome> PhotoAlbumSaver::saveImageFromURL(QString address, QString albumName,
+                                                       Fetch fetch) const {
     if (fetch == Fetch::blockingRead)
         return QtConcurrent::run(
             [saver = *this, address = std::move(address), albumName = std::move(albumName)]() {

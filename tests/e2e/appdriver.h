@@ -68,8 +68,8 @@ class AppSession {
     ManualScheduler scheduler_;
     ScopedScheduler scope_{scheduler_};
     std::unique_ptr<QQmlApplicationEngine> engine_;
-    QString lastLook_;  // the item isTappable last looked at
-    QRectF lastPlace_;  // and where it was then
+    QString lastLook_; // the item isTappable last looked at
+    QRectF lastPlace_; // and where it was then
     QElapsedTimer heldSince_;
 };
 

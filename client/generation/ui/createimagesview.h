@@ -35,10 +35,11 @@ class CreateImagesView : public QObject {
     Q_PROPERTY(bool showDownloadAlert READ showDownloadAlert WRITE setShowDownloadAlert NOTIFY alertsChanged)
     Q_PROPERTY(bool showUploadAlert READ showUploadAlert WRITE setShowUploadAlert NOTIFY alertsChanged)
     // A save or an upload that its toast announced failed after all; the reason in a word or two.
-    Q_PROPERTY(bool showSaveFailedAlert READ showSaveFailedAlert WRITE setShowSaveFailedAlert NOTIFY alertsChanged)
-    Q_PROPERTY(QString saveFailureReason READ saveFailureReason NOTIFY alertsChanged)
     Q_PROPERTY(
-        bool showUploadFailedAlert READ showUploadFailedAlert WRITE setShowUploadFailedAlert NOTIFY alertsChanged)
+        bool showSaveFailedAlert READ showSaveFailedAlert WRITE setShowSaveFailedAlert NOTIFY alertsChanged)
+    Q_PROPERTY(QString saveFailureReason READ saveFailureReason NOTIFY alertsChanged)
+    Q_PROPERTY(bool showUploadFailedAlert READ showUploadFailedAlert WRITE setShowUploadFailedAlert NOTIFY
+                   alertsChanged)
     Q_PROPERTY(QString uploadFailureReason READ uploadFailureReason NOTIFY alertsChanged)
     Q_PROPERTY(bool showError READ showError WRITE setShowError NOTIFY alertsChanged)
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY alertsChanged)

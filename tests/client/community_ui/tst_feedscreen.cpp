@@ -305,7 +305,8 @@ void FeedScreenTest::failedLoadRetriesWithGrowingDelay() {
 
 void FeedScreenTest::retriesStopWhenTheLoadingViewGoes() {
     ScreenFixture fixture;
-    fixture.fake.setFallback("/api/images", [](const RecordedRequest&) { return ScriptedResponse::text(503, ""); });
+    fixture.fake.setFallback("/api/images",
+                             [](const RecordedRequest&) { return ScriptedResponse::text(503, ""); });
     FeedScreen screen;
     screen.loadingViewAppeared();
     QTRY_VERIFY(screen.isRetryPending());

@@ -294,7 +294,8 @@ class CreateImagesViewTest : public QObject {
         };
         for (const auto& c : cases) {
             Fixture f;
-            f.fake.setFallback("/img/page", [](const RecordedRequest&) { return ScriptedResponse::text(200, "<p>"); });
+            f.fake.setFallback("/img/page",
+                               [](const RecordedRequest&) { return ScriptedResponse::text(200, "<p>"); });
             const int requestsBefore = ReviewPrompt::instance().requestCount();
             f.view->saveResult(c.path.startsWith('/') ? f.fake.baseUrl().toString() + c.path : c.path);
             QVERIFY(f.view->showDownloadAlert());
