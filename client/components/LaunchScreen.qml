@@ -17,7 +17,14 @@ Item {
     property int cyclingLayers: 0
 
     Component.onCompleted: if (visible) isVisible = true
-    onVisibleChanged: if (visible) isVisible = true
+    onVisibleChanged: {
+        if (visible) {
+            isVisible = true
+        } else if (fadeIn.running) { // hidden mid-fade: it ends where it was going
+            fadeIn.stop()
+            rings.opacity = 1
+        }
+    }
     onIsVisibleChanged: {
         if (isVisible && visible) {
             fadeIn.restart()

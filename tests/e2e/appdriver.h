@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRectF>
 #include <QQmlApplicationEngine>
 #include <QTemporaryDir>
 #include <QUrl>

@@ -44,6 +44,7 @@ Item {
         anchors.fill: parent
         visible: feed.viewer.images.count === 0
         contentHeight: height
+        flickableDirection: Flickable.VerticalFlick
         boundsBehavior: Flickable.DragOverBounds
         onDraggingChanged: {
             if (!dragging && verticalOvershoot < -feed.pullThreshold)

@@ -65,7 +65,7 @@ Item {
                 objectName: "results"
                 anchors.fill: parent
                 visible: createView.screenState === CreateImagesView.Results
-                addresses: page.viewModel.imageURLStrings
+                addresses: page.viewModel ? page.viewModel.imageURLStrings : []
                 uploadDisabled: createView.hasUploaded
                 onDiscard: createView.discardResults()
                 onUpload: (address) => createView.uploadResult(address)

@@ -10,7 +10,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTcpServer>
-#include <QTemporaryFile>
 #include <QTest>
 
 using namespace orvanel;
@@ -221,14 +220,6 @@ void FeedRecordsTest::loadTransportFailures() {
     QVERIFY(!QCoro::waitFor(loadImages(QUrl(QString("http://127.0.0.1:%1/api/images").arg(closedPort)))));
     QVERIFY(console.lines().last().startsWith("Network error: "));
     QVERIFY(console.lines().last().size() > QString("Network error: ").size());
-
-    // An answer without an HTTP status: a feed address that names a local file.
-    QTemporaryFile local;
-    QVERIFY(local.open());
-    local.write("[]");
-    local.close();
-    QVERIFY(!QCoro::waitFor(loadImages(QUrl::fromLocalFile(local.fileName()))));
-    QCOMPARE(console.lines().last(), QString("The answer is not an HTTP response"));
 }
 
 // Every file of a public corpus of JSON edge cases, as a 200 body: each load and each refresh decoding

@@ -402,11 +402,13 @@ void FeedStateTest::refreshAsksWithTheLastETag() {
     QCOMPARE(viewer.feedETag(), QByteArray("\"v1\""));
     QVERIFY(!backend.fake.requestsTo("/api/images").first().headers.contains("if-none-match"));
 
+    // One refresh pass against answer; the If-None-Match it sent ("timed out" if the pass never ended).
     const auto refresh = [&](ScriptedResponse answer) {
         backend.fake.enqueue("/api/images", std::move(answer));
         bool done = false;
         QCoro::connect(viewer.refreshVotes(), &viewer, [&done]() { done = true; });
-        QTRY_VERIFY(done);
+        if (!QTest::qWaitFor([&] { return done; }, 10'000))
+            return QByteArray("timed out");
         return backend.fake.requestsTo("/api/images").last().headers.value("if-none-match");
     };
     QSignalSpy changed(viewer.images(), &QAbstractItemModel::dataChanged);

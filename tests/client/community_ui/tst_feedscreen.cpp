@@ -2,6 +2,7 @@
 // and saving from the panel, appear and disappear, all in virtual time against a fake backend.
 #include "client/community/consolecapture.h"
 #include "community/ui/feedscreen.h"
+#include "device/photoalbumsaver.h"
 #include "platform/usagesignals.h"
 #include "screenfixture.h"
 #include "tests.h"
@@ -275,7 +276,8 @@ void FeedScreenTest::failedLoadRetriesWithGrowingDelay() {
         QVERIFY2(screen.isRetryPending(), qPrintable(QString::number(delayMs)));
         fixture.scheduler.advance(1ms);
         QVERIFY(!screen.isRetryPending());
-        QTRY_COMPARE(requests(), ++sent);
+        ++sent;
+        QTRY_COMPARE(requests(), sent);
         QVERIFY(screen.serverUnreachable());
     }
 
@@ -283,20 +285,23 @@ void FeedScreenTest::failedLoadRetriesWithGrowingDelay() {
     QTRY_VERIFY(screen.isRetryPending());
     screen.windowActivated();
     QVERIFY(!screen.isRetryPending());
-    QTRY_COMPARE(requests(), ++sent);
+    ++sent;
+    QTRY_COMPARE(requests(), sent);
     QTRY_VERIFY(screen.isRetryPending());
     serverUp = true;
     screen.pullToRefresh();
     QTRY_COMPARE(screen.viewer()->displayedImages().size(), 1);
     QVERIFY(!screen.serverUnreachable());
     QVERIFY(!screen.isRetryPending());
-    QCOMPARE(requests(), ++sent);
+    ++sent;
+    QCOMPARE(requests(), sent);
     QCOMPARE(screen.retryDelay(), FeedScreen::kFirstRetryDelay);
 
     // With pages shown a failed load changes nothing and nothing retries.
     serverUp = false;
     screen.pullToRefresh();
-    QTRY_COMPARE(requests(), ++sent);
+    ++sent;
+    QTRY_COMPARE(requests(), sent);
     fixture.scheduler.advance(120s);
     QCOMPARE(requests(), sent);
     QVERIFY(!screen.serverUnreachable());

@@ -13,20 +13,22 @@ Item {
     width: 390
     height: 760
 
-    Home {
-        id: home
-    }
-
     TestCase {
         name: "CreatePage"
         when: windowShown
 
+        // The root view, made after the fake backend is, owns the generation client the page drives.
+        Component {
+            id: homeComponent
+            Home {}
+        }
+
         Component {
             id: pageComponent
-            CreateImagesPage {
-                viewModel: home.createImagesViewModel
-            }
+            CreateImagesPage {}
         }
+
+        property Home home
 
         Component {
             id: stackComponent
@@ -38,12 +40,12 @@ Item {
 
         function init() {
             harness.reset()
-            home.createImagesViewModel.cancelGeneration()
-            home.createImagesViewModel.imageURLStrings = []
+            home = createTemporaryObject(homeComponent, scene)
         }
 
         function createPage() {
-            return createTemporaryObject(pageComponent, scene, { width: scene.width, height: scene.height })
+            return createTemporaryObject(pageComponent, scene,
+                                         { viewModel: home.createImagesViewModel, width: scene.width, height: scene.height })
         }
 
         function shown(page, name) {
@@ -77,7 +79,8 @@ Item {
             verify(!shown(page, "generatingView"))
             verify(!shown(page, "results"))
 
-            harness.holdNext("/api/create-images")
+            // The job is queued; its status is asked for in a second of virtual time.
+            harness.enqueueJson("/api/create-images", { jobId: "j1", status: "queued", pollAfterMs: 1000 })
             tap(page, "generateButton")
             compare(view.screenState, CreateImagesView.Generating)
             verify(home.createImagesViewModel.isLoading)
@@ -86,11 +89,15 @@ Item {
             verify(!shown(page, "choices"))
             verify(shown(page, "privacyNote"), "the note stays while generating")
 
-            // The held request fails: back to the choices, with the error toast.
-            harness.dropHeld()
-            tryCompare(view, "screenState", CreateImagesView.Choosing, 10000)
+            // The job fails: back to the choices, with the error toast.
+            tryCompare(home.createImagesViewModel, "queueStatusMessage", "Queued", 5000)
+            harness.enqueueJson("/api/create-images-status",
+                                { jobId: "j1", status: "failed", images: [], error: "No luck" })
+            harness.advance(1000)
+            tryCompare(view, "screenState", CreateImagesView.Choosing, 5000)
             verify(shown(page, "generateButton"))
             verify(view.showError)
+            compare(view.errorMessage, "No luck")
 
             // A success: the cards, and neither Generate nor the note.
             harness.enqueueJson("/api/create-images", { images: [harness.servePicture("/img/a.png")] })
@@ -138,7 +145,7 @@ Item {
 
         function test_leavingTheScreenCancelsTheAttempt() {
             const stack = createTemporaryObject(stackComponent, scene)
-            const page = stack.push(pageComponent)
+            const page = stack.push(pageComponent, { viewModel: home.createImagesViewModel })
             tryCompare(stack, "busy", false)
             harness.holdNext("/api/create-images")
             tap(page, "generateButton")

@@ -42,14 +42,16 @@ Item {
             }
         }
 
-        // The hue cycles of the rings layers and the icon, found by what drives them.
+        // The hue cycles of the rings layers and the icon, found by what drives them (the third rings
+        // layer has one that never runs).
         function hueCycles(root) {
             const found = []
             const visit = (object) => {
                 if (object.cycling !== undefined && object.loops !== undefined)
                     found.push(object)
-                for (const child of object.data || [])
-                    visit(child)
+                const children = object.data
+                for (let i = 0; children && i < children.length; ++i)
+                    visit(children[i])
             }
             visit(root)
             return found
@@ -57,15 +59,16 @@ Item {
 
         function test_hidingStopsEveryAnimation() {
             const screen = createTemporaryObject(launchComponent, scene)
-            const cycles = hueCycles(screen)
+            const all = hueCycles(screen)
+            compare(all.length, 4)
+            const cycles = all.filter((cycle) => cycle.cycling)
             compare(cycles.length, 3, "two rings layers and the icon cycle their hues")
             verify(screen.isVisible)
             verify(screen.animating)
-            cycles.forEach((cycle) => verify(cycle.cycling))
 
             screen.visible = false
             verify(!screen.animating)
-            cycles.forEach((cycle) => verify(!cycle.cycling))
+            all.forEach((cycle) => verify(!cycle.cycling))
 
             // Shown again (the app's launch layer never is, but a copy may be): the cycles go on.
             screen.visible = true
@@ -75,7 +78,6 @@ Item {
         function test_hiddenParentStopsTheAnimationsToo() {
             const holder = createTemporaryObject(holderComponent, scene)
             const cycles = hueCycles(holder.screen)
-            compare(cycles.length, 3)
             verify(holder.screen.animating)
             holder.visible = false // e.g. its page was covered by another screen
             verify(!holder.screen.animating)
