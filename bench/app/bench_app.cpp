@@ -442,7 +442,7 @@ int rest() {
     measureRest("feed", frames);
 
     const auto visit = [&](const char* button, const char* shown, const char* name, qint64 virtualMs) {
-        if (!app.tap(QStringLiteral(button)) ||
+        if (!app.tap(QString::fromLatin1(button)) ||
             !app.runUntil([&] { return app.isShown(QString::fromLatin1(shown)); }, 30'000))
             return false;
         app.runFor(virtualMs); // the screen's own virtual clocks (the columns' bounce) play out

@@ -64,6 +64,8 @@ bool AppSession::load() {
     engine_ = std::make_unique<QQmlApplicationEngine>();
     if (!loadAppWindow(*engine_))
         return false;
+    QObject::connect(
+        window(), &QQuickWindow::frameSwapped, window(), [this] { ++frames_; }, Qt::DirectConnection);
     return QTest::qWaitForWindowExposed(window());
 }
 
@@ -117,10 +119,13 @@ bool AppSession::isTappable(const QString& objectName) {
     if (lastLook_ != objectName || lastPlace_ != place) {
         lastLook_ = objectName;
         lastPlace_ = place;
+        framesAtLook_ = frames_;
         heldSince_.start();
         return false;
     }
-    return heldSince_.elapsed() >= 50;
+    // Two frames drawn without the item moving: whatever animates, it is not this item. With no frames
+    // at all nothing animates, once a moment has passed.
+    return (frames_ - framesAtLook_ >= 2 && heldSince_.elapsed() >= 50) || heldSince_.elapsed() >= 300;
 }
 
 bool AppSession::tap(const QString& objectName) {

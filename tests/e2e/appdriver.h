@@ -6,10 +6,11 @@
 
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QRectF>
 #include <QQmlApplicationEngine>
+#include <QRectF>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -45,8 +46,8 @@ class AppSession {
     QQuickItem* item(const QString& objectName) const;
     bool isShown(const QString& objectName) const { return item(objectName) != nullptr; }
     // Whether a tap on the item would reach it now: it is seen, enabled and laid out, no launch layer
-    // covers the window, no StackView around it is in a transition, and it has held its place for
-    // 50 ms of looking (so no fade or entrance moves it).
+    // covers the window, no StackView around it is in a transition, and it has held its place over
+    // two drawn frames (or 300 ms without any frame), so no fade or entrance still moves it.
     bool isTappable(const QString& objectName);
     // Taps the centre of the item once it is tappable; false when it does not become so in 30 s of
     // real time. The caller asserts what the tap changed.
@@ -72,6 +73,8 @@ class AppSession {
     QString lastLook_; // the item isTappable last looked at
     QRectF lastPlace_; // and where it was then
     QElapsedTimer heldSince_;
+    std::atomic<int> frames_{0}; // frames the window swapped, counted on the render thread
+    int framesAtLook_ = 0;
 };
 
 // The first QObject below root (QObject children, depth first) whose class is className, or null.

@@ -14,6 +14,7 @@ Item {
     height: 760
 
     TestCase {
+        id: testCase
         name: "CreatePage"
         when: windowShown
 
@@ -29,6 +30,7 @@ Item {
         }
 
         property Home home
+        property Item page: null
 
         Component {
             id: stackComponent
@@ -43,9 +45,27 @@ Item {
             home = createTemporaryObject(homeComponent, scene)
         }
 
+        // The client must not go while an attempt of it runs: end it, and deliver the ending that the
+        // cancel posted, before the temporary objects are destroyed.
+        function cleanup() {
+            if (page)
+                page.view.abandonGeneration()
+            home.createImagesViewModel.cancelGeneration()
+            harness.dropHeld()
+            wait(0)
+            page = null
+        }
+
         function createPage() {
-            return createTemporaryObject(pageComponent, scene,
+            page = createTemporaryObject(pageComponent, scene,
                                          { viewModel: home.createImagesViewModel, width: scene.width, height: scene.height })
+            return page
+        }
+
+        // The "Still working" sheet has slid all the way up, so its buttons are where a tap lands.
+        function waitForTheSheet(page) {
+            const sheet = findChild(page, "stillWorkingSheet")
+            tryVerify(() => sheet.opacity === 1 && sheet.anchors.bottomMargin === 24, 5000, "the sheet is up")
         }
 
         function shown(page, name) {
@@ -53,18 +73,11 @@ Item {
             return item !== null && item.visible
         }
 
-        // Taps an item of the page once it is laid out, visible, enabled and holding still (a sheet
-        // that slides in moves its buttons until it is up).
+        // Taps an item of the page once it is laid out, visible and enabled.
         function tap(page, name) {
             const item = findChild(page, name)
             verify(item !== null, name)
-            let last = null
-            tryVerify(() => {
-                const place = item.mapToItem(null, 0, 0)
-                const still = last !== null && place.x === last.x && place.y === last.y
-                last = place
-                return still && item.visible && item.enabled && item.width > 0 && item.height > 0
-            }, 5000, name)
+            tryVerify(() => item.visible && item.enabled && item.width > 0 && item.height > 0, 5000, name)
             mouseClick(item)
         }
 
@@ -121,6 +134,7 @@ Item {
             // No answer by 34.36 s: the dialog. "Wait 30 more seconds" closes it and counts down again.
             harness.advance(34360)
             verify(view.showTimeoutDialog)
+            waitForTheSheet(page)
             tap(page, "waitButton")
             verify(!view.showTimeoutDialog)
             verify(view.isWrappingTimerRunning)
@@ -129,6 +143,7 @@ Item {
             // "Retry": a new attempt with the same prompt.
             harness.advance(31000)
             verify(view.showTimeoutDialog)
+            waitForTheSheet(page)
             tap(page, "retryButton")
             verify(!view.showTimeoutDialog)
             tryVerify(() => requests() === 2, 5000)
@@ -137,6 +152,7 @@ Item {
             // "Cancel": back to the choices, nothing running.
             harness.advance(34360)
             verify(view.showTimeoutDialog)
+            waitForTheSheet(page)
             tap(page, "cancelButton")
             verify(!view.showTimeoutDialog)
             compare(view.screenState, CreateImagesView.Choosing)
@@ -146,6 +162,7 @@ Item {
         function test_leavingTheScreenCancelsTheAttempt() {
             const stack = createTemporaryObject(stackComponent, scene)
             const page = stack.push(pageComponent, { viewModel: home.createImagesViewModel })
+            testCase.page = page
             tryCompare(stack, "busy", false)
             harness.holdNext("/api/create-images")
             tap(page, "generateButton")
