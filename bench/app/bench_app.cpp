@@ -43,6 +43,7 @@ using namespace orvanel::test;
 namespace {
 
 constexpr int kStartupSeed = 24;        // the feed `scripts/run` starts with
+constexpr int kRestSeed = 6;            // enough for a feed and a row of popular thumbnails
 constexpr int kFeedSize = 500;          // the server's default feed limit
 constexpr int kRenderedWallpapers = 50; // real renders; the rest of the feed are re-tagged copies
 constexpr double kFrameBudgetMs = 1000.0 / 60;
@@ -418,7 +419,7 @@ int rest() {
     qputenv("ORVANEL_PHOTOS_DIR", photos.path().toUtf8());
     PreferenceStore::instance().setHasShownWelcome(true);
     ServerProcess server;
-    if (!server.start(QStringLiteral(ORVANEL_SERVER_EXECUTABLE), kStartupSeed))
+    if (!server.start(QStringLiteral(ORVANEL_SERVER_EXECUTABLE), kRestSeed))
         return 1;
     backend::overrideBaseUrl(server.baseUrl());
 

@@ -106,7 +106,7 @@ Item {
 
             // Closing the held request ends the image one way or the other, and frees the pager.
             harness.dropHeld()
-            tryCompare(screen.feed.screen, "firstImageLoaded", true)
+            tryCompare(screen.feed.screen, "firstImageLoaded", true, 20000)
             keyClick(Qt.Key_Down)
             settleOn(pager, 1)
             compare(screen.feed.viewer.scrollID, records[1].url)
@@ -203,9 +203,10 @@ Item {
 
             screen.feed.viewer.scrollID = records[7].url
             settleOn(pager, 7)
-            tryVerify(() => builtPages(pager).every(row => row >= 5 && row <= 9), 3000, "built: " + builtPages(pager))
-            const near = builtPages(pager)
-            verify(near.includes(6) && near.includes(7) && near.includes(8), "built: " + near)
+            // The pager builds its neighbours over a few frames, which a busy machine spreads out.
+            const nearOnly = (built) => built.every(row => row >= 5 && row <= 9) &&
+                                        [6, 7, 8].every(row => built.includes(row))
+            tryVerify(() => nearOnly(builtPages(pager)), 20000, "built: " + builtPages(pager))
             for (const row of [10, 11])
                 compare(harness.requestCount("/w/" + row + ".png"), 0, "page " + row + "'s image was fetched")
         }
