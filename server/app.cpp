@@ -1,5 +1,6 @@
 #include "app.h"
 
+#include "api/apidocument.h"
 #include "api/generation.h"
 #include "api/hosting.h"
 #include "clock.h"
@@ -7,6 +8,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <systemd/sd-daemon.h>
 #include <thread>
 
 namespace orvanel::server {
@@ -33,7 +35,8 @@ std::string withoutTrailingSlash(std::string url) {
 ServerApp::ServerApp(const Settings& settings, std::unique_ptr<Renderer> renderer)
     : settings_(settings), renderer_(std::move(renderer)), store_(databaseIn(settings.dataDir)),
       images_(std::filesystem::path(settings.dataDir) / "images"),
-      http_(settings.listenHost, settings.listenPort, router_, metrics_),
+      http_(settings.listenHost, settings.listenPort, router_, metrics_,
+            HttpServerOptions{settings.maxConnections, settings.handlerThreads, settings.handlerQueue}),
       publicUrl_(settings.publicUrl.empty() ? defaultPublicUrl(settings.listenHost, http_.port())
                                             : withoutTrailingSlash(settings.publicUrl)),
       queue_(store_, images_, *renderer_, settings.workers, settings.queueCapacity, nowMs),
@@ -47,6 +50,7 @@ ServerApp::ServerApp(const Settings& settings, std::unique_ptr<Renderer> rendere
     addGenerationRoutes(router_, queue_, publicUrl_);
     addImageRoutes(router_, images_);
     addOperationsRoutes(router_, store_, metrics_, queue_);
+    addApiDocumentRoute(router_);
 }
 
 ServerApp::~ServerApp() = default;
@@ -58,7 +62,11 @@ void ServerApp::run(bool handleSignals) {
                             : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     std::printf("listening on %s:%u\n", settings_.listenHost.c_str(), static_cast<unsigned>(port()));
     std::fflush(stdout);
+    // The socket listens already (bound in the constructor), so clients may connect from here on.
+    // Without NOTIFY_SOCKET (not under systemd) these do nothing.
+    sd_notify(0, "READY=1");
     http_.run(threads, handleSignals);
+    sd_notify(0, "STOPPING=1");
     queue_.stop();
     std::printf("stopped\n");
     std::fflush(stdout);

@@ -26,9 +26,11 @@ class ServerApp {
 
     unsigned short port() const { return http_.port(); }
     const std::string& publicUrl() const { return publicUrl_; }
+    const Router& router() const { return router_; }
 
-    // Prints the ready line "listening on HOST:PORT", serves until a signal (when handleSignals) or
-    // stop(), then finishes the requests and the generation jobs in hand.
+    // Prints the ready line "listening on HOST:PORT" and tells systemd it is ready (when started by
+    // a Type=notify unit), serves until a signal (when handleSignals) or stop(), then finishes the
+    // requests and the generation jobs in hand.
     void run(bool handleSignals);
     void stop() { http_.stop(); }
 

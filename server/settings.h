@@ -19,11 +19,14 @@ struct Settings {
     int workers = 2;       // render threads
     int ioThreads = 0;     // 0: one per core
     int seedFeed = 0;      // wallpapers to generate into an empty feed at start-up
-    int queueCapacity = 100;
+    int queueCapacity = limits::kDefaultQueueCapacity;
     int feedLimit = 500;
     int popularPageSize = 24;
     std::size_t maxUploadBytes = limits::kDefaultMaxUploadBytes;
     std::string trustedProxy; // address whose X-Forwarded-For is believed; empty: none
+    int maxConnections = 0;   // 0: half the descriptor limit (see limits.h)
+    int handlerThreads = 0;   // 0: one per core, at least limits::kMinDefaultHandlerThreads
+    int handlerQueue = limits::kDefaultHandlerQueue;
 };
 
 // What the command line asks for: run with settings, or print text and exit with a status.

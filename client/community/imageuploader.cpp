@@ -1,9 +1,10 @@
 #include "imageuploader.h"
 
 #include "backend/backend.h"
+#include "backend/blockingread.h"
 #include "backend/httptransfer.h"
-#include "blockingread.h"
 #include "imagedata.h"
+#include "limits/limits.h"
 
 #include <QCoreApplication>
 #include <QUuid>
@@ -40,7 +41,7 @@ std::optional<QString> failureOf(const HttpResult& result) {
 }
 
 QCoro::Task<void> postUpload(QNetworkRequest request, QByteArray body, ImageUploader::Finished finished) {
-    const HttpResult result = co_await exchange(request, "POST", body, ImageUploader::kUploadTimeout);
+    const HttpResult result = co_await exchange(request, "POST", body, limits::kRequestTimeout);
     const bool answered = !result.error;
     if (result.error && result.error->code != TransportErrorCode::badServerResponse) {
         qCInfo(lcCommunity).noquote() << "Error uploading: " + result.error->description;
@@ -90,7 +91,7 @@ void ImageUploader::uploadImage(const QString& address, Finished finished) {
     const QByteArray boundary = makeBoundary();
     QByteArray body = multipartBody(boundary, *bytes);
     onMainThread([boundary, body = std::move(body), finished = std::move(finished)]() {
-        QNetworkRequest request(backend::url(Endpoint::upload));
+        QNetworkRequest request = makeRequest(backend::url(Endpoint::upload));
         request.setRawHeader("Content-Type", "multipart/form-data; boundary=" + boundary);
         postUpload(request, body, finished);
     });

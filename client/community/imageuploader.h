@@ -5,7 +5,6 @@
 
 #include <QByteArray>
 #include <QString>
-#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -13,14 +12,12 @@ namespace orvanel {
 
 class ImageUploader {
   public:
-    static constexpr std::chrono::seconds kUploadTimeout{60};
-
     // Runs once on the main thread when the upload has ended: none when the backend answered 2xx,
     // otherwise why not ("no connection", "timed out", "bad answer", "HTTP 413").
     using Finished = std::function<void(std::optional<QString> failure)>;
 
-    // Call on a pool thread: blocks for the download, then hands the upload to the main thread and
-    // returns. Console lines are written, and finished is called, on the main thread.
+    // Call on the blocking-read pool: blocks for the download, then hands the upload to the main thread
+    // and returns. Console lines are written, and finished is called, on the main thread.
     static void uploadImage(const QString& address, Finished finished = {});
 
     // "Boundary-" and a fresh upper-case UUID; a new one for every upload.

@@ -1,7 +1,8 @@
 #include "photoalbumsaver.h"
 
+#include "backend/blockingread.h"
 #include "backend/httptransfer.h"
-#include "community/blockingread.h"
+#include "limits/limits.h"
 
 #include <QPromise>
 #include <QtConcurrent/QtConcurrentRun>
@@ -13,9 +14,6 @@ Q_LOGGING_CATEGORY(lcDevice, "orvanel.device")
 namespace orvanel {
 
 namespace {
-
-// As long as the platform's default request time-out.
-constexpr std::chrono::seconds kDataTaskTimeout{60};
 
 std::optional<QUrl> parseAddress(const QString& address) {
     const QUrl url(address, QUrl::StrictMode);
@@ -40,7 +38,7 @@ QCoro::Task<void> fetchAndSave(PhotoAlbumSaver saver, QString address, QString a
         qCInfo(lcDevice).noquote() << "Invalid URL";
         outcome = SaveOutcome::failure(SaveOutcome::kNoConnection);
     } else if (const HttpResult result =
-                   co_await exchange(QNetworkRequest(*url), "GET", {}, kDataTaskTimeout);
+                   co_await exchange(makeRequest(*url), "GET", {}, limits::kRequestTimeout);
                result.error) {
         qCInfo(lcDevice).noquote() << "Failed to load image data: " + result.error->description;
         outcome = SaveOutcome::failure(SaveOutcome::kNoConnection);
@@ -76,11 +74,11 @@ QFuture<SaveOutcome> PhotoAlbumSaver::saveImage(LibraryImage image, QString albu
 QFuture<SaveOutcome> PhotoAlbumSaver::saveImageFromURL(QString address, QString albumName,
                                                        Fetch fetch) const {
     if (fetch == Fetch::blockingRead)
-        return QtConcurrent::run(
-            [saver = *this, address = std::move(address), albumName = std::move(albumName)]() {
-                const ImageRead read = readImage(address);
-                return read.image ? saver.save(*read.image, albumName) : SaveOutcome::failure(read.failure);
-            });
+        return QtConcurrent::run(&blockingReadPool(), [saver = *this, address = std::move(address),
+                                                       albumName = std::move(albumName)]() {
+            const ImageRead read = readImage(address);
+            return read.image ? saver.save(*read.image, albumName) : SaveOutcome::failure(read.failure);
+        });
     auto promise = std::make_shared<QPromise<SaveOutcome>>();
     promise->start();
     QFuture<SaveOutcome> future = promise->future();

@@ -5,21 +5,54 @@
 #include "color.h"
 #include "geometry.h"
 
+#include <cstdlib>
 #include <functional>
+#include <new>
 #include <vector>
 
 namespace orvanel::render {
 
+// Hands out zeroed memory and leaves value-initialised elements as they are: a large frame comes fresh
+// from the system already zero, so no pass clears it, and its pages are first touched by the
+// row-parallel painting rather than one thread. For types whose zero bytes are their value (Rgb{}).
+template <typename T> struct ZeroedAllocator {
+    using value_type = T;
+    ZeroedAllocator() = default;
+    template <typename U> ZeroedAllocator(const ZeroedAllocator<U>&) {}
+    T* allocate(std::size_t n) {
+        if (void* p = std::calloc(n, sizeof(T)))
+            return static_cast<T*>(p);
+        throw std::bad_alloc();
+    }
+    void deallocate(T* p, std::size_t) { std::free(p); }
+    template <typename U> void construct(U*) {} // already zero
+    template <typename U, typename... Args> void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+    template <typename U> bool operator==(const ZeroedAllocator<U>&) const { return true; }
+};
+
 // Runs body(y0, y1) over [0, rows) split into contiguous bands, one per thread.
 void parallelRows(int threads, int rows, const std::function<void(int y0, int y1)>& body);
+
+// The frame designs are drawn for: a 1080 x 1920 phone, whose shorter side is one layout unit. Every
+// frame keeps that frame's diagonal in layout units, so fields and patterns scale with the diagonal and a
+// design keeps its grain at any size and aspect; elements are sized from the shorter side instead.
+inline constexpr float kReferenceUnitPx = 1080.f;
+inline const float kReferenceDiagonal = std::hypot(1.f, 16.f / 9.f);
 
 struct Canvas {
     Canvas(int width, int height, int threads);
 
     int width, height, threads;
-    float unitPx; // pixels per layout unit: the shorter side is one unit
+    float unitPx; // pixels per layout unit
     Vec2 extent;  // the frame in layout units
-    std::vector<Rgb> pixels;
+    std::vector<Rgb, ZeroedAllocator<Rgb>> pixels;
+
+    // Pixels per layout unit for fine detail (stars, scanlines, fibres, specks): the frame's own up to
+    // the reference size, so detail never falls below a pixel, and the reference's above it, so detail
+    // keeps its size in the design on larger frames.
+    float detailUnitPx() const { return std::min(unitPx, kReferenceUnitPx); }
 
     Rgb& at(int x, int y) { return pixels[std::size_t(y) * width + x]; }
     Rgb at(int x, int y) const { return pixels[std::size_t(y) * width + x]; }
@@ -53,7 +86,7 @@ template <typename T> struct Field {
     }
     T sample(Vec2 p) const {
         const float fx = p.x * unitPx - 0.5f, fy = p.y * unitPx - 0.5f;
-        const float x0 = std::floor(fx), y0 = std::floor(fy);
+        const float x0 = floorOf(fx), y0 = floorOf(fy);
         const float tx = fx - x0, ty = fy - y0;
         const int ix = int(x0), iy = int(y0);
         const T top = lerp(at(ix, iy), at(ix + 1, iy), tx);
@@ -78,8 +111,15 @@ template <typename T> struct Field {
     }
 };
 
-// Evaluates fn over the canvas's frame at 1/factor of its resolution.
-template <typename T, typename Fn> Field<T> makeField(const Canvas& canvas, int factor, Fn fn) {
+// Pixels per field cell for a field drawn with cells of `factor` pixels on the reference frame: on larger
+// frames the same cells in layout units, so they cost no more field samples than the reference.
+inline int fieldFactor(const Canvas& canvas, int factor) {
+    return std::max(factor, int(std::lround(float(factor) * canvas.unitPx / kReferenceUnitPx)));
+}
+
+// Evaluates fn over the canvas's frame with cells of `factor` pixels at the reference size.
+template <typename T, typename Fn> Field<T> makeField(const Canvas& canvas, int referenceFactor, Fn fn) {
+    const int factor = fieldFactor(canvas, referenceFactor);
     Field<T> field;
     field.width = (canvas.width + factor - 1) / factor + 1;
     field.height = (canvas.height + factor - 1) / factor + 1;
@@ -97,7 +137,8 @@ template <typename T, typename Fn> Field<T> makeField(const Canvas& canvas, int 
 // Approximates a Gaussian blur of the given radius (pixels) with three box passes.
 void blur(std::vector<Rgb>& pixels, int width, int height, float radius, int threads);
 
-// Blurs a canvas at 1/factor of its resolution and writes the result back (wide blurs are costly).
-void blurReduced(Canvas& canvas, int factor, float radius);
+// Blurs a canvas with cells of `factor` pixels at the reference size and writes the result back (wide
+// blurs are costly).
+void blurReduced(Canvas& canvas, int referenceFactor, float radius);
 
 } // namespace orvanel::render

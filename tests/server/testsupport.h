@@ -82,6 +82,7 @@ class RunningServer {
     const std::string& publicUrl() const { return app_->publicUrl(); }
     const std::filesystem::path& dataDir() const { return data_.path(); }
     FakeRenderer& renderer() { return *renderer_; }
+    const ServerApp& app() const { return *app_; }
 
     HttpReply get(const std::string& target, const std::map<std::string, std::string>& headers = {}) const {
         return request(port(), "GET", target, {}, headers);

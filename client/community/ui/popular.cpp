@@ -1,7 +1,9 @@
 #include "popular.h"
 
 #include "backend/backend.h"
+#include "backend/blockingread.h"
 #include "backend/httptransfer.h"
+#include "limits/limits.h"
 
 #include <QSet>
 #include <QUrlQuery>
@@ -11,9 +13,6 @@
 namespace orvanel {
 
 namespace {
-
-// The platform's default request time-out: the page request sets none of its own.
-constexpr std::chrono::seconds kPageTimeout{60};
 
 QUrl pageAddress(int page) {
     QUrl address = backend::url(Endpoint::popular);
@@ -39,6 +38,23 @@ bool reportFailedAnswer(const HttpResult& result) {
     return false;
 }
 
+// A save that has read its image and handed it to the library (whose answer comes later), or why
+// there was no image to hand over.
+struct StartedSave {
+    std::optional<QFuture<SaveOutcome>> saved;
+    QString failure;
+};
+
+// Reads the image and hands it to the library; resumes once the read is over. Bound to no screen: a
+// save goes on when the gallery closes.
+QCoro::Task<StartedSave> readAndSave(PhotoAlbumSaver saver, QString url) {
+    const PhotoAlbumSaver::ImageRead read =
+        co_await QtConcurrent::run(&blockingReadPool(), PhotoAlbumSaver::readImage, url);
+    if (!read.image)
+        co_return StartedSave{std::nullopt, read.failure};
+    co_return StartedSave{saver.saveImage(*read.image), {}};
+}
+
 } // namespace
 
 QList<ImageData> unseenImages(const QList<ImageData>& shown, const QList<ImageData>& page) {
@@ -57,10 +73,6 @@ QList<ImageData> unseenImages(const QList<ImageData>& shown, const QList<ImageDa
 }
 
 Popular::Popular(QObject* parent) : QObject(parent) {}
-
-Popular::~Popular() {
-    lifetime_.cancel();
-}
 
 QVariant Popular::selectedImage() const {
     if (!selectedImage_)
@@ -91,14 +103,12 @@ void Popular::loadPopularPage() {
         return;
     }
     setIsLoading(true);
-    fetchPage(address);
+    // An answer that arrives after the gallery closed is dropped with it.
+    QCoro::connect(exchange(makeRequest(address), "GET", {}, limits::kRequestTimeout), this,
+                   [this](const HttpResult& result) { takePage(result); });
 }
 
-QCoro::Task<void> Popular::fetchPage(QUrl address) {
-    const CancelToken lifetime = lifetime_;
-    const HttpResult result = co_await exchange(QNetworkRequest(address), "GET", {}, kPageTimeout);
-    if (lifetime.isCancelled())
-        co_return;
+void Popular::takePage(const HttpResult& result) {
     if (!reportFailedAnswer(result)) {
         const ImageListDecode decoded = decodeImageList(result.body);
         if (decoded.images)
@@ -143,26 +153,20 @@ void Popular::closeSelectedImage() {
 }
 
 void Popular::saveSelectedImage() {
-    if (selectedImage_)
-        fetchAndSave(selectedImage_->url);
-}
-
-QCoro::Task<void> Popular::fetchAndSave(QString url) {
-    const CancelToken lifetime = lifetime_;
-    const PhotoAlbumSaver saver = saver_;
-    // The confirmation waits for the read, not for the library: that part only logs.
-    const PhotoAlbumSaver::ImageRead read = co_await QtConcurrent::run(PhotoAlbumSaver::readImage, url);
-    if (lifetime.isCancelled())
-        co_return;
-    // With no image there is nothing to announce: the failure is told at once, not after a "saved".
-    if (!read.image) {
-        haptic_.notificationOccurred(FeedbackGenerator::Notification::error);
-        saveFailed(read.failure);
-        co_return;
-    }
-    whenSaveFails(saver.saveImage(*read.image), this, [this](const QString& reason) { saveFailed(reason); });
-    haptic_.notificationOccurred(FeedbackGenerator::Notification::success);
-    setShowDownloadAlert(true);
+    if (!selectedImage_)
+        return;
+    // The confirmation waits for the read, not for the library; a closed gallery shows none. With no
+    // image there is nothing to announce: the failure is told at once, not after a "saved".
+    QCoro::connect(readAndSave(saver_, selectedImage_->url), this, [this](StartedSave started) {
+        if (!started.saved) {
+            haptic_.notificationOccurred(FeedbackGenerator::Notification::error);
+            saveFailed(started.failure);
+            return;
+        }
+        whenSaveFails(*started.saved, this, [this](const QString& reason) { saveFailed(reason); });
+        haptic_.notificationOccurred(FeedbackGenerator::Notification::success);
+        setShowDownloadAlert(true);
+    });
 }
 
 void Popular::saveFailed(const QString& reason) {

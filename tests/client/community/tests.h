@@ -31,6 +31,7 @@ class FeedStateTest : public QObject {
     void upvoteFailuresTakeTheVoteBack();
     void upvoteFailureAfterReorderNeverGoesBelowZero();
     void upvotesOfDifferentWallpapersAreIndependent();
+    void closedScreenIsLeftAlone();
 };
 
 class ImageUploaderTest : public QObject {

@@ -13,6 +13,7 @@ class PhotoAlbumSaverTest : public QObject {
     void fullDiskLeavesNoPartialFile();
     void fetchesByDataTask();
     void fetchesByBlockingRead();
+    void stalledDownloadsLeaveTheFeedsWorkFree();
 };
 
 class SaveFreeWallpaperTest : public QObject {

@@ -1,5 +1,8 @@
 #include "blockingread.h"
 
+#include "httptransfer.h"
+#include "limits/limits.h"
+
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -10,8 +13,8 @@ namespace orvanel {
 std::optional<QByteArray> readWholeResource(const QUrl& url) {
     // A manager of its own: the calling thread may run no event loop between reads.
     QNetworkAccessManager manager;
-    QNetworkRequest request(url);
-    request.setTransferTimeout(int(std::chrono::milliseconds(kBlockingReadTimeout).count()));
+    QNetworkRequest request = makeRequest(url);
+    request.setTransferTimeout(int(limits::kRequestTimeout.count()));
     std::unique_ptr<QNetworkReply> reply(manager.get(request));
     QEventLoop loop;
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
@@ -21,6 +24,17 @@ std::optional<QByteArray> readWholeResource(const QUrl& url) {
     if (reply->error() != QNetworkReply::NoError && !answered)
         return std::nullopt;
     return reply->readAll();
+}
+
+namespace {
+struct BlockingReadPool : QThreadPool {
+    BlockingReadPool() { setMaxThreadCount(limits::kBlockingReadThreads); }
+};
+Q_GLOBAL_STATIC(BlockingReadPool, theBlockingReadPool)
+} // namespace
+
+QThreadPool& blockingReadPool() {
+    return *theBlockingReadPool;
 }
 
 } // namespace orvanel
