@@ -207,6 +207,7 @@ BENCHMARK(BM_LoadAndInstall)->UseManualTime()->Unit(benchmark::kMillisecond)->It
 
 // One refreshVotes pass whose answer raises every count.
 void BM_RefreshVotes(benchmark::State& state) {
+    server().setETags(false); // every pass downloads and merges the whole feed
     server().serve(raisedFeed());
     backend::overrideBaseUrl(server().baseUrl());
     HomeImageViewer viewer;
@@ -222,6 +223,7 @@ void BM_RefreshVotes(benchmark::State& state) {
         if (viewer.displayedImages().first().votes != viewer.originalImages().first().votes + 1)
             state.SkipWithError("the refresh did not raise the counts");
     }
+    server().setETags(true);
     meter.report(state);
 }
 BENCHMARK(BM_RefreshVotes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
