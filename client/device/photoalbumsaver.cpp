@@ -4,6 +4,7 @@
 #include "backend/httptransfer.h"
 #include "limits/limits.h"
 
+#include <QFutureWatcher>
 #include <QPromise>
 #include <QtConcurrent/QtConcurrentRun>
 #include <memory>
@@ -56,10 +57,16 @@ QCoro::Task<void> fetchAndSave(PhotoAlbumSaver saver, QString address, QString a
 
 void whenSaveFails(const QFuture<SaveOutcome>& save, QObject* context,
                    std::function<void(const QString& reason)> onFailure) {
-    QFuture<SaveOutcome>(save).then(context, [onFailure = std::move(onFailure)](const SaveOutcome& outcome) {
-        if (!outcome.saved)
-            onFailure(outcome.reason);
-    });
+    // A watcher owned by context: when context goes first, so does the watcher, and nothing is called.
+    auto* watcher = new QFutureWatcher<SaveOutcome>(context);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher,
+                     [watcher, onFailure = std::move(onFailure)]() {
+                         const SaveOutcome outcome = watcher->result();
+                         watcher->deleteLater();
+                         if (!outcome.saved)
+                             onFailure(outcome.reason);
+                     });
+    watcher->setFuture(save);
 }
 
 PhotoAlbumSaver::PhotoAlbumSaver(AccessRefusal refusal, PhotoLibrary library)

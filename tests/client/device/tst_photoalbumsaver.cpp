@@ -270,7 +270,7 @@ void PhotoAlbumSaverTest::stalledDownloadsLeaveTheFeedsWorkFree() {
         return ScriptedResponse::json(200, R"([{"url":"https://w/a.png","votes":1}])");
     });
     const PhotoAlbumSaver saver;
-    QList<QFuture<bool>> saves;
+    QList<QFuture<SaveOutcome>> saves;
     for (int i = 0; i <= QThreadPool::globalInstance()->maxThreadCount(); ++i)
         saves << saver.saveImageFromURL(backend.address("/w.png"), {}, PhotoAlbumSaver::Fetch::blockingRead);
     QTRY_COMPARE(backend.fake.requestsTo("/w.png").size(), limits::kBlockingReadThreads);
@@ -281,15 +281,15 @@ void PhotoAlbumSaverTest::stalledDownloadsLeaveTheFeedsWorkFree() {
     QTRY_VERIFY(load.has_value());
     QVERIFY(load->has_value());
     QCOMPARE((*load)->images.size(), 1);
-    QVERIFY(
-        std::none_of(saves.cbegin(), saves.cend(), [](const QFuture<bool>& s) { return s.isFinished(); }));
+    QVERIFY(std::none_of(saves.cbegin(), saves.cend(),
+                         [](const QFuture<SaveOutcome>& s) { return s.isFinished(); }));
 
     // Each drop ends the downloads in flight; the queued ones then start and are dropped in turn.
-    QTRY_VERIFY(
-        (backend.fake.dropHeldConnections(),
-         std::all_of(saves.cbegin(), saves.cend(), [](const QFuture<bool>& s) { return s.isFinished(); })));
-    for (const QFuture<bool>& save : saves)
-        QVERIFY(!save.result());
+    QTRY_VERIFY((backend.fake.dropHeldConnections(),
+                 std::all_of(saves.cbegin(), saves.cend(),
+                             [](const QFuture<SaveOutcome>& s) { return s.isFinished(); })));
+    for (const QFuture<SaveOutcome>& save : saves)
+        QVERIFY(!save.result().saved);
     blockingReadPool().waitForDone();
     QCOMPARE(pictures.files(), QStringList());
 }
