@@ -4,6 +4,8 @@
 //                             cross-faded; each run a fresh process (the median is what counts)
 //   bench_app paging          pages through a 500-wallpaper feed with the Down key: peak memory and the
 //                             frame times while the pager moves
+//   bench_app rest            each screen at rest (feed, popular, create choosing, info): once it has
+//                             settled, the process's CPU time and the frames drawn over 10 s
 #include "appdriver.h"
 #include "appwindow.h"
 #include "backend/backend.h"
@@ -32,6 +34,7 @@
 #include <ctime>
 #include <mutex>
 #include <set>
+#include <sys/resource.h>
 #include <vector>
 
 using namespace orvanel;
@@ -40,6 +43,7 @@ using namespace orvanel::test;
 namespace {
 
 constexpr int kStartupSeed = 24;        // the feed `scripts/run` starts with
+constexpr int kRestSeed = 6;            // enough for a feed and a row of popular thumbnails
 constexpr int kFeedSize = 500;          // the server's default feed limit
 constexpr int kRenderedWallpapers = 50; // real renders; the rest of the feed are re-tagged copies
 constexpr double kFrameBudgetMs = 1000.0 / 60;
@@ -345,6 +349,117 @@ int paging() {
     return 0;
 }
 
+// --- rest ------------------------------------------------------------------------------------------
+
+// CPU time of the whole process (every thread: the GUI thread, the render thread, Mesa's), in ms.
+double processCpuMs() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// Counts the frames the window swaps, from the render thread.
+class FrameCounter {
+  public:
+    explicit FrameCounter(QQuickWindow* window) {
+        QObject::connect(
+            window, &QQuickWindow::frameSwapped, window,
+            [this] {
+                ++count_;
+                lastNs_ = monotonicNs();
+            },
+            Qt::DirectConnection);
+    }
+    int count() const { return count_; }
+    qint64 lastNs() const { return lastNs_; }
+
+  private:
+    std::atomic<int> count_{0};
+    std::atomic<qint64> lastNs_{0};
+};
+
+// Runs the event loop for realMs without sleeping through it in one piece.
+void runEvents(int realMs) {
+    QEventLoop loop;
+    QTimer::singleShot(realMs, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// The screen has settled once no frame was drawn for a second (its entrance, fades and one-off
+// animations are over); gives up after 30 s, which the report then says.
+bool settle(const FrameCounter& frames) {
+    const qint64 startNs = monotonicNs();
+    while (monotonicNs() - startNs < 30'000'000'000) {
+        runEvents(100);
+        const qint64 quietNs = monotonicNs() - std::max(frames.lastNs(), startNs);
+        if (quietNs >= 1'000'000'000)
+            return true;
+    }
+    return false;
+}
+
+void measureRest(const char* screen, const FrameCounter& frames) {
+    const bool settled = settle(frames);
+    const int framesBefore = frames.count();
+    const double cpuBefore = processCpuMs();
+    const qint64 startNs = monotonicNs();
+    runEvents(10'000);
+    const double wallMs = (monotonicNs() - startNs) / 1e6;
+    const double cpuMs = processCpuMs() - cpuBefore;
+    std::printf("%-16s %8.2f %% %8.0f ms %8d %s\n", screen, 100.0 * cpuMs / wallMs, cpuMs,
+                frames.count() - framesBefore, settled ? "" : "(never went quiet in 30 s)");
+    std::fflush(stdout);
+}
+
+int rest() {
+    QTemporaryDir settings, cache, photos;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+    qputenv("XDG_CACHE_HOME", cache.path().toUtf8());
+    qputenv("ORVANEL_PHOTOS_DIR", photos.path().toUtf8());
+    PreferenceStore::instance().setHasShownWelcome(true);
+    ServerProcess server;
+    if (!server.start(QStringLiteral(ORVANEL_SERVER_EXECUTABLE), kRestSeed))
+        return 1;
+    backend::overrideBaseUrl(server.baseUrl());
+
+    AppSession app;
+    if (!app.load())
+        return 1;
+    FrameCounter frames(app.window());
+    // The app's own clocks (the attention bounce every 10 s, the vote refresh every 15 s) run in virtual
+    // time, held still while a screen is measured: what is left is what the screen costs by itself.
+    app.runFor(5000);
+    const auto fail = [](const char* what) {
+        std::fprintf(stderr, "%s\n", what);
+        return 1;
+    };
+    if (!app.waitFor([&] { return !app.isShown(QStringLiteral("launchScreen")); }))
+        return fail("the launch screen did not fade out");
+    if (!app.runUntil([&] { return app.isShown(QStringLiteral("wallpaper")); }, 30'000))
+        return fail("the feed showed no wallpaper");
+    app.runFor(4000); // the first page's bounce, 3 s after its image showed
+    std::printf("screen           CPU (one core)  CPU time  frames   over 10 s at rest\n");
+    measureRest("feed", frames);
+
+    const auto visit = [&](const char* button, const char* shown, const char* name, qint64 virtualMs) {
+        if (!app.tap(QString::fromLatin1(button)) ||
+            !app.runUntil([&] { return app.isShown(QString::fromLatin1(shown)); }, 30'000))
+            return false;
+        app.runFor(virtualMs); // the screen's own virtual clocks (the columns' bounce) play out
+        measureRest(name, frames);
+        return app.tap(QStringLiteral("backButton")) &&
+               app.waitFor([&] { return app.isShown(QStringLiteral("feedScreen")); });
+    };
+    if (!visit("popularButton", "cell0", "popular", 1000))
+        return fail("popular did not show");
+    if (!visit("createButton", "generateButton", "create choosing", 2000))
+        return fail("create did not show");
+    if (!visit("infoButton", "infoScroll", "info", 1000))
+        return fail("info did not show");
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -357,7 +472,9 @@ int main(int argc, char** argv) {
         return startup(argc > 2 ? std::max(1, atoi(argv[2])) : 7);
     if (mode == "paging")
         return paging();
+    if (mode == "rest")
+        return rest();
     std::fprintf(stderr,
-                 "usage: bench_app startup [RUNS] | paging   (under xvfb-run, QT_QPA_PLATFORM=xcb)\n");
+                 "usage: bench_app startup [RUNS] | paging | rest   (under xvfb-run, QT_QPA_PLATFORM=xcb)\n");
     return 2;
 }

@@ -1,18 +1,21 @@
 // What one feed refresh costs the main thread with a 100,000-record feed (about 12 MB): a full load
-// installed through setLoadedImages, and one vote refresh merge. The backend answers from its own
-// thread, as a real server would. Beside them: decoding the same bytes on the calling thread, and a
-// plain simdjson parse of them as the floor.
+// installed through setLoadedImages, one vote refresh merge, and the live refresh asking with the
+// feed's ETag when nothing changed (304) and when one vote changed. The backend answers from its own
+// thread, as a real server would, tagging each body with an ETag and honouring If-None-Match. Beside
+// them: decoding the same bytes on the calling thread, and a plain simdjson parse of them as the floor.
 #include "backend/backend.h"
 #include "community/homeimageviewer.h"
 #include "support/fakebackend.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <QThread>
+#include <atomic>
 #include <benchmark/benchmark.h>
 #include <ctime>
 #include <qcoro/qcorotask.h>
@@ -96,8 +99,17 @@ class ServerThread {
             &anchor_,
             [this]() {
                 fake_ = new test::FakeBackend;
-                fake_->setFallback("/api/images", [this](const test::RecordedRequest&) {
-                    return test::ScriptedResponse::json(200, body_);
+                fake_->setFallback("/api/images", [this](const test::RecordedRequest& request) {
+                    const QByteArray etag =
+                        '"' + QCryptographicHash::hash(body_, QCryptographicHash::Sha1).toHex().left(20) +
+                        '"';
+                    const bool unchanged = etags_ && request.headers.value("if-none-match") == etag;
+                    test::ScriptedResponse answer =
+                        test::ScriptedResponse::json(unchanged ? 304 : 200, unchanged ? QByteArray() : body_);
+                    if (etags_)
+                        answer.headers.append({"ETag", etag});
+                    lastBodyBytes_ = answer.body.size();
+                    return answer;
                 });
                 baseUrl_ = fake_->baseUrl();
             },
@@ -110,6 +122,14 @@ class ServerThread {
         thread_.wait();
     }
     QUrl baseUrl() const { return baseUrl_; }
+    // Whether answers carry an ETag (and a matching If-None-Match gets 304); without, every refresh
+    // downloads the whole feed, as before the app asked with one.
+    void setETags(bool on) {
+        QMetaObject::invokeMethod(
+            &anchor_, [this, on]() { etags_ = on; }, Qt::BlockingQueuedConnection);
+    }
+    // The body bytes of the last feed answer.
+    qint64 lastBodyBytes() const { return lastBodyBytes_; }
     void serve(const QByteArray& body) {
         QMetaObject::invokeMethod(
             &anchor_, [this, body]() { body_ = body; }, Qt::BlockingQueuedConnection);
@@ -121,6 +141,8 @@ class ServerThread {
     test::FakeBackend* fake_ = nullptr;
     QUrl baseUrl_;
     QByteArray body_;
+    std::atomic<qint64> lastBodyBytes_{0};
+    bool etags_ = true;
 };
 
 ServerThread& server() {
@@ -185,6 +207,7 @@ BENCHMARK(BM_LoadAndInstall)->UseManualTime()->Unit(benchmark::kMillisecond)->It
 
 // One refreshVotes pass whose answer raises every count.
 void BM_RefreshVotes(benchmark::State& state) {
+    server().setETags(false); // every pass downloads and merges the whole feed
     server().serve(raisedFeed());
     backend::overrideBaseUrl(server().baseUrl());
     HomeImageViewer viewer;
@@ -200,9 +223,63 @@ void BM_RefreshVotes(benchmark::State& state) {
         if (viewer.displayedImages().first().votes != viewer.originalImages().first().votes + 1)
             state.SkipWithError("the refresh did not raise the counts");
     }
+    server().setETags(true);
     meter.report(state);
 }
 BENCHMARK(BM_RefreshVotes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The live refresh of a feed the app has loaded (so it holds the feed's ETag): the backend answers 304
+// when nothing changed; when one vote changed, the whole body with its new ETag.
+void refreshAgainst(benchmark::State& state, bool oneVoteChanged, bool etags = true) {
+    server().setETags(etags);
+    server().serve(feed());
+    backend::overrideBaseUrl(server().baseUrl());
+    HomeImageViewer viewer;
+    bool loaded = false;
+    QObject::connect(&viewer, &HomeImageViewer::loadFinished, [&loaded]() { loaded = true; });
+    viewer.loadImages();
+    runUntil(loaded);
+    QByteArray changed = feed();
+    { // the first record's count, one different: same length, other bytes
+        const qsizetype at = changed.indexOf("\"votes\":") + 8;
+        changed[at] = changed[at] == '9' ? '8' : char(changed[at] + 1);
+    }
+    MainThreadMeter meter;
+    qint64 bodyBytes = 0;
+    int pass = 0;
+    for (auto _ : state) {
+        // Changed: every pass meets a body other than the one whose ETag the viewer holds.
+        if (oneVoteChanged)
+            server().serve(pass++ % 2 == 0 ? changed : feed());
+        bool done = false;
+        meter.start();
+        QCoro::connect(viewer.refreshVotes(), &viewer, [&done]() { done = true; });
+        runUntil(done);
+        meter.stop(state);
+        bodyBytes += server().lastBodyBytes();
+        if (viewer.feedETag().isEmpty() == etags)
+            state.SkipWithError("the ETag is not the server's");
+    }
+    server().setETags(true);
+    meter.report(state);
+    state.counters["body_bytes"] = benchmark::Counter(double(bodyBytes), benchmark::Counter::kAvgIterations);
+}
+
+void BM_RefreshUnchanged(benchmark::State& state) {
+    refreshAgainst(state, false);
+}
+BENCHMARK(BM_RefreshUnchanged)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_RefreshOneVoteChanged(benchmark::State& state) {
+    refreshAgainst(state, true);
+}
+BENCHMARK(BM_RefreshOneVoteChanged)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Nothing changed, but the server sends no ETag: the whole feed comes and is decoded every time.
+void BM_RefreshUnchangedWithoutETag(benchmark::State& state) {
+    refreshAgainst(state, false, false);
+}
+BENCHMARK(BM_RefreshUnchangedWithoutETag)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The decoding the app does, were it done on the calling thread.
 void BM_DecodeOnCallingThread(benchmark::State& state) {

@@ -50,6 +50,8 @@ Item {
                             blurRadius: modelData.blur
                             movedUp: true
                             cyclesHue: modelData.hue
+                            // One cycle each time the page comes on screen, then the header rests.
+                            hueLoops: 1
                             groupWidth: ringsArea.width
                             groupHeight: ringsArea.stretchedHeight
                             y0: ringsArea.y0

@@ -24,6 +24,13 @@ std::optional<QNetworkRequest> makeImagesRequest(const QUrl& feedAddress, qint64
     return request;
 }
 
+QByteArray etagOf(const QList<QPair<QByteArray, QByteArray>>& headers) {
+    for (const auto& [name, value] : headers)
+        if (name.compare("ETag", Qt::CaseInsensitive) == 0)
+            return value.trimmed();
+    return {};
+}
+
 QCoro::Task<std::optional<FeedLoad>> loadImages(QUrl feedAddress) {
     const std::optional<QNetworkRequest> request = makeImagesRequest(feedAddress);
     if (!request) {
@@ -33,7 +40,7 @@ QCoro::Task<std::optional<FeedLoad>> loadImages(QUrl feedAddress) {
     const HttpResult result = co_await exchange(*request, "GET", {}, limits::kRequestTimeout);
     if (result.error) {
         if (result.error->code == TransportErrorCode::badServerResponse)
-            qCInfo(lcCommunity).noquote() << "No HTTPURLResponse";
+            qCInfo(lcCommunity).noquote() << "The answer is not an HTTP response";
         else
             qCInfo(lcCommunity).noquote() << "Network error: " + result.error->description;
         co_return std::nullopt;
@@ -47,7 +54,7 @@ QCoro::Task<std::optional<FeedLoad>> loadImages(QUrl feedAddress) {
     FeedDecode decoded = co_await takeResultWhenFinished(QtConcurrent::run(decodeFeedBody, result.body));
     if (decoded.fromFallback)
         qCInfo(lcCommunity).noquote() << "Primary decode failed: " + decoded.primaryDecodeError;
-    co_return FeedLoad{std::move(decoded.images), decoded.fromFallback};
+    co_return FeedLoad{std::move(decoded.images), decoded.fromFallback, etagOf(result.headers)};
 }
 
 } // namespace orvanel

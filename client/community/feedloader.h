@@ -23,7 +23,11 @@ makeImagesRequest(const QUrl& feedAddress, qint64 secondsSinceEpoch = QDateTime:
 struct FeedLoad {
     QList<ImageData> images; // in the order the body listed them
     bool fromFallback = false;
+    QByteArray etag; // the answer's ETag, empty when it had none
 };
+
+// The value of the ETag header among an answer's headers; empty when there is none.
+QByteArray etagOf(const QList<QPair<QByteArray, QByteArray>>& headers);
 
 // One full load. Resumes on the calling (main) thread with the decoded list, or with none after writing
 // the failure's console line. The body is decoded on a worker thread so a large feed never stalls the UI.

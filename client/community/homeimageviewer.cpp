@@ -164,6 +164,7 @@ void HomeImageViewer::install(std::optional<FeedLoad> load) {
         emit loadFinished(false);
         return;
     }
+    feedETag_ = load->etag;
     setLoadedImages(std::move(load->images));
     const QString shownID = scrollID_.value_or(QStringLiteral("nil"));
     const QString count = QString::number(originalImages_.size());
@@ -218,16 +219,20 @@ QCoro::Task<void> HomeImageViewer::refreshVotes() {
 
 QCoro::Task<void> HomeImageViewer::refreshVotes(CancelToken token) {
     const QPointer<HomeImageViewer> self(this); // the screen may close while the pass waits
-    const std::optional<QNetworkRequest> request = makeImagesRequest(imagesBaseURL_);
+    std::optional<QNetworkRequest> request = makeImagesRequest(imagesBaseURL_);
     if (!request)
         co_return;
+    if (!feedETag_.isEmpty())
+        request->setRawHeader("If-None-Match", feedETag_);
     auto transfer = HttpTransfer::start(*request, "GET", {}, limits::kRequestTimeout);
     const int cancelId = token.onCancel([transfer]() { transfer->cancel(); });
     connect(this, &QObject::destroyed, transfer.get(), &HttpTransfer::cancel);
     const HttpResult result = co_await transfer->result();
     token.removeOnCancel(cancelId);
+    // A 304 (nothing changed since that ETag) is not a success: the feed stays exactly as it is.
     if (token.isCancelled() || !self || !result.isSuccess())
         co_return;
+    feedETag_ = etagOf(result.headers);
     // Decoding 12 MB takes far longer than a frame, so a worker decodes and applies the raises to a copy
     // of the shown list; the main thread swaps that copy in, or, when the list changed meanwhile, applies
     // the raises itself.

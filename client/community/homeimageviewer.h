@@ -72,8 +72,11 @@ class HomeImageViewer : public QObject {
     // Starts (or restarts) the vote refresh loop: a pass now, then one 15 s after each pass ends.
     Q_INVOKABLE void startLiveUpdates();
     Q_INVOKABLE void stopLiveUpdates();
-    // One pass of the vote refresh: raises the shown counts to the backend's, never lowers them.
+    // One pass of the vote refresh: raises the shown counts to the backend's, never lowers them. It asks
+    // with the ETag of the last feed it saw; a 304 means nothing changed and costs no decoding.
     QCoro::Task<void> refreshVotes();
+    // The ETag of the last feed answer (full load or refresh); empty when none came with one.
+    QByteArray feedETag() const { return feedETag_; }
     // One optimistic upvote of the first shown record with this url.
     Q_INVOKABLE void upvote(const QString& url);
     Q_INVOKABLE bool canUpvote(const QString& url) const;
@@ -113,6 +116,7 @@ class HomeImageViewer : public QObject {
     QSet<QString> votingURLs_;
     QSet<QString> votedURLs_;
     std::optional<CancelToken> liveUpdateToken_;
+    QByteArray feedETag_;
 };
 
 // The base order: newest first by createdAt (absent as 0), records with equal stamps in their given order.

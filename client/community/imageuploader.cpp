@@ -24,21 +24,39 @@ QString readableHeaders(const QList<QPair<QByteArray, QByteArray>>& headers) {
     return u'{' + fields.join(QStringLiteral(", ")) + u'}';
 }
 
-QCoro::Task<void> postUpload(QNetworkRequest request, QByteArray body) {
+std::optional<QString> failureOf(const HttpResult& result) {
+    if (!result.error)
+        return result.isSuccess() ? std::nullopt
+                                  : std::optional(QStringLiteral("HTTP %1").arg(result.statusCode));
+    switch (result.error->code) {
+    case TransportErrorCode::timedOut:
+        return QStringLiteral("timed out");
+    case TransportErrorCode::badServerResponse:
+        return QStringLiteral("bad answer");
+    case TransportErrorCode::cancelled:
+    case TransportErrorCode::other:
+        break;
+    }
+    return QStringLiteral("no connection");
+}
+
+QCoro::Task<void> postUpload(QNetworkRequest request, QByteArray body, ImageUploader::Finished finished) {
     const HttpResult result = co_await exchange(request, "POST", body, limits::kRequestTimeout);
     const bool answered = !result.error;
     if (result.error && result.error->code != TransportErrorCode::badServerResponse) {
         qCInfo(lcCommunity).noquote() << "Error uploading: " + result.error->description;
-        co_return;
+    } else {
+        if (answered) {
+            qCInfo(lcCommunity).noquote() << "Upload status code: " + QString::number(result.statusCode);
+            qCInfo(lcCommunity).noquote() << "Response headers: " + readableHeaders(result.headers);
+        }
+        if (const std::optional<QString> text = answered ? utf8Text(result.body) : std::nullopt)
+            qCInfo(lcCommunity).noquote() << "Server response: " + *text;
+        else
+            qCInfo(lcCommunity).noquote() << "Uploaded Successfully but no response data!";
     }
-    if (answered) {
-        qCInfo(lcCommunity).noquote() << "Upload status code: " + QString::number(result.statusCode);
-        qCInfo(lcCommunity).noquote() << "Response headers: " + readableHeaders(result.headers);
-    }
-    if (const std::optional<QString> text = answered ? utf8Text(result.body) : std::nullopt)
-        qCInfo(lcCommunity).noquote() << "Server response: " + *text;
-    else
-        qCInfo(lcCommunity).noquote() << "Uploaded Successfully but no response data!";
+    if (finished)
+        finished(failureOf(result));
 }
 
 } // namespace
@@ -58,20 +76,24 @@ QByteArray ImageUploader::multipartBody(const QByteArray& boundary, const QByteA
     return body;
 }
 
-void ImageUploader::uploadImage(const QString& address) {
+void ImageUploader::uploadImage(const QString& address, Finished finished) {
     const QUrl url(address, QUrl::StrictMode);
     const std::optional<QByteArray> bytes =
         url.isValid() && !url.isRelative() ? readWholeResource(url) : std::nullopt;
     if (!bytes) {
-        onMainThread([]() { qCInfo(lcCommunity).noquote() << "Failed to load image data from URL."; });
+        onMainThread([finished = std::move(finished)]() {
+            qCInfo(lcCommunity).noquote() << "Failed to load image data from URL.";
+            if (finished)
+                finished(QStringLiteral("no connection"));
+        });
         return;
     }
     const QByteArray boundary = makeBoundary();
     QByteArray body = multipartBody(boundary, *bytes);
-    onMainThread([boundary, body = std::move(body)]() {
+    onMainThread([boundary, body = std::move(body), finished = std::move(finished)]() {
         QNetworkRequest request = makeRequest(backend::url(Endpoint::upload));
         request.setRawHeader("Content-Type", "multipart/form-data; boundary=" + boundary);
-        postUpload(request, body);
+        postUpload(request, body, finished);
     });
 }
 

@@ -1,5 +1,7 @@
 // The animated cover: black, with three blurred layers of the rings artwork and the app's icon that
-// fade in over 2 s on appearing and keep cycling their hues. It takes no input of its own.
+// fade in over 2 s on appearing and keep cycling their hues while the screen can be seen; hidden, it
+// runs no animation at all. Set `isVisible` back to false while hidden to fade in again on the next
+// appearance. It takes no input of its own.
 import QtQuick
 import Qt5Compat.GraphicalEffects
 
@@ -10,7 +12,37 @@ Item {
     // The top inset each rings layer adds and takes back again; it leaves the layout unchanged.
     property int radius: 20
 
-    Component.onCompleted: isVisible = true
+    // True while any of its animations runs (the fade-in or a hue cycle).
+    readonly property bool animating: fadeIn.running || iconHue.cycling || cyclingLayers > 0
+    property int cyclingLayers: 0
+
+    Component.onCompleted: if (visible) isVisible = true
+    onVisibleChanged: {
+        if (visible) {
+            isVisible = true
+        } else if (fadeIn.running) { // hidden mid-fade: it ends where it was going
+            fadeIn.stop()
+            rings.opacity = 1
+        }
+    }
+    onIsVisibleChanged: {
+        if (isVisible && visible) {
+            fadeIn.restart()
+        } else {
+            fadeIn.stop()
+            rings.opacity = isVisible ? 1 : 0
+        }
+    }
+
+    NumberAnimation {
+        id: fadeIn
+        target: rings
+        property: "opacity"
+        from: 0
+        to: 1
+        duration: 2000
+        easing.type: Easing.InQuad
+    }
 
     Rectangle {
         anchors.fill: parent
@@ -19,9 +51,9 @@ Item {
 
     Item {
         id: rings
+        objectName: "ringsGroup"
         anchors.fill: parent
-        opacity: screen.isVisible ? 1 : 0
-        Behavior on opacity { NumberAnimation { duration: 2000; easing.type: Easing.InQuad } }
+        opacity: 0
 
         // Distance of the group's top from the top of the window; the layers stretch over it.
         readonly property real y0: {
@@ -37,6 +69,7 @@ Item {
                 { scale: 1.5, blur: 4, movedUp: true, hue: false }
             ]
             RingsLayer {
+                onHueCyclingChanged: screen.cyclingLayers += hueCycling ? 1 : -1
                 scaleFactor: modelData.scale
                 blurRadius: modelData.blur
                 movedUp: modelData.movedUp
@@ -55,7 +88,10 @@ Item {
         anchors.centerIn: parent
         opacity: rings.opacity
 
-        HueCycle { id: iconHue }
+        HueCycle {
+            id: iconHue
+            running: screen.visible
+        }
         Image {
             id: iconArt
             anchors.fill: parent

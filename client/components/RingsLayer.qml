@@ -11,6 +11,9 @@ Item {
     property real blurRadius: 1
     property bool movedUp: false
     property bool cyclesHue: false
+    // How many hue cycles play each time the layer comes on screen.
+    property alias hueLoops: hueCycle.loops
+    readonly property alias hueCycling: hueCycle.cycling
     // The group's measures: its width, its stretched height H, and its top's distance from the screen's top.
     property real groupWidth
     property real groupHeight
@@ -21,7 +24,10 @@ Item {
     anchors.centerIn: parent
     anchors.verticalCenterOffset: movedUp && y0 > 0 ? -y0 : 0
 
-    HueCycle { id: hueCycle }
+    HueCycle {
+        id: hueCycle
+        running: layer.cyclesHue && layer.visible
+    }
 
     Item {
         id: art

@@ -1,7 +1,6 @@
 // The one component that puts wallpapers into the photo library, optionally into an album found or
-// created by title. It reports only on the console; the futures it returns (true once the photo is in
-// the library) let a caller that must outlive the save (the shortcut command, tests) wait for it and
-// learn whether it worked, and everyone else ignore them.
+// created by title. It writes console lines; the futures it returns tell whether the photo is in the
+// library, or in a word or two why not, so a screen can own up to a save that failed.
 #pragma once
 
 #include "platform/photolibrary.h"
@@ -9,10 +8,31 @@
 #include <QFuture>
 #include <QLoggingCategory>
 #include <QString>
+#include <functional>
 
 Q_DECLARE_LOGGING_CATEGORY(lcDevice)
 
 namespace orvanel {
+
+// How a save ended: saved, or the reason it was not, short enough for a toast.
+struct SaveOutcome {
+    bool saved = false;
+    QString reason; // empty when saved
+
+    static SaveOutcome success() { return {true, {}}; }
+    static SaveOutcome failure(QString why) { return {false, std::move(why)}; }
+
+    // The reasons, as the user reads them.
+    static inline const QString kNoConnection = QStringLiteral("no connection");
+    static inline const QString kNotAnImage = QStringLiteral("not an image");
+    static inline const QString kNoAccess = QStringLiteral("no access");
+    static inline const QString kNotWritten = QStringLiteral("not written");
+};
+
+// Runs onFailure with the reason on context's thread once save has ended without saving; nothing when
+// it saved or context is gone by then.
+void whenSaveFails(const QFuture<SaveOutcome>& save, QObject* context,
+                   std::function<void(const QString& reason)> onFailure);
 
 class PhotoAlbumSaver {
   public:
@@ -30,18 +50,22 @@ class PhotoAlbumSaver {
 
     // Saves on a pool thread: into the library, or into the album (found or created) when albumName is
     // not empty. A name that is empty after trimming counts as no album.
-    QFuture<bool> saveImage(LibraryImage image, QString albumName = {}) const;
+    QFuture<SaveOutcome> saveImage(LibraryImage image, QString albumName = {}) const;
     // Fetches the image at address, then saves it as saveImage does. Call the data-task form on the
     // main thread; the blocking-read form may be called from any thread.
-    QFuture<bool> saveImageFromURL(QString address, QString albumName, Fetch fetch) const;
+    QFuture<SaveOutcome> saveImageFromURL(QString address, QString albumName, Fetch fetch) const;
 
-    // The blocking-read form's fetch on the calling thread: none when the address does not parse, the
-    // read fails or the bytes are no image; nothing is written.
-    static std::optional<LibraryImage> readImage(const QString& address);
+    // The blocking-read form's fetch on the calling thread: the image, or why there is none (the address
+    // does not parse or the read fails: no connection; the bytes are no image); nothing is written.
+    struct ImageRead {
+        std::optional<LibraryImage> image;
+        QString failure; // a SaveOutcome reason when there is no image
+    };
+    static ImageRead readImage(const QString& address);
 
   private:
-    bool save(const LibraryImage& image, const QString& albumName) const;
-    bool saveIntoAlbum(const LibraryImage& image, const QString& albumName) const;
+    SaveOutcome save(const LibraryImage& image, const QString& albumName) const;
+    SaveOutcome saveIntoAlbum(const LibraryImage& image, const QString& albumName) const;
 
     AccessRefusal refusal_;
     PhotoLibrary library_;

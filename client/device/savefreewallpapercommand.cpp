@@ -28,8 +28,9 @@ int runSaveFreeWallpaperCommand(const QStringList& arguments) {
     }
     // The blocking read and the save run on pool threads; the console says why a save failed, or
     // nothing when the read did, so the exit status must tell.
-    if (!outcome.save.result()) {
-        std::fputs("orvanel save-free-wallpaper: the wallpaper was not saved\n", stderr);
+    if (const SaveOutcome saved = outcome.save.result(); !saved.saved) {
+        std::fprintf(stderr, "orvanel save-free-wallpaper: the wallpaper was not saved (%s)\n",
+                     qUtf8Printable(saved.reason));
         return 1;
     }
     return 0;

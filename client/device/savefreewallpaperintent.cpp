@@ -14,7 +14,7 @@ namespace orvanel {
 namespace {
 
 SaveFreeWallpaperIntent::Outcome failure(const QString& description) {
-    return {description, QtFuture::makeReadyFuture(false)};
+    return {description, QtFuture::makeReadyFuture(SaveOutcome::failure(description))};
 }
 
 } // namespace

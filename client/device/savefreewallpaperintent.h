@@ -2,6 +2,8 @@
 // and save it into the photo library, optionally into an album the user names. Runs without a window.
 #pragma once
 
+#include "photoalbumsaver.h"
+
 #include <QFuture>
 #include <QString>
 #include <QStringList>
@@ -25,7 +27,7 @@ struct SaveFreeWallpaperIntent {
 
     struct Outcome {
         std::optional<QString> error; // the user-facing text of a failed run
-        QFuture<bool> save;           // the save that the run started (true once saved); false when none
+        QFuture<SaveOutcome> save;    // the save that the run started; empty when none
     };
     // Resumes on the calling (main) thread once the save has started, or with the error that ended the run.
     QCoro::Task<Outcome> perform() const;

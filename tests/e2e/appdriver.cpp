@@ -64,6 +64,8 @@ bool AppSession::load() {
     engine_ = std::make_unique<QQmlApplicationEngine>();
     if (!loadAppWindow(*engine_))
         return false;
+    QObject::connect(
+        window(), &QQuickWindow::frameSwapped, window(), [this] { ++frames_; }, Qt::DirectConnection);
     return QTest::qWaitForWindowExposed(window());
 }
 
@@ -96,22 +98,46 @@ namespace {
 QPointF sceneCentre(const QQuickItem* item) {
     return item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
 }
+
+// A StackView between the item and the window is moving pages: its transitions run on the render
+// thread, so the item's place does not show it, and a press meanwhile is swallowed.
+bool insideBusyStack(const QQuickItem* item) {
+    for (const QQuickItem* up = item; up; up = up->parentItem())
+        if (up->inherits("QQuickStackView") && up->property("busy").toBool())
+            return true;
+    return false;
+}
 } // namespace
 
-bool AppSession::tap(const QString& objectName, Qt::MouseButton button) {
-    // A tap during a transition lands where the item was; wait (up to 3 s) until it holds still.
+bool AppSession::isTappable(const QString& objectName) {
     QQuickItem* target = item(objectName);
-    for (int wait = 0; target && wait < 60; ++wait) {
-        const QPointF before = sceneCentre(target);
-        QTest::qWait(50);
-        target = item(objectName);
-        if (target && sceneCentre(target) == before)
-            break;
-    }
-    if (!target)
+    if (!target || !target->isEnabled() || target->width() <= 0 || target->height() <= 0 ||
+        isShown(QStringLiteral("launchScreen")) || insideBusyStack(target))
         return false;
-    QTest::mouseClick(window(), button, Qt::NoModifier, sceneCentre(target).toPoint());
+    // Still for a few frames' time: a fade or a popup's entrance (animated on this thread) is over.
+    const QRectF place = target->mapRectToScene(QRectF(0, 0, target->width(), target->height()));
+    if (lastLook_ != objectName || lastPlace_ != place) {
+        lastLook_ = objectName;
+        lastPlace_ = place;
+        framesAtLook_ = frames_;
+        heldSince_.start();
+        return false;
+    }
+    // Two frames drawn without the item moving: whatever animates, it is not this item. With no frames
+    // at all nothing animates, once a moment has passed.
+    return (frames_ - framesAtLook_ >= 2 && heldSince_.elapsed() >= 50) || heldSince_.elapsed() >= 300;
+}
+
+bool AppSession::tap(const QString& objectName, Qt::MouseButton button) {
+    lastLook_.clear();
+    if (!waitFor([&] { return isTappable(objectName); }))
+        return false;
+    QTest::mouseClick(window(), button, Qt::NoModifier, sceneCentre(item(objectName)).toPoint());
     return true;
+}
+
+bool AppSession::waitFor(const std::function<bool()>& condition, int realTimeoutMs) {
+    return QTest::qWaitFor(condition, realTimeoutMs);
 }
 
 bool AppSession::runUntil(const std::function<bool()>& condition, qint64 maxVirtualMs) {
@@ -134,6 +160,18 @@ void AppSession::settle(int realMs) {
 
 bool AppSession::screenshot(const QString& path) const {
     return window() && window()->grabWindow().save(path);
+}
+
+QObject* findByClass(QObject* root, const char* className) {
+    if (!root)
+        return nullptr;
+    for (QObject* child : root->children()) {
+        if (qstrcmp(child->metaObject()->className(), className) == 0)
+            return child;
+        if (QObject* found = findByClass(child, className))
+            return found;
+    }
+    return nullptr;
 }
 
 } // namespace orvanel::test

@@ -4,10 +4,13 @@
 
 #include "scheduler/scheduler.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QQmlApplicationEngine>
+#include <QRectF>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -42,14 +45,23 @@ class AppSession {
     // The first visible item with this objectName, or null.
     QQuickItem* item(const QString& objectName) const;
     bool isShown(const QString& objectName) const { return item(objectName) != nullptr; }
-    // Taps the centre of a visible item once it holds still; false when there is none.
+    // Whether a tap on the item would reach it now: it is seen, enabled and laid out, no launch layer
+    // covers the window, no StackView around it is in a transition, and it has held its place over
+    // two drawn frames (or 300 ms without any frame), so no fade or entrance still moves it.
+    bool isTappable(const QString& objectName);
+    // Taps the centre of the item once it is tappable; false when it does not become so in 30 s of
+    // real time. The caller asserts what the tap changed.
     bool tap(const QString& objectName, Qt::MouseButton button = Qt::LeftButton);
+    // Runs the event loop (real time only, virtual time stands still) until condition holds; false
+    // after realTimeoutMs. For what plays in real time: fades, transitions, network answers.
+    bool waitFor(const std::function<bool()>& condition, int realTimeoutMs = 30'000);
     // Runs the app until condition holds, moving virtual time on by 100 ms per turn; false after
     // maxVirtualMs.
     bool runUntil(const std::function<bool()>& condition, qint64 maxVirtualMs = 120'000);
     // Moves virtual time on while the event loop and the animations run in real time.
     void runFor(qint64 virtualMs);
-    // Lets real-time animations (fades, springs) play for a while without moving virtual time.
+    // Lets real-time animations play for a while without moving virtual time: for the screenshot tour
+    // only, where the picture should show an animation's end; tests wait for conditions.
     void settle(int realMs);
     bool screenshot(const QString& path) const;
     ManualScheduler& scheduler() { return scheduler_; }
@@ -58,6 +70,14 @@ class AppSession {
     ManualScheduler scheduler_;
     ScopedScheduler scope_{scheduler_};
     std::unique_ptr<QQmlApplicationEngine> engine_;
+    QString lastLook_; // the item isTappable last looked at
+    QRectF lastPlace_; // and where it was then
+    QElapsedTimer heldSince_;
+    std::atomic<int> frames_{0}; // frames the window swapped, counted on the render thread
+    int framesAtLook_ = 0;
 };
+
+// The first QObject below root (QObject children, depth first) whose class is className, or null.
+QObject* findByClass(QObject* root, const char* className);
 
 } // namespace orvanel::test

@@ -69,30 +69,39 @@ class AppFlowTest : public QObject {
         app.runFor(4900);
         QVERIFY(app.isShown("launchScreen"));
         app.runFor(200);
-        app.settle(1800); // the 1.5-second cross-fade plays in real time
-        QVERIFY(!app.isShown("launchScreen"));
+        QVERIFY(app.waitFor([&] { return !app.isShown("launchScreen"); })); // the cross-fade, in real time
         QVERIFY(app.isShown("welcome"));
 
-        for (int page = 0; page < 4; ++page) {
+        QObject* welcome = findByClass(app.item("welcome"), "orvanel::Welcome");
+        QVERIFY(welcome);
+        for (int page = 1; page < 4; ++page) {
             QVERIFY(app.tap("nextButton"));
-            app.settle(500);
+            QCOMPARE(welcome->property("selectedTab").toInt(), page);
         }
+        QVERIFY(app.tap("nextButton"));
+        QVERIFY(welcome->property("showProgress").toBool());
         QVERIFY(app.runUntil([&] { return app.isShown("feedScreen"); }, 3000));
         QVERIFY(!app.isShown("welcome"));
 
         QVERIFY(app.tap("createButton"));
+        QCOMPARE(app.item("navigation")->property("depth").toInt(), 2);
         QVERIFY(app.runUntil([&] { return app.isShown("generateButton"); }, 3000));
-        app.settle(500);
+        QObject* create = app.item("createScreen")->property("view").value<QObject*>();
+        QVERIFY(create);
         QVERIFY(app.tap("generateButton"));
+        QVERIFY(create->property("isGenerating").toBool());
         QVERIFY(app.runUntil([&] { return app.isShown("generatingView"); }, 3000));
         QVERIFY(app.runUntil([&] { return app.isShown("resultCard0"); }));
 
         QVERIFY(app.tap("uploadButton"));
+        QVERIFY(create->property("hasUploaded").toBool());
+        QVERIFY(create->property("showUploadAlert").toBool());
         QVERIFY(app.runUntil([&] { return app.isShown("uploadedToast"); }, 3000));
         QVERIFY(!app.item("uploadButton")->isEnabled());
         QVERIFY(app.runUntil([&] { return feedSize(server) == feedBefore + 1; }, 60'000));
 
         QVERIFY(app.tap("saveButton"));
+        QVERIFY(create->property("showDownloadAlert").toBool());
         QVERIFY(app.runUntil([&] { return app.isShown("savedToast"); }, 3000));
         QVERIFY(app.runUntil([&] { return !filesUnder(photos.path()).isEmpty(); }, 60'000));
         QCOMPARE(filesUnder(photos.path()).size(), 1);
@@ -116,7 +125,7 @@ class AppFlowTest : public QObject {
         AppSession app;
         QVERIFY(app.load());
         app.runFor(5000);
-        app.settle(1800);
+        QVERIFY(app.waitFor([&] { return !app.isShown("launchScreen"); }));
         QVERIFY(app.isShown("feedScreen"));
         QObject* screen = app.item("feed")->property("screen").value<QObject*>();
         QVERIFY(app.runUntil([&] { return app.isShown("wallpaper"); }, 30'000));
@@ -133,30 +142,34 @@ class AppFlowTest : public QObject {
 
         QVERIFY(app.tap("feedTitle"));
         QVERIFY(app.runUntil([&] { return app.isShown("sortOldest"); }, 3000));
-        app.settle(300);
         QVERIFY(app.tap("sortOldest"));
-        QVERIFY(app.runUntil([&] { return screen->property("currentURL").toString() == newestFirst.last(); },
-                             3000));
+        QCOMPARE(screen->property("currentURL").toString(), newestFirst.last());
         QCOMPARE(app.item("feedTitle")->property("text").toString(), QString("Oldest"));
 
-        QVERIFY(app.runUntil([&] { return app.isShown("saveButton"); }, 3000));
         QVERIFY(app.tap("saveButton"));
+        QVERIFY(screen->property("showSavedAlert").toBool());
         QVERIFY(app.runUntil([&] { return app.isShown("savedToast"); }, 3000));
         QVERIFY(app.runUntil([&] { return filesUnder(photos.path()).size() == 1; }, 30'000));
 
         QVERIFY(app.tap("popularButton"));
+        QCOMPARE(app.item("navigation")->property("depth").toInt(), 2);
         QVERIFY(app.runUntil([&] { return app.isShown("cell1"); }, 30'000));
         QVERIFY(!app.isShown("cell2"));
-        app.settle(600); // the push transition moves the button until it ends
+        QObject* popular = app.item("popularScreen")->property("popular").value<QObject*>();
+        QVERIFY(popular);
+        QCOMPARE(popular->property("currentPage").toInt(), 2);
         QVERIFY(app.tap("loadMoreButton"));
+        QVERIFY(popular->property("isLoading").toBool());
         QVERIFY(app.runUntil([&] { return app.isShown("cell2"); }, 30'000));
 
         QVERIFY(app.tap("cell0"));
+        QVERIFY(!popular->property("selectedImage").isNull());
         QVERIFY(app.runUntil([&] { return app.isShown("fullScreenSaveButton"); }, 3000));
         QVERIFY(app.tap("fullScreenSaveButton"));
         QVERIFY(app.runUntil([&] { return app.isShown("popularSavedToast"); }, 30'000));
         QVERIFY(app.runUntil([&] { return filesUnder(photos.path()).size() == 2; }, 30'000));
         QVERIFY(app.tap("closeButton"));
+        QVERIFY(popular->property("selectedImage").isNull());
         QVERIFY(app.runUntil([&] { return !app.isShown("fullScreenSaveButton"); }, 3000));
 
         backend::overrideBaseUrl(QUrl());

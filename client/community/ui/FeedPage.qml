@@ -3,6 +3,7 @@
 // FeedScreen and its HomeImageViewer hold the state; this file draws it and forwards events.
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Window
 import Orvanel.Components
 import Orvanel.Community
 
@@ -37,26 +38,51 @@ Item {
         color: "black"
     }
 
-    Column {
-        id: loadingView
-        objectName: "loadingView"
-        anchors.centerIn: parent
-        spacing: 14
+    // The loading view; pulled down it loads at once, like the pager's first page.
+    Flickable {
+        id: loadingArea
+        anchors.fill: parent
         visible: feed.viewer.images.count === 0
-        onVisibleChanged: if (visible) feedScreen.loadingViewAppeared()
-        Component.onCompleted: if (visible) feedScreen.loadingViewAppeared()
-
-        BusyIndicator {
-            anchors.horizontalCenter: parent.horizontalCenter
-            running: loadingView.visible
+        contentHeight: height
+        flickableDirection: Flickable.VerticalFlick
+        boundsBehavior: Flickable.DragOverBounds
+        onDraggingChanged: {
+            if (!dragging && verticalOvershoot < -feed.pullThreshold)
+                feedScreen.pullToRefresh()
         }
-        Text {
-            anchors.horizontalCenter: parent.horizontalCenter
-            text: "Loading images..."
-            color: Theme.secondaryText
-            font.pixelSize: 15
+
+        Column {
+            id: loadingView
+            objectName: "loadingView"
+            anchors.centerIn: parent
+            spacing: 14
+            onVisibleChanged: visible ? feedScreen.loadingViewAppeared() : feedScreen.loadingViewDisappeared()
+            Component.onCompleted: if (visible) feedScreen.loadingViewAppeared()
+
+            BusyIndicator {
+                anchors.horizontalCenter: parent.horizontalCenter
+                running: loadingView.visible
+            }
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: "Loading images..."
+                color: Theme.secondaryText
+                font.pixelSize: 15
+            }
+            Text {
+                objectName: "unreachableLine"
+                anchors.horizontalCenter: parent.horizontalCenter
+                visible: feedScreen.serverUnreachable
+                text: "The server could not be reached. Trying again..."
+                color: Theme.secondaryText
+                font.pixelSize: 13
+            }
         }
     }
+
+    // Back in the window, a feed that could not be loaded is tried again at once.
+    readonly property bool windowActive: Window.active
+    onWindowActiveChanged: if (windowActive) feedScreen.windowActivated()
 
     ListView {
         id: pager
@@ -164,6 +190,14 @@ Item {
             shown: feedScreen.showSavedAlert
             title: "Wallpaper saved"
             onDismissed: feedScreen.showSavedAlert = false
+        }
+        Toast {
+            objectName: "saveFailedToast"
+            kind: "error"
+            shown: feedScreen.showSaveFailedAlert && !feedScreen.showSavedAlert
+            title: "Couldn't save the wallpaper"
+            subtitle: feedScreen.saveFailureReason
+            onDismissed: feedScreen.showSaveFailedAlert = false
         }
         Toast {
             objectName: "upvoteToast"

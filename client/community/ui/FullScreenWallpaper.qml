@@ -1,5 +1,6 @@
 // A popular wallpaper over everything: spinner, "Failed to load image", or the image filling the
-// screen with a narrow panel of close and save in the bottom-trailing corner, and the saved toast.
+// screen, with a narrow panel in the bottom-trailing corner and the saved toast. The panel's close
+// button shows in every phase, so the view can always be left; save joins it once the image is there.
 import QtQuick
 import QtQuick.Controls
 import Orvanel.Components
@@ -18,7 +19,7 @@ Rectangle {
     opacity: popular.selectedImage ? 1 : 0
     Behavior on opacity { NumberAnimation { duration: 250; easing.type: Easing.InOutQuad } }
 
-    // Takes every touch and wheel while shown, so nothing reaches the grid beneath.
+    // Takes every touch and wheel while shown, so nothing reaches the grid beneath; a tap there does nothing.
     MouseArea {
         anchors.fill: parent
         acceptedButtons: Qt.AllButtons
@@ -58,7 +59,6 @@ Rectangle {
     Item {
         id: panel
         objectName: "fullScreenPanel"
-        visible: image.status === Image.Ready
         width: 60
         height: buttons.implicitHeight + 32
         anchors.right: parent.right
@@ -85,8 +85,10 @@ Rectangle {
                 onClicked: view.popular.closeSelectedImage()
             }
             // 12 points below the close button, on top of the stack's spacing.
-            Item { width: 1; height: 2 }
+            Item { width: 1; height: 2; visible: saveButton.visible }
             CircleActionButton {
+                id: saveButton
+                visible: image.status === Image.Ready
                 objectName: "fullScreenSaveButton"
                 symbol: "square.and.arrow.down.fill"
                 tint: Theme.orvanelBlue
@@ -95,6 +97,16 @@ Rectangle {
         }
     }
 
+    Toast {
+        objectName: "popularSaveFailedToast"
+        anchors.top: parent.top
+        anchors.topMargin: 40
+        kind: "error"
+        shown: view.popular.showSaveFailedAlert && !view.popular.showDownloadAlert
+        title: "Couldn't save the wallpaper"
+        subtitle: view.popular.saveFailureReason
+        onDismissed: view.popular.showSaveFailedAlert = false
+    }
     Toast {
         objectName: "popularSavedToast"
         anchors.top: parent.top

@@ -21,7 +21,9 @@ Item {
     readonly property bool loaded: image.status === Image.Ready
     readonly property bool failed: !loadable || image.status === Image.Error
     // Not `onScreen`: QML takes an on-prefixed name for a handler (here of `screen`) and never binds it.
-    readonly property bool inView: y + height > view.contentY && y < view.contentY + view.height
+    // A page is in view only while the feed itself shows: covered by another screen it is not, so coming
+    // back brings it on screen anew.
+    readonly property bool inView: visible && y + height > view.contentY && y < view.contentY + view.height
     readonly property bool imageOnScreen: loaded && inView
     readonly property bool failureOnScreen: failed && inView
 

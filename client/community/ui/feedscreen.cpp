@@ -13,9 +13,15 @@ FeedScreen::FeedScreen(QObject* parent) : QObject(parent) {
         buttonPress_.impactOccurred();
         haptic_.notificationOccurred(FeedbackGenerator::Notification::success);
     });
+    connect(&viewer_, &HomeImageViewer::loadFinished, this, &FeedScreen::loadFinished);
     ImageListModel* images = viewer_.images();
     connect(images, &QAbstractItemModel::modelReset, this, &FeedScreen::currentImageChanged);
     connect(images, &QAbstractItemModel::dataChanged, this, &FeedScreen::currentImageChanged);
+}
+
+FeedScreen::~FeedScreen() {
+    if (retryTimer_ != 0)
+        Scheduler::current().cancel(retryTimer_);
 }
 
 void FeedScreen::setShowSavedAlert(bool shown) {
@@ -23,6 +29,13 @@ void FeedScreen::setShowSavedAlert(bool shown) {
         return;
     showSavedAlert_ = shown;
     emit showSavedAlertChanged();
+}
+
+void FeedScreen::setShowSaveFailedAlert(bool shown) {
+    if (shown == showSaveFailedAlert_)
+        return;
+    showSaveFailedAlert_ = shown;
+    emit saveFailedChanged();
 }
 
 int FeedScreen::indexOfCurrentImage() const {
@@ -67,11 +80,65 @@ void FeedScreen::disappeared() {
 }
 
 void FeedScreen::loadingViewAppeared() {
+    loadingViewShown_ = true;
+    startLoad();
+}
+
+void FeedScreen::startLoad() {
+    loading_ = true;
     viewer_.loadImages();
 }
 
+void FeedScreen::loadingViewDisappeared() {
+    loadingViewShown_ = false;
+    if (retryTimer_ != 0) {
+        Scheduler::current().cancel(retryTimer_);
+        retryTimer_ = 0;
+    }
+}
+
 void FeedScreen::pullToRefresh() {
-    viewer_.loadImages();
+    loadNow();
+}
+
+void FeedScreen::windowActivated() {
+    if (serverUnreachable_)
+        loadNow();
+}
+
+void FeedScreen::loadNow() {
+    if (retryTimer_ != 0) {
+        Scheduler::current().cancel(retryTimer_);
+        retryTimer_ = 0;
+    }
+    if (!loading_)
+        startLoad();
+}
+
+void FeedScreen::loadFinished(bool succeeded) {
+    loading_ = false;
+    if (succeeded) {
+        retryDelay_ = kFirstRetryDelay;
+        setServerUnreachable(false);
+        return;
+    }
+    if (!viewer_.displayedImages().isEmpty())
+        return; // the pages shown stay; nothing retries
+    setServerUnreachable(true);
+    if (!loadingViewShown_ || retryTimer_ != 0)
+        return;
+    retryTimer_ = Scheduler::current().schedule(retryDelay_, this, [this]() {
+        retryTimer_ = 0;
+        loadNow();
+    });
+    retryDelay_ = std::min(retryDelay_ * 2, kLongestRetryDelay);
+}
+
+void FeedScreen::setServerUnreachable(bool unreachable) {
+    if (unreachable == serverUnreachable_)
+        return;
+    serverUnreachable_ = unreachable;
+    emit serverUnreachableChanged();
 }
 
 bool FeedScreen::isFirstPage(const QString& url) const {
@@ -110,9 +177,14 @@ void FeedScreen::upvoteCurrentImage() {
 
 void FeedScreen::saveImage(const QString& url) {
     haptic_.notificationOccurred(FeedbackGenerator::Notification::success);
-    PhotoAlbumSaver(PhotoAlbumSaver::AccessRefusal::reported)
-        .saveImageFromURL(url, {}, PhotoAlbumSaver::Fetch::dataTask);
+    const QFuture<SaveOutcome> saved = PhotoAlbumSaver(PhotoAlbumSaver::AccessRefusal::reported)
+                                           .saveImageFromURL(url, {}, PhotoAlbumSaver::Fetch::dataTask);
     setShowSavedAlert(true);
+    whenSaveFails(saved, this, [this](const QString& reason) {
+        saveFailureReason_ = reason;
+        showSaveFailedAlert_ = true;
+        emit saveFailedChanged();
+    });
 }
 
 void FeedScreen::scrollIDChanged() {

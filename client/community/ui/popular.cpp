@@ -24,7 +24,7 @@ QUrl pageAddress(int page) {
 bool reportFailedAnswer(const HttpResult& result) {
     if (result.error) {
         if (result.error->code == TransportErrorCode::badServerResponse)
-            qCInfo(lcCommunity).noquote() << "No HTTPURLResponse";
+            qCInfo(lcCommunity).noquote() << "The answer is not an HTTP response";
         else
             qCInfo(lcCommunity).noquote() << "Network error: " + result.error->description;
         return true;
@@ -38,13 +38,21 @@ bool reportFailedAnswer(const HttpResult& result) {
     return false;
 }
 
-// Reads the image and hands it to the library; resumes once the read is over, since the library part
-// only logs. Bound to no screen: a save goes on when the gallery closes.
-QCoro::Task<void> readAndSave(PhotoAlbumSaver saver, QString url) {
-    const std::optional<LibraryImage> image =
+// A save that has read its image and handed it to the library (whose answer comes later), or why
+// there was no image to hand over.
+struct StartedSave {
+    std::optional<QFuture<SaveOutcome>> saved;
+    QString failure;
+};
+
+// Reads the image and hands it to the library; resumes once the read is over. Bound to no screen: a
+// save goes on when the gallery closes.
+QCoro::Task<StartedSave> readAndSave(PhotoAlbumSaver saver, QString url) {
+    const PhotoAlbumSaver::ImageRead read =
         co_await QtConcurrent::run(&blockingReadPool(), PhotoAlbumSaver::readImage, url);
-    if (image)
-        saver.saveImage(*image);
+    if (!read.image)
+        co_return StartedSave{std::nullopt, read.failure};
+    co_return StartedSave{saver.saveImage(*read.image), {}};
 }
 
 } // namespace
@@ -147,11 +155,31 @@ void Popular::closeSelectedImage() {
 void Popular::saveSelectedImage() {
     if (!selectedImage_)
         return;
-    // The confirmation waits for the read, not for the library; a closed gallery shows none.
-    QCoro::connect(readAndSave(saver_, selectedImage_->url), this, [this] {
+    // The confirmation waits for the read, not for the library; a closed gallery shows none. With no
+    // image there is nothing to announce: the failure is told at once, not after a "saved".
+    QCoro::connect(readAndSave(saver_, selectedImage_->url), this, [this](StartedSave started) {
+        if (!started.saved) {
+            haptic_.notificationOccurred(FeedbackGenerator::Notification::error);
+            saveFailed(started.failure);
+            return;
+        }
+        whenSaveFails(*started.saved, this, [this](const QString& reason) { saveFailed(reason); });
         haptic_.notificationOccurred(FeedbackGenerator::Notification::success);
         setShowDownloadAlert(true);
     });
+}
+
+void Popular::saveFailed(const QString& reason) {
+    saveFailureReason_ = reason;
+    showSaveFailedAlert_ = true;
+    emit saveFailedChanged();
+}
+
+void Popular::setShowSaveFailedAlert(bool shown) {
+    if (shown == showSaveFailedAlert_)
+        return;
+    showSaveFailedAlert_ = shown;
+    emit saveFailedChanged();
 }
 
 } // namespace orvanel

@@ -28,6 +28,10 @@ class Popular : public QObject {
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
     Q_PROPERTY(bool showDownloadAlert READ showDownloadAlert WRITE setShowDownloadAlert NOTIFY
                    showDownloadAlertChanged)
+    // The save that "Wallpaper saved" announced failed after all; the reason in a word or two.
+    Q_PROPERTY(bool showSaveFailedAlert READ showSaveFailedAlert WRITE setShowSaveFailedAlert NOTIFY
+                   saveFailedChanged)
+    Q_PROPERTY(QString saveFailureReason READ saveFailureReason NOTIFY saveFailedChanged)
 
   public:
     explicit Popular(QObject* parent = nullptr);
@@ -38,6 +42,9 @@ class Popular : public QObject {
     bool isLoading() const { return isLoading_; }
     bool showDownloadAlert() const { return showDownloadAlert_; }
     void setShowDownloadAlert(bool shown);
+    bool showSaveFailedAlert() const { return showSaveFailedAlert_; }
+    void setShowSaveFailedAlert(bool shown);
+    QString saveFailureReason() const { return saveFailureReason_; }
 
     // One load of currentPage; its answer is merged when it arrives. Never refused: the grid's
     // appearance and pull-to-refresh may start a load while another runs.
@@ -54,17 +61,21 @@ class Popular : public QObject {
     void currentPageChanged();
     void isLoadingChanged();
     void showDownloadAlertChanged();
+    void saveFailedChanged();
 
   private:
     void takePage(const HttpResult& result);
     void mergePage(const QList<ImageData>& page);
     void setIsLoading(bool loading);
+    void saveFailed(const QString& reason);
 
     ImageListModel popularImages_;
     std::optional<ImageData> selectedImage_;
     int currentPage_ = 1;
     bool isLoading_ = false;
     bool showDownloadAlert_ = false;
+    bool showSaveFailedAlert_ = false;
+    QString saveFailureReason_;
     FeedbackGenerator buttonPress_{FeedbackGenerator::Kind::impact};
     FeedbackGenerator haptic_{FeedbackGenerator::Kind::notification};
     PhotoAlbumSaver saver_{PhotoAlbumSaver::AccessRefusal::silent};

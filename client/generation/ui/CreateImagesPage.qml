@@ -65,7 +65,7 @@ Item {
                 objectName: "results"
                 anchors.fill: parent
                 visible: createView.screenState === CreateImagesView.Results
-                addresses: page.viewModel.imageURLStrings
+                addresses: page.viewModel ? page.viewModel.imageURLStrings : []
                 uploadDisabled: createView.hasUploaded
                 onDiscard: createView.discardResults()
                 onUpload: (address) => createView.uploadResult(address)
@@ -106,6 +106,7 @@ Item {
         }
 
         Row {
+            objectName: "privacyNote"
             visible: createView.screenState !== CreateImagesView.Results
             Layout.alignment: Qt.AlignHCenter
             Layout.maximumWidth: page.width - 32
@@ -142,6 +143,25 @@ Item {
         title: "Uploaded. Thanks for sharing!"
         duration: 2000
         onDismissed: createView.showUploadAlert = false
+    }
+    // A failure follows its optimistic toast, once that one has gone.
+    Toast {
+        objectName: "saveFailedToast"
+        kind: "error"
+        shown: createView.showSaveFailedAlert && !createView.showDownloadAlert
+        title: "Couldn't save the wallpaper"
+        subtitle: createView.saveFailureReason
+        duration: 3000
+        onDismissed: createView.showSaveFailedAlert = false
+    }
+    Toast {
+        objectName: "uploadFailedToast"
+        kind: "error"
+        shown: createView.showUploadFailedAlert && !createView.showUploadAlert
+        title: "Upload failed"
+        subtitle: createView.uploadFailureReason
+        duration: 3000
+        onDismissed: createView.showUploadFailedAlert = false
     }
     Toast {
         objectName: "errorToast"

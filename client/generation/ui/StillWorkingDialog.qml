@@ -23,6 +23,7 @@ Item {
 
     Column {
         id: sheet
+        objectName: "stillWorkingSheet"
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.margins: 10

@@ -58,7 +58,7 @@ void CreateImagesView::selectOption(int column, const QString& choice) {
 void CreateImagesView::generate() {
     haptic_.notificationOccurred(FeedbackGenerator::Notification::success);
     UsageSignals::send(QStringLiteral("Wallpaper_Generated"));
-    qCInfo(lcGenerationScreen).noquote() << "Prompt sent to ChatGPT: " + composer_.prompt();
+    qCInfo(lcGenerationScreen).noquote() << "Prompt sent to the generation service: " + composer_.prompt();
     startGeneration();
 }
 
@@ -141,8 +141,15 @@ void CreateImagesView::saveResult(const QString& address) {
     haptic_.notificationOccurred(FeedbackGenerator::Notification::success);
     setShowDownloadAlert(true);
     ReviewPrompt::instance().requestReview();
-    // Every failure of the save is silent on screen: the toast above already thanked the user.
-    saver_.saveImageFromURL(address, QString(), PhotoAlbumSaver::Fetch::blockingRead);
+    // A failure is owned up to after the optimistic toast, with its reason.
+    whenSaveFails(saver_.saveImageFromURL(address, QString(), PhotoAlbumSaver::Fetch::blockingRead), this,
+                  [this](const QString& reason) { saveFailed(reason); });
+}
+
+void CreateImagesView::saveFailed(const QString& reason) {
+    saveFailureReason_ = reason;
+    showSaveFailedAlert_ = true;
+    emit alertsChanged();
 }
 
 void CreateImagesView::uploadResult(const QString& address) {
@@ -153,7 +160,23 @@ void CreateImagesView::uploadResult(const QString& address) {
     emit hasUploadedChanged();
     setShowUploadAlert(true);
     UsageSignals::send(QStringLiteral("Wallpaper_Uploaded"));
-    blockingReadPool().start([address] { ImageUploader::uploadImage(address); });
+    blockingReadPool().start([address, self = QPointer<CreateImagesView>(this)] {
+        ImageUploader::uploadImage(address, [self](std::optional<QString> failure) {
+            if (self)
+                self->uploadFinished(failure);
+        });
+    });
+}
+
+void CreateImagesView::uploadFinished(const std::optional<QString>& failure) {
+    if (!failure)
+        return;
+    // The user may try again: the upload buttons come back.
+    uploadFailureReason_ = *failure;
+    showUploadFailedAlert_ = true;
+    emit alertsChanged();
+    hasUploaded_ = false;
+    emit hasUploadedChanged();
 }
 
 void CreateImagesView::answerTimeoutDialog(TimeoutChoice choice) {
@@ -208,6 +231,14 @@ void CreateImagesView::setShowDownloadAlert(bool shown) {
 
 void CreateImagesView::setShowUploadAlert(bool shown) {
     assignObserved(this, showUploadAlert_, shown, &CreateImagesView::alertsChanged);
+}
+
+void CreateImagesView::setShowSaveFailedAlert(bool shown) {
+    assignObserved(this, showSaveFailedAlert_, shown, &CreateImagesView::alertsChanged);
+}
+
+void CreateImagesView::setShowUploadFailedAlert(bool shown) {
+    assignObserved(this, showUploadFailedAlert_, shown, &CreateImagesView::alertsChanged);
 }
 
 void CreateImagesView::setShowError(bool shown) {

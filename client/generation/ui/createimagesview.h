@@ -35,6 +35,13 @@ class CreateImagesView : public QObject {
     Q_PROPERTY(bool hasUploaded READ hasUploaded NOTIFY hasUploadedChanged)
     Q_PROPERTY(bool showDownloadAlert READ showDownloadAlert WRITE setShowDownloadAlert NOTIFY alertsChanged)
     Q_PROPERTY(bool showUploadAlert READ showUploadAlert WRITE setShowUploadAlert NOTIFY alertsChanged)
+    // A save or an upload that its toast announced failed after all; the reason in a word or two.
+    Q_PROPERTY(
+        bool showSaveFailedAlert READ showSaveFailedAlert WRITE setShowSaveFailedAlert NOTIFY alertsChanged)
+    Q_PROPERTY(QString saveFailureReason READ saveFailureReason NOTIFY alertsChanged)
+    Q_PROPERTY(bool showUploadFailedAlert READ showUploadFailedAlert WRITE setShowUploadFailedAlert NOTIFY
+                   alertsChanged)
+    Q_PROPERTY(QString uploadFailureReason READ uploadFailureReason NOTIFY alertsChanged)
     Q_PROPERTY(bool showError READ showError WRITE setShowError NOTIFY alertsChanged)
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY alertsChanged)
     Q_PROPERTY(bool showTimeoutDialog READ showTimeoutDialog NOTIFY showTimeoutDialogChanged)
@@ -70,6 +77,12 @@ class CreateImagesView : public QObject {
     void setShowDownloadAlert(bool shown);
     bool showUploadAlert() const { return showUploadAlert_; }
     void setShowUploadAlert(bool shown);
+    bool showSaveFailedAlert() const { return showSaveFailedAlert_; }
+    void setShowSaveFailedAlert(bool shown);
+    QString saveFailureReason() const { return saveFailureReason_; }
+    bool showUploadFailedAlert() const { return showUploadFailedAlert_; }
+    void setShowUploadFailedAlert(bool shown);
+    QString uploadFailureReason() const { return uploadFailureReason_; }
     bool showError() const { return showError_; }
     void setShowError(bool shown);
     QString errorMessage() const { return errorMessage_; }
@@ -122,6 +135,8 @@ class CreateImagesView : public QObject {
     void cancelGenerationTask();
     void resultsChanged();
     void setIsGenerating(bool generating);
+    void saveFailed(const QString& reason);
+    void uploadFinished(const std::optional<QString>& failure);
     void setShowTimeoutDialog(bool shown);
 
     QPointer<CreateImageViewModel> viewModel_;
@@ -134,6 +149,10 @@ class CreateImagesView : public QObject {
     bool showDownloadAlert_ = false;
     bool showUploadAlert_ = false;
     bool hasUploaded_ = false;
+    bool showSaveFailedAlert_ = false;
+    QString saveFailureReason_;
+    bool showUploadFailedAlert_ = false;
+    QString uploadFailureReason_;
     bool showError_ = false;
     QString errorMessage_;
     GenerationClocks clocks_;

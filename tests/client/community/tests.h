@@ -26,6 +26,7 @@ class FeedStateTest : public QObject {
     void liveUpdatesRunEveryFifteenSecondsWhileShown();
     void refreshOnlyRaisesCounts();
     void refreshKeepsMembershipOrderAndPage();
+    void refreshAsksWithTheLastETag();
     void upvoteAcceptedOnce();
     void upvoteFailuresTakeTheVoteBack();
     void upvoteFailureAfterReorderNeverGoesBelowZero();

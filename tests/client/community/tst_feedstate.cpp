@@ -202,7 +202,7 @@ void FeedStateTest::liveUpdatesRunEveryFifteenSecondsWhileShown() {
     QVERIFY(!viewer.liveUpdatesRunning());
     QCOMPARE(backend.scheduler.pendingCount(), std::size_t(0));
     backend.scheduler.advance(60s);
-    QTest::qWait(20);
+    QCOMPARE(backend.scheduler.pendingCount(), std::size_t(0)); // no pass was started or planned
     QCOMPARE(refreshes(), 2);
 
     viewer.startLiveUpdates(); // back on screen: a pass at once
@@ -310,7 +310,8 @@ void FeedStateTest::upvoteAcceptedOnce() {
         QCOMPARE(UsageSignals::sent(), QStringList{"Wallpaper_Upvoted"});
         viewer.upvote("https://w/a.png");
         viewer.upvote("https://w/not-shown.png");
-        QTest::qWait(20);
+        // Both refused at the tap: nothing is in flight (a request would be).
+        QVERIFY(viewer.votingURLs().isEmpty());
         QCOMPARE(backend.fake.requestsTo("/api/upvote").size(), 2);
         QCOMPARE(console.lines().last(), QString("Already voted or vote in-flight for https://w/a.png"));
         QCOMPARE(votesOf(viewer, "https://w/a.png"), qint64(6));
@@ -337,7 +338,7 @@ void FeedStateTest::upvoteFailuresTakeTheVoteBack() {
         QTRY_COMPARE(backend.fake.requestsTo("/api/upvote").size(), 1);
         if (c.answer.hold) {
             backend.scheduler.advance(5'999ms);
-            QTest::qWait(20);
+            QVERIFY(viewer.votingURLs().contains("a")); // still in flight: the time-out is not due
             QCOMPARE(votesOf(viewer, "a"), qint64(6));
             backend.scheduler.advance(1ms);
         }
@@ -385,6 +386,51 @@ void FeedStateTest::upvotesOfDifferentWallpapersAreIndependent() {
     QCOMPARE(viewer.votedURLs(), QSet<QString>{"a"});
     QCOMPARE(votesOf(viewer, "a"), qint64(2));
     QCOMPARE(votesOf(viewer, "b"), qint64(1));
+}
+
+// The refresh asks "changed since this ETag?"; a 304 leaves the feed untouched: no change signalled.
+void FeedStateTest::refreshAsksWithTheLastETag() {
+    BackendOnVirtualTime backend;
+    const auto tagged = [](const QByteArray& etag, const QByteArray& body, int status = 200) {
+        ScriptedResponse response = ScriptedResponse::json(status, body);
+        response.headers.append({"ETag", etag});
+        return response;
+    };
+    HomeImageViewer viewer;
+    QSignalSpy loaded(&viewer, &HomeImageViewer::loadFinished);
+    backend.fake.enqueue("/api/images", tagged("\"v1\"", feedBody({{"a", 1}, {"b", 2}})));
+    viewer.loadImages();
+    QTRY_COMPARE(loaded.count(), 1);
+    QCOMPARE(viewer.feedETag(), QByteArray("\"v1\""));
+    QVERIFY(!backend.fake.requestsTo("/api/images").first().headers.contains("if-none-match"));
+
+    // One refresh pass against answer; the If-None-Match it sent ("timed out" if the pass never ended).
+    const auto refresh = [&](ScriptedResponse answer) {
+        backend.fake.enqueue("/api/images", std::move(answer));
+        bool done = false;
+        QCoro::connect(viewer.refreshVotes(), &viewer, [&done]() { done = true; });
+        if (!QTest::qWaitFor([&] { return done; }, 10'000))
+            return QByteArray("timed out");
+        return backend.fake.requestsTo("/api/images").last().headers.value("if-none-match");
+    };
+    QSignalSpy changed(viewer.images(), &QAbstractItemModel::dataChanged);
+    QCOMPARE(refresh(tagged("\"v1\"", {}, 304)), QByteArray("\"v1\""));
+    QCOMPARE(votesOf(viewer, "a"), qint64(1));
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(viewer.feedETag(), QByteArray("\"v1\""));
+
+    // One vote changed: a new body and a new ETag, which the next refresh sends.
+    QCOMPARE(refresh(tagged("\"v2\"", feedBody({{"a", 1}, {"b", 3}}))), QByteArray("\"v1\""));
+    QCOMPARE(votesOf(viewer, "b"), qint64(3));
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(refresh(tagged("\"v2\"", {}, 304)), QByteArray("\"v2\""));
+    QCOMPARE(votesOf(viewer, "b"), qint64(3));
+
+    // An answer without an ETag leaves nothing to ask with.
+    QCOMPARE(refresh(ScriptedResponse::json(200, feedBody({{"a", 1}, {"b", 3}}))), QByteArray("\"v2\""));
+    QCOMPARE(viewer.feedETag(), QByteArray());
+    refresh(ScriptedResponse::json(200, "[]"));
+    QVERIFY(!backend.fake.requestsTo("/api/images").last().headers.contains("if-none-match"));
 }
 
 // A screen closed while its load, refresh and upvote are in flight: whatever ends later leaves it alone

@@ -20,10 +20,23 @@ namespace {
 const QByteArray kJpegLikeBytes =
     QByteArray("\xff\xd8\xff\xe0\x00\x10JFIF\x00\r\n--not-a-boundary\x00\xff\xd9", 27);
 
+// What an upload reported when it finished: none when it went through, else the reason.
+struct Report {
+    bool finished = false;
+    std::optional<QString> failure;
+};
+
 // The upload blocks its thread for the download, as the generation screen's pool thread does.
-void uploadFromPool(const QString& address) {
-    auto upload = QtConcurrent::run([address]() { ImageUploader::uploadImage(address); });
-    QTRY_VERIFY(upload.isFinished());
+// Waits until it has reported back, and returns the report.
+Report uploadFromPool(const QString& address) {
+    auto report = std::make_shared<Report>();
+    QtConcurrent::run([address, report]() {
+        ImageUploader::uploadImage(address, [report](std::optional<QString> failure) {
+            *report = {true, std::move(failure)};
+        });
+    });
+    QTest::qWaitFor([&] { return report->finished; }, 30'000);
+    return *report;
 }
 
 struct Backend : BackendOnVirtualTime {
@@ -41,9 +54,12 @@ void ImageUploaderTest::postsTheImageAsOneMultipartPart() {
     backend.fake.setFallback("/api/upload",
                              [](const RecordedRequest&) { return ScriptedResponse::json(200, "{}"); });
     ConsoleCapture console("orvanel.community");
-    uploadFromPool(backend.imageAddress());
-    uploadFromPool(backend.imageAddress());
-    QTRY_COMPARE(console.lines().size(), 6);
+    for (int upload = 0; upload < 2; ++upload) {
+        const Report report = uploadFromPool(backend.imageAddress());
+        QVERIFY(report.finished);
+        QCOMPARE(report.failure, std::nullopt);
+    }
+    QCOMPARE(console.lines().size(), 6);
     QCOMPARE(backend.fake.requestsTo("/api/upload").size(), 2);
 
     QStringList boundaries;
@@ -71,11 +87,13 @@ void ImageUploaderTest::answerLines() {
         ScriptedResponse answer;
         QStringList lines; // after the status and headers lines
         int status;
+        std::optional<QString> failure; // what the caller hears
     } cases[] = {
-        {ScriptedResponse::json(200, R"({"ok":true})"), {R"(Server response: {"ok":true})"}, 200},
-        {ScriptedResponse::json(200, ""), {"Server response: "}, 200},
-        {ScriptedResponse::text(500, "broken"), {"Server response: broken"}, 500},
-        {ScriptedResponse::text(200, "\xff\xfe"), {"Uploaded Successfully but no response data!"}, 200},
+        {ScriptedResponse::json(200, R"({"ok":true})"), {R"(Server response: {"ok":true})"}, 200, {}},
+        {ScriptedResponse::json(200, ""), {"Server response: "}, 200, {}},
+        {ScriptedResponse::text(500, "broken"), {"Server response: broken"}, 500, "HTTP 500"},
+        {ScriptedResponse::text(413, "too big"), {"Server response: too big"}, 413, "HTTP 413"},
+        {ScriptedResponse::text(200, "\xff\xfe"), {"Uploaded Successfully but no response data!"}, 200, {}},
     };
     for (const auto& c : cases) {
         Backend backend;
@@ -84,8 +102,10 @@ void ImageUploaderTest::answerLines() {
             return ScriptedResponse::text(200, kJpegLikeBytes);
         });
         backend.fake.enqueue("/api/upload", c.answer);
-        uploadFromPool(backend.imageAddress());
-        QTRY_COMPARE(console.lines().size(), 3);
+        const Report report = uploadFromPool(backend.imageAddress());
+        QVERIFY(report.finished);
+        QCOMPARE(report.failure, c.failure);
+        QCOMPARE(console.lines().size(), 3);
         const QStringList lines = console.lines();
         QCOMPARE(lines.at(0), QString("Upload status code: %1").arg(c.status));
         QVERIFY2(lines.at(1).startsWith("Response headers: ") && lines.at(1).contains("Content-Length"),
@@ -102,8 +122,9 @@ void ImageUploaderTest::answerLines() {
     const quint16 closedPort = probe.serverPort();
     probe.close();
     backend::overrideBaseUrl(QUrl(QString("http://127.0.0.1:%1").arg(closedPort)));
-    uploadFromPool(backend.imageAddress());
-    QTRY_COMPARE(console.lines().size(), 1);
+    const Report report = uploadFromPool(backend.imageAddress());
+    QCOMPARE(report.failure, QString("no connection"));
+    QCOMPARE(console.lines().size(), 1);
     QVERIFY2(console.lines().first().startsWith("Error uploading: "), qPrintable(console.lines().first()));
 }
 
@@ -116,9 +137,10 @@ void ImageUploaderTest::downloadFailures() {
     for (const QString& address : {QString("http://[not an address"), QString("relative/w.png"),
                                    QString("http://127.0.0.1:%1/w.png").arg(closedPort)}) {
         ConsoleCapture console("orvanel.community");
-        uploadFromPool(address);
-        QTRY_COMPARE(console.lines(), QStringList{"Failed to load image data from URL."});
+        // Reported as finished only after the decision not to post was made.
+        const Report report = uploadFromPool(address);
+        QCOMPARE(report.failure, QString("no connection"));
+        QCOMPARE(console.lines(), QStringList{"Failed to load image data from URL."});
     }
-    QTest::qWait(20);
     QCOMPARE(backend.fake.requestsTo("/api/upload").size(), 0);
 }

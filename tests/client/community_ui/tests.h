@@ -13,6 +13,8 @@ class FeedScreenTest : public QObject {
     void upvoteFromThePanel();
     void saveShowsTheToastAtOnce();
     void appearDisappearAndLoads();
+    void failedLoadRetriesWithGrowingDelay();
+    void retriesStopWhenTheLoadingViewGoes();
 };
 
 class PopularTest : public QObject {

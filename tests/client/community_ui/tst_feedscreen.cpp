@@ -2,6 +2,7 @@
 // and saving from the panel, appear and disappear, all in virtual time against a fake backend.
 #include "client/community/consolecapture.h"
 #include "community/ui/feedscreen.h"
+#include "device/photoalbumsaver.h"
 #include "platform/usagesignals.h"
 #include "screenfixture.h"
 #include "tests.h"
@@ -192,24 +193,33 @@ void FeedScreenTest::saveShowsTheToastAtOnce() {
         QVERIFY(screen.showSavedAlert());
         QCOMPARE(FeedbackGenerator::played(), QStringList{"success"});
         QVERIFY(fixture.fake.requestsTo("/w/pic.png").isEmpty());
+        QVERIFY(!screen.showSaveFailedAlert());
         if (refused) {
             QTRY_VERIFY(console.has("Photo library access denied."));
+            // The refusal is owned up to: the failure toast follows with its reason.
+            QTRY_VERIFY(screen.showSaveFailedAlert());
+            QCOMPARE(screen.saveFailureReason(), SaveOutcome::kNoAccess);
         } else {
             QTRY_VERIFY(console.has("Image successfully saved."));
             QCOMPARE(fixture.savedPhotos(), 1);
+            QVERIFY(!screen.showSaveFailedAlert());
         }
         screen.setShowSavedAlert(false);
         QVERIFY(!screen.showSavedAlert());
     }
 
-    // A failed download is only a console line; the toast was shown all the same.
+    // A failed download: its console line, then the failure toast after the optimistic one.
     ScreenFixture fixture;
     ConsoleCapture console("orvanel.device");
     FeedScreen screen;
     screen.saveImage(fixture.address("/missing.png"));
     QVERIFY(screen.showSavedAlert());
-    QTRY_VERIFY(console.has("Unable to create UIImage from data"));
+    QTRY_VERIFY(console.has("The downloaded bytes are not an image"));
+    QTRY_VERIFY(screen.showSaveFailedAlert());
+    QCOMPARE(screen.saveFailureReason(), SaveOutcome::kNotAnImage);
     QCOMPARE(fixture.savedPhotos(), 0);
+    screen.setShowSaveFailedAlert(false);
+    QVERIFY(!screen.showSaveFailedAlert());
 }
 
 void FeedScreenTest::appearDisappearAndLoads() {
@@ -242,4 +252,72 @@ void FeedScreenTest::appearDisappearAndLoads() {
     screen.pullToRefresh();
     QTRY_COMPARE(fixture.fake.requestsTo("/api/images").size(), 4);
     screen.disappeared();
+}
+
+void FeedScreenTest::failedLoadRetriesWithGrowingDelay() {
+    ScreenFixture fixture;
+    bool serverUp = false;
+    fixture.fake.setFallback("/api/images", [&](const RecordedRequest&) {
+        return serverUp ? ScriptedResponse::json(200, recordsBody({{"https://w/a.png", 1}}))
+                        : ScriptedResponse::text(503, "down");
+    });
+    const auto requests = [&] { return fixture.fake.requestsTo("/api/images").size(); };
+    FeedScreen screen;
+    screen.windowActivated(); // nothing failed yet: nothing to try again
+    screen.loadingViewAppeared();
+    QTRY_VERIFY(screen.serverUnreachable());
+    QCOMPARE(requests(), 1);
+
+    // Each failure waits twice as long as the one before, never more than a minute.
+    qsizetype sent = 1;
+    for (const int delayMs : {2000, 4000, 8000, 16000, 32000, 60000, 60000}) {
+        QTRY_VERIFY(screen.isRetryPending()); // the last failure has been handled
+        fixture.scheduler.advance(Milliseconds(delayMs - 1));
+        QVERIFY2(screen.isRetryPending(), qPrintable(QString::number(delayMs)));
+        fixture.scheduler.advance(1ms);
+        QVERIFY(!screen.isRetryPending());
+        ++sent;
+        QTRY_COMPARE(requests(), sent);
+        QVERIFY(screen.serverUnreachable());
+    }
+
+    // The window coming back tries at once; so does a pull.
+    QTRY_VERIFY(screen.isRetryPending());
+    screen.windowActivated();
+    QVERIFY(!screen.isRetryPending());
+    ++sent;
+    QTRY_COMPARE(requests(), sent);
+    QTRY_VERIFY(screen.isRetryPending());
+    serverUp = true;
+    screen.pullToRefresh();
+    QTRY_COMPARE(screen.viewer()->displayedImages().size(), 1);
+    QVERIFY(!screen.serverUnreachable());
+    QVERIFY(!screen.isRetryPending());
+    ++sent;
+    QCOMPARE(requests(), sent);
+    QCOMPARE(screen.retryDelay(), FeedScreen::kFirstRetryDelay);
+
+    // With pages shown a failed load changes nothing and nothing retries.
+    serverUp = false;
+    screen.pullToRefresh();
+    ++sent;
+    QTRY_COMPARE(requests(), sent);
+    fixture.scheduler.advance(120s);
+    QCOMPARE(requests(), sent);
+    QVERIFY(!screen.serverUnreachable());
+    QCOMPARE(screen.viewer()->displayedImages().size(), 1);
+}
+
+void FeedScreenTest::retriesStopWhenTheLoadingViewGoes() {
+    ScreenFixture fixture;
+    fixture.fake.setFallback("/api/images",
+                             [](const RecordedRequest&) { return ScriptedResponse::text(503, ""); });
+    FeedScreen screen;
+    screen.loadingViewAppeared();
+    QTRY_VERIFY(screen.isRetryPending());
+    screen.loadingViewDisappeared(); // another screen covers the feed
+    QVERIFY(!screen.isRetryPending());
+    fixture.scheduler.advance(120s);
+    QCOMPARE(fixture.fake.requestsTo("/api/images").size(), 1);
+    QVERIFY(screen.serverUnreachable()); // still true: the line shows again with the loading view
 }

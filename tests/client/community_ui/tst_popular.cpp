@@ -179,8 +179,14 @@ void PopularTest::fullScreenSelectCloseAndSave() {
         QVERIFY(!popular.showDownloadAlert());
         QTRY_VERIFY(popular.showDownloadAlert());
         QCOMPARE(FeedbackGenerator::played(), (QStringList{"impact", "success"}));
-        if (!refused)
+        if (refused) {
+            // The library's refusal follows the confirmation as a failure toast with its reason.
+            QTRY_VERIFY(popular.showSaveFailedAlert());
+            QCOMPARE(popular.saveFailureReason(), SaveOutcome::kNoAccess);
+        } else {
             QTRY_COMPARE(fixture.savedPhotos(), 1);
+            QVERIFY(!popular.showSaveFailedAlert());
+        }
         QVERIFY(!device.has("Photo library access denied."));
 
         popular.closeSelectedImage();
@@ -188,7 +194,8 @@ void PopularTest::fullScreenSelectCloseAndSave() {
         QCOMPARE(FeedbackGenerator::played().last(), QString("impact"));
     }
 
-    // A wallpaper that cannot be read still gets its confirmation, and nothing is saved.
+    // A wallpaper that cannot be read gets no "saved" confirmation but the failure toast, with the
+    // reason; nothing is saved.
     ScreenFixture fixture;
     fixture.fake.enqueue("/api/popular",
                          ScriptedResponse::json(200, recordsBody({{fixture.address("/gone.png"), 1}})));
@@ -197,7 +204,10 @@ void PopularTest::fullScreenSelectCloseAndSave() {
     QTRY_COMPARE(popular.popularImages()->count(), 1);
     popular.selectImage(0);
     popular.saveSelectedImage();
-    QTRY_VERIFY(popular.showDownloadAlert());
+    QTRY_VERIFY(popular.showSaveFailedAlert());
+    QCOMPARE(popular.saveFailureReason(), SaveOutcome::kNotAnImage);
+    QVERIFY(!popular.showDownloadAlert());
+    QCOMPARE(FeedbackGenerator::played().last(), QString("error"));
     QCOMPARE(fixture.savedPhotos(), 0);
 }
 

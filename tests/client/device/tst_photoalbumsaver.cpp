@@ -30,7 +30,7 @@ const QByteArray kPng = encodedImage("PNG", Qt::red);
 
 // Whether the saver says the photo reached the library.
 bool saveAndWait(const PhotoAlbumSaver& saver, const QByteArray& bytes, const QString& album) {
-    return saver.saveImage(*LibraryImage::fromBytes(bytes), album).result();
+    return saver.saveImage(*LibraryImage::fromBytes(bytes), album).result().saved;
 }
 
 quint16 closedPort() {
@@ -200,21 +200,24 @@ void PhotoAlbumSaverTest::fetchesByDataTask() {
     const struct {
         QString address;
         QString line;
-        int files; // photos in the library afterwards
+        int files;      // photos in the library afterwards
+        QString reason; // the outcome's reason; empty when saved
     } cases[] = {
-        {base + "/w.png", "Image successfully saved.", 1},
-        {base + "/gone.png", "Image successfully saved.", 2}, // the status is not examined
-        {"http://[bad", "Invalid URL", 2},
-        {QString("http://127.0.0.1:%1/w.png").arg(closedPort()), "Failed to load image data: ", 2},
-        {base + "/page", "Unable to create UIImage from data", 2},
+        {base + "/w.png", "Image successfully saved.", 1, ""},
+        {base + "/gone.png", "Image successfully saved.", 2, ""}, // the status is not examined
+        {"http://[bad", "Invalid URL", 2, SaveOutcome::kNoConnection},
+        {QString("http://127.0.0.1:%1/w.png").arg(closedPort()), "Failed to load image data: ", 2,
+         SaveOutcome::kNoConnection},
+        {base + "/page", "The downloaded bytes are not an image", 2, SaveOutcome::kNotAnImage},
     };
     const PhotoAlbumSaver saver(PhotoAlbumSaver::AccessRefusal::reported);
     for (const auto& c : cases) {
         ConsoleCapture console("orvanel.device");
         const int before = pictures.files().size();
-        QFuture<bool> saved = saver.saveImageFromURL(c.address, {}, PhotoAlbumSaver::Fetch::dataTask);
+        QFuture<SaveOutcome> saved = saver.saveImageFromURL(c.address, {}, PhotoAlbumSaver::Fetch::dataTask);
         QTRY_VERIFY(saved.isFinished());
-        QCOMPARE(saved.result(), c.files > before);
+        QCOMPARE(saved.result().saved, c.files > before);
+        QCOMPARE(saved.result().reason, c.reason);
         QCOMPARE(console.lines().size(), 1);
         QVERIFY2(console.lines().first().startsWith(c.line), qPrintable(console.lines().first()));
         QCOMPARE(pictures.files().size(), c.files);
@@ -231,20 +234,27 @@ void PhotoAlbumSaverTest::fetchesByBlockingRead() {
     fake.setFallback("/page", [](const RecordedRequest&) { return ScriptedResponse::text(200, "<html>"); });
     const QString base = fake.baseUrl().toString();
     const PhotoAlbumSaver saver;
-    for (const QString& address :
-         {base + "/page", QString("http://[bad"), QString("http://127.0.0.1:%1/w.png").arg(closedPort())}) {
+    const std::pair<QString, QString> failures[] = {
+        {base + "/page", SaveOutcome::kNotAnImage},
+        {"http://[bad", SaveOutcome::kNoConnection},
+        {QString("http://127.0.0.1:%1/w.png").arg(closedPort()), SaveOutcome::kNoConnection},
+    };
+    for (const auto& [address, reason] : failures) {
         ConsoleCapture console("orvanel.device");
-        QFuture<bool> saved = saver.saveImageFromURL(address, "Walls", PhotoAlbumSaver::Fetch::blockingRead);
+        QFuture<SaveOutcome> saved =
+            saver.saveImageFromURL(address, "Walls", PhotoAlbumSaver::Fetch::blockingRead);
         QTRY_VERIFY(saved.isFinished());
-        QVERIFY(!saved.result());
+        QVERIFY(!saved.result().saved);
+        QCOMPARE(saved.result().reason, reason);
         QCOMPARE(console.lines(), QStringList()); // every failure before the save is silent
     }
     QCOMPARE(pictures.files(), QStringList());
     ConsoleCapture console("orvanel.device");
-    QFuture<bool> saved =
+    QFuture<SaveOutcome> saved =
         saver.saveImageFromURL(base + "/w.png", "Walls", PhotoAlbumSaver::Fetch::blockingRead);
     QTRY_VERIFY(saved.isFinished());
-    QVERIFY(saved.result());
+    QVERIFY(saved.result().saved);
+    QCOMPARE(saved.result().reason, QString());
     QCOMPARE(console.lines(), QStringList{"Image successfully saved to album."});
     QCOMPARE(pictures.files().size(), 1);
     QVERIFY(pictures.files().first().startsWith("Walls/"));
@@ -260,7 +270,7 @@ void PhotoAlbumSaverTest::stalledDownloadsLeaveTheFeedsWorkFree() {
         return ScriptedResponse::json(200, R"([{"url":"https://w/a.png","votes":1}])");
     });
     const PhotoAlbumSaver saver;
-    QList<QFuture<bool>> saves;
+    QList<QFuture<SaveOutcome>> saves;
     for (int i = 0; i <= QThreadPool::globalInstance()->maxThreadCount(); ++i)
         saves << saver.saveImageFromURL(backend.address("/w.png"), {}, PhotoAlbumSaver::Fetch::blockingRead);
     QTRY_COMPARE(backend.fake.requestsTo("/w.png").size(), limits::kBlockingReadThreads);
@@ -271,15 +281,15 @@ void PhotoAlbumSaverTest::stalledDownloadsLeaveTheFeedsWorkFree() {
     QTRY_VERIFY(load.has_value());
     QVERIFY(load->has_value());
     QCOMPARE((*load)->images.size(), 1);
-    QVERIFY(
-        std::none_of(saves.cbegin(), saves.cend(), [](const QFuture<bool>& s) { return s.isFinished(); }));
+    QVERIFY(std::none_of(saves.cbegin(), saves.cend(),
+                         [](const QFuture<SaveOutcome>& s) { return s.isFinished(); }));
 
     // Each drop ends the downloads in flight; the queued ones then start and are dropped in turn.
-    QTRY_VERIFY(
-        (backend.fake.dropHeldConnections(),
-         std::all_of(saves.cbegin(), saves.cend(), [](const QFuture<bool>& s) { return s.isFinished(); })));
-    for (const QFuture<bool>& save : saves)
-        QVERIFY(!save.result());
+    QTRY_VERIFY((backend.fake.dropHeldConnections(),
+                 std::all_of(saves.cbegin(), saves.cend(),
+                             [](const QFuture<SaveOutcome>& s) { return s.isFinished(); })));
+    for (const QFuture<SaveOutcome>& save : saves)
+        QVERIFY(!save.result().saved);
     blockingReadPool().waitForDone();
     QCOMPARE(pictures.files(), QStringList());
 }

@@ -82,7 +82,7 @@ void SaveFreeWallpaperTest::savesTheChosenWallpaper() {
         const SaveFreeWallpaperIntent::Outcome outcome = run(c.album);
         QVERIFY(outcome.save.isFinished());
         QVERIFY2(!outcome.error, qPrintable(outcome.error.value_or("")));
-        QVERIFY(outcome.save.result());
+        QVERIFY(outcome.save.result().saved);
         QCOMPARE(console.lines(), QStringList{c.line});
         QCOMPARE(pictures.files().size(), 1);
         QCOMPARE(QFileInfo(pictures.files().first()).path(), c.album.isEmpty() ? QString(".") : c.album);
@@ -102,7 +102,8 @@ void SaveFreeWallpaperTest::savesTheChosenWallpaper() {
     ConsoleCapture console("orvanel.device");
     const SaveFreeWallpaperIntent::Outcome refused = run({});
     QVERIFY(!refused.error);
-    QVERIFY(refused.save.isFinished() && !refused.save.result());
+    QVERIFY(refused.save.isFinished() && !refused.save.result().saved);
+    QCOMPARE(refused.save.result().reason, SaveOutcome::kNoAccess);
     QCOMPARE(console.lines(), QStringList{"Photo library access denied."});
 }
 

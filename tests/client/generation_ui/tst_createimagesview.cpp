@@ -1,5 +1,6 @@
 // The generation screen's flow and clocks, driven in virtual time against the fake backend.
 #include "backend/blockingread.h"
+#include "client/community/consolecapture.h"
 #include "generation/ui/createimagesview.h"
 #include "limits/limits.h"
 #include "platform/feedbackgenerator.h"
@@ -76,8 +77,10 @@ class CreateImagesViewTest : public QObject {
 
     void generateSubmitsTheDefaultPromptAndShowsTheGeneratingView() {
         Fixture f;
+        ConsoleCapture console("orvanel.generation.screen");
         f.fake.enqueue(kCreatePath, ScriptedResponse::held());
         f.view->generate();
+        QCOMPARE(console.lines(), QStringList{"Prompt sent to the generation service: " + defaultPrompt()});
         QCOMPARE(f.view->screenState(), CreateImagesView::Generating);
         QCOMPARE(UsageSignals::sent(), QStringList{"Wallpaper_Generated"});
         QCOMPARE(FeedbackGenerator::played(), QStringList{"success"});
@@ -312,14 +315,53 @@ class CreateImagesViewTest : public QObject {
         QVERIFY(!f.makeView()->hasUploaded());
     }
 
-    // The toast and the rating request come at the tap, whatever becomes of the save.
-    void saveThanksAtTheTapEvenWhenTheSaveFails() {
+    // The toast and the rating request come at the tap, whatever becomes of the save; a failure then
+    // follows as its own toast with the reason.
+    void saveThanksAtTheTapThenOwnsUpToAFailure() {
+        const struct {
+            QString path;
+            QString reason;
+        } cases[] = {
+            {"not an address", SaveOutcome::kNoConnection},
+            {"/img/page", SaveOutcome::kNotAnImage},
+        };
+        for (const auto& c : cases) {
+            Fixture f;
+            f.fake.setFallback("/img/page",
+                               [](const RecordedRequest&) { return ScriptedResponse::text(200, "<p>"); });
+            const int requestsBefore = ReviewPrompt::instance().requestCount();
+            f.view->saveResult(c.path.startsWith('/') ? f.fake.baseUrl().toString() + c.path : c.path);
+            QVERIFY(f.view->showDownloadAlert());
+            QVERIFY(!f.view->showSaveFailedAlert());
+            QCOMPARE(ReviewPrompt::instance().requestCount(), requestsBefore + 1);
+            QCOMPARE(FeedbackGenerator::played(), QStringList{"success"});
+            QTRY_VERIFY(f.view->showSaveFailedAlert());
+            QCOMPARE(f.view->saveFailureReason(), c.reason);
+            f.view->setShowSaveFailedAlert(false);
+            QVERIFY(!f.view->showSaveFailedAlert());
+        }
+    }
+
+    // A refused upload is owned up to, and the upload buttons come back for another try.
+    void failedUploadCanBeTriedAgain() {
         Fixture f;
-        const int requestsBefore = ReviewPrompt::instance().requestCount();
-        f.view->saveResult("not an address");
-        QVERIFY(f.view->showDownloadAlert());
-        QCOMPARE(ReviewPrompt::instance().requestCount(), requestsBefore + 1);
-        QCOMPARE(FeedbackGenerator::played(), QStringList{"success"});
+        f.fake.setFallback("/img/a.png",
+                           [](const RecordedRequest&) { return ScriptedResponse::text(200, "PNGDATA"); });
+        f.fake.enqueue("/api/upload", ScriptedResponse::text(503, "busy"));
+        f.fake.enqueue("/api/upload", ScriptedResponse::json(200, "{}"));
+        const QString address = f.fake.baseUrl().toString() + "/img/a.png";
+        f.view->uploadResult(address);
+        QVERIFY(f.view->hasUploaded());
+        QVERIFY(f.view->showUploadAlert());
+        QTRY_VERIFY(f.view->showUploadFailedAlert());
+        QCOMPARE(f.view->uploadFailureReason(), QString("HTTP 503"));
+        QVERIFY(!f.view->hasUploaded());
+
+        f.view->setShowUploadFailedAlert(false);
+        f.view->uploadResult(address);
+        QVERIFY(f.view->hasUploaded());
+        QTRY_COMPARE(f.fake.requestsTo("/api/upload").size(), 2);
+        QCOMPARE(UsageSignals::sent(), (QStringList{"Wallpaper_Uploaded", "Wallpaper_Uploaded"}));
     }
 
     void cleanupTestCase() { settingsDir_.reset(); }

@@ -1,11 +1,13 @@
 #include "harness.h"
 
 #include "backend/backend.h"
+#include "platform/preferencestore.h"
 #include "platform/usagesignals.h"
 #include "support/encodedimage.h"
 
 #include <QJSValue>
 #include <QJsonDocument>
+#include <QSettings>
 
 namespace orvanel::test {
 
@@ -20,6 +22,8 @@ QByteArray json(const QVariant& value) {
 } // namespace
 
 Harness::Harness() {
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings_.path());
+    PreferenceStore::instance().reloadForTesting();
     // As the app does at start, so that the screens' usage signals are not dropped with a warning.
     UsageSignals::configure(UsageSignals::kAppIdentifier);
     reset();
@@ -65,6 +69,10 @@ void Harness::holdNext(const QString& path) {
 
 void Harness::dropHeld() {
     fake_->dropHeldConnections();
+}
+
+void Harness::setHasShownWelcome(bool shown) {
+    PreferenceStore::instance().setHasShownWelcome(shown);
 }
 
 int Harness::requestCount(const QString& path) const {

@@ -6,6 +6,7 @@
 #include "support/fakebackend.h"
 
 #include <QObject>
+#include <QTemporaryDir>
 #include <QVariant>
 #include <memory>
 
@@ -34,8 +35,11 @@ class Harness : public QObject {
     Q_INVOKABLE void holdNext(const QString& path);
     Q_INVOKABLE void dropHeld();
     Q_INVOKABLE int requestCount(const QString& path) const;
+    // The stored "hasShownWelcome" preference, in a settings folder of the test's own.
+    Q_INVOKABLE void setHasShownWelcome(bool shown);
 
   private:
+    QTemporaryDir settings_;
     ManualScheduler scheduler_;
     ScopedScheduler installed_{scheduler_};
     std::unique_ptr<FakeBackend> fake_;

@@ -11,6 +11,7 @@ Q_IMPORT_QML_PLUGIN(Orvanel_ComponentsPlugin)
 Q_IMPORT_QML_PLUGIN(Orvanel_DevicePlugin)
 Q_IMPORT_QML_PLUGIN(Orvanel_GenerationPlugin)
 Q_IMPORT_QML_PLUGIN(Orvanel_CommunityPlugin)
+Q_IMPORT_QML_PLUGIN(Orvanel_AppPlugin)
 
 class Setup : public QObject {
     Q_OBJECT

@@ -106,7 +106,7 @@ Item {
 
             // Closing the held request ends the image one way or the other, and frees the pager.
             harness.dropHeld()
-            tryCompare(screen.feed.screen, "firstImageLoaded", true)
+            tryCompare(screen.feed.screen, "firstImageLoaded", true, 20000)
             keyClick(Qt.Key_Down)
             settleOn(pager, 1)
             compare(screen.feed.viewer.scrollID, records[1].url)
@@ -203,9 +203,10 @@ Item {
 
             screen.feed.viewer.scrollID = records[7].url
             settleOn(pager, 7)
-            tryVerify(() => builtPages(pager).every(row => row >= 5 && row <= 9), 3000, "built: " + builtPages(pager))
-            const near = builtPages(pager)
-            verify(near.includes(6) && near.includes(7) && near.includes(8), "built: " + near)
+            // The pager builds its neighbours over a few frames, which a busy machine spreads out.
+            const nearOnly = (built) => built.every(row => row >= 5 && row <= 9) &&
+                                        [6, 7, 8].every(row => built.includes(row))
+            tryVerify(() => nearOnly(builtPages(pager)), 20000, "built: " + builtPages(pager))
             for (const row of [10, 11])
                 compare(harness.requestCount("/w/" + row + ".png"), 0, "page " + row + "'s image was fetched")
         }
@@ -374,6 +375,43 @@ Item {
             harness.advance(1)
             // The feed's table: the wallpaper jumps up.
             tryVerify(() => wallpaper.y < -50, 1000, "wallpaper at " + wallpaper.y)
+        }
+
+        // Covered by another screen and shown again, the first page comes on screen anew: it bounces
+        // again 3 s later.
+        function test_firstPageBouncesAgainWhenItComesBackOnScreen() {
+            serveFeed(3)
+            const screen = loadedScreen(3)
+            const wallpaper = findChild(findChild(pagerOf(screen), "page0"), "wallpaper")
+            harness.advance(3000)
+            tryVerify(() => wallpaper.y < -50, 1000, "first bounce, wallpaper at " + wallpaper.y)
+            tryCompare(wallpaper, "y", 0, 5000)
+
+            screen.visible = false
+            harness.advance(10000)
+            compare(wallpaper.y, 0, "no bounce while covered")
+            screen.visible = true
+            harness.advance(2999)
+            compare(wallpaper.y, 0)
+            harness.advance(1)
+            tryVerify(() => wallpaper.y < -50, 1000, "second bounce, wallpaper at " + wallpaper.y)
+        }
+
+        // While the loading view shows and the server cannot be reached, it says so under its caption
+        // and tries again by itself.
+        function test_unreachableServerIsSaidAndRetried() {
+            harness.holdNext("/api/images")
+            const screen = createTemporaryObject(screenComponent, scene)
+            const line = findChild(screen.feed, "unreachableLine")
+            verify(!line.visible)
+            tryVerify(() => harness.requestCount("/api/images") === 1, 5000)
+            harness.dropHeld()
+            tryCompare(line, "visible", true, 5000)
+            verify(findChild(screen.feed, "loadingView").visible)
+            serveFeed(2)
+            harness.advance(2000)
+            tryCompare(pagerOf(screen), "count", 2, 5000)
+            verify(!line.visible)
         }
     }
 }

@@ -129,6 +129,41 @@ Item {
             }
         }
 
+        // Whatever becomes of the full-screen image, its close button is there and works; save comes
+        // only with the image; a tap elsewhere on the view changes nothing.
+        function test_closeInEveryPhase_data() {
+            return [
+                { tag: "loading", path: "/p/held.png", status: Image.Loading, save: false },
+                { tag: "failed", path: "/p/missing.png", status: Image.Error, save: false },
+                { tag: "loaded", path: "/p/0.png", status: Image.Ready, save: true },
+            ]
+        }
+
+        function test_closeInEveryPhase(data) {
+            for (let hold = 0; hold < 3; ++hold)
+                harness.holdNext("/p/held.png")
+            harness.servePicture("/p/0.png")
+            harness.enqueueJson("/api/popular", [{ url: harness.address(data.path), votes: 3 }])
+            const page = loadedPage(1)
+            const fullScreen = findChild(page, "fullScreen")
+            page.popular.selectImage(0)
+            tryCompare(fullScreen, "opacity", 1)
+            const image = findChild(fullScreen, "fullScreenImage")
+            tryCompare(image, "status", data.status, 5000)
+            const close = findChild(fullScreen, "closeButton")
+            verify(close.visible)
+            compare(findChild(fullScreen, "fullScreenSaveButton").visible, data.save)
+
+            mouseClick(fullScreen, fullScreen.width / 2, fullScreen.height / 3)
+            verify(page.popular.selectedImage, "a tap beside the panel leaves the view open")
+            compare(fullScreen.opacity, 1)
+
+            mouseClick(close)
+            verify(!page.popular.selectedImage)
+            tryCompare(fullScreen, "visible", false)
+            harness.dropHeld()
+        }
+
         function test_tapOnAFailedThumbnailFetchesItAgain() {
             harness.enqueueJson("/api/popular", [{ url: harness.address("/p/missing.png"), votes: 3 }])
             const page = loadedPage(1)
