@@ -196,8 +196,10 @@ QCoro::Task<DailyOutcome> runDaily(DailyRequest request) {
     if (!fetched.image)
         co_return failed(fetched.error);
     const PhotoAlbumSaver saver(PhotoAlbumSaver::AccessRefusal::reported);
-    if (!co_await saver.saveImage(*fetched.image, request.albumName))
-        co_return failed(QStringLiteral("The wallpaper was not saved into the pictures folder"));
+    const SaveOutcome saved = co_await saver.saveImage(*fetched.image, request.albumName);
+    if (!saved.saved)
+        co_return failed(
+            QStringLiteral("The wallpaper was not saved into the pictures folder: %1").arg(saved.reason));
     const DesktopWallpaperOutcome set = co_await QtConcurrent::run(&blockingReadPool(), setKeptWallpaper,
                                                                    *fetched.image, request.environment);
 

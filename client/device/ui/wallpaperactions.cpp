@@ -38,12 +38,13 @@ void WallpaperActions::setAsDesktopWallpaper(const QString& address) {
 
 void WallpaperActions::saveToPictures(const QString& address) {
     const PhotoAlbumSaver saver(PhotoAlbumSaver::AccessRefusal::reported);
-    saver.saveImageFromURL(address, {}, PhotoAlbumSaver::Fetch::dataTask).then(this, [this](bool saved) {
-        if (saved)
-            showToast(QStringLiteral("Wallpaper saved"), {}, false);
-        else
-            showToast(QStringLiteral("Wallpaper not saved"), {}, true);
-    });
+    saver.saveImageFromURL(address, {}, PhotoAlbumSaver::Fetch::dataTask)
+        .then(this, [this](const SaveOutcome& outcome) {
+            if (outcome.saved)
+                showToast(QStringLiteral("Wallpaper saved"), {}, false);
+            else
+                showToast(QStringLiteral("Couldn't save the wallpaper"), outcome.reason, true);
+        });
 }
 
 void WallpaperActions::copyImageAddress(const QString& address) {
