@@ -36,15 +36,18 @@ ServerApp::ServerApp(const Settings& settings, std::unique_ptr<Renderer> rendere
       http_(settings.listenHost, settings.listenPort, router_, metrics_),
       publicUrl_(settings.publicUrl.empty() ? defaultPublicUrl(settings.listenHost, http_.port())
                                             : withoutTrailingSlash(settings.publicUrl)),
-      queue_(store_, images_, *renderer_, settings.workers, settings.queueCapacity, nowMs),
+      queue_(store_, images_, *renderer_, settings.workers, settings.queueCapacity, nowMs,
+             settings.maxJobsPerClient),
+      retention_(store_, images_, settings.retainPrivate, nowMs), proxies_(settings.trustedProxy),
+      clientRate_(settings.clientRatePerMinute, nowMs),
       feed_(store_, images_,
-            FeedSettings{publicUrl_, settings.feedLimit, settings.popularPageSize, settings.maxUploadBytes,
-                         settings.trustedProxy}) {
+            FeedSettings{publicUrl_, settings.feedLimit, settings.popularPageSize, settings.maxUploadBytes},
+            ClientPolicy{proxies_, clientRate_}) {
     if (const int seeded =
             seedFeed(store_, images_, *renderer_, settings.seedFeed, settings.workers, nowMs()))
         std::printf("seeded the feed with %d wallpapers\n", seeded);
     feed_.addRoutes(router_);
-    addGenerationRoutes(router_, queue_, publicUrl_);
+    addGenerationRoutes(router_, queue_, publicUrl_, ClientPolicy{proxies_, clientRate_});
     addImageRoutes(router_, images_);
     addOperationsRoutes(router_, store_, metrics_, queue_);
 }
@@ -52,6 +55,7 @@ ServerApp::ServerApp(const Settings& settings, std::unique_ptr<Renderer> rendere
 ServerApp::~ServerApp() = default;
 
 void ServerApp::run(bool handleSignals) {
+    retention_.start();
     queue_.start();
     const int threads = settings_.ioThreads > 0
                             ? settings_.ioThreads
@@ -60,6 +64,7 @@ void ServerApp::run(bool handleSignals) {
     std::fflush(stdout);
     http_.run(threads, handleSignals);
     queue_.stop();
+    retention_.stop();
     std::printf("stopped\n");
     std::fflush(stdout);
 }

@@ -3,6 +3,7 @@
 
 #include "http/limits.h"
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -23,7 +24,10 @@ struct Settings {
     int feedLimit = 500;
     int popularPageSize = 24;
     std::size_t maxUploadBytes = limits::kDefaultMaxUploadBytes;
-    std::string trustedProxy; // address whose X-Forwarded-For is believed; empty: none
+    std::string trustedProxy; // addresses and CIDR ranges whose X-Forwarded-For is believed; empty: none
+    int maxJobsPerClient = limits::kDefaultMaxJobsPerClient;
+    int clientRatePerMinute = limits::kDefaultClientRatePerMinute; // 0: no limit
+    std::chrono::milliseconds retainPrivate = limits::kDefaultRetainPrivate;
 };
 
 // What the command line asks for: run with settings, or print text and exit with a status.

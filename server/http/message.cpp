@@ -28,6 +28,10 @@ BodyFile::BodyFile(std::string_view bytes, const std::filesystem::path& director
     }
 }
 
+std::shared_ptr<const BodyFile> BodyFile::adopt(int fd, std::size_t size) {
+    return std::shared_ptr<const BodyFile>(new BodyFile(fd, size));
+}
+
 BodyFile::~BodyFile() {
     ::close(fd_);
 }

@@ -316,7 +316,7 @@ class Session : public std::enable_shared_from_this<Session> {
         const auto& answer = routed.response;
         const double seconds = std::chrono::duration<double>(Clock::now() - started_).count();
         server_.metrics.recordRequest(routed.route, answer.status, seconds);
-        log_.add(method_, path_, answer.status, answer.body->size(), seconds);
+        log_.add(method_, path_, answer.status, answer.bodySize(), seconds);
 
         auto response = std::make_shared<http::response<http::span_body<const char>>>();
         response->result(static_cast<unsigned>(answer.status));
@@ -328,7 +328,7 @@ class Session : public std::enable_shared_from_this<Session> {
         response->keep_alive(keepAlive);
         arm(limits::kWriteTimeout);
         if (headOnly) {
-            response->content_length(answer.body->size());
+            response->content_length(answer.bodySize());
         } else if (answer.bodyFile) {
             response->content_length(answer.bodyFile->size());
             return sendFile(std::make_shared<const std::string>(headText(*response)), answer.bodyFile, 0, 0,

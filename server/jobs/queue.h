@@ -2,6 +2,7 @@
 // store the picture and mark the job succeeded or failed.
 #pragma once
 
+#include "http/limits.h"
 #include "jobs/renderer.h"
 #include "store/imagefiles.h"
 #include "store/store.h"
@@ -23,6 +24,13 @@ struct QueuedJob {
     std::int64_t pollAfterMs = 0;
 };
 
+// What submit() did: queued the job, or refused it because the queue or the client's share is full.
+struct Submission {
+    enum class Refusal { none, queueFull, clientAtLimit };
+    std::optional<QueuedJob> queued;
+    Refusal refusal = Refusal::none;
+};
+
 struct JobProgress {
     Job job;
     std::optional<std::int64_t> queuePosition; // while queued; 1 = next
@@ -38,8 +46,9 @@ class GenerationQueue {
   public:
     using Clock = std::function<std::int64_t()>; // milliseconds since 1970
 
+    // capacity: queued jobs in all; perClient: jobs queued or processing for one client.
     GenerationQueue(Store& store, ImageFiles& images, Renderer& renderer, int workers, int capacity,
-                    Clock clock);
+                    Clock clock, int perClient = limits::kDefaultMaxJobsPerClient);
     ~GenerationQueue();
 
     // Puts jobs a crash interrupted back in line and starts the workers.
@@ -47,8 +56,9 @@ class GenerationQueue {
     // Stops claiming jobs and waits for the jobs in hand to finish.
     void stop();
 
-    // The new job and when to look again, or none when the queue is full.
-    std::optional<QueuedJob> submit(const std::string& prompt);
+    // The new job and when to look again, or why it was refused. Throws when the store cannot
+    // record the job.
+    Submission submit(const std::string& prompt, const std::string& client);
     std::optional<JobProgress> progress(const std::string& id);
     // Expected wait before the job at this queue position (1 = next) is done.
     std::int64_t expectedWaitMs(std::int64_t position) const;
@@ -64,6 +74,7 @@ class GenerationQueue {
     Renderer& renderer_;
     const int workerCount_;
     const int capacity_;
+    const int perClient_;
     Clock clock_;
 
     std::mutex mutex_;

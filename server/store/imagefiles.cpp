@@ -7,8 +7,10 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <iostream>
 #include <openssl/evp.h>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace orvanel::server {
@@ -69,15 +71,61 @@ bool ImageFiles::isStoredName(std::string_view fileName) {
 std::string ImageFiles::save(std::string_view bytes, const std::string& extension) {
     const std::string fileName = randomHexId() + "." + extension;
     const auto temporary = directory_ / (fileName + ".part");
-    writeAllAndSync(temporary, bytes);
-    std::filesystem::rename(temporary, directory_ / fileName);
+    try {
+        writeAllAndSync(temporary, bytes);
+        std::filesystem::rename(temporary, directory_ / fileName);
+    } catch (...) {
+        std::error_code ignored; // the write's own error is the one to report
+        std::filesystem::remove(temporary, ignored);
+        throw;
+    }
     syncDirectory(directory_);
     return fileName;
 }
 
 void ImageFiles::remove(const std::string& fileName) {
-    if (isStoredName(fileName))
-        std::filesystem::remove(directory_ / fileName);
+    std::error_code error;
+    if (isStoredName(fileName) && !std::filesystem::remove(directory_ / fileName, error) && error)
+        std::cerr << "remove image " << fileName << ": " << error.message() << std::endl;
+}
+
+std::optional<ImageFiles::Opened> ImageFiles::open(const std::string& fileName) const {
+    if (!isStoredName(fileName))
+        return std::nullopt;
+    const int fd = ::open((directory_ / fileName).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    const auto modified =
+        std::chrono::system_clock::time_point(std::chrono::seconds(status.st_mtim.tv_sec) +
+                                              std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                                                  std::chrono::nanoseconds(status.st_mtim.tv_nsec)));
+    return Opened{BodyFile::adopt(fd, static_cast<std::size_t>(status.st_size)), modified};
+}
+
+int ImageFiles::removeOrphans(const std::set<std::string>& referenced,
+                              std::chrono::system_clock::time_point writtenBefore) {
+    int removed = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(directory_, error)) {
+        const auto name = entry.path().filename().string();
+        const bool partial = name.ends_with(".part") && isStoredName(name.substr(0, name.size() - 5));
+        if (!partial && (!isStoredName(name) || referenced.contains(name)))
+            continue;
+        std::error_code fileError;
+        const auto written = std::chrono::file_clock::to_sys(entry.last_write_time(fileError));
+        if (fileError || written >= writtenBefore)
+            continue;
+        if (std::filesystem::remove(entry.path(), fileError))
+            ++removed;
+    }
+    if (error)
+        std::cerr << "sweep images in " << directory_ << ": " << error.message() << std::endl;
+    return removed;
 }
 
 std::optional<std::string> ImageFiles::read(const std::string& fileName) const {

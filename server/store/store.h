@@ -67,7 +67,11 @@ class Store {
     // wallpaper has that file name.
     virtual std::optional<std::int64_t> upvote(const std::string& fileName, const std::string& voter) = 0;
 
-    virtual Job addJob(const std::string& prompt, const Design& design, std::int64_t nowMs) = 0;
+    // client: who asked (an address), for the per-client job cap.
+    virtual Job addJob(const std::string& prompt, const Design& design, std::int64_t nowMs,
+                       const std::string& client) = 0;
+    // The client's jobs that are queued or processing.
+    virtual std::int64_t activeJobCount(const std::string& client) = 0;
     virtual std::optional<Job> job(const std::string& id) = 0;
     // 1 for the job claimed next; none unless the job is queued.
     virtual std::optional<std::int64_t> queuePosition(const std::string& id) = 0;
@@ -81,6 +85,12 @@ class Store {
     // After a crash: jobs left processing go back to the queue with one attempt more, or fail when
     // they have used up maxAttempts. Returns how many were queued again.
     virtual int requeueInterrupted(int maxAttempts) = 0;
+
+    // Every image file a wallpaper row names (and so every file a job may point at).
+    virtual std::vector<std::string> imageFileNames() = 0;
+    // Deletes finished jobs made before the time, then private wallpapers made before it that no job
+    // points at any more, in one transaction; returns the deleted wallpapers' file names.
+    virtual std::vector<std::string> purgePrivateBefore(std::int64_t beforeMs) = 0;
 };
 
 } // namespace orvanel::server

@@ -2,6 +2,7 @@
 #include "store/sqlite/sqlitestore.h"
 #include "testsupport.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <thread>
@@ -100,7 +101,7 @@ TEST_F(StoreTest, ConcurrentVotesAreAllCounted) {
 
 TEST_F(StoreTest, SqlLookingTextIsStoredLiterally) {
     const std::string prompt = "x'); DROP TABLE jobs; --";
-    const auto job = store->addJob(prompt, Design{1, 2, 3, 4}, 1000);
+    const auto job = store->addJob(prompt, Design{1, 2, 3, 4}, 1000, "client");
     const auto a = store->addWallpaper(wallpaper("a", 1000, true)).first.fileName;
     EXPECT_EQ(store->upvote(a, "' OR 1=1 --"), 1);
     ASSERT_TRUE(store->job(job.id));
@@ -110,9 +111,9 @@ TEST_F(StoreTest, SqlLookingTextIsStoredLiterally) {
 
 TEST_F(StoreTest, JobsAreClaimedOldestFirstWithQueuePositions) {
     const Design design{1, 2, 3, 0xFFFFFFFFFFFFFFFFULL};
-    const auto first = store->addJob("one", design, 1000);
-    const auto second = store->addJob("two", design, 1001);
-    const auto third = store->addJob("three", design, 1002);
+    const auto first = store->addJob("one", design, 1000, "client");
+    const auto second = store->addJob("two", design, 1001, "client");
+    const auto third = store->addJob("three", design, 1002, "client");
     EXPECT_EQ(store->queuePosition(third.id), 3);
     EXPECT_EQ(store->queuedCount(), 3);
 
@@ -136,7 +137,7 @@ TEST_F(StoreTest, JobsAreClaimedOldestFirstWithQueuePositions) {
 }
 
 TEST_F(StoreTest, JobsInterruptedByACrashAreRetriedAndFailAfterThreeAttempts) {
-    const auto job = store->addJob("p", Design{}, 1000);
+    const auto job = store->addJob("p", Design{}, 1000, "client");
     for (int attempt = 1; attempt <= 3; ++attempt) {
         ASSERT_EQ(store->claimJob()->attempts, attempt);
         reopen(); // the process died while drawing
@@ -154,6 +155,47 @@ TEST_F(StoreTest, JobsInterruptedByACrashAreRetriedAndFailAfterThreeAttempts) {
     }
 }
 
+TEST_F(StoreTest, ActiveJobsAreCountedPerClient) {
+    const auto a1 = store->addJob("one", Design{}, 1000, "192.0.2.1");
+    store->addJob("two", Design{}, 1000, "192.0.2.1");
+    store->addJob("three", Design{}, 1000, "192.0.2.2");
+    EXPECT_EQ(store->activeJobCount("192.0.2.1"), 2);
+    store->claimJob(); // a1, now processing, still counts
+    EXPECT_EQ(store->activeJobCount("192.0.2.1"), 2);
+    store->completeJob(a1.id, wallpaper("a", 1000, false));
+    EXPECT_EQ(store->activeJobCount("192.0.2.1"), 1);
+    EXPECT_EQ(store->activeJobCount("192.0.2.2"), 1);
+    EXPECT_EQ(store->activeJobCount("192.0.2.3"), 0);
+}
+
+TEST_F(StoreTest, PurgeDeletesOldFinishedJobsAndOldPrivateWallpapersNoJobNames) {
+    const std::int64_t old = 1000, cutoff = 5000, recent = 9000;
+    // Old private wallpapers: one only an old job names, one a recent job names (the same picture
+    // drawn again), one nothing names; an old published one; a recent private one.
+    const auto oldJob = store->addJob("old", Design{}, old, "c");
+    store->claimJob();
+    const auto orphaned = store->completeJob(oldJob.id, wallpaper("a", old, false)).fileName;
+    const auto recentJob = store->addJob("recent", Design{}, recent, "c");
+    const auto renamed = store->addWallpaper(wallpaper("b", old, false)).first.fileName;
+    store->claimJob();
+    store->completeJob(recentJob.id, wallpaper("b", recent, false));
+    const auto lonely = store->addWallpaper(wallpaper("c", old, false)).first.fileName;
+    const auto published = store->addWallpaper(wallpaper("d", old, true)).first.fileName;
+    const auto young = store->addWallpaper(wallpaper("e", recent, false)).first.fileName;
+    const auto waiting = store->addJob("still queued", Design{}, old, "c"); // never finished: kept
+
+    auto purged = store->purgePrivateBefore(cutoff);
+    std::sort(purged.begin(), purged.end());
+    EXPECT_EQ(purged, (std::vector<std::string>{orphaned, lonely}));
+    EXPECT_EQ(store->job(oldJob.id), std::nullopt);
+    EXPECT_TRUE(store->job(recentJob.id));
+    EXPECT_TRUE(store->job(waiting.id));
+    auto remaining = store->imageFileNames();
+    std::sort(remaining.begin(), remaining.end());
+    EXPECT_EQ(remaining, (std::vector<std::string>{renamed, published, young}));
+    EXPECT_TRUE(store->purgePrivateBefore(cutoff).empty());
+}
+
 TEST_F(StoreTest, MigrationsRunOnceAndANewerDatabaseIsRefused) {
     store->addWallpaper(wallpaper("a", 1000, true));
     reopen();
@@ -165,7 +207,7 @@ TEST_F(StoreTest, MigrationsRunOnceAndANewerDatabaseIsRefused) {
     sqlite3_stmt* version = nullptr;
     sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &version, nullptr);
     ASSERT_EQ(sqlite3_step(version), SQLITE_ROW);
-    EXPECT_EQ(sqlite3_column_int(version, 0), 1);
+    EXPECT_EQ(sqlite3_column_int(version, 0), 2);
     sqlite3_finalize(version);
     sqlite3_exec(db, "PRAGMA user_version = 99", nullptr, nullptr, nullptr);
     sqlite3_close(db);
