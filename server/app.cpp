@@ -33,7 +33,8 @@ std::string withoutTrailingSlash(std::string url) {
 ServerApp::ServerApp(const Settings& settings, std::unique_ptr<Renderer> renderer)
     : settings_(settings), renderer_(std::move(renderer)), store_(databaseIn(settings.dataDir)),
       images_(std::filesystem::path(settings.dataDir) / "images"),
-      http_(settings.listenHost, settings.listenPort, router_, metrics_),
+      http_(settings.listenHost, settings.listenPort, router_, metrics_,
+            HttpServerOptions{settings.maxConnections, settings.handlerThreads, settings.handlerQueue}),
       publicUrl_(settings.publicUrl.empty() ? defaultPublicUrl(settings.listenHost, http_.port())
                                             : withoutTrailingSlash(settings.publicUrl)),
       queue_(store_, images_, *renderer_, settings.workers, settings.queueCapacity, nowMs,

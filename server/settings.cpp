@@ -1,6 +1,7 @@
 #include "settings.h"
 
 #include "api/clientaddress.h"
+#include "optionreader.h"
 
 #include <charconv>
 #include <sstream>
@@ -9,11 +10,11 @@
 namespace orvanel::server {
 namespace {
 
-struct Option {
+struct SettingOption {
     const char* flag;
     const char* env;
     const char* valueName;
-    const char* meaning;
+    std::string meaning;
     std::string (*defaultText)(const Settings&);
     void (*apply)(Settings&, const std::string&);
 };
@@ -49,8 +50,8 @@ int positive(const std::string& value) {
     return static_cast<int>(parseNumber(value, 1, 100000));
 }
 
-const std::vector<Option>& options() {
-    static const std::vector<Option> table = {
+const std::vector<SettingOption>& settingOptions() {
+    static const std::vector<SettingOption> table = {
         {"--listen", "ORVANEL_LISTEN", "HOST:PORT", "address to listen on (port 0: any free port)",
          [](const Settings& s) { return s.listenHost + ":" + std::to_string(s.listenPort); }, applyListen},
         {"--data", "ORVANEL_DATA", "DIR", "directory of the database and the image store",
@@ -80,7 +81,31 @@ const std::vector<Option>& options() {
         {"--max-upload-bytes", "ORVANEL_MAX_UPLOAD_BYTES", "N", "largest upload body",
          [](const Settings& s) { return std::to_string(s.maxUploadBytes); },
          [](Settings& s, const std::string& v) {
-             s.maxUploadBytes = static_cast<std::size_t>(parseNumber(v, 1024, 1LL << 30));
+             s.maxUploadBytes = static_cast<std::size_t>(
+                 parseNumber(v, limits::kMinUploadBytesSetting, limits::kMaxUploadBytesSetting));
+         }},
+        {"--max-connections", "ORVANEL_MAX_CONNECTIONS", "N",
+         "open connections; more are closed at once (at most the descriptor limit minus " +
+             std::to_string(limits::kReservedDescriptors) + ")",
+         [](const Settings&) {
+             return std::string("half the descriptor limit, at most ") +
+                    std::to_string(limits::kDefaultMaxConnectionsCeiling);
+         },
+         [](Settings& s, const std::string& v) {
+             s.maxConnections = static_cast<int>(parseNumber(v, 1, 1 << 24));
+         }},
+        {"--handler-threads", "ORVANEL_HANDLER_THREADS", "N",
+         "threads running handlers that may take long (uploads, votes, database reads)",
+         [](const Settings&) {
+             return "one per core, at least " + std::to_string(limits::kMinDefaultHandlerThreads);
+         },
+         [](Settings& s, const std::string& v) {
+             s.handlerThreads = static_cast<int>(parseNumber(v, 1, 256));
+         }},
+        {"--handler-queue", "ORVANEL_HANDLER_QUEUE", "N", "requests waiting for a handler thread before 503",
+         [](const Settings& s) { return std::to_string(s.handlerQueue); },
+         [](Settings& s, const std::string& v) {
+             s.handlerQueue = static_cast<int>(parseNumber(v, 1, 100000));
          }},
         {"--trusted-proxy", "ORVANEL_TRUSTED_PROXY", "ADDRS",
          "proxies (comma-separated addresses or CIDR ranges) whose X-Forwarded-For names the client",
@@ -107,7 +132,7 @@ const std::vector<Option>& options() {
     return table;
 }
 
-void applyOrThrow(const Option& option, Settings& settings, const std::string& value,
+void applyOrThrow(const SettingOption& option, Settings& settings, const std::string& value,
                   const std::string& source) {
     try {
         option.apply(settings, value);
@@ -126,7 +151,7 @@ std::string helpText() {
            "Serves the Orvanel backend: generation queue, feed, votes, popular list, uploads, images.\n"
            "Each option can also be set by its environment variable; the flag wins.\n\n";
     const Settings defaults;
-    for (const auto& option : options()) {
+    for (const auto& option : settingOptions()) {
         out << "  " << option.flag << " " << option.valueName << "\n      " << option.meaning << " ("
             << option.env << ", default: " << option.defaultText(defaults) << ")\n";
     }
@@ -136,32 +161,16 @@ std::string helpText() {
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments,
                              const std::function<std::optional<std::string>(const std::string&)>& getEnv) {
+    std::vector<options::Option> names;
+    for (const auto& option : settingOptions())
+        names.push_back({option.flag, option.env});
     Settings settings;
     try {
-        for (const auto& option : options())
-            if (auto value = getEnv(option.env))
-                applyOrThrow(option, settings, *value, option.env);
-        for (std::size_t i = 0; i < arguments.size(); ++i) {
-            const std::string& word = arguments[i];
-            if (word == "--help" || word == "-h")
-                return {std::nullopt, helpText(), 0};
-            const auto equals = word.find('=');
-            const std::string flag = word.substr(0, equals);
-            const Option* match = nullptr;
-            for (const auto& option : options())
-                if (flag == option.flag)
-                    match = &option;
-            if (!match)
-                throw std::invalid_argument("unknown option '" + word + "'");
-            std::string value;
-            if (equals != std::string::npos)
-                value = word.substr(equals + 1);
-            else if (i + 1 < arguments.size())
-                value = arguments[++i];
-            else
-                throw std::invalid_argument(flag + " needs a value");
-            applyOrThrow(*match, settings, value, flag);
-        }
+        const auto reading = options::readOptions(arguments, names, getEnv);
+        if (reading.help)
+            return {std::nullopt, helpText(), 0};
+        for (const auto& [option, value, source] : reading.values)
+            applyOrThrow(settingOptions()[std::size_t(option - names.data())], settings, value, source);
     } catch (const std::invalid_argument& error) {
         return {std::nullopt,
                 std::string("orvanel-server: ") + error.what() + "\nTry 'orvanel-server --help'.\n", 2};

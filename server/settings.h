@@ -20,11 +20,14 @@ struct Settings {
     int workers = 2;       // render threads
     int ioThreads = 0;     // 0: one per core
     int seedFeed = 0;      // wallpapers to generate into an empty feed at start-up
-    int queueCapacity = 100;
+    int queueCapacity = limits::kDefaultQueueCapacity;
     int feedLimit = 500;
     int popularPageSize = 24;
     std::size_t maxUploadBytes = limits::kDefaultMaxUploadBytes;
     std::string trustedProxy; // addresses and CIDR ranges whose X-Forwarded-For is believed; empty: none
+    int maxConnections = 0;   // 0: half the descriptor limit (see limits.h)
+    int handlerThreads = 0;   // 0: one per core, at least limits::kMinDefaultHandlerThreads
+    int handlerQueue = limits::kDefaultHandlerQueue;
     int maxJobsPerClient = limits::kDefaultMaxJobsPerClient;
     int clientRatePerMinute = limits::kDefaultClientRatePerMinute; // 0: no limit
     std::chrono::milliseconds retainPrivate = limits::kDefaultRetainPrivate;

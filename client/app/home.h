@@ -3,7 +3,7 @@
 #pragma once
 
 #include "generation/createimageviewmodel.h"
-#include "platform/scheduler.h"
+#include "scheduler/scheduler.h"
 
 #include <QLoggingCategory>
 #include <QObject>

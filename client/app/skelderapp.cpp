@@ -1,7 +1,7 @@
 #include "skelderapp.h"
 
-#include "platform/scheduler.h"
 #include "platform/usagesignals.h"
+#include "scheduler/scheduler.h"
 
 namespace orvanel {
 

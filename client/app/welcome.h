@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/feedbackgenerator.h"
-#include "platform/scheduler.h"
+#include "scheduler/scheduler.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>

@@ -2,7 +2,7 @@
 // The time-out runs on the Scheduler, so tests can expire a 90-second request in virtual time.
 #pragma once
 
-#include "platform/scheduler.h"
+#include "scheduler/scheduler.h"
 
 #include <QNetworkRequest>
 #include <QObject>

@@ -1,8 +1,8 @@
 // `orvanel feed`: one full load of the community feed, ordered as the feed screen orders it, on stdout.
-#include "app/commandline.h"
 #include "app/commands.h"
 #include "feedloader.h"
 #include "homeimageviewer.h"
+#include "platform/commandline.h"
 
 #include <QCommandLineParser>
 #include <QJsonArray>

@@ -3,6 +3,7 @@
 #include "backend/backend.h"
 #include "backend/httptransfer.h"
 #include "background.h"
+#include "limits/limits.h"
 
 namespace orvanel {
 
@@ -29,7 +30,7 @@ QCoro::Task<std::optional<FeedLoad>> loadImages(QUrl feedAddress) {
         qCInfo(lcCommunity).noquote() << "Invalid URL";
         co_return std::nullopt;
     }
-    const HttpResult result = co_await exchange(*request, "GET", {}, kFeedRequestTimeout);
+    const HttpResult result = co_await exchange(*request, "GET", {}, limits::kRequestTimeout);
     if (result.error) {
         if (result.error->code == TransportErrorCode::badServerResponse)
             qCInfo(lcCommunity).noquote() << "No HTTPURLResponse";

@@ -12,8 +12,6 @@
 
 namespace orvanel {
 
-inline constexpr std::chrono::seconds kFeedRequestTimeout{60};
-
 // The feed address: the backend's base address followed by /api/images.
 QUrl imagesBaseURL();
 

@@ -4,6 +4,7 @@
 #include "backend/httptransfer.h"
 #include "background.h"
 #include "feedloader.h"
+#include "limits/limits.h"
 #include "platform/usagesignals.h"
 
 #include <QJsonDocument>
@@ -218,7 +219,7 @@ QCoro::Task<void> HomeImageViewer::refreshVotes(CancelToken token) {
     const std::optional<QNetworkRequest> request = makeImagesRequest(imagesBaseURL_);
     if (!request)
         co_return;
-    auto transfer = HttpTransfer::start(*request, "GET", {}, kFeedRequestTimeout);
+    auto transfer = HttpTransfer::start(*request, "GET", {}, limits::kRequestTimeout);
     const int cancelId = token.onCancel([transfer]() { transfer->cancel(); });
     const HttpResult result = co_await transfer->result();
     token.removeOnCancel(cancelId);
@@ -282,7 +283,7 @@ QCoro::Task<void> HomeImageViewer::sendUpvote(QUrl address, QString url) {
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     const QByteArray body =
         QJsonDocument(QJsonObject{{QStringLiteral("url"), url}}).toJson(QJsonDocument::Compact);
-    const HttpResult result = co_await exchange(request, "POST", body, kUpvoteTimeout);
+    const HttpResult result = co_await exchange(request, "POST", body, limits::kUpvoteTimeout);
     if (lifetime.isCancelled())
         co_return;
     if (result.isSuccess()) {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "imagelistmodel.h"
-#include "platform/scheduler.h"
+#include "scheduler/scheduler.h"
 
 #include <QObject>
 #include <QSet>
@@ -33,7 +33,6 @@ class HomeImageViewer : public QObject {
     Q_ENUM(SortMode)
 
     static constexpr std::chrono::seconds kLiveUpdateInterval{15};
-    static constexpr std::chrono::seconds kUpvoteTimeout{6};
     static inline const QString kVoteErrorText =
         QStringLiteral("Couldn\u2019t submit your upvote. Try again.");
 

@@ -1,9 +1,10 @@
 #include "imageuploader.h"
 
 #include "backend/backend.h"
+#include "backend/blockingread.h"
 #include "backend/httptransfer.h"
-#include "blockingread.h"
 #include "imagedata.h"
+#include "limits/limits.h"
 
 #include <QCoreApplication>
 #include <QUuid>
@@ -24,7 +25,7 @@ QString readableHeaders(const QList<QPair<QByteArray, QByteArray>>& headers) {
 }
 
 QCoro::Task<void> postUpload(QNetworkRequest request, QByteArray body) {
-    const HttpResult result = co_await exchange(request, "POST", body, ImageUploader::kUploadTimeout);
+    const HttpResult result = co_await exchange(request, "POST", body, limits::kRequestTimeout);
     const bool answered = !result.error;
     if (result.error && result.error->code != TransportErrorCode::badServerResponse) {
         qCInfo(lcCommunity).noquote() << "Error uploading: " + result.error->description;

@@ -4,14 +4,11 @@
 
 #include <QByteArray>
 #include <QString>
-#include <chrono>
 
 namespace orvanel {
 
 class ImageUploader {
   public:
-    static constexpr std::chrono::seconds kUploadTimeout{60};
-
     // Call on a pool thread: blocks for the download, then hands the upload to the main thread and
     // returns. Console lines are written on the main thread.
     static void uploadImage(const QString& address);

@@ -2,7 +2,7 @@
 // virtual time under tests like every other clock.
 #pragma once
 
-#include "platform/scheduler.h"
+#include "scheduler/scheduler.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>

@@ -1,7 +1,8 @@
 #include "photoalbumsaver.h"
 
+#include "backend/blockingread.h"
 #include "backend/httptransfer.h"
-#include "community/blockingread.h"
+#include "limits/limits.h"
 
 #include <QPromise>
 #include <QtConcurrent/QtConcurrentRun>
@@ -13,9 +14,6 @@ Q_LOGGING_CATEGORY(lcDevice, "orvanel.device")
 namespace orvanel {
 
 namespace {
-
-// As long as the platform's default request time-out.
-constexpr std::chrono::seconds kDataTaskTimeout{60};
 
 std::optional<QUrl> parseAddress(const QString& address) {
     const QUrl url(address, QUrl::StrictMode);
@@ -39,7 +37,7 @@ QCoro::Task<void> fetchAndSave(PhotoAlbumSaver saver, QString address, QString a
     if (!url) {
         qCInfo(lcDevice).noquote() << "Invalid URL";
     } else if (const HttpResult result =
-                   co_await exchange(QNetworkRequest(*url), "GET", {}, kDataTaskTimeout);
+                   co_await exchange(QNetworkRequest(*url), "GET", {}, limits::kRequestTimeout);
                result.error) {
         qCInfo(lcDevice).noquote() << "Failed to load image data: " + result.error->description;
     } else if (const auto image = co_await QtConcurrent::run(LibraryImage::fromBytes, result.body); !image) {

@@ -1,7 +1,7 @@
 // `orvanel save-free-wallpaper [--album NAME]`: the shortcut action from the command line or the
 // desktop entry. Exits once the save has finished: 0 when the wallpaper is in the library, else 1.
-#include "app/commandline.h"
 #include "app/commands.h"
+#include "platform/commandline.h"
 #include "savefreewallpaperintent.h"
 
 #include <QCommandLineParser>

@@ -3,6 +3,7 @@
 #include "backend/httptransfer.h"
 #include "community/feedloader.h"
 #include "community/imagedata.h"
+#include "limits/limits.h"
 #include "photoalbumsaver.h"
 
 #include <QtConcurrent/QtConcurrentRun>
@@ -11,9 +12,6 @@
 namespace orvanel {
 
 namespace {
-
-// As long as the platform's default request time-out: this plain GET sets none of its own.
-constexpr std::chrono::seconds kFeedTimeout{60};
 
 SaveFreeWallpaperIntent::Outcome failure(const QString& description) {
     return {description, QtFuture::makeReadyFuture(false)};
@@ -44,7 +42,7 @@ QCoro::Task<SaveFreeWallpaperIntent::Outcome> SaveFreeWallpaperIntent::perform()
     if (!feed.isValid() || feed.isRelative())
         co_return failure(QStringLiteral("Invalid URL"));
     // Unlike the feed screen's load: no stamp, no headers, default caching, and the status is not examined.
-    const HttpResult result = co_await exchange(QNetworkRequest(feed), "GET", {}, kFeedTimeout);
+    const HttpResult result = co_await exchange(QNetworkRequest(feed), "GET", {}, limits::kRequestTimeout);
     if (result.error)
         co_return failure(result.error->description);
     const ImageListDecode decoded = co_await QtConcurrent::run(decodeImageList, result.body);

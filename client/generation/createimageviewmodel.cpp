@@ -2,7 +2,8 @@
 
 #include "backend/backend.h"
 #include "imageaddress.h"
-#include "observedfield.h"
+#include "limits/limits.h"
+#include "platform/observedfield.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
@@ -18,20 +19,20 @@ namespace {
 using namespace std::chrono_literals;
 
 Milliseconds boundedDelay(qint64 milliseconds) {
-    return std::min(Milliseconds(milliseconds), CreateImageViewModel::kLongestPollDelay);
+    return std::min(Milliseconds(milliseconds), limits::kLongestPollDelay);
 }
 
-// The wait after a queued create answer: the backend's suggestion, but never under 500 ms.
+// The wait after a queued create answer: the backend's suggestion, but never under the floor.
 Milliseconds firstPollDelay(std::optional<qint64> pollAfterMs) {
-    return pollAfterMs ? boundedDelay(std::max<qint64>(*pollAfterMs, 500)) : 1500ms;
+    return pollAfterMs ? boundedDelay(std::max<qint64>(*pollAfterMs, limits::kFirstPollFloor.count()))
+                       : limits::kDefaultPollDelay;
 }
 
-// The wait after a "queued" status: the backend's suggestion, but never under 750 ms.
+// The wait after a "queued" status: the backend's suggestion, but never under the floor.
 Milliseconds queuedPollDelay(std::optional<qint64> retryAfterMs) {
-    return retryAfterMs ? boundedDelay(std::max<qint64>(*retryAfterMs, 750)) : 1500ms;
+    return retryAfterMs ? boundedDelay(std::max<qint64>(*retryAfterMs, limits::kQueuedPollFloor.count()))
+                        : limits::kDefaultPollDelay;
 }
-
-constexpr Milliseconds kProcessingPollDelay = 1000ms;
 
 QString queuedText(std::optional<qint64> queuePosition) {
     if (!queuePosition || *queuePosition <= 1)
@@ -143,7 +144,7 @@ CreateImageViewModel::actOnStatus(const QueueImageStatusResponse& status) {
     }
     if (status.status == QLatin1String("processing")) {
         setQueueStatusMessage(QStringLiteral("Processing"));
-        return kProcessingPollDelay;
+        return limits::kProcessingPollDelay;
     }
     if (status.status == QLatin1String("succeeded")) {
         if (status.images.isEmpty())
@@ -159,8 +160,8 @@ CreateImageViewModel::actOnStatus(const QueueImageStatusResponse& status) {
 // One exchange as a task of its own, so that cancelGeneration can cancel it without owning the attempt.
 QCoro::Task<HttpResult> CreateImageViewModel::performRequest(QNetworkRequest request, QByteArray verb,
                                                              QByteArray body) {
-    const std::shared_ptr<HttpTransfer> transfer =
-        HttpTransfer::start(std::move(request), std::move(verb), std::move(body), kRequestTimeout);
+    const std::shared_ptr<HttpTransfer> transfer = HttpTransfer::start(
+        std::move(request), std::move(verb), std::move(body), limits::kGenerationRequestTimeout);
     currentRequestTask_ = transfer;
     co_return co_await transfer->result();
 }

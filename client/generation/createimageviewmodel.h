@@ -4,7 +4,7 @@
 
 #include "backend/httptransfer.h"
 #include "generationrecords.h"
-#include "platform/scheduler.h"
+#include "scheduler/scheduler.h"
 
 #include <QObject>
 #include <QStringList>
@@ -46,11 +46,6 @@ class CreateImageViewModel : public QObject {
         cancelled, // superseded or cancelled; nothing was published
     };
     Q_ENUM(GenerationOutcome)
-
-    // Both requests give up after this long; a time-out fails the attempt with "The request timed out.".
-    static constexpr Milliseconds kRequestTimeout{90'000};
-    // The longest wait between polls: a larger delay suggested by the backend is waited as this.
-    static constexpr Milliseconds kLongestPollDelay{60'000};
 
     // Builds both endpoint addresses from the backend's base address as it is now.
     explicit CreateImageViewModel(QObject* parent = nullptr);

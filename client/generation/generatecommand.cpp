@@ -1,8 +1,8 @@
 // `orvanel generate`: one generation against the configured backend, reported the way the
 // generation client reports it.
-#include "app/commandline.h"
 #include "app/commands.h"
 #include "createimageviewmodel.h"
+#include "platform/commandline.h"
 #include "promptcomposer.h"
 
 #include <QCommandLineParser>

@@ -1,6 +1,7 @@
 #include "promptcomposer.h"
 
-#include "observedfield.h"
+#include "platform/observedfield.h"
+#include "prompt_template.h"
 #include "wallpaper_choices.h"
 
 #include <QHash>
@@ -9,11 +10,15 @@ namespace orvanel {
 
 namespace {
 
+QString fromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
 template <std::size_t N> QStringList toStringList(const std::array<std::string_view, N>& list) {
     QStringList strings;
     strings.reserve(N);
     for (std::string_view choice : list)
-        strings.append(QString::fromUtf8(choice.data(), qsizetype(choice.size())));
+        strings.append(fromUtf8(choice));
     return strings;
 }
 
@@ -30,22 +35,11 @@ QStringList objectChoices() {
 }
 
 QString defaultPrompt() {
-    return QStringLiteral(
-        "Create an edge-to-edge abstract wallpaper that's easy on the eyes. It should feature a Fluid "
-        "design, "
-        "using cool White colors and ultra beautiful Circles. It must be high resolution, and a 9:16 aspect "
-        "ratio. Please ensure the entire design fits within the 9:16 aspect ratio. It should also have a "
-        "balanced compression to quality ratio, where the file size is reduced, but the user can't tell the "
-        "difference in visual quality.");
+    return fromUtf8(prompt::kDefaultPrompt);
 }
 
 QString composePrompt(const QString& style, const QString& color, const QString& object) {
-    return QStringLiteral(
-               "Create a high resolution, edge-to-edge abstract wallpaper that's easy on the eyes. "
-               "It should feature a ") +
-           style + QStringLiteral(" design, using cool ") + color +
-           QStringLiteral(" colors and ultra beautiful ") + object +
-           QStringLiteral(". It must be a 9:16 aspect ratio.");
+    return fromUtf8(prompt::compose(style.toStdString(), color.toStdString(), object.toStdString()));
 }
 
 QColor colorSwatch(const QString& color) {

@@ -1,5 +1,7 @@
 #include "photolibrary.h"
 
+#include "limits/limits.h"
+
 #include <QBuffer>
 #include <QDateTime>
 #include <QDir>
@@ -16,9 +18,6 @@
 namespace orvanel {
 
 namespace {
-
-// Far more photos than one second can bring; the bound only keeps a broken folder from looping forever.
-constexpr int kMaxNameAttempts = 1000;
 
 QString extensionFor(const QByteArray& format) {
     if (format == "jpeg")
@@ -114,7 +113,7 @@ LibraryChange PhotoLibrary::addPhoto(const LibraryImage& image, const std::optio
     const QByteArray partialPath = QFile::encodeName(partial.fileName());
     const QDateTime now = QDateTime::currentDateTime();
     const QString extension = extensionFor(image.format);
-    for (int attempt = 1; attempt <= kMaxNameAttempts; ++attempt) {
+    for (int attempt = 1; attempt <= limits::kMaxPhotoNameAttempts; ++attempt) {
         const QString target = QDir(folder).filePath(photoName(now, attempt, extension));
         // RENAME_NOREPLACE: the name is taken atomically, or the call fails and the other file stays.
         if (::renameat2(AT_FDCWD, partialPath.constData(), AT_FDCWD, QFile::encodeName(target).constData(),

@@ -1,6 +1,7 @@
 #include "usagesignals.h"
 
 #include "backend/httptransfer.h"
+#include "limits/limits.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -23,7 +24,7 @@ State& state() {
 QCoro::Task<void> post(QUrl url, QByteArray body) {
     QNetworkRequest request = makeUncachedRequest(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    const HttpResult result = co_await exchange(request, "POST", body, std::chrono::seconds(10));
+    const HttpResult result = co_await exchange(request, "POST", body, limits::kUsageSignalTimeout);
     if (result.error)
         qCWarning(lcUsage) << "usage signal not delivered:" << result.error->description;
 }

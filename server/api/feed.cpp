@@ -117,7 +117,11 @@ Response FeedService::upload(const Request& request) {
 }
 
 void FeedService::addRoutes(Router& router) {
-    router.add("GET", "/api/images", [this](const Request& r) { return images(r); });
+    // The feed is built once per change and then served from memory: cheap enough for the I/O thread,
+    // and it must not wait behind uploads on the worker pool.
+    router.add(
+        "GET", "/api/images", [this](const Request& r) { return images(r); }, limits::kMaxJsonBodyBytes,
+        Runs::inIoThread);
     router.add("GET", "/api/popular", [this](const Request& r) { return popular(r); });
     router.add("POST", "/api/upvote", [this](const Request& r) { return upvote(r); });
     router.add(

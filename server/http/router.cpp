@@ -10,27 +10,34 @@ bool Router::Route::matches(std::string_view path) const {
     return path == pattern;
 }
 
-void Router::add(std::string method, std::string pattern, Handler handler, std::size_t bodyLimit) {
-    routes_.push_back({std::move(method), std::move(pattern), std::move(handler), bodyLimit});
+void Router::add(std::string method, std::string pattern, Handler handler, std::size_t bodyLimit, Runs runs) {
+    routes_.push_back({std::move(method), std::move(pattern), std::move(handler), bodyLimit, runs});
 }
 
-Routed Router::dispatch(const Request& request) const {
+Router::Found Router::find(const std::string& method, const std::string& path) const {
     std::string allowed;
     std::string pattern;
     for (const auto& route : routes_) {
-        if (!route.matches(request.path))
+        if (!route.matches(path))
             continue;
-        if (route.method == request.method)
-            return {route.handler(request), route.pattern};
+        if (route.method == method)
+            return {&route, {}};
         allowed += (allowed.empty() ? "" : ", ") + route.method;
         pattern = route.pattern;
     }
     if (allowed.empty())
-        return {Response::error(404, "Not found", "No such endpoint: " + request.path), "unmatched"};
-    return {Response::error(405, "Method not allowed",
-                            request.method + " is not allowed here; use " + allowed + ".")
-                .withHeader("Allow", allowed),
-            pattern};
+        return {nullptr, {Response::error(404, "Not found", "No such endpoint: " + path), "unmatched"}};
+    return {nullptr,
+            {Response::error(405, "Method not allowed", method + " is not allowed here; use " + allowed + ".")
+                 .withHeader("Allow", allowed),
+             pattern}};
+}
+
+Routed Router::dispatch(const Request& request) const {
+    auto found = find(request.method, request.path);
+    if (!found.route)
+        return std::move(found.refusal);
+    return {found.route->handler(request), found.route->pattern};
 }
 
 std::size_t Router::bodyLimit(std::string_view path) const {

@@ -1,5 +1,6 @@
 #include "prompt.h"
 
+#include "prompt_template.h"
 #include "text.h"
 #include "wallpaper_choices.h"
 
@@ -9,12 +10,6 @@
 
 namespace orvanel::server {
 namespace {
-
-// The sentence both the app's template and its default prompt use to name the three choices.
-constexpr std::string_view kStyleLead = "feature a ";
-constexpr std::string_view kColorLead = " design, using cool ";
-constexpr std::string_view kElementLead = " colors and ultra beautiful ";
-constexpr std::string_view kElementEnd = ".";
 
 std::optional<std::string_view> between(std::string_view text, std::size_t& at, std::string_view lead,
                                         std::string_view end) {
@@ -32,9 +27,10 @@ std::optional<std::string_view> between(std::string_view text, std::size_t& at, 
 // The design the template sentence names, or none when the prompt lacks it or names an unknown choice.
 std::optional<Design> fromTemplate(std::string_view prompt) {
     std::size_t at = 0;
-    const auto style = between(prompt, at, kStyleLead, kColorLead);
-    const auto color = style ? between(prompt, at, kColorLead, kElementLead) : std::nullopt;
-    const auto element = color ? between(prompt, at, kElementLead, kElementEnd) : std::nullopt;
+    const auto style = between(prompt, at, prompt::kStyleLead, prompt::kColorLead);
+    const auto color = style ? between(prompt, at, prompt::kColorLead, prompt::kElementLead) : std::nullopt;
+    const auto element =
+        color ? between(prompt, at, prompt::kElementLead, prompt::kElementEnd) : std::nullopt;
     if (!element)
         return std::nullopt;
     Design design{choices::indexOf(choices::kStyles, *style), choices::indexOf(choices::kColors, *color),

@@ -12,14 +12,6 @@
 namespace orvanel::server {
 namespace {
 
-// Until the first render is measured, guess a render takes this long.
-constexpr double kFirstRenderEstimateMs = 2000;
-// Weight of the newest measurement in the running estimate.
-constexpr double kEstimateWeight = 0.3;
-// Bounds of the delays suggested to pollers: not busier than this, and never absurdly long.
-constexpr std::int64_t kMinPollMs = 250;
-constexpr std::int64_t kMaxPollMs = 60000;
-
 std::uint64_t freshSeed() {
     std::random_device device;
     return (std::uint64_t{device()} << 32) | device();
@@ -30,7 +22,7 @@ std::uint64_t freshSeed() {
 GenerationQueue::GenerationQueue(Store& store, ImageFiles& images, Renderer& renderer, int workers,
                                  int capacity, Clock clock, int perClient)
     : store_(store), images_(images), renderer_(renderer), workerCount_(workers), capacity_(capacity),
-      perClient_(perClient), clock_(std::move(clock)), estimateMs_(kFirstRenderEstimateMs) {}
+      perClient_(perClient), clock_(std::move(clock)), estimateMs_(limits::kFirstRenderEstimateMs) {}
 
 GenerationQueue::~GenerationQueue() {
     stop();
@@ -96,7 +88,7 @@ std::int64_t GenerationQueue::expectedWaitMs(std::int64_t position) const {
     // The workers take the queue in rounds of workerCount_ jobs; this job finishes with its round.
     const auto rounds = (position - 1) / workerCount_ + 1;
     return std::clamp(static_cast<std::int64_t>(std::llround(static_cast<double>(rounds) * estimate)),
-                      kMinPollMs, kMaxPollMs);
+                      limits::kMinPollMs, limits::kMaxPollMs);
 }
 
 RenderStats GenerationQueue::renderStats() const {
@@ -108,8 +100,9 @@ void GenerationQueue::recordRenderTime(double seconds) {
     std::lock_guard lock(statsMutex_);
     ++stats_.count;
     stats_.totalSeconds += seconds;
-    estimateMs_ =
-        stats_.count == 1 ? seconds * 1000 : estimateMs_ + kEstimateWeight * (seconds * 1000 - estimateMs_);
+    estimateMs_ = stats_.count == 1
+                      ? seconds * 1000
+                      : estimateMs_ + limits::kRenderEstimateWeight * (seconds * 1000 - estimateMs_);
 }
 
 void GenerationQueue::work() {
@@ -134,7 +127,7 @@ void GenerationQueue::work() {
         std::unique_lock lock(mutex_);
         // A submission since the claim wakes the worker at once (even one made before this wait began);
         // the time-out also picks up jobs another process queued.
-        wake_.wait_for(lock, std::chrono::seconds(1),
+        wake_.wait_for(lock, limits::kWorkerIdlePoll,
                        [&] { return stopping_ || submissions_ != submissionsSeen; });
     }
 }

@@ -2,6 +2,7 @@
 // command line.
 #include "cli.h"
 
+#include "optionreader.h"
 #include "pngwrite.h"
 #include "renderer.h"
 #include "text.h"
@@ -28,20 +29,25 @@ constexpr const char* kSheetUsage =
 struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
+struct HelpWanted {};
 
-// --name value pairs; every option takes one value.
+// Every option takes one value; the last one given wins.
 std::map<std::string, std::string> parseOptions(const std::vector<std::string>& arguments,
                                                 std::initializer_list<std::string_view> allowed) {
-    std::map<std::string, std::string> options;
-    for (std::size_t i = 0; i < arguments.size(); i += 2) {
-        const std::string& name = arguments[i];
-        if (std::find(allowed.begin(), allowed.end(), name) == allowed.end())
-            throw UsageError("unknown option '" + name + "'");
-        if (i + 1 >= arguments.size())
-            throw UsageError("option '" + name + "' needs a value");
-        options[name] = arguments[i + 1];
+    std::vector<options::Option> names;
+    for (std::string_view name : allowed)
+        names.push_back({std::string(name), {}});
+    try {
+        const auto reading = options::readOptions(arguments, names);
+        if (reading.help)
+            throw HelpWanted();
+        std::map<std::string, std::string> values;
+        for (const auto& [option, value, source] : reading.values)
+            values[option->name] = value;
+        return values;
+    } catch (const options::OptionError& error) {
+        throw UsageError(error.what());
     }
-    return options;
 }
 
 const std::string& required(const std::map<std::string, std::string>& options, const std::string& name) {
@@ -112,6 +118,9 @@ void writeImage(const std::string& path, const Pixels& pixels, bool fullChroma) 
 template <typename Body> int runCommand(const char* usage, Body body) {
     try {
         return body();
+    } catch (const HelpWanted&) {
+        std::fputs(usage, stdout);
+        return 0;
     } catch (const UsageError& e) {
         std::fprintf(stderr, "orvanel-server: %s\n%s", e.what(), usage);
         return 2;

@@ -2,7 +2,7 @@
 // loaded as `orvanel` loads it, virtual time for the app's clocks, and taps by objectName.
 #pragma once
 
-#include "platform/scheduler.h"
+#include "scheduler/scheduler.h"
 
 #include <QProcess>
 #include <QQmlApplicationEngine>

@@ -1,5 +1,6 @@
 // Prompts become designs: the app's template and default prompt exactly, free text by its words.
 #include "jobs/prompt.h"
+#include "prompt_template.h"
 #include "wallpaper_choices.h"
 
 #include <gtest/gtest.h>
@@ -11,40 +12,27 @@ using choices::indexOf;
 using choices::kColors;
 using choices::kElements;
 using choices::kStyles;
-
-std::string composed(std::string_view style, std::string_view color, std::string_view element) {
-    return "Create a high resolution, edge-to-edge abstract wallpaper that's easy on the eyes. It should "
-           "feature a " +
-           std::string(style) + " design, using cool " + std::string(color) + " colors and ultra beautiful " +
-           std::string(element) + ". It must be a 9:16 aspect ratio.";
-}
+using prompt::compose;
 
 Design design(std::string_view style, std::string_view color, std::string_view element, std::uint64_t seed) {
     return {indexOf(kStyles, style), indexOf(kColors, color), indexOf(kElements, element), seed};
 }
 
 TEST(DesignFromPrompt, ReadsTheAppsDefaultPrompt) {
-    const std::string defaultPrompt = "Create an edge-to-edge abstract wallpaper that's easy on the eyes. It "
-                                      "should feature a Fluid design, using "
-                                      "cool White colors and ultra beautiful Circles. It must be high "
-                                      "resolution, and a 9:16 aspect ratio. Please "
-                                      "ensure the entire design fits within the 9:16 aspect ratio. It should "
-                                      "also have a balanced compression to "
-                                      "quality ratio, where the file size is reduced, but the user can't "
-                                      "tell the difference in visual quality.";
+    const std::string_view defaultPrompt = prompt::kDefaultPrompt;
     ASSERT_EQ(defaultPrompt.size(), 424u);
     EXPECT_EQ(designFromPrompt(defaultPrompt, 7), design("Fluid", "White", "Circles", 7));
 }
 
 TEST(DesignFromPrompt, ReadsEveryChoiceOfTheTemplate) {
     for (auto style : kStyles)
-        EXPECT_EQ(designFromPrompt(composed(style, "Rainbow", "Brush Strokes"), 1),
+        EXPECT_EQ(designFromPrompt(compose(style, "Rainbow", "Brush Strokes"), 1),
                   design(style, "Rainbow", "Brush Strokes", 1));
     for (auto color : kColors)
-        EXPECT_EQ(designFromPrompt(composed("Neon", color, "Cloud Forms"), 1),
+        EXPECT_EQ(designFromPrompt(compose("Neon", color, "Cloud Forms"), 1),
                   design("Neon", color, "Cloud Forms", 1));
     for (auto element : kElements)
-        EXPECT_EQ(designFromPrompt(composed("Retro", "Black", element), 1),
+        EXPECT_EQ(designFromPrompt(compose("Retro", "Black", element), 1),
                   design("Retro", "Black", element, 1));
 }
 
@@ -72,7 +60,7 @@ TEST(DesignFromPrompt, OpenChoicesFollowTheSeed) {
 }
 
 TEST(DesignFromPrompt, ATemplateWithAnUnknownNameFallsBackToItsWords) {
-    const auto read = designFromPrompt(composed("Shiny", "Teal", "Waves"), 5);
+    const auto read = designFromPrompt(compose("Shiny", "Teal", "Waves"), 5);
     EXPECT_EQ(read.color, indexOf(kColors, "Teal"));
     EXPECT_EQ(read.element, indexOf(kElements, "Waves"));
 }

@@ -1,4 +1,5 @@
 // The command line: flags over environment variables, every setting documented, bad values refused.
+#include "optionreader.h"
 #include "settings.h"
 
 #include <gtest/gtest.h>
@@ -58,3 +59,41 @@ TEST(CommandLine, RefusesUnknownFlagsAndBadValues) {
 
 } // namespace
 } // namespace orvanel::server
+
+namespace orvanel::options {
+namespace {
+
+// The reader both the server and the renderer's tools use: the same spellings mean the same thing.
+TEST(OptionReader, ReadsBothSpellingsEnvironmentFirstAndNamesTheCulprit) {
+    const std::vector<Option> known = {{"--seed", "ORVANEL_TEST_SEED"}, {"--size", ""}, {"-o", ""}};
+    const auto env = [](const std::string& name) -> std::optional<std::string> {
+        return name == "ORVANEL_TEST_SEED" ? std::optional<std::string>("7") : std::nullopt;
+    };
+    const auto reading =
+        readOptions({"--seed=9", "--size", "4x4", "-o", "a=b.png", "--seed", "x=1"}, known, env);
+    ASSERT_FALSE(reading.help);
+    std::vector<std::string> seen;
+    for (const auto& [option, value, source] : reading.values)
+        seen.push_back(source + "|" + option->name + "|" + value);
+    EXPECT_EQ(seen, (std::vector<std::string>{"ORVANEL_TEST_SEED|--seed|7", "--seed|--seed|9",
+                                              "--size|--size|4x4", "-o|-o|a=b.png", "--seed|--seed|x=1"}));
+    EXPECT_TRUE(readOptions({"--seed", "1", "-h"}, known).help);
+
+    const std::vector<std::pair<std::vector<std::string>, std::string>> refused = {
+        {{"--bogus=1"}, "unknown option '--bogus=1'"},
+        {{"stray"}, "unknown option 'stray'"},
+        {{"-o=x"}, "unknown option '-o=x'"},
+        {{"--size"}, "--size needs a value"},
+    };
+    for (const auto& [arguments, message] : refused) {
+        try {
+            readOptions(arguments, known);
+            ADD_FAILURE() << arguments[0] << " was accepted";
+        } catch (const OptionError& error) {
+            EXPECT_EQ(error.what(), message);
+        }
+    }
+}
+
+} // namespace
+} // namespace orvanel::options

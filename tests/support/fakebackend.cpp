@@ -1,6 +1,6 @@
 #include "fakebackend.h"
 
-#include "platform/scheduler.h"
+#include "scheduler/scheduler.h"
 
 #include <QTcpSocket>
 

@@ -1,5 +1,7 @@
 #include "imagecache.h"
 
+#include "limits/limits.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
 #include <QQmlEngine>
@@ -17,7 +19,7 @@ QNetworkAccessManager* ImageCacheFactory::create(QObject* parent) {
     auto* manager = new QNetworkAccessManager(parent);
     auto* cache = new QNetworkDiskCache(manager);
     cache->setCacheDirectory(directory_);
-    cache->setMaximumCacheSize(kMaxCacheBytes);
+    cache->setMaximumCacheSize(limits::kImageCacheBytes);
     manager->setCache(cache);
     return manager;
 }

@@ -12,9 +12,6 @@ namespace orvanel {
 
 class ImageCacheFactory final : public QQmlNetworkAccessManagerFactory {
   public:
-    // Enough for a few hundred full-screen wallpapers; the cache drops the oldest entries beyond it.
-    static constexpr qint64 kMaxCacheBytes = 200LL * 1024 * 1024;
-
     // The folder of the cache: "images" in the app's cache location.
     static QString defaultDirectory();
     explicit ImageCacheFactory(QString directory = defaultDirectory());

@@ -2,6 +2,7 @@
 
 #include "backend/backend.h"
 #include "backend/httptransfer.h"
+#include "limits/limits.h"
 
 #include <QSet>
 #include <QUrlQuery>
@@ -11,9 +12,6 @@
 namespace orvanel {
 
 namespace {
-
-// The platform's default request time-out: the page request sets none of its own.
-constexpr std::chrono::seconds kPageTimeout{60};
 
 QUrl pageAddress(int page) {
     QUrl address = backend::url(Endpoint::popular);
@@ -96,7 +94,7 @@ void Popular::loadPopularPage() {
 
 QCoro::Task<void> Popular::fetchPage(QUrl address) {
     const CancelToken lifetime = lifetime_;
-    const HttpResult result = co_await exchange(QNetworkRequest(address), "GET", {}, kPageTimeout);
+    const HttpResult result = co_await exchange(QNetworkRequest(address), "GET", {}, limits::kRequestTimeout);
     if (lifetime.isCancelled())
         co_return;
     if (!reportFailedAnswer(result)) {

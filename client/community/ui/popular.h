@@ -6,7 +6,7 @@
 #include "community/imagelistmodel.h"
 #include "device/photoalbumsaver.h"
 #include "platform/feedbackgenerator.h"
-#include "platform/scheduler.h"
+#include "scheduler/scheduler.h"
 
 #include <QObject>
 #include <QVariantMap>

@@ -1,45 +1,26 @@
 #include "createimagesview.h"
 
 #include "community/imageuploader.h"
-#include "generation/observedfield.h"
+#include "platform/observedfield.h"
 #include "platform/reviewprompt.h"
 #include "platform/usagesignals.h"
 
 #include <QThreadPool>
-#include <algorithm>
 
 Q_LOGGING_CATEGORY(lcGenerationScreen, "orvanel.generation.screen")
 
 namespace orvanel {
 
-namespace {
-// Stops a clock and lets it go once control is back in the event loop: it may be the very timer
-// whose tick is running.
-void retire(std::unique_ptr<ScheduledTimer>& timer) {
-    if (!timer)
-        return;
-    timer->stop();
-    timer.release()->deleteLater();
-}
-} // namespace
-
-QStringList CreateImagesView::statusMessages() {
-    return {QStringLiteral("Generating..."), QStringLiteral("Applying shaders..."),
-            QStringLiteral("Blending colors..."), QStringLiteral("Rendering textures..."),
-            QStringLiteral("Wrapping up...")};
-}
-
 CreateImagesView::CreateImagesView(QObject* parent) : QObject(parent) {
     connect(&composer_, &PromptComposer::optionSelected, this, [this] { buttonPress_.impactOccurred(); });
     connect(&composer_, &PromptComposer::selectedColorChanged, this, &CreateImagesView::colorSwatchChanged);
-    connect(&statusTimer_, &ScheduledTimer::timeout, this, &CreateImagesView::statusTick);
-    statusTimer_.start(kStatusTick, true);
+    connect(&clocks_, &GenerationClocks::progressChanged, this, &CreateImagesView::progressChanged);
+    connect(&clocks_, &GenerationClocks::wrappingChanged, this, &CreateImagesView::wrappingChanged);
+    connect(&clocks_, &GenerationClocks::statusChanged, this, &CreateImagesView::statusTextChanged);
+    connect(&clocks_, &GenerationClocks::countdownElapsed, this, [this] { setShowTimeoutDialog(true); });
 }
 
-CreateImagesView::~CreateImagesView() {
-    retire(progressTimer_);
-    retire(wrappingTimer_);
-}
+CreateImagesView::~CreateImagesView() = default;
 
 void CreateImagesView::setViewModel(CreateImageViewModel* viewModel) {
     if (viewModel_ == viewModel)
@@ -68,7 +49,7 @@ CreateImagesView::ScreenState CreateImagesView::screenState() const {
 QString CreateImagesView::statusText() const {
     if (viewModel_ && viewModel_->queueStatusMessage())
         return *viewModel_->queueStatusMessage();
-    return statusMessages().at(currentMessageIndex_);
+    return clocks_.statusMessage();
 }
 
 void CreateImagesView::selectOption(int column, const QString& choice) {
@@ -88,8 +69,7 @@ void CreateImagesView::startGeneration() {
     viewModel_->cancelGeneration();
     viewModel_->setImageURLStrings({});
     setIsGenerating(true);
-    startStatusCycle();
-    startProgress();
+    clocks_.start();
     const quint64 attempt = ++currentAttempt_;
     CancelToken task;
     generationTask_ = task;
@@ -103,11 +83,11 @@ void CreateImagesView::handleOutcome(GenerationOutcome outcome, quint64 attempt)
     generationTask_.reset();
     switch (outcome) {
     case GenerationOutcome::succeeded:
-        finishProgress(true);
+        clocks_.stopProgress();
         haptic_.notificationOccurred(FeedbackGenerator::Notification::success);
         break; // the results' appearance ends the generating view
     case GenerationOutcome::failed: {
-        finishProgress(false);
+        clocks_.stopProgress();
         setIsGenerating(false);
         haptic_.notificationOccurred(FeedbackGenerator::Notification::error);
         const std::optional<QString> lastError = viewModel_ ? viewModel_->lastError() : std::nullopt;
@@ -119,7 +99,7 @@ void CreateImagesView::handleOutcome(GenerationOutcome outcome, quint64 attempt)
         break;
     }
     case GenerationOutcome::cancelled:
-        finishProgress(false);
+        clocks_.stopProgress();
         setIsGenerating(false);
         break;
     }
@@ -143,7 +123,7 @@ void CreateImagesView::abandonGeneration() {
     cancelGenerationTask();
     if (viewModel_)
         viewModel_->cancelGeneration();
-    finishProgress(false);
+    clocks_.stopProgress();
     setIsGenerating(false);
 }
 
@@ -154,7 +134,7 @@ void CreateImagesView::discardResults() {
         viewModel_->setImageURLStrings({});
     }
     setIsGenerating(false);
-    finishProgress(false);
+    clocks_.stopProgress();
     haptic_.notificationOccurred(FeedbackGenerator::Notification::warning);
 }
 
@@ -181,7 +161,7 @@ void CreateImagesView::answerTimeoutDialog(TimeoutChoice choice) {
     setShowTimeoutDialog(false);
     switch (choice) {
     case WaitLonger:
-        startWrappingTimer();
+        clocks_.waitLonger();
         break;
     case Retry:
         retryGeneration();
@@ -202,96 +182,25 @@ void CreateImagesView::screenDisappeared() {
     abandonGeneration();
 }
 
-void CreateImagesView::startProgress() {
-    setProgress(0);
-    retire(progressTimer_);
-    progressTimer_ = std::make_unique<ScheduledTimer>();
-    connect(progressTimer_.get(), &ScheduledTimer::timeout, this, &CreateImagesView::advanceProgress);
-    progressTimer_->start(kProgressTick, true);
-}
-
-void CreateImagesView::advanceProgress() {
-    setProgress(std::min(kSoftCap, progress_ + std::max((kSoftCap - progress_) * 0.045, 0.004)));
-    if (progress_ >= 0.75 && !wrappingTimer_)
-        startWrappingTimer();
-}
-
-void CreateImagesView::finishProgress(bool success) {
-    Q_UNUSED(success) // every attempt starts again from 0, whatever the last one's outcome
-    retire(progressTimer_);
-    stopWrappingTimer();
-    setProgress(0);
-}
-
-void CreateImagesView::startWrappingTimer() {
-    retire(wrappingTimer_);
-    setWrappingSeconds(kWrappingSeconds);
-    wrappingTimer_ = std::make_unique<ScheduledTimer>();
-    connect(wrappingTimer_.get(), &ScheduledTimer::timeout, this, &CreateImagesView::wrappingTick);
-    wrappingTimer_->start(kWrappingTick, true);
-    emit wrappingChanged();
-}
-
-void CreateImagesView::wrappingTick() {
-    if (wrappingSeconds_ >= 1) {
-        setWrappingSeconds(wrappingSeconds_ - 1);
-        return;
-    }
-    retire(wrappingTimer_);
-    emit wrappingChanged();
-    setShowTimeoutDialog(true);
-}
-
-void CreateImagesView::stopWrappingTimer() {
-    retire(wrappingTimer_);
-    setWrappingSeconds(kWrappingSeconds);
-    emit wrappingChanged();
-}
-
-void CreateImagesView::startStatusCycle() {
-    isCycleComplete_ = false;
-    currentMessageIndex_ = 0;
-    statusTimer_.start(kStatusTick, true);
-    emit statusTextChanged();
-}
-
-void CreateImagesView::statusTick() {
-    if (!isGenerating_ || isCycleComplete_)
-        return;
-    if (currentMessageIndex_ < statusMessages().size() - 1) {
-        ++currentMessageIndex_;
-    } else {
-        isCycleComplete_ = true;
-        statusTimer_.stop();
-    }
-    emit statusTextChanged();
-}
-
 void CreateImagesView::resultsChanged() {
     const bool hasResults = !viewModel_->imageURLStrings().isEmpty();
     const bool appeared = hasResults && !hadResults_;
     hadResults_ = hasResults;
     if (appeared) {
         setIsGenerating(false);
-        finishProgress(true);
+        clocks_.stopProgress();
     }
     emit screenStateChanged();
 }
 
 void CreateImagesView::setIsGenerating(bool generating) {
+    if (!generating)
+        clocks_.stopStatus();
     assignObserved(this, isGenerating_, generating, &CreateImagesView::screenStateChanged);
-}
-
-void CreateImagesView::setProgress(double progress) {
-    assignObserved(this, progress_, progress, &CreateImagesView::progressChanged);
 }
 
 void CreateImagesView::setShowTimeoutDialog(bool shown) {
     assignObserved(this, showTimeoutDialog_, shown, &CreateImagesView::showTimeoutDialogChanged);
-}
-
-void CreateImagesView::setWrappingSeconds(int seconds) {
-    assignObserved(this, wrappingSeconds_, seconds, &CreateImagesView::wrappingChanged);
 }
 
 void CreateImagesView::setShowDownloadAlert(bool shown) {

@@ -1,14 +1,15 @@
 // The "Create" screen's state and flow: the choice columns' prompt, a generation attempt from the
-// Generate tap to its outcome, the three clocks of the wait (progress estimate, wrap-up countdown,
-// rotating status text), the "Still working" dialog, and saving, uploading or discarding results.
+// Generate tap to its outcome, the "Still working" dialog, and saving, uploading or discarding results.
+// The three clocks of the wait are a GenerationClocks of its own, shown through this object.
 // Every screen instance starts fresh and shares the one CreateImageViewModel of the run.
 #pragma once
 
 #include "device/photoalbumsaver.h"
 #include "generation/createimageviewmodel.h"
 #include "generation/promptcomposer.h"
+#include "generation/ui/generationclocks.h"
 #include "platform/feedbackgenerator.h"
-#include "platform/scheduler.h"
+#include "scheduler/scheduler.h"
 
 #include <QLoggingCategory>
 #include <QObject>
@@ -49,16 +50,9 @@ class CreateImagesView : public QObject {
     enum TimeoutChoice { WaitLonger, Retry, Cancel };
     Q_ENUM(TimeoutChoice)
 
-    static constexpr double kSoftCap = 0.88;
-    static constexpr Milliseconds kProgressTick{80};
-    static constexpr Milliseconds kWrappingTick{1000};
-    static constexpr int kWrappingSeconds = 30;
-    static constexpr Milliseconds kStatusTick{3000};
     // When each choice column starts its bounce after the choices appear: style, color, element.
     static constexpr Milliseconds kColumnBounceDelays[3] = {Milliseconds(100), Milliseconds(300),
                                                             Milliseconds(600)};
-
-    static QStringList statusMessages();
 
     explicit CreateImagesView(QObject* parent = nullptr);
     ~CreateImagesView() override;
@@ -80,14 +74,14 @@ class CreateImagesView : public QObject {
     void setShowError(bool shown);
     QString errorMessage() const { return errorMessage_; }
     bool showTimeoutDialog() const { return showTimeoutDialog_; }
-    double progress() const { return progress_; }
-    int wrappingSeconds() const { return wrappingSeconds_; }
-    bool isWrappingTimerRunning() const { return wrappingTimer_ != nullptr; }
-    bool isProgressTimerRunning() const { return progressTimer_ != nullptr; }
+    double progress() const { return clocks_.progress(); }
+    int wrappingSeconds() const { return clocks_.wrappingSeconds(); }
+    bool isWrappingTimerRunning() const { return clocks_.isWrappingRunning(); }
+    bool isProgressTimerRunning() const { return clocks_.isProgressRunning(); }
     bool isGenerationTaskRunning() const { return generationTask_.has_value(); }
     // The client's queue text when it has one, otherwise the rotating status text.
     QString statusText() const;
-    bool isCycleComplete() const { return isCycleComplete_; }
+    bool isCycleComplete() const { return clocks_.isCycleComplete(); }
 
     // A chip of a column (0 style, 1 color, 2 element) was tapped.
     Q_INVOKABLE void selectOption(int column, const QString& choice);
@@ -100,19 +94,13 @@ class CreateImagesView : public QObject {
     Q_INVOKABLE void discardResults();
     Q_INVOKABLE void saveResult(const QString& address);
     Q_INVOKABLE void uploadResult(const QString& address);
-    // One of the "Still working" dialog's choices; each also closes the dialog.
+    // One of the "Still working" dialog's choices; each also closes the dialog. Waiting longer restarts
+    // the countdown only while the attempt still runs.
     Q_INVOKABLE void answerTimeoutDialog(orvanel::CreateImagesView::TimeoutChoice choice);
 
     // Screen events: the choice columns came (back) on screen, and the screen was left.
     Q_INVOKABLE void choicesAppeared();
     Q_INVOKABLE void screenDisappeared();
-
-    // The clocks of the wait.
-    void startProgress();
-    void finishProgress(bool success);
-    void startWrappingTimer();
-    void stopWrappingTimer();
-    void startStatusCycle();
 
   signals:
     void viewModelChanged();
@@ -132,14 +120,9 @@ class CreateImagesView : public QObject {
     // (one that Retry or a new Generate superseded) changes nothing.
     void handleOutcome(GenerationOutcome outcome, quint64 attempt);
     void cancelGenerationTask();
-    void advanceProgress();
-    void wrappingTick();
-    void statusTick();
     void resultsChanged();
     void setIsGenerating(bool generating);
-    void setProgress(double progress);
     void setShowTimeoutDialog(bool shown);
-    void setWrappingSeconds(int seconds);
 
     QPointer<CreateImageViewModel> viewModel_;
     PromptComposer composer_;
@@ -153,16 +136,10 @@ class CreateImagesView : public QObject {
     bool hasUploaded_ = false;
     bool showError_ = false;
     QString errorMessage_;
-    double progress_ = 0;
-    std::unique_ptr<ScheduledTimer> progressTimer_;
-    int wrappingSeconds_ = kWrappingSeconds;
-    std::unique_ptr<ScheduledTimer> wrappingTimer_;
+    GenerationClocks clocks_;
     bool showTimeoutDialog_ = false;
     std::optional<CancelToken> generationTask_;
     quint64 currentAttempt_ = 0;
-    int currentMessageIndex_ = 0;
-    bool isCycleComplete_ = false;
-    ScheduledTimer statusTimer_;
 };
 
 } // namespace orvanel

@@ -1,8 +1,10 @@
 #include "sqlitestore.h"
 
+#include "http/limits.h"
 #include "randomid.h"
 
 #include <bit>
+#include <chrono>
 #include <sqlite3.h>
 #include <stdexcept>
 #include <utility>
@@ -342,7 +344,9 @@ SqliteStore::SqliteStore(const std::filesystem::path& file) {
         throw std::runtime_error("open " + file.string() + ": " + message);
     }
     try {
-        sqlite3_busy_timeout(db_, 5000);
+        sqlite3_busy_timeout(
+            db_,
+            int(std::chrono::duration_cast<std::chrono::milliseconds>(limits::kDatabaseBusyTimeout).count()));
         execute("PRAGMA journal_mode = WAL", "journal_mode");
         execute("PRAGMA synchronous = FULL", "synchronous");
         execute("PRAGMA foreign_keys = ON", "foreign_keys");

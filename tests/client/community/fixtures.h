@@ -2,23 +2,12 @@
 // the addresses of a list of records.
 #pragma once
 
-#include "backend/backend.h"
 #include "community/imagedata.h"
-#include "platform/scheduler.h"
-#include "support/fakebackend.h"
+#include "support/backendonvirtualtime.h"
 
 #include <QStringList>
 
 namespace orvanel::test {
-
-// For the scope of a test: a fake backend that the app's requests go to, and a virtual clock.
-struct BackendOnVirtualTime {
-    ManualScheduler scheduler;
-    ScopedScheduler installed{scheduler};
-    FakeBackend fake;
-    BackendOnVirtualTime() { backend::overrideBaseUrl(fake.baseUrl()); }
-    ~BackendOnVirtualTime() { backend::overrideBaseUrl(QUrl()); }
-};
 
 inline QStringList urlsOf(const QList<ImageData>& images) {
     QStringList urls;

@@ -2,7 +2,7 @@
 #include "community/feedloader.h"
 #include "consolecapture.h"
 #include "fixtures.h"
-#include "platform/scheduler.h"
+#include "scheduler/scheduler.h"
 #include "support/fakebackend.h"
 #include "tests.h"
 

@@ -1,8 +1,8 @@
 // The feed screen's state: ordering, the live vote refresh in virtual time, and upvotes.
-#include "backend/backend.h"
 #include "community/homeimageviewer.h"
 #include "consolecapture.h"
 #include "fixtures.h"
+#include "limits/limits.h"
 #include "platform/usagesignals.h"
 #include "support/fakebackend.h"
 #include "tests.h"
@@ -296,7 +296,7 @@ void FeedStateTest::upvoteAcceptedOnce() {
 
         viewer.upvote("https://w/a.png"); // while in flight
         QCOMPARE(console.lines(), QStringList{"Already voted or vote in-flight for https://w/a.png"});
-        backend.scheduler.advance(HomeImageViewer::kUpvoteTimeout);
+        backend.scheduler.advance(limits::kUpvoteTimeout);
         QTRY_VERIFY(viewer.votingURLs().isEmpty()); // timed out: the vote came back
         QCOMPARE(votesOf(viewer, "https://w/a.png"), qint64(5));
 
@@ -361,7 +361,7 @@ void FeedStateTest::upvoteFailureAfterReorderNeverGoesBelowZero() {
     viewer.setSortMode(SortMode::oldest); // rebuilt from the base list: a shows 0 again
     QCOMPARE(votesOf(viewer, "a"), qint64(0));
     QTRY_COMPARE(backend.fake.requestsTo("/api/upvote").size(), 1);
-    backend.scheduler.advance(HomeImageViewer::kUpvoteTimeout);
+    backend.scheduler.advance(limits::kUpvoteTimeout);
     QTRY_VERIFY(viewer.votingURLs().isEmpty());
     QCOMPARE(votesOf(viewer, "a"), qint64(0));
     QCOMPARE(votesOf(viewer, "b"), qint64(4));

@@ -3,7 +3,7 @@
 #include "community/imageuploader.h"
 #include "consolecapture.h"
 #include "fixtures.h"
-#include "platform/scheduler.h"
+#include "scheduler/scheduler.h"
 #include "support/fakebackend.h"
 #include "tests.h"
 

@@ -2,12 +2,10 @@
 // library in a temporary folder, and small builders of records and bodies.
 #pragma once
 
-#include "backend/backend.h"
 #include "community/imagedata.h"
 #include "platform/feedbackgenerator.h"
-#include "platform/scheduler.h"
+#include "support/backendonvirtualtime.h"
 #include "support/encodedimage.h"
-#include "support/fakebackend.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -17,25 +15,17 @@
 
 namespace orvanel::test {
 
-struct ScreenFixture {
-    ManualScheduler scheduler;
-    ScopedScheduler installed{scheduler};
-    FakeBackend fake;
+struct ScreenFixture : BackendOnVirtualTime {
     QTemporaryDir photos;
 
     // refusedLibrary: the pictures folder cannot be created, so the library refuses access.
     explicit ScreenFixture(bool refusedLibrary = false) {
-        backend::overrideBaseUrl(fake.baseUrl());
         qputenv("ORVANEL_PHOTOS_DIR",
                 refusedLibrary ? QByteArray("/dev/null/photos") : photos.path().toUtf8());
         FeedbackGenerator::resetForTesting();
     }
-    ~ScreenFixture() {
-        backend::overrideBaseUrl(QUrl());
-        qunsetenv("ORVANEL_PHOTOS_DIR");
-    }
+    ~ScreenFixture() { qunsetenv("ORVANEL_PHOTOS_DIR"); }
 
-    QString address(const QString& path) const { return fake.baseUrl().toString() + path; }
     int savedPhotos() const { return int(QDir(photos.path()).entryList(QDir::Files).size()); }
     // Serves a small PNG at path.
     void servePicture(const QString& path) {

@@ -3,7 +3,7 @@
 #include "client/community/consolecapture.h"
 #include "device/photoalbumsaver.h"
 #include "picturesfolder.h"
-#include "platform/scheduler.h"
+#include "scheduler/scheduler.h"
 #include "support/fakebackend.h"
 #include "tests.h"
 

@@ -3,7 +3,7 @@
 #include "client/community/consolecapture.h"
 #include "device/savefreewallpaperintent.h"
 #include "picturesfolder.h"
-#include "support/fakebackend.h"
+#include "support/backendonvirtualtime.h"
 #include "tests.h"
 
 #include <QDeadlineTimer>
@@ -19,10 +19,8 @@ using namespace orvanel::test;
 namespace {
 
 // A feed of count wallpapers, each a distinct image the fake backend serves at /img/<index>.png.
-struct FeedBackend {
-    FakeBackend fake;
+struct FeedBackend : BackendOnVirtualTime {
     FeedBackend() {
-        backend::overrideBaseUrl(fake.baseUrl());
         fake.setFallback("/api/images",
                          [this](const RecordedRequest&) { return ScriptedResponse::json(status, body); });
         for (int i = 0; i < 16; ++i)
@@ -30,7 +28,6 @@ struct FeedBackend {
                 return ScriptedResponse{200, imageBytes(i), {}, false};
             });
     }
-    ~FeedBackend() { backend::overrideBaseUrl(QUrl()); }
     void serveFeed(int count, int answerStatus = 200) {
         QJsonArray records;
         for (int i = 0; i < count; ++i)

@@ -1,6 +1,5 @@
-#include "backend/backend.h"
 #include "generation/createimageviewmodel.h"
-#include "support/fakebackend.h"
+#include "support/backendonvirtualtime.h"
 #include "tests.h"
 
 #include <QDateTime>
@@ -32,17 +31,15 @@ QCoro::Task<void> record(QCoro::Task<GenerationOutcome> attempt, std::optional<G
 }
 
 // One client against the fake backend, in virtual time.
-class Fixture {
+class Fixture : public BackendOnVirtualTime {
   public:
     Fixture() {
-        backend::overrideBaseUrl(fake.baseUrl());
         client = std::make_unique<CreateImageViewModel>();
         QObject::connect(client.get(), &CreateImageViewModel::queueStatusMessageChanged, [this]() {
             if (client->queueStatusMessage())
                 queueMessages << *client->queueStatusMessage();
         });
     }
-    ~Fixture() { backend::overrideBaseUrl(QUrl()); }
 
     void start(const QString& prompt = "a prompt", CancelToken taskCancel = {}) {
         attempts.push_back(record(client->generateImages(prompt, taskCancel), outcome));
@@ -92,9 +89,6 @@ class Fixture {
         return result;
     }
 
-    ManualScheduler scheduler;
-    ScopedScheduler installed{scheduler};
-    FakeBackend fake;
     std::unique_ptr<CreateImageViewModel> client;
     std::optional<GenerationOutcome> outcome;
     QStringList queueMessages;

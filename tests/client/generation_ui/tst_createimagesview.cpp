@@ -1,10 +1,10 @@
 // The generation screen's flow and clocks, driven in virtual time against the fake backend.
-#include "backend/backend.h"
 #include "generation/ui/createimagesview.h"
+#include "limits/limits.h"
 #include "platform/feedbackgenerator.h"
 #include "platform/reviewprompt.h"
 #include "platform/usagesignals.h"
-#include "support/fakebackend.h"
+#include "support/backendonvirtualtime.h"
 
 #include <QSettings>
 #include <QSignalSpy>
@@ -25,10 +25,9 @@ ScriptedResponse directImages(const QUrl& base) {
 }
 
 // One screen on the run's client, the backend faked, time virtual.
-class Fixture {
+class Fixture : public BackendOnVirtualTime {
   public:
     Fixture() {
-        backend::overrideBaseUrl(fake.baseUrl());
         client = std::make_unique<CreateImageViewModel>();
         view = makeView();
         FeedbackGenerator::resetForTesting();
@@ -40,9 +39,8 @@ class Fixture {
         view.reset();
         client->cancelGeneration();
         QTest::qWait(20);
-        scheduler.advance(CreateImageViewModel::kLongestPollDelay);
+        scheduler.advance(limits::kLongestPollDelay);
         QThreadPool::globalInstance()->waitForDone();
-        backend::overrideBaseUrl(QUrl());
     }
 
     std::unique_ptr<CreateImagesView> makeView() {
@@ -58,9 +56,6 @@ class Fixture {
     // Moves virtual time to an absolute moment since the fixture began.
     void advanceTo(qint64 ms) { scheduler.advance(Milliseconds(ms - scheduler.nowMs())); }
 
-    ManualScheduler scheduler;
-    ScopedScheduler scope{scheduler};
-    FakeBackend fake;
     std::unique_ptr<CreateImageViewModel> client;
     std::unique_ptr<CreateImagesView> view;
 };
@@ -105,7 +100,7 @@ class CreateImagesViewTest : public QObject {
         f.advanceTo(34360);
         QVERIFY(f.view->showTimeoutDialog());
         QVERIFY(!f.view->isWrappingTimerRunning());
-        QCOMPARE(f.view->progress(), CreateImagesView::kSoftCap);
+        QCOMPARE(f.view->progress(), GenerationClocks::kSoftCap);
 
         // Unanswered, the next progress tick re-arms the countdown, which asks again 31 s later.
         f.advanceTo(34440);
@@ -129,6 +124,42 @@ class CreateImagesViewTest : public QObject {
         QVERIFY(!f.view->showTimeoutDialog());
         f.advanceTo(71000);
         QVERIFY(f.view->showTimeoutDialog());
+    }
+
+    // Chosen after the attempt has ended, "Wait 30 more seconds" has nothing to wait for: the dialog
+    // does not come back over the outcome.
+    void waitingLongerAfterTheAttemptEndedDoesNotBringTheDialogBack_data() {
+        QTest::addColumn<QByteArray>("finalStatus");
+        QTest::addColumn<int>("screenState");
+        QTest::newRow("succeeded") << QByteArray(R"("status":"succeeded","images":["/img/a.png"])")
+                                   << int(CreateImagesView::Results);
+        QTest::newRow("failed") << QByteArray(R"("status":"failed","error":"The renderer is down")")
+                                << int(CreateImagesView::Choosing);
+    }
+    void waitingLongerAfterTheAttemptEndedDoesNotBringTheDialogBack() {
+        QFETCH(QByteArray, finalStatus);
+        QFETCH(int, screenState);
+        Fixture f;
+        f.fake.enqueue(kCreatePath,
+                       ScriptedResponse::json(202, R"({"jobId":"j","status":"queued","pollAfterMs":40000})"));
+        f.view->generate();
+        QTRY_VERIFY(f.client->queueStatusMessage().has_value()); // the poll is due at 40 s
+        f.advanceTo(34360);
+        QVERIFY(f.view->showTimeoutDialog());
+        finalStatus.replace("/img/", f.fake.baseUrl().toString().toUtf8() + "/img/");
+        f.fake.enqueue("/api/create-images-status",
+                       ScriptedResponse::json(200, R"({"jobId":"j",)" + finalStatus + "}"));
+        f.advanceTo(40000);
+        QTRY_VERIFY(!f.view->isGenerationTaskRunning());
+        QCOMPARE(int(f.view->screenState()), screenState);
+        QVERIFY(f.view->showTimeoutDialog()); // still open over the outcome
+
+        f.view->answerTimeoutDialog(CreateImagesView::WaitLonger);
+        QVERIFY(!f.view->showTimeoutDialog());
+        QVERIFY(!f.view->isWrappingTimerRunning());
+        f.advance(120000);
+        QVERIFY(!f.view->showTimeoutDialog());
+        QCOMPARE(int(f.view->screenState()), screenState);
     }
 
     void statusTextRotatesEveryThreeSecondsAndStopsAtTheLast() {

@@ -1,6 +1,6 @@
 #include "tst_scheduler.h"
 
-#include "platform/scheduler.h"
+#include "scheduler/scheduler.h"
 
 #include <QTest>
 #include <qcoro/qcorotask.h>

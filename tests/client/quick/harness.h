@@ -2,7 +2,7 @@
 // app is pointed at, with small helpers to script its answers and count the requests it saw.
 #pragma once
 
-#include "platform/scheduler.h"
+#include "scheduler/scheduler.h"
 #include "support/fakebackend.h"
 
 #include <QObject>

@@ -1,5 +1,7 @@
 #include "blockingread.h"
 
+#include "limits/limits.h"
+
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -11,7 +13,7 @@ std::optional<QByteArray> readWholeResource(const QUrl& url) {
     // A manager of its own: the calling thread may run no event loop between reads.
     QNetworkAccessManager manager;
     QNetworkRequest request(url);
-    request.setTransferTimeout(int(std::chrono::milliseconds(kBlockingReadTimeout).count()));
+    request.setTransferTimeout(int(limits::kRequestTimeout.count()));
     std::unique_ptr<QNetworkReply> reply(manager.get(request));
     QEventLoop loop;
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
