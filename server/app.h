@@ -13,12 +13,14 @@
 #include "jobs/retention.h"
 #include "settings.h"
 #include "store/imagefiles.h"
-#include "store/sqlite/sqlitestore.h"
+#include "store/store.h"
 
 #include <memory>
 #include <string>
 
 namespace orvanel::server {
+
+class SizedImages;
 
 class ServerApp {
   public:
@@ -29,16 +31,18 @@ class ServerApp {
 
     unsigned short port() const { return http_.port(); }
     const std::string& publicUrl() const { return publicUrl_; }
+    const Router& router() const { return router_; }
 
-    // Prints the ready line "listening on HOST:PORT", serves until a signal (when handleSignals) or
-    // stop(), then finishes the requests and the generation jobs in hand.
+    // Prints the ready line "listening on HOST:PORT" and tells systemd it is ready (when started by
+    // a Type=notify unit), serves until a signal (when handleSignals) or stop(), then finishes the
+    // requests and the generation jobs in hand.
     void run(bool handleSignals);
     void stop() { http_.stop(); }
 
   private:
     Settings settings_;
     std::unique_ptr<Renderer> renderer_;
-    SqliteStore store_;
+    std::unique_ptr<Store> store_;
     ImageFiles images_;
     Metrics metrics_;
     Router router_;
@@ -49,6 +53,7 @@ class ServerApp {
     TrustedProxies proxies_;
     ClientRateLimit clientRate_;
     FeedService feed_;
+    std::unique_ptr<SizedImages> sizedImages_;
 };
 
 } // namespace orvanel::server

@@ -46,6 +46,12 @@ std::chrono::milliseconds parseAge(const std::string& text) {
     throw std::invalid_argument("expects an age such as 90s, 30m, 12h or 7d");
 }
 
+void applyDatabase(Settings& settings, const std::string& value) {
+    if (!value.starts_with("postgresql://") && !value.starts_with("postgres://"))
+        throw std::invalid_argument("expects a postgresql:// URI");
+    settings.database = value;
+}
+
 int positive(const std::string& value) {
     return static_cast<int>(parseNumber(value, 1, 100000));
 }
@@ -54,9 +60,13 @@ const std::vector<SettingOption>& settingOptions() {
     static const std::vector<SettingOption> table = {
         {"--listen", "ORVANEL_LISTEN", "HOST:PORT", "address to listen on (port 0: any free port)",
          [](const Settings& s) { return s.listenHost + ":" + std::to_string(s.listenPort); }, applyListen},
-        {"--data", "ORVANEL_DATA", "DIR", "directory of the database and the image store",
+        {"--data", "ORVANEL_DATA", "DIR",
+         "directory of the SQLite database and the images (with --database: the image cache)",
          [](const Settings& s) { return s.dataDir; },
          [](Settings& s, const std::string& v) { s.dataDir = v; }},
+        {"--database", "ORVANEL_DATABASE", "URL",
+         "postgresql://... shares wallpapers, votes, jobs and images with other servers",
+         [](const Settings&) { return std::string("SQLite in the data directory"); }, applyDatabase},
         {"--public-url", "ORVANEL_PUBLIC_URL", "URL", "base of the image addresses in answers",
          [](const Settings&) { return std::string("http:// + the listen address"); },
          [](Settings& s, const std::string& v) { s.publicUrl = v; }},
@@ -114,6 +124,10 @@ const std::vector<SettingOption>& settingOptions() {
              TrustedProxies{v}; // refuses what is not an address or range
              s.trustedProxy = v;
          }},
+        {"--job-lease-ms", "ORVANEL_JOB_LEASE_MS", "N",
+         "a generation job whose server stops renewing its claim for this long is taken over",
+         [](const Settings& s) { return std::to_string(s.jobLeaseMs); },
+         [](Settings& s, const std::string& v) { s.jobLeaseMs = parseNumber(v, 300, 3600000); }},
         {"--max-jobs-per-client", "ORVANEL_MAX_JOBS_PER_CLIENT", "N",
          "generation jobs queued or processing for one client address before 429",
          [](const Settings& s) { return std::to_string(s.maxJobsPerClient); },

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@ struct Settings {
     std::string listenHost = "127.0.0.1";
     unsigned short listenPort = 8080;
     std::string dataDir = "./var";
+    std::string database;  // a postgresql:// URI; empty: SQLite in dataDir
     std::string publicUrl; // empty: "http://" + the bound listen address
     int workers = 2;       // render threads
     int ioThreads = 0;     // 0: one per core
@@ -31,6 +33,7 @@ struct Settings {
     int maxJobsPerClient = limits::kDefaultMaxJobsPerClient;
     int clientRatePerMinute = limits::kDefaultClientRatePerMinute; // 0: no limit
     std::chrono::milliseconds retainPrivate = limits::kDefaultRetainPrivate;
+    std::int64_t jobLeaseMs = limits::kDefaultJobLeaseMs;
 };
 
 // What the command line asks for: run with settings, or print text and exit with a status.

@@ -1,4 +1,5 @@
-// Render + JPEG encode of a 1080 x 1920 wallpaper, per style, on all cores (wall-clock time).
+// Render + JPEG encode of one wallpaper per style at a phone size (1080 x 1920) and a desktop size
+// (3840 x 2160), on all cores: wall-clock time, with the process's CPU time beside it.
 #include "renderer.h"
 #include "wallpaper_choices.h"
 
@@ -12,6 +13,8 @@ using namespace orvanel;
 void renderAndEncode(benchmark::State& state) {
     render::WallpaperParams params;
     params.style = int(state.range(0));
+    params.width = int(state.range(1));
+    params.height = int(state.range(2));
     std::uint64_t job = 0;
     for (auto _ : state) {
         // A different color, element and seed each time, as real jobs have.
@@ -20,13 +23,20 @@ void renderAndEncode(benchmark::State& state) {
         params.seed = 1000 + job++;
         benchmark::DoNotOptimize(render::renderJpeg(params));
     }
-    state.SetLabel(std::string(choices::kStyles[std::size_t(params.style)]));
+    state.SetLabel(std::string(choices::kStyles[std::size_t(params.style)]) + " " +
+                   std::to_string(params.width) + "x" + std::to_string(params.height));
+}
+
+void sizes(benchmark::internal::Benchmark* bench) {
+    for (const auto& [width, height] : {std::pair{1080, 1920}, {3840, 2160}})
+        for (int style = 0; style < int(choices::kStyles.size()); ++style)
+            bench->Args({style, width, height});
 }
 
 } // namespace
 
 BENCHMARK(renderAndEncode)
-    ->DenseRange(0, int(choices::kStyles.size()) - 1)
+    ->Apply(sizes)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime()

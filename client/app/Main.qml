@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import Orvanel.App
 import Orvanel.Components
+import Orvanel.Device
 
 ApplicationWindow {
     id: window
@@ -57,5 +58,13 @@ ApplicationWindow {
 
     ReviewRequest {
         anchors.fill: parent
+    }
+
+    // What a wallpaper's context menu did, over every screen.
+    Item {
+        anchors.fill: parent
+        anchors.topMargin: 40
+        z: 200
+        WallpaperActionsToast {}
     }
 }

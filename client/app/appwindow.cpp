@@ -8,6 +8,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(Orvanel_ComponentsPlugin)
+Q_IMPORT_QML_PLUGIN(Orvanel_DevicePlugin)
 Q_IMPORT_QML_PLUGIN(Orvanel_GenerationPlugin)
 Q_IMPORT_QML_PLUGIN(Orvanel_CommunityPlugin)
 Q_IMPORT_QML_PLUGIN(Orvanel_AppPlugin)

@@ -12,5 +12,9 @@ int runGenerateCommand(const QStringList& arguments);
 int runFeedCommand(const QStringList& arguments);
 // `orvanel save-free-wallpaper [--album NAME]`
 int runSaveFreeWallpaperCommand(const QStringList& arguments);
+// `orvanel set-wallpaper FILE_OR_URL`
+int runSetWallpaperCommand(const QStringList& arguments);
+// `orvanel daily [--source popular|latest|new] [--album NAME]`
+int runDailyCommand(const QStringList& arguments);
 
 } // namespace orvanel

@@ -7,6 +7,7 @@
 #include <QQmlApplicationEngine>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -23,6 +24,10 @@ constexpr const char* kUsage =
     "                      print the community feed as the app orders it\n"
     "  save-free-wallpaper [--album NAME]\n"
     "                      save the latest free wallpaper into the pictures folder\n"
+    "  set-wallpaper FILE_OR_URL\n"
+    "                      set a picture as the desktop wallpaper, at the screen's size\n"
+    "  daily [--source popular|latest|new] [--album NAME]\n"
+    "                      save today's wallpaper and set it on the desktop\n"
     "\n"
     "Options:\n"
     "  -h, --help          show this help\n"
@@ -32,22 +37,31 @@ constexpr const char* kUsage =
     "  ORVANEL_BACKEND_URL  the backend's base address (default http://127.0.0.1:8080)\n"
     "  ORVANEL_PHOTOS_DIR   the pictures folder that saved wallpapers go to\n";
 
-using Command = int (*)(const QStringList&);
+struct Command {
+    const char* name;
+    int (*run)(const QStringList&);
+    bool readsScreen; // runs with the display's screens when there is a display
+};
 
-Command findCommand(const char* name) {
-    struct Entry {
-        const char* name;
-        Command run;
+const Command* findCommand(const char* name) {
+    static constexpr Command commands[] = {
+        {"generate", orvanel::runGenerateCommand, false},
+        {"feed", orvanel::runFeedCommand, false},
+        {"save-free-wallpaper", orvanel::runSaveFreeWallpaperCommand, false},
+        {"set-wallpaper", orvanel::runSetWallpaperCommand, true},
+        {"daily", orvanel::runDailyCommand, true},
     };
-    static constexpr Entry commands[] = {
-        {"generate", orvanel::runGenerateCommand},
-        {"feed", orvanel::runFeedCommand},
-        {"save-free-wallpaper", orvanel::runSaveFreeWallpaperCommand},
-    };
-    for (const Entry& entry : commands)
-        if (std::strcmp(entry.name, name) == 0)
-            return entry.run;
+    for (const Command& command : commands)
+        if (std::strcmp(command.name, name) == 0)
+            return &command;
     return nullptr;
+}
+
+// The screen's size needs a GUI application, which needs a display; without one (a timer before the
+// session, a server) the command runs on and assumes a common size.
+bool hasDisplay() {
+    return qEnvironmentVariableIsSet("WAYLAND_DISPLAY") || qEnvironmentVariableIsSet("DISPLAY") ||
+           qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
 }
 
 void setApplicationNames() {
@@ -77,14 +91,16 @@ int main(int argc, char* argv[]) {
         std::printf("orvanel %s (build %s)\n", ORVANEL_VERSION, ORVANEL_BUILD_NUMBER);
         return 0;
     }
-    const Command command = findCommand(argv[1]);
+    const Command* command = findCommand(argv[1]);
     if (!command) {
         std::fprintf(stderr, "orvanel: unknown command '%s'\n\n%s", argv[1], kUsage);
         return 2;
     }
-    QCoreApplication app(argc, argv);
+    const std::unique_ptr<QCoreApplication> app = command->readsScreen && hasDisplay()
+                                                      ? std::make_unique<QGuiApplication>(argc, argv)
+                                                      : std::make_unique<QCoreApplication>(argc, argv);
     setApplicationNames();
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeAt(1); // the command's own parser sees "orvanel" then its options
-    return command(arguments);
+    return command->run(arguments);
 }

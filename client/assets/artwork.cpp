@@ -1,5 +1,6 @@
 // orvanel-artwork OUTDIR: makes the app's artwork at build time with the wallpaper renderer: the rings
-// artwork, the app icon on a transparent ground (and its 256 px copy for the desktop entry) and the
+// artwork, the app icon on a transparent ground (and icon-N.png in every size of the desktop's icon
+// theme) and the
 // onboarding's sample wallpapers example1.jpg to example21.jpg.
 #include "color.h"
 #include "geometry.h"
@@ -103,6 +104,9 @@ constexpr Sample kSamples[] = {
 };
 static_assert(std::size(kSamples) == 21);
 
+// The sizes of the hicolor icon theme; client/assets/CMakeLists.txt installs the same list.
+constexpr int kHicolorSizes[] = {16, 22, 24, 32, 48, 64, 128, 256, 512};
+
 void writeFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
@@ -122,10 +126,12 @@ int main(int argc, char** argv) {
         std::filesystem::create_directories(dir);
         const Rgba ringArt = rings(1024);
         writePng((dir / "wwdc24rings.png").string(), ringArt.size, ringArt.size, 4, ringArt.data);
-        for (int size : {512, 256}) {
+        const Rgba clearIcon = icon(512);
+        writePng((dir / "icon-clear.png").string(), 512, 512, 4, clearIcon.data);
+        // The desktop's icon theme: drawn at each size rather than scaled, so small ones stay crisp.
+        for (int size : kHicolorSizes) {
             const Rgba iconArt = icon(size);
-            writePng((dir / (size == 512 ? "icon-clear.png" : "icon-256.png")).string(), size, size, 4,
-                     iconArt.data);
+            writePng((dir / ("icon-" + std::to_string(size) + ".png")).string(), size, size, 4, iconArt.data);
         }
         for (std::size_t i = 0; i < std::size(kSamples); ++i) {
             WallpaperParams params;

@@ -76,8 +76,12 @@ QCoro::Task<HttpResult> HttpTransfer::result() {
     co_return *result_;
 }
 
+QNetworkRequest makeRequest(const QUrl& url) {
+    return QNetworkRequest(url);
+}
+
 QNetworkRequest makeUncachedRequest(const QUrl& url) {
-    QNetworkRequest request(url);
+    QNetworkRequest request = makeRequest(url);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     return request;

@@ -66,7 +66,10 @@ class HttpTransfer : public QObject {
     std::optional<HttpResult> result_;
 };
 
-// Builds a request the way every backend call wants it: the address, and the local cache bypassed.
+// Every request of the app is built by one of these two. A plain request: the address with the
+// platform's default caching and headers.
+QNetworkRequest makeRequest(const QUrl& url);
+// The way every call whose answer changes wants it: the address, and the local cache bypassed.
 QNetworkRequest makeUncachedRequest(const QUrl& url);
 
 // Sends one request and waits for its result; the common case that needs no handle for cancelling.

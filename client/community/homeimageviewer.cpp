@@ -68,6 +68,16 @@ void shuffle(QList<ImageData>& images) {
         std::swap(images[i], images[QRandomGenerator::global()->bounded(i, images.size())]);
 }
 
+// One full load, ordered newest first on a worker: sorting 100,000 records costs several frames, and
+// setLoadedImages then finds them in order.
+QCoro::Task<std::optional<FeedLoad>> loadOrdered(QUrl feedAddress) {
+    std::optional<FeedLoad> load = co_await loadImages(feedAddress);
+    if (load)
+        load->images =
+            co_await takeResultWhenFinished(QtConcurrent::run(orderedNewestFirst, std::move(load->images)));
+    co_return load;
+}
+
 } // namespace
 
 QList<ImageData> orderedNewestFirst(QList<ImageData> images) {
@@ -87,7 +97,6 @@ HomeImageViewer::HomeImageViewer(QObject* parent) : QObject(parent), imagesBaseU
 HomeImageViewer::~HomeImageViewer() {
     if (liveUpdateToken_)
         liveUpdateToken_->cancel();
-    lifetime_.cancel();
 }
 
 QString HomeImageViewer::label(SortMode mode) {
@@ -145,24 +154,17 @@ bool HomeImageViewer::isUpvoteDisabled() const {
 }
 
 void HomeImageViewer::loadImages() {
-    loadAndInstall();
+    // A load that ends after the screen closed is dropped with it.
+    QCoro::connect(loadOrdered(imagesBaseURL_), this,
+                   [this](std::optional<FeedLoad> load) { install(std::move(load)); });
 }
 
-QCoro::Task<void> HomeImageViewer::loadAndInstall() {
-    const CancelToken lifetime = lifetime_;
-    std::optional<FeedLoad> load = co_await orvanel::loadImages(imagesBaseURL_);
-    if (lifetime.isCancelled())
-        co_return;
+void HomeImageViewer::install(std::optional<FeedLoad> load) {
     if (!load) {
         emit loadFinished(false);
-        co_return;
+        return;
     }
-    // Sorting 100,000 records costs several frames; the worker does it and setLoadedImages finds it done.
-    QList<ImageData> ordered =
-        co_await takeResultWhenFinished(QtConcurrent::run(orderedNewestFirst, std::move(load->images)));
-    if (lifetime.isCancelled())
-        co_return;
-    setLoadedImages(std::move(ordered));
+    setLoadedImages(std::move(load->images));
     const QString shownID = scrollID_.value_or(QStringLiteral("nil"));
     const QString count = QString::number(originalImages_.size());
     qCInfo(lcCommunity).noquote() << "Loaded " + count + " images. scrollID=" + shownID;
@@ -211,19 +213,20 @@ QCoro::Task<void> HomeImageViewer::runLiveUpdates(CancelToken token) {
 }
 
 QCoro::Task<void> HomeImageViewer::refreshVotes() {
-    return refreshVotes(lifetime_);
+    return refreshVotes(CancelToken());
 }
 
 QCoro::Task<void> HomeImageViewer::refreshVotes(CancelToken token) {
-    const CancelToken lifetime = lifetime_;
+    const QPointer<HomeImageViewer> self(this); // the screen may close while the pass waits
     const std::optional<QNetworkRequest> request = makeImagesRequest(imagesBaseURL_);
     if (!request)
         co_return;
     auto transfer = HttpTransfer::start(*request, "GET", {}, limits::kRequestTimeout);
     const int cancelId = token.onCancel([transfer]() { transfer->cancel(); });
+    connect(this, &QObject::destroyed, transfer.get(), &HttpTransfer::cancel);
     const HttpResult result = co_await transfer->result();
     token.removeOnCancel(cancelId);
-    if (token.isCancelled() || lifetime.isCancelled() || !result.isSuccess())
+    if (token.isCancelled() || !self || !result.isSuccess())
         co_return;
     // Decoding 12 MB takes far longer than a frame, so a worker decodes and applies the raises to a copy
     // of the shown list; the main thread swaps that copy in, or, when the list changed meanwhile, applies
@@ -233,7 +236,7 @@ QCoro::Task<void> HomeImageViewer::refreshVotes(CancelToken token) {
     const quint64 generation = images_.layoutGeneration();
     VotePlan plan = co_await takeResultWhenFinished(QtConcurrent::run(planVoteMerge, result.body, snapshot));
     releaseInBackground(std::move(snapshot)); // it may hold the last reference to rows replaced meanwhile
-    if (token.isCancelled() || lifetime.isCancelled())
+    if (token.isCancelled() || !self)
         co_return;
     if (revision == images_.revision()) {
         if (!plan.raises.isEmpty())
@@ -277,18 +280,20 @@ void HomeImageViewer::upvote(const QString& url) {
     sendUpvote(address, url);
 }
 
-QCoro::Task<void> HomeImageViewer::sendUpvote(QUrl address, QString url) {
-    const CancelToken lifetime = lifetime_;
+void HomeImageViewer::sendUpvote(const QUrl& address, const QString& url) {
     QNetworkRequest request = makeUncachedRequest(address);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     const QByteArray body =
         QJsonDocument(QJsonObject{{QStringLiteral("url"), url}}).toJson(QJsonDocument::Compact);
-    const HttpResult result = co_await exchange(request, "POST", body, limits::kUpvoteTimeout);
-    if (lifetime.isCancelled())
-        co_return;
+    // An answer that arrives after the screen closed is dropped with it.
+    QCoro::connect(exchange(request, "POST", body, limits::kUpvoteTimeout), this,
+                   [this, url](const HttpResult& result) { upvoteAnswered(url, result); });
+}
+
+void HomeImageViewer::upvoteAnswered(const QString& url, const HttpResult& result) {
     if (result.isSuccess()) {
         upvoteSucceeded(url);
-        co_return;
+        return;
     }
     const QString description = result.error
                                     ? result.error->description

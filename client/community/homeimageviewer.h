@@ -2,6 +2,8 @@
 // The screen draws `images` (one page per row) and forwards taps; all of this lives on the main thread.
 #pragma once
 
+#include "backend/httptransfer.h"
+#include "feedloader.h"
 #include "imagelistmodel.h"
 #include "scheduler/scheduler.h"
 
@@ -91,10 +93,11 @@ class HomeImageViewer : public QObject {
   private:
     QVariant scrollIDValue() const { return scrollID_ ? QVariant(*scrollID_) : QVariant(); }
     void setScrollIDValue(const QVariant& value);
-    QCoro::Task<void> loadAndInstall();
+    void install(std::optional<FeedLoad> load);
     QCoro::Task<void> runLiveUpdates(CancelToken token);
     QCoro::Task<void> refreshVotes(CancelToken token);
-    QCoro::Task<void> sendUpvote(QUrl address, QString url);
+    void sendUpvote(const QUrl& address, const QString& url);
+    void upvoteAnswered(const QString& url, const HttpResult& result);
     void upvoteSucceeded(const QString& url);
     void upvoteFailed(const QString& url);
     // Takes one vote back from the first shown record with this url, never below 0.
@@ -110,7 +113,6 @@ class HomeImageViewer : public QObject {
     QSet<QString> votingURLs_;
     QSet<QString> votedURLs_;
     std::optional<CancelToken> liveUpdateToken_;
-    CancelToken lifetime_; // cancelled on destruction, so suspended work never touches a dead screen
 };
 
 // The base order: newest first by createdAt (absent as 0), records with equal stamps in their given order.

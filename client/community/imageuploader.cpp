@@ -69,7 +69,7 @@ void ImageUploader::uploadImage(const QString& address) {
     const QByteArray boundary = makeBoundary();
     QByteArray body = multipartBody(boundary, *bytes);
     onMainThread([boundary, body = std::move(body)]() {
-        QNetworkRequest request(backend::url(Endpoint::upload));
+        QNetworkRequest request = makeRequest(backend::url(Endpoint::upload));
         request.setRawHeader("Content-Type", "multipart/form-data; boundary=" + boundary);
         postUpload(request, body);
     });

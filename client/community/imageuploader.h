@@ -9,7 +9,7 @@ namespace orvanel {
 
 class ImageUploader {
   public:
-    // Call on a pool thread: blocks for the download, then hands the upload to the main thread and
+    // Call on the blocking-read pool: blocks for the download, then hands the upload to the main thread and
     // returns. Console lines are written on the main thread.
     static void uploadImage(const QString& address);
 

@@ -37,7 +37,7 @@ QCoro::Task<void> fetchAndSave(PhotoAlbumSaver saver, QString address, QString a
     if (!url) {
         qCInfo(lcDevice).noquote() << "Invalid URL";
     } else if (const HttpResult result =
-                   co_await exchange(QNetworkRequest(*url), "GET", {}, limits::kRequestTimeout);
+                   co_await exchange(makeRequest(*url), "GET", {}, limits::kRequestTimeout);
                result.error) {
         qCInfo(lcDevice).noquote() << "Failed to load image data: " + result.error->description;
     } else if (const auto image = co_await QtConcurrent::run(LibraryImage::fromBytes, result.body); !image) {
@@ -62,11 +62,11 @@ QFuture<bool> PhotoAlbumSaver::saveImage(LibraryImage image, QString albumName) 
 
 QFuture<bool> PhotoAlbumSaver::saveImageFromURL(QString address, QString albumName, Fetch fetch) const {
     if (fetch == Fetch::blockingRead)
-        return QtConcurrent::run(
-            [saver = *this, address = std::move(address), albumName = std::move(albumName)]() {
-                const std::optional<LibraryImage> image = readImage(address);
-                return image && saver.save(*image, albumName);
-            });
+        return QtConcurrent::run(&blockingReadPool(), [saver = *this, address = std::move(address),
+                                                       albumName = std::move(albumName)]() {
+            const std::optional<LibraryImage> image = readImage(address);
+            return image && saver.save(*image, albumName);
+        });
     auto promise = std::make_shared<QPromise<bool>>();
     promise->start();
     QFuture<bool> future = promise->future();

@@ -21,7 +21,7 @@ class PhotoAlbumSaver {
     enum class AccessRefusal { silent, reported };
     // How saveImageFromURL obtains the image.
     enum class Fetch {
-        blockingRead, // on a pool thread; every failure before the save is silent
+        blockingRead, // on the blocking-read pool; every failure before the save is silent
         dataTask,     // an asynchronous GET from the main thread, failures written to the console
     };
 

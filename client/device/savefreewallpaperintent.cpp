@@ -42,7 +42,7 @@ QCoro::Task<SaveFreeWallpaperIntent::Outcome> SaveFreeWallpaperIntent::perform()
     if (!feed.isValid() || feed.isRelative())
         co_return failure(QStringLiteral("Invalid URL"));
     // Unlike the feed screen's load: no stamp, no headers, default caching, and the status is not examined.
-    const HttpResult result = co_await exchange(QNetworkRequest(feed), "GET", {}, limits::kRequestTimeout);
+    const HttpResult result = co_await exchange(makeRequest(feed), "GET", {}, limits::kRequestTimeout);
     if (result.error)
         co_return failure(result.error->description);
     const ImageListDecode decoded = co_await QtConcurrent::run(decodeImageList, result.body);

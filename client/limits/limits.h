@@ -50,4 +50,14 @@ inline constexpr std::int64_t kImageCacheBytes = 200LL * 1024 * 1024;
 // pictures folder from looping forever.
 inline constexpr int kMaxPhotoNameAttempts = 1000;
 
+// --- The desktop wallpaper ------------------------------------------------------------------------
+
+// Pictures set as the desktop's background stay in the data folder, the newest this many: enough to
+// go back a few days by hand.
+inline constexpr int kKeptDesktopWallpapers = 8;
+// A desktop's tool that does not return (a dead session bus) is given up after this long.
+inline constexpr Duration kDesktopToolTimeout = 30s;
+// Popular pages `orvanel daily` reads looking for a wallpaper it has not used: 1,200 at 24 a page.
+inline constexpr int kMaxDailyPopularPages = 50;
+
 } // namespace orvanel::limits

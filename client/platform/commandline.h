@@ -13,9 +13,10 @@ namespace orvanel {
 inline constexpr int kBadArgumentsStatus = 2;
 
 // Parses arguments (the first is the program). Returns the exit status the command ends with after
-// printing help or an error, or none when it should go on. usage is e.g. "orvanel feed [--json]".
+// printing help or an error, or none when it should go on. usage is e.g. "orvanel feed [--json]";
+// positionals is how many arguments besides the options the command takes.
 inline std::optional<int> parseCommandLine(QCommandLineParser& parser, const QStringList& arguments,
-                                           const QString& usage) {
+                                           const QString& usage, qsizetype positionals = 0) {
     const QString command = usage.section(u' ', 0, 1);
     parser.addHelpOption();
     if (!parser.parse(arguments)) {
@@ -28,9 +29,14 @@ inline std::optional<int> parseCommandLine(QCommandLineParser& parser, const QSt
         std::fputs(qUtf8Printable(help), stdout);
         return 0;
     }
-    if (!parser.positionalArguments().isEmpty()) {
+    if (parser.positionalArguments().size() > positionals) {
         std::fprintf(stderr, "%s: unexpected argument \"%s\"\n", qUtf8Printable(command),
-                     qUtf8Printable(parser.positionalArguments().first()));
+                     qUtf8Printable(parser.positionalArguments().at(positionals)));
+        return kBadArgumentsStatus;
+    }
+    if (parser.positionalArguments().size() < positionals) {
+        std::fprintf(stderr, "%s: missing argument; usage: %s\n", qUtf8Printable(command),
+                     qUtf8Printable(usage));
         return kBadArgumentsStatus;
     }
     return std::nullopt;

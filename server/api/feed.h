@@ -30,6 +30,8 @@ class FeedService {
   public:
     FeedService(Store& store, ImageFiles& images, FeedSettings settings, ClientPolicy clients);
 
+    // Something changed the feed or the votes outside this service (another node): build again.
+    void invalidate() { cache_.changed(); }
     void addRoutes(Router& router);
 
   private:

@@ -45,8 +45,17 @@ FeedCache::Snapshot FeedCache::current() {
     std::lock_guard lock(mutex_);
     const auto version = version_.load();
     if (builtVersion_ != version) {
+        std::vector<Wallpaper> wallpapers;
+        try {
+            wallpapers = store_.feed(limit_);
+        } catch (const std::exception&) {
+            // While the database does not answer, the feed built last is better than none.
+            if (builtVersion_ == 0)
+                throw;
+            return built_;
+        }
         auto array = nlohmann::json::array();
-        for (const auto& wallpaper : store_.feed(limit_))
+        for (const auto& wallpaper : wallpapers)
             array.push_back(wallpaperJson(wallpaper, publicUrl_));
         auto json = array.dump();
         // The tag follows the content, so it holds across restarts and across servers of one store.

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
+#include <vector>
 
 namespace orvanel::server {
 
@@ -35,7 +36,8 @@ class FeedCache {
     // bodyDirectory: where the unnamed body files go (the data folder's file system).
     FeedCache(Store& store, std::filesystem::path bodyDirectory, std::string publicUrl, int limit);
 
-    // The current feed; built again only after changed().
+    // The current feed; built again only after changed(). When the store fails then, the feed built
+    // last is served until the store answers again (the first build throws).
     Snapshot current();
     void changed() { ++version_; }
 

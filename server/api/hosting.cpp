@@ -45,15 +45,27 @@ void addOperationsRoutes(Router& router, Store& store, const Metrics& metrics, c
     });
     router.add("GET", "/metrics", [&store, &metrics, &queue](const Request&) {
         const auto renders = queue.renderStats();
-        auto response =
-            Response::text(200, metrics.exposition({
-                                    {"orvanel_generation_queue_length", "Generation jobs waiting.", "gauge",
-                                     static_cast<double>(store.queuedCount())},
-                                    {"orvanel_render_seconds_sum", "Time spent drawing wallpapers.",
-                                     "counter", renders.totalSeconds},
-                                    {"orvanel_render_seconds_count", "Wallpapers drawn.", "counter",
-                                     static_cast<double>(renders.count)},
-                                }));
+        std::vector<Metrics::Gauge> gauges = {
+            {"orvanel_generation_queue_length", "Generation jobs waiting.", "gauge",
+             static_cast<double>(store.queuedCount())},
+            {"orvanel_render_seconds_sum", "Time spent drawing wallpapers.", "counter", renders.totalSeconds},
+            {"orvanel_render_seconds_count", "Wallpapers drawn.", "counter",
+             static_cast<double>(renders.count)},
+            {"orvanel_jobs_completed_total", "Generation jobs this server took to success.", "counter",
+             static_cast<double>(renders.jobsCompleted)},
+            {"orvanel_generation_jobs_in_hand", "Generation jobs this server is drawing now.", "gauge",
+             static_cast<double>(renders.jobsInHand)},
+        };
+        if (const auto pool = store.poolStats()) {
+            gauges.push_back({"orvanel_database_connections", "Database connections open.", "gauge",
+                              static_cast<double>(pool->size)});
+            gauges.push_back({"orvanel_database_connections_in_use", "Database connections lent out.",
+                              "gauge", static_cast<double>(pool->inUse)});
+            gauges.push_back({"orvanel_database_pool_waits_total",
+                              "Times a request waited for a free database connection.", "counter",
+                              static_cast<double>(pool->waits)});
+        }
+        auto response = Response::text(200, metrics.exposition(gauges));
         response.contentType = "text/plain; version=0.0.4; charset=utf-8";
         return response;
     });

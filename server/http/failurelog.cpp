@@ -2,7 +2,7 @@
 
 #include "http/limits.h"
 
-#include <iostream>
+#include <cstdio>
 
 namespace orvanel::server {
 
@@ -19,7 +19,7 @@ bool LogThrottle::admit(Clock::time_point now) {
 }
 
 FailureLog::FailureLog()
-    : FailureLog([](const std::string& line) { std::cerr << line << std::endl; },
+    : FailureLog([](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); },
                  [] { return LogThrottle::Clock::now(); }) {}
 
 FailureLog::FailureLog(Sink sink, Now now)

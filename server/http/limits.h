@@ -47,6 +47,20 @@ inline constexpr int kMaxJpegScans = 100;
 // it decodes, two bytes per sample: 40 MP at 4:2:0 needs 120 MiB; 4:4:4 at 40 MP (240 MiB) is refused.
 inline constexpr long kMaxDecodeBytes = 160L * 1024 * 1024;
 
+// Wallpapers at a requested size (/images/<id>/<W>x<H>.jpg), over these 400: each side at least
+// this many pixels ...
+inline constexpr int kMinSizedImageSide = 16;
+// ... and at most 8K UHD either way round (7680 x 4320 or 4320 x 7680) ...
+inline constexpr int kMaxSizedImageLongSide = 7680;
+inline constexpr int kMaxSizedImageShortSide = 4320;
+// ... no longer than 4:1 (32:9 super-wide monitors fit), so no request asks for a sliver.
+inline constexpr int kMaxSizedImageAspect = 4;
+// Sized images drawn or scaled at the same time (on the worker pool); more get 503 with Retry-After,
+// so a flood of new sizes cannot take every pool thread (a 7680 x 4320 one takes seconds).
+inline constexpr int kMaxConcurrentSizedImages = 2;
+// The disk cache of sized images; the least recently served go first beyond this.
+inline constexpr std::uintmax_t kSizedImageCacheBytes = 1024ull * 1024 * 1024;
+
 // Prompt length in characters (code points). Over it: 400.
 inline constexpr std::size_t kMaxPromptChars = 4000;
 
@@ -163,5 +177,13 @@ inline constexpr auto kWorkerIdlePoll = 1s;
 // (the request then answers 500): a commit with synchronous=FULL takes milliseconds, so only a stuck
 // process holds the lock this long.
 inline constexpr auto kDatabaseBusyTimeout = 5s;
+
+// Default for the job lease setting: a claimed job whose node has not renewed its lease for this long
+// is taken over by another worker. Renders take seconds; renewals come three times per lease.
+inline constexpr std::int64_t kDefaultJobLeaseMs = 30000;
+
+// Connections one server keeps to PostgreSQL: I/O threads and render workers each hold one briefly,
+// and the database's own limit (100 by default) is shared by every node.
+inline constexpr int kDatabaseConnections = 8;
 
 } // namespace orvanel::server::limits

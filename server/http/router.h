@@ -1,4 +1,5 @@
-// Maps method and path to a handler. Paths match exactly, or by prefix for routes that end in '/'.
+// Maps method and path to a handler. Paths match exactly, or by prefix for routes that end in '/'; a
+// '*' in a pattern stands for one path segment, and the first route added that matches wins.
 // Each route says where its handler runs: on the connection's I/O thread (only for answers that take
 // microseconds, such as a body built once and cached) or on the worker pool (everything that may
 // touch the disk, the database or decode an image).
@@ -15,6 +16,12 @@
 namespace orvanel::server {
 
 using Handler = std::function<Response(const Request&)>;
+
+// A route as registered: its method and its pattern (a prefix when it ends in '/').
+struct RouteName {
+    std::string method;
+    std::string pattern;
+};
 
 struct Routed {
     Response response;
@@ -48,6 +55,8 @@ class Router {
     Routed dispatch(const Request& request) const;
     // The largest body limit of the routes the path matches, at least the JSON body limit.
     std::size_t bodyLimit(std::string_view path) const;
+    // Every route in the order added.
+    std::vector<RouteName> routes() const;
 
   private:
     std::vector<Route> routes_;

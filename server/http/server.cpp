@@ -153,7 +153,7 @@ void HttpServer::Impl::run(int threads, bool handleSignals) {
         sweep.cancel();
     });
     closeIdleSessions();
-    connections_.waitUntilEmpty(limits::kShutdownDrain);
+    connections_.waitUntilEmpty(wire_.shutdownDrain);
 
     // Handlers still running finish; answers they post back are dropped with the contexts.
     pool_.stop();

@@ -78,8 +78,12 @@ bool isOurs(const beast::error_code& ec) {
 } // namespace
 
 WireLimits defaultWireLimits() {
-    return {limits::kMinTransferBytesPerSecond, limits::kTransferRateWindow, limits::kIdleTimeout,
-            limits::kWriteTimeout, limits::kDeadlineSweep};
+    return {limits::kMinTransferBytesPerSecond,
+            limits::kTransferRateWindow,
+            limits::kIdleTimeout,
+            limits::kWriteTimeout,
+            limits::kDeadlineSweep,
+            limits::kShutdownDrain};
 }
 
 Session::Session(tcp::socket socket, const SessionShared& shared, RequestLog& log)

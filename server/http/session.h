@@ -35,6 +35,7 @@ struct WireLimits {
     std::chrono::steady_clock::duration idleTimeout;
     std::chrono::steady_clock::duration writeTimeout;
     std::chrono::steady_clock::duration deadlineSweep;
+    std::chrono::steady_clock::duration shutdownDrain;
 };
 WireLimits defaultWireLimits();
 

@@ -20,19 +20,25 @@ std::uint64_t freshSeed() {
 } // namespace
 
 GenerationQueue::GenerationQueue(Store& store, ImageFiles& images, Renderer& renderer, int workers,
-                                 int capacity, Clock clock, int perClient)
+                                 int capacity, Clock clock, QueueLimits queueLimits)
     : store_(store), images_(images), renderer_(renderer), workerCount_(workers), capacity_(capacity),
-      perClient_(perClient), clock_(std::move(clock)), estimateMs_(limits::kFirstRenderEstimateMs) {}
+      perClient_(queueLimits.perClient), clock_(std::move(clock)), leaseMs_(queueLimits.leaseMs),
+      estimateMs_(limits::kFirstRenderEstimateMs) {}
 
 GenerationQueue::~GenerationQueue() {
     stop();
 }
 
 void GenerationQueue::start() {
-    if (const int requeued = store_.requeueInterrupted(limits::kMaxJobAttempts))
-        std::cout << "requeued " << requeued << " interrupted generation job(s)" << std::endl;
+    requeueExpired();
     for (int i = 0; i < workerCount_; ++i)
         workers_.emplace_back([this] { work(); });
+    leaseKeeper_ = std::thread([this] { renewLeases(); });
+}
+
+void GenerationQueue::requeueExpired() {
+    if (const int requeued = store_.requeueInterrupted(limits::kMaxJobAttempts, clock_()))
+        std::cout << "requeued " << requeued << " interrupted generation job(s)" << std::endl;
 }
 
 void GenerationQueue::stop() {
@@ -41,9 +47,38 @@ void GenerationQueue::stop() {
         stopping_ = true;
     }
     wake_.notify_all();
+    leaseTick_.notify_all();
     for (auto& worker : workers_)
         worker.join();
     workers_.clear();
+    if (leaseKeeper_.joinable())
+        leaseKeeper_.join();
+}
+
+void GenerationQueue::wake() {
+    {
+        std::lock_guard lock(mutex_);
+        ++submissions_;
+    }
+    wake_.notify_all();
+}
+
+// Renews the leases of the jobs in hand three times per lease, so one late renewal loses nothing.
+void GenerationQueue::renewLeases() {
+    std::unique_lock lock(mutex_);
+    while (
+        !leaseTick_.wait_for(lock, std::chrono::milliseconds(leaseMs_ / 3), [this] { return stopping_; })) {
+        const std::vector<std::string> ids(inHand_.begin(), inHand_.end());
+        lock.unlock();
+        for (const auto& id : ids) {
+            try {
+                store_.renewLease(id, clock_() + leaseMs_);
+            } catch (const std::exception& error) {
+                std::cerr << "renew lease of job " << id << ": " << error.what() << std::endl;
+            }
+        }
+        lock.lock();
+    }
 }
 
 Submission GenerationQueue::submit(const std::string& prompt, const std::string& client) {
@@ -92,8 +127,14 @@ std::int64_t GenerationQueue::expectedWaitMs(std::int64_t position) const {
 }
 
 RenderStats GenerationQueue::renderStats() const {
-    std::lock_guard lock(statsMutex_);
-    return stats_;
+    RenderStats stats;
+    {
+        std::lock_guard lock(statsMutex_);
+        stats = stats_;
+    }
+    std::lock_guard lock(mutex_);
+    stats.jobsInHand = static_cast<std::int64_t>(inHand_.size());
+    return stats;
 }
 
 void GenerationQueue::recordRenderTime(double seconds) {
@@ -116,17 +157,25 @@ void GenerationQueue::work() {
         }
         std::optional<Job> job;
         try {
-            job = store_.claimJob();
+            requeueExpired();
+            job = store_.claimJob(clock_() + leaseMs_);
         } catch (const std::exception& error) {
             std::cerr << "claim job: " << error.what() << std::endl;
         }
         if (job) {
+            {
+                std::lock_guard lock(mutex_);
+                inHand_.insert(job->id);
+            }
             runJob(*job);
+            std::lock_guard lock(mutex_);
+            inHand_.erase(job->id);
             continue;
         }
         std::unique_lock lock(mutex_);
-        // A submission since the claim wakes the worker at once (even one made before this wait began);
-        // the time-out also picks up jobs another process queued.
+        // A submission since the claim (here, or on another node when the store reports those) wakes
+        // the worker at once, even one made before this wait began; the time-out also finds leases
+        // that ran out.
         wake_.wait_for(lock, limits::kWorkerIdlePoll,
                        [&] { return stopping_ || submissions_ != submissionsSeen; });
     }
@@ -151,6 +200,8 @@ void GenerationQueue::runJob(const Job& job) {
         }
         if (stored.fileName != fileName)
             images_.remove(fileName); // the same picture was stored before
+        std::lock_guard lock(statsMutex_);
+        ++stats_.jobsCompleted;
     } catch (const std::exception& error) {
         std::cerr << "generation job " << job.id << ": " << error.what() << std::endl;
         try {

@@ -1,5 +1,7 @@
 // The generation queue: jobs live in the store; worker threads claim the oldest queued job, draw it,
-// store the picture and mark the job succeeded or failed.
+// store the picture and mark the job succeeded or failed. A claim is a lease the queue renews while
+// the job is drawn; a job whose lease ran out (its worker died, on this node or another) is queued
+// again by whichever worker looks next.
 #pragma once
 
 #include "http/limits.h"
@@ -13,6 +15,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -40,21 +43,32 @@ struct JobProgress {
 struct RenderStats {
     std::int64_t count = 0;
     double totalSeconds = 0;
+    std::int64_t jobsCompleted = 0; // jobs this node took to success
+    std::int64_t jobsInHand = 0;    // jobs being drawn here now
+};
+
+struct QueueLimits {
+    // How long a claimed job stays this node's without a renewal.
+    std::int64_t leaseMs = limits::kDefaultJobLeaseMs;
+    // Jobs one client may have queued or processing (under a lease, on any node) at once.
+    int perClient = limits::kDefaultMaxJobsPerClient;
 };
 
 class GenerationQueue {
   public:
     using Clock = std::function<std::int64_t()>; // milliseconds since 1970
 
-    // capacity: queued jobs in all; perClient: jobs queued or processing for one client.
+    // capacity: queued jobs in all.
     GenerationQueue(Store& store, ImageFiles& images, Renderer& renderer, int workers, int capacity,
-                    Clock clock, int perClient = limits::kDefaultMaxJobsPerClient);
+                    Clock clock, QueueLimits queueLimits = {});
     ~GenerationQueue();
 
     // Puts jobs a crash interrupted back in line and starts the workers.
     void start();
     // Stops claiming jobs and waits for the jobs in hand to finish.
     void stop();
+    // A job was queued elsewhere: idle workers look at once.
+    void wake();
 
     // The new job and when to look again, or why it was refused. Throws when the store cannot
     // record the job.
@@ -66,8 +80,10 @@ class GenerationQueue {
 
   private:
     void work();
+    void renewLeases();
     void runJob(const Job& job);
     void recordRenderTime(double seconds);
+    void requeueExpired();
 
     Store& store_;
     ImageFiles& images_;
@@ -76,12 +92,16 @@ class GenerationQueue {
     const int capacity_;
     const int perClient_;
     Clock clock_;
+    const std::int64_t leaseMs_;
 
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::condition_variable wake_;
+    std::condition_variable leaseTick_; // the lease keeper's, so a submission never wakes it
     bool stopping_ = false;
     std::uint64_t submissions_ = 0; // counts submit() calls, so a waiting worker can tell it missed none
     std::vector<std::thread> workers_;
+    std::set<std::string> inHand_; // ids of the jobs being drawn here
+    std::thread leaseKeeper_;
 
     mutable std::mutex statsMutex_;
     RenderStats stats_;

@@ -20,8 +20,8 @@ void parallelRows(int threads, int rows, const std::function<void(int, int)>& bo
 
 Canvas::Canvas(int w, int h, int threadCount)
     : width(w), height(h), threads(threadCount),
-      unitPx(float(std::min(w, h))), extent{float(w) / float(std::min(w, h)),
-                                            float(h) / float(std::min(w, h))},
+      unitPx(std::hypot(float(w), float(h)) / kReferenceDiagonal), extent{float(w) / unitPx,
+                                                                          float(h) / unitPx},
       pixels(std::size_t(w) * h) {}
 
 Rgb Canvas::sample(Vec2 p) const {
@@ -69,7 +69,8 @@ void blur(std::vector<Rgb>& pixels, int width, int height, float radius, int thr
     }
 }
 
-void blurReduced(Canvas& canvas, int factor, float radius) {
+void blurReduced(Canvas& canvas, int referenceFactor, float radius) {
+    const int factor = fieldFactor(canvas, referenceFactor);
     const int w = (canvas.width + factor - 1) / factor, h = (canvas.height + factor - 1) / factor;
     std::vector<Rgb> small(std::size_t(w) * h);
     parallelRows(canvas.threads, h, [&](int y0, int y1) {
@@ -85,7 +86,7 @@ void blurReduced(Canvas& canvas, int factor, float radius) {
     });
     blur(small, w, h, radius / float(factor), canvas.threads);
     Field<Rgb> field{w, h, canvas.unitPx / float(factor), std::move(small)};
-    canvas.fill([&](Vec2 p) { return field.sample(p); });
+    fillFrom(canvas, field);
 }
 
 } // namespace orvanel::render

@@ -5,21 +5,54 @@
 #include "color.h"
 #include "geometry.h"
 
+#include <cstdlib>
 #include <functional>
+#include <new>
 #include <vector>
 
 namespace orvanel::render {
 
+// Hands out zeroed memory and leaves value-initialised elements as they are: a large frame comes fresh
+// from the system already zero, so no pass clears it, and its pages are first touched by the
+// row-parallel painting rather than one thread. For types whose zero bytes are their value (Rgb{}).
+template <typename T> struct ZeroedAllocator {
+    using value_type = T;
+    ZeroedAllocator() = default;
+    template <typename U> ZeroedAllocator(const ZeroedAllocator<U>&) {}
+    T* allocate(std::size_t n) {
+        if (void* p = std::calloc(n, sizeof(T)))
+            return static_cast<T*>(p);
+        throw std::bad_alloc();
+    }
+    void deallocate(T* p, std::size_t) { std::free(p); }
+    template <typename U> void construct(U*) {} // already zero
+    template <typename U, typename... Args> void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+    template <typename U> bool operator==(const ZeroedAllocator<U>&) const { return true; }
+};
+
 // Runs body(y0, y1) over [0, rows) split into contiguous bands, one per thread.
 void parallelRows(int threads, int rows, const std::function<void(int y0, int y1)>& body);
+
+// The frame designs are drawn for: a 1080 x 1920 phone, whose shorter side is one layout unit. Every
+// frame keeps that frame's diagonal in layout units, so fields and patterns scale with the diagonal and a
+// design keeps its grain at any size and aspect; elements are sized from the shorter side instead.
+inline constexpr float kReferenceUnitPx = 1080.f;
+inline const float kReferenceDiagonal = std::hypot(1.f, 16.f / 9.f);
 
 struct Canvas {
     Canvas(int width, int height, int threads);
 
     int width, height, threads;
-    float unitPx; // pixels per layout unit: the shorter side is one unit
+    float unitPx; // pixels per layout unit
     Vec2 extent;  // the frame in layout units
-    std::vector<Rgb> pixels;
+    std::vector<Rgb, ZeroedAllocator<Rgb>> pixels;
+
+    // Pixels per layout unit for fine detail (stars, scanlines, fibres, specks): the frame's own up to
+    // the reference size, so detail never falls below a pixel, and the reference's above it, so detail
+    // keeps its size in the design on larger frames.
+    float detailUnitPx() const { return std::min(unitPx, kReferenceUnitPx); }
 
     Rgb& at(int x, int y) { return pixels[std::size_t(y) * width + x]; }
     Rgb at(int x, int y) const { return pixels[std::size_t(y) * width + x]; }
@@ -48,17 +81,24 @@ template <typename T> struct Field {
     float unitPx = 1; // field cells per layout unit
     std::vector<T> values;
 
-    T at(int x, int y) const {
-        return values[std::size_t(std::clamp(y, 0, height - 1)) * width + std::clamp(x, 0, width - 1)];
+    T sample(Vec2 p) const { return blend(step(p.x, width), step(p.y, height)); }
+
+    // Where a coordinate falls between two cells (of `cells` along its axis), clamped to the field.
+    struct Step {
+        int low, high;
+        float t;
+    };
+    Step step(float coordinate, int cells) const {
+        const float f = coordinate * unitPx - 0.5f, f0 = floorOf(f);
+        const int i = int(f0);
+        return {std::clamp(i, 0, cells - 1), std::clamp(i + 1, 0, cells - 1), f - f0};
     }
-    T sample(Vec2 p) const {
-        const float fx = p.x * unitPx - 0.5f, fy = p.y * unitPx - 0.5f;
-        const float x0 = std::floor(fx), y0 = std::floor(fy);
-        const float tx = fx - x0, ty = fy - y0;
-        const int ix = int(x0), iy = int(y0);
-        const T top = lerp(at(ix, iy), at(ix + 1, iy), tx);
-        const T bottom = lerp(at(ix, iy + 1), at(ix + 1, iy + 1), tx);
-        return lerp(top, bottom, ty);
+    T blend(Step x, Step y) const {
+        const T top = lerp(values[std::size_t(y.low) * width + x.low],
+                           values[std::size_t(y.low) * width + x.high], x.t);
+        const T bottom = lerp(values[std::size_t(y.high) * width + x.low],
+                              values[std::size_t(y.high) * width + x.high], x.t);
+        return lerp(top, bottom, y.t);
     }
 
   private:
@@ -78,8 +118,30 @@ template <typename T> struct Field {
     }
 };
 
-// Evaluates fn over the canvas's frame at 1/factor of its resolution.
-template <typename T, typename Fn> Field<T> makeField(const Canvas& canvas, int factor, Fn fn) {
+// Fills the canvas with field.sample at every pixel, each column's and row's step worked out once.
+template <typename T> void fillFrom(Canvas& canvas, const Field<T>& field) {
+    std::vector<typename Field<T>::Step> columns(std::size_t(canvas.width));
+    for (int x = 0; x < canvas.width; ++x)
+        columns[std::size_t(x)] = field.step(canvas.point(x, 0).x, field.width);
+    parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const auto row = field.step(canvas.point(0, y).y, field.height);
+            Rgb* out = &canvas.at(0, y);
+            for (int x = 0; x < canvas.width; ++x)
+                out[x] = field.blend(columns[std::size_t(x)], row);
+        }
+    });
+}
+
+// Pixels per field cell for a field drawn with cells of `factor` pixels on the reference frame: on larger
+// frames the same cells in layout units, so they cost no more field samples than the reference.
+inline int fieldFactor(const Canvas& canvas, int factor) {
+    return std::max(factor, int(std::lround(float(factor) * canvas.unitPx / kReferenceUnitPx)));
+}
+
+// Evaluates fn over the canvas's frame with cells of `factor` pixels at the reference size.
+template <typename T, typename Fn> Field<T> makeField(const Canvas& canvas, int referenceFactor, Fn fn) {
+    const int factor = fieldFactor(canvas, referenceFactor);
     Field<T> field;
     field.width = (canvas.width + factor - 1) / factor + 1;
     field.height = (canvas.height + factor - 1) / factor + 1;
@@ -97,7 +159,8 @@ template <typename T, typename Fn> Field<T> makeField(const Canvas& canvas, int 
 // Approximates a Gaussian blur of the given radius (pixels) with three box passes.
 void blur(std::vector<Rgb>& pixels, int width, int height, float radius, int threads);
 
-// Blurs a canvas at 1/factor of its resolution and writes the result back (wide blurs are costly).
-void blurReduced(Canvas& canvas, int factor, float radius);
+// Blurs a canvas with cells of `factor` pixels at the reference size and writes the result back (wide
+// blurs are costly).
+void blurReduced(Canvas& canvas, int referenceFactor, float radius);
 
 } // namespace orvanel::render

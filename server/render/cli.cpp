@@ -23,8 +23,9 @@ namespace {
 
 constexpr const char* kRenderUsage = "usage: orvanel-server render --style STYLE --color COLOR --element "
                                      "ELEMENT [--seed N] [--size WxH] -o FILE\n";
-constexpr const char* kSheetUsage =
-    "usage: orvanel-server contact-sheet --color COLOR --element ELEMENT [--seed N] [--cell WxH] -o FILE\n";
+constexpr const char* kSheetUsage = "usage: orvanel-server contact-sheet --color COLOR --element ELEMENT "
+                                    "[--seed N] [--size WxH] [--cell WxH] "
+                                    "-o FILE\n";
 
 struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -91,9 +92,9 @@ std::optional<std::pair<int, int>> parseSize(const std::map<std::string, std::st
     const char* begin = text.data();
     const bool ok = x != std::string::npos && std::from_chars(begin, begin + x, width).ptr == begin + x &&
                     std::from_chars(begin + x + 1, begin + text.size(), height).ptr == begin + text.size();
-    if (!ok || width < 1 || height < 1 || width > kMaxDimension || height > kMaxDimension)
+    if (!ok || !drawableSize(width, height))
         throw UsageError(name + " must be WIDTHxHEIGHT with each side 1 to " + std::to_string(kMaxDimension) +
-                         ", not '" + text + "'");
+                         " and at most " + std::to_string(kMaxPixels) + " pixels, not '" + text + "'");
     return std::pair{width, height};
 }
 
@@ -130,6 +131,33 @@ template <typename Body> int runCommand(const char* usage, Body body) {
     }
 }
 
+// The image shrunk to width x height by averaging the source pixels under each target pixel.
+Pixels shrink(const Pixels& image, int width, int height) {
+    Pixels out{width, height, std::vector<std::uint8_t>(std::size_t(width) * height * 3)};
+    for (int y = 0; y < height; ++y) {
+        const int y0 = y * image.height / height, y1 = std::max(y0 + 1, (y + 1) * image.height / height);
+        for (int x = 0; x < width; ++x) {
+            const int x0 = x * image.width / width, x1 = std::max(x0 + 1, (x + 1) * image.width / width);
+            unsigned sum[3] = {0, 0, 0};
+            for (int sy = y0; sy < y1; ++sy)
+                for (int sx = x0; sx < x1; ++sx)
+                    for (int c = 0; c < 3; ++c)
+                        sum[c] += image.rgb[(std::size_t(sy) * image.width + sx) * 3 + std::size_t(c)];
+            const unsigned count = unsigned((y1 - y0) * (x1 - x0));
+            for (int c = 0; c < 3; ++c)
+                out.rgb[(std::size_t(y) * width + x) * 3 + std::size_t(c)] =
+                    std::uint8_t((sum[c] + count / 2) / count);
+        }
+    }
+    return out;
+}
+
+// The cell a render of width x height is shown in when no cell size is asked for: its longer side 320.
+std::pair<int, int> cellFor(int width, int height) {
+    const int longer = std::max(width, height);
+    return {std::max(1, width * 320 / longer), std::max(1, height * 320 / longer)};
+}
+
 // Lays the renders out in a grid, each with its label on a dark strip below it.
 Pixels contactSheet(const std::vector<Pixels>& cells, const std::vector<std::string_view>& labels,
                     int columns) {
@@ -153,7 +181,7 @@ Pixels contactSheet(const std::vector<Pixels>& cells, const std::vector<std::str
     for (std::size_t i = 0; i < text.alpha.size(); ++i)
         for (int c = 0; c < 3; ++c) {
             std::uint8_t& v = sheet.rgb[i * 3 + std::size_t(c)];
-            v = std::uint8_t(float(v) + (235.f - float(v)) * text.alpha[i]);
+            v = std::uint8_t(float(v) + (235.f - float(v)) * float(text.alpha[i]) / 255.f);
         }
     return sheet;
 }
@@ -184,26 +212,32 @@ int runRenderCommand(const std::vector<std::string>& arguments) {
 
 int runContactSheetCommand(const std::vector<std::string>& arguments) {
     return runCommand(kSheetUsage, [&] {
-        const auto options = parseOptions(arguments, {"--color", "--element", "--seed", "--cell", "-o"});
+        const auto options =
+            parseOptions(arguments, {"--color", "--element", "--seed", "--size", "--cell", "-o"});
         WallpaperParams params;
         params.color = choiceIndex(choices::kColors, required(options, "--color"), "color");
         params.element = choiceIndex(choices::kElements, required(options, "--element"), "element");
         params.seed = parseSeed(options);
-        std::tie(params.width, params.height) = parseSize(options, "--cell").value_or(std::pair{108, 192});
+        // Each style is drawn at --size (by default the cell's own size) and shrunk into its cell.
+        const auto size = parseSize(options, "--size");
+        const auto cell = parseSize(options, "--cell")
+                              .value_or(size ? cellFor(size->first, size->second) : std::pair{108, 192});
+        std::tie(params.width, params.height) = size.value_or(cell);
         const std::string& path = required(options, "-o");
         std::vector<Pixels> cells;
         std::vector<std::string_view> labels;
         for (int style = 0; style < int(choices::kStyles.size()); ++style) {
             params.style = style;
-            cells.push_back(render(params));
+            const Pixels image = render(params);
+            cells.push_back(size ? shrink(image, cell.first, cell.second) : image);
             labels.push_back(choices::kStyles[std::size_t(style)]);
         }
         const Pixels sheet = contactSheet(cells, labels, 6);
         writeImage(path, sheet, true);
-        std::printf("wrote %s (%zu styles, %s, %s, seed %llu)\n", path.c_str(), cells.size(),
+        std::printf("wrote %s (%zu styles, %s, %s, seed %llu, %dx%d)\n", path.c_str(), cells.size(),
                     choices::kColors[std::size_t(params.color)].data(),
                     choices::kElements[std::size_t(params.element)].data(),
-                    static_cast<unsigned long long>(params.seed));
+                    static_cast<unsigned long long>(params.seed), params.width, params.height);
         return 0;
     });
 }

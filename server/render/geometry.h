@@ -33,6 +33,12 @@ inline Vec2 rotate(Vec2 p, float angle) {
     return {c * p.x - s * p.y, s * p.x + c * p.y};
 }
 
+// std::floor for |v| < 2^31, inlined: the library call is costly in per-pixel loops.
+inline float floorOf(float v) {
+    const float t = float(int(v));
+    return t > v ? t - 1.f : t;
+}
+
 inline float clamp01(float v) {
     return std::clamp(v, 0.f, 1.f);
 }
@@ -44,7 +50,7 @@ inline float smoothstep(float e0, float e1, float x) {
     return t * t * (3.f - 2.f * t);
 }
 inline float fract(float v) {
-    return v - std::floor(v);
+    return v - floorOf(v);
 }
 // Polynomial smooth minimum: unions shapes with a fillet of width k.
 inline float smin(float a, float b, float k) {

@@ -3,7 +3,7 @@
 namespace orvanel::render {
 
 float valueNoise(Vec2 p, std::uint32_t seed) {
-    const float fx = std::floor(p.x), fy = std::floor(p.y);
+    const float fx = floorOf(p.x), fy = floorOf(p.y);
     const int ix = int(fx), iy = int(fy);
     const float tx = p.x - fx, ty = p.y - fy;
     const float ux = tx * tx * tx * (tx * (tx * 6.f - 15.f) + 10.f);

@@ -4,9 +4,13 @@
 #include "stylekit.h"
 #include "wallpaper_choices.h"
 
+#include <cstring>
 #include <stdexcept>
 #include <thread>
 #include <turbojpeg.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace orvanel::render {
 
@@ -17,53 +21,147 @@ void validate(const WallpaperParams& params) {
         params.color >= int(choices::kColors.size()) || params.element < 0 ||
         params.element >= int(choices::kElements.size()))
         throw std::invalid_argument("choice out of range");
-    if (params.width < 1 || params.height < 1 || params.width > kMaxDimension ||
-        params.height > kMaxDimension)
+    if (!drawableSize(params.width, params.height))
         throw std::invalid_argument("size out of range");
 }
 
-// Turns the hue of c by angle radians in the YIQ chroma plane (a cheap, luma-preserving rotation).
-Rgb turnHue(Rgb c, float angle) {
+// Turns the hue of c by an angle, given as its cosine and sine, in the YIQ chroma plane (a cheap,
+// luma-preserving rotation).
+Rgb turnHue(Rgb c, float cs, float sn) {
     const float y = 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
     const float i = 0.596f * c.r - 0.274f * c.g - 0.322f * c.b;
     const float q = 0.211f * c.r - 0.523f * c.g + 0.312f * c.b;
-    const float cs = std::cos(angle), sn = std::sin(angle);
     const float i2 = i * cs - q * sn, q2 = i * sn + q * cs;
     return {y + 0.956f * i2 + 0.621f * q2, y - 0.272f * i2 - 0.647f * q2, y - 1.106f * i2 + 1.703f * q2};
 }
 
+std::uint8_t toByte(float v) {
+    v = v > 0.f ? v : 0.f;
+    v = v < 255.f ? v : 255.f;
+    return std::uint8_t(int(v + 0.5f));
+}
+
+// A triangular dither of about one 8-bit step from two 10-bit fields of a hash.
+float triangular(std::uint32_t a, std::uint32_t b) {
+    return float(int(a & 1023u) - int(b & 1023u)) * (1.f / 1024.f);
+}
+
+// What finishing needs per column: the vignette's share of the distance and the rainbow's hue turn.
+struct Columns {
+    std::vector<float> r2, cosine, sine;
+};
+
+Columns columnTerms(const Canvas& canvas, bool rainbow) {
+    const Vec2 centre = canvas.extent * 0.5f;
+    Columns columns;
+    for (int x = 0; x < canvas.width; ++x) {
+        const float px = (float(x) + 0.5f) / canvas.unitPx, dx = px - centre.x;
+        columns.r2.push_back(dx * dx / dot(centre, centre));
+        if (rainbow) {
+            const float angle = kTau * 0.4f * px / canvas.extent.x;
+            columns.cosine.push_back(std::cos(angle));
+            columns.sine.push_back(std::sin(angle));
+        }
+    }
+    return columns;
+}
+
+// One row's shade and each channel's grain and dither, in 8-bit steps. Plain loops over unaliased
+// arrays, which the compiler turns into vector instructions.
+struct RowTerms {
+    explicit RowTerms(int width) : buffer(std::size_t(width) * 4) {}
+    std::vector<float> buffer;
+    float* shade() { return buffer.data(); }
+    float* noise(int channel) { return buffer.data() + buffer.size() / 4 * std::size_t(channel + 1); }
+};
+
+void rowTerms(const float* __restrict columnR2, float rowR2, float vignette, float grainScale,
+              float grainShift, std::uint32_t rowHash, int width, float* __restrict shade,
+              float* __restrict red, float* __restrict green, float* __restrict blue) {
+    for (int x = 0; x < width; ++x) {
+        const float r2 = columnR2[x] + rowR2;
+        shade[x] = (1.f - vignette * r2 * std::sqrt(r2)) * 255.f;
+        // Two hashes give the grain and an independent triangular dither for each channel.
+        const std::uint32_t h1 = hash32(std::uint32_t(x) * 0x9E3779B1U ^ rowHash), h2 = hash32(h1);
+        const float grain = float(int(h1 & 255u)) * grainScale - grainShift;
+        red[x] = grain + triangular(h1 >> 8, h1 >> 18);
+        green[x] = grain + triangular(h2, h2 >> 10);
+        blue[x] = grain + triangular(h2 >> 20, h1 >> 22);
+    }
+}
+
+void writeRow(const float* __restrict in, const float* __restrict shade, const float* __restrict red,
+              const float* __restrict green, const float* __restrict blue, int width,
+              std::uint8_t* __restrict out) {
+    int x = 0;
+#if defined(__SSE2__)
+    // Four pixels at a time: the planar shade and noise are interleaved to the pixels' r, g, b order,
+    // then the same multiply, add, clamp, round and truncate as the loop below.
+    const __m128 zero = _mm_setzero_ps(), top = _mm_set1_ps(255.f), half = _mm_set1_ps(0.5f);
+    for (; x + 4 <= width; x += 4) {
+        const __m128 s = _mm_loadu_ps(shade + x);
+        const __m128 r = _mm_loadu_ps(red + x), g = _mm_loadu_ps(green + x), b = _mm_loadu_ps(blue + x);
+        const __m128 rgLow = _mm_unpacklo_ps(r, g),
+                     rgHigh = _mm_unpackhi_ps(r, g); // r0 g0 r1 g1, r2 g2 r3 g3
+        const __m128 shades[3] = {_mm_shuffle_ps(s, s, _MM_SHUFFLE(1, 0, 0, 0)),
+                                  _mm_shuffle_ps(s, s, _MM_SHUFFLE(2, 2, 1, 1)),
+                                  _mm_shuffle_ps(s, s, _MM_SHUFFLE(3, 3, 3, 2))};
+        const __m128 noise[3] = {
+            _mm_shuffle_ps(rgLow, _mm_shuffle_ps(b, rgLow, _MM_SHUFFLE(2, 2, 0, 0)), _MM_SHUFFLE(2, 0, 1, 0)),
+            _mm_shuffle_ps(_mm_shuffle_ps(rgLow, b, _MM_SHUFFLE(1, 1, 3, 3)), rgHigh,
+                           _MM_SHUFFLE(1, 0, 2, 0)),
+            _mm_shuffle_ps(_mm_shuffle_ps(b, rgHigh, _MM_SHUFFLE(2, 2, 2, 2)),
+                           _mm_shuffle_ps(rgHigh, b, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(2, 0, 2, 0))};
+        __m128i values[3];
+        for (int k = 0; k < 3; ++k) {
+            __m128 v = _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(in + x * 3 + k * 4), shades[k]), noise[k]);
+            v = _mm_min_ps(_mm_max_ps(v, zero), top);
+            values[k] = _mm_cvttps_epi32(_mm_add_ps(v, half));
+        }
+        const __m128i bytes =
+            _mm_packus_epi16(_mm_packs_epi32(values[0], values[1]), _mm_packs_epi32(values[2], values[2]));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x * 3), bytes);
+        const std::int32_t last = _mm_cvtsi128_si32(_mm_srli_si128(bytes, 8));
+        std::memcpy(out + x * 3 + 8, &last, 4);
+    }
+#endif
+    for (; x < width; ++x) {
+        out[x * 3] = toByte(in[x * 3] * shade[x] + red[x]);
+        out[x * 3 + 1] = toByte(in[x * 3 + 1] * shade[x] + green[x]);
+        out[x * 3 + 2] = toByte(in[x * 3 + 2] * shade[x] + blue[x]);
+    }
+}
+
 // Vignette, film grain and a triangular dither of one 8-bit step, so smooth ramps do not band. Rainbow
 // wallpapers also sweep their hues across the frame, so every area, flat grounds too, runs through
-// the spectrum.
+// the spectrum. The hue turn adds a row's angle to a column's, so both are worked out once.
 Pixels finish(const Canvas& canvas, const StyleTraits& traits, bool rainbow, std::uint32_t seed) {
-    Pixels out{canvas.width, canvas.height,
-               std::vector<std::uint8_t>(std::size_t(canvas.width) * canvas.height * 3)};
+    const int width = canvas.width;
+    Pixels out{width, canvas.height, std::vector<std::uint8_t>(std::size_t(width) * canvas.height * 3)};
     const Vec2 centre = canvas.extent * 0.5f;
-    const float reach = dot(centre, centre);
+    const Columns columns = columnTerms(canvas, rainbow);
     parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
+        RowTerms terms(width);
+        std::vector<Rgb> turned(rainbow ? std::size_t(width) : 0);
         for (int y = y0; y < y1; ++y) {
             const std::uint32_t rowHash = hash32(std::uint32_t(y) + seed * 0x85EBCA77U);
             const float dy = (float(y) + 0.5f) / canvas.unitPx - centre.y;
-            for (int x = 0; x < canvas.width; ++x) {
-                const float px = (float(x) + 0.5f) / canvas.unitPx, dx = px - centre.x;
-                const float r2 = (dx * dx + dy * dy) / reach;
-                const float shade = 1.f - traits.vignette * r2 * std::sqrt(r2);
-                // Two hashes give the grain and an independent triangular dither for each channel.
-                const std::uint32_t h1 = hash32(std::uint32_t(x) * 0x9E3779B1U ^ rowHash), h2 = hash32(h1);
-                const float grain = (float(h1 & 255u) / 255.f - 0.5f) * traits.grain;
-                const float dither[] = {float(int((h1 >> 8) & 1023u) - int((h1 >> 18) & 1023u)) / 1024.f,
-                                        float(int(h2 & 1023u) - int((h2 >> 10) & 1023u)) / 1024.f,
-                                        float(int((h2 >> 20) & 1023u) - int((h1 >> 22) & 1023u)) / 1024.f};
-                Rgb c = canvas.at(x, y) * shade;
-                if (rainbow)
-                    c = turnHue(
-                        c, kTau * (0.8f * (dy + centre.y) / canvas.extent.y + 0.4f * px / canvas.extent.x));
-                std::uint8_t* out8 = &out.rgb[(std::size_t(y) * canvas.width + x) * 3];
-                const float channels[] = {c.r, c.g, c.b};
-                for (int i = 0; i < 3; ++i)
-                    out8[i] =
-                        std::uint8_t(std::clamp(channels[i] * 255.f + grain + dither[i], 0.f, 255.f) + 0.5f);
+            rowTerms(columns.r2.data(), dy * dy / dot(centre, centre), traits.vignette, traits.grain / 255.f,
+                     0.5f * traits.grain, rowHash, width, terms.shade(), terms.noise(0), terms.noise(1),
+                     terms.noise(2));
+            const Rgb* in = &canvas.pixels[std::size_t(y) * width];
+            if (rainbow) {
+                const float rowAngle = kTau * 0.8f * (dy + centre.y) / canvas.extent.y;
+                const float rowCos = std::cos(rowAngle), rowSin = std::sin(rowAngle);
+                for (int x = 0; x < width; ++x) {
+                    const float cs = columns.cosine[std::size_t(x)], sn = columns.sine[std::size_t(x)];
+                    turned[std::size_t(x)] =
+                        turnHue(in[x], cs * rowCos - sn * rowSin, sn * rowCos + cs * rowSin);
+                }
+                in = turned.data();
             }
+            writeRow(&in->r, terms.shade(), terms.noise(0), terms.noise(1), terms.noise(2), width,
+                     &out.rgb[std::size_t(y) * width * 3]);
         }
     });
     return out;

@@ -23,10 +23,18 @@ struct Pixels {
     std::vector<std::uint8_t> rgb;
 };
 
-inline constexpr int kMaxDimension = 4096;
+// Up to an 8K desktop on either side, and no more pixels than 7680 x 4320 in all.
+inline constexpr int kMaxDimension = 7680;
+inline constexpr long kMaxPixels = 7680L * 4320L;
 
-// Renders the wallpaper. Throws std::invalid_argument for indices out of range or a size outside
-// 1..kMaxDimension.
+// Whether the renderer draws at this size.
+inline bool drawableSize(int width, int height) {
+    return width >= 1 && height >= 1 && width <= kMaxDimension && height <= kMaxDimension &&
+           long(width) * long(height) <= kMaxPixels;
+}
+
+// Renders the wallpaper. Throws std::invalid_argument for indices out of range or a size that is not
+// drawableSize.
 Pixels render(const WallpaperParams& params);
 // The same on the given number of threads (the bytes do not depend on it).
 Pixels render(const WallpaperParams& params, int threads);

@@ -231,7 +231,7 @@ ShapeSample rings(Vec2 p) {
 
 ShapeSample particles(Vec2 p) {
     const float cell = 0.16f;
-    const int cx = int(std::floor(p.x / cell)), cy = int(std::floor(p.y / cell));
+    const int cx = int(floorOf(p.x / cell)), cy = int(floorOf(p.y / cell));
     float d = 1e9f;
     for (int j = -1; j <= 1; ++j)
         for (int i = -1; i <= 1; ++i) {
@@ -250,7 +250,7 @@ ShapeSample feathers(Vec2 p) {
     const float vane = sdVesica(Vec2{q.x + 0.12f * (q.y + 1) * (q.y + 1) * 0.25f, q.y}, 0.95f, 0.62f);
     const float barbPhase = (q.y + std::abs(q.x) * 0.9f) * 14.f;
     const float split = std::abs(fract(barbPhase / kTau * 1.f) - 0.5f);
-    const float notches = (q.y < 0.2f && hashUnit(int(std::floor(barbPhase / kTau)), q.x < 0, 3) < 0.25f)
+    const float notches = (q.y < 0.2f && hashUnit(int(floorOf(barbPhase / kTau)), q.x < 0, 3) < 0.25f)
                               ? 0.03f - split * 0.1f
                               : -1.f;
     const float shaft = sdSegment(q, {0, -0.95f}, {0, 1.f}) - 0.025f;
@@ -262,7 +262,7 @@ ShapeSample brushStrokes(Vec2 p) {
     const float t = clamp01((p.x + 1.f) * 0.5f);
     const float halfWidth = 0.3f * std::pow(std::max(0.f, std::sin(kPi * std::pow(t, 0.7f))), 0.35f);
     const float lane = (p.y - centre) / std::max(halfWidth, 0.01f);
-    const int bristle = int(std::floor(lane * 7.f));
+    const int bristle = int(floorOf(lane * 7.f));
     const float ragged = 0.12f * hashUnit(bristle, 1, 4) * (t > 0.75f ? (t - 0.75f) * 4.f : 0.f);
     const float d = std::max(std::abs(p.y - centre) - halfWidth, std::abs(p.x) - 1.f + ragged);
     return {d, 0.3f + 0.5f * hashUnit(bristle, 2, 5)};

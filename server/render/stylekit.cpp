@@ -7,24 +7,63 @@ Scene::Scene(const WallpaperParams& s, Canvas& c)
     : params(s), canvas(c), palette(s.color, s.seed * 31 + std::uint64_t(s.style)),
       rng(s.seed ^ (std::uint64_t(s.style) << 40) ^ (std::uint64_t(s.color) << 48) ^
           (std::uint64_t(s.element) << 56)),
-      noiseSeed(std::uint32_t(s.seed ^ (s.seed >> 32)) * 2654435761u + std::uint32_t(s.style) * 97u) {}
+      noiseSeed(std::uint32_t(s.seed ^ (s.seed >> 32)) * 2654435761u + std::uint32_t(s.style) * 97u),
+      landscape(smoothstep(0.8f, 1.25f, float(c.width) / float(c.height))) {}
+
+Vec2 Scene::focus() {
+    const Vec2 e = extent();
+    const float x = rng.range(mixf(0.32f, 0.3f, landscape), mixf(0.68f, 0.44f, landscape));
+    const float y = rng.range(mixf(0.44f, 0.42f, landscape), mixf(0.7f, 0.58f, landscape));
+    return {e.x * x, e.y * y};
+}
 
 Motif Scene::hero(float radius) {
+    const Vec2 at = focus();
+    // A desktop's element leaves more of the shorter side free than a phone's.
+    const float size = radius * shortSide() * mixf(1.f, 0.85f, landscape) * rng.range(0.85f, 1.1f);
+    Motif m = keepInFrame({params.element, at, size, rng.range(-0.3f, 0.3f)});
+    // Above the reference size the shape is precomputed at the reference density.
+    if (canvas.unitPx > 1.25f * kReferenceUnitPx)
+        m.grid = std::make_shared<const ShapeGrid>(
+            shapeGrid(m.element, m.radius * kReferenceUnitPx, canvas.threads));
+    return m;
+}
+
+ShapeGrid shapeGrid(int element, float cellsPerUnit, int threads) {
+    ShapeGrid grid;
+    grid.cells = std::max(1, int(std::ceil(2.f * ShapeGrid::kReach * cellsPerUnit)));
+    grid.perUnit = float(grid.cells) / (2.f * ShapeGrid::kReach);
+    grid.values.resize(std::size_t(grid.cells + 1) * std::size_t(grid.cells + 1));
+    parallelRows(threads, grid.cells + 1, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x <= grid.cells; ++x)
+                grid.values[std::size_t(y) * std::size_t(grid.cells + 1) + std::size_t(x)] =
+                    elementShape(element, grid.corner(x, y));
+    });
+    return grid;
+}
+
+Motif Scene::keepInFrame(Motif m) const {
     const Vec2 e = extent();
-    return {params.element,
-            {e.x * rng.range(0.32f, 0.68f), e.y * rng.range(0.44f, 0.7f)},
-            radius * e.x * rng.range(0.85f, 1.1f),
-            rng.range(-0.3f, 0.3f)};
+    const float margin = 0.05f * shortSide();
+    const float clock = mixf(0.18f * e.y, 0.f, landscape);
+    // Shapes reach a little past their unit disc.
+    const float reach = std::min({m.radius * 1.05f, 0.5f * e.x - margin, 0.5f * (e.y - clock) - margin});
+    m.radius = reach / 1.05f;
+    m.centre = {std::clamp(m.centre.x, reach + margin, e.x - reach - margin),
+                std::clamp(m.centre.y, std::max(clock, margin) + reach, e.y - reach - margin)};
+    return m;
 }
 
 std::vector<Motif> Scene::scatter(int count, float minRadius, float maxRadius) {
     const Vec2 e = extent();
+    const float top = mixf(0.24f, -0.02f, landscape);
     std::vector<Motif> motifs;
     for (int i = 0; i < count; ++i) {
         const float size = std::pow(rng.unit(), 2.2f); // many small, few large
         motifs.push_back({params.element,
-                          {rng.range(-0.05f, 1.05f) * e.x, rng.range(0.24f, 1.02f) * e.y},
-                          mixf(minRadius, maxRadius, size) * e.x,
+                          {rng.range(-0.05f, 1.05f) * e.x, rng.range(top, 1.02f) * e.y},
+                          mixf(minRadius, maxRadius, size) * shortSide(),
                           rng.range(-0.6f, 0.6f)});
     }
     return motifs;

@@ -21,12 +21,26 @@ struct Scene {
     Rng rng;
     std::uint32_t noiseSeed;
 
+    // 0 on a portrait frame, 1 on a landscape one, blended between 4:5 and 5:4.
+    float landscape;
+
     Vec2 extent() const { return canvas.extent; }
-    // 0 in the top fifth (kept calm for the clock), rising to 1 below it.
-    float calm(Vec2 p) const { return smoothstep(0.12f * extent().y, 0.27f * extent().y, p.y); }
-    // One large element below the clock, a little off centre.
+    // The shorter side in layout units: what elements are sized by.
+    float shortSide() const { return std::min(extent().x, extent().y); }
+    // On a phone 0 in the top fifth (kept calm for the clock), rising to 1 below it; 1 on a desktop.
+    float calm(Vec2 p) const {
+        return mixf(smoothstep(0.12f * extent().y, 0.27f * extent().y, p.y), 1.f, landscape);
+    }
+    // A point for the picture's focus: below the clock and a little off centre on a phone, centre-left
+    // on a desktop.
+    Vec2 focus();
+    // One large element at the focus, radius a share of the shorter side, whole inside the frame.
     Motif hero(float radius);
-    // count elements below the clock, radii on a power law between minRadius and maxRadius.
+    // m moved, and shrunk if need be, so that it lies whole inside the frame with a margin and clear of
+    // the clock.
+    Motif keepInFrame(Motif m) const;
+    // count elements below the clock, radii (shares of the shorter side) on a power law between
+    // minRadius and maxRadius.
     std::vector<Motif> scatter(int count, float minRadius, float maxRadius);
 };
 
@@ -55,6 +69,9 @@ void drawMotifs(Canvas& canvas, const std::vector<Motif>& motifs, float margin, 
         }
     });
 }
+
+// The element's shape on a grid of cellsPerUnit cells per unit of its frame (see ShapeGrid).
+ShapeGrid shapeGrid(int element, float cellsPerUnit, int threads);
 
 // Minimum distance to any of the motifs, and the sample of the nearest.
 ShapeSample nearest(const std::vector<Motif>& motifs, Vec2 p);

@@ -41,19 +41,23 @@ void fluid(Scene& scene) {
         t = mixf(0.45f + 0.15f * f, t, 0.35f + 0.65f * scene.calm(p));
         return pal.tone(t);
     });
-    scene.canvas.fill([&](Vec2 p) { return field.sample(p); });
+    fillFrom(scene.canvas, field);
 }
 
 void geometric(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
-    const float tile = scene.rng.range(0.11f, 0.16f) * canvas.extent.x;
+    const float tile = scene.rng.range(0.11f, 0.16f);
     const float gap = 0.06f;
     const float tones[] = {scene.rng.range(0.05f, 0.2f), scene.rng.range(0.35f, 0.5f),
                            scene.rng.range(0.6f, 0.75f), scene.rng.range(0.85f, 1.f)};
     const std::uint32_t seed = scene.noiseSeed;
+    // Every tile holds the same shape, so it is worked out once at the tiles' pixel density.
+    constexpr float kShapeScale = 0.72f;
+    const ShapeGrid shape =
+        shapeGrid(scene.params.element, kShapeScale * tile * 0.5f * canvas.unitPx, canvas.threads);
     canvas.fill([&](Vec2 p) {
-        const int cx = int(std::floor(p.x / tile)), cy = int(std::floor(p.y / tile));
+        const int cx = int(floorOf(p.x / tile)), cy = int(floorOf(p.y / tile));
         const Vec2 local = (p - Vec2{(float(cx) + 0.5f) * tile, (float(cy) + 0.5f) * tile}) * (2.f / tile);
         const std::uint32_t h = hash2(cx, cy, seed);
         const float calm = scene.calm(p);
@@ -64,9 +68,10 @@ void geometric(Scene& scene) {
         if (((h >> 8) & 15u) == 0 && calm > 0.5f)
             cell = pal.accent();
         const float quarter = kPi * 0.5f * float((h >> 12) & 3u);
-        const ShapeSample s = elementShape(scene.params.element, rotate(local, quarter) * (1.f / 0.72f));
+        const ShapeSample s = shape.sample(rotate(local, quarter) * (1.f / kShapeScale));
         const Rgb figure = pal.tone(mixf(tones[1], tones[front], calm));
-        cell = mix(cell, figure, coverage(s.distance * 0.72f * tile * 0.5f, canvas) * (0.25f + 0.75f * calm));
+        cell = mix(cell, figure,
+                   coverage(s.distance * kShapeScale * tile * 0.5f, canvas) * (0.25f + 0.75f * calm));
         return mix(cell, ground, clamp01(0.5f + boxDistance * tile * 0.5f * canvas.unitPx));
     });
 }
@@ -100,7 +105,7 @@ void gradient(Scene& scene) {
         }
         return fromOklab({sum.L / total, sum.a / total, sum.b / total});
     });
-    scene.canvas.fill([&](Vec2 p) { return field.sample(p); });
+    fillFrom(scene.canvas, field);
     // The element as a pane of frosted glass: lighter inside, a bright rim, a soft shadow below.
     const std::vector<Motif> panes = {scene.hero(0.34f)};
     drawMotifs(scene.canvas, panes, 0.06f, [&](int, ShapeSample s, Vec2 p, Rgb under) {
@@ -121,19 +126,24 @@ void minimalist(Scene& scene) {
     const Rgb lit = pal.tone(groundTone + 0.06f), shaded = pal.tone(groundTone - 0.12f);
     const float lightAngle = scene.rng.range(0, kTau);
     const Vec2 lightDir{std::cos(lightAngle), std::sin(lightAngle)};
-    canvas.fill(
-        [&](Vec2 p) { return mix(lit, shaded, 0.5f + 0.5f * dot(p - e * 0.5f, lightDir) / (0.5f * e.y)); });
-    const bool left = scene.rng.unit() < 0.5f;
+    canvas.fill([&](Vec2 p) {
+        return mix(lit, shaded, 0.5f + 0.5f * dot(p - e * 0.5f, lightDir) / (0.5f * std::max(e.x, e.y)));
+    });
+    // On a desktop the larger figure keeps to the left third, clear of the centre-right.
+    const bool left = scene.landscape > 0.5f || scene.rng.unit() < 0.5f;
     const float third = left ? 1.f / 3.f : 2.f / 3.f;
+    const float s = scene.shortSide();
     std::vector<Motif> shapes = {
-        {scene.params.element,
-         {e.x * (third + scene.rng.range(-0.05f, 0.05f)), e.y * scene.rng.range(0.45f, 0.72f)},
-         scene.rng.range(0.18f, 0.3f) * e.x,
-         scene.rng.range(-0.4f, 0.4f)},
-        {scene.params.element,
-         {e.x * (1.f - third + scene.rng.range(-0.1f, 0.1f)), e.y * scene.rng.range(0.3f, 0.85f)},
-         scene.rng.range(0.05f, 0.09f) * e.x,
-         scene.rng.range(-0.6f, 0.6f)},
+        scene.keepInFrame(
+            {scene.params.element,
+             {e.x * (third + scene.rng.range(-0.05f, 0.05f)), e.y * scene.rng.range(0.45f, 0.72f)},
+             scene.rng.range(0.18f, 0.3f) * s,
+             scene.rng.range(-0.4f, 0.4f)}),
+        scene.keepInFrame(
+            {scene.params.element,
+             {e.x * (1.f - third + scene.rng.range(-0.1f, 0.1f)), e.y * scene.rng.range(0.3f, 0.85f)},
+             scene.rng.range(0.05f, 0.09f) * s,
+             scene.rng.range(-0.6f, 0.6f)}),
     };
     const Rgb fills[] = {pal.tone(0.28f), pal.isNeutral() ? pal.tone(0.5f) : pal.accent()};
     drawMotifs(canvas, shapes, 0.05f, [&](int i, ShapeSample s, Vec2 p, Rgb under) {
@@ -175,16 +185,20 @@ void textured(Scene& scene) {
 void dynamic(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
-    const float angle = scene.rng.range(0.6f, 1.05f) * (scene.rng.unit() < 0.5f ? -1.f : 1.f);
+    // Steep on a phone, shallow on a desktop: the streaks run along the frame's longer side.
+    const float steep = scene.rng.range(0.6f, 1.05f);
+    const float angle =
+        (scene.landscape > 0.5f ? kPi * 0.5f - steep : steep) * (scene.rng.unit() < 0.5f ? -1.f : 1.f);
     const Vec2 along{std::cos(angle), std::sin(angle)}, across{-along.y, along.x};
     const std::uint32_t ns = scene.noiseSeed;
     const auto streaks = makeField<float>(canvas, 2, [&](Vec2 p) {
         return fbm({dot(p, along) * 1.2f, dot(p, across) * 38.f}, 3, ns);
     });
     const Vec2 e = scene.extent();
+    const Vec2 middle{e.x * mixf(0.5f, 0.42f, scene.landscape), e.y * mixf(0.6f, 0.5f, scene.landscape)};
     const float bandOffset = scene.rng.range(-0.25f, 0.25f);
     canvas.fill([&](Vec2 p) {
-        const float sweep = dot(p - Vec2{e.x * 0.5f, e.y * 0.6f}, across) - bandOffset;
+        const float sweep = dot(p - middle, across) - bandOffset;
         const float t =
             0.18f + 0.55f * streaks.sample(p) * scene.calm(p) + 0.3f * std::exp(-sweep * sweep * 8.f);
         return pal.tone(t);
@@ -195,9 +209,10 @@ void dynamic(Scene& scene) {
     for (int i = 0; i < count; ++i) {
         const float s = scene.rng.range(-0.55f, 0.75f);
         const Vec2 c =
-            Vec2{e.x * 0.5f, e.y * 0.6f} + along * (s * e.y * 0.5f) + across * scene.rng.range(-0.12f, 0.12f);
-        flying.push_back({scene.params.element, c, e.x * mixf(0.04f, 0.16f, std::pow(scene.rng.unit(), 1.5f)),
-                          angle + kPi * 0.5f});
+            middle + along * (s * std::max(e.x, e.y) * 0.5f) + across * scene.rng.range(-0.12f, 0.12f);
+        flying.push_back(scene.keepInFrame(
+            {scene.params.element, c,
+             scene.shortSide() * mixf(0.04f, 0.16f, std::pow(scene.rng.unit(), 1.5f)), angle + kPi * 0.5f}));
     }
     for (int echo = 4; echo >= 0; --echo) {
         std::vector<Motif> layer = flying;
@@ -215,7 +230,7 @@ void dynamic(Scene& scene) {
 void mosaic(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
-    const float cell = scene.rng.range(0.04f, 0.06f) * canvas.extent.x;
+    const float cell = scene.rng.range(0.04f, 0.06f);
     const std::vector<Motif> figures = {scene.hero(0.38f)};
     const std::uint32_t seed = scene.noiseSeed;
     const float grout = 0.07f * cell;
@@ -270,7 +285,8 @@ void blurred(Scene& scene) {
     const float lightAngle = scene.rng.range(0, kTau);
     const Vec2 lightDir{std::cos(lightAngle), std::sin(lightAngle)};
     canvas.fill([&](Vec2 p) {
-        return mix(lit, shaded, clamp01(0.5f + 0.5f * dot(p - e * 0.5f, lightDir) / (0.5f * e.y)));
+        return mix(lit, shaded,
+                   clamp01(0.5f + 0.5f * dot(p - e * 0.5f, lightDir) / (0.5f * std::max(e.x, e.y))));
     });
     std::vector<Motif> shapes = scene.scatter(4, 0.2f, 0.45f);
     shapes.push_back(scene.hero(0.34f));
@@ -338,9 +354,8 @@ void vortex(Scene& scene) {
         Vec2 at;
         float strength, reach;
     };
-    std::vector<Centre> centres = {{{e.x * scene.rng.range(0.35f, 0.65f), e.y * scene.rng.range(0.5f, 0.65f)},
-                                    scene.rng.range(3.f, 5.f) * (scene.rng.unit() < 0.5f ? -1.f : 1.f),
-                                    0.35f}};
+    std::vector<Centre> centres = {
+        {scene.focus(), scene.rng.range(3.f, 5.f) * (scene.rng.unit() < 0.5f ? -1.f : 1.f), 0.35f}};
     if (scene.rng.unit() < 0.6f)
         centres.push_back({{e.x * scene.rng.range(0.1f, 0.9f), e.y * scene.rng.range(0.75f, 0.95f)},
                            scene.rng.range(-3.f, 3.f),
@@ -356,13 +371,13 @@ void vortex(Scene& scene) {
         }
         const float v = fbm(q * 3.f, 3, ns);
         const float bands = 0.5f + 0.5f * std::sin((q.x + q.y) * 14.f + 5.f * v);
-        const Vec2 local{(q.x - cell * (std::floor(q.x / cell) + 0.5f)) / (cell * 0.5f),
-                         (q.y - cell * (std::floor(q.y / cell) + 0.5f)) / (cell * 0.5f)};
+        const Vec2 local{(q.x - cell * (floorOf(q.x / cell) + 0.5f)) / (cell * 0.5f),
+                         (q.y - cell * (floorOf(q.y / cell) + 0.5f)) / (cell * 0.5f)};
         const float inside = smoothstep(0.04f, -0.04f, elementShape(element, local * 1.6f).distance);
         const float calm = scene.calm(p);
         return pal.tone(0.12f + (0.55f * bands + 0.25f * v) * (0.4f + 0.6f * calm) + 0.3f * inside * calm);
     });
-    canvas.fill([&](Vec2 p) { return field.sample(p); });
+    fillFrom(canvas, field);
 }
 
 void fractal(Scene& scene) {
@@ -374,7 +389,7 @@ void fractal(Scene& scene) {
     const Vec2 c =
         kSeeds[scene.rng.below(8)] + Vec2{scene.rng.range(-0.01f, 0.01f), scene.rng.range(-0.01f, 0.01f)};
     const Vec2 e = scene.extent();
-    const Vec2 centre{e.x * 0.5f, e.y * 0.58f};
+    const Vec2 centre{e.x * mixf(0.5f, 0.4f, scene.landscape), e.y * mixf(0.58f, 0.5f, scene.landscape)};
     const float zoom = scene.rng.range(1.7f, 2.4f), turn = scene.rng.range(0, kTau);
     const float offset = scene.rng.unit();
     const int element = scene.params.element;
@@ -397,14 +412,15 @@ void fractal(Scene& scene) {
         const Rgb body = pal.tone(0.1f + 0.85f * band * calm);
         return mix(body, pal.tone(0.97f), smoothstep(0.03f, -0.02f, trap) * 0.7f * calm);
     });
-    canvas.fill([&](Vec2 p) { return field.sample(p); });
+    fillFrom(canvas, field);
 }
 
 void trippy(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
     const Vec2 e = scene.extent();
-    const Vec2 centre{e.x * 0.5f, e.y * scene.rng.range(0.55f, 0.62f)};
+    const Vec2 centre{e.x * mixf(0.5f, 0.4f, scene.landscape),
+                      e.y * mixf(scene.rng.range(0.55f, 0.62f), 0.5f, scene.landscape)};
     const int wedges = 6 + 2 * scene.rng.below(4);
     const std::uint32_t ns = scene.noiseSeed;
     const int element = scene.params.element;
@@ -417,7 +433,7 @@ void trippy(Scene& scene) {
         Vec2 q{r * std::cos(a), r * std::sin(a)};
         q = q + Vec2{fbm(q * 4.f, 3, ns) - 0.5f, fbm(q * 4.f + Vec2{4, 1}, 3, ns) - 0.5f} * 0.15f;
         const float ring = 0.22f;
-        const Vec2 local{(q.x - ring * (std::floor(q.x / ring) + 0.5f)) / (ring * 0.5f),
+        const Vec2 local{(q.x - ring * (floorOf(q.x / ring) + 0.5f)) / (ring * 0.5f),
                          (q.y - ring * 0.5f) / (ring * 0.5f)};
         const ShapeSample s = elementShape(element, rotate(local * 1.25f, kPi * 0.5f));
         float t = fract(r * rings + fbm(q * 3.f, 3, ns + 5) * 1.5f);
@@ -425,7 +441,7 @@ void trippy(Scene& scene) {
         t = mixf(t, 1.f - t, smoothstep(0.02f, -0.02f, s.distance));
         return pal.tone(mixf(0.45f, t, 0.3f + 0.7f * scene.calm(p)));
     });
-    canvas.fill([&](Vec2 p) { return field.sample(p); });
+    fillFrom(canvas, field);
 }
 
 void layered(Scene& scene) {
@@ -444,7 +460,7 @@ void layered(Scene& scene) {
     const float pixel = 1.f / canvas.unitPx;
     canvas.fill([&](Vec2 p) {
         const float v = height.sample(p) * float(levels);
-        const float level = std::floor(v);
+        const float level = floorOf(v);
         const float gradient = std::abs(height.sample(p + Vec2{pixel, 0}) * float(levels) - v) +
                                std::abs(height.sample(p + Vec2{0, pixel}) * float(levels) - v) + 1e-5f;
         // Blend across the cut over one pixel so the paper edges are smooth.
@@ -468,10 +484,10 @@ void floral(Scene& scene) {
     std::vector<Motif> petals;
     std::vector<float> depth;
     for (int f = 0; f < flowers; ++f) {
-        const Vec2 centre = f == 0
-                                ? Vec2{e.x * scene.rng.range(0.2f, 0.8f), e.y * scene.rng.range(0.42f, 0.75f)}
-                                : Vec2{e.x * scene.rng.range(0.f, 1.f), e.y * scene.rng.range(0.3f, 1.f)};
-        const float size = (f == 0 ? scene.rng.range(0.32f, 0.46f) : scene.rng.range(0.14f, 0.26f)) * e.x;
+        const Vec2 centre =
+            f == 0 ? scene.focus() : Vec2{e.x * scene.rng.range(0.f, 1.f), e.y * scene.rng.range(0.3f, 1.f)};
+        const float size =
+            (f == 0 ? scene.rng.range(0.32f, 0.46f) : scene.rng.range(0.14f, 0.26f)) * scene.shortSide();
         const int count = f == 0 ? 90 : 45;
         const float spin = scene.rng.range(0, kTau);
         for (int i = count - 1; i >= 0; --i) {

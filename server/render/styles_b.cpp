@@ -40,16 +40,16 @@ void cosmic(Scene& scene) {
         return pal.shine(night, mix(pal.tone(0.35f), pal.glow(q.x), q.y), density * 0.95f);
     });
     const std::uint32_t starSeed = ns + 11;
-    const float starCell = 6.f / canvas.unitPx;
+    const float starCell = 6.f / canvas.detailUnitPx();
     canvas.fill([&](Vec2 p) {
         Rgb c = nebula.sample(p);
-        const int sx = int(std::floor(p.x / starCell)), sy = int(std::floor(p.y / starCell));
+        const int sx = int(floorOf(p.x / starCell)), sy = int(floorOf(p.y / starCell));
         const float chance = hashUnit(sx, sy, starSeed);
         if (chance > 0.93f) {
             const Vec2 at{(float(sx) + 0.3f + 0.4f * hashUnit(sx, sy, starSeed + 1)) * starCell,
                           (float(sy) + 0.3f + 0.4f * hashUnit(sx, sy, starSeed + 2)) * starCell};
             const float brightness = std::pow((chance - 0.93f) / 0.07f, 3.f);
-            const float d = length(p - at) * canvas.unitPx;
+            const float d = length(p - at) * canvas.detailUnitPx();
             c = pal.shine(c, pal.glow(0.9f), brightness * std::exp(-d * d * 0.8f));
         }
         const float d = constellation.at(p).distance;
@@ -81,7 +81,7 @@ void watercolor(Scene& scene) {
     for (int i = 0; i < 3; ++i)
         washes.push_back({7,
                           {e.x * scene.rng.range(0.f, 1.f), e.y * scene.rng.range(0.3f, 1.f)},
-                          e.x * scene.rng.range(0.2f, 0.4f),
+                          scene.shortSide() * scene.rng.range(0.2f, 0.4f),
                           scene.rng.range(0, kTau)});
     std::vector<Rgb> pigments;
     for (std::size_t i = 0; i < washes.size(); ++i)
@@ -143,11 +143,11 @@ void hologram(Scene& scene) {
         return fromOklch({light + 0.07f * sheen * calm, chroma * (0.75f + 0.25f * sheen),
                           anchor.h + spread * sheen * calm});
     });
-    const float shift = 3.f / canvas.unitPx;
+    const float shift = 3.f / canvas.detailUnitPx();
     const Rgb line = pal.isNeutral() && !pal.isLightGround() ? pal.glow(0.9f) : pal.tone(0.2f);
     canvas.fill([&](Vec2 p) {
         Rgb c = field.sample(p);
-        const float scan = (int(p.y * canvas.unitPx) % 4 == 0) ? 0.94f : 1.f;
+        const float scan = (int(p.y * canvas.detailUnitPx()) % 4 == 0) ? 0.94f : 1.f;
         // The outline split into its colour channels, as a hologram's misregistered layers.
         const float d = hero.at(p).distance;
         if (std::abs(d) < 0.01f) {
@@ -196,16 +196,15 @@ void digital(Scene& scene) {
              pal.isNeutral() ? 0 : int(scene.rng.range(0.003f, 0.01f) * float(canvas.width)) + 1,
              scene.rng.unit() < 0.3f});
     }
-    const std::vector<Rgb> source = canvas.pixels;
+    // Every band reads the row as it was before any band moved it.
     parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y)
+        std::vector<Rgb> source(std::size_t(canvas.width));
+        for (int y = y0; y < y1; ++y) {
+            std::copy_n(&canvas.at(0, y), canvas.width, source.begin());
             for (const Band& band : bands) {
                 if (y < band.top || y >= band.bottom)
                     continue;
-                auto from = [&](int x) {
-                    return source[std::size_t(y) * canvas.width +
-                                  std::size_t(std::clamp(x, 0, canvas.width - 1))];
-                };
+                auto from = [&](int x) { return source[std::size_t(std::clamp(x, 0, canvas.width - 1))]; };
                 Rgb held{};
                 for (int x = 0; x < canvas.width; ++x) {
                     const int sx = x - band.shift;
@@ -218,6 +217,7 @@ void digital(Scene& scene) {
                     canvas.at(x, y) = c;
                 }
             }
+        }
     });
 }
 
@@ -290,13 +290,14 @@ void grunge(Scene& scene) {
                 ? smoothstep(0.93f, 0.99f, valueNoise({r.x * 2.f, r.y * 260.f}, ns + 2)) * w.scratchable
                 : 0.f;
         c = mix(c, pal.tone(0.95f), scratch * 0.6f);
-        const int px = int(p.x * canvas.unitPx / 3.f), py = int(p.y * canvas.unitPx / 3.f);
+        const int px = int(p.x * canvas.detailUnitPx() / 3.f), py = int(p.y * canvas.detailUnitPx() / 3.f);
         const float speck = hashUnit(px, py, ns + 4);
         if (speck > 0.996f)
             c = c * 0.35f;
         // Sprayed through a stencil: a hard core with an overspray of droplets.
         const float d = stencil.at(p).distance;
-        const float droplets = hashUnit(int(p.x * canvas.unitPx), int(p.y * canvas.unitPx), ns + 5);
+        const float droplets =
+            hashUnit(int(p.x * canvas.detailUnitPx()), int(p.y * canvas.detailUnitPx()), ns + 5);
         const float overspray = smoothstep(0.03f, 0.f, d) * (droplets > 0.8f ? 1.f : 0.f) * 0.8f;
         const float sprayed =
             std::max(coverage(d + 0.002f * (st.y - 0.5f), canvas) * (0.75f + 0.25f * st.x), overspray);
@@ -315,7 +316,7 @@ void woven(Scene& scene) {
     const std::uint32_t ns = scene.noiseSeed;
     const float warpTone = scene.rng.range(0.2f, 0.4f), weftTone = scene.rng.range(0.5f, 0.7f);
     canvas.fill([&](Vec2 p) {
-        const int cx = int(std::floor(p.x / pitch)), cy = int(std::floor(p.y / pitch));
+        const int cx = int(floorOf(p.x / pitch)), cy = int(floorOf(p.y / pitch));
         const float u = p.x / pitch - float(cx), v = p.y / pitch - float(cy);
         const bool warpOnTop = twill ? ((cx + cy) & 3) < 2 : ((cx + cy) & 1) == 0;
         const Vec2 centre{(float(cx) + 0.5f) * pitch, (float(cy) + 0.5f) * pitch};
@@ -327,7 +328,8 @@ void woven(Scene& scene) {
         const float tuck = 0.75f + 0.25f * std::sin(kPi * along);
         const float fibre =
             0.06f *
-            (hashUnit(warpOnTop ? cx : cy, int((warpOnTop ? p.y : p.x) * canvas.unitPx / 2.f), ns) - 0.5f);
+            (hashUnit(warpOnTop ? cx : cy, int((warpOnTop ? p.y : p.x) * canvas.detailUnitPx() / 2.f), ns) -
+             0.5f);
         float t = warpOnTop ? warpTone + 0.08f * hashUnit(cx, 0, ns + 1)
                             : weftTone + 0.08f * hashUnit(cy, 0, ns + 2);
         Rgb c = pal.tone(mixf(0.4f, t, 0.4f + 0.6f * calm));
@@ -360,7 +362,7 @@ void pixelated(Scene& scene) {
         // Ordered dither onto a few palette steps, as an old screen would show it.
         const float threshold = (float(kBayer[by & 3][bx & 3]) + 0.5f) / 16.f - 0.5f;
         const float level =
-            std::clamp(std::floor(t * (kLevels - 1) + 0.5f + threshold * 0.9f), 0.f, float(kLevels - 1));
+            std::clamp(floorOf(t * (kLevels - 1) + 0.5f + threshold * 0.9f), 0.f, float(kLevels - 1));
         return pal.tone(level / (kLevels - 1));
     });
     canvas.fill([&](Vec2 p) { return blocks.at(p); });
@@ -377,7 +379,8 @@ void textual(Scene& scene) {
     const int rowHeight = std::max(2, int(canvas.unitPx * scene.rng.range(0.075f, 0.1f)));
     const int rowStep = std::max(1, rowHeight * 6 / 5);
     Mask text(canvas.width, canvas.height);
-    for (int baseline = int(0.24f * float(canvas.height)) + rowHeight; baseline < canvas.height + rowHeight;
+    const float textTop = mixf(0.24f, 0.02f, scene.landscape);
+    for (int baseline = int(textTop * float(canvas.height)) + rowHeight; baseline < canvas.height + rowHeight;
          baseline += rowStep) {
         const std::string& word = words[std::size_t(scene.rng.below(5))];
         const int advance = std::max(1, textWidth(word + " ", rowHeight));
@@ -467,11 +470,14 @@ void retro(Scene& scene) {
     Canvas& canvas = scene.canvas;
     const Vec2 e = scene.extent();
     const float horizon = e.y * scene.rng.range(0.58f, 0.76f);
-    const float sunRadius = scene.rng.range(0.24f, 0.4f) * e.x;
-    const Motif sun{scene.params.element,
-                    {e.x * scene.rng.range(0.2f, 0.8f), horizon - sunRadius * scene.rng.range(0.2f, 1.1f)},
-                    sunRadius,
-                    0};
+    const float sunRadius =
+        scene.rng.range(0.24f, 0.4f) * scene.shortSide() * mixf(1.f, 0.75f, scene.landscape);
+    const float sunX =
+        scene.rng.range(mixf(0.2f, 0.28f, scene.landscape), mixf(0.8f, 0.45f, scene.landscape));
+    // The sun rises at most until its top is a margin below the frame's top.
+    const float rise =
+        std::min(scene.rng.range(0.2f, 1.1f), (horizon - 0.05f * scene.shortSide()) / sunRadius - 1.f);
+    const Motif sun{scene.params.element, {e.x * sunX, horizon - sunRadius * rise}, sunRadius, 0};
     // Mountains on either side of the sun, their ridges from seeded noise.
     const float ridgeHeight = scene.rng.range(0.04f, 0.2f) * e.y;
     const std::uint32_t ridgeSeed = scene.noiseSeed + 5;
@@ -585,8 +591,9 @@ void pinstripe(Scene& scene) {
         };
         const float outside = stripe(outer, 0.0009f) * (0.35f + 0.65f * scene.calm(p));
         const float inside = stripe(inner, 0.0013f);
-        const Rgb ground = mix(groundLit, groundShade, clamp01(0.5f + dot(p - e * 0.5f, lightDir) / e.y));
-        const Rgb outerInk = int(std::floor(dot(p, outer) / pitch)) % 7 == 0 ? accent : inkOut;
+        const Rgb ground =
+            mix(groundLit, groundShade, clamp01(0.5f + dot(p - e * 0.5f, lightDir) / std::max(e.x, e.y)));
+        const Rgb outerInk = int(floorOf(dot(p, outer) / pitch)) % 7 == 0 ? accent : inkOut;
         const Rgb a = mix(ground, outerInk, outside), b = mix(ground * 1.2f, inkIn, inside);
         return mix(a, b, in);
     });
@@ -601,7 +608,7 @@ void liquid(Scene& scene) {
     for (int i = 0; i < 8; ++i)
         drops.push_back({0,
                          {e.x * scene.rng.range(0.f, 1.f), e.y * scene.rng.range(0.32f, 1.f)},
-                         e.x * scene.rng.range(0.04f, 0.14f),
+                         scene.shortSide() * scene.rng.range(0.04f, 0.14f),
                          0});
     // The distance field is smooth, so a half-resolution copy keeps edges crisp when sampled.
     const auto field = makeField<float>(canvas, 2, [&](Vec2 p) {

@@ -95,8 +95,8 @@ const std::array<const char*, 7>* blockGlyph(char c) {
 void plot(Mask& mask, int x, int y, float value) {
     if (x < 0 || y < 0 || x >= mask.width || y >= mask.height)
         return;
-    float& a = mask.alpha[std::size_t(y) * mask.width + x];
-    a = std::max(a, value);
+    std::uint8_t& a = mask.alpha[std::size_t(y) * mask.width + x];
+    a = std::max(a, std::uint8_t(std::clamp(value, 0.f, 1.f) * 255.f + 0.5f));
 }
 
 int blockAdvance(int capHeight) {

@@ -2,16 +2,19 @@
 // through FreeType when the font is installed, and drawn block letters otherwise.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
 namespace orvanel::render {
 
+// Coverage in 8-bit steps, as the font rasteriser gives it (a quarter of the memory of floats on an 8K
+// frame).
 struct Mask {
-    Mask(int w, int h) : width(w), height(h), alpha(std::size_t(w) * h, 0.f) {}
+    Mask(int w, int h) : width(w), height(h), alpha(std::size_t(w) * h, 0) {}
     int width, height;
-    std::vector<float> alpha;
-    float at(int x, int y) const { return alpha[std::size_t(y) * width + x]; }
+    std::vector<std::uint8_t> alpha;
+    float at(int x, int y) const { return float(alpha[std::size_t(y) * width + x]) * (1.f / 255.f); }
 };
 
 // Draws text with the left end of its baseline at (x, baseline), capitals about capHeight pixels tall.

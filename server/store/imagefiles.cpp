@@ -51,9 +51,37 @@ void syncDirectory(const std::filesystem::path& directory) {
         fail("fsync", directory);
 }
 
+// Writes the file under a temporary name unique to this call, so concurrent writers of one name do
+// not collide ("<name>.<random>.part"), then renames it into place. The folder may have been deleted while
+// the server runs (with shared images it is only a cache), so it is made again when missing.
+void writeFile(const std::filesystem::path& directory, const std::string& fileName, std::string_view bytes) {
+    std::filesystem::create_directories(directory);
+    const auto temporary = directory / (fileName + "." + randomHexId() + ".part");
+    try {
+        writeAllAndSync(temporary, bytes);
+        std::filesystem::rename(temporary, directory / fileName);
+    } catch (...) {
+        std::error_code ignored; // the write's own error is the one to report
+        std::filesystem::remove(temporary, ignored);
+        throw;
+    }
+    syncDirectory(directory);
+}
+
+// "<stored name>.<random>.part", as writeFile names its temporary files (or "<stored name>.part").
+bool isPartialName(std::string_view name) {
+    if (!name.ends_with(".part"))
+        return false;
+    name.remove_suffix(5);
+    const auto dot = name.rfind('.');
+    return ImageFiles::isStoredName(name) ||
+           (dot != std::string_view::npos && ImageFiles::isStoredName(name.substr(0, dot)));
+}
+
 } // namespace
 
-ImageFiles::ImageFiles(std::filesystem::path directory) : directory_(std::move(directory)) {
+ImageFiles::ImageFiles(std::filesystem::path directory, SharedImages* shared)
+    : directory_(std::move(directory)), shared_(shared) {
     std::filesystem::create_directories(directory_);
 }
 
@@ -70,16 +98,9 @@ bool ImageFiles::isStoredName(std::string_view fileName) {
 
 std::string ImageFiles::save(std::string_view bytes, const std::string& extension) {
     const std::string fileName = randomHexId() + "." + extension;
-    const auto temporary = directory_ / (fileName + ".part");
-    try {
-        writeAllAndSync(temporary, bytes);
-        std::filesystem::rename(temporary, directory_ / fileName);
-    } catch (...) {
-        std::error_code ignored; // the write's own error is the one to report
-        std::filesystem::remove(temporary, ignored);
-        throw;
-    }
-    syncDirectory(directory_);
+    if (shared_)
+        shared_->put(contentHash(bytes), bytes);
+    writeFile(directory_, fileName, bytes);
     return fileName;
 }
 
@@ -92,7 +113,10 @@ void ImageFiles::remove(const std::string& fileName) {
 std::optional<ImageFiles::Opened> ImageFiles::open(const std::string& fileName) const {
     if (!isStoredName(fileName))
         return std::nullopt;
-    const int fd = ::open((directory_ / fileName).c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open((directory_ / fileName).c_str(), O_RDONLY | O_CLOEXEC);
+    // A miss in this node's cache: read() fetches the shared bytes and keeps them here.
+    if (fd < 0 && shared_ && read(fileName))
+        fd = ::open((directory_ / fileName).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return std::nullopt;
     struct stat status {};
@@ -113,7 +137,7 @@ int ImageFiles::removeOrphans(const std::set<std::string>& referenced,
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(directory_, error)) {
         const auto name = entry.path().filename().string();
-        const bool partial = name.ends_with(".part") && isStoredName(name.substr(0, name.size() - 5));
+        const bool partial = isPartialName(name);
         if (!partial && (!isStoredName(name) || referenced.contains(name)))
             continue;
         std::error_code fileError;
@@ -132,9 +156,19 @@ std::optional<std::string> ImageFiles::read(const std::string& fileName) const {
     if (!isStoredName(fileName))
         return std::nullopt;
     std::ifstream file(directory_ / fileName, std::ios::binary);
-    if (!file)
+    if (file)
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    if (!shared_)
         return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(file), {});
+    auto bytes = shared_->get(fileName);
+    if (bytes) {
+        try {
+            writeFile(directory_, fileName, *bytes);
+        } catch (const std::exception&) {
+            // A cache that cannot be filled (a full disk) only costs the next request another fetch.
+        }
+    }
+    return bytes;
 }
 
 std::string contentHash(std::string_view bytes) {

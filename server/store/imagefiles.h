@@ -1,8 +1,11 @@
 // The image store: one file per wallpaper under a generated name, written whole before it is
-// acknowledged.
+// acknowledged. With shared images (several nodes on one database) the folder is only this node's
+// cache: saving puts the bytes in the shared store as well, and a name missing here is fetched from
+// there and kept.
 #pragma once
 
 #include "http/message.h"
+#include "store/store.h"
 
 #include <chrono>
 #include <filesystem>
@@ -16,14 +19,16 @@ namespace orvanel::server {
 
 class ImageFiles {
   public:
-    explicit ImageFiles(std::filesystem::path directory); // creates the directory
+    // Creates the directory. `shared`, when given, must outlive this object.
+    explicit ImageFiles(std::filesystem::path directory, SharedImages* shared = nullptr);
 
     // Writes the bytes under a new name "<32 hex digits>.<extension>" (temporary file, fsync, rename,
     // fsync of the directory) and returns the name. Throws std::runtime_error on I/O errors.
     std::string save(std::string_view bytes, const std::string& extension);
-    // Removes the file if it is there; failures are logged, not thrown.
+    // Removes this node's copy of a file (its bytes turned out to be stored under another name, or
+    // its wallpaper was deleted); failures are logged, not thrown.
     void remove(const std::string& fileName);
-    // The file's bytes, or none when the name is not one this store makes or no such file exists.
+    // The file's bytes, or none when the name is not one this store makes or no such image exists.
     std::optional<std::string> read(const std::string& fileName) const;
 
     struct Opened {
@@ -44,6 +49,7 @@ class ImageFiles {
 
   private:
     std::filesystem::path directory_;
+    SharedImages* shared_;
 };
 
 // SHA-256 of the bytes as 64 lower-case hex digits.

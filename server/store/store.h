@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace orvanel::server {
@@ -39,6 +41,10 @@ struct NewWallpaper {
 
 enum class JobStatus { queued, processing, succeeded, failed };
 const char* toString(JobStatus status);
+JobStatus jobStatusFrom(const std::string& text); // throws on an unknown text
+
+// The error of a job that failed because its worker died too often.
+inline constexpr const char* kInterruptedTooOften = "Generation was interrupted too many times.";
 
 struct Job {
     std::string id;
@@ -49,6 +55,32 @@ struct Job {
     std::string error;
     std::optional<std::string> imageFile; // set when succeeded
     std::int64_t createdAtMs = 0;
+};
+
+// Image bytes kept where every node sharing the store can read them. ImageFiles puts each saved
+// picture here and fills its local folder from here on a miss.
+class SharedImages {
+  public:
+    virtual ~SharedImages() = default;
+    // Stores the bytes under their content hash; nothing happens when they are there already.
+    virtual void put(const std::string& contentHash, std::string_view bytes) = 0;
+    // The bytes of the wallpaper stored under this file name, or none.
+    virtual std::optional<std::string> get(const std::string& fileName) = 0;
+};
+
+// What processes sharing the store changed, reported on a store thread.
+struct StoreEvents {
+    // The feed, the popular order or a vote count may differ; also sent after a lost connection to
+    // the database came back, when changes may have been missed.
+    std::function<void()> communityChanged;
+    std::function<void()> jobQueued;
+};
+
+// The database connections a store holds, for /metrics.
+struct PoolStats {
+    int size = 0;            // connections open
+    int inUse = 0;           // of those, lent out now
+    std::uint64_t waits = 0; // times a caller found every connection busy and waited
 };
 
 class Store {
@@ -66,6 +98,8 @@ class Store {
     // Counts the voter's vote once; the wallpaper's count after it, or none when no published
     // wallpaper has that file name.
     virtual std::optional<std::int64_t> upvote(const std::string& fileName, const std::string& voter) = 0;
+    // The wallpaper stored under this file name, published or private.
+    virtual std::optional<Wallpaper> wallpaper(const std::string& fileName) = 0;
 
     // client: who asked (an address), for the per-client job cap.
     virtual Job addJob(const std::string& prompt, const Design& design, std::int64_t nowMs,
@@ -76,21 +110,33 @@ class Store {
     // 1 for the job claimed next; none unless the job is queued.
     virtual std::optional<std::int64_t> queuePosition(const std::string& id) = 0;
     virtual std::int64_t queuedCount() = 0;
-    // Marks the oldest queued job processing and returns it.
-    virtual std::optional<Job> claimJob() = 0;
+    // Marks the oldest queued job processing, held until leaseUntilMs, and returns it. Callers that
+    // claim at the same time get different jobs.
+    virtual std::optional<Job> claimJob(std::int64_t leaseUntilMs) = 0;
+    // Extends the lease of a job in hand; false when the job is no longer processing.
+    virtual bool renewLease(const std::string& id, std::int64_t leaseUntilMs) = 0;
     // Stores the job's wallpaper (private) and marks the job succeeded, in one transaction. Returns
     // the wallpaper the job now points at (an older one when the picture already existed).
     virtual Wallpaper completeJob(const std::string& id, const NewWallpaper& wallpaper) = 0;
     virtual void failJob(const std::string& id, const std::string& error) = 0;
-    // After a crash: jobs left processing go back to the queue with one attempt more, or fail when
-    // they have used up maxAttempts. Returns how many were queued again.
-    virtual int requeueInterrupted(int maxAttempts) = 0;
+    // Jobs left processing by a worker that died (their lease ended before nowMs) go back to the
+    // queue with one attempt more, or fail when they have used up maxAttempts. Returns how many were
+    // queued again.
+    virtual int requeueInterrupted(int maxAttempts, std::int64_t nowMs) = 0;
 
     // Every image file a wallpaper row names (and so every file a job may point at).
     virtual std::vector<std::string> imageFileNames() = 0;
     // Deletes finished jobs made before the time, then private wallpapers made before it that no job
     // points at any more, in one transaction; returns the deleted wallpapers' file names.
     virtual std::vector<std::string> purgePrivateBefore(std::int64_t beforeMs) = 0;
+
+    // Where image bytes are shared with other processes; none when the local folder is the only copy.
+    virtual SharedImages* sharedImages() { return nullptr; }
+    // Reports changes made by any process sharing the store (this one included) from now on, until
+    // subscribed again (empty events: no more reports). A store that only this process uses reports
+    // nothing: local changes are known locally.
+    virtual void subscribe(StoreEvents) {}
+    virtual std::optional<PoolStats> poolStats() { return std::nullopt; }
 };
 
 } // namespace orvanel::server

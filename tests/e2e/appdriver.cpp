@@ -98,7 +98,7 @@ QPointF sceneCentre(const QQuickItem* item) {
 }
 } // namespace
 
-bool AppSession::tap(const QString& objectName) {
+bool AppSession::tap(const QString& objectName, Qt::MouseButton button) {
     // A tap during a transition lands where the item was; wait (up to 3 s) until it holds still.
     QQuickItem* target = item(objectName);
     for (int wait = 0; target && wait < 60; ++wait) {
@@ -110,7 +110,7 @@ bool AppSession::tap(const QString& objectName) {
     }
     if (!target)
         return false;
-    QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, sceneCentre(target).toPoint());
+    QTest::mouseClick(window(), button, Qt::NoModifier, sceneCentre(target).toPoint());
     return true;
 }
 

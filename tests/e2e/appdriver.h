@@ -43,7 +43,7 @@ class AppSession {
     QQuickItem* item(const QString& objectName) const;
     bool isShown(const QString& objectName) const { return item(objectName) != nullptr; }
     // Taps the centre of a visible item once it holds still; false when there is none.
-    bool tap(const QString& objectName);
+    bool tap(const QString& objectName, Qt::MouseButton button = Qt::LeftButton);
     // Runs the app until condition holds, moving virtual time on by 100 ms per turn; false after
     // maxVirtualMs.
     bool runUntil(const std::function<bool()>& condition, qint64 maxVirtualMs = 120'000);

@@ -73,6 +73,17 @@ void firstStart(Tour& tour, AppSession& app) {
     tour.shoot("feed-saved");
     app.runFor(3000);
     app.settle(600);
+    // A right click on the wallpaper in view opens its context menu.
+    app.tap("wallpaperMenuArea", Qt::RightButton);
+    tour.require(app.runUntil([&] { return app.isShown("setAsDesktopWallpaper"); }, 5'000),
+                 "no context menu");
+    app.settle(600);
+    tour.shoot("context-menu");
+    app.tap("copyImageAddress");
+    tour.require(app.runUntil([&] { return app.isShown("wallpaperActionsToast"); }, 5'000),
+                 "no copied toast");
+    app.runFor(3000);
+    app.settle(600);
 
     app.tap("infoButton");
     app.settle(900);

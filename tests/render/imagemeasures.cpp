@@ -213,4 +213,39 @@ std::vector<double> styleFeatures(const Pixels& image) {
     };
 }
 
+Region largestRegion(const Pixels& image, double low, double high) {
+    const std::vector<double> luma = lumaPlane(image);
+    std::vector<char> seen(luma.size(), 0);
+    Region best;
+    std::vector<std::size_t> stack;
+    for (std::size_t start = 0; start < luma.size(); ++start) {
+        if (seen[start] || luma[start] < low || luma[start] > high)
+            continue;
+        Region region{image.width, image.height, -1, -1, 0};
+        seen[start] = 1;
+        stack.push_back(start);
+        while (!stack.empty()) {
+            const std::size_t i = stack.back();
+            stack.pop_back();
+            const int x = int(i % std::size_t(image.width)), y = int(i / std::size_t(image.width));
+            region.left = std::min(region.left, x), region.right = std::max(region.right, x);
+            region.top = std::min(region.top, y), region.bottom = std::max(region.bottom, y);
+            ++region.pixels;
+            const std::pair<int, int> steps[] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
+            for (const auto& [nx, ny] : steps) {
+                if (nx < 0 || ny < 0 || nx >= image.width || ny >= image.height)
+                    continue;
+                const std::size_t j = std::size_t(ny) * std::size_t(image.width) + std::size_t(nx);
+                if (!seen[j] && luma[j] >= low && luma[j] <= high) {
+                    seen[j] = 1;
+                    stack.push_back(j);
+                }
+            }
+        }
+        if (region.pixels > best.pixels)
+            best = region;
+    }
+    return best;
+}
+
 } // namespace orvanel::render::test

@@ -34,6 +34,13 @@ double bandingShare(const Pixels& image);
 // 64-bit difference hash of a 9 x 8 box-averaged luma thumbnail.
 std::uint64_t differenceHash(const Pixels& image);
 
+// The bounding box of the largest 4-connected set of pixels whose luma (0..255) lies in [low, high].
+struct Region {
+    int left = 0, top = 0, right = -1, bottom = -1; // inclusive; right < left when nothing matched
+    long pixels = 0;
+};
+Region largestRegion(const Pixels& image, double low, double high);
+
 // Features that tell styles apart independently of their color.
 std::vector<double> styleFeatures(const Pixels& image);
 

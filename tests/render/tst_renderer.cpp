@@ -26,10 +26,15 @@ TEST(Renderer, RefusesChoicesAndSizesOutOfRange) {
         const char* what;
         WallpaperParams params;
     } cases[] = {
-        {"style -1", {-1, 0, 0, 1, 16, 16}},   {"style 30", {kStyles, 0, 0, 1, 16, 16}},
-        {"color 16", {0, 16, 0, 1, 16, 16}},   {"element 41", {0, 0, 41, 1, 16, 16}},
-        {"element -1", {0, 0, -1, 1, 16, 16}}, {"width 0", {0, 0, 0, 1, 0, 16}},
-        {"height -5", {0, 0, 0, 1, 16, -5}},   {"width 4097", {0, 0, 0, 1, kMaxDimension + 1, 16}},
+        {"style -1", {-1, 0, 0, 1, 16, 16}},
+        {"style 30", {kStyles, 0, 0, 1, 16, 16}},
+        {"color 16", {0, 16, 0, 1, 16, 16}},
+        {"element 41", {0, 0, 41, 1, 16, 16}},
+        {"element -1", {0, 0, -1, 1, 16, 16}},
+        {"width 0", {0, 0, 0, 1, 0, 16}},
+        {"height -5", {0, 0, 0, 1, 16, -5}},
+        {"width 7681", {0, 0, 0, 1, kMaxDimension + 1, 16}},
+        {"7680 x 7680, more pixels than 8K", {0, 0, 0, 1, kMaxDimension, kMaxDimension}},
     };
     EXPECT_NO_THROW(render(valid));
     for (const auto& c : cases)
@@ -144,7 +149,8 @@ TEST_F(RenderCommands, RejectBadArgumentsWithUsageStatus) {
         {"--style", "Bokeh", "--color", "Teal", "--element", "Hearts"},
         {"--style", "Bokeh", "--color", "Teal", "--element", "Hearts", "--seed", "-1", "-o", out},
         {"--style", "Bokeh", "--color", "Teal", "--element", "Hearts", "--seed", "12x", "-o", out},
-        {"--style", "Bokeh", "--color", "Teal", "--element", "Hearts", "--size", "5000x10", "-o", out},
+        {"--style", "Bokeh", "--color", "Teal", "--element", "Hearts", "--size", "7681x10", "-o", out},
+        {"--style", "Bokeh", "--color", "Teal", "--element", "Hearts", "--size", "7680x7680", "-o", out},
         {"--style", "Bokeh", "--color", "Teal", "--element", "Hearts", "--size", "0x10", "-o", out},
         {"--style", "Bokeh", "--color", "Teal", "--element", "Hearts", "--size", "10", "-o", out},
         {"--style", "Bokeh", "--color", "Teal", "--element", "Hearts", "--frobnicate", "1", "-o", out},

@@ -18,55 +18,14 @@ namespace {
 
 using nlohmann::json;
 
-// orvanel-server started with the given flags, stdout to a log file; killed at scope end if still up.
-class ServerProcess {
-  public:
-    ServerProcess(const std::filesystem::path& dataDir, const std::filesystem::path& log) {
-        pid_ = fork();
-        if (pid_ == 0) {
-            const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(fd, STDOUT_FILENO);
-            execl(ORVANEL_SERVER_PATH, ORVANEL_SERVER_PATH, "--listen", "127.0.0.1:0", "--data",
-                  dataDir.c_str(), "--trusted-proxy", "127.0.0.1", "--workers", "1",
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        // Start-up takes well under a second; the bound is for a loaded machine running sanitizers.
-        const std::string ready = "listening on 127.0.0.1:";
-        for (int i = 0; i < 600 && port_ == 0; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            std::ifstream in(log);
-            const std::string text((std::istreambuf_iterator<char>(in)), {});
-            if (const auto at = text.find(ready);
-                at != std::string::npos && text.find('\n', at) != std::string::npos)
-                port_ = static_cast<unsigned short>(std::stoi(text.substr(at + ready.size())));
-        }
-        if (port_ == 0)
-            ADD_FAILURE() << "orvanel-server did not get ready";
-    }
-    ~ServerProcess() {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    unsigned short port() const { return port_; }
-    // Sends the signal and returns the exit status (or 128 + the signal that ended it).
-    int stopWith(int signal) {
-        kill(pid_, signal);
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-
-  private:
-    pid_t pid_ = -1;
-    unsigned short port_ = 0;
-};
+using test::ServerProcess;
 
 std::string fileName(const std::string& url) {
     return url.substr(url.rfind('/') + 1);
+}
+
+std::vector<std::string> flags(const std::filesystem::path& data) {
+    return {"--data", data.string(), "--trusted-proxy", "127.0.0.1", "--workers", "1"};
 }
 
 struct Acknowledged {
@@ -82,7 +41,7 @@ TEST(Crash, AcknowledgedVotesAndUploadsSurviveKillNine) {
     const auto data = dir.path() / "data";
     Acknowledged acknowledged;
     {
-        ServerProcess server(data, log);
+        ServerProcess server(flags(data), log);
         ASSERT_NE(server.port(), 0);
         std::vector<std::string> targets;
         for (int i = 0; i < 3; ++i) {
@@ -151,7 +110,7 @@ TEST(Crash, AcknowledgedVotesAndUploadsSurviveKillNine) {
     ASSERT_GE(acknowledged.voteCount, 60);
     ASSERT_GE(acknowledged.uploads.size(), 12u);
 
-    ServerProcess restarted(data, log);
+    ServerProcess restarted(flags(data), log);
     ASSERT_NE(restarted.port(), 0);
     std::map<std::string, std::int64_t> stored;
     for (const auto& item : json::parse(test::request(restarted.port(), "GET", "/api/images").body))

@@ -1,4 +1,5 @@
 // The endpoints over real HTTP on a loopback port the system picks, with a fake renderer.
+#include "store/sqlite/sqlitestore.h"
 #include "testsupport.h"
 
 #include <boost/asio.hpp>
@@ -472,13 +473,14 @@ TEST(HttpStart, LeftoversOfFailedSavesAreSweptAndReferencedImagesKept) {
     const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(2);
     const auto jpeg = test::makeJpeg(16, 16, 3);
     std::string kept;
-    const std::string orphan = std::string(32, 'a') + ".jpg", partial = std::string(32, 'b') + ".jpg.part";
+    const std::string orphan = std::string(32, 'a') + ".jpg", partial = std::string(32, 'b') + ".jpg.part",
+                      randomPartial = std::string(32, 'c') + ".png." + std::string(32, 'd') + ".part";
     RunningServer server({}, [&](const std::filesystem::path& data) {
         SqliteStore store(data / "orvanel.db");
         ImageFiles images(data / "images");
         kept = images.save(jpeg, "jpg");
         store.addWallpaper(NewWallpaper{kept, contentHash(jpeg), "Upload", 1000, std::nullopt, true, 0});
-        for (const auto& name : {kept, orphan, partial}) {
+        for (const auto& name : {kept, orphan, partial, randomPartial}) {
             std::ofstream(data / "images" / name, std::ios::app).flush();
             std::filesystem::last_write_time(data / "images" / name, old);
         }
@@ -487,6 +489,7 @@ TEST(HttpStart, LeftoversOfFailedSavesAreSweptAndReferencedImagesKept) {
     EXPECT_TRUE(std::filesystem::exists(server.dataDir() / "images" / kept));
     EXPECT_FALSE(std::filesystem::exists(server.dataDir() / "images" / orphan));
     EXPECT_FALSE(std::filesystem::exists(server.dataDir() / "images" / partial));
+    EXPECT_FALSE(std::filesystem::exists(server.dataDir() / "images" / randomPartial));
     EXPECT_EQ(server.get("/images/" + kept).body, jpeg);
 }
 

@@ -87,7 +87,7 @@ TEST_F(QueueTest, PositionsAndDelaysFollowTheQueueAndAFullQueueRefuses) {
 TEST_F(QueueTest, OneClientCannotTakeMoreThanItsShareOfTheQueue) {
     renderer.hold();
     auto queue = std::make_unique<GenerationQueue>(
-        store, images, renderer, 1, 10, [] { return 1000; }, 2);
+        store, images, renderer, 1, 10, [] { return 1000; }, QueueLimits{.perClient = 2});
     queue->start();
     const auto first = queue->submit("one", "192.0.2.1");
     ASSERT_TRUE(first.queued);

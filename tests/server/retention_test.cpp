@@ -23,7 +23,7 @@ class RetentionTest : public ::testing::Test {
     // A finished generation job at the current virtual time, and its private wallpaper's file.
     std::pair<std::string, std::string> generated(const std::string& picture) {
         const auto job = store.addJob("prompt", Design{}, now, "client");
-        store.claimJob();
+        store.claimJob(now + 1000);
         const auto file = images.save(picture, "jpg");
         store.completeJob(job.id, NewWallpaper{file, contentHash(picture), "name", now, Design{}, false, 0});
         return {job.id, file};

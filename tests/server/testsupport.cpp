@@ -7,10 +7,17 @@
 #include <boost/beast/http.hpp>
 #include <cstdio> // jpeglib.h needs FILE declared before it
 #include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <gtest/gtest.h>
 #include <jpeglib.h>
 #include <png.h>
+#include <signal.h>
 #include <stdexcept>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <turbojpeg.h>
+#include <unistd.h>
 #include <zlib.h>
 
 namespace orvanel::server::test {
@@ -19,6 +26,57 @@ namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace http = beast::http;
 using tcp = asio::ip::tcp;
+
+ServerProcess::ServerProcess(const std::vector<std::string>& flags, const std::filesystem::path& log) {
+    std::vector<std::string> words = {ORVANEL_SERVER_PATH, "--listen", "127.0.0.1:0"};
+    words.insert(words.end(), flags.begin(), flags.end());
+    std::vector<char*> argv;
+    for (auto& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    // Emptied before the child starts, so a ready line of an earlier process in the same log is gone.
+    std::ofstream(log, std::ios::trunc).close();
+    pid_ = fork();
+    if (pid_ == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL); // a test that dies leaves no server behind
+        const int fd = ::open(log.c_str(), O_WRONLY | O_APPEND, 0644);
+        dup2(fd, STDOUT_FILENO);
+        dup2(fd, STDERR_FILENO);
+        execv(ORVANEL_SERVER_PATH, argv.data());
+        _exit(127);
+    }
+    // Start-up takes well under a second; the bound is for a loaded machine running sanitizers.
+    const std::string ready = "listening on 127.0.0.1:";
+    eventually([&] {
+        const auto text = readFile(log);
+        if (const auto at = text.find(ready);
+            at != std::string::npos && text.find('\n', at) != std::string::npos)
+            port_ = static_cast<unsigned short>(std::stoi(text.substr(at + ready.size())));
+        return port_ != 0;
+    });
+    if (port_ == 0)
+        ADD_FAILURE() << "orvanel-server did not get ready:\n" << readFile(log);
+}
+
+ServerProcess::~ServerProcess() {
+    if (pid_ > 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+}
+
+int ServerProcess::stopWith(int signal) {
+    kill(pid_, signal);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 TempDir::TempDir() : path_(std::filesystem::temp_directory_path() / ("orvanel-test-" + randomHexId())) {
     std::filesystem::create_directories(path_);
@@ -29,9 +87,11 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path_, ec);
 }
 
-std::vector<std::uint8_t> FakeRenderer::render(int, int, int, std::uint64_t seed, int, int) {
+std::vector<std::uint8_t> FakeRenderer::render(int, int, int, std::uint64_t seed, int width, int height) {
     {
         std::unique_lock lock(mutex_);
+        sizes_.emplace_back(width, height);
+        entered_.notify_all();
         released_.wait(lock, [this] { return !held_; });
         ++renders_;
     }
@@ -62,6 +122,16 @@ void FakeRenderer::release() {
         held_ = false;
     }
     released_.notify_all();
+}
+
+void FakeRenderer::waitUntilCalled(std::size_t times) {
+    std::unique_lock lock(mutex_);
+    entered_.wait(lock, [&] { return sizes_.size() >= times; });
+}
+
+std::vector<std::pair<int, int>> FakeRenderer::sizes() const {
+    std::lock_guard lock(mutex_);
+    return sizes_;
 }
 
 int FakeRenderer::renders() const {

@@ -19,6 +19,19 @@
 
 namespace orvanel::server::test {
 
+// Polls the condition until it holds (true) or the bound passes (false). The bound is for a machine
+// busy with other work; a condition that holds returns at once.
+template <class Condition>
+bool eventually(Condition condition, std::chrono::milliseconds bound = std::chrono::seconds(30)) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
 class TempDir {
   public:
     TempDir();
@@ -38,6 +51,10 @@ class FakeRenderer final : public Renderer {
     void hold();
     void release();
     int renders() const;
+    // Blocks until render() has been called this often in all, held or not.
+    void waitUntilCalled(std::size_t times);
+    // The width and height of every render() so far.
+    std::vector<std::pair<int, int>> sizes() const;
     // Every render() from now on throws.
     void failAll() { failing_ = true; }
 
@@ -46,6 +63,8 @@ class FakeRenderer final : public Renderer {
     std::condition_variable released_;
     bool held_ = false;
     int renders_ = 0;
+    std::vector<std::pair<int, int>> sizes_;
+    std::condition_variable entered_;
     std::atomic<bool> failing_{false};
 };
 
@@ -87,6 +106,27 @@ std::string rawExchange(unsigned short port, const std::string& bytes,
 // The exact multipart body the app sends.
 std::string appUploadBody(const std::string& boundary, const std::string& image);
 
+// orvanel-server run as a process on 127.0.0.1 with port 0 and the given flags, stdout and stderr to
+// a log file; killed at scope end if still up.
+class ServerProcess {
+  public:
+    // Waits (bounded) for the ready line; a test fails when it does not come.
+    ServerProcess(const std::vector<std::string>& flags, const std::filesystem::path& log);
+    ~ServerProcess();
+    ServerProcess(const ServerProcess&) = delete;
+    ServerProcess& operator=(const ServerProcess&) = delete;
+    unsigned short port() const { return port_; }
+    // Sends the signal and returns the exit status (or 128 + the signal that ended it).
+    int stopWith(int signal);
+
+  private:
+    int pid_ = -1;
+    unsigned short port_ = 0;
+};
+
+// The whole file, or empty when there is none.
+std::string readFile(const std::filesystem::path& path);
+
 // ServerApp on 127.0.0.1 with port 0 in a temporary directory, running on its own thread.
 class RunningServer {
   public:
@@ -98,6 +138,7 @@ class RunningServer {
     const std::string& publicUrl() const { return app_->publicUrl(); }
     const std::filesystem::path& dataDir() const { return data_.path(); }
     FakeRenderer& renderer() { return *renderer_; }
+    const ServerApp& app() const { return *app_; }
 
     HttpReply get(const std::string& target, const std::map<std::string, std::string>& headers = {}) const {
         return request(port(), "GET", target, {}, headers);

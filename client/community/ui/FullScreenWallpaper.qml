@@ -5,6 +5,7 @@ import QtQuick.Controls
 import Orvanel.Components
 import Orvanel.Generation
 import Orvanel.Community
+import Orvanel.Device
 
 Rectangle {
     id: view
@@ -48,6 +49,10 @@ Rectangle {
         asynchronous: true
         opacity: status === Image.Ready ? 1 : 0
         Behavior on opacity { NumberAnimation { duration: 250 } }
+    }
+
+    WallpaperMenu {
+        address: image.status === Image.Ready ? view.url : ""
     }
 
     Item {

@@ -3,6 +3,7 @@
 import QtQuick
 import QtQuick.Controls
 import Orvanel.Components
+import Orvanel.Device
 
 Rectangle {
     id: cell
@@ -53,6 +54,10 @@ Rectangle {
                 opacity: thumbnail.status === Image.Error ? 1 : 0
                 visible: opacity > 0
                 Behavior on opacity { NumberAnimation { duration: 200 } }
+            }
+
+            WallpaperMenu {
+                address: thumbnail.status === Image.Ready ? cell.url : ""
             }
 
             TapHandler {

@@ -5,6 +5,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Window
 import Orvanel.Community
+import Orvanel.Device
 
 Item {
     id: page
@@ -55,6 +56,11 @@ Item {
         asynchronous: true
         opacity: page.loaded ? 1 : 0
         Behavior on opacity { NumberAnimation { duration: 250 } }
+    }
+
+    WallpaperMenu {
+        objectName: "wallpaperMenuArea"
+        address: page.loaded ? page.url : ""
     }
 
     Column {

@@ -1,6 +1,7 @@
 #include "popular.h"
 
 #include "backend/backend.h"
+#include "backend/blockingread.h"
 #include "backend/httptransfer.h"
 #include "limits/limits.h"
 
@@ -37,6 +38,15 @@ bool reportFailedAnswer(const HttpResult& result) {
     return false;
 }
 
+// Reads the image and hands it to the library; resumes once the read is over, since the library part
+// only logs. Bound to no screen: a save goes on when the gallery closes.
+QCoro::Task<void> readAndSave(PhotoAlbumSaver saver, QString url) {
+    const std::optional<LibraryImage> image =
+        co_await QtConcurrent::run(&blockingReadPool(), PhotoAlbumSaver::readImage, url);
+    if (image)
+        saver.saveImage(*image);
+}
+
 } // namespace
 
 QList<ImageData> unseenImages(const QList<ImageData>& shown, const QList<ImageData>& page) {
@@ -55,10 +65,6 @@ QList<ImageData> unseenImages(const QList<ImageData>& shown, const QList<ImageDa
 }
 
 Popular::Popular(QObject* parent) : QObject(parent) {}
-
-Popular::~Popular() {
-    lifetime_.cancel();
-}
 
 QVariant Popular::selectedImage() const {
     if (!selectedImage_)
@@ -89,14 +95,12 @@ void Popular::loadPopularPage() {
         return;
     }
     setIsLoading(true);
-    fetchPage(address);
+    // An answer that arrives after the gallery closed is dropped with it.
+    QCoro::connect(exchange(makeRequest(address), "GET", {}, limits::kRequestTimeout), this,
+                   [this](const HttpResult& result) { takePage(result); });
 }
 
-QCoro::Task<void> Popular::fetchPage(QUrl address) {
-    const CancelToken lifetime = lifetime_;
-    const HttpResult result = co_await exchange(QNetworkRequest(address), "GET", {}, limits::kRequestTimeout);
-    if (lifetime.isCancelled())
-        co_return;
+void Popular::takePage(const HttpResult& result) {
     if (!reportFailedAnswer(result)) {
         const ImageListDecode decoded = decodeImageList(result.body);
         if (decoded.images)
@@ -141,21 +145,13 @@ void Popular::closeSelectedImage() {
 }
 
 void Popular::saveSelectedImage() {
-    if (selectedImage_)
-        fetchAndSave(selectedImage_->url);
-}
-
-QCoro::Task<void> Popular::fetchAndSave(QString url) {
-    const CancelToken lifetime = lifetime_;
-    const PhotoAlbumSaver saver = saver_;
-    // The confirmation waits for the read, not for the library: that part only logs.
-    const std::optional<LibraryImage> image = co_await QtConcurrent::run(PhotoAlbumSaver::readImage, url);
-    if (image)
-        saver.saveImage(*image);
-    if (lifetime.isCancelled())
-        co_return;
-    haptic_.notificationOccurred(FeedbackGenerator::Notification::success);
-    setShowDownloadAlert(true);
+    if (!selectedImage_)
+        return;
+    // The confirmation waits for the read, not for the library; a closed gallery shows none.
+    QCoro::connect(readAndSave(saver_, selectedImage_->url), this, [this] {
+        haptic_.notificationOccurred(FeedbackGenerator::Notification::success);
+        setShowDownloadAlert(true);
+    });
 }
 
 } // namespace orvanel

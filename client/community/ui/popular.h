@@ -3,15 +3,14 @@
 // Every gallery starts afresh at page 1; all of it lives on the main thread.
 #pragma once
 
+#include "backend/httptransfer.h"
 #include "community/imagelistmodel.h"
 #include "device/photoalbumsaver.h"
 #include "platform/feedbackgenerator.h"
-#include "scheduler/scheduler.h"
 
 #include <QObject>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
-#include <qcoro/qcorotask.h>
 
 namespace orvanel {
 
@@ -32,7 +31,6 @@ class Popular : public QObject {
 
   public:
     explicit Popular(QObject* parent = nullptr);
-    ~Popular() override;
 
     ImageListModel* popularImages() { return &popularImages_; }
     QVariant selectedImage() const;
@@ -58,8 +56,7 @@ class Popular : public QObject {
     void showDownloadAlertChanged();
 
   private:
-    QCoro::Task<void> fetchPage(QUrl address);
-    QCoro::Task<void> fetchAndSave(QString url);
+    void takePage(const HttpResult& result);
     void mergePage(const QList<ImageData>& page);
     void setIsLoading(bool loading);
 
@@ -71,7 +68,6 @@ class Popular : public QObject {
     FeedbackGenerator buttonPress_{FeedbackGenerator::Kind::impact};
     FeedbackGenerator haptic_{FeedbackGenerator::Kind::notification};
     PhotoAlbumSaver saver_{PhotoAlbumSaver::AccessRefusal::silent};
-    CancelToken lifetime_; // cancelled on destruction, so an answer never touches a closed gallery
 };
 
 } // namespace orvanel

@@ -2,6 +2,7 @@
 import QtQuick
 import QtQuick.Controls
 import Orvanel.Components
+import Orvanel.Device
 
 Item {
     id: card
@@ -19,6 +20,10 @@ Item {
         fillMode: Image.PreserveAspectCrop
         asynchronous: true
         cache: false
+    }
+
+    WallpaperMenu {
+        address: image.status === Image.Ready ? card.address : ""
     }
 
     BusyIndicator {

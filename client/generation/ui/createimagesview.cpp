@@ -1,11 +1,10 @@
 #include "createimagesview.h"
 
+#include "backend/blockingread.h"
 #include "community/imageuploader.h"
 #include "platform/observedfield.h"
 #include "platform/reviewprompt.h"
 #include "platform/usagesignals.h"
-
-#include <QThreadPool>
 
 Q_LOGGING_CATEGORY(lcGenerationScreen, "orvanel.generation.screen")
 
@@ -154,7 +153,7 @@ void CreateImagesView::uploadResult(const QString& address) {
     emit hasUploadedChanged();
     setShowUploadAlert(true);
     UsageSignals::send(QStringLiteral("Wallpaper_Uploaded"));
-    QThreadPool::globalInstance()->start([address] { ImageUploader::uploadImage(address); });
+    blockingReadPool().start([address] { ImageUploader::uploadImage(address); });
 }
 
 void CreateImagesView::answerTimeoutDialog(TimeoutChoice choice) {

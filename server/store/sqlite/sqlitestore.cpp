@@ -11,28 +11,7 @@
 
 namespace orvanel::server {
 
-const char* toString(JobStatus status) {
-    switch (status) {
-    case JobStatus::queued:
-        return "queued";
-    case JobStatus::processing:
-        return "processing";
-    case JobStatus::succeeded:
-        return "succeeded";
-    case JobStatus::failed:
-        return "failed";
-    }
-    return "failed";
-}
-
 namespace {
-
-JobStatus jobStatusFrom(const std::string& text) {
-    for (auto status : {JobStatus::queued, JobStatus::processing, JobStatus::succeeded, JobStatus::failed})
-        if (text == toString(status))
-            return status;
-    throw std::runtime_error("unknown job status in the database: " + text);
-}
 
 // Numbered migrations; the database's user_version is the number of the last one applied.
 const char* const kMigrations[] = {
@@ -70,6 +49,9 @@ const char* const kMigrations[] = {
         created_at_ms INTEGER NOT NULL);
     CREATE INDEX jobs_queued ON jobs(seq) WHERE status = 'queued';
     )sql",
+    R"sql(
+    ALTER TABLE jobs ADD COLUMN lease_until_ms INTEGER NOT NULL DEFAULT 0;
+    )sql",
     // Who asked for a job (the per-client cap), and the retention sweep's look-ups by age.
     R"sql(
     ALTER TABLE jobs ADD COLUMN client TEXT NOT NULL DEFAULT '';
@@ -88,6 +70,7 @@ constexpr const char* kJobColumns =
 enum Query {
     insertWallpaper,
     wallpaperByHash,
+    wallpaperByFileName,
     publishWallpaper,
     countPublished,
     listFeed,
@@ -102,12 +85,14 @@ enum Query {
     claimOldest,
     succeedJob,
     failJobById,
+    renewJobLease,
     failExhausted,
     requeueProcessing,
     countActiveOf,
     listImageFiles,
     deleteOldJobs,
     deleteOldPrivate,
+    releaseLeases,
     begin,
     commit,
     rollback,
@@ -124,6 +109,8 @@ std::string sqlFor(Query query) {
                " ON CONFLICT(content_hash) DO NOTHING";
     case wallpaperByHash:
         return "SELECT " + wallpaper + " FROM wallpapers WHERE content_hash = ?";
+    case wallpaperByFileName:
+        return "SELECT " + wallpaper + " FROM wallpapers WHERE file_name = ?";
     case publishWallpaper:
         return "UPDATE wallpapers SET published_at_ms = ? WHERE content_hash = ? AND published_at_ms IS NULL";
     case countPublished:
@@ -153,17 +140,23 @@ std::string sqlFor(Query query) {
     case countQueued:
         return "SELECT COUNT(*) FROM jobs WHERE status = 'queued'";
     case claimOldest:
-        return "UPDATE jobs SET status = 'processing' WHERE seq ="
+        return "UPDATE jobs SET status = 'processing', lease_until_ms = ? WHERE seq ="
                " (SELECT seq FROM jobs WHERE status = 'queued' ORDER BY seq LIMIT 1) RETURNING " +
                job;
     case succeedJob:
         return "UPDATE jobs SET status = 'succeeded', image_file = ? WHERE id = ?";
     case failJobById:
         return "UPDATE jobs SET status = 'failed', error = ? WHERE id = ?";
+    case renewJobLease:
+        return "UPDATE jobs SET lease_until_ms = ? WHERE id = ? AND status = 'processing'";
     case failExhausted:
-        return "UPDATE jobs SET status = 'failed', error = ? WHERE status = 'processing' AND attempts >= ?";
+        return "UPDATE jobs SET status = 'failed', error = ?"
+               " WHERE status = 'processing' AND lease_until_ms < ? AND attempts >= ?";
     case requeueProcessing:
-        return "UPDATE jobs SET status = 'queued', attempts = attempts + 1 WHERE status = 'processing'";
+        return "UPDATE jobs SET status = 'queued', attempts = attempts + 1"
+               " WHERE status = 'processing' AND lease_until_ms < ?";
+    case releaseLeases:
+        return "UPDATE jobs SET lease_until_ms = 0 WHERE status = 'processing'";
     case countActiveOf:
         return "SELECT COUNT(*) FROM jobs WHERE client = ? AND status IN ('queued', 'processing')";
     case listImageFiles:
@@ -353,6 +346,9 @@ SqliteStore::SqliteStore(const std::filesystem::path& file) {
         migrate();
         for (int query = 0; query < queryCount; ++query)
             statements_.push_back(std::make_unique<Statement>(db_, sqlFor(static_cast<Query>(query))));
+        // One process uses a database file, so whatever it left processing was interrupted: those
+        // leases end now rather than when their time runs out.
+        statement(releaseLeases).bind().run();
     } catch (...) {
         statements_.clear();
         sqlite3_close(db_);
@@ -444,6 +440,11 @@ std::vector<Wallpaper> SqliteStore::popular(int offset, int limit) {
     return statement(listPopular).bind(limit, offset).all(readWallpaper);
 }
 
+std::optional<Wallpaper> SqliteStore::wallpaper(const std::string& fileName) {
+    std::lock_guard lock(mutex_);
+    return statement(wallpaperByFileName).bind(fileName).first(readWallpaper);
+}
+
 std::optional<std::int64_t> SqliteStore::upvote(const std::string& fileName, const std::string& voter) {
     std::lock_guard lock(mutex_);
     statement(insertVote).bind(voter, fileName).run();
@@ -489,9 +490,16 @@ std::int64_t SqliteStore::queuedCount() {
     return *statement(countQueued).bind().first([](const Statement& row) { return row.integer(0); });
 }
 
-std::optional<Job> SqliteStore::claimJob() {
+std::optional<Job> SqliteStore::claimJob(std::int64_t leaseUntilMs) {
     std::lock_guard lock(mutex_);
-    return statement(claimOldest).bind().first(readJob);
+    return statement(claimOldest).bind(leaseUntilMs).first(readJob);
+}
+
+bool SqliteStore::renewLease(const std::string& id, std::int64_t leaseUntilMs) {
+    std::lock_guard lock(mutex_);
+    auto& renew = statement(renewJobLease);
+    renew.bind(leaseUntilMs, id).run();
+    return renew.changes() > 0;
 }
 
 Wallpaper SqliteStore::completeJob(const std::string& id, const NewWallpaper& wallpaper) {
@@ -508,14 +516,12 @@ void SqliteStore::failJob(const std::string& id, const std::string& error) {
     statement(failJobById).bind(error, id).run();
 }
 
-int SqliteStore::requeueInterrupted(int maxAttempts) {
+int SqliteStore::requeueInterrupted(int maxAttempts, std::int64_t nowMs) {
     std::lock_guard lock(mutex_);
     Transaction transaction(statement(begin), statement(commit), statement(rollback));
-    statement(failExhausted)
-        .bind(std::string("Generation was interrupted too many times."), maxAttempts)
-        .run();
+    statement(failExhausted).bind(std::string(kInterruptedTooOften), nowMs, maxAttempts).run();
     auto& requeue = statement(requeueProcessing);
-    requeue.bind().run();
+    requeue.bind(nowMs).run();
     const int requeued = requeue.changes();
     transaction.commit();
     return requeued;

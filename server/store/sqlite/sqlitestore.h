@@ -1,5 +1,5 @@
 // The SQLite store: one database file in WAL mode with synchronous=FULL, so an acknowledged write
-// survives a crash of the process or the machine.
+// survives a crash of the process or the machine. One server process uses the file.
 #pragma once
 
 #include "store/store.h"
@@ -24,6 +24,7 @@ class SqliteStore final : public Store {
     std::vector<Wallpaper> feed(int limit) override;
     std::vector<Wallpaper> popular(int offset, int limit) override;
     std::optional<std::int64_t> upvote(const std::string& fileName, const std::string& voter) override;
+    std::optional<Wallpaper> wallpaper(const std::string& fileName) override;
 
     Job addJob(const std::string& prompt, const Design& design, std::int64_t nowMs,
                const std::string& client) override;
@@ -31,10 +32,11 @@ class SqliteStore final : public Store {
     std::optional<Job> job(const std::string& id) override;
     std::optional<std::int64_t> queuePosition(const std::string& id) override;
     std::int64_t queuedCount() override;
-    std::optional<Job> claimJob() override;
+    std::optional<Job> claimJob(std::int64_t leaseUntilMs) override;
+    bool renewLease(const std::string& id, std::int64_t leaseUntilMs) override;
     Wallpaper completeJob(const std::string& id, const NewWallpaper& wallpaper) override;
     void failJob(const std::string& id, const std::string& error) override;
-    int requeueInterrupted(int maxAttempts) override;
+    int requeueInterrupted(int maxAttempts, std::int64_t nowMs) override;
     std::vector<std::string> imageFileNames() override;
     std::vector<std::string> purgePrivateBefore(std::int64_t beforeMs) override;
 

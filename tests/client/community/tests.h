@@ -30,6 +30,7 @@ class FeedStateTest : public QObject {
     void upvoteFailuresTakeTheVoteBack();
     void upvoteFailureAfterReorderNeverGoesBelowZero();
     void upvotesOfDifferentWallpapersAreIndependent();
+    void closedScreenIsLeftAlone();
 };
 
 class ImageUploaderTest : public QObject {

@@ -12,6 +12,8 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
+#include <memory>
+#include <qcoro/qcorotask.h>
 
 using namespace orvanel;
 using namespace orvanel::test;
@@ -383,4 +385,37 @@ void FeedStateTest::upvotesOfDifferentWallpapersAreIndependent() {
     QCOMPARE(viewer.votedURLs(), QSet<QString>{"a"});
     QCOMPARE(votesOf(viewer, "a"), qint64(2));
     QCOMPARE(votesOf(viewer, "b"), qint64(1));
+}
+
+// A screen closed while its load, refresh and upvote are in flight: whatever ends later leaves it alone
+// (under the address sanitizer a touch would be a use after free), while an open screen beside it
+// sees the same requests end.
+void FeedStateTest::closedScreenIsLeftAlone() {
+    BackendOnVirtualTime backend;
+    const auto hold = [](const RecordedRequest&) { return ScriptedResponse::held(); };
+    backend.fake.setFallback("/api/images", hold);
+    backend.fake.setFallback("/api/upvote", hold);
+    ConsoleCapture console("orvanel.community");
+    HomeImageViewer open;
+    auto closed = std::make_unique<HomeImageViewer>();
+    for (HomeImageViewer* viewer : {&open, closed.get()}) {
+        viewer->setLoadedImages({record("https://w/a.png", 5)});
+        viewer->upvote("https://w/a.png");
+        viewer->loadImages();
+    }
+    bool closedRefreshEnded = false;
+    QObject context;
+    QCoro::connect(closed->refreshVotes(), &context, [&closedRefreshEnded] { closedRefreshEnded = true; });
+    QTRY_COMPARE(backend.fake.requestsTo("/api/upvote").size(), 2);
+    QTRY_COMPARE(backend.fake.requestsTo("/api/images").size(), 3);
+    QSignalSpy openLoads(&open, &HomeImageViewer::loadFinished);
+
+    closed.reset();
+    QTRY_VERIFY(closedRefreshEnded); // its refresh is cancelled with it
+    backend.scheduler.advance(limits::kRequestTimeout);
+    QTRY_COMPARE(openLoads.size(), 1);
+    QCOMPARE(openLoads.first().first().toBool(), false);
+    QTRY_VERIFY(open.votingURLs().isEmpty());
+    QCOMPARE(votesOf(open, "https://w/a.png"), qint64(5));
+    QCOMPARE(console.lines().count("Upvote failed: The request timed out."), 1);
 }

@@ -24,4 +24,5 @@ class PopularTest : public QObject {
     void failedPagesChangeNothing();
     void loadMoreIsDisabledWhileALoadRuns();
     void fullScreenSelectCloseAndSave();
+    void closedGalleryIsLeftAlone();
 };

@@ -3,11 +3,13 @@
 #include "client/community/consolecapture.h"
 #include "client/community/fixtures.h"
 #include "community/ui/popular.h"
+#include "limits/limits.h"
 #include "screenfixture.h"
 #include "tests.h"
 
 #include <QSignalSpy>
 #include <QTest>
+#include <memory>
 
 using namespace orvanel;
 using namespace orvanel::test;
@@ -197,4 +199,34 @@ void PopularTest::fullScreenSelectCloseAndSave() {
     popular.saveSelectedImage();
     QTRY_VERIFY(popular.showDownloadAlert());
     QCOMPARE(fixture.savedPhotos(), 0);
+}
+
+// A gallery closed while a page load and a save are in flight: the save goes on, and what arrives
+// later leaves the closed gallery alone, while an open gallery beside it sees the same answers.
+void PopularTest::closedGalleryIsLeftAlone() {
+    ScreenFixture fixture;
+    ConsoleCapture console("orvanel.community");
+    fixture.servePicture("/w/pic.png");
+    const QByteArray page = recordsBody({{fixture.address("/w/pic.png"), 4}});
+    Popular open;
+    auto closed = std::make_unique<Popular>();
+    for (Popular* popular : {&open, closed.get()}) {
+        fixture.fake.enqueue("/api/popular", ScriptedResponse::json(200, page));
+        popular->loadPopularPage();
+        QTRY_COMPARE(popular->popularImages()->count(), 1);
+        popular->selectImage(0);
+    }
+    for (Popular* popular : {&open, closed.get()}) {
+        fixture.fake.enqueue("/api/popular", ScriptedResponse::held());
+        popular->loadMore();
+        popular->saveSelectedImage();
+    }
+    QTRY_COMPARE(fixture.fake.requestsTo("/api/popular").size(), 4);
+
+    closed.reset();
+    QTRY_VERIFY(open.showDownloadAlert());
+    QTRY_COMPARE(fixture.savedPhotos(), 2); // the closed gallery's save too
+    fixture.scheduler.advance(limits::kRequestTimeout);
+    QTRY_VERIFY(!open.isLoading());
+    QCOMPARE(console.lines().count("Network error: The request timed out."), 1);
 }

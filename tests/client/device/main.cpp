@@ -4,6 +4,6 @@
 #include <QCoreApplication>
 
 int main(int argc, char* argv[]) {
-    return orvanel::test::runTestClasses<QCoreApplication, PhotoAlbumSaverTest, SaveFreeWallpaperTest>(argc,
-                                                                                                       argv);
+    return orvanel::test::runTestClasses<QCoreApplication, PhotoAlbumSaverTest, SaveFreeWallpaperTest,
+                                         DesktopWallpaperTest, DailyWallpaperTest>(argc, argv);
 }

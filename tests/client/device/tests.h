@@ -13,6 +13,7 @@ class PhotoAlbumSaverTest : public QObject {
     void fullDiskLeavesNoPartialFile();
     void fetchesByDataTask();
     void fetchesByBlockingRead();
+    void stalledDownloadsLeaveTheFeedsWorkFree();
 };
 
 class SaveFreeWallpaperTest : public QObject {
@@ -22,4 +23,23 @@ class SaveFreeWallpaperTest : public QObject {
     void savesTheChosenWallpaper();
     void failures();
     void desktopEntryOffersBothPhrases();
+};
+
+class DesktopWallpaperTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void detectsTheDesktopFromTheSession();
+    void setsWithEachDesktopsOwnTool();
+    void saysWhyWhenNothingFits();
+    void asksTheServerForItsSizedAddress();
+    void fetchesAtTheScreenSizeKeepsAndSets();
+    void tellsOfflineFromOtherFailures();
+};
+
+class DailyWallpaperTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void popularTakesTheMostUpvotedNotUsedBefore();
+    void latestTakesTheNewest();
+    void offlineKeepsTodaysWallpaperOtherFailuresSayWhy();
 };

@@ -1,10 +1,12 @@
 // The photo album saver on a temporary pictures folder: albums, unsafe titles, refused access, files
 // that are never replaced or left half-written, and both ways of fetching an image.
+#include "backend/blockingread.h"
 #include "client/community/consolecapture.h"
+#include "community/feedloader.h"
 #include "device/photoalbumsaver.h"
+#include "limits/limits.h"
 #include "picturesfolder.h"
-#include "scheduler/scheduler.h"
-#include "support/fakebackend.h"
+#include "support/backendonvirtualtime.h"
 #include "tests.h"
 
 #include <QDateTime>
@@ -12,7 +14,10 @@
 #include <QScopeGuard>
 #include <QTcpServer>
 #include <QTest>
+#include <QThreadPool>
+#include <algorithm>
 #include <csignal>
+#include <qcoro/qcorotask.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -243,4 +248,38 @@ void PhotoAlbumSaverTest::fetchesByBlockingRead() {
     QCOMPARE(console.lines(), QStringList{"Image successfully saved to album."});
     QCOMPARE(pictures.files().size(), 1);
     QVERIFY(pictures.files().first().startsWith("Walls/"));
+}
+
+// Saves whose downloads stall (more of them than the global pool has threads) wait on the blocking-read
+// pool; the feed's load, which decodes on the global pool, finishes meanwhile.
+void PhotoAlbumSaverTest::stalledDownloadsLeaveTheFeedsWorkFree() {
+    PicturesFolder pictures;
+    BackendOnVirtualTime backend;
+    backend.fake.setFallback("/w.png", [](const RecordedRequest&) { return ScriptedResponse::held(); });
+    backend.fake.setFallback("/api/images", [](const RecordedRequest&) {
+        return ScriptedResponse::json(200, R"([{"url":"https://w/a.png","votes":1}])");
+    });
+    const PhotoAlbumSaver saver;
+    QList<QFuture<bool>> saves;
+    for (int i = 0; i <= QThreadPool::globalInstance()->maxThreadCount(); ++i)
+        saves << saver.saveImageFromURL(backend.address("/w.png"), {}, PhotoAlbumSaver::Fetch::blockingRead);
+    QTRY_COMPARE(backend.fake.requestsTo("/w.png").size(), limits::kBlockingReadThreads);
+
+    std::optional<std::optional<FeedLoad>> load;
+    QObject context;
+    QCoro::connect(loadImages(), &context, [&load](std::optional<FeedLoad> loaded) { load = loaded; });
+    QTRY_VERIFY(load.has_value());
+    QVERIFY(load->has_value());
+    QCOMPARE((*load)->images.size(), 1);
+    QVERIFY(
+        std::none_of(saves.cbegin(), saves.cend(), [](const QFuture<bool>& s) { return s.isFinished(); }));
+
+    // Each drop ends the downloads in flight; the queued ones then start and are dropped in turn.
+    QTRY_VERIFY(
+        (backend.fake.dropHeldConnections(),
+         std::all_of(saves.cbegin(), saves.cend(), [](const QFuture<bool>& s) { return s.isFinished(); })));
+    for (const QFuture<bool>& save : saves)
+        QVERIFY(!save.result());
+    blockingReadPool().waitForDone();
+    QCOMPARE(pictures.files(), QStringList());
 }

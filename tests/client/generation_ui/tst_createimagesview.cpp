@@ -1,4 +1,5 @@
 // The generation screen's flow and clocks, driven in virtual time against the fake backend.
+#include "backend/blockingread.h"
 #include "generation/ui/createimagesview.h"
 #include "limits/limits.h"
 #include "platform/feedbackgenerator.h"
@@ -40,6 +41,7 @@ class Fixture : public BackendOnVirtualTime {
         client->cancelGeneration();
         QTest::qWait(20);
         scheduler.advance(limits::kLongestPollDelay);
+        blockingReadPool().waitForDone();
         QThreadPool::globalInstance()->waitForDone();
     }
 
