@@ -264,6 +264,11 @@ TEST_F(ApiDocument, RealAnswersMatchTheDocumentedStatusesAndSchemas) {
     EXPECT_EQ(hosted.status, 200);
     EXPECT_EQ(get(imagePath, {{"If-None-Match", hosted.header("etag")}}).status, 304);
     EXPECT_EQ(get("/images/none.jpg").status, 404);
+    const auto id = imagePath.substr(8, imagePath.rfind('.') - 8); // "/images/<id>.jpg"
+    const auto sized = get("/images/" + id + "/32x24.jpg");
+    EXPECT_EQ(sized.status, 200);
+    EXPECT_EQ(get("/images/" + id + "/32x24.jpg", {{"If-None-Match", sized.header("etag")}}).status, 304);
+    EXPECT_EQ(get("/images/" + id + "/1x1.jpg").status, 400);
 
     // Generation: a job that runs, one that waits behind it, a full queue, then a finished job.
     server_.renderer().hold();
