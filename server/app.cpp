@@ -45,17 +45,19 @@ ServerApp::ServerApp(const Settings& settings, std::unique_ptr<Renderer> rendere
       publicUrl_(settings.publicUrl.empty() ? defaultPublicUrl(settings.listenHost, http_.port())
                                             : withoutTrailingSlash(settings.publicUrl)),
       queue_(*store_, images_, *renderer_, settings.workers, settings.queueCapacity, nowMs,
-             settings.jobLeaseMs),
+             QueueLimits{settings.jobLeaseMs, settings.maxJobsPerClient}),
+      retention_(*store_, images_, settings.retainPrivate, nowMs), proxies_(settings.trustedProxy),
+      clientRate_(settings.clientRatePerMinute, nowMs),
       feed_(*store_, images_,
-            FeedSettings{publicUrl_, settings.feedLimit, settings.popularPageSize, settings.maxUploadBytes,
-                         settings.trustedProxy}),
+            FeedSettings{publicUrl_, settings.feedLimit, settings.popularPageSize, settings.maxUploadBytes},
+            ClientPolicy{proxies_, clientRate_}),
       sizedImages_(std::make_unique<SizedImages>(*store_, images_, *renderer_,
                                                  std::filesystem::path(settings.dataDir) / "sized")) {
     if (const int seeded =
             seedFeed(*store_, images_, *renderer_, settings.seedFeed, settings.workers, nowMs()))
         std::printf("seeded the feed with %d wallpapers\n", seeded);
     feed_.addRoutes(router_);
-    addGenerationRoutes(router_, queue_, publicUrl_);
+    addGenerationRoutes(router_, queue_, publicUrl_, ClientPolicy{proxies_, clientRate_});
     sizedImages_->addRoutes(router_);
     addImageRoutes(router_, images_);
     addOperationsRoutes(router_, *store_, metrics_, queue_);
@@ -69,6 +71,7 @@ ServerApp::~ServerApp() {
 }
 
 void ServerApp::run(bool handleSignals) {
+    retention_.start();
     queue_.start();
     const int threads = settings_.ioThreads > 0
                             ? settings_.ioThreads
@@ -81,6 +84,7 @@ void ServerApp::run(bool handleSignals) {
     http_.run(threads, handleSignals);
     sd_notify(0, "STOPPING=1");
     queue_.stop();
+    retention_.stop();
     std::printf("stopped\n");
     std::fflush(stdout);
 }

@@ -2,12 +2,15 @@
 // end. main() runs one; tests run one in process with a fake renderer.
 #pragma once
 
+#include "api/clientaddress.h"
+#include "api/fairuse.h"
 #include "api/feed.h"
 #include "http/metrics.h"
 #include "http/router.h"
 #include "http/server.h"
 #include "jobs/queue.h"
 #include "jobs/renderer.h"
+#include "jobs/retention.h"
 #include "settings.h"
 #include "store/imagefiles.h"
 #include "store/store.h"
@@ -46,6 +49,9 @@ class ServerApp {
     HttpServer http_;
     std::string publicUrl_;
     GenerationQueue queue_;
+    Retention retention_;
+    TrustedProxies proxies_;
+    ClientRateLimit clientRate_;
     FeedService feed_;
     std::unique_ptr<SizedImages> sizedImages_;
 };

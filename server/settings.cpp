@@ -1,5 +1,6 @@
 #include "settings.h"
 
+#include "api/clientaddress.h"
 #include "optionreader.h"
 
 #include <charconv>
@@ -33,6 +34,16 @@ void applyListen(Settings& settings, const std::string& value) {
         throw std::invalid_argument("expects HOST:PORT");
     settings.listenHost = value.substr(0, colon);
     settings.listenPort = static_cast<unsigned short>(parseNumber(value.substr(colon + 1), 0, 65535));
+}
+
+// "90s", "30m", "12h", "7d".
+std::chrono::milliseconds parseAge(const std::string& text) {
+    static const std::pair<char, long long> units[] = {{'s', 1}, {'m', 60}, {'h', 3600}, {'d', 86400}};
+    for (const auto& [unit, seconds] : units)
+        if (!text.empty() && text.back() == unit)
+            return std::chrono::seconds(
+                parseNumber(text.substr(0, text.size() - 1), 1, 3650LL * 86400 / seconds) * seconds);
+    throw std::invalid_argument("expects an age such as 90s, 30m, 12h or 7d");
 }
 
 void applyDatabase(Settings& settings, const std::string& value) {
@@ -106,14 +117,31 @@ const std::vector<SettingOption>& settingOptions() {
          [](Settings& s, const std::string& v) {
              s.handlerQueue = static_cast<int>(parseNumber(v, 1, 100000));
          }},
-        {"--trusted-proxy", "ORVANEL_TRUSTED_PROXY", "ADDR",
-         "peer address whose X-Forwarded-For names the client",
+        {"--trusted-proxy", "ORVANEL_TRUSTED_PROXY", "ADDRS",
+         "proxies (comma-separated addresses or CIDR ranges) whose X-Forwarded-For names the client",
          [](const Settings&) { return std::string("none"); },
-         [](Settings& s, const std::string& v) { s.trustedProxy = v; }},
+         [](Settings& s, const std::string& v) {
+             TrustedProxies{v}; // refuses what is not an address or range
+             s.trustedProxy = v;
+         }},
         {"--job-lease-ms", "ORVANEL_JOB_LEASE_MS", "N",
          "a generation job whose server stops renewing its claim for this long is taken over",
          [](const Settings& s) { return std::to_string(s.jobLeaseMs); },
          [](Settings& s, const std::string& v) { s.jobLeaseMs = parseNumber(v, 300, 3600000); }},
+        {"--max-jobs-per-client", "ORVANEL_MAX_JOBS_PER_CLIENT", "N",
+         "generation jobs queued or processing for one client address before 429",
+         [](const Settings& s) { return std::to_string(s.maxJobsPerClient); },
+         [](Settings& s, const std::string& v) { s.maxJobsPerClient = positive(v); }},
+        {"--client-rate", "ORVANEL_CLIENT_RATE", "N",
+         "generations and uploads one client address may start a minute, also the burst (0: no limit)",
+         [](const Settings& s) { return std::to_string(s.clientRatePerMinute); },
+         [](Settings& s, const std::string& v) {
+             s.clientRatePerMinute = static_cast<int>(parseNumber(v, 0, 100000));
+         }},
+        {"--retain-private", "ORVANEL_RETAIN_PRIVATE", "AGE",
+         "age (N with s, m, h or d) after which jobs and unpublished generated wallpapers are deleted",
+         [](const Settings& s) { return std::to_string(s.retainPrivate.count() / 86'400'000) + "d"; },
+         [](Settings& s, const std::string& v) { s.retainPrivate = parseAge(v); }},
     };
     return table;
 }

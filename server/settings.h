@@ -3,6 +3,7 @@
 
 #include "http/limits.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -25,10 +26,13 @@ struct Settings {
     int feedLimit = 500;
     int popularPageSize = 24;
     std::size_t maxUploadBytes = limits::kDefaultMaxUploadBytes;
-    std::string trustedProxy; // address whose X-Forwarded-For is believed; empty: none
+    std::string trustedProxy; // addresses and CIDR ranges whose X-Forwarded-For is believed; empty: none
     int maxConnections = 0;   // 0: half the descriptor limit (see limits.h)
     int handlerThreads = 0;   // 0: one per core, at least limits::kMinDefaultHandlerThreads
     int handlerQueue = limits::kDefaultHandlerQueue;
+    int maxJobsPerClient = limits::kDefaultMaxJobsPerClient;
+    int clientRatePerMinute = limits::kDefaultClientRatePerMinute; // 0: no limit
+    std::chrono::milliseconds retainPrivate = limits::kDefaultRetainPrivate;
     std::int64_t jobLeaseMs = limits::kDefaultJobLeaseMs;
 };
 

@@ -1,49 +1,18 @@
 #include "api/feed.h"
 
-#include "api/imagecheck.h"
+#include "api/conditional.h"
 #include "api/jsonbody.h"
 #include "api/multipart.h"
+#include "api/uploads.h"
 #include "clock.h"
-#include "text.h"
 
 #include <charconv>
+#include <iostream>
 #include <limits>
 #include <nlohmann/json.hpp>
-#include <stdexcept>
-#include <zlib.h>
 
 namespace orvanel::server {
 namespace {
-
-nlohmann::json recordJson(const Wallpaper& wallpaper, const std::string& publicUrl) {
-    return {{"url", publicUrl + "/images/" + wallpaper.fileName},
-            {"votes", wallpaper.votes},
-            {"name", wallpaper.name},
-            {"createdAt", wallpaper.publishedAtMs.value_or(wallpaper.createdAtMs)}};
-}
-
-std::string gzip(const std::string& data) {
-    z_stream stream{};
-    // 15 window bits + 16: a gzip wrapper rather than raw zlib.
-    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        throw std::runtime_error("deflateInit2 failed");
-    std::string out(deflateBound(&stream, data.size()), '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    stream.avail_in = static_cast<uInt>(data.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = static_cast<uInt>(out.size());
-    const int rc = deflate(&stream, Z_FINISH);
-    deflateEnd(&stream);
-    if (rc != Z_STREAM_END)
-        throw std::runtime_error("deflate failed");
-    out.resize(stream.total_out);
-    return out;
-}
-
-bool acceptsGzip(const Request& request) {
-    const auto accepted = request.header("accept-encoding");
-    return accepted && accepted->find("gzip") != std::string_view::npos;
-}
 
 // The stored file name an address points at: the last path segment after "/images/", without query
 // or fragment. Addresses from other hosts are looked up by that name too.
@@ -68,45 +37,28 @@ std::optional<std::int64_t> pageNumber(const std::optional<std::string>& text) {
 
 } // namespace
 
-FeedService::FeedService(Store& store, ImageFiles& images, FeedSettings settings)
-    : store_(store), images_(images), settings_(std::move(settings)) {}
-
-FeedService::FeedBytes FeedService::feed() {
-    std::lock_guard lock(feedMutex_);
-    const auto version = version_.load();
-    if (builtVersion_ != version) {
-        std::vector<Wallpaper> wallpapers;
-        try {
-            wallpapers = store_.feed(settings_.feedLimit);
-        } catch (const std::exception&) {
-            // While the database does not answer, the feed built last is better than none.
-            if (builtVersion_ == 0)
-                throw;
-            return built_;
-        }
-        auto array = nlohmann::json::array();
-        for (const auto& wallpaper : wallpapers)
-            array.push_back(recordJson(wallpaper, settings_.publicUrl));
-        auto json = std::make_shared<const std::string>(array.dump());
-        auto zipped = std::make_shared<const std::string>(gzip(*json));
-        built_ = {{json, std::make_shared<const BodyFile>(*json, images_.directory())},
-                  {zipped, std::make_shared<const BodyFile>(*zipped, images_.directory())}};
-        builtVersion_ = version;
-    }
-    return built_;
-}
+FeedService::FeedService(Store& store, ImageFiles& images, FeedSettings settings, ClientPolicy clients)
+    : store_(store), images_(images), settings_(std::move(settings)), clients_(clients),
+      cache_(store, images.directory(), settings_.publicUrl, settings_.feedLimit) {}
 
 Response FeedService::images(const Request& request) {
-    const auto bytes = feed();
-    Response response = Response::json(200, {});
-    response.withHeader("Cache-Control", "no-store").withHeader("Vary", "Accept-Encoding");
+    const auto feed = cache_.current();
     const bool zipped = acceptsGzip(request);
-    if (zipped)
-        response.withHeader("Content-Encoding", "gzip");
-    const Body& body = zipped ? bytes.gzip : bytes.json;
-    response.body = body.bytes;
-    response.bodyFile = body.file;
-    return response;
+    const auto& variant = zipped ? feed.gzip : feed.json;
+    Response response = Response::json(200, {});
+    if (noneMatchHits(request, variant.etag)) {
+        response.status = 304;
+        response.contentType.clear();
+    } else {
+        response.body = variant.bytes;
+        response.bodyFile = variant.file;
+        if (zipped)
+            response.withHeader("Content-Encoding", "gzip");
+    }
+    // The app keeps the feed itself and asks again with the tag; shared caches keep nothing.
+    return response.withHeader("Cache-Control", "no-store")
+        .withHeader("Vary", "Accept-Encoding")
+        .withHeader("ETag", variant.etag);
 }
 
 Response FeedService::popular(const Request& request) {
@@ -118,21 +70,9 @@ Response FeedService::popular(const Request& request) {
     if (*page - 1 <= std::numeric_limits<int>::max() / size) {
         for (const auto& wallpaper :
              store_.popular(static_cast<int>((*page - 1) * size), static_cast<int>(size)))
-            array.push_back(recordJson(wallpaper, settings_.publicUrl));
+            array.push_back(wallpaperJson(wallpaper, settings_.publicUrl));
     }
     return Response::json(200, array.dump()).withHeader("Cache-Control", "no-cache");
-}
-
-std::string FeedService::voterOf(const Request& request) const {
-    if (settings_.trustedProxy.empty() || request.peerAddress != settings_.trustedProxy)
-        return request.peerAddress;
-    const auto forwarded = request.header("x-forwarded-for");
-    if (!forwarded)
-        return request.peerAddress;
-    // The trusted proxy appends the address it saw last; earlier entries are the client's word.
-    const auto comma = forwarded->rfind(',');
-    const auto last = trimmed(forwarded->substr(comma == std::string_view::npos ? 0 : comma + 1));
-    return last.empty() ? request.peerAddress : std::string(last);
 }
 
 Response FeedService::upvote(const Request& request) {
@@ -142,11 +82,17 @@ Response FeedService::upvote(const Request& request) {
     const auto& address = std::get<std::string>(url);
     const auto fileName = fileNameOf(address);
     std::optional<std::int64_t> votes;
-    if (ImageFiles::isStoredName(fileName))
-        votes = store_.upvote(fileName, voterOf(request));
+    try {
+        if (ImageFiles::isStoredName(fileName))
+            votes = store_.upvote(fileName, clientAddress(request, clients_.proxies));
+    } catch (const std::exception& error) {
+        std::cerr << "store vote: " << error.what() << std::endl;
+        return Response::error(507, "Insufficient storage",
+                               "The vote could not be recorded; try again later.");
+    }
     if (!votes)
         return Response::error(404, "Not found", "No wallpaper of the feed has this address.");
-    changed();
+    cache_.changed();
     return Response::json(200, nlohmann::json{{"url", address}, {"votes", *votes}}.dump());
 }
 
@@ -161,17 +107,13 @@ Response FeedService::upload(const Request& request) {
     const auto* part = form.find("image");
     if (!part)
         return Response::error(400, "Bad request", "The form has no part named \"image\".");
-    const auto check = checkImage(part->body);
-    if (!check.accepted())
-        return Response::error(check.tooLarge ? 413 : 415, "Not accepted", check.problem);
-
-    const auto fileName = images_.save(part->body, check.extension);
-    const auto [wallpaper, created] = store_.addWallpaper(
-        NewWallpaper{fileName, contentHash(part->body), "Upload", nowMs(), std::nullopt, true, 0});
-    if (!created)
-        images_.remove(fileName); // the same bytes are stored already
-    changed();
-    return Response::json(200, recordJson(wallpaper, settings_.publicUrl).dump());
+    if (const auto wait = clients_.rate.take(clientAddress(request, clients_.proxies)))
+        return tooManyRequests(*wait, "This address has uploaded and generated a lot lately.");
+    auto published = publishUpload(store_, images_, part->body, nowMs());
+    if (auto* refusal = std::get_if<Response>(&published))
+        return std::move(*refusal);
+    cache_.changed();
+    return Response::json(200, wallpaperJson(std::get<Wallpaper>(published), settings_.publicUrl).dump());
 }
 
 void FeedService::addRoutes(Router& router) {

@@ -3,6 +3,7 @@
 #include "api/jsonbody.h"
 #include "http/limits.h"
 
+#include <iostream>
 #include <nlohmann/json.hpp>
 
 namespace orvanel::server {
@@ -15,7 +16,7 @@ std::size_t codePoints(const std::string& utf8) {
     return count;
 }
 
-Response createImages(const Request& request, GenerationQueue& queue) {
+Response createImages(const Request& request, GenerationQueue& queue, ClientPolicy clients) {
     auto prompt = stringMember(request.body, "prompt");
     if (auto* error = std::get_if<Response>(&prompt))
         return *error;
@@ -25,16 +26,29 @@ Response createImages(const Request& request, GenerationQueue& queue) {
         return Response::error(400, "Bad request",
                                "The prompt must have 1 to " + std::to_string(limits::kMaxPromptChars) +
                                    " characters.");
-    const auto queued = queue.submit(text);
-    if (!queued) {
+    const auto client = clientAddress(request, clients.proxies);
+    if (const auto wait = clients.rate.take(client))
+        return tooManyRequests(*wait, "This address has generated and uploaded a lot lately.");
+    Submission submitted;
+    try {
+        submitted = queue.submit(text, client);
+    } catch (const std::exception& error) {
+        std::cerr << "store job: " << error.what() << std::endl;
+        return Response::error(507, "Insufficient storage", "The job could not be stored; try again later.");
+    }
+    if (submitted.refusal == Submission::Refusal::clientAtLimit)
+        return tooManyRequests(queue.expectedWaitMs(1),
+                               "This address has as many generations under way as one may.");
+    if (!submitted.queued) {
         const auto waitSeconds = (queue.expectedWaitMs(1) + 999) / 1000;
         return Response::error(503, "The generation queue is full.",
                                "Try again in " + std::to_string(waitSeconds) + " seconds.")
             .withHeader("Retry-After", std::to_string(waitSeconds));
     }
+    const auto& queued = *submitted.queued;
     return Response::json(
         202,
-        nlohmann::json{{"jobId", queued->job.id}, {"status", "queued"}, {"pollAfterMs", queued->pollAfterMs}}
+        nlohmann::json{{"jobId", queued.job.id}, {"status", "queued"}, {"pollAfterMs", queued.pollAfterMs}}
             .dump());
 }
 
@@ -63,8 +77,10 @@ Response jobStatus(const Request& request, GenerationQueue& queue, const std::st
 
 } // namespace
 
-void addGenerationRoutes(Router& router, GenerationQueue& queue, const std::string& publicUrl) {
-    router.add("POST", "/api/create-images", [&queue](const Request& r) { return createImages(r, queue); });
+void addGenerationRoutes(Router& router, GenerationQueue& queue, const std::string& publicUrl,
+                         ClientPolicy clients) {
+    router.add("POST", "/api/create-images",
+               [&queue, clients](const Request& r) { return createImages(r, queue, clients); });
     router.add("GET", "/api/create-images-status",
                [&queue, publicUrl](const Request& r) { return jobStatus(r, queue, publicUrl); });
 }

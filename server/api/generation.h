@@ -1,6 +1,7 @@
 // POST /api/create-images and GET /api/create-images-status.
 #pragma once
 
+#include "api/feed.h"
 #include "http/router.h"
 #include "jobs/queue.h"
 
@@ -8,6 +9,7 @@
 
 namespace orvanel::server {
 
-void addGenerationRoutes(Router& router, GenerationQueue& queue, const std::string& publicUrl);
+void addGenerationRoutes(Router& router, GenerationQueue& queue, const std::string& publicUrl,
+                         ClientPolicy clients);
 
 } // namespace orvanel::server

@@ -1,5 +1,7 @@
 #include "api/hosting.h"
 
+#include "api/conditional.h"
+
 namespace orvanel::server {
 namespace {
 
@@ -8,19 +10,20 @@ constexpr std::string_view kImagesPrefix = "/images/";
 Response image(const Request& request, const ImageFiles& images) {
     // Only names this store generates are looked up, so no request reaches another file.
     const std::string fileName = request.path.substr(kImagesPrefix.size());
-    const auto bytes = ImageFiles::isStoredName(fileName) ? images.read(fileName) : std::nullopt;
-    if (!bytes)
+    const auto opened = images.open(fileName);
+    if (!opened)
         return Response::error(404, "Not found", "No such image.");
     // Stored images never change under their name, so the name is a strong validator.
     const std::string etag = "\"" + fileName + "\"";
     Response response;
-    if (request.header("if-none-match") == etag) {
+    if (noneMatchHits(request, etag)) {
         response.status = 304;
     } else {
         response.contentType = fileName.ends_with(".png") ? "image/png" : "image/jpeg";
-        response.body = std::make_shared<const std::string>(std::move(*bytes));
+        response.bodyFile = opened->file;
     }
     return response.withHeader("ETag", etag)
+        .withHeader("Last-Modified", httpDate(opened->modified))
         .withHeader("Cache-Control", "public, max-age=31536000, immutable");
 }
 

@@ -30,8 +30,22 @@ inline constexpr std::size_t kDefaultMaxUploadBytes = 25 * 1024 * 1024;
 inline constexpr std::size_t kMinUploadBytesSetting = 1024;
 inline constexpr std::size_t kMaxUploadBytesSetting = 256 * 1024 * 1024;
 
-// Uploads larger than this in either dimension are refused before their pixels are decoded (422).
+// Uploads larger than this in either dimension are refused before their pixels are decoded (413).
 inline constexpr int kMaxImageDimension = 8192;
+
+// Uploads with more pixels than this are refused (413) before their pixels are decoded: room for an
+// 8K wallpaper (7680 x 4320, 33 MP) and a 36 MP camera photo, while one decode stays well under a
+// second and a picture claiming 8192 x 8192 costs nothing.
+inline constexpr long long kMaxImagePixels = 40'000'000;
+
+// Scans of a progressive JPEG, counted before decoding (422 above): libjpeg's standard progression
+// uses 10 (6 for grey), optimising encoders a few dozen; each scan is another pass over the
+// picture's coefficients, so a file of thousands of tiny scans keeps a decoder busy for a minute.
+inline constexpr int kMaxJpegScans = 100;
+
+// Memory one JPEG decode may take (422 above). A progressive JPEG keeps all its coefficients while
+// it decodes, two bytes per sample: 40 MP at 4:2:0 needs 120 MiB; 4:4:4 at 40 MP (240 MiB) is refused.
+inline constexpr long kMaxDecodeBytes = 160L * 1024 * 1024;
 
 // Wallpapers at a requested size (/images/<id>/<W>x<H>.jpg), over these 400: each side at least
 // this many pixels ...
@@ -112,6 +126,30 @@ inline constexpr auto kBusyRetryAfter = 1s;
 // A request's log line reaches stdout at most this late, or as soon as this many bytes of lines wait.
 inline constexpr auto kRequestLogDelay = 100ms;
 inline constexpr std::size_t kRequestLogBatchBytes = 16 * 1024;
+
+// ---- Fair use and retention ----
+
+// Fair use, per client address (see api/clientaddress.h). Generation jobs queued or processing for
+// one client (--max-jobs-per-client; 429 above): a user waits for one picture at a time, so 8
+// leaves room for retries and several windows while no client can fill the queue for the others.
+inline constexpr int kDefaultMaxJobsPerClient = 8;
+
+// Generations and uploads one client may start a minute, also the burst (--client-rate; 429 with
+// Retry-After beyond): a person choosing and sharing wallpapers starts a few a minute; 0 turns it off.
+inline constexpr int kDefaultClientRatePerMinute = 30;
+
+// Clients whose rate is remembered before those with a full bucket are forgotten: about 100 bytes
+// each, so the table stays under 10 MB whatever the addresses.
+inline constexpr std::size_t kMaxRateLimitedClients = 100'000;
+
+// Jobs and private (never published) generated wallpapers older than this are deleted
+// (--retain-private): a week to come back for a picture; published wallpapers stay.
+inline constexpr auto kDefaultRetainPrivate = std::chrono::hours(24 * 7);
+
+// How often the retention sweep runs; it also removes image files that no row references, once they
+// are this old (younger ones may be an upload between its file and its row).
+inline constexpr auto kRetentionSweepInterval = std::chrono::hours(1);
+inline constexpr auto kOrphanFileAge = std::chrono::hours(1);
 
 // ---- Generation jobs ----
 

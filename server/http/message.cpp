@@ -28,6 +28,10 @@ BodyFile::BodyFile(std::string_view bytes, const std::filesystem::path& director
     }
 }
 
+std::shared_ptr<const BodyFile> BodyFile::adopt(int fd, std::size_t size) {
+    return std::shared_ptr<const BodyFile>(new BodyFile(fd, size));
+}
+
 BodyFile::~BodyFile() {
     ::close(fd_);
 }
@@ -97,7 +101,10 @@ Response Response::text(int status, std::string body) {
 }
 
 Response Response::error(int status, std::string error, std::string message) {
-    return json(status, nlohmann::json{{"error", std::move(error)}, {"message", std::move(message)}}.dump());
+    // Messages may quote the request (a path), which need not be UTF-8: such bytes become U+FFFD
+    // rather than an exception that turns a 404 into a 500.
+    return json(status, nlohmann::json{{"error", std::move(error)}, {"message", std::move(message)}}.dump(
+                            -1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
 Response& Response::withHeader(std::string name, std::string value) {

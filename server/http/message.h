@@ -36,6 +36,8 @@ class BodyFile {
     // moves cheaply; where that is not supported, in memory (memfd). Throws std::system_error when
     // neither can be made.
     BodyFile(std::string_view bytes, const std::filesystem::path& directory);
+    // An open file of this size (a stored image), which the body file closes when it goes.
+    static std::shared_ptr<const BodyFile> adopt(int fd, std::size_t size);
     ~BodyFile();
     BodyFile(const BodyFile&) = delete;
     BodyFile& operator=(const BodyFile&) = delete;
@@ -44,6 +46,7 @@ class BodyFile {
     std::size_t size() const { return size_; }
 
   private:
+    BodyFile(int fd, std::size_t size) : fd_(fd), size_(size) {}
     int fd_;
     std::size_t size_;
 };
@@ -55,6 +58,9 @@ struct Response {
     // When set, holds the same bytes as body and is what gets sent.
     std::shared_ptr<const BodyFile> bodyFile;
     std::vector<std::pair<std::string, std::string>> headers;
+
+    // The length of what gets sent.
+    std::size_t bodySize() const { return bodyFile ? bodyFile->size() : body->size(); }
 
     static Response json(int status, std::string body);
     static Response text(int status, std::string body);

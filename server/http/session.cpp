@@ -285,7 +285,7 @@ void Session::respond(Routed routed, bool keepAlive, bool headOnly) {
     const auto& answer = routed.response;
     const double seconds = std::chrono::duration<double>(Clock::now() - started_).count();
     shared_.metrics.recordRequest(routed.route, answer.status, seconds);
-    log_.add(method_, path_, answer.status, answer.body->size(), seconds);
+    log_.add(method_, path_, answer.status, answer.bodySize(), seconds);
 
     auto response = std::make_shared<http::response<http::span_body<const char>>>();
     response->result(static_cast<unsigned>(answer.status));
@@ -298,7 +298,7 @@ void Session::respond(Routed routed, bool keepAlive, bool headOnly) {
     response->keep_alive(keepAlive);
     arm(shared_.wire.writeTimeout);
     if (headOnly) {
-        response->content_length(answer.body->size());
+        response->content_length(answer.bodySize());
     } else if (answer.bodyFile) {
         response->content_length(answer.bodyFile->size());
         return sendFile(std::make_shared<const std::string>(headText(*response)), answer.bodyFile, 0, 0,

@@ -20,9 +20,10 @@ std::uint64_t freshSeed() {
 } // namespace
 
 GenerationQueue::GenerationQueue(Store& store, ImageFiles& images, Renderer& renderer, int workers,
-                                 int capacity, Clock clock, std::int64_t leaseMs)
+                                 int capacity, Clock clock, QueueLimits queueLimits)
     : store_(store), images_(images), renderer_(renderer), workerCount_(workers), capacity_(capacity),
-      clock_(std::move(clock)), leaseMs_(leaseMs), estimateMs_(limits::kFirstRenderEstimateMs) {}
+      perClient_(queueLimits.perClient), clock_(std::move(clock)), leaseMs_(queueLimits.leaseMs),
+      estimateMs_(limits::kFirstRenderEstimateMs) {}
 
 GenerationQueue::~GenerationQueue() {
     stop();
@@ -80,21 +81,23 @@ void GenerationQueue::renewLeases() {
     }
 }
 
-std::optional<QueuedJob> GenerationQueue::submit(const std::string& prompt) {
+Submission GenerationQueue::submit(const std::string& prompt, const std::string& client) {
     Job job;
     std::int64_t position = 0;
     {
-        // Serialised so that concurrent submissions cannot overshoot the capacity.
+        // Serialised so that concurrent submissions cannot overshoot the capacity or a client's share.
         std::lock_guard lock(mutex_);
+        if (store_.activeJobCount(client) >= perClient_)
+            return {std::nullopt, Submission::Refusal::clientAtLimit};
         position = store_.queuedCount() + 1;
         if (position > capacity_)
-            return std::nullopt;
+            return {std::nullopt, Submission::Refusal::queueFull};
         const auto seed = freshSeed();
-        job = store_.addJob(prompt, designFromPrompt(prompt, seed), clock_());
+        job = store_.addJob(prompt, designFromPrompt(prompt, seed), clock_(), client);
         ++submissions_;
     }
     wake_.notify_one();
-    return QueuedJob{job, expectedWaitMs(position)};
+    return {QueuedJob{job, expectedWaitMs(position)}};
 }
 
 std::optional<JobProgress> GenerationQueue::progress(const std::string& id) {
@@ -186,9 +189,15 @@ void GenerationQueue::runJob(const Job& job) {
         recordRenderTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
         const std::string_view bytes(reinterpret_cast<const char*>(jpeg.data()), jpeg.size());
         const auto fileName = images_.save(bytes, "jpg");
-        const auto stored =
-            store_.completeJob(job.id, NewWallpaper{fileName, contentHash(bytes), designName(job.design),
-                                                    clock_(), job.design, false, 0});
+        Wallpaper stored;
+        try {
+            stored =
+                store_.completeJob(job.id, NewWallpaper{fileName, contentHash(bytes), designName(job.design),
+                                                        clock_(), job.design, false, 0});
+        } catch (const std::exception&) {
+            images_.remove(fileName); // no row names it
+            throw;
+        }
         if (stored.fileName != fileName)
             images_.remove(fileName); // the same picture was stored before
         std::lock_guard lock(statsMutex_);

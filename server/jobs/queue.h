@@ -27,6 +27,13 @@ struct QueuedJob {
     std::int64_t pollAfterMs = 0;
 };
 
+// What submit() did: queued the job, or refused it because the queue or the client's share is full.
+struct Submission {
+    enum class Refusal { none, queueFull, clientAtLimit };
+    std::optional<QueuedJob> queued;
+    Refusal refusal = Refusal::none;
+};
+
 struct JobProgress {
     Job job;
     std::optional<std::int64_t> queuePosition; // while queued; 1 = next
@@ -40,12 +47,20 @@ struct RenderStats {
     std::int64_t jobsInHand = 0;    // jobs being drawn here now
 };
 
+struct QueueLimits {
+    // How long a claimed job stays this node's without a renewal.
+    std::int64_t leaseMs = limits::kDefaultJobLeaseMs;
+    // Jobs one client may have queued or processing (under a lease, on any node) at once.
+    int perClient = limits::kDefaultMaxJobsPerClient;
+};
+
 class GenerationQueue {
   public:
     using Clock = std::function<std::int64_t()>; // milliseconds since 1970
 
+    // capacity: queued jobs in all.
     GenerationQueue(Store& store, ImageFiles& images, Renderer& renderer, int workers, int capacity,
-                    Clock clock, std::int64_t leaseMs = limits::kDefaultJobLeaseMs);
+                    Clock clock, QueueLimits queueLimits = {});
     ~GenerationQueue();
 
     // Puts jobs a crash interrupted back in line and starts the workers.
@@ -55,8 +70,9 @@ class GenerationQueue {
     // A job was queued elsewhere: idle workers look at once.
     void wake();
 
-    // The new job and when to look again, or none when the queue is full.
-    std::optional<QueuedJob> submit(const std::string& prompt);
+    // The new job and when to look again, or why it was refused. Throws when the store cannot
+    // record the job.
+    Submission submit(const std::string& prompt, const std::string& client);
     std::optional<JobProgress> progress(const std::string& id);
     // Expected wait before the job at this queue position (1 = next) is done.
     std::int64_t expectedWaitMs(std::int64_t position) const;
@@ -74,6 +90,7 @@ class GenerationQueue {
     Renderer& renderer_;
     const int workerCount_;
     const int capacity_;
+    const int perClient_;
     Clock clock_;
     const std::int64_t leaseMs_;
 

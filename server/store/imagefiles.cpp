@@ -7,8 +7,10 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <iostream>
 #include <openssl/evp.h>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace orvanel::server {
@@ -50,14 +52,30 @@ void syncDirectory(const std::filesystem::path& directory) {
 }
 
 // Writes the file under a temporary name unique to this call, so concurrent writers of one name do
-// not collide, then renames it into place. The folder may have been deleted while the server runs
-// (with shared images it is only a cache), so it is made again when missing.
+// not collide ("<name>.<random>.part"), then renames it into place. The folder may have been deleted while
+// the server runs (with shared images it is only a cache), so it is made again when missing.
 void writeFile(const std::filesystem::path& directory, const std::string& fileName, std::string_view bytes) {
     std::filesystem::create_directories(directory);
     const auto temporary = directory / (fileName + "." + randomHexId() + ".part");
-    writeAllAndSync(temporary, bytes);
-    std::filesystem::rename(temporary, directory / fileName);
+    try {
+        writeAllAndSync(temporary, bytes);
+        std::filesystem::rename(temporary, directory / fileName);
+    } catch (...) {
+        std::error_code ignored; // the write's own error is the one to report
+        std::filesystem::remove(temporary, ignored);
+        throw;
+    }
     syncDirectory(directory);
+}
+
+// "<stored name>.<random>.part", as writeFile names its temporary files (or "<stored name>.part").
+bool isPartialName(std::string_view name) {
+    if (!name.ends_with(".part"))
+        return false;
+    name.remove_suffix(5);
+    const auto dot = name.rfind('.');
+    return ImageFiles::isStoredName(name) ||
+           (dot != std::string_view::npos && ImageFiles::isStoredName(name.substr(0, dot)));
 }
 
 } // namespace
@@ -87,8 +105,51 @@ std::string ImageFiles::save(std::string_view bytes, const std::string& extensio
 }
 
 void ImageFiles::remove(const std::string& fileName) {
-    if (isStoredName(fileName))
-        std::filesystem::remove(directory_ / fileName);
+    std::error_code error;
+    if (isStoredName(fileName) && !std::filesystem::remove(directory_ / fileName, error) && error)
+        std::cerr << "remove image " << fileName << ": " << error.message() << std::endl;
+}
+
+std::optional<ImageFiles::Opened> ImageFiles::open(const std::string& fileName) const {
+    if (!isStoredName(fileName))
+        return std::nullopt;
+    int fd = ::open((directory_ / fileName).c_str(), O_RDONLY | O_CLOEXEC);
+    // A miss in this node's cache: read() fetches the shared bytes and keeps them here.
+    if (fd < 0 && shared_ && read(fileName))
+        fd = ::open((directory_ / fileName).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    const auto modified =
+        std::chrono::system_clock::time_point(std::chrono::seconds(status.st_mtim.tv_sec) +
+                                              std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                                                  std::chrono::nanoseconds(status.st_mtim.tv_nsec)));
+    return Opened{BodyFile::adopt(fd, static_cast<std::size_t>(status.st_size)), modified};
+}
+
+int ImageFiles::removeOrphans(const std::set<std::string>& referenced,
+                              std::chrono::system_clock::time_point writtenBefore) {
+    int removed = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(directory_, error)) {
+        const auto name = entry.path().filename().string();
+        const bool partial = isPartialName(name);
+        if (!partial && (!isStoredName(name) || referenced.contains(name)))
+            continue;
+        std::error_code fileError;
+        const auto written = std::chrono::file_clock::to_sys(entry.last_write_time(fileError));
+        if (fileError || written >= writtenBefore)
+            continue;
+        if (std::filesystem::remove(entry.path(), fileError))
+            ++removed;
+    }
+    if (error)
+        std::cerr << "sweep images in " << directory_ << ": " << error.message() << std::endl;
+    return removed;
 }
 
 std::optional<std::string> ImageFiles::read(const std::string& fileName) const {

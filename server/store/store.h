@@ -101,7 +101,11 @@ class Store {
     // The wallpaper stored under this file name, published or private.
     virtual std::optional<Wallpaper> wallpaper(const std::string& fileName) = 0;
 
-    virtual Job addJob(const std::string& prompt, const Design& design, std::int64_t nowMs) = 0;
+    // client: who asked (an address), for the per-client job cap.
+    virtual Job addJob(const std::string& prompt, const Design& design, std::int64_t nowMs,
+                       const std::string& client) = 0;
+    // The client's jobs that are queued or processing.
+    virtual std::int64_t activeJobCount(const std::string& client) = 0;
     virtual std::optional<Job> job(const std::string& id) = 0;
     // 1 for the job claimed next; none unless the job is queued.
     virtual std::optional<std::int64_t> queuePosition(const std::string& id) = 0;
@@ -119,6 +123,12 @@ class Store {
     // queue with one attempt more, or fail when they have used up maxAttempts. Returns how many were
     // queued again.
     virtual int requeueInterrupted(int maxAttempts, std::int64_t nowMs) = 0;
+
+    // Every image file a wallpaper row names (and so every file a job may point at).
+    virtual std::vector<std::string> imageFileNames() = 0;
+    // Deletes finished jobs made before the time, then private wallpapers made before it that no job
+    // points at any more, in one transaction; returns the deleted wallpapers' file names.
+    virtual std::vector<std::string> purgePrivateBefore(std::int64_t beforeMs) = 0;
 
     // Where image bytes are shared with other processes; none when the local folder is the only copy.
     virtual SharedImages* sharedImages() { return nullptr; }

@@ -247,7 +247,12 @@ TEST_F(ApiDocument, RealAnswersMatchTheDocumentedStatusesAndSchemas) {
                    {{"Content-Type", "multipart/form-data; boundary=b"}})
                   .status,
               400);
-    EXPECT_EQ(get("/api/images").status, 200);
+    const auto tooWide = server_.upload(test::makeJpeg(limits::kMaxImageDimension + 1, 8));
+    expectDocumented("POST", "/api/upload", tooWide);
+    EXPECT_EQ(tooWide.status, 413);
+    const auto feed = get("/api/images");
+    EXPECT_EQ(feed.status, 200);
+    EXPECT_EQ(get("/api/images", {{"If-None-Match", feed.header("etag")}}).status, 304);
     EXPECT_EQ(get("/api/popular?page=1").status, 200);
     EXPECT_EQ(get("/api/popular?page=0").status, 400);
     EXPECT_EQ(post("/api/upvote", json{{"url", url}}.dump()).status, 200);

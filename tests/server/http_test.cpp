@@ -1,8 +1,10 @@
 // The endpoints over real HTTP on a loopback port the system picks, with a fake renderer.
+#include "store/sqlite/sqlitestore.h"
 #include "testsupport.h"
 
 #include <boost/asio.hpp>
 #include <chrono>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <thread>
@@ -325,6 +327,170 @@ TEST(HttpBadInput, ClientsThatVanishMidAnswerLeaveTheServerServing) {
     EXPECT_EQ(server.get("/healthz").status, 200);
     EXPECT_EQ(server.get(image).body, large);
     EXPECT_EQ(json::parse(server.get("/api/images").body).size(), 1u);
+}
+
+TEST(HttpUpload, BombsAreRefusedWithAJsonErrorAndNothingIsStored) {
+    RunningServer server;
+    std::string png8k = test::makePng(1, 1);
+    png8k.replace(16, 8, std::string("\x00\x00\x20\x00\x00\x00\x20\x00", 8)); // claims 8192 x 8192
+    const struct {
+        const char* what;
+        std::string image;
+        int status;
+    } cases[] = {
+        {"PNG claiming 67 megapixels", png8k, 413},
+        {"progressive JPEG of 568 scans", test::makeManyScanJpeg(64, 64, 3, 2), 422},
+    };
+    for (const auto& c : cases) {
+        const auto reply = server.upload(c.image);
+        EXPECT_EQ(reply.status, c.status) << c.what << ": " << reply.body;
+        EXPECT_TRUE(json::parse(reply.body)["message"].is_string()) << c.what;
+    }
+    EXPECT_EQ(server.get("/api/images").body, "[]");
+    EXPECT_TRUE(std::filesystem::is_empty(server.dataDir() / "images"));
+}
+
+TEST(HttpUpload, PrivateMetadataIsNeitherServedNorKeepsDuplicatesApart) {
+    RunningServer server;
+    const auto jpeg = test::makeJpeg(64, 48, 7);
+    const auto fromPhone = test::withJpegSegment(jpeg, 0xE1, test::exifPayload(1, "GPS 52.5200 N 13.4050 E"));
+    const auto edited = test::withJpegSegment(jpeg, 0xFE, "edited by Jane Doe");
+    const std::string url = json::parse(server.upload(fromPhone).body)["url"];
+    const auto served = server.get(path(url, server.publicUrl())).body;
+    EXPECT_EQ(served, jpeg);
+    EXPECT_EQ(json::parse(server.upload(edited).body)["url"], url) << "the same picture once stripped";
+    EXPECT_EQ(json::parse(server.get("/api/images").body).size(), 1u);
+}
+
+TEST(HttpFeed, TheFeedHasAnEntityTagAndAnUnchangedFeedAnswers304) {
+    RunningServer server;
+    server.upload(test::makeJpeg(16, 16, 1));
+    const auto plain = server.get("/api/images");
+    const auto zipped = server.get("/api/images", {{"Accept-Encoding", "gzip"}});
+    const auto tag = plain.header("etag"), zippedTag = zipped.header("etag");
+    ASSERT_FALSE(tag.empty());
+    EXPECT_NE(tag, zippedTag) << "two representations, two tags";
+    EXPECT_EQ(zipped.header("content-encoding"), "gzip");
+
+    const auto same = server.get("/api/images", {{"If-None-Match", tag}});
+    EXPECT_EQ(same.status, 304);
+    EXPECT_TRUE(same.body.empty());
+    EXPECT_EQ(same.header("etag"), tag);
+    const auto sameZipped =
+        server.get("/api/images", {{"Accept-Encoding", "gzip"}, {"If-None-Match", "\"old\", " + zippedTag}});
+    EXPECT_EQ(sameZipped.status, 304);
+    EXPECT_EQ(server.get("/api/images", {{"If-None-Match", zippedTag}}).status, 200)
+        << "other representation";
+
+    // Refusing gzip by its q-value gets the plain feed.
+    const auto refused = server.get("/api/images", {{"Accept-Encoding", "gzip;q=0, deflate"}});
+    EXPECT_EQ(refused.header("content-encoding"), "");
+    EXPECT_EQ(refused.body, plain.body);
+
+    server.upload(test::makeJpeg(16, 16, 2));
+    const auto changed = server.get("/api/images", {{"If-None-Match", tag}});
+    EXPECT_EQ(changed.status, 200);
+    EXPECT_NE(changed.header("etag"), tag);
+    EXPECT_EQ(json::parse(changed.body).size(), 2u);
+}
+
+TEST(HttpImages, ServedWithValidatorsAndAnsweredConditionally) {
+    RunningServer server;
+    const auto png = test::makePng(40, 30, 5);
+    const auto image = path(json::parse(server.upload(png).body)["url"], server.publicUrl());
+    const auto full = server.get(image);
+    EXPECT_EQ(full.body, png);
+    EXPECT_EQ(full.header("content-length"), std::to_string(png.size()));
+    EXPECT_TRUE(full.header("last-modified").ends_with(" GMT")) << full.header("last-modified");
+    const auto etag = full.header("etag");
+    for (const std::string& list : {"\"a\", " + etag, "W/" + etag, std::string("*")}) {
+        const auto again = server.get(image, {{"If-None-Match", list}});
+        EXPECT_EQ(again.status, 304) << list;
+        EXPECT_TRUE(again.body.empty()) << list;
+    }
+    EXPECT_EQ(server.get(image, {{"If-None-Match", "\"a\", \"b\""}}).status, 200);
+    const auto head = test::rawExchange(
+        server.port(), "HEAD " + image + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    EXPECT_NE(head.find("Content-Length: " + std::to_string(png.size()) + "\r\n"), std::string::npos) << head;
+    EXPECT_TRUE(head.ends_with("\r\n\r\n")) << "no body after the head: " << head;
+}
+
+TEST(HttpFairUse, ABusyClientGets429AndOthersAreStillServed) {
+    Settings settings;
+    settings.workers = 1;
+    settings.maxJobsPerClient = 2;
+    settings.clientRatePerMinute = 4;
+    settings.trustedProxy = "127.0.0.1";
+    RunningServer server(settings);
+    server.renderer().hold();
+    const auto as = [](const std::string& client) {
+        return std::map<std::string, std::string>{{"Content-Type", "application/json"},
+                                                  {"X-Forwarded-For", client}};
+    };
+    const std::string prompt = R"({"prompt":"a Neon spiral"})";
+    EXPECT_EQ(server.post("/api/create-images", prompt, as("203.0.113.1")).status, 202);
+    EXPECT_EQ(server.post("/api/create-images", prompt, as("203.0.113.1")).status, 202);
+    const auto busy = server.post("/api/create-images", prompt, as("203.0.113.1"));
+    EXPECT_EQ(busy.status, 429) << busy.body;
+    EXPECT_FALSE(busy.header("retry-after").empty());
+    EXPECT_TRUE(json::parse(busy.body)["message"].is_string());
+    EXPECT_EQ(server.post("/api/create-images", prompt, as("203.0.113.2")).status, 202) << "another client";
+
+    // The rate: the busy client's two refusals and two jobs used its four tokens; uploads share them.
+    EXPECT_EQ(server.post("/api/create-images", prompt, as("203.0.113.1")).status, 429);
+    const auto boundary = std::string("b");
+    auto headers = as("203.0.113.1");
+    headers["Content-Type"] = "multipart/form-data; boundary=b";
+    const auto upload = test::request(server.port(), "POST", "/api/upload",
+                                      test::appUploadBody(boundary, test::makeJpeg(8, 8)), headers);
+    EXPECT_EQ(upload.status, 429) << upload.body;
+    const auto wait = std::stoi(upload.header("retry-after"));
+    EXPECT_GE(wait, 1);
+    EXPECT_LE(wait, 15);
+    server.renderer().release();
+}
+
+TEST(HttpFeed, TheVoterIsTheNearestUntrustedAddressAcrossForwardedLines) {
+    Settings settings;
+    settings.trustedProxy = "127.0.0.1, 10.0.0.0/8";
+    RunningServer server(settings);
+    const std::string url = json::parse(server.upload(test::makeJpeg(16, 16)).body)["url"];
+    // One real client behind an inner proxy, who forges a different first line every time.
+    for (const char* forged : {"198.51.100.1", "198.51.100.2", "198.51.100.3"}) {
+        const auto raw = "POST /api/upvote HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
+                         "X-Forwarded-For: " +
+                         std::string(forged) +
+                         "\r\nX-Forwarded-For: 203.0.113.9, 10.1.2.3\r\nConnection: close\r\n"
+                         "Content-Length: " +
+                         std::to_string(json{{"url", url}}.dump().size()) + "\r\n\r\n" +
+                         json{{"url", url}}.dump();
+        EXPECT_EQ(test::rawExchange(server.port(), raw).rfind("HTTP/1.1 200", 0), 0u) << forged;
+    }
+    EXPECT_EQ(json::parse(server.get("/api/images").body)[0]["votes"], 1);
+}
+
+TEST(HttpStart, LeftoversOfFailedSavesAreSweptAndReferencedImagesKept) {
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(2);
+    const auto jpeg = test::makeJpeg(16, 16, 3);
+    std::string kept;
+    const std::string orphan = std::string(32, 'a') + ".jpg", partial = std::string(32, 'b') + ".jpg.part",
+                      randomPartial = std::string(32, 'c') + ".png." + std::string(32, 'd') + ".part";
+    RunningServer server({}, [&](const std::filesystem::path& data) {
+        SqliteStore store(data / "orvanel.db");
+        ImageFiles images(data / "images");
+        kept = images.save(jpeg, "jpg");
+        store.addWallpaper(NewWallpaper{kept, contentHash(jpeg), "Upload", 1000, std::nullopt, true, 0});
+        for (const auto& name : {kept, orphan, partial, randomPartial}) {
+            std::ofstream(data / "images" / name, std::ios::app).flush();
+            std::filesystem::last_write_time(data / "images" / name, old);
+        }
+    });
+    EXPECT_EQ(server.get("/healthz").status, 200); // served once the start-up sweep is done
+    EXPECT_TRUE(std::filesystem::exists(server.dataDir() / "images" / kept));
+    EXPECT_FALSE(std::filesystem::exists(server.dataDir() / "images" / orphan));
+    EXPECT_FALSE(std::filesystem::exists(server.dataDir() / "images" / partial));
+    EXPECT_FALSE(std::filesystem::exists(server.dataDir() / "images" / randomPartial));
+    EXPECT_EQ(server.get("/images/" + kept).body, jpeg);
 }
 
 } // namespace

@@ -39,7 +39,7 @@ class QueueTest : public ::testing::Test {
 TEST_F(QueueTest, AJobIsDrawnStoredPrivatelyAndSucceeds) {
     auto queue = makeQueue(1, 10);
     queue->start();
-    const auto queued = queue->submit("a Neon spiral");
+    const auto queued = queue->submit("a Neon spiral", "client").queued;
     ASSERT_TRUE(queued);
     const auto job = finished(queued->job.id);
     EXPECT_EQ(job.status, JobStatus::succeeded);
@@ -53,7 +53,7 @@ TEST_F(QueueTest, ARenderFailureFailsTheJobWithAText) {
     renderer.failAll();
     auto queue = makeQueue(1, 10);
     queue->start();
-    const auto job = finished(queue->submit("anything")->job.id);
+    const auto job = finished(queue->submit("anything", "client").queued->job.id);
     EXPECT_EQ(job.status, JobStatus::failed);
     EXPECT_FALSE(job.error.empty());
 }
@@ -62,14 +62,14 @@ TEST_F(QueueTest, PositionsAndDelaysFollowTheQueueAndAFullQueueRefuses) {
     renderer.hold();
     auto queue = makeQueue(1, 2);
     queue->start();
-    const auto first = queue->submit("one");
+    const auto first = queue->submit("one", "client").queued;
     ASSERT_TRUE(first);
     while (store.job(first->job.id)->status != JobStatus::processing)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    const auto second = queue->submit("two");
-    const auto third = queue->submit("three");
+    const auto second = queue->submit("two", "client").queued;
+    const auto third = queue->submit("three", "client").queued;
     ASSERT_TRUE(second && third);
-    EXPECT_FALSE(queue->submit("four")); // two queued behind the one in hand
+    EXPECT_FALSE(queue->submit("four", "client").queued); // two queued behind the one in hand
 
     const auto progress = queue->progress(third->job.id);
     ASSERT_TRUE(progress);
@@ -81,7 +81,26 @@ TEST_F(QueueTest, PositionsAndDelaysFollowTheQueueAndAFullQueueRefuses) {
 
     renderer.release();
     EXPECT_EQ(finished(third->job.id).status, JobStatus::succeeded);
-    EXPECT_TRUE(queue->submit("four"));
+    EXPECT_TRUE(queue->submit("four", "client").queued);
+}
+
+TEST_F(QueueTest, OneClientCannotTakeMoreThanItsShareOfTheQueue) {
+    renderer.hold();
+    auto queue = std::make_unique<GenerationQueue>(
+        store, images, renderer, 1, 10, [] { return 1000; }, QueueLimits{.perClient = 2});
+    queue->start();
+    const auto first = queue->submit("one", "192.0.2.1");
+    ASSERT_TRUE(first.queued);
+    ASSERT_TRUE(queue->submit("two", "192.0.2.1").queued);
+    const auto third = queue->submit("three", "192.0.2.1");
+    EXPECT_FALSE(third.queued);
+    EXPECT_EQ(third.refusal, Submission::Refusal::clientAtLimit);
+    // Others still get in while the first client waits.
+    EXPECT_TRUE(queue->submit("other", "192.0.2.2").queued);
+
+    renderer.release();
+    EXPECT_EQ(finished(first.queued->job.id).status, JobStatus::succeeded);
+    EXPECT_TRUE(queue->submit("three", "192.0.2.1").queued);
 }
 
 TEST_F(QueueTest, TheWaitEstimateFollowsMeasuredRendersAndTheWorkerCount) {

@@ -40,10 +40,13 @@ class Backend {
     virtual std::unique_ptr<Store> open() = 0;
     virtual int schemaVersion() = 0;
     virtual void setSchemaVersion(int version) = 0;
+    // The version every migration this server knows brings the database to.
+    virtual int latestVersion() const = 0;
 };
 
 class SqliteBackend final : public Backend {
   public:
+    int latestVersion() const override { return 3; }
     std::unique_ptr<Store> open() override { return std::make_unique<SqliteStore>(file_); }
     int schemaVersion() override {
         sqlite3* db = nullptr;
@@ -82,6 +85,7 @@ class PostgresBackend final : public Backend {
     void setSchemaVersion(int version) override {
         pg::Connection(uri_).run("UPDATE orvanel_schema SET version = " + std::to_string(version));
     }
+    int latestVersion() const override { return 2; }
     const std::string& uri() const { return uri_; }
 
   private:
@@ -181,7 +185,7 @@ TEST_P(StoreTest, ConcurrentVotesAreAllCounted) {
 
 TEST_P(StoreTest, SqlLookingTextIsStoredLiterally) {
     const std::string prompt = "x'); DROP TABLE jobs; --";
-    const auto job = store->addJob(prompt, Design{1, 2, 3, 4}, 1000);
+    const auto job = store->addJob(prompt, Design{1, 2, 3, 4}, 1000, "client");
     const auto a = store->addWallpaper(wallpaper("a", 1000, true)).first.fileName;
     EXPECT_EQ(store->upvote(a, "' OR 1=1 --"), 1);
     ASSERT_TRUE(store->job(job.id));
@@ -191,9 +195,9 @@ TEST_P(StoreTest, SqlLookingTextIsStoredLiterally) {
 
 TEST_P(StoreTest, JobsAreClaimedOldestFirstWithQueuePositions) {
     const Design design{1, 2, 3, 0xFFFFFFFFFFFFFFFFULL};
-    const auto first = store->addJob("one", design, 1000);
-    const auto second = store->addJob("two", design, 1001);
-    const auto third = store->addJob("three", design, 1002);
+    const auto first = store->addJob("one", design, 1000, "client");
+    const auto second = store->addJob("two", design, 1001, "client");
+    const auto third = store->addJob("three", design, 1002, "client");
     EXPECT_EQ(store->queuePosition(third.id), 3);
     EXPECT_EQ(store->queuedCount(), 3);
 
@@ -217,7 +221,7 @@ TEST_P(StoreTest, JobsAreClaimedOldestFirstWithQueuePositions) {
 }
 
 TEST_P(StoreTest, JobsInterruptedByACrashAreRetriedAndFailAfterThreeAttempts) {
-    const auto job = store->addJob("p", Design{}, 1000);
+    const auto job = store->addJob("p", Design{}, 1000, "client");
     for (int attempt = 1; attempt <= 3; ++attempt) {
         const std::int64_t claimedAtMs = attempt * 10000;
         ASSERT_EQ(store->claimJob(claimedAtMs + 5000)->attempts, attempt);
@@ -236,8 +240,52 @@ TEST_P(StoreTest, JobsInterruptedByACrashAreRetriedAndFailAfterThreeAttempts) {
     }
 }
 
+TEST_P(StoreTest, ActiveJobsAreCountedPerClient) {
+    const auto a1 = store->addJob("one", Design{}, 1000, "192.0.2.1");
+    store->addJob("two", Design{}, 1000, "192.0.2.1");
+    store->addJob("three", Design{}, 1000, "192.0.2.2");
+    EXPECT_EQ(store->activeJobCount("192.0.2.1"), 2);
+    ASSERT_EQ(store->claimJob(5000)->id, a1.id); // now processing under a lease: still counts
+    EXPECT_EQ(store->activeJobCount("192.0.2.1"), 2);
+    EXPECT_EQ(store->requeueInterrupted(3, 6000), 1); // its node died: queued again, still counts
+    EXPECT_EQ(store->activeJobCount("192.0.2.1"), 2);
+    ASSERT_EQ(store->claimJob(9000)->id, a1.id);
+    store->completeJob(a1.id, wallpaper("a", 1000, false));
+    EXPECT_EQ(store->activeJobCount("192.0.2.1"), 1);
+    EXPECT_EQ(store->activeJobCount("192.0.2.2"), 1);
+    EXPECT_EQ(store->activeJobCount("192.0.2.3"), 0);
+}
+
+TEST_P(StoreTest, PurgeDeletesOldFinishedJobsAndOldPrivateWallpapersNoJobNames) {
+    const std::int64_t old = 1000, cutoff = 5000, recent = 9000;
+    // Old private wallpapers: one only an old job names, one a recent job names (the same picture
+    // drawn again), one nothing names; an old published one; a recent private one.
+    const auto oldJob = store->addJob("old", Design{}, old, "c");
+    store->claimJob(5000);
+    const auto orphaned = store->completeJob(oldJob.id, wallpaper("a", old, false)).fileName;
+    const auto recentJob = store->addJob("recent", Design{}, recent, "c");
+    const auto renamed = store->addWallpaper(wallpaper("b", old, false)).first.fileName;
+    store->claimJob(5000);
+    store->completeJob(recentJob.id, wallpaper("b", recent, false));
+    const auto lonely = store->addWallpaper(wallpaper("c", old, false)).first.fileName;
+    const auto published = store->addWallpaper(wallpaper("d", old, true)).first.fileName;
+    const auto young = store->addWallpaper(wallpaper("e", recent, false)).first.fileName;
+    const auto waiting = store->addJob("still queued", Design{}, old, "c"); // never finished: kept
+
+    auto purged = store->purgePrivateBefore(cutoff);
+    std::sort(purged.begin(), purged.end());
+    EXPECT_EQ(purged, (std::vector<std::string>{orphaned, lonely}));
+    EXPECT_EQ(store->job(oldJob.id), std::nullopt);
+    EXPECT_TRUE(store->job(recentJob.id));
+    EXPECT_TRUE(store->job(waiting.id));
+    auto remaining = store->imageFileNames();
+    std::sort(remaining.begin(), remaining.end());
+    EXPECT_EQ(remaining, (std::vector<std::string>{renamed, published, young}));
+    EXPECT_TRUE(store->purgePrivateBefore(cutoff).empty());
+}
+
 TEST_P(StoreTest, ALeaseKeepsAJobUntilItRunsOutAndRenewingExtendsIt) {
-    const auto job = store->addJob("p", Design{}, 1000);
+    const auto job = store->addJob("p", Design{}, 1000, "client");
     ASSERT_TRUE(store->claimJob(5000));
     EXPECT_EQ(store->requeueInterrupted(3, 4999), 0); // still held
     EXPECT_TRUE(store->renewLease(job.id, 9000));
@@ -254,7 +302,7 @@ TEST_P(StoreTest, ALeaseKeepsAJobUntilItRunsOutAndRenewingExtendsIt) {
 TEST_P(StoreTest, ConcurrentClaimsTakeEveryJobExactlyOnce) {
     constexpr int kJobs = 40;
     for (int i = 0; i < kJobs; ++i)
-        store->addJob("p" + std::to_string(i), Design{}, 1000 + i);
+        store->addJob("p" + std::to_string(i), Design{}, 1000 + i, "client");
     std::mutex mutex;
     std::vector<std::string> claimed;
     std::vector<std::thread> workers;
@@ -279,7 +327,7 @@ TEST_P(StoreTest, MigrationsRunOnceAndANewerDatabaseIsRefused) {
     store.reset();
 
     const int current = backend->schemaVersion();
-    EXPECT_GE(current, 1);
+    EXPECT_EQ(current, backend->latestVersion());
     backend->setSchemaVersion(current + 1);
     EXPECT_THROW(backend->open(), std::runtime_error);
 }
@@ -350,6 +398,24 @@ TEST_F(SharedStoreTest, ImagesSavedOnOneNodeAreReadOnAnotherAfterItsCacheWasDele
     EXPECT_EQ(pg::Connection(backend->uri()).run("SELECT COUNT(*) FROM image_bytes").integer(0, 0), 1);
 }
 
+TEST_F(SharedStoreTest, PurgedPrivateWallpapersTakeTheirSharedBytesAndPublishedOnesKeepThem) {
+    auto store = backend->open();
+    test::TempDir dir;
+    ImageFiles images(dir.path() / "images", store->sharedImages());
+    const auto add = [&](const std::string& bytes, bool publish) {
+        const auto fileName = images.save(bytes, "jpg");
+        store->addWallpaper(NewWallpaper{fileName, contentHash(bytes), "n", 1000, std::nullopt, publish, 0});
+        return fileName;
+    };
+    const auto privateFile = add(test::makeJpeg(16, 16), false);
+    const auto publishedFile = add(test::makeJpeg(24, 24), true);
+
+    EXPECT_EQ(store->purgePrivateBefore(5000), std::vector<std::string>{privateFile});
+    EXPECT_EQ(store->sharedImages()->get(privateFile), std::nullopt);
+    EXPECT_TRUE(store->sharedImages()->get(publishedFile));
+    EXPECT_EQ(pg::Connection(backend->uri()).run("SELECT COUNT(*) FROM image_bytes").integer(0, 0), 1);
+}
+
 TEST_F(SharedStoreTest, ChangesAndQueuedJobsAreReportedToEveryNode) {
     auto writer = backend->open();
     auto reader = backend->open();
@@ -366,7 +432,7 @@ TEST_F(SharedStoreTest, ChangesAndQueuedJobsAreReportedToEveryNode) {
     const auto fileName = writer->addWallpaper(wallpaper("a", 1000, true)).first.fileName;
     EXPECT_TRUE(expectReport(changes, [&] { writer->upvote(fileName, "v1"); }));
     EXPECT_TRUE(expectReport(changes, [&] { writer->addWallpaper(wallpaper("b", 2000, true)); }));
-    EXPECT_TRUE(expectReport(jobs, [&] { writer->addJob("p", Design{}, 1000); }));
+    EXPECT_TRUE(expectReport(jobs, [&] { writer->addJob("p", Design{}, 1000, "client"); }));
 
     // A repeated vote and a private wallpaper change nothing in the feed: no report for them.
     const int before = changes;

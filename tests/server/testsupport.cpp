@@ -5,9 +5,12 @@
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <cstdio> // jpeglib.h needs FILE declared before it
+#include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <jpeglib.h>
 #include <png.h>
 #include <signal.h>
 #include <stdexcept>
@@ -15,6 +18,7 @@
 #include <sys/wait.h>
 #include <turbojpeg.h>
 #include <unistd.h>
+#include <zlib.h>
 
 namespace orvanel::server::test {
 
@@ -151,6 +155,94 @@ std::string makeJpeg(int width, int height, std::uint8_t shade) {
     return bytes;
 }
 
+namespace {
+
+// A JPEG of noise from libjpeg with the scans it is told; no scans given: libjpeg's progression.
+std::string compressJpeg(int width, int height, int components, const std::vector<jpeg_scan_info>& scans) {
+    jpeg_compress_struct encoder{};
+    jpeg_error_mgr errors{};
+    encoder.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&encoder);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&encoder, &buffer, &size);
+    encoder.image_width = static_cast<JDIMENSION>(width);
+    encoder.image_height = static_cast<JDIMENSION>(height);
+    encoder.input_components = components;
+    encoder.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&encoder);
+    jpeg_set_quality(&encoder, 90, TRUE);
+    for (int c = 0; c < encoder.num_components; ++c)
+        encoder.comp_info[c].h_samp_factor = encoder.comp_info[c].v_samp_factor = 1;
+    if (scans.empty()) {
+        jpeg_simple_progression(&encoder);
+    } else {
+        encoder.scan_info = scans.data();
+        encoder.num_scans = static_cast<int>(scans.size());
+    }
+    jpeg_start_compress(&encoder, TRUE);
+    std::vector<JSAMPLE> row(static_cast<std::size_t>(width) * components);
+    while (encoder.next_scanline < encoder.image_height) {
+        for (std::size_t i = 0; i < row.size(); ++i)
+            row[i] = static_cast<JSAMPLE>(((i + encoder.next_scanline * 7919u) * 2654435761u) >> 24);
+        JSAMPROW rows[] = {row.data()};
+        jpeg_write_scanlines(&encoder, rows, 1);
+    }
+    jpeg_finish_compress(&encoder);
+    jpeg_destroy_compress(&encoder);
+    std::string bytes(reinterpret_cast<char*>(buffer), size);
+    std::free(buffer);
+    return bytes;
+}
+
+} // namespace
+
+std::string makeManyScanJpeg(int width, int height, int components, int refinements) {
+    std::vector<jpeg_scan_info> scans;
+    scans.push_back({components, {0, 1, 2, 3}, 0, 0, 0, 0}); // every DC coefficient at once
+    for (int c = 0; c < components; ++c)
+        for (int k = 1; k < 64; ++k) {
+            scans.push_back({1, {c}, k, k, 0, refinements});
+            for (int bit = refinements; bit > 0; --bit)
+                scans.push_back({1, {c}, k, k, bit, bit - 1});
+        }
+    return compressJpeg(width, height, components, scans);
+}
+
+std::string makeProgressiveJpeg(int width, int height) {
+    return compressJpeg(width, height, 3, {});
+}
+
+std::string withJpegSegment(const std::string& jpeg, unsigned char marker, const std::string& payload) {
+    const std::size_t length = payload.size() + 2;
+    std::string segment{'\xFF', static_cast<char>(marker), static_cast<char>(length >> 8),
+                        static_cast<char>(length & 0xFF)};
+    return jpeg.substr(0, 2) + segment + payload + jpeg.substr(2);
+}
+
+std::string exifPayload(int orientation, const std::string& trailer) {
+    std::string tiff("II\x2A\x00\x08\x00\x00\x00"       // little-endian, first directory at 8
+                     "\x01\x00"                         // one entry
+                     "\x12\x01\x03\x00\x01\x00\x00\x00" // Orientation, SHORT, count 1
+                     "\x00\x00\x00\x00"                 // value
+                     "\x00\x00\x00\x00",                // no next directory
+                     26);
+    tiff[18] = static_cast<char>(orientation);
+    return std::string("Exif\0\0", 6) + tiff + trailer;
+}
+
+std::string withPngChunk(const std::string& png, const std::string& type, const std::string& data) {
+    const auto bigEndian = [](std::uint32_t value) {
+        return std::string{static_cast<char>(value >> 24), static_cast<char>(value >> 16),
+                           static_cast<char>(value >> 8), static_cast<char>(value)};
+    };
+    const std::string typed = type + data;
+    const auto crc = crc32(0, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size()));
+    const auto at = png.find("IDAT") - 4;
+    return png.substr(0, at) + bigEndian(static_cast<std::uint32_t>(data.size())) + typed +
+           bigEndian(static_cast<std::uint32_t>(crc)) + png.substr(at);
+}
+
 std::string makePng(int width, int height, std::uint8_t shade) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
@@ -221,10 +313,13 @@ std::string appUploadBody(const std::string& boundary, const std::string& image)
            "Content-Type: image/png\r\n\r\n" + image + "\r\n--" + boundary + "--\r\n";
 }
 
-RunningServer::RunningServer(Settings settings) {
+RunningServer::RunningServer(Settings settings,
+                             const std::function<void(const std::filesystem::path&)>& prepare) {
     settings.listenHost = "127.0.0.1";
     settings.listenPort = 0;
     settings.dataDir = data_.path().string();
+    if (prepare)
+        prepare(data_.path());
     settings.ioThreads = 2;
     auto renderer = std::make_unique<FakeRenderer>();
     renderer_ = renderer.get();

@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -70,6 +71,19 @@ class FakeRenderer final : public Renderer {
 // A noisy JPEG (about photo-sized for its pixels) and a flat PNG.
 std::string makeJpeg(int width, int height, std::uint8_t shade = 128);
 std::string makePng(int width, int height, std::uint8_t shade = 128);
+// A progressive JPEG of noise with a scan of its own for every AC coefficient of every component,
+// first without its low `refinements` bits and then refined one bit a scan: 1 + components * 63 *
+// (1 + refinements) scans. With components 3 it is 4:4:4.
+std::string makeManyScanJpeg(int width, int height, int components, int refinements);
+// The JPEG with a marker segment (marker and payload; the length is added) right after its SOI.
+std::string withJpegSegment(const std::string& jpeg, unsigned char marker, const std::string& payload);
+// An EXIF payload ("Exif\0\0" + little-endian TIFF) whose first directory holds the orientation,
+// followed by `trailer` (standing in for the GPS and camera tags).
+std::string exifPayload(int orientation, const std::string& trailer);
+// The PNG with a chunk (type and data; length and CRC are added) before its first IDAT.
+std::string withPngChunk(const std::string& png, const std::string& type, const std::string& data);
+// libjpeg's standard progressive JPEG (10 scans) of noise, 4:4:4.
+std::string makeProgressiveJpeg(int width, int height);
 
 struct HttpReply {
     int status = 0;
@@ -116,7 +130,9 @@ std::string readFile(const std::filesystem::path& path);
 // ServerApp on 127.0.0.1 with port 0 in a temporary directory, running on its own thread.
 class RunningServer {
   public:
-    explicit RunningServer(Settings settings = {});
+    // prepare runs on the empty data directory before the server opens it.
+    explicit RunningServer(Settings settings = {},
+                           const std::function<void(const std::filesystem::path&)>& prepare = {});
     ~RunningServer();
     unsigned short port() const { return app_->port(); }
     const std::string& publicUrl() const { return app_->publicUrl(); }

@@ -87,6 +87,14 @@ const char* const kMigrations[] = {
         RETURN counted;
     END $$;
     )sql",
+    // Who asked for a job (the per-client cap), and the retention sweep's look-ups by age.
+    R"sql(
+    ALTER TABLE jobs ADD COLUMN client TEXT NOT NULL DEFAULT '';
+    CREATE INDEX jobs_active_client ON jobs(client) WHERE status IN ('queued', 'processing');
+    CREATE INDEX jobs_created ON jobs(created_at_ms);
+    CREATE INDEX jobs_image ON jobs(image_file) WHERE image_file IS NOT NULL;
+    CREATE INDEX wallpapers_private ON wallpapers(created_at_ms) WHERE published_at_ms IS NULL;
+    )sql",
 };
 
 const std::string kWallpaperColumns =
@@ -113,15 +121,20 @@ const std::pair<const char*, std::string> kStatements[] = {
     {"upvote", "SELECT upvote($1, $2)"},
     {"community_changed",
      std::string("SELECT pg_notify('") + kCommunityChannel + "', nextval('community_version')::TEXT)"},
-    {"insert_job", std::string("WITH job AS (INSERT INTO jobs(id, status, prompt, style, color, element, "
-                               "seed, created_at_ms) VALUES($1, 'queued', $2, $3, $4, $5, $6, $7) "
-                               "RETURNING id) SELECT pg_notify('") +
-                       kJobsChannel + "', id) FROM job"},
+    {"wallpaper_by_file", "SELECT " + kWallpaperColumns + " FROM wallpapers WHERE file_name = $1"},
+    {"insert_job",
+     std::string("WITH job AS (INSERT INTO jobs(id, status, prompt, style, color, element, "
+                 "seed, created_at_ms, client) VALUES($1, 'queued', $2, $3, $4, $5, $6, $7, $8) "
+                 "RETURNING id) SELECT pg_notify('") +
+         kJobsChannel + "', id) FROM job"},
     {"job_by_id", "SELECT " + kJobColumns + " FROM jobs WHERE id = $1"},
     {"queue_position",
      "SELECT (SELECT COUNT(*) FROM jobs ahead WHERE ahead.status = 'queued' AND ahead.seq < job.seq) + 1"
      " FROM jobs job WHERE job.id = $1 AND job.status = 'queued'"},
     {"count_queued", "SELECT COUNT(*) FROM jobs WHERE status = 'queued'"},
+    // A job processing under a lease counts wherever it is drawn; one whose lease ran out still
+    // counts until it is queued again (and then as queued).
+    {"count_active_of", "SELECT COUNT(*) FROM jobs WHERE client = $1 AND status IN ('queued', 'processing')"},
     {"claim_oldest", "UPDATE jobs SET status = 'processing', lease_until_ms = $1 WHERE seq ="
                      " (SELECT seq FROM jobs WHERE status = 'queued' ORDER BY seq LIMIT 1"
                      " FOR UPDATE SKIP LOCKED) RETURNING " +
@@ -133,6 +146,15 @@ const std::pair<const char*, std::string> kStatements[] = {
                        " WHERE status = 'processing' AND lease_until_ms < $2 AND attempts >= $3"},
     {"requeue_expired", "UPDATE jobs SET status = 'queued', attempts = attempts + 1"
                         " WHERE status = 'processing' AND lease_until_ms < $1"},
+    {"list_image_files", "SELECT file_name FROM wallpapers"},
+    {"delete_old_jobs", "DELETE FROM jobs WHERE created_at_ms < $1 AND status IN ('succeeded', 'failed')"},
+    // The bytes go with the row: content hashes are unique, so no other wallpaper names them.
+    {"delete_old_private",
+     "WITH gone AS (DELETE FROM wallpapers WHERE published_at_ms IS NULL AND created_at_ms < $1"
+     " AND NOT EXISTS(SELECT 1 FROM jobs WHERE jobs.image_file = wallpapers.file_name)"
+     " RETURNING file_name, content_hash),"
+     " bytes AS (DELETE FROM image_bytes WHERE content_hash IN (SELECT content_hash FROM gone))"
+     " SELECT file_name FROM gone"},
     {"put_image", "INSERT INTO image_bytes(content_hash, bytes) VALUES($1, $2) ON CONFLICT DO NOTHING"},
     {"get_image", "SELECT image.bytes FROM wallpapers JOIN image_bytes image USING(content_hash)"
                   " WHERE wallpapers.file_name = $1"},
@@ -184,6 +206,13 @@ std::optional<Job> readJob(const Result& rows) {
 
 std::int64_t single(const Result& rows) {
     return rows.integer(0, 0);
+}
+
+std::vector<std::string> texts(const Result& rows) {
+    std::vector<std::string> column;
+    for (int row = 0; row < rows.rows(); ++row)
+        column.push_back(rows.text(row, 0));
+    return column;
 }
 
 // Adds the wallpaper inside the caller's transaction; a change to the feed is announced when the
@@ -359,17 +388,31 @@ std::optional<std::int64_t> PostgresStore::upvote(const std::string& fileName, c
     });
 }
 
-Job PostgresStore::addJob(const std::string& prompt, const Design& design, std::int64_t nowMs) {
+std::optional<Wallpaper> PostgresStore::wallpaper(const std::string& fileName) {
+    return pool_.with([&](Connection& db) -> std::optional<Wallpaper> {
+        const auto rows = db.exec("wallpaper_by_file", {fileName});
+        if (rows.rows() == 0)
+            return std::nullopt;
+        return readWallpaper(rows, 0);
+    });
+}
+
+Job PostgresStore::addJob(const std::string& prompt, const Design& design, std::int64_t nowMs,
+                          const std::string& client) {
     Job job;
     job.id = randomHexId();
     job.prompt = prompt;
     job.design = design;
     job.createdAtMs = nowMs;
     pool_.with([&](Connection& db) {
-        db.exec("insert_job",
-                {job.id, prompt, design.style, design.color, design.element, seedColumn(design.seed), nowMs});
+        db.exec("insert_job", {job.id, prompt, design.style, design.color, design.element,
+                               seedColumn(design.seed), nowMs, client});
     });
     return job;
+}
+
+std::int64_t PostgresStore::activeJobCount(const std::string& client) {
+    return pool_.with([&](Connection& db) { return single(db.exec("count_active_of", {client})); });
 }
 
 std::optional<Job> PostgresStore::job(const std::string& id) {
@@ -420,6 +463,21 @@ int PostgresStore::requeueInterrupted(int maxAttempts, std::int64_t nowMs) {
         const int requeued = db.exec("requeue_expired", {nowMs}).changed();
         transaction.commit();
         return requeued;
+    });
+}
+
+std::vector<std::string> PostgresStore::imageFileNames() {
+    return pool_.with([](Connection& db) { return texts(db.exec("list_image_files")); });
+}
+
+std::vector<std::string> PostgresStore::purgePrivateBefore(std::int64_t beforeMs) {
+    return pool_.with([&](Connection& db) {
+        // Jobs first, in their own statement: the wallpapers' delete must see them gone.
+        pg::Transaction transaction(db);
+        db.exec("delete_old_jobs", {beforeMs});
+        auto deleted = texts(db.exec("delete_old_private", {beforeMs}));
+        transaction.commit();
+        return deleted;
     });
 }
 

@@ -52,6 +52,14 @@ const char* const kMigrations[] = {
     R"sql(
     ALTER TABLE jobs ADD COLUMN lease_until_ms INTEGER NOT NULL DEFAULT 0;
     )sql",
+    // Who asked for a job (the per-client cap), and the retention sweep's look-ups by age.
+    R"sql(
+    ALTER TABLE jobs ADD COLUMN client TEXT NOT NULL DEFAULT '';
+    CREATE INDEX jobs_active_client ON jobs(client) WHERE status IN ('queued', 'processing');
+    CREATE INDEX jobs_created ON jobs(created_at_ms);
+    CREATE INDEX jobs_image ON jobs(image_file) WHERE image_file IS NOT NULL;
+    CREATE INDEX wallpapers_private ON wallpapers(created_at_ms) WHERE published_at_ms IS NULL;
+    )sql",
 };
 
 constexpr const char* kWallpaperColumns =
@@ -80,6 +88,10 @@ enum Query {
     renewJobLease,
     failExhausted,
     requeueProcessing,
+    countActiveOf,
+    listImageFiles,
+    deleteOldJobs,
+    deleteOldPrivate,
     releaseLeases,
     begin,
     commit,
@@ -117,8 +129,8 @@ std::string sqlFor(Query query) {
     case votesOf:
         return "SELECT votes FROM wallpapers WHERE file_name = ? AND published_at_ms IS NOT NULL";
     case insertJob:
-        return "INSERT INTO jobs(id, status, prompt, style, color, element, seed, created_at_ms)"
-               " VALUES(?, 'queued', ?, ?, ?, ?, ?, ?)";
+        return "INSERT INTO jobs(id, status, prompt, style, color, element, seed, created_at_ms, client)"
+               " VALUES(?, 'queued', ?, ?, ?, ?, ?, ?, ?)";
     case jobById:
         return "SELECT " + job + " FROM jobs WHERE id = ?";
     case jobSeq:
@@ -145,6 +157,16 @@ std::string sqlFor(Query query) {
                " WHERE status = 'processing' AND lease_until_ms < ?";
     case releaseLeases:
         return "UPDATE jobs SET lease_until_ms = 0 WHERE status = 'processing'";
+    case countActiveOf:
+        return "SELECT COUNT(*) FROM jobs WHERE client = ? AND status IN ('queued', 'processing')";
+    case listImageFiles:
+        return "SELECT file_name FROM wallpapers";
+    case deleteOldJobs:
+        return "DELETE FROM jobs WHERE created_at_ms < ? AND status IN ('succeeded', 'failed')";
+    case deleteOldPrivate:
+        return "DELETE FROM wallpapers WHERE published_at_ms IS NULL AND created_at_ms < ?"
+               " AND NOT EXISTS(SELECT 1 FROM jobs WHERE jobs.image_file = wallpapers.file_name)"
+               " RETURNING file_name";
     case begin:
         return "BEGIN IMMEDIATE";
     case commit:
@@ -429,7 +451,8 @@ std::optional<std::int64_t> SqliteStore::upvote(const std::string& fileName, con
     return statement(votesOf).bind(fileName).first([](const Statement& row) { return row.integer(0); });
 }
 
-Job SqliteStore::addJob(const std::string& prompt, const Design& design, std::int64_t nowMs) {
+Job SqliteStore::addJob(const std::string& prompt, const Design& design, std::int64_t nowMs,
+                        const std::string& client) {
     Job job;
     job.id = randomHexId();
     job.prompt = prompt;
@@ -437,9 +460,15 @@ Job SqliteStore::addJob(const std::string& prompt, const Design& design, std::in
     job.createdAtMs = nowMs;
     std::lock_guard lock(mutex_);
     statement(insertJob)
-        .bind(job.id, prompt, design.style, design.color, design.element, seedColumn(design.seed), nowMs)
+        .bind(job.id, prompt, design.style, design.color, design.element, seedColumn(design.seed), nowMs,
+              client)
         .run();
     return job;
+}
+
+std::int64_t SqliteStore::activeJobCount(const std::string& client) {
+    std::lock_guard lock(mutex_);
+    return *statement(countActiveOf).bind(client).first([](const Statement& row) { return row.integer(0); });
 }
 
 std::optional<Job> SqliteStore::job(const std::string& id) {
@@ -496,6 +525,21 @@ int SqliteStore::requeueInterrupted(int maxAttempts, std::int64_t nowMs) {
     const int requeued = requeue.changes();
     transaction.commit();
     return requeued;
+}
+
+std::vector<std::string> SqliteStore::imageFileNames() {
+    std::lock_guard lock(mutex_);
+    return statement(listImageFiles).bind().all([](const Statement& row) { return row.text(0); });
+}
+
+std::vector<std::string> SqliteStore::purgePrivateBefore(std::int64_t beforeMs) {
+    std::lock_guard lock(mutex_);
+    Transaction transaction(statement(begin), statement(commit), statement(rollback));
+    statement(deleteOldJobs).bind(beforeMs).run();
+    auto deleted =
+        statement(deleteOldPrivate).bind(beforeMs).all([](const Statement& row) { return row.text(0); });
+    transaction.commit();
+    return deleted;
 }
 
 } // namespace orvanel::server

@@ -26,7 +26,9 @@ class SqliteStore final : public Store {
     std::optional<std::int64_t> upvote(const std::string& fileName, const std::string& voter) override;
     std::optional<Wallpaper> wallpaper(const std::string& fileName) override;
 
-    Job addJob(const std::string& prompt, const Design& design, std::int64_t nowMs) override;
+    Job addJob(const std::string& prompt, const Design& design, std::int64_t nowMs,
+               const std::string& client) override;
+    std::int64_t activeJobCount(const std::string& client) override;
     std::optional<Job> job(const std::string& id) override;
     std::optional<std::int64_t> queuePosition(const std::string& id) override;
     std::int64_t queuedCount() override;
@@ -35,6 +37,8 @@ class SqliteStore final : public Store {
     Wallpaper completeJob(const std::string& id, const NewWallpaper& wallpaper) override;
     void failJob(const std::string& id, const std::string& error) override;
     int requeueInterrupted(int maxAttempts, std::int64_t nowMs) override;
+    std::vector<std::string> imageFileNames() override;
+    std::vector<std::string> purgePrivateBefore(std::int64_t beforeMs) override;
 
     class Statement;
 
