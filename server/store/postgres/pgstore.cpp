@@ -121,7 +121,6 @@ const std::pair<const char*, std::string> kStatements[] = {
     {"upvote", "SELECT upvote($1, $2)"},
     {"community_changed",
      std::string("SELECT pg_notify('") + kCommunityChannel + "', nextval('community_version')::TEXT)"},
-    {"wallpaper_by_file", "SELECT " + kWallpaperColumns + " FROM wallpapers WHERE file_name = $1"},
     {"insert_job",
      std::string("WITH job AS (INSERT INTO jobs(id, status, prompt, style, color, element, "
                  "seed, created_at_ms, client) VALUES($1, 'queued', $2, $3, $4, $5, $6, $7, $8) "
@@ -385,15 +384,6 @@ std::optional<std::int64_t> PostgresStore::upvote(const std::string& fileName, c
         if (rows.isNull(0, 0))
             return std::nullopt;
         return single(rows);
-    });
-}
-
-std::optional<Wallpaper> PostgresStore::wallpaper(const std::string& fileName) {
-    return pool_.with([&](Connection& db) -> std::optional<Wallpaper> {
-        const auto rows = db.exec("wallpaper_by_file", {fileName});
-        if (rows.rows() == 0)
-            return std::nullopt;
-        return readWallpaper(rows, 0);
     });
 }
 
