@@ -43,7 +43,7 @@ trap 'echo "end: $(load)"; cleanup' EXIT
 
 # 1. The server with a 500-wallpaper feed of distinct uploads.
 "$build/server/orvanel-server" --listen 127.0.0.1:0 --data "$work/data" --io-threads 2 --workers 2 \
-  --trusted-proxy 127.0.0.1 >"$work/server.log" 2>&1 &
+  --trusted-proxy 127.0.0.1 --client-rate 0 >"$work/server.log" 2>&1 &
 pids+=($!)
 port=$(wait_ready "$work/server.log")
 base="http://127.0.0.1:$port"

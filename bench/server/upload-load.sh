@@ -23,7 +23,9 @@ trap cleanup EXIT
 load() { echo "$(date -u '+%F %H:%M:%S UTC'), load average $(cut -d' ' -f1-3 /proc/loadavg)"; }
 echo "start: $(load); server: $server"
 
-"$server" --listen 127.0.0.1:0 --data "$work/data" --io-threads 2 --workers 2 >"$work/server.log" 2>&1 &
+# One client uploads here, as fast as it can: the per-client rate is switched off to load the server.
+"$server" --listen 127.0.0.1:0 --data "$work/data" --io-threads 2 --workers 2 --client-rate 0 \
+  >"$work/server.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 600); do grep -q "^listening on" "$work/server.log" && break; sleep 0.1; done
 port=$(sed -n 's/^listening on 127.0.0.1:\([0-9]*\)$/\1/p' "$work/server.log")
