@@ -12,6 +12,12 @@
 
 namespace orvanel::render {
 
+// Zeroed memory for a frame-sized buffer, and its release (given the same size). Large blocks are mapped
+// on their own and asked for huge pages: a 4K frame of floats is a hundred megabytes, and faulting it in
+// page by page costs more than a finishing pass.
+void* allocateZeroed(std::size_t bytes);
+void releaseZeroed(void* block, std::size_t bytes);
+
 // Hands out zeroed memory and leaves value-initialised elements as they are: a large frame comes fresh
 // from the system already zero, so no pass clears it, and its pages are first touched by the
 // row-parallel painting rather than one thread. For types whose zero bytes are their value (Rgb{}).
@@ -19,12 +25,8 @@ template <typename T> struct ZeroedAllocator {
     using value_type = T;
     ZeroedAllocator() = default;
     template <typename U> ZeroedAllocator(const ZeroedAllocator<U>&) {}
-    T* allocate(std::size_t n) {
-        if (void* p = std::calloc(n, sizeof(T)))
-            return static_cast<T*>(p);
-        throw std::bad_alloc();
-    }
-    void deallocate(T* p, std::size_t) { std::free(p); }
+    T* allocate(std::size_t n) { return static_cast<T*>(allocateZeroed(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) { releaseZeroed(p, n * sizeof(T)); }
     template <typename U> void construct(U*) {} // already zero
     template <typename U, typename... Args> void construct(U* p, Args&&... args) {
         ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
@@ -32,7 +34,7 @@ template <typename T> struct ZeroedAllocator {
     template <typename U> bool operator==(const ZeroedAllocator<U>&) const { return true; }
 };
 
-// Runs body(y0, y1) over [0, rows) split into contiguous bands, one per thread.
+// Runs body(y0, y1) over [0, rows) split into contiguous bands, on `threads` threads in all.
 void parallelRows(int threads, int rows, const std::function<void(int y0, int y1)>& body);
 
 // The frame designs are drawn for: a 1080 x 1920 phone, whose shorter side is one layout unit. Every

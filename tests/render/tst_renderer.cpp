@@ -99,6 +99,23 @@ TEST(Renderer, KeepsFullChromaOnlyForStylesWithThinColoredEdges) {
     }
 }
 
+TEST(Renderer, RenderJpegEncodesExactlyTheRenderedPixels) {
+    // renderJpeg encodes rows while others are still being finished; the file must not show it.
+    for (const auto& [width, height] : {std::pair{1, 1}, {33, 17}, {97, 61}, {200, 355}})
+        for (int style = 0; style < kStyles; ++style) {
+            const WallpaperParams params{style, (style * 5) % 16, (style * 3) % 41, 77, width, height};
+            ASSERT_EQ(renderJpeg(params), encodeJpeg(render(params), kJpegQuality, wantsFullChroma(style)))
+                << choices::kStyles[std::size_t(style)] << " at " << width << "x" << height;
+        }
+}
+
+TEST(Renderer, EncoderFailureThrowsInsteadOfEndingTheProcess) {
+    EXPECT_THROW(encodeJpeg(Pixels{0, 0, {}}, kJpegQuality, false), std::runtime_error);
+    EXPECT_THROW(encodeJpeg(Pixels{70000, 1, std::vector<std::uint8_t>(70000 * 3)}, kJpegQuality, true),
+                 std::runtime_error)
+        << "wider than a JPEG can be";
+}
+
 class RenderCommands : public ::testing::Test {
   protected:
     void SetUp() override {
