@@ -1,9 +1,6 @@
 #include "canvas.h"
 
 #include <atomic>
-#include <cstdlib>
-#include <new>
-#include <sys/mman.h>
 #include <thread>
 
 namespace orvanel::render {
@@ -12,45 +9,7 @@ namespace {
 
 constexpr int kBandsPerThread = 16;
 
-// Blocks from this size on are mapped on their own, aligned to and rounded up to whole huge pages.
-constexpr std::size_t kHugePage = std::size_t(2) << 20;
-constexpr std::size_t kMappedFrom = 2 * kHugePage;
-
-std::size_t mappedSize(std::size_t bytes) {
-    return (bytes + kHugePage - 1) / kHugePage * kHugePage;
-}
-
 } // namespace
-
-void* allocateZeroed(std::size_t bytes) {
-    if (bytes < kMappedFrom) {
-        if (void* block = std::calloc(bytes, 1))
-            return block;
-        throw std::bad_alloc();
-    }
-    // Map a huge page more than needed, then trim both ends so the block starts on a huge page.
-    const std::size_t size = mappedSize(bytes);
-    void* mapping =
-        mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapping == MAP_FAILED)
-        throw std::bad_alloc();
-    auto* start = static_cast<char*>(mapping);
-    auto* block = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(start) + kHugePage - 1) /
-                                          kHugePage * kHugePage);
-    if (block > start)
-        munmap(start, std::size_t(block - start));
-    if (const std::size_t tail = std::size_t(start + size + kHugePage - (block + size)))
-        munmap(block + size, tail);
-    madvise(block, size, MADV_HUGEPAGE); // a hint: without huge pages the block works all the same
-    return block;
-}
-
-void releaseZeroed(void* block, std::size_t bytes) {
-    if (bytes < kMappedFrom)
-        std::free(block);
-    else
-        munmap(block, mappedSize(bytes));
-}
 
 void parallelRows(int threads, int rows, const std::function<void(int, int)>& body) {
     threads = std::clamp(threads, 1, std::max(1, rows));

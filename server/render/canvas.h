@@ -12,12 +12,6 @@
 
 namespace orvanel::render {
 
-// Zeroed memory for a frame-sized buffer, and its release (given the same size). Large blocks are mapped
-// on their own and asked for huge pages: a 4K frame of floats is a hundred megabytes, and faulting it in
-// page by page costs more than a finishing pass.
-void* allocateZeroed(std::size_t bytes);
-void releaseZeroed(void* block, std::size_t bytes);
-
 // Hands out zeroed memory and leaves value-initialised elements as they are: a large frame comes fresh
 // from the system already zero, so no pass clears it, and its pages are first touched by the
 // row-parallel painting rather than one thread. For types whose zero bytes are their value (Rgb{}).
@@ -25,8 +19,12 @@ template <typename T> struct ZeroedAllocator {
     using value_type = T;
     ZeroedAllocator() = default;
     template <typename U> ZeroedAllocator(const ZeroedAllocator<U>&) {}
-    T* allocate(std::size_t n) { return static_cast<T*>(allocateZeroed(n * sizeof(T))); }
-    void deallocate(T* p, std::size_t n) { releaseZeroed(p, n * sizeof(T)); }
+    T* allocate(std::size_t n) {
+        if (void* p = std::calloc(n, sizeof(T)))
+            return static_cast<T*>(p);
+        throw std::bad_alloc();
+    }
+    void deallocate(T* p, std::size_t) { std::free(p); }
     template <typename U> void construct(U*) {} // already zero
     template <typename U, typename... Args> void construct(U* p, Args&&... args) {
         ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
