@@ -37,7 +37,12 @@ Canvas::Canvas(int w, int h, int threadCount)
     : width(w), height(h), threads(threadCount),
       unitPx(std::hypot(float(w), float(h)) / kReferenceDiagonal), extent{float(w) / unitPx,
                                                                           float(h) / unitPx},
-      pixels(std::size_t(w) * h) {}
+      pixels(std::size_t(w) * h) {
+    if (!pixels.zeroed())
+        parallelRows(threads, height, [&](int y0, int y1) {
+            std::fill(&pixels[std::size_t(y0) * width], &pixels[std::size_t(y1) * width], Rgb{});
+        });
+}
 
 Rgb Canvas::sample(Vec2 p) const {
     const float fx = std::clamp(p.x * unitPx - 0.5f, 0.f, float(width - 1));

@@ -3,34 +3,13 @@
 #pragma once
 
 #include "color.h"
+#include "framememory.h"
 #include "geometry.h"
 
-#include <cstdlib>
 #include <functional>
-#include <new>
 #include <vector>
 
 namespace orvanel::render {
-
-// Hands out zeroed memory and leaves value-initialised elements as they are: a large frame comes fresh
-// from the system already zero, so no pass clears it, and its pages are first touched by the
-// row-parallel painting rather than one thread. For types whose zero bytes are their value (Rgb{}).
-template <typename T> struct ZeroedAllocator {
-    using value_type = T;
-    ZeroedAllocator() = default;
-    template <typename U> ZeroedAllocator(const ZeroedAllocator<U>&) {}
-    T* allocate(std::size_t n) {
-        if (void* p = std::calloc(n, sizeof(T)))
-            return static_cast<T*>(p);
-        throw std::bad_alloc();
-    }
-    void deallocate(T* p, std::size_t) { std::free(p); }
-    template <typename U> void construct(U*) {} // already zero
-    template <typename U, typename... Args> void construct(U* p, Args&&... args) {
-        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-    }
-    template <typename U> bool operator==(const ZeroedAllocator<U>&) const { return true; }
-};
 
 // Runs body(y0, y1) over [0, rows) split into contiguous bands, on `threads` threads in all.
 void parallelRows(int threads, int rows, const std::function<void(int y0, int y1)>& body);
@@ -45,9 +24,9 @@ struct Canvas {
     Canvas(int width, int height, int threads);
 
     int width, height, threads;
-    float unitPx; // pixels per layout unit
-    Vec2 extent;  // the frame in layout units
-    std::vector<Rgb, ZeroedAllocator<Rgb>> pixels;
+    float unitPx;           // pixels per layout unit
+    Vec2 extent;            // the frame in layout units
+    FrameArray<Rgb> pixels; // starts black
 
     // Pixels per layout unit for fine detail (stars, scanlines, fibres, specks): the frame's own up to
     // the reference size, so detail never falls below a pixel, and the reference's above it, so detail

@@ -78,9 +78,13 @@ struct RowTerms {
     float* noise(int channel) { return buffer.data() + buffer.size() / 4 * std::size_t(channel + 1); }
 };
 
-void rowTerms(const float* __restrict columnR2, float rowR2, float vignette, float grainScale,
-              float grainShift, std::uint32_t rowHash, int width, float* __restrict shade,
-              float* __restrict red, float* __restrict green, float* __restrict blue) {
+// Compiled also for AVX2 (chosen at load time where the processor has it): eight lanes and a native 32-bit
+// multiply for the hashes. The same operations in the same order, and no fused multiply-add, so the
+// values are the same either way.
+__attribute__((target_clones("avx2", "default"))) void
+rowTerms(const float* __restrict columnR2, float rowR2, float vignette, float grainScale, float grainShift,
+         std::uint32_t rowHash, int width, float* __restrict shade, float* __restrict red,
+         float* __restrict green, float* __restrict blue) {
     for (int x = 0; x < width; ++x) {
         const float r2 = columnR2[x] + rowR2;
         shade[x] = (1.f - vignette * r2 * std::sqrt(r2)) * 255.f;
@@ -186,7 +190,7 @@ std::vector<std::uint8_t> finishAndEncode(const Canvas& canvas, const Finisher& 
                                           bool fullChroma) {
     const int width = canvas.width, height = canvas.height;
     const std::size_t stride = std::size_t(width) * 3;
-    std::vector<std::uint8_t, ZeroedAllocator<std::uint8_t>> rgb(stride * height);
+    FrameArray<std::uint8_t> rgb(stride * height);
     RowEncoder encoder(width, height, quality, fullChroma);
     std::mutex mutex;
     std::condition_variable finished;

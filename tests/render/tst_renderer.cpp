@@ -1,6 +1,8 @@
 // The renderer's contract: inputs it refuses, sizes it accepts, byte-identical output for any thread
 // count, JPEG chroma by style, and the operator commands.
+#include "canvas.h"
 #include "cli.h"
+#include "framememory.h"
 #include "pngwrite.h"
 #include "renderer.h"
 #include "wallpaper_choices.h"
@@ -114,6 +116,47 @@ TEST(Renderer, EncoderFailureThrowsInsteadOfEndingTheProcess) {
     EXPECT_THROW(encodeJpeg(Pixels{70000, 1, std::vector<std::uint8_t>(70000 * 3)}, kJpegQuality, true),
                  std::runtime_error)
         << "wider than a JPEG can be";
+}
+
+TEST(FrameMemory, ACanvasOnAReusedBlockStartsBlack) {
+    const int width = 1000, height = 700; // a frame large enough to be kept for reuse
+    {
+        Canvas used(width, height, 2);
+        used.fill([](Vec2) { return Rgb{1.f, 0.5f, 0.25f}; });
+    }
+    const Canvas fresh(width, height, 2);
+    ASSERT_FALSE(fresh.pixels.zeroed()) << "the block of the canvas before is reused";
+    for (std::size_t i = 0; i < fresh.pixels.size(); ++i)
+        ASSERT_TRUE(fresh.pixels[i].r == 0.f && fresh.pixels[i].g == 0.f && fresh.pixels[i].b == 0.f)
+            << "pixel " << i;
+}
+
+TEST(FrameMemory, KeepsNoMoreThanItsBoundAndGivesEachBlockOnce) {
+    const std::size_t frame = std::size_t(3840) * 2160 * 12;
+    std::vector<FrameBlock> held;
+    for (int i = 0; i < 4; ++i)
+        held.push_back(takeFrameBlock(frame));
+    for (std::size_t a = 0; a < held.size(); ++a)
+        for (std::size_t b = a + 1; b < held.size(); ++b)
+            ASSERT_NE(held[a].data, held[b].data);
+    for (const FrameBlock& block : held)
+        keepFrameBlock(block);
+    // Only as many 4K frames as the bound holds come back as kept blocks; the rest are fresh.
+    std::size_t reused = 0;
+    held.clear();
+    for (int i = 0; i < 4; ++i) {
+        held.push_back(takeFrameBlock(frame));
+        reused += held.back().zeroed ? 0 : held.back().bytes;
+    }
+    EXPECT_GT(reused, 0u);
+    EXPECT_LE(reused, kKeptFrameBytes);
+    for (const FrameBlock& block : held)
+        keepFrameBlock(block);
+    const FrameBlock huge = takeFrameBlock(kKeptFrameBytes + 1);
+    keepFrameBlock(huge);
+    const FrameBlock again = takeFrameBlock(kKeptFrameBytes + 1);
+    EXPECT_TRUE(again.zeroed) << "a block over the bound is not kept";
+    keepFrameBlock(again);
 }
 
 class RenderCommands : public ::testing::Test {
