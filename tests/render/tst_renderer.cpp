@@ -3,6 +3,7 @@
 #include "canvas.h"
 #include "cli.h"
 #include "framememory.h"
+#include "noise.h"
 #include "pngwrite.h"
 #include "renderer.h"
 #include "wallpaper_choices.h"
@@ -157,6 +158,29 @@ TEST(FrameMemory, KeepsNoMoreThanItsBoundAndGivesEachBlockOnce) {
     const FrameBlock again = takeFrameBlock(kKeptFrameBytes + 1);
     EXPECT_TRUE(again.zeroed) << "a block over the bound is not kept";
     keepFrameBlock(again);
+}
+
+// fbm as one octave after another: what the vector lanes of fbm must reproduce bit for bit.
+float fbmOctaveByOctave(Vec2 p, int octaves, std::uint32_t seed) {
+    float sum = 0, amplitude = 0.5f, norm = 0;
+    for (int i = 0; i < octaves; ++i) {
+        sum += amplitude * valueNoise(p, seed + std::uint32_t(i) * 101u);
+        norm += amplitude;
+        amplitude *= 0.5f;
+        p = Vec2{1.6f * p.x - 1.2f * p.y, 1.2f * p.x + 1.6f * p.y} + Vec2{17.3f, 9.1f};
+    }
+    return sum / norm;
+}
+
+TEST(Noise, FbmGivesExactlyTheSumOfItsOctaves) {
+    Rng rng(99);
+    for (int octaves = 1; octaves <= 9; ++octaves)
+        for (int i = 0; i < 200; ++i) {
+            const Vec2 p{rng.range(-300.f, 300.f), rng.range(-300.f, 300.f)};
+            const std::uint32_t seed = std::uint32_t(rng.next());
+            ASSERT_EQ(fbm(p, octaves, seed), fbmOctaveByOctave(p, octaves, seed))
+                << octaves << " octaves at " << p.x << ", " << p.y;
+        }
 }
 
 class RenderCommands : public ::testing::Test {
