@@ -37,7 +37,9 @@ Canvas::Canvas(int w, int h, int threadCount)
     : width(w), height(h), threads(threadCount),
       unitPx(std::hypot(float(w), float(h)) / kReferenceDiagonal), extent{float(w) / unitPx,
                                                                           float(h) / unitPx},
-      pixels(std::size_t(w) * h) {
+      pixels(std::size_t(w) * h), columnX(std::size_t(w)) {
+    for (int x = 0; x < w; ++x)
+        columnX[std::size_t(x)] = (float(x) + 0.5f) / unitPx;
     if (!pixels.zeroed())
         parallelRows(threads, height, [&](int y0, int y1) {
             std::fill(&pixels[std::size_t(y0) * width], &pixels[std::size_t(y1) * width], Rgb{});

@@ -24,9 +24,10 @@ struct Canvas {
     Canvas(int width, int height, int threads);
 
     int width, height, threads;
-    float unitPx;           // pixels per layout unit
-    Vec2 extent;            // the frame in layout units
-    FrameArray<Rgb> pixels; // starts black
+    float unitPx;               // pixels per layout unit
+    Vec2 extent;                // the frame in layout units
+    FrameArray<Rgb> pixels;     // starts black
+    std::vector<float> columnX; // layout x of each column's pixel centres, worked out once
 
     // Pixels per layout unit for fine detail (stars, scanlines, fibres, specks): the frame's own up to
     // the reference size, so detail never falls below a pixel, and the reference's above it, so detail
@@ -36,7 +37,8 @@ struct Canvas {
     Rgb& at(int x, int y) { return pixels[std::size_t(y) * width + x]; }
     Rgb at(int x, int y) const { return pixels[std::size_t(y) * width + x]; }
     // Layout position of a pixel's centre.
-    Vec2 point(int x, int y) const { return {(float(x) + 0.5f) / unitPx, (float(y) + 0.5f) / unitPx}; }
+    Vec2 point(int x, int y) const { return {columnX[std::size_t(x)], rowY(y)}; }
+    float rowY(int y) const { return (float(y) + 0.5f) / unitPx; }
     // Bilinear sample at a layout position, clamped to the edge.
     Rgb sample(Vec2 p) const;
 
@@ -47,9 +49,12 @@ struct Canvas {
     // Replaces every pixel with shade(layout position, current color).
     template <typename Shade> void apply(Shade shade) {
         parallelRows(threads, height, [&](int y0, int y1) {
-            for (int y = y0; y < y1; ++y)
+            for (int y = y0; y < y1; ++y) {
+                const float py = rowY(y);
+                Rgb* row = &at(0, y);
                 for (int x = 0; x < width; ++x)
-                    at(x, y) = shade(point(x, y), at(x, y));
+                    row[x] = shade(Vec2{columnX[std::size_t(x)], py}, row[x]);
+            }
         });
     }
 };
