@@ -69,7 +69,8 @@ TEST(FullDisk, ReadsKeepAnsweringAndWhatCannotBeStoredFailsCleanly) {
         // Reads: the feed is built anew now (the upload changed it) with no room for its body file.
         const auto feed = server.get("/api/images");
         EXPECT_EQ(feed.status, 200) << feed.body;
-        EXPECT_EQ(json::parse(feed.body)[0]["url"], url);
+        const auto records = json::parse(feed.body, nullptr, false);
+        EXPECT_TRUE(records.is_array() && !records.empty() && records[0]["url"] == url) << feed.body;
         const auto zipped = server.get("/api/images", {{"Accept-Encoding", "gzip"}});
         EXPECT_EQ(zipped.status, 200);
         EXPECT_EQ(zipped.header("content-encoding"), "gzip");
