@@ -95,6 +95,8 @@ Item {
             const screen = createTemporaryObject(screenComponent, scene)
             const pager = pagerOf(screen)
             tryCompare(pager, "count", 4)
+            // The image's request must be held before it can be dropped.
+            tryVerify(() => harness.requestCount("/w/0.png") === 1, 5000)
             verify(!screen.feed.screen.firstImageLoaded)
 
             pager.forceActiveFocus()
