@@ -1,13 +1,30 @@
 #include "canvas.h"
 
 #include <atomic>
+#include <cstdint>
 #include <thread>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace orvanel::render {
 
 namespace {
 
 constexpr int kBandsPerThread = 16;
+
+// Sets [begin, end) to zero. The stores go straight to memory rather than through the cache: a frame is
+// far larger than the cache, and this way its old contents are not read in only to be overwritten.
+void clear(float* begin, float* end) {
+#if defined(__SSE2__)
+    while (begin < end && reinterpret_cast<std::uintptr_t>(begin) % 16 != 0)
+        *begin++ = 0.f;
+    for (; end - begin >= 4; begin += 4)
+        _mm_stream_ps(begin, _mm_setzero_ps());
+    _mm_sfence(); // before the thread reports its band done
+#endif
+    std::fill(begin, end, 0.f);
+}
 
 } // namespace
 
@@ -40,10 +57,12 @@ Canvas::Canvas(int w, int h, int threadCount)
       pixels(std::size_t(w) * h), columnX(std::size_t(w)) {
     for (int x = 0; x < w; ++x)
         columnX[std::size_t(x)] = (float(x) + 0.5f) / unitPx;
-    if (!pixels.zeroed())
+    if (!pixels.zeroed()) {
+        auto* frame = &pixels.data()->r; // three floats a pixel
         parallelRows(threads, height, [&](int y0, int y1) {
-            std::fill(&pixels[std::size_t(y0) * width], &pixels[std::size_t(y1) * width], Rgb{});
+            clear(frame + std::size_t(y0) * width * 3, frame + std::size_t(y1) * width * 3);
         });
+    }
 }
 
 Rgb Canvas::sample(Vec2 p) const {

@@ -120,7 +120,8 @@ TEST(Renderer, EncoderFailureThrowsInsteadOfEndingTheProcess) {
 }
 
 TEST(FrameMemory, ACanvasOnAReusedBlockStartsBlack) {
-    const int width = 1000, height = 700; // a frame large enough to be kept for reuse
+    // Large enough to be kept for reuse; rows of an odd width start off the 16-byte grid.
+    const int width = 999, height = 701;
     {
         Canvas used(width, height, 2);
         used.fill([](Vec2) { return Rgb{1.f, 0.5f, 0.25f}; });
