@@ -60,6 +60,7 @@ Item {
 
             // The feed names itself after its order; the sort menu hangs on that title.
             SortTitle {
+                objectName: "sortTitle"
                 anchors.centerIn: bar
                 z: bar.z + 1
                 viewer: feed.viewer
@@ -73,17 +74,20 @@ Item {
                     objectName: "infoButton"
                     symbol: "info"
                     label: ""
+                    name: qsTr("Info")
                     onClicked: root.stack.push(infoPage)
                 }
                 BarButton {
                     objectName: "popularButton"
                     symbol: "arrow.up.right.circle.fill"
+                    name: qsTr("Popular")
                     onClicked: root.stack.push(popularPage)
                 }
                 BarButton {
                     id: createButton
                     objectName: "createButton"
                     symbol: "sparkle"
+                    name: qsTr("Create")
                     symbolSize: 24
                     onClicked: root.stack.push(createPage)
                     Connections {

@@ -1,13 +1,21 @@
 // One onboarding page: the three-line header at the leading edge and the description under it, both
-// with a dark glow so they read over the backdrop.
+// with a dark glow so they read over the backdrop. The page in view is a keyboard stop whose name is
+// its text, so a screen reader reads the page.
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Layouts
+import Orvanel.Components
 import Qt5Compat.GraphicalEffects
 
 Item {
     id: pageItem
 
     property var content
+
+    activeFocusOnTab: SwipeView.isCurrentItem
+    Accessible.role: Accessible.Pane
+    Accessible.name: [content.first, content.second, content.tagline].join(" ")
+    Accessible.description: content.description
 
     ColumnLayout {
         anchors.fill: parent
@@ -45,5 +53,9 @@ Item {
             layer.enabled: true
             layer.effect: DarkGlow {}
         }
+    }
+
+    FocusRing {
+        inset: 4
     }
 }

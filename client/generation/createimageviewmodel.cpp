@@ -36,8 +36,8 @@ Milliseconds queuedPollDelay(std::optional<qint64> retryAfterMs) {
 
 QString queuedText(std::optional<qint64> queuePosition) {
     if (!queuePosition || *queuePosition <= 1)
-        return QStringLiteral("Queued");
-    return QStringLiteral("Queued (%1 ahead)").arg(*queuePosition);
+        return CreateImageViewModel::tr("Queued");
+    return CreateImageViewModel::tr("Queued (%1 ahead)").arg(*queuePosition);
 }
 
 QNetworkRequest createRequest(const QUrl& endpoint) {
@@ -103,7 +103,7 @@ QCoro::Task<GenerationOutcome> CreateImageViewModel::runAttempt(QString prompt, 
     const Decoded<QueueCreateImageResponse> queued = QueueCreateImageResponse::decode(answer.body);
     if (!queued.record)
         co_return fail(queued.error);
-    setQueueStatusMessage(QStringLiteral("Queued"));
+    setQueueStatusMessage(tr("Queued"));
     co_return co_await pollJob(queued.record->jobId, firstPollDelay(queued.record->pollAfterMs), token,
                                std::move(taskCancel));
 }
@@ -143,7 +143,7 @@ CreateImageViewModel::actOnStatus(const QueueImageStatusResponse& status) {
         return queuedPollDelay(status.retryAfterMs);
     }
     if (status.status == QLatin1String("processing")) {
-        setQueueStatusMessage(QStringLiteral("Processing"));
+        setQueueStatusMessage(tr("Processing"));
         return limits::kProcessingPollDelay;
     }
     if (status.status == QLatin1String("succeeded")) {
