@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSettings>
@@ -140,6 +141,10 @@ QQuickItem* AppTour::seen(const QString& objectName) const {
 
 QObject* AppTour::state(const char* className) const {
     return window() ? firstOfClass(window(), className) : nullptr;
+}
+
+QObject* AppTour::singleton(const char* uri, const char* typeName) const {
+    return engine_ ? engine_->singletonInstance<QObject*>(qmlTypeId(uri, 1, 0, typeName)) : nullptr;
 }
 
 bool AppTour::waitFor(const std::function<bool()>& condition, int realMs) {

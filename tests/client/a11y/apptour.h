@@ -31,6 +31,8 @@ class AppTour {
     QQuickItem* seen(const QString& objectName) const;
     // The first QObject of this class under the window (the screens' C++ state), or null.
     QObject* state(const char* className) const;
+    // The instance of a QML singleton type of the app's modules, e.g. ("Orvanel.Device", "WallpaperActions").
+    QObject* singleton(const char* uri, const char* typeName) const;
     // Runs the event loop until condition holds; false after realMs.
     bool waitFor(const std::function<bool()>& condition, int realMs = 15'000);
     void advance(int virtualMs);

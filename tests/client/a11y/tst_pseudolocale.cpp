@@ -137,7 +137,7 @@ QStringList textProblems(const QQuickItem* text, const PseudoTranslator& transla
     else if (!known.contains(*message))
         problems << QStringLiteral("not in the template: %1 \"%2\"").arg(message->context, message->source);
 
-    if (text->property("elide").toInt() != 0) // elided on purpose: it fits by definition
+    if (text->property("elide").toInt() != Qt::ElideNone) // elided on purpose: it fits by definition
         return problems;
     const QRectF painted = paintedRect(text);
     const QSizeF window = text->window()->size();
@@ -161,10 +161,12 @@ QStringList textProblems(const QQuickItem* text, const PseudoTranslator& transla
     return problems;
 }
 
+// Every text the window shows at least in part.
 void collectTexts(QQuickItem* item, QList<QQuickItem*>& texts) {
     if (!seenHere(item))
         return;
-    if (item->inherits("QQuickText"))
+    const QRectF window(QPointF(0, 0), item->window()->size());
+    if (item->inherits("QQuickText") && window.intersects(item->mapRectToScene(QRectF(0, 0, item->width(), item->height()))))
         texts.append(item);
     for (QQuickItem* child : item->childItems())
         collectTexts(child, texts);
@@ -200,12 +202,14 @@ class PseudoLocaleTest : public QObject {
             problems << screenProblems(tour, stop.name, translator, known);
         }
         // A toast over the last screen.
-        QVERIFY(QMetaObject::invokeMethod(tour.state("orvanel::WallpaperActions"), "copyImageAddress",
+        QVERIFY(QMetaObject::invokeMethod(tour.singleton("Orvanel.Device", "WallpaperActions"), "copyImageAddress",
                                           Q_ARG(QString, tour.backend.address(QStringLiteral("/w/0.png")))));
         QVERIFY(tour.waitFor([&] { return tour.shows(QStringLiteral("wallpaperActionsToast")); }));
         problems << screenProblems(tour, QStringLiteral("toast"), translator, known);
         QCoreApplication::removeTranslator(&translator);
-        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+        for (const QString& problem : problems)
+            qWarning().noquote() << problem;
+        QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("%1 problems, listed above").arg(problems.size())));
     }
 
     // The choices come from a list lupdate cannot read; client/i18n/choices.js names them for it.
