@@ -57,7 +57,8 @@ Item {
     Menu {
         id: menu
         objectName: "wallpaperMenu"
-        width: 240
+        // Wider for a longer translation, never wider than the window.
+        width: Math.min(Math.max(240, implicitWidth), Overlay.overlay ? Overlay.overlay.width - 16 : 240)
         focus: true
         palette.window: "#2C2C2E"
         palette.base: "#2C2C2E"
