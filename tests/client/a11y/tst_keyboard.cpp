@@ -77,6 +77,15 @@ bool hasShownFocusRing(const QQuickItem* item) {
     return false;
 }
 
+bool anyFocusRingShown(const QQuickItem* item) {
+    if (!seenHere(item))
+        return false;
+    if (QString::fromLatin1(item->metaObject()->className()).startsWith(QLatin1String("FocusRing")))
+        return true;
+    const QList<QQuickItem*> children = item->childItems();
+    return std::any_of(children.begin(), children.end(), anyFocusRingShown);
+}
+
 bool insidePopup(const QQuickItem* item) {
     for (const QQuickItem* up = item; up; up = up->parentItem())
         if (up->parent() && up->parent()->inherits("QQuickPopup"))
@@ -229,10 +238,14 @@ class KeyboardTest : public QObject {
         QVERIFY(tour.waitFor([&] { return !tour.seen(QStringLiteral("sortMenu")); }));
 
         // Create: the style column is one stop on its chosen chip; Down and Space choose the next style.
+        // A click ends the keyboard's turn: no ring shows until Tab moves the focus again.
+        QVERIFY(anyFocusRingShown(tour.window()->contentItem()));
         QVERIFY(tour.click(QStringLiteral("createButton")));
         QVERIFY(tour.waitFor([&] { return tour.shows(QStringLiteral("choices")); }));
+        QVERIFY(!anyFocusRingShown(tour.window()->contentItem()));
         QObject* composer = tour.state("orvanel::CreateImagesView")->property("composer").value<QObject*>();
         QVERIFY(focusByName(tour, styleChoices().at(0)));
+        QVERIFY(hasShownFocusRing(tour.window()->activeFocusItem()));
         tour.press(Qt::Key_Down);
         tour.press(Qt::Key_Space);
         QCOMPARE(composer->property("selectedStyle").toString(), styleChoices().at(1));

@@ -166,7 +166,8 @@ void collectTexts(QQuickItem* item, QList<QQuickItem*>& texts) {
     if (!seenHere(item))
         return;
     const QRectF window(QPointF(0, 0), item->window()->size());
-    if (item->inherits("QQuickText") && window.intersects(item->mapRectToScene(QRectF(0, 0, item->width(), item->height()))))
+    if (item->inherits("QQuickText") &&
+        window.intersects(item->mapRectToScene(QRectF(0, 0, item->width(), item->height()))))
         texts.append(item);
     for (QQuickItem* child : item->childItems())
         collectTexts(child, texts);
@@ -202,14 +203,16 @@ class PseudoLocaleTest : public QObject {
             problems << screenProblems(tour, stop.name, translator, known);
         }
         // A toast over the last screen.
-        QVERIFY(QMetaObject::invokeMethod(tour.singleton("Orvanel.Device", "WallpaperActions"), "copyImageAddress",
+        QVERIFY(QMetaObject::invokeMethod(tour.singleton("Orvanel.Device", "WallpaperActions"),
+                                          "copyImageAddress",
                                           Q_ARG(QString, tour.backend.address(QStringLiteral("/w/0.png")))));
         QVERIFY(tour.waitFor([&] { return tour.shows(QStringLiteral("wallpaperActionsToast")); }));
         problems << screenProblems(tour, QStringLiteral("toast"), translator, known);
         QCoreApplication::removeTranslator(&translator);
         for (const QString& problem : problems)
             qWarning().noquote() << problem;
-        QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("%1 problems, listed above").arg(problems.size())));
+        QVERIFY2(problems.isEmpty(),
+                 qPrintable(QStringLiteral("%1 problems, listed above").arg(problems.size())));
     }
 
     // The choices come from a list lupdate cannot read; client/i18n/choices.js names them for it.
