@@ -17,7 +17,8 @@ Item {
     readonly property alias menu: menu
 
     anchors.fill: parent
-    activeFocusOnTab: reachable && address.length > 0
+    // Kept while it has the focus: the view may stop naming it a stop before the focus moves on.
+    activeFocusOnTab: (reachable || activeFocus) && address.length > 0
     Accessible.role: Accessible.Graphic
     Accessible.name: description
     Accessible.onPressAction: openFromKeyboard()

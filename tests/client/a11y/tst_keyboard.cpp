@@ -156,10 +156,13 @@ QStringList focusChainProblems(AppTour& tour, const TourStop& stop) {
         if (modal && !isInside(item, modal))
             problem(QStringLiteral("reached behind %1: %2").arg(stop.modal, describe(item)));
     }
-    // The ring shows on the item Tab reached last; menus highlight their item instead.
-    QQuickItem* focused = tour.window()->activeFocusItem();
-    if (focused && !insidePopup(focused) && !hasShownFocusRing(focused))
-        problem(QStringLiteral("no focus ring on %1").arg(describe(focused)));
+    // Round once more: the ring shows on each stop as Tab reaches it; menus highlight their item instead.
+    for (qsizetype stop = 0; stop < forward.size(); ++stop) {
+        tour.press(Qt::Key_Tab);
+        QQuickItem* focused = tour.window()->activeFocusItem();
+        if (focused && !insidePopup(focused) && !hasShownFocusRing(focused))
+            problem(QStringLiteral("no focus ring on %1").arg(describe(focused)));
+    }
 
     QList<QQuickItem*> controls;
     collectControls(modal ? modal : tour.window()->contentItem(), controls);
@@ -208,7 +211,10 @@ class KeyboardTest : public QObject {
             QVERIFY2(stop.reach(tour), qPrintable(QLatin1String("could not reach ") + stop.name));
             problems << focusChainProblems(tour, stop);
         }
-        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+        for (const QString& problem : problems)
+            qWarning().noquote() << problem;
+        QVERIFY2(problems.isEmpty(),
+                 qPrintable(QStringLiteral("%1 problems, listed above").arg(problems.size())));
     }
 
     // Each control the keyboard reaches does with Enter or Space what a tap does.
@@ -238,7 +244,25 @@ class KeyboardTest : public QObject {
         QVERIFY(tour.waitFor([&] { return !tour.seen(QStringLiteral("sortMenu")); }));
 
         // Create: the style column is one stop on its chosen chip; Down and Space choose the next style.
+        // Popular: Enter on a cell opens it full screen with the focus on its close button; Escape closes
+        // it and gives the focus back to the cell, and Escape again goes back to the feed.
+        QVERIFY(tour.click(QStringLiteral("popularButton")));
+        QVERIFY(tour.waitFor([&] { return tour.shows(QStringLiteral("thumbnail")); }));
+        QObject* popular = tour.state("orvanel::Popular");
+        QVERIFY(focusByName(tour, QStringLiteral("Popular wallpaper 2")));
+        QQuickItem* cell = tour.window()->activeFocusItem();
+        tour.press(Qt::Key_Return);
+        QTRY_COMPARE(popular->property("selectedImage").toMap().value(QStringLiteral("url")).toString(),
+                     tour.backend.address(QStringLiteral("/p/1.png")));
+        QTRY_COMPARE(accessibleName(tour.window()->activeFocusItem()), QStringLiteral("Close"));
+        tour.press(Qt::Key_Escape);
+        QTRY_VERIFY(!popular->property("selectedImage").isValid());
+        QTRY_COMPARE(tour.window()->activeFocusItem(), cell);
+        tour.press(Qt::Key_Escape);
+        QVERIFY(tour.waitFor([&] { return tour.shows(QStringLiteral("feedScreen")); }));
+
         // A click ends the keyboard's turn: no ring shows until Tab moves the focus again.
+        tour.press(Qt::Key_Tab);
         QVERIFY(anyFocusRingShown(tour.window()->contentItem()));
         QVERIFY(tour.click(QStringLiteral("createButton")));
         QVERIFY(tour.waitFor([&] { return tour.shows(QStringLiteral("choices")); }));
@@ -255,7 +279,8 @@ class KeyboardTest : public QObject {
         QTRY_COMPARE(tour.backend.fake.requestsTo(QStringLiteral("/api/create-images")).size(), 1);
     }
 
-    // The context menu from the keyboard, and the toast it leaves read out as an alert.
+    // The wallpaper in view from the keyboard: paging keeps the focus on it, the Menu key opens its
+    // context menu, and the toast the menu's action leaves is read out as an alert.
     void theMenuKeyOpensTheContextMenuAndItsToastIsAnnounced() {
         AppTour tour;
         QVERIFY(tour.open());
@@ -263,7 +288,15 @@ class KeyboardTest : public QObject {
         alerts.clear();
         const QAccessible::UpdateHandler platform = QAccessible::installUpdateHandler(recordAlert);
 
+        // Paging takes the focus along to the page in view.
         QVERIFY(focusByName(tour, QStringLiteral("Community wallpaper 1 of 3")));
+        tour.press(Qt::Key_Down);
+        QTRY_COMPARE(accessibleName(tour.window()->activeFocusItem()),
+                     QStringLiteral("Community wallpaper 2 of 3"));
+        tour.press(Qt::Key_Up);
+        QTRY_COMPARE(accessibleName(tour.window()->activeFocusItem()),
+                     QStringLiteral("Community wallpaper 1 of 3"));
+        QVERIFY(tour.waitFor([&] { return tour.shows(QStringLiteral("wallpaper")); }));
         tour.press(Qt::Key_Menu);
         QVERIFY(menuShows(tour, QStringLiteral("wallpaperMenu")));
         tour.press(Qt::Key_Down); // from the first choice to the third, "Copy Image Address"
