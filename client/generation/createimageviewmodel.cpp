@@ -110,7 +110,7 @@ QCoro::Task<GenerationOutcome> CreateImageViewModel::runAttempt(QString prompt, 
     qCDebug(lcGeneration) << "create answered" << answer.statusCode;
     if (!answer.isSuccess()) {
         const QString text = errorTextFromBody(answer.body, answer.statusCode);
-        co_return fail(text.isEmpty() ? QStringLiteral("Server error") : text);
+        co_return fail(text.isEmpty() ? tr("Server error") : text);
     }
     const Decoded<CreateImageResponse> direct = CreateImageResponse::decode(answer.body);
     if (direct.record && !direct.record->images.isEmpty())
@@ -166,13 +166,12 @@ CreateImageViewModel::actOnStatus(const QueueImageStatusResponse& status) {
     }
     if (status.status == QLatin1String("succeeded")) {
         if (status.images.isEmpty())
-            return fail(QStringLiteral("The server returned no images."));
+            return fail(tr("The server returned no images."));
         return publish(status.images);
     }
     if (status.status == QLatin1String("failed"))
-        return fail(status.error && !status.error->isEmpty() ? *status.error
-                                                             : QStringLiteral("Generation failed."));
-    return fail(QStringLiteral("Unknown generation status."));
+        return fail(status.error && !status.error->isEmpty() ? *status.error : tr("Generation failed."));
+    return fail(tr("Unknown generation status."));
 }
 
 // One exchange as a task of its own, so that cancelGeneration can cancel it without owning the attempt.
@@ -189,7 +188,7 @@ GenerationOutcome CreateImageViewModel::outcomeOfTransportError(const TransportE
     case TransportErrorCode::cancelled:
         return GenerationOutcome::cancelled;
     case TransportErrorCode::timedOut:
-        return fail(QStringLiteral("The request timed out."));
+        return fail(tr("The request timed out."));
     case TransportErrorCode::badServerResponse:
     case TransportErrorCode::other:
         return fail(error.description);

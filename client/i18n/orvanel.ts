@@ -801,6 +801,26 @@
         <source>Queued (%1 ahead)</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Server error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The server returned no images.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Generation failed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unknown generation status.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The request timed out.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>orvanel::CreateImagesView</name>
