@@ -25,13 +25,37 @@ Item {
             Layout.fillWidth: true
             Layout.preferredHeight: header.implicitHeight + 60
 
+            // Within the page: longer lines wrap, and the big word shrinks to fit.
             Column {
                 id: header
                 x: 20
                 y: 60
-                Text { text: pageItem.content.first; color: "white"; font.pixelSize: 35; font.weight: Font.Light }
-                Text { text: pageItem.content.second; color: "white"; font.pixelSize: 55; font.bold: true }
-                Text { text: pageItem.content.tagline; color: "white"; font.pixelSize: 17; font.weight: Font.DemiBold }
+                width: pageItem.width - 40
+                Text {
+                    width: parent.width
+                    text: pageItem.content.first
+                    color: "white"
+                    font.pixelSize: 35
+                    font.weight: Font.Light
+                    wrapMode: Text.Wrap
+                }
+                Text {
+                    width: parent.width
+                    text: pageItem.content.second
+                    color: "white"
+                    font.pixelSize: 55
+                    font.bold: true
+                    fontSizeMode: Text.HorizontalFit
+                    minimumPixelSize: 28
+                }
+                Text {
+                    width: parent.width
+                    text: pageItem.content.tagline
+                    color: "white"
+                    font.pixelSize: 17
+                    font.weight: Font.DemiBold
+                    wrapMode: Text.Wrap
+                }
                 layer.enabled: true
                 layer.effect: DarkGlow {}
             }

@@ -225,11 +225,20 @@ bool closePopup(AppTour& tour, const QString& popup) {
     return tour.waitFor([&] { return !tour.seen(popup) && tour.settled(); });
 }
 
+// The onboarding's page turned to, and the pager at rest on it.
+bool onboardingPage(AppTour& tour, int page) {
+    tour.state("orvanel::Welcome")->setProperty("selectedTab", page);
+    return tour.waitFor([&] {
+        QQuickItem* pager = tour.seen(QStringLiteral("welcomePager"));
+        const auto* list = pager ? pager->property("contentItem").value<QQuickItem*>() : nullptr;
+        return list && list->property("currentIndex").toInt() == page && !list->property("moving").toBool() &&
+               qAbs(list->property("contentX").toReal() - page * list->width()) < 1;
+    });
+}
+
 bool finishOnboarding(AppTour& tour) {
-    QObject* welcome = tour.state("orvanel::Welcome");
-    for (int page = 0; page < 4; ++page)
-        if (!invoke(welcome, "next"))
-            return false;
+    if (!invoke(tour.state("orvanel::Welcome"), "next")) // on the last page: done
+        return false;
     tour.advance(2'000);
     return tour.waitFor([&] { return tour.shows(QStringLiteral("feedScreen")); }) &&
            loaded(tour, QStringLiteral("wallpaper"));
@@ -274,6 +283,9 @@ bool ratingRequest(AppTour& tour) {
 QList<TourStop> tourStops() {
     return {
         {QStringLiteral("onboarding"), [](AppTour&) { return true; }, {}},
+        {QStringLiteral("onboarding, privacy"), [](AppTour& tour) { return onboardingPage(tour, 1); }, {}},
+        {QStringLiteral("onboarding, community"), [](AppTour& tour) { return onboardingPage(tour, 2); }, {}},
+        {QStringLiteral("onboarding, last page"), [](AppTour& tour) { return onboardingPage(tour, 3); }, {}},
         {QStringLiteral("feed"), finishOnboarding, {}},
         {QStringLiteral("sort menu"),
          [](AppTour& tour) {

@@ -65,8 +65,8 @@ struct TourStop {
     QString modal;
 };
 
-// Every screen in the order the tour takes them: onboarding, feed, sort menu, context menu, popular,
-// full screen, info, create (choosing, generating, "Still working", results), the rating request.
+// Every screen in the order the tour takes them: the four onboarding pages, feed, sort menu, context menu,
+// popular, full screen, info, create (choosing, generating, "Still working", results), the rating request.
 QList<TourStop> tourStops();
 
 // The item that holds a popup's content (its background and items), for a popup found by objectName.

@@ -192,6 +192,13 @@ bool menuShows(AppTour& tour, const QString& menu) {
     return tour.waitFor([&] { return tour.shows(menu); });
 }
 
+// From the onboarding's first page to the feed, as the tour goes.
+bool reachFeed(AppTour& tour) {
+    const QList<TourStop> stops = tourStops();
+    return std::all_of(stops.begin() + 1, stops.begin() + 5,
+                       [&](const TourStop& stop) { return stop.reach(tour); });
+}
+
 } // namespace
 
 using namespace orvanel;
@@ -227,7 +234,7 @@ class KeyboardTest : public QObject {
         QCOMPARE(welcome->property("selectedTab").toInt(), 1);
         tour.press(Qt::Key_Space);
         QCOMPARE(welcome->property("selectedTab").toInt(), 2);
-        QVERIFY(tourStops().at(1).reach(tour)); // the feed
+        QVERIFY(reachFeed(tour)); // the feed
 
         QVERIFY(focusByName(tour, QStringLiteral("Upvote")));
         tour.press(Qt::Key_Space);
@@ -284,7 +291,7 @@ class KeyboardTest : public QObject {
     void theMenuKeyOpensTheContextMenuAndItsToastIsAnnounced() {
         AppTour tour;
         QVERIFY(tour.open());
-        QVERIFY(tourStops().at(1).reach(tour)); // the feed
+        QVERIFY(reachFeed(tour)); // the feed
         alerts.clear();
         const QAccessible::UpdateHandler platform = QAccessible::installUpdateHandler(recordAlert);
 
