@@ -93,6 +93,8 @@ AppTour::AppTour() {
                                 {"votes", 10 + i},
                                 {"createdAt", 1000 - i}});
     serveJson(backend.fake, QStringLiteral("/api/images"), feed);
+    // The feed's first load fails: the loading view says so, and loads again by itself.
+    backend.fake.enqueue(QStringLiteral("/api/images"), ScriptedResponse::text(503, "busy"));
     QJsonArray popular;
     for (int i = 0; i < 4; ++i)
         popular.append(
@@ -240,7 +242,14 @@ bool finishOnboarding(AppTour& tour) {
     if (!invoke(tour.state("orvanel::Welcome"), "next")) // on the last page: done
         return false;
     tour.advance(2'000);
-    return tour.waitFor([&] { return tour.shows(QStringLiteral("feedScreen")); }) &&
+    return tour.waitFor([&] {
+        return tour.shows(QStringLiteral("feedScreen")) && tour.shows(QStringLiteral("unreachableLine"));
+    });
+}
+
+// The loading view tries again after its first delay, and the feed comes.
+bool feedLoaded(AppTour& tour) {
+    return tour.advanceUntil([&] { return tour.seen(QStringLiteral("wallpaper")); }) &&
            loaded(tour, QStringLiteral("wallpaper"));
 }
 
@@ -286,7 +295,8 @@ QList<TourStop> tourStops() {
         {QStringLiteral("onboarding, privacy"), [](AppTour& tour) { return onboardingPage(tour, 1); }, {}},
         {QStringLiteral("onboarding, community"), [](AppTour& tour) { return onboardingPage(tour, 2); }, {}},
         {QStringLiteral("onboarding, last page"), [](AppTour& tour) { return onboardingPage(tour, 3); }, {}},
-        {QStringLiteral("feed"), finishOnboarding, {}},
+        {QStringLiteral("feed, server unreachable"), finishOnboarding, {}},
+        {QStringLiteral("feed"), feedLoaded, {}},
         {QStringLiteral("sort menu"),
          [](AppTour& tour) {
              return showPopup(tour, QStringLiteral("sortTitle"), "toggleMenu", QStringLiteral("sortMenu"));

@@ -17,7 +17,8 @@ namespace orvanel::test {
 
 class AppTour {
   public:
-    // Serves a feed of three wallpapers, a popular page of four, and a generation job that stays queued.
+    // Serves a feed of three wallpapers (after one failed load), a popular page of four, and a generation
+    // job that stays queued.
     AppTour();
     ~AppTour();
     AppTour(const AppTour&) = delete;
@@ -65,8 +66,9 @@ struct TourStop {
     QString modal;
 };
 
-// Every screen in the order the tour takes them: the four onboarding pages, feed, sort menu, context menu,
-// popular, full screen, info, create (choosing, generating, "Still working", results), the rating request.
+// Every screen in the order the tour takes them: the four onboarding pages, the feed (unreachable,
+// then loaded), sort menu, context menu, popular, full screen, info, create (choosing, generating,
+// "Still working", results), the rating request.
 QList<TourStop> tourStops();
 
 // The item that holds a popup's content (its background and items), for a popup found by objectName.

@@ -195,7 +195,7 @@ bool menuShows(AppTour& tour, const QString& menu) {
 // From the onboarding's first page to the feed, as the tour goes.
 bool reachFeed(AppTour& tour) {
     const QList<TourStop> stops = tourStops();
-    return std::all_of(stops.begin() + 1, stops.begin() + 5,
+    return std::all_of(stops.begin() + 1, stops.begin() + 6,
                        [&](const TourStop& stop) { return stop.reach(tour); });
 }
 
