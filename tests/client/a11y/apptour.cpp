@@ -108,14 +108,6 @@ AppTour::AppTour() {
 }
 
 AppTour::~AppTour() {
-    // A generation must not outlive its client: end it, and deliver the ending the cancel posted.
-    if (QObject* home = state("orvanel::Home")) {
-        QMetaObject::invokeMethod(home->property("createImagesViewModel").value<QObject*>(),
-                                  "cancelGeneration");
-        backend.fake.dropHeldConnections();
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-    }
     engine_.reset();
     qunsetenv("ORVANEL_PHOTOS_DIR");
 }
