@@ -21,7 +21,10 @@ Motif Scene::hero(float radius) {
     const Vec2 at = focus();
     // A desktop's element leaves more of the shorter side free than a phone's.
     const float size = radius * shortSide() * mixf(1.f, 0.85f, landscape) * rng.range(0.85f, 1.1f);
-    Motif m = keepInFrame({params.element, at, size, rng.range(-0.3f, 0.3f)});
+    return precomputed(keepInFrame({params.element, at, size, rng.range(-0.3f, 0.3f)}));
+}
+
+Motif Scene::precomputed(Motif m) const {
     // Above the reference size the shape is precomputed at the reference density.
     if (canvas.unitPx > 1.25f * kReferenceUnitPx)
         m.grid = std::make_shared<const ShapeGrid>(

@@ -36,6 +36,8 @@ struct Scene {
     Vec2 focus();
     // One large element at the focus, radius a share of the shorter side, whole inside the frame.
     Motif hero(float radius);
+    // m with its shape worked out once on a grid when the frame is large enough for that to pay.
+    Motif precomputed(Motif m) const;
     // m moved, and shrunk if need be, so that it lies whole inside the frame with a margin and clear of
     // the clock.
     Motif keepInFrame(Motif m) const;

@@ -25,11 +25,15 @@ float power(float v, int n) {
 
 void fluid(Scene& scene) {
     const Palette& pal = scene.palette;
+    Canvas& canvas = scene.canvas;
     const Motif hero = scene.hero(0.36f);
     const std::uint32_t ns = scene.noiseSeed;
     const float scale = scene.rng.range(1.2f, 1.9f);
     const float hueBias = scene.rng.range(0.f, 0.3f);
-    const auto field = makeField<Rgb>(scene.canvas, 4, [&](Vec2 p) {
+    const float bands = scene.rng.range(5.f, 9.f);
+    // The warp is smooth, so it is worked out on a coarse grid; the ink lines along its contours are drawn
+    // per pixel, which keeps the picture sharp.
+    const auto field = makeField<float>(canvas, 4, [&](Vec2 p) {
         const Vec2 s = p * scale;
         const Vec2 q{fbm(s, 4, ns), fbm(s + Vec2{5.2f, 1.3f}, 4, ns)};
         const Vec2 r{fbm(s + q * 4.f + Vec2{1.7f, 9.2f}, 4, ns + 1),
@@ -38,10 +42,23 @@ void fluid(Scene& scene) {
         const ShapeSample m = hero.at(p + (r - Vec2{0.5f, 0.5f}) * 0.07f);
         float t = smoothstep(0.25f, 0.8f, f) * 0.75f + 0.25f * length(q) * 0.6f + hueBias * r.x;
         t = mixf(t, 0.88f + 0.1f * f, 0.85f * smoothstep(0.015f, -0.03f, m.distance));
-        t = mixf(0.45f + 0.15f * f, t, 0.35f + 0.65f * scene.calm(p));
-        return pal.tone(t);
+        return mixf(0.45f + 0.15f * f, t, 0.35f + 0.65f * scene.calm(p));
     });
-    fillFrom(scene.canvas, field);
+    const float pixel = 1.f / canvas.unitPx;
+    const float lineWidth = 0.9f * canvas.unitPx / canvas.detailUnitPx();
+    canvas.fill([&](Vec2 p) {
+        float t = field.sample(p);
+        const float slope = std::abs(field.sample(p + Vec2{pixel, 0}) - t) +
+                            std::abs(field.sample(p + Vec2{0, pixel}) - t) + 1e-6f;
+        const float u = fract(t * bands);
+        const float line = clamp01(lineWidth - std::min(u, 1.f - u) / (slope * bands)) * scene.calm(p);
+        // Black and White keep most of the sheet at their ground's end of the ramp, the element at the other.
+        if (pal.isDarkGround())
+            t = t * t * 0.9f;
+        else if (pal.isLightGround())
+            t = smoothstep(0.1f, 0.95f, t * t);
+        return mix(pal.tone(t), pal.tone(t + (t < 0.6f ? 0.3f : -0.3f)), 0.55f * line);
+    });
 }
 
 void geometric(Scene& scene) {
@@ -88,8 +105,10 @@ void gradient(Scene& scene) {
     for (int i = 0; i < count; ++i)
         points.push_back(
             {{scene.rng.range(-0.1f, 1.1f) * e.x, scene.rng.range(-0.05f, 1.05f) * e.y},
-             toOklab(i == count - 1 && !pal.isNeutral() ? pal.accent()
-                                                        : pal.tone(scene.rng.range(0.15f, 1.f)))});
+             toOklab(i == count - 1 && pal.isDarkGround() ? mix(pal.tone(0.5f), pal.glow(0.f), 0.35f)
+                     : i == count - 1 && !pal.isNeutral()
+                         ? pal.accent()
+                         : pal.tone(scene.rng.range(0.15f, pal.isDarkGround() ? 0.6f : 1.f)))});
     const std::uint32_t ns = scene.noiseSeed;
     const auto field = makeField<Rgb>(scene.canvas, 4, [&](Vec2 p) {
         const Vec2 w =
@@ -121,41 +140,65 @@ void minimalist(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
     const Vec2 e = scene.extent();
-    // A broad light from one side over a plain ground; the figures sit on the thirds.
-    const float groundTone = scene.rng.range(0.72f, 0.92f);
-    const Rgb lit = pal.tone(groundTone + 0.06f), shaded = pal.tone(groundTone - 0.12f);
-    const float lightAngle = scene.rng.range(0, kTau);
-    const Vec2 lightDir{std::cos(lightAngle), std::sin(lightAngle)};
-    canvas.fill([&](Vec2 p) {
-        return mix(lit, shaded, 0.5f + 0.5f * dot(p - e * 0.5f, lightDir) / (0.5f * std::max(e.x, e.y)));
-    });
-    // On a desktop the larger figure keeps to the left third, clear of the centre-right.
-    const bool left = scene.landscape > 0.5f || scene.rng.unit() < 0.5f;
+    Rng& rng = scene.rng;
+    // Two fields of colour meet on a golden section (a horizon, an upright edge or the crest of a great
+    // arc); one large figure stands on a third, a small counterweight on the opposite one.
+    const bool darkGround = pal.isDarkGround() || (!pal.isLightGround() && rng.unit() < 0.45f);
+    const float groundT = darkGround ? rng.range(0.02f, 0.12f) : rng.range(0.8f, 0.9f);
+    const float fieldT = pal.isDarkGround() ? rng.range(0.5f, 0.65f)
+                         : darkGround       ? groundT + rng.range(0.2f, 0.4f)
+                                            : groundT - rng.range(0.14f, 0.24f);
+    const Rgb ground = pal.tone(pal.isLightGround() ? 0.f : groundT),
+              field = pal.tone(pal.isLightGround() ? rng.range(0.2f, 0.35f) : fieldT);
+    const Rgb figure = pal.isDarkGround() ? pal.glow(rng.range(0.2f, 0.6f))
+                       : pal.isLightGround()
+                           ? pal.tone(1.f)
+                           : pal.tone(darkGround ? rng.range(0.8f, 0.95f) : rng.range(0.15f, 0.3f));
+    const Rgb counter = pal.isNeutral() ? mix(figure, ground, 0.35f) : pal.accent();
+    const int split = rng.below(3);
+    const float section = rng.unit() < 0.5f ? 0.618f : 0.382f;
+    const float horizon = e.y * rng.range(0.62f, 0.8f), panelTop = e.y * mixf(0.22f, 0.f, scene.landscape);
+    const Vec2 arcCentre{e.x * rng.range(0.1f, 0.9f), e.y + rng.range(0.6f, 1.1f)};
+    const float arcRadius = arcCentre.y - e.y * rng.range(0.62f, 0.78f);
+    auto inField = [&](Vec2 p) {
+        switch (split) {
+        case 0:
+            return coverage(horizon - p.y, canvas);
+        case 1:
+            return coverage(e.x * section - p.x, canvas) * coverage(panelTop - p.y, canvas);
+        default:
+            return coverage(length(p - arcCentre) - arcRadius, canvas);
+        }
+    };
+    const bool left = scene.landscape > 0.5f || rng.unit() < 0.5f;
     const float third = left ? 1.f / 3.f : 2.f / 3.f;
     const float s = scene.shortSide();
     std::vector<Motif> shapes = {
-        scene.keepInFrame(
-            {scene.params.element,
-             {e.x * (third + scene.rng.range(-0.05f, 0.05f)), e.y * scene.rng.range(0.45f, 0.72f)},
-             scene.rng.range(0.18f, 0.3f) * s,
-             scene.rng.range(-0.4f, 0.4f)}),
-        scene.keepInFrame(
-            {scene.params.element,
-             {e.x * (1.f - third + scene.rng.range(-0.1f, 0.1f)), e.y * scene.rng.range(0.3f, 0.85f)},
-             scene.rng.range(0.05f, 0.09f) * s,
-             scene.rng.range(-0.6f, 0.6f)}),
-    };
-    const Rgb fills[] = {pal.tone(0.28f), pal.isNeutral() ? pal.tone(0.5f) : pal.accent()};
-    drawMotifs(canvas, shapes, 0.05f, [&](int i, ShapeSample s, Vec2 p, Rgb under) {
-        return flatWithShadow(canvas, s, fills[i], under, shapes[i].at(p - Vec2{0.006f, 0.014f}).distance);
+        scene.keepInFrame({scene.params.element,
+                           {e.x * (third + rng.range(-0.04f, 0.04f)),
+                            e.y * mixf(rng.range(0.42f, 0.64f), 0.5f, scene.landscape)},
+                           rng.range(0.2f, 0.32f) * s,
+                           rng.range(-0.35f, 0.35f)})};
+    if (rng.unit() < 0.75f)
+        shapes.push_back(scene.keepInFrame(
+            {0,
+             {e.x * (1.f - third + rng.range(-0.08f, 0.08f)),
+              shapes[0].centre.y + e.y * rng.range(0.16f, 0.26f) * (rng.unit() < 0.5f ? -1.f : 1.f)},
+             rng.range(0.025f, 0.05f) * s,
+             0.f}));
+    // A long soft shadow away from the light gives the figure a ground to stand on.
+    const float lightAngle = rng.range(0.6f, 1.2f) * (left ? 1.f : -1.f) + kPi * 0.5f;
+    const Vec2 cast = Vec2{-std::cos(lightAngle), std::sin(lightAngle)} * (0.05f * s);
+    const Rgb lit = mix(ground, Rgb{1, 1, 1}, pal.isDarkGround() ? 0.03f : 0.06f);
+    canvas.fill([&](Vec2 p) {
+        const float glow = std::exp(-dot(p - shapes[0].centre, p - shapes[0].centre) / (0.5f * s * s));
+        return mix(mix(ground, lit, glow), field, inField(p));
     });
-    const float lineY = e.y * scene.rng.range(0.82f, 0.88f);
-    const Rgb line = pal.tone(0.35f);
-    canvas.apply([&](Vec2 p, Rgb c) {
-        const float inLine = (p.x > 0.18f * e.x && p.x < 0.82f * e.x)
-                                 ? coverage(std::abs(p.y - lineY) - 0.0012f, canvas)
-                                 : 0.f;
-        return mix(c, line, inLine);
+    drawMotifs(canvas, shapes, 0.12f, [&](int i, ShapeSample sample, Vec2 p, Rgb under) {
+        const float shadow = 1.f - smoothstep(-0.02f, 0.05f, shapes[std::size_t(i)].at(p - cast).distance);
+        under = mix(under, under * (darkGround ? 0.6f : 0.78f), 0.6f * shadow);
+        const Rgb fill = i == 0 ? mix(figure, figure * 0.9f, 0.5f * sample.shade) : counter;
+        return mix(under, fill, coverage(sample.distance, canvas));
     });
 }
 
@@ -291,7 +334,10 @@ void blurred(Scene& scene) {
     std::vector<Motif> shapes = scene.scatter(4, 0.2f, 0.45f);
     shapes.push_back(scene.hero(0.34f));
     drawMotifs(canvas, shapes, 0.f, [&](int i, ShapeSample s, Vec2, Rgb under) {
-        const Rgb fill = (i == 1 && !pal.isNeutral()) ? pal.accent() : pal.tone(0.45f + 0.13f * float(i));
+        const bool last = i + 1 == int(shapes.size());
+        const Rgb fill = (i == 1 && !pal.isNeutral()) ? pal.accent()
+                         : pal.isDarkGround() && last ? pal.glow(0.3f)
+                                                      : pal.tone(0.45f + 0.13f * float(i));
         return mix(under, fill, coverage(s.distance, canvas) * 0.9f);
     });
     blurReduced(canvas, 4, 0.03f * canvas.unitPx);
@@ -330,7 +376,9 @@ void marble(Scene& scene) {
     const Vec2 dir{std::cos(angle), std::sin(angle)},
         innerDir{std::cos(angle + 1.4f), std::sin(angle + 1.4f)};
     const Motif hero = scene.hero(0.33f);
-    const Rgb stone = pal.tone(0.12f), vein = pal.tone(0.7f), fine = pal.tone(0.45f);
+    // Black marble carries white veins.
+    const Rgb stone = pal.tone(0.12f), vein = pal.isDarkGround() ? pal.glow(0.3f) : pal.tone(0.7f),
+              fine = pal.tone(pal.isDarkGround() ? 0.7f : 0.45f);
     const Rgb inlay = pal.isNeutral() ? pal.tone(1.f) : pal.glow(0.7f);
     canvas.fill([&](Vec2 p) {
         const float w = warp.sample(p);
@@ -447,29 +495,47 @@ void trippy(Scene& scene) {
 void layered(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
+    Rng& rng = scene.rng;
     const Motif hero = scene.hero(0.3f);
     const std::uint32_t ns = scene.noiseSeed;
-    const int levels = 5 + scene.rng.below(5);
-    const float lift = scene.rng.range(0.6f, 1.f);
-    const auto height = makeField<float>(canvas, 4, [&](Vec2 p) {
-        const float bump = smoothstep(0.03f, -0.05f, hero.at(p).distance);
-        return clamp01(0.15f + 0.6f * fbm(p * 1.7f, 4, ns) + 0.3f * (p.y / canvas.extent.y) * lift +
-                       0.35f * bump);
+    const int levels = 5 + rng.below(4);
+    const float tilt = rng.range(-0.4f, 0.4f), frequency = rng.range(1.2f, 2.4f),
+                relief = rng.range(0.25f, 0.45f);
+    const bool lightFront = rng.unit() < 0.6f;
+    const Vec2 e = canvas.extent;
+    // Sheets of cut paper stacked like hills from the back (top) to the front (bottom); the element is
+    // cut as a raised frame through them. Worked out at half resolution: the level is smooth.
+    const auto height = makeField<float>(canvas, 2, [&](Vec2 p) {
+        const float y = p.y / e.y + tilt * (p.x / e.x - 0.5f);
+        const float hills = fbm({p.x * frequency, p.y * frequency * 0.7f}, 3, ns) - 0.5f;
+        const float bump = smoothstep(0.02f, -0.05f, hero.at(p).distance);
+        // Under the clock one sheet lies flat.
+        return mixf(0.05f, 0.1f + 0.85f * y + relief * hills + 0.3f * bump, scene.calm(p));
     });
-    const Vec2 shadowOffset{-0.012f, -0.02f};
     const float pixel = 1.f / canvas.unitPx;
+    const Vec2 lightFromBelow{0.01f, 0.024f};
+    auto sheet = [&](float level) {
+        const float depth = clamp01(level / float(levels));
+        // Rainbow sheets step round the hue circle rather than along it.
+        const float t = pal.isRainbow() ? fract(depth * 2.38f) : lightFront ? depth : 1.f - depth;
+        // Black's own ramp is too dim for the front sheets: they take the glow.
+        return pal.isDarkGround() ? mix(pal.tone(0.1f + 0.8f * t), pal.glow(0.f), t * t * 0.45f)
+                                  : pal.tone(0.1f + 0.85f * t);
+    };
     canvas.fill([&](Vec2 p) {
         const float v = height.sample(p) * float(levels);
         const float level = floorOf(v);
-        const float gradient = std::abs(height.sample(p + Vec2{pixel, 0}) * float(levels) - v) +
-                               std::abs(height.sample(p + Vec2{0, pixel}) * float(levels) - v) + 1e-5f;
-        // Blend across the cut over one pixel so the paper edges are smooth.
-        const float edge = clamp01((v - level) / gradient);
-        const float t = (level - 1.f + edge) / float(levels);
-        Rgb c = pal.tone(0.1f + 0.85f * clamp01(t));
-        const float above = height.sample(p + shadowOffset) * float(levels);
-        const float shadow = smoothstep(0.f, 0.6f, above - level - 1.f + 0.5f) * (1.f - edge * 0.5f);
-        return mix(c, c * 0.55f, 0.55f * shadow);
+        const float slope = std::abs(height.sample(p + Vec2{pixel, 0}) * float(levels) - v) +
+                            std::abs(height.sample(p + Vec2{0, pixel}) * float(levels) - v) + 1e-5f;
+        // How many pixels into its sheet p lies: blends the cut over one pixel, lights its edge.
+        const float into = (v - level) / slope;
+        Rgb c = mix(sheet(level - 1.f), sheet(level), clamp01(into));
+        c = c * (1.f + 0.12f * std::exp(-into / 2.f) * clamp01(into));
+        // The sheet in front casts a soft shadow on this one.
+        const float near = height.sample(p + lightFromBelow * 0.5f) * float(levels) - level - 1.f;
+        const float far = height.sample(p + lightFromBelow) * float(levels) - level - 1.f;
+        const float shadow = 0.5f * (smoothstep(-0.3f, 0.3f, near) + smoothstep(-0.3f, 0.3f, far));
+        return mix(c, c * 0.5f, 0.5f * shadow * clamp01(into / 1.5f));
     });
 }
 
@@ -500,7 +566,8 @@ void floral(Scene& scene) {
     }
     drawMotifs(canvas, petals, 0.01f, [&](int i, ShapeSample s, Vec2 p, Rgb under) {
         const float k = depth[std::size_t(i)];
-        const Rgb fill = pal.tone(0.95f - 0.55f * k + 0.1f * (s.shade - 0.5f));
+        const float t = 0.95f - 0.55f * k + 0.1f * (s.shade - 0.5f);
+        const Rgb fill = pal.isDarkGround() ? mix(pal.tone(t), pal.glow(t), 0.6f) : pal.tone(t);
         const Rgb edged = mix(fill, fill * 0.7f, smoothstep(-0.004f, 0.f, s.distance));
         return mix(under, edged, coverage(s.distance, canvas) * (0.4f + 0.6f * scene.calm(p)));
     });

@@ -73,51 +73,76 @@ void watercolor(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
     const Vec2 e = scene.extent();
-    const bool darkPaper = pal.isNeutral() && luma(pal.tone(0.f)) < 0.1f; // Black: pigment on black paper
-    const Rgb paper = darkPaper         ? pal.tone(0.f)
-                      : pal.isNeutral() ? pal.tone(pal.isLightGround() ? 0.f : 1.f)
-                                        : pal.tone(0.97f) * 0.3f + Rgb{0.7f, 0.7f, 0.68f};
-    std::vector<Motif> washes = {scene.hero(0.34f)};
-    for (int i = 0; i < 3; ++i)
-        washes.push_back({7,
-                          {e.x * scene.rng.range(0.f, 1.f), e.y * scene.rng.range(0.3f, 1.f)},
-                          scene.shortSide() * scene.rng.range(0.2f, 0.4f),
-                          scene.rng.range(0, kTau)});
-    std::vector<Rgb> pigments;
-    for (std::size_t i = 0; i < washes.size(); ++i)
-        pigments.push_back(i == 2 && !pal.isNeutral() ? pal.accent()
-                                                      : pal.tone(scene.rng.range(0.35f, 0.85f)));
+    Rng& rng = scene.rng;
+    // Black: light gouache on black paper, laid on rather than glazed.
+    const bool dark = pal.isDarkGround();
+    const Rgb paper = dark                  ? pal.tone(0.02f)
+                      : pal.isLightGround() ? pal.tone(0.f)
+                      : pal.isNeutral()     ? pal.tone(1.f)
+                                            : mix(Rgb{0.97f, 0.96f, 0.93f}, pal.tone(0.9f), 0.4f);
+    // Far washes first, large and loose; the element last, in the strongest pigment.
+    struct Wash {
+        Motif shape;
+        Rgb pigment;
+        float strength, looseness;
+    };
+    std::vector<Wash> washes;
+    const int far = 2 + rng.below(3);
+    for (int i = 0; i < far; ++i)
+        washes.push_back({{7,
+                           {e.x * rng.range(-0.1f, 1.1f), e.y * rng.range(0.3f, 1.05f)},
+                           scene.shortSide() * rng.range(0.25f, 0.5f),
+                           rng.range(0, kTau)},
+                          i == 1 && !pal.isNeutral() ? pal.accent()
+                          : dark                     ? pal.glow(rng.range(0.f, 0.4f))
+                                                     : pal.tone(rng.range(0.3f, 0.6f)),
+                          rng.range(0.4f, 0.6f),
+                          0.12f});
+    washes.push_back(
+        {scene.hero(0.34f), dark ? pal.glow(0.6f) : pal.tone(rng.range(0.75f, 0.95f)), 0.9f, 0.07f});
     const std::uint32_t ns = scene.noiseSeed;
-    constexpr int kLayers = 10;
+    const float groundWash = dark ? 0.f : rng.range(0.45f, 0.7f);
+    const Rgb groundPigment = pal.tone(pal.isNeutral() ? 0.4f : 0.65f);
+    constexpr int kLayers = 8;
+    auto lay = [&](Rgb c, Rgb pigment, float amount) {
+        if (dark)
+            return mix(c, pigment, amount * 0.8f);
+        // Glazing multiplies, as transparent pigment does.
+        return Rgb{c.r * mixf(1.f, pigment.r, amount), c.g * mixf(1.f, pigment.g, amount),
+                   c.b * mixf(1.f, pigment.b, amount)};
+    };
     const auto field = makeField<Rgb>(canvas, 3, [&](Vec2 p) {
         const float n1 = fbm(p * 5.f, 4, ns) - 0.5f, n2 = fbm(p * 5.f + Vec2{9, 4}, 4, ns) - 0.5f;
-        Rgb c = paper;
-        for (std::size_t w = 0; w < washes.size(); ++w) {
-            const float d = washes[w].at(p).distance;
-            if (d > 0.12f)
+        const float bloom = fbm(p * 2.2f + Vec2{3, 11}, 3, ns + 3);
+        // A wet-in-wet wash over the whole sheet, darker where it pooled towards the bottom.
+        Rgb c = lay(paper, groundPigment, groundWash * (0.4f + 0.6f * bloom) * (0.6f + 0.4f * p.y / e.y));
+        for (const Wash& wash : washes) {
+            const float d = wash.shape.at(p).distance;
+            if (d > 0.15f)
                 continue;
-            float density = 0, pooled = 0;
+            float density = 0, rim = 0;
             for (int k = 0; k < kLayers; ++k) {
-                const float a = float(k) * 2.4f + float(w);
-                const float dk = d + 0.07f * (n1 * std::cos(a) + n2 * std::sin(a));
-                density += smoothstep(0.004f, -0.004f, dk);
-                pooled += std::exp(-std::abs(dk) / 0.006f) * 0.6f;
+                const float a = float(k) * 2.4f + wash.strength * 7.f;
+                const float dk = d + wash.looseness * (n1 * std::cos(a) + n2 * std::sin(a));
+                const float inside = smoothstep(0.005f, -0.005f, dk);
+                density += inside;
+                // Pigment drifts to the drying edge and dries there darker.
+                rim += inside * std::exp(std::min(0.f, dk) / 0.01f);
             }
-            const float amount = clamp01((density + pooled) / float(kLayers)) * (w == 0 ? 0.9f : 0.55f) *
-                                 (0.35f + 0.65f * scene.calm(p));
-            // Glazing multiplies, as transparent pigment does.
-            const Rgb tint = pigments[w];
-            c = {c.r * mixf(1.f, tint.r, amount), c.g * mixf(1.f, tint.g, amount),
-                 c.b * mixf(1.f, tint.b, amount)};
-            if (darkPaper)
-                c = screen(c, tint * (amount * 0.5f));
+            const float amount = (density * (0.55f + 0.45f * bloom) + 1.2f * rim) / float(kLayers);
+            c = lay(c, wash.pigment, clamp01(amount * wash.strength) * (0.35f + 0.65f * scene.calm(p)));
         }
         return c;
     });
     const std::uint32_t paperSeed = ns + 21;
+    const float paperLuma = luma(paper);
     canvas.fill([&](Vec2 p) {
-        const float fibre = valueNoise(p * 420.f, paperSeed) - 0.5f;
-        return field.sample(p) * (1.f + 0.05f * fibre);
+        const Rgb c = field.sample(p);
+        // Pigment settles into the paper's tooth: grain shows where there is paint.
+        const float tooth = valueNoise(p * 140.f, paperSeed) - 0.5f;
+        const float fibre = valueNoise(p * 420.f, paperSeed + 1) - 0.5f;
+        const float paint = clamp01(std::abs(paperLuma - luma(c)) * 3.f);
+        return c * (1.f + 0.04f * fibre + tooth * (0.03f + (dark ? 0.2f : -0.25f) * paint));
     });
 }
 
@@ -130,8 +155,11 @@ void hologram(Scene& scene) {
     const float spread = pal.isRainbow() ? 180.f : 24.f;
     const float chroma = pal.isNeutral() ? 0.015f : 0.13f;
     // Pastel, but no lighter than the color's own light tones allow its chroma to show.
-    const float light =
-        pal.isNeutral() && !pal.isLightGround() ? 0.3f : std::clamp(toOklch(pal.tone(0.8f)).L, 0.7f, 0.8f);
+    const float light = pal.isDarkGround()    ? 0.19f
+                        : pal.isLightGround() ? 0.9f
+                        : pal.isNeutral()     ? 0.3f
+                                              : std::clamp(toOklch(pal.tone(0.8f)).L, 0.7f, 0.8f);
+    const float swing = pal.isDarkGround() ? 0.11f : 0.07f;
     const auto field = makeField<Rgb>(canvas, 4, [&](Vec2 p) {
         // Foil: the hue turns with the slope of a gently bumped surface, like light on a diffraction film.
         const float h = fbm(p * 1.8f, 4, ns);
@@ -140,7 +168,7 @@ void hologram(Scene& scene) {
         const float inside = smoothstep(0.01f, -0.01f, hero.at(p).distance);
         const float sheen = std::sin((gx - gy) * 50.f + (p.y - p.x * 0.5f) * 4.f + h * 5.f + inside * 2.5f);
         const float calm = 0.4f + 0.6f * scene.calm(p);
-        return fromOklch({light + 0.07f * sheen * calm, chroma * (0.75f + 0.25f * sheen),
+        return fromOklch({light + swing * sheen * calm, chroma * (0.75f + 0.25f * sheen),
                           anchor.h + spread * sheen * calm});
     });
     const float shift = 3.f / canvas.detailUnitPx();
@@ -314,7 +342,9 @@ void woven(Scene& scene) {
     const Motif hero = scene.hero(0.37f);
     const bool twill = scene.rng.unit() < 0.5f;
     const std::uint32_t ns = scene.noiseSeed;
-    const float warpTone = scene.rng.range(0.2f, 0.4f), weftTone = scene.rng.range(0.5f, 0.7f);
+    // White cloth keeps to the light end of its ramp.
+    const float lift = pal.isLightGround() ? 0.2f : 0.f;
+    const float warpTone = scene.rng.range(0.2f, 0.4f) - lift, weftTone = scene.rng.range(0.5f, 0.7f) - lift;
     canvas.fill([&](Vec2 p) {
         const int cx = int(floorOf(p.x / pitch)), cy = int(floorOf(p.y / pitch));
         const float u = p.x / pitch - float(cx), v = p.y / pitch - float(cy);
@@ -337,7 +367,9 @@ void woven(Scene& scene) {
             c = pal.isNeutral() ? pal.tone(0.95f) : pal.accent();
         if (inFigure && warpOnTop)
             c = pal.tone(0.9f);
-        return c * (0.35f + 0.65f * round * tuck + fibre);
+        // On White the gaps stay light: deep shading would turn the cloth grey.
+        const float relief = pal.isLightGround() ? 0.18f : 0.65f;
+        return c * (1.f - relief + relief * round * tuck + fibre);
     });
 }
 
@@ -371,35 +403,60 @@ void pixelated(Scene& scene) {
 void textual(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
-    const Motif hero = scene.hero(0.4f);
-    const std::string element = upper(choices::kElements[std::size_t(scene.params.element)]);
-    const std::string color = upper(choices::kColors[std::size_t(scene.params.color)]);
-    const std::string words[] = {element, color, element + " " + element, "FORM " + element,
-                                 color + " " + element};
-    const int rowHeight = std::max(2, int(canvas.unitPx * scene.rng.range(0.075f, 0.1f)));
-    const int rowStep = std::max(1, rowHeight * 6 / 5);
-    Mask text(canvas.width, canvas.height);
-    const float textTop = mixf(0.24f, 0.02f, scene.landscape);
-    for (int baseline = int(textTop * float(canvas.height)) + rowHeight; baseline < canvas.height + rowHeight;
-         baseline += rowStep) {
-        const std::string& word = words[std::size_t(scene.rng.below(5))];
-        const int advance = std::max(1, textWidth(word + " ", rowHeight));
-        for (int x = -int(scene.rng.range(0.f, 0.6f) * float(advance)); x < canvas.width; x += advance)
-            drawText(text, word, x, baseline, rowHeight);
-    }
-    // One huge glyph, cropped by the frame, behind the lines.
-    Mask giant(canvas.width, canvas.height);
-    const int giantHeight = int(float(canvas.height) * 0.7f);
-    drawText(giant, element.substr(0, 1), int(float(canvas.width) * scene.rng.range(-0.3f, 0.1f)),
-             int(float(canvas.height) * 0.98f), giantHeight);
-    const Rgb ground = pal.tone(0.05f), giantTone = pal.tone(0.18f), ink = pal.tone(0.4f);
-    const Rgb bright = pal.isNeutral() ? pal.tone(1.f) : pal.tone(0.95f);
+    Rng& rng = scene.rng;
+    const std::string word = upper(choices::kElements[std::size_t(scene.params.element)]);
+    const std::string caption = upper(choices::kColors[std::size_t(scene.params.color)]) + "   " + word;
+    // One display line of the element's name, set to run off the frame's edge at times, with a few
+    // fading echoes stacked behind it; on a phone the line may stand upright along a side.
+    const bool upright = scene.landscape < 0.5f && rng.unit() < 0.4f;
+    Mask line(upright ? canvas.height : canvas.width, upright ? canvas.width : canvas.height);
+    Mask echoes(line.width, line.height);
+    const int natural = std::max(1, textWidth(word, 100));
+    const int cap = std::clamp(int(100.f * rng.range(0.9f, 1.3f) * float(line.width) / float(natural)), 2,
+                               std::max(2, int(0.3f * float(line.height))));
+    const int width = textWidth(word, cap);
+    const int left = int(float(line.width - width) * rng.range(0.f, 1.f));
+    const bool upwards = rng.unit() < 0.6f;
+    const int step = cap * 6 / 5 + 1;
+    const int echoCount = 1 + rng.below(2);
+    // Upright, the baseline is a distance from the left edge; flat, from the top (below the clock).
+    const int baseline =
+        upright ? int(float(line.height) * (rng.unit() < 0.5f ? 0.08f : 0.92f)) + cap / 2
+                : int(float(line.height) * rng.range(upwards ? 0.62f : 0.42f, upwards ? 0.85f : 0.6f));
+    drawText(line, word, left, baseline, cap);
+    // The element stands across the line, somewhere along it.
+    const float along =
+        float(std::clamp(left + int(float(width) * rng.range(0.2f, 0.8f)), 0, line.width)) / canvas.unitPx;
+    const float across = float(baseline - cap / 2) / canvas.unitPx;
+    const Motif hero = scene.precomputed(scene.keepInFrame(
+        {scene.params.element, upright ? Vec2{across, canvas.extent.y - along} : Vec2{along, across},
+         scene.shortSide() * rng.range(0.26f, 0.36f), rng.range(-0.3f, 0.3f)}));
+    for (int i = 1; i <= echoCount; ++i)
+        drawText(echoes, word, left, baseline + (upwards ? -i : i) * step, cap);
+    Mask small(canvas.width, canvas.height);
+    const int captionCap = std::max(2, int(0.014f * canvas.unitPx));
+    const int margin = int(0.07f * std::min(canvas.width, canvas.height));
+    drawText(small, caption, margin, canvas.height - margin, captionCap);
+    // The mask's own pixel for a canvas pixel: upright lines read from the bottom up.
+    auto inLine = [&](const Mask& mask, int x, int y) {
+        return upright ? mask.at(canvas.height - 1 - y, x) : mask.at(x, y);
+    };
+    const bool dark = pal.isDarkGround();
+    const Rgb ground = pal.tone(0.03f), groundLow = pal.tone(0.12f), shape = pal.tone(dark ? 0.6f : 0.3f);
+    const Rgb ink = dark ? pal.glow(0.1f) : pal.tone(0.6f), echo = pal.tone(0.3f);
+    const Rgb bright = dark ? pal.glow(0.9f) : pal.isNeutral() ? pal.tone(1.f) : pal.accent();
+    const float fade = 0.7f / float(echoCount);
     canvas.apply([&](Vec2 p, Rgb) {
         const int x = std::min(canvas.width - 1, int(p.x * canvas.unitPx)),
                   y = std::min(canvas.height - 1, int(p.y * canvas.unitPx));
         const float inside = coverage(hero.at(p).distance, canvas);
-        Rgb c = mix(ground, giantTone, giant.at(x, y));
-        return mix(c, mix(ink, bright, inside), text.at(x, y));
+        Rgb c = mix(ground, groundLow, p.y / canvas.extent.y);
+        c = mix(c, shape, 0.8f * inside);
+        const float echoIndex = upright ? 1.f : std::abs(p.y * canvas.unitPx - float(baseline)) / float(step);
+        c = mix(c, echo, inLine(echoes, x, y) * clamp01(1.f - echoIndex * fade) * scene.calm(p));
+        // The element cuts the display line: inside it the letters light up.
+        c = mix(c, mix(ink, bright, inside), inLine(line, x, y) * (0.3f + 0.7f * scene.calm(p)));
+        return mix(c, ink, small.at(x, y) * 0.8f);
     });
 }
 
@@ -410,8 +467,12 @@ void vintage(Scene& scene) {
     const Motif hero = scene.hero(0.34f);
     const Vec2 sun{hero.centre.x, hero.centre.y + 0.1f};
     const std::uint32_t ns = scene.noiseSeed;
-    const Rgb paper = mix(pal.tone(0.85f), Rgb{0.93f, 0.87f, 0.74f}, pal.isNeutral() ? 0.15f : 0.12f);
-    const Rgb rayTone = mix(pal.tone(0.7f), paper, 0.4f), ink = pal.tone(0.3f), shadow = pal.tone(0.12f);
+    // On Black a dark sheet printed in light ink.
+    const bool dark = pal.isDarkGround();
+    const Rgb paper = dark ? pal.tone(0.1f)
+                           : mix(pal.tone(0.85f), Rgb{0.93f, 0.87f, 0.74f}, pal.isNeutral() ? 0.15f : 0.12f);
+    const Rgb rayTone = dark ? pal.tone(0.75f) : mix(pal.tone(0.7f), paper, 0.4f);
+    const Rgb ink = dark ? pal.glow(0.35f) : pal.tone(0.3f), shadow = pal.tone(dark ? 0.f : 0.12f);
     const float halftone = 0.012f;
     const auto stains = makeField<float>(canvas, 8, [&](Vec2 p) { return fbm(p * 4.f, 3, ns); });
     canvas.fill([&](Vec2 p) {
@@ -419,7 +480,7 @@ void vintage(Scene& scene) {
         const float a = std::atan2(d.y, d.x);
         const float ray =
             coverage((std::abs(fract(a / kTau * 24.f) - 0.5f) - 0.25f) * length(d) * 0.3f, canvas);
-        Rgb c = mix(paper, rayTone, ray * 0.6f * scene.calm(p));
+        Rgb c = mix(paper, rayTone, ray * (dark ? 0.9f : 0.6f) * scene.calm(p));
         const float offset = hero.at(p - Vec2{0.012f, 0.012f}).distance;
         c = mix(c, shadow, coverage(offset, canvas) * 0.8f);
         const ShapeSample s = hero.at(p);
@@ -580,7 +641,10 @@ void pinstripe(Scene& scene) {
     const Rgb groundLit = pal.tone(0.2f), groundShade = pal.tone(0.04f);
     const float lightAngle = scene.rng.range(0, kTau);
     const Vec2 lightDir{std::cos(lightAngle), std::sin(lightAngle)};
-    const Rgb inkOut = pal.tone(0.55f), inkIn = pal.isNeutral() ? pal.tone(1.f) : pal.glow(0.5f);
+    // On Black the lines are light: the ramp's own figures are too dim to read as thin lines.
+    const bool dark = pal.isDarkGround();
+    const Rgb inkOut = dark ? mix(pal.tone(0.5f), pal.glow(0.2f), 0.5f) : pal.tone(0.55f);
+    const Rgb inkIn = dark ? pal.glow(0.9f) : pal.isNeutral() ? pal.tone(1.f) : pal.glow(0.5f);
     const Rgb accent = pal.isNeutral() ? pal.tone(0.8f) : pal.accent();
     canvas.fill([&](Vec2 p) {
         const ShapeSample s = nearest(figures, p);

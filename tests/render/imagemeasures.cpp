@@ -88,6 +88,23 @@ HueReport hueReport(const Pixels& image, float anchorHue) {
     return {weightAll > 0 ? weightNear / weightAll : 0.0, chromatic / double(n), sectors, lightness[n / 2]};
 }
 
+ColorCast colorCast(const Pixels& image, float anchorHue) {
+    const std::size_t n = std::size_t(image.width) * image.height;
+    double lightness = 0, chroma = 0, near = 0;
+    std::vector<float> values(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const Lch c = toOklch(pixel(image, i));
+        values[i] = c.L;
+        lightness += c.L;
+        chroma += c.C;
+        if (c.C >= 0.03f && hueDistance(c.h, anchorHue) <= 30.0)
+            near += 1;
+    }
+    std::sort(values.begin(), values.end());
+    return {lightness / double(n), values[n / 20], values[n - 1 - n / 20], chroma / double(n),
+            near / double(n)};
+}
+
 double bandingShare(const Pixels& image) {
     const std::vector<double> luma = lumaPlane(image);
     int windows = 0, banded = 0;

@@ -137,6 +137,26 @@ TEST(WallpaperQuality, HuesAgreeWithTheColor) {
     });
 }
 
+TEST(WallpaperQuality, ColorsHold) {
+    // Black reads black and White white, each with figures that still show (the spread is between the
+    // 5th and 95th percentile of lightness); Gray stays neutral; a hue covers most of the frame.
+    expectForAll({1, 2, 3}, [](const Pixels& image, std::string_view color, std::string_view) -> std::string {
+        const Kind kind = kindOf(color);
+        const ColorCast cast = colorCast(image, kind == Kind::chromatic ? anchorHue(color) : 0.f);
+        std::ostringstream problem;
+        const double spread = cast.lightLightness - cast.darkLightness;
+        if (color == "Black" && (cast.meanLightness >= 0.3 || spread < 0.15))
+            problem << "mean lightness " << cast.meanLightness << ", spread " << spread;
+        if (color == "White" && (cast.meanLightness <= 0.8 || spread < 0.08))
+            problem << "mean lightness " << cast.meanLightness << ", spread " << spread;
+        if (color == "Gray" && cast.meanChroma > 0.02)
+            problem << "mean chroma " << cast.meanChroma;
+        if (kind == Kind::chromatic && cast.areaNearAnchor < 0.5)
+            problem << "area near the hue " << cast.areaNearAnchor;
+        return problem.str();
+    });
+}
+
 TEST(WallpaperQuality, SmoothAreasDoNotBand) {
     expectForAll({1}, [](const Pixels& image, std::string_view, std::string_view) -> std::string {
         const double share = bandingShare(image);
