@@ -24,6 +24,11 @@ Motif Scene::hero(float radius) {
     return precomputed(keepInFrame({params.element, at, size, rng.range(-0.3f, 0.3f)}));
 }
 
+Scene::SideLight Scene::sideLight() {
+    const float angle = rng.range(0, kTau);
+    return {extent() * 0.5f, {std::cos(angle), std::sin(angle)}, std::max(extent().x, extent().y)};
+}
+
 Motif Scene::precomputed(Motif m) const {
     // Above the reference size the shape is precomputed at the reference density.
     if (canvas.unitPx > 1.25f * kReferenceUnitPx)

@@ -38,6 +38,14 @@ struct Scene {
     Motif hero(float radius);
     // m with its shape worked out once on a grid when the frame is large enough for that to pay.
     Motif precomputed(Motif m) const;
+    // A broad light falling across the frame from a seeded direction.
+    struct SideLight {
+        Vec2 centre, direction;
+        float reach;
+        // 1 on the lit side of the frame, 0 on the far side.
+        float at(Vec2 p) const { return clamp01(0.5f + dot(p - centre, direction) / reach); }
+    };
+    SideLight sideLight();
     // m moved, and shrunk if need be, so that it lies whole inside the frame with a margin and clear of
     // the clock.
     Motif keepInFrame(Motif m) const;

@@ -187,12 +187,14 @@ void minimalist(Scene& scene) {
              rng.range(0.025f, 0.05f) * s,
              0.f}));
     // A long soft shadow away from the light gives the figure a ground to stand on.
-    const float lightAngle = rng.range(0.6f, 1.2f) * (left ? 1.f : -1.f) + kPi * 0.5f;
+    const float lightAngle = rng.range(0.3f, 1.3f) * (rng.unit() < 0.5f ? 1.f : -1.f) + kPi * 0.5f;
     const Vec2 cast = Vec2{-std::cos(lightAngle), std::sin(lightAngle)} * (0.05f * s);
-    const Rgb lit = mix(ground, Rgb{1, 1, 1}, pal.isDarkGround() ? 0.03f : 0.06f);
+    // The ground darkens away from the light.
+    const Scene::SideLight light{e * 0.5f, Vec2{-cast.x, -cast.y} * (1.f / length(cast)), std::max(e.x, e.y)};
+    const float falloff = darkGround ? 0.5f : 0.7f;
     canvas.fill([&](Vec2 p) {
-        const float glow = std::exp(-dot(p - shapes[0].centre, p - shapes[0].centre) / (0.5f * s * s));
-        return mix(mix(ground, lit, glow), field, inField(p));
+        const Rgb lit = mix(ground, ground * falloff, 1.f - light.at(p));
+        return mix(lit, field, inField(p));
     });
     drawMotifs(canvas, shapes, 0.12f, [&](int i, ShapeSample sample, Vec2 p, Rgb under) {
         const float shadow = 1.f - smoothstep(-0.02f, 0.05f, shapes[std::size_t(i)].at(p - cast).distance);
@@ -239,7 +241,7 @@ void dynamic(Scene& scene) {
     });
     const Vec2 e = scene.extent();
     const Vec2 middle{e.x * mixf(0.5f, 0.42f, scene.landscape), e.y * mixf(0.6f, 0.5f, scene.landscape)};
-    const float bandOffset = scene.rng.range(-0.25f, 0.25f);
+    const float bandOffset = scene.rng.range(-0.4f, 0.4f);
     canvas.fill([&](Vec2 p) {
         const float sweep = dot(p - middle, across) - bandOffset;
         const float t =
@@ -325,13 +327,9 @@ void blurred(Scene& scene) {
     Canvas& canvas = scene.canvas;
     const Vec2 e = scene.extent();
     const Rgb lit = pal.tone(0.35f), shaded = pal.tone(0.05f);
-    const float lightAngle = scene.rng.range(0, kTau);
-    const Vec2 lightDir{std::cos(lightAngle), std::sin(lightAngle)};
-    canvas.fill([&](Vec2 p) {
-        return mix(lit, shaded,
-                   clamp01(0.5f + 0.5f * dot(p - e * 0.5f, lightDir) / (0.5f * std::max(e.x, e.y))));
-    });
-    std::vector<Motif> shapes = scene.scatter(4, 0.2f, 0.45f);
+    const Scene::SideLight light = scene.sideLight();
+    canvas.fill([&](Vec2 p) { return mix(shaded, lit, light.at(p)); });
+    std::vector<Motif> shapes = scene.scatter(2 + scene.rng.below(4), 0.2f, 0.45f);
     shapes.push_back(scene.hero(0.34f));
     drawMotifs(canvas, shapes, 0.f, [&](int i, ShapeSample s, Vec2, Rgb under) {
         const bool last = i + 1 == int(shapes.size());
@@ -543,8 +541,9 @@ void floral(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
     const Vec2 e = scene.extent();
-    const Rgb top = pal.tone(0.12f), bottom = pal.tone(0.28f);
-    canvas.fill([&](Vec2 p) { return mix(top, bottom, p.y / e.y); });
+    const Rgb shaded = pal.tone(0.04f), lit = pal.tone(0.4f);
+    const Scene::SideLight light = scene.sideLight();
+    canvas.fill([&](Vec2 p) { return mix(shaded, lit, light.at(p)); });
     // Rosettes whose petals are the element, placed on the golden angle.
     const int flowers = 1 + scene.rng.below(4);
     std::vector<Motif> petals;
@@ -553,7 +552,7 @@ void floral(Scene& scene) {
         const Vec2 centre =
             f == 0 ? scene.focus() : Vec2{e.x * scene.rng.range(0.f, 1.f), e.y * scene.rng.range(0.3f, 1.f)};
         const float size =
-            (f == 0 ? scene.rng.range(0.32f, 0.46f) : scene.rng.range(0.14f, 0.26f)) * scene.shortSide();
+            (f == 0 ? scene.rng.range(0.3f, 0.55f) : scene.rng.range(0.14f, 0.26f)) * scene.shortSide();
         const int count = f == 0 ? 90 : 45;
         const float spin = scene.rng.range(0, kTau);
         for (int i = count - 1; i >= 0; --i) {

@@ -254,12 +254,15 @@ void metallic(Scene& scene) {
     Canvas& canvas = scene.canvas;
     const std::uint32_t ns = scene.noiseSeed;
     const Motif plate = scene.hero(0.36f);
-    const float horizon = scene.rng.range(0.35f, 0.6f);
+    const float horizon = scene.rng.range(0.3f, 0.65f), tilt = scene.rng.range(-0.8f, 0.8f);
+    const Scene::SideLight light = scene.sideLight();
     // The reflected environment is soft: a sky, a horizon and a slow wave, worked out at low resolution.
     const auto environment = makeField<Vec2>(canvas, 8, [&](Vec2 p) {
         const float env = fbm(p * 2.f, 3, ns);
         const float band =
-            0.5f + 0.5f * std::tanh((p.y / canvas.extent.y - horizon + 0.2f * (env - 0.5f)) * 9.f);
+            0.5f + 0.5f * std::tanh(((p.y + tilt * (p.x - 0.5f * canvas.extent.x)) / canvas.extent.y -
+                                     horizon + 0.2f * (env - 0.5f)) *
+                                    9.f);
         return Vec2{band, std::sin(p.x * 3.f + env * 4.f)};
     });
     const Vec2 lightDir{-0.6f, -0.8f};
@@ -273,7 +276,7 @@ void metallic(Scene& scene) {
             grain = mixf(grain, valueNoise({length(d) * 900.f, std::atan2(d.y, d.x) * 2.f}, ns + 3), inside);
         }
         const Vec2 env = environment.sample(p);
-        float t = mixf(0.85f, 0.25f, env.x) +
+        float t = mixf(0.85f, 0.25f, env.x) + 0.35f * (light.at(p) - 0.5f) +
                   (0.1f * (grain - 0.5f) + 0.15f * env.y) * (0.3f + 0.7f * scene.calm(p));
         t = mixf(t, 1.1f - t * 0.8f, inside * 0.6f);
         // The plate's bevel catches the light by the slope of its edge.
@@ -421,7 +424,7 @@ void textual(Scene& scene) {
     const int echoCount = 1 + rng.below(2);
     // Upright, the baseline is a distance from the left edge; flat, from the top (below the clock).
     const int baseline =
-        upright ? int(float(line.height) * (rng.unit() < 0.5f ? 0.08f : 0.92f)) + cap / 2
+        upright ? int(float(line.height) * rng.range(0.08f, 0.92f)) + cap / 2
                 : int(float(line.height) * rng.range(upwards ? 0.62f : 0.42f, upwards ? 0.85f : 0.6f));
     drawText(line, word, left, baseline, cap);
     // The element stands across the line, somewhere along it.
@@ -442,15 +445,17 @@ void textual(Scene& scene) {
         return upright ? mask.at(canvas.height - 1 - y, x) : mask.at(x, y);
     };
     const bool dark = pal.isDarkGround();
-    const Rgb ground = pal.tone(0.03f), groundLow = pal.tone(0.12f), shape = pal.tone(dark ? 0.6f : 0.3f);
+    const Rgb ground = pal.tone(0.f), groundLow = pal.tone(pal.isNeutral() ? 0.35f : 0.15f),
+              shape = pal.tone(dark ? 0.8f : 0.3f);
     const Rgb ink = dark ? pal.glow(0.1f) : pal.tone(0.6f), echo = pal.tone(0.3f);
     const Rgb bright = dark ? pal.glow(0.9f) : pal.isNeutral() ? pal.tone(1.f) : pal.accent();
     const float fade = 0.7f / float(echoCount);
+    const Scene::SideLight light = scene.sideLight();
     canvas.apply([&](Vec2 p, Rgb) {
         const int x = std::min(canvas.width - 1, int(p.x * canvas.unitPx)),
                   y = std::min(canvas.height - 1, int(p.y * canvas.unitPx));
         const float inside = coverage(hero.at(p).distance, canvas);
-        Rgb c = mix(ground, groundLow, p.y / canvas.extent.y);
+        Rgb c = mix(ground, groundLow, light.at(p));
         c = mix(c, shape, 0.8f * inside);
         const float echoIndex = upright ? 1.f : std::abs(p.y * canvas.unitPx - float(baseline)) / float(step);
         c = mix(c, echo, inLine(echoes, x, y) * clamp01(1.f - echoIndex * fade) * scene.calm(p));
@@ -471,15 +476,17 @@ void vintage(Scene& scene) {
     const bool dark = pal.isDarkGround();
     const Rgb paper = dark ? pal.tone(0.1f)
                            : mix(pal.tone(0.85f), Rgb{0.93f, 0.87f, 0.74f}, pal.isNeutral() ? 0.15f : 0.12f);
-    const Rgb rayTone = dark ? pal.tone(0.75f) : mix(pal.tone(0.7f), paper, 0.4f);
+    const Rgb rayTone = dark ? pal.tone(0.75f) : mix(pal.tone(0.7f), paper, 0.2f);
     const Rgb ink = dark ? pal.glow(0.35f) : pal.tone(0.3f), shadow = pal.tone(dark ? 0.f : 0.12f);
     const float halftone = 0.012f;
+    const Scene::SideLight light = scene.sideLight();
+    const float rays = float(12 + 2 * scene.rng.below(8)), turn = scene.rng.unit();
     const auto stains = makeField<float>(canvas, 8, [&](Vec2 p) { return fbm(p * 4.f, 3, ns); });
     canvas.fill([&](Vec2 p) {
         const Vec2 d = p - sun;
         const float a = std::atan2(d.y, d.x);
         const float ray =
-            coverage((std::abs(fract(a / kTau * 24.f) - 0.5f) - 0.25f) * length(d) * 0.3f, canvas);
+            coverage((std::abs(fract(a / kTau * rays + turn) - 0.5f) - 0.25f) * length(d) * 0.3f, canvas);
         Rgb c = mix(paper, rayTone, ray * (dark ? 0.9f : 0.6f) * scene.calm(p));
         const float offset = hero.at(p - Vec2{0.012f, 0.012f}).distance;
         c = mix(c, shadow, coverage(offset, canvas) * 0.8f);
@@ -497,7 +504,8 @@ void vintage(Scene& scene) {
         const float grey = luma(c);
         c = mix(Rgb{grey, grey, grey}, c, 0.8f);
         c = {c.r * 1.02f + 0.03f, c.g + 0.025f, c.b * 0.95f + 0.02f};
-        return c * (0.93f + 0.1f * stain);
+        // The sheet has yellowed more on the side that faced the light.
+        return c * (0.86f + 0.1f * stain + 0.15f * light.at(p));
     });
 }
 
@@ -507,9 +515,11 @@ void neon(Scene& scene) {
     const Vec2 e = scene.extent();
     const Rgb night = pal.night();
     const float floor = e.y * 0.86f;
+    const Scene::SideLight light = scene.sideLight();
+    const Rgb wall = mix(night, pal.tone(0.25f), pal.isDarkGround() ? 0.3f : 0.45f);
     canvas.fill([&](Vec2 p) {
         const float fade = smoothstep(floor - 0.3f, e.y, p.y);
-        return mix(night, pal.tone(0.2f) * 0.6f, fade * 0.5f);
+        return mix(mix(night, wall, light.at(p) * light.at(p)), pal.tone(0.2f) * 0.6f, fade * 0.5f);
     });
     std::vector<Motif> tubes = {scene.hero(0.33f)};
     for (Motif& m : scene.scatter(3, 0.05f, 0.1f))
@@ -530,33 +540,60 @@ void retro(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
     const Vec2 e = scene.extent();
-    const float horizon = e.y * scene.rng.range(0.58f, 0.76f);
+    const float horizon = e.y * scene.rng.range(0.5f, 0.78f);
     const float sunRadius =
-        scene.rng.range(0.24f, 0.4f) * scene.shortSide() * mixf(1.f, 0.75f, scene.landscape);
-    const float sunX =
-        scene.rng.range(mixf(0.2f, 0.28f, scene.landscape), mixf(0.8f, 0.45f, scene.landscape));
-    // The sun rises at most until its top is a margin below the frame's top.
-    const float rise =
-        std::min(scene.rng.range(0.2f, 1.1f), (horizon - 0.05f * scene.shortSide()) / sunRadius - 1.f);
+        scene.rng.range(0.2f, 0.42f) * scene.shortSide() * mixf(1.f, 0.75f, scene.landscape);
+    const float sunX = scene.landscape > 0.5f ? scene.rng.range(0.28f, 0.45f)
+                                              : (scene.rng.unit() < 0.5f ? scene.rng.range(0.2f, 0.4f)
+                                                                         : scene.rng.range(0.6f, 0.8f));
+    // The sun rises at most until its top is a margin below the clock (the frame's top on a desktop).
+    const float sky = mixf(0.2f * e.y, 0.05f * scene.shortSide(), scene.landscape);
+    const float rise = std::min(scene.rng.range(0.2f, 1.1f), (horizon - sky) / sunRadius - 1.f);
     const Motif sun{scene.params.element, {e.x * sunX, horizon - sunRadius * rise}, sunRadius, 0};
     // Mountains on either side of the sun, their ridges from seeded noise.
-    const float ridgeHeight = scene.rng.range(0.04f, 0.2f) * e.y;
+    const float ridgeHeight = scene.rng.range(0.06f, 0.22f) * e.y;
     const std::uint32_t ridgeSeed = scene.noiseSeed + 5;
     const Rgb mountain = pal.tone(0.15f);
     std::vector<float> ridgeNoise(std::size_t(canvas.width));
     for (int x = 0; x < canvas.width; ++x)
         ridgeNoise[std::size_t(x)] = fbm({(float(x) + 0.5f) / canvas.unitPx * 6.f, 0.f}, 4, ridgeSeed);
-    const Rgb skyTop = pal.tone(0.04f), skyLow = pal.tone(0.5f);
-    const Rgb sunTop = pal.isNeutral() ? pal.tone(1.f) : pal.glow(0.95f),
-              sunLow = pal.isNeutral() ? pal.tone(0.7f) : pal.accent();
+    const Rgb skyTop = pal.tone(0.04f), skyLow = pal.tone(pal.isDarkGround() ? 0.25f : 0.5f);
+    const bool dark = pal.isDarkGround();
+    const Rgb sunTop = dark              ? pal.glow(0.8f)
+                       : pal.isNeutral() ? pal.tone(1.f)
+                                         : pal.glow(0.95f),
+              sunLow = dark              ? pal.glow(0.2f)
+                       : pal.isNeutral() ? pal.tone(0.7f)
+                                         : pal.accent();
     const Rgb floorTone = pal.tone(0.08f), gridTone = pal.glow(0.6f);
     const float vanishX = sun.centre.x;
     const bool water = scene.rng.unit() < 0.4f; // a sea instead of the grid floor
+    // Long thin clouds drift across the sky, some in front of the sun.
+    struct Cloud {
+        float y, left, right, thickness;
+    };
+    std::vector<Cloud> clouds;
+    const int cloudCount = 2 + scene.rng.below(4);
+    for (int i = 0; i < cloudCount; ++i) {
+        const float left = scene.rng.range(-0.3f, 0.7f) * e.x;
+        clouds.push_back({mixf(sky + 0.05f * e.y, horizon - 0.02f * e.y, scene.rng.unit()), left,
+                          left + scene.rng.range(0.2f, 0.6f) * e.x, scene.rng.range(0.004f, 0.012f) * e.y});
+    }
+    const Rgb cloudTone = mix(skyLow, skyTop, 0.5f);
+    const Scene::SideLight afterglow = scene.sideLight();
+    const bool massifRight = scene.rng.unit() < 0.5f; // the mountains rise towards one side
+    // 1 below the sun, falling off across the frame.
+    auto sunSide = [&](Vec2 p) {
+        const float off = 1.f - std::abs(p.x - sun.centre.x) / e.x;
+        return off * off;
+    };
     canvas.fill([&](Vec2 p) {
         if (p.y < horizon) {
             Rgb c = mix(skyTop, skyLow, std::pow(p.y / horizon, 2.f));
             const Vec2 fromSun = p - sun.centre;
-            c = mix(c, sunLow, 0.35f * std::exp(-dot(fromSun, fromSun) / (sunRadius * sunRadius * 4.f)));
+            // The sun lights its side of the sky.
+            c = mix(c, sunLow, 0.45f * std::exp(-dot(fromSun, fromSun) / (sunRadius * sunRadius * 9.f)));
+            c = mix(c, skyLow, 0.35f * sunSide(p) + 0.35f * afterglow.at(p));
             const ShapeSample s = sun.at(p);
             const float v = clamp01((p.y - (sun.centre.y - sun.radius)) / (2.f * sun.radius));
             // Bands cut from the lower half of the sun, widening towards the horizon.
@@ -566,7 +603,14 @@ void retro(Scene& scene) {
             c = mix(c, mix(sunTop, sunLow, v), coverage(s.distance, canvas) * band);
             const float away = clamp01(std::abs(p.x - sun.centre.x) / (sunRadius * 1.6f));
             const float noise = ridgeNoise[std::size_t(std::min(canvas.width - 1, int(p.x * canvas.unitPx)))];
-            const float ridge = horizon - ridgeHeight * away * away * (0.4f + 0.6f * noise);
+            const float massif = massifRight ? p.x / e.x : 1.f - p.x / e.x;
+            const float ridge =
+                horizon - ridgeHeight * (0.3f + 0.7f * away) * (0.2f + 1.4f * massif) * noise * noise;
+            for (const Cloud& cloud : clouds) {
+                const float along = std::min(p.x - cloud.left, cloud.right - p.x);
+                const float half = cloud.thickness * 0.5f * clamp01(along / (0.08f * e.x));
+                c = mix(c, cloudTone, coverage(std::abs(p.y - cloud.y) - half, canvas) * 0.85f);
+            }
             return mix(c, mountain, coverage(ridge - p.y, canvas));
         }
         const float depth = (p.y - horizon) / (e.y - horizon + 0.001f);
@@ -584,7 +628,10 @@ void retro(Scene& scene) {
         const float lineZ = std::abs(fract(z * 0.5f) - 0.5f) / (z * z * 0.5f) * (e.y - horizon);
         const float grid = std::max(coverage(lineX - 0.0012f, canvas),
                                     coverage(lineZ - 0.0012f, canvas) * smoothstep(0.f, 0.1f, depth));
-        return mix(floorTone, gridTone, grid * (0.4f + 0.6f * depth));
+        // The sun's light runs down the floor towards the viewer.
+        const float path = std::exp(-std::pow((p.x - sun.centre.x) / (sunRadius * (1.f + 2.f * depth)), 2.f));
+        const Rgb lit = mix(floorTone, skyLow, 0.5f * sunSide(p));
+        return mix(mix(lit, sunLow, 0.3f * path), gridTone, grid * (0.4f + 0.6f * depth));
     });
 }
 
@@ -632,15 +679,14 @@ void pinstripe(Scene& scene) {
     Canvas& canvas = scene.canvas;
     const Vec2 e = scene.extent();
     std::vector<Motif> figures = {scene.hero(0.36f)};
-    for (Motif& m : scene.scatter(2, 0.08f, 0.14f))
+    for (Motif& m : scene.scatter(1 + scene.rng.below(4), 0.06f, 0.16f))
         figures.push_back(m);
     const float pitch = scene.rng.range(0.014f, 0.02f);
     const float outerAngle = scene.rng.range(0.f, kPi), innerAngle = outerAngle + scene.rng.range(0.8f, 1.6f);
     const Vec2 outer{std::cos(outerAngle), std::sin(outerAngle)},
         inner{std::cos(innerAngle), std::sin(innerAngle)};
-    const Rgb groundLit = pal.tone(0.2f), groundShade = pal.tone(0.04f);
-    const float lightAngle = scene.rng.range(0, kTau);
-    const Vec2 lightDir{std::cos(lightAngle), std::sin(lightAngle)};
+    const Rgb groundLit = pal.tone(pal.isLightGround() ? 0.7f : 0.4f), groundShade = pal.tone(0.f);
+    const Scene::SideLight light = scene.sideLight();
     // On Black the lines are light: the ramp's own figures are too dim to read as thin lines.
     const bool dark = pal.isDarkGround();
     const Rgb inkOut = dark ? mix(pal.tone(0.5f), pal.glow(0.2f), 0.5f) : pal.tone(0.55f);
@@ -655,8 +701,7 @@ void pinstripe(Scene& scene) {
         };
         const float outside = stripe(outer, 0.0009f) * (0.35f + 0.65f * scene.calm(p));
         const float inside = stripe(inner, 0.0013f);
-        const Rgb ground =
-            mix(groundLit, groundShade, clamp01(0.5f + dot(p - e * 0.5f, lightDir) / std::max(e.x, e.y)));
+        const Rgb ground = mix(groundShade, groundLit, light.at(p));
         const Rgb outerInk = int(floorOf(dot(p, outer) / pitch)) % 7 == 0 ? accent : inkOut;
         const Rgb a = mix(ground, outerInk, outside), b = mix(ground * 1.2f, inkIn, inside);
         return mix(a, b, in);

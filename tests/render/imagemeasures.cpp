@@ -207,7 +207,24 @@ std::vector<double> styleFeatures(const Pixels& image) {
     const HueReport hue = hueReport(image, 0);
     const double dominant = *std::max_element(hue.sectors.begin(), hue.sectors.end());
     const std::vector<std::uint8_t> jpeg = encodeJpeg(image, 88, false);
-    return {
+    // Local binary patterns (each pixel's eight neighbours brighter than it by more than a step or not),
+    // grouped by how many neighbours are brighter and whether they form one arc: a texture signature.
+    std::array<double, 10> patterns{};
+    double patternCount = 0;
+    for (int y = 1; y + 1 < h; ++y)
+        for (int x = 1; x + 1 < w; ++x) {
+            static constexpr int kRing[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {1, 0},
+                                                {1, 1},   {0, 1},  {-1, 1}, {-1, 0}};
+            int bits = 0, brighter = 0, changes = 0;
+            for (int k = 0; k < 8; ++k)
+                if (at(x + kRing[k][0], y + kRing[k][1]) > at(x, y) + 2)
+                    bits |= 1 << k, ++brighter;
+            for (int k = 0; k < 8; ++k)
+                changes += ((bits >> k) & 1) != ((bits >> ((k + 1) % 8)) & 1);
+            patterns[std::size_t(changes <= 2 ? brighter : 9)] += 1;
+            patternCount += 1;
+        }
+    std::vector<double> features = {
         1.0 - dominant,
         std::sqrt(edges / count),
         std::sqrt(flat / count),
@@ -228,6 +245,9 @@ std::vector<double> styleFeatures(const Pixels& image) {
         stats.entropy / 8.0,
         std::sqrt(std::max(0.0, chromaSquares / double(n) - chroma * chroma)) / (chroma + 0.01),
     };
+    for (double p : patterns)
+        features.push_back(std::sqrt(p / std::max(1.0, patternCount)));
+    return features;
 }
 
 Region largestRegion(const Pixels& image, double low, double high) {

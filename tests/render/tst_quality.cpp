@@ -172,13 +172,6 @@ Pixels belowTheClock(const Pixels& image) {
     return out;
 }
 
-// Styles that set figures on a plain ground or under a fixed horizon: a new seed moves, resizes and
-// recolors the figures, which a 9 x 8 luma hash sees only in a few cells, so their floor is 7 bits.
-bool isPlainGroundStyle(std::string_view style) {
-    return style == "Minimalist" || style == "Retro" || style == "Pinstripe" || style == "Neon" ||
-           style == "Floral";
-}
-
 // Mean absolute luma step between neighbouring pixels over rows [top, bottom).
 double busyness(const Pixels& image, int top, int bottom) {
     auto luma = [&](int x, int y) {
@@ -206,22 +199,21 @@ TEST(WallpaperQuality, TheClockAreaStaysCalm) {
 }
 
 TEST(WallpaperQuality, SeedsGiveDistinctCompositions) {
-    // Each pair of seeds of one style and color must differ in more than 10 of the 64 hash bits of the
-    // composition below the clock.
+    // Each pair of seeds of one style, color and element must differ in more than 10 of the 64 hash bits
+    // of the composition below the clock, in a hue, in Gray and on the Black and White grounds.
     std::ostringstream failures;
     int count = 0;
     for (int style = 0; style < kStyles; ++style)
-        for (int color : {2, 9, 13}) {
+        for (int color : {0, 1, 2, 9, 13}) {
             std::vector<std::uint64_t> hashes;
-            for (std::uint64_t seed = 1; seed <= 5; ++seed) {
+            for (std::uint64_t seed = 1; seed <= 6; ++seed) {
                 WallpaperParams params = specFor(style, color, 1);
                 params.seed = seed * 7919;
                 hashes.push_back(differenceHash(belowTheClock(render(params))));
             }
             for (std::size_t a = 0; a < hashes.size(); ++a)
                 for (std::size_t b = a + 1; b < hashes.size(); ++b)
-                    if (std::popcount(hashes[a] ^ hashes[b]) <
-                        (isPlainGroundStyle(choices::kStyles[std::size_t(style)]) ? 7 : 11)) {
+                    if (std::popcount(hashes[a] ^ hashes[b]) <= 10) {
                         failures << "  " << name(style, color) << " seeds " << a << "," << b << ": "
                                  << std::popcount(hashes[a] ^ hashes[b]) << " bits\n";
                         ++count;
@@ -232,9 +224,9 @@ TEST(WallpaperQuality, SeedsGiveDistinctCompositions) {
 
 TEST(WallpaperQuality, StylesAreTellableApart) {
     // Nearest centroid over simple features, each scaled by its spread within a style (a diagonal
-    // Mahalanobis distance): centroids from ten seeds per style, then three held-out seeds, each seed in
+    // Mahalanobis distance): centroids from twenty seeds per style, then three held-out seeds, each seed in
     // its own color and element.
-    constexpr int kTrain = 10, kTest = 3;
+    constexpr int kTrain = 20, kTest = 3;
     std::vector<std::vector<std::vector<double>>> features(kStyles);
     for (int style = 0; style < kStyles; ++style)
         for (int i = 0; i < kTrain + kTest; ++i) {
