@@ -38,14 +38,15 @@ struct Scene {
     Motif hero(float radius);
     // m with its shape worked out once on a grid when the frame is large enough for that to pay.
     Motif precomputed(Motif m) const;
-    // A broad light falling across the frame from a seeded direction.
-    struct SideLight {
-        Vec2 centre, direction;
-        float reach;
-        // 1 on the lit side of the frame, 0 on the far side.
-        float at(Vec2 p) const { return clamp01(0.5f + dot(p - centre, direction) / reach); }
+    // Light on the ground, as on a mottled backdrop: broad from a seeded side, a soft pool at a seeded
+    // spot and slow unevenness, worked out on a coarse grid.
+    struct Light {
+        Vec2 direction; // towards the light
+        Field<float> field;
+        // 0 in the shade, 1 where the light is strongest.
+        float at(Vec2 p) const { return field.sample(p); }
     };
-    SideLight sideLight();
+    Light light();
     // m moved, and shrunk if need be, so that it lies whole inside the frame with a margin and clear of
     // the clock.
     Motif keepInFrame(Motif m) const;

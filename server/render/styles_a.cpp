@@ -5,13 +5,6 @@ namespace orvanel::render::styles {
 
 namespace {
 
-// A flat fill with a soft contact shadow, the common way to set an element on a ground.
-Rgb flatWithShadow(const Canvas& canvas, ShapeSample s, Rgb fill, Rgb under, float shadowDistance) {
-    const float shadow = 0.35f * (1.f - smoothstep(0.f, 0.03f, shadowDistance));
-    under = mix(under, under * 0.55f, shadow);
-    return mix(under, fill, coverage(s.distance, canvas));
-}
-
 // v to a small whole power, cheaper than std::pow in per-pixel loops.
 float power(float v, int n) {
     float result = 1;
@@ -148,8 +141,17 @@ void minimalist(Scene& scene) {
     const float fieldT = pal.isDarkGround() ? rng.range(0.5f, 0.65f)
                          : darkGround       ? groundT + rng.range(0.2f, 0.4f)
                                             : groundT - rng.range(0.14f, 0.24f);
-    const Rgb ground = pal.tone(pal.isLightGround() ? 0.f : groundT),
-              field = pal.tone(pal.isLightGround() ? rng.range(0.2f, 0.35f) : fieldT);
+    const float groundTone = pal.isLightGround() ? 0.f : groundT;
+    const float fieldTone = pal.isLightGround() ? rng.range(0.2f, 0.35f) : fieldT;
+    // Each field is lit towards the light by a step of its ramp: lighter on a dark ground, and on a light
+    // one the shade is the darker step (on White, whose ramp runs from light to dark, a step up).
+    const float step = darkGround ? 0.15f : pal.isLightGround() ? 0.25f : -0.15f;
+    const Rgb ground = pal.tone(groundTone);
+    const bool lightUp = darkGround; // whether the lit step is the higher one
+    const Rgb groundLit = pal.tone(lightUp ? groundTone + step : groundTone),
+              groundShade = pal.tone(lightUp ? groundTone : groundTone + step);
+    const Rgb fieldLit = pal.tone(lightUp ? fieldTone + step : fieldTone),
+              fieldShade = pal.tone(lightUp ? fieldTone : fieldTone + step);
     const Rgb figure = pal.isDarkGround() ? pal.glow(rng.range(0.2f, 0.6f))
                        : pal.isLightGround()
                            ? pal.tone(1.f)
@@ -157,13 +159,14 @@ void minimalist(Scene& scene) {
     const Rgb counter = pal.isNeutral() ? mix(figure, ground, 0.35f) : pal.accent();
     const int split = rng.below(3);
     const float section = rng.unit() < 0.5f ? 0.618f : 0.382f;
+    const float slope = rng.range(0.08f, 0.35f) * (rng.unit() < 0.5f ? -1.f : 1.f);
     const float horizon = e.y * rng.range(0.62f, 0.8f), panelTop = e.y * mixf(0.22f, 0.f, scene.landscape);
     const Vec2 arcCentre{e.x * rng.range(0.1f, 0.9f), e.y + rng.range(0.6f, 1.1f)};
     const float arcRadius = arcCentre.y - e.y * rng.range(0.62f, 0.78f);
     auto inField = [&](Vec2 p) {
         switch (split) {
         case 0:
-            return coverage(horizon - p.y, canvas);
+            return coverage(horizon + slope * (p.x - 0.5f * e.x) - p.y, canvas);
         case 1:
             return coverage(e.x * section - p.x, canvas) * coverage(panelTop - p.y, canvas);
         default:
@@ -175,7 +178,7 @@ void minimalist(Scene& scene) {
     const float s = scene.shortSide();
     std::vector<Motif> shapes = {
         scene.keepInFrame({scene.params.element,
-                           {e.x * (third + rng.range(-0.04f, 0.04f)),
+                           {e.x * (third + rng.range(-0.08f, 0.08f)),
                             e.y * mixf(rng.range(0.42f, 0.64f), 0.5f, scene.landscape)},
                            rng.range(0.2f, 0.32f) * s,
                            rng.range(-0.35f, 0.35f)})};
@@ -186,15 +189,12 @@ void minimalist(Scene& scene) {
               shapes[0].centre.y + e.y * rng.range(0.16f, 0.26f) * (rng.unit() < 0.5f ? -1.f : 1.f)},
              rng.range(0.025f, 0.05f) * s,
              0.f}));
-    // A long soft shadow away from the light gives the figure a ground to stand on.
-    const float lightAngle = rng.range(0.3f, 1.3f) * (rng.unit() < 0.5f ? 1.f : -1.f) + kPi * 0.5f;
-    const Vec2 cast = Vec2{-std::cos(lightAngle), std::sin(lightAngle)} * (0.05f * s);
-    // The ground darkens away from the light.
-    const Scene::SideLight light{e * 0.5f, Vec2{-cast.x, -cast.y} * (1.f / length(cast)), std::max(e.x, e.y)};
-    const float falloff = darkGround ? 0.5f : 0.7f;
+    // The ground darkens away from the light; a long soft shadow falls away from it.
+    const Scene::Light light = scene.light();
+    const Vec2 cast = light.direction * (-0.05f * s);
     canvas.fill([&](Vec2 p) {
-        const Rgb lit = mix(ground, ground * falloff, 1.f - light.at(p));
-        return mix(lit, field, inField(p));
+        const float l = light.at(p);
+        return mix(mix(groundShade, groundLit, l), mix(fieldShade, fieldLit, l), inField(p));
     });
     drawMotifs(canvas, shapes, 0.12f, [&](int i, ShapeSample sample, Vec2 p, Rgb under) {
         const float shadow = 1.f - smoothstep(-0.02f, 0.05f, shapes[std::size_t(i)].at(p - cast).distance);
@@ -325,9 +325,8 @@ void mosaic(Scene& scene) {
 void blurred(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
-    const Vec2 e = scene.extent();
     const Rgb lit = pal.tone(0.35f), shaded = pal.tone(0.05f);
-    const Scene::SideLight light = scene.sideLight();
+    const Scene::Light light = scene.light();
     canvas.fill([&](Vec2 p) { return mix(shaded, lit, light.at(p)); });
     std::vector<Motif> shapes = scene.scatter(2 + scene.rng.below(4), 0.2f, 0.45f);
     shapes.push_back(scene.hero(0.34f));
@@ -541,8 +540,8 @@ void floral(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
     const Vec2 e = scene.extent();
-    const Rgb shaded = pal.tone(0.04f), lit = pal.tone(0.4f);
-    const Scene::SideLight light = scene.sideLight();
+    const Rgb shaded = pal.tone(0.04f), lit = pal.tone(pal.isDarkGround() ? 0.2f : 0.45f);
+    const Scene::Light light = scene.light();
     canvas.fill([&](Vec2 p) { return mix(shaded, lit, light.at(p)); });
     // Rosettes whose petals are the element, placed on the golden angle.
     const int flowers = 1 + scene.rng.below(4);

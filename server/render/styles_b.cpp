@@ -255,7 +255,7 @@ void metallic(Scene& scene) {
     const std::uint32_t ns = scene.noiseSeed;
     const Motif plate = scene.hero(0.36f);
     const float horizon = scene.rng.range(0.3f, 0.65f), tilt = scene.rng.range(-0.8f, 0.8f);
-    const Scene::SideLight light = scene.sideLight();
+    const Scene::Light light = scene.light();
     // The reflected environment is soft: a sky, a horizon and a slow wave, worked out at low resolution.
     const auto environment = makeField<Vec2>(canvas, 8, [&](Vec2 p) {
         const float env = fbm(p * 2.f, 3, ns);
@@ -276,7 +276,7 @@ void metallic(Scene& scene) {
             grain = mixf(grain, valueNoise({length(d) * 900.f, std::atan2(d.y, d.x) * 2.f}, ns + 3), inside);
         }
         const Vec2 env = environment.sample(p);
-        float t = mixf(0.85f, 0.25f, env.x) + 0.35f * (light.at(p) - 0.5f) +
+        float t = mixf(0.85f, 0.25f, env.x) + 0.7f * (light.at(p) - 0.5f) +
                   (0.1f * (grain - 0.5f) + 0.15f * env.y) * (0.3f + 0.7f * scene.calm(p));
         t = mixf(t, 1.1f - t * 0.8f, inside * 0.6f);
         // The plate's bevel catches the light by the slope of its edge.
@@ -445,12 +445,12 @@ void textual(Scene& scene) {
         return upright ? mask.at(canvas.height - 1 - y, x) : mask.at(x, y);
     };
     const bool dark = pal.isDarkGround();
-    const Rgb ground = pal.tone(0.f), groundLow = pal.tone(pal.isNeutral() ? 0.35f : 0.15f),
+    const Rgb ground = pal.tone(0.f), groundLow = pal.tone(pal.isNeutral() ? 0.5f : 0.15f),
               shape = pal.tone(dark ? 0.8f : 0.3f);
     const Rgb ink = dark ? pal.glow(0.1f) : pal.tone(0.6f), echo = pal.tone(0.3f);
     const Rgb bright = dark ? pal.glow(0.9f) : pal.isNeutral() ? pal.tone(1.f) : pal.accent();
     const float fade = 0.7f / float(echoCount);
-    const Scene::SideLight light = scene.sideLight();
+    const Scene::Light light = scene.light();
     canvas.apply([&](Vec2 p, Rgb) {
         const int x = std::min(canvas.width - 1, int(p.x * canvas.unitPx)),
                   y = std::min(canvas.height - 1, int(p.y * canvas.unitPx));
@@ -476,10 +476,12 @@ void vintage(Scene& scene) {
     const bool dark = pal.isDarkGround();
     const Rgb paper = dark ? pal.tone(0.1f)
                            : mix(pal.tone(0.85f), Rgb{0.93f, 0.87f, 0.74f}, pal.isNeutral() ? 0.15f : 0.12f);
-    const Rgb rayTone = dark ? pal.tone(0.75f) : mix(pal.tone(0.7f), paper, 0.2f);
+    const Rgb rayTone = dark                  ? pal.tone(0.75f)
+                        : pal.isLightGround() ? pal.tone(0.6f)
+                                              : mix(pal.tone(0.7f), paper, 0.2f);
     const Rgb ink = dark ? pal.glow(0.35f) : pal.tone(0.3f), shadow = pal.tone(dark ? 0.f : 0.12f);
     const float halftone = 0.012f;
-    const Scene::SideLight light = scene.sideLight();
+    const Scene::Light light = scene.light();
     const float rays = float(12 + 2 * scene.rng.below(8)), turn = scene.rng.unit();
     const auto stains = makeField<float>(canvas, 8, [&](Vec2 p) { return fbm(p * 4.f, 3, ns); });
     canvas.fill([&](Vec2 p) {
@@ -505,7 +507,7 @@ void vintage(Scene& scene) {
         c = mix(Rgb{grey, grey, grey}, c, 0.8f);
         c = {c.r * 1.02f + 0.03f, c.g + 0.025f, c.b * 0.95f + 0.02f};
         // The sheet has yellowed more on the side that faced the light.
-        return c * (0.86f + 0.1f * stain + 0.15f * light.at(p));
+        return c * (0.87f + 0.08f * stain + 0.16f * light.at(p));
     });
 }
 
@@ -515,8 +517,8 @@ void neon(Scene& scene) {
     const Vec2 e = scene.extent();
     const Rgb night = pal.night();
     const float floor = e.y * 0.86f;
-    const Scene::SideLight light = scene.sideLight();
-    const Rgb wall = mix(night, pal.tone(0.25f), pal.isDarkGround() ? 0.3f : 0.45f);
+    const Scene::Light light = scene.light();
+    const Rgb wall = mix(night, pal.tone(0.25f), pal.isDarkGround() ? 0.3f : 0.6f);
     canvas.fill([&](Vec2 p) {
         const float fade = smoothstep(floor - 0.3f, e.y, p.y);
         return mix(mix(night, wall, light.at(p) * light.at(p)), pal.tone(0.2f) * 0.6f, fade * 0.5f);
@@ -543,13 +545,21 @@ void retro(Scene& scene) {
     const float horizon = e.y * scene.rng.range(0.5f, 0.78f);
     const float sunRadius =
         scene.rng.range(0.2f, 0.42f) * scene.shortSide() * mixf(1.f, 0.75f, scene.landscape);
-    const float sunX = scene.landscape > 0.5f ? scene.rng.range(0.28f, 0.45f)
-                                              : (scene.rng.unit() < 0.5f ? scene.rng.range(0.2f, 0.4f)
-                                                                         : scene.rng.range(0.6f, 0.8f));
+    const float sunX = scene.landscape > 0.5f ? scene.rng.range(0.28f, 0.45f) : scene.rng.range(0.15f, 0.85f);
     // The sun rises at most until its top is a margin below the clock (the frame's top on a desktop).
     const float sky = mixf(0.2f * e.y, 0.05f * scene.shortSide(), scene.landscape);
     const float rise = std::min(scene.rng.range(0.2f, 1.1f), (horizon - sky) / sunRadius - 1.f);
-    const Motif sun{scene.params.element, {e.x * sunX, horizon - sunRadius * rise}, sunRadius, 0};
+    // Whole inside the frame, sides included.
+    const float sunCentreX =
+        std::clamp(e.x * sunX, 1.1f * sunRadius + 0.03f * e.x, e.x - 1.1f * sunRadius - 0.03f * e.x);
+    const Motif sun{scene.params.element, {sunCentreX, horizon - sunRadius * rise}, sunRadius, 0};
+    // A small planet hangs high on the other side of the sky.
+    const float planetRadius = scene.rng.range(0.04f, 0.09f) * scene.shortSide();
+    const Vec2 planet{sun.centre.x < 0.5f * e.x ? e.x * scene.rng.range(0.6f, 0.88f)
+                                                : e.x * scene.rng.range(0.12f, 0.4f),
+                      mixf(sky + 2.f * planetRadius, horizon - 0.15f * e.y, scene.rng.range(0.f, 0.6f))};
+    const Vec2 planetLight = Vec2{sun.centre.x - planet.x, sun.centre.y - planet.y} *
+                             (planetRadius * 0.5f / std::max(1e-3f, length(sun.centre - planet)));
     // Mountains on either side of the sun, their ridges from seeded noise.
     const float ridgeHeight = scene.rng.range(0.06f, 0.22f) * e.y;
     const std::uint32_t ridgeSeed = scene.noiseSeed + 5;
@@ -557,7 +567,7 @@ void retro(Scene& scene) {
     std::vector<float> ridgeNoise(std::size_t(canvas.width));
     for (int x = 0; x < canvas.width; ++x)
         ridgeNoise[std::size_t(x)] = fbm({(float(x) + 0.5f) / canvas.unitPx * 6.f, 0.f}, 4, ridgeSeed);
-    const Rgb skyTop = pal.tone(0.04f), skyLow = pal.tone(pal.isDarkGround() ? 0.25f : 0.5f);
+    const Rgb skyTop = pal.tone(0.04f), skyLow = pal.tone(pal.isDarkGround() ? 0.15f : 0.5f);
     const bool dark = pal.isDarkGround();
     const Rgb sunTop = dark              ? pal.glow(0.8f)
                        : pal.isNeutral() ? pal.tone(1.f)
@@ -577,48 +587,65 @@ void retro(Scene& scene) {
     for (int i = 0; i < cloudCount; ++i) {
         const float left = scene.rng.range(-0.3f, 0.7f) * e.x;
         clouds.push_back({mixf(sky + 0.05f * e.y, horizon - 0.02f * e.y, scene.rng.unit()), left,
-                          left + scene.rng.range(0.2f, 0.6f) * e.x, scene.rng.range(0.004f, 0.012f) * e.y});
+                          left + scene.rng.range(0.2f, 0.6f) * e.x, scene.rng.range(0.004f, 0.03f) * e.y});
     }
     const Rgb cloudTone = mix(skyLow, skyTop, 0.5f);
-    const Scene::SideLight afterglow = scene.sideLight();
+    const Scene::Light afterglow = scene.light();
     const bool massifRight = scene.rng.unit() < 0.5f; // the mountains rise towards one side
+    const float burstRays = float(8 + 2 * scene.rng.below(7)), burstTurn = scene.rng.unit();
     // 1 below the sun, falling off across the frame.
     auto sunSide = [&](Vec2 p) {
         const float off = 1.f - std::abs(p.x - sun.centre.x) / e.x;
         return off * off;
     };
-    canvas.fill([&](Vec2 p) {
-        if (p.y < horizon) {
-            Rgb c = mix(skyTop, skyLow, std::pow(p.y / horizon, 2.f));
-            const Vec2 fromSun = p - sun.centre;
-            // The sun lights its side of the sky.
-            c = mix(c, sunLow, 0.45f * std::exp(-dot(fromSun, fromSun) / (sunRadius * sunRadius * 9.f)));
-            c = mix(c, skyLow, 0.35f * sunSide(p) + 0.35f * afterglow.at(p));
-            const ShapeSample s = sun.at(p);
-            const float v = clamp01((p.y - (sun.centre.y - sun.radius)) / (2.f * sun.radius));
-            // Bands cut from the lower half of the sun, widening towards the horizon.
-            const float band =
-                v > 0.5f ? coverage((fract((v - 0.5f) * 7.f) - (v - 0.5f) * 1.3f - 0.05f) * 0.02f, canvas)
-                         : 1.f;
-            c = mix(c, mix(sunTop, sunLow, v), coverage(s.distance, canvas) * band);
-            const float away = clamp01(std::abs(p.x - sun.centre.x) / (sunRadius * 1.6f));
-            const float noise = ridgeNoise[std::size_t(std::min(canvas.width - 1, int(p.x * canvas.unitPx)))];
-            const float massif = massifRight ? p.x / e.x : 1.f - p.x / e.x;
-            const float ridge =
-                horizon - ridgeHeight * (0.3f + 0.7f * away) * (0.2f + 1.4f * massif) * noise * noise;
-            for (const Cloud& cloud : clouds) {
-                const float along = std::min(p.x - cloud.left, cloud.right - p.x);
-                const float half = cloud.thickness * 0.5f * clamp01(along / (0.08f * e.x));
-                c = mix(c, cloudTone, coverage(std::abs(p.y - cloud.y) - half, canvas) * 0.85f);
-            }
-            return mix(c, mountain, coverage(ridge - p.y, canvas));
+    // The sky with its sun, clouds and mountains, for a point above the horizon.
+    auto skyAt = [&](Vec2 p) {
+        Rgb c = mix(skyTop, skyLow, std::pow(p.y / horizon, 2.f));
+        const Vec2 fromSun = p - sun.centre;
+        // The sun lights its side of the sky.
+        c = mix(c, sunLow,
+                (dark ? 0.25f : 0.45f) * std::exp(-dot(fromSun, fromSun) / (sunRadius * sunRadius * 9.f)));
+        c = mix(c, skyLow, 0.25f * sunSide(p) + (dark ? 0.3f : 0.6f) * afterglow.at(p));
+        // A sunburst fans out behind the sun.
+        const float angle = std::atan2(fromSun.y, fromSun.x) / kTau * burstRays + burstTurn;
+        c = mix(c, skyLow,
+                0.3f * coverage((std::abs(fract(angle) - 0.5f) - 0.25f) * length(fromSun) * 0.4f, canvas));
+        const ShapeSample s = sun.at(p);
+        const float v = clamp01((p.y - (sun.centre.y - sun.radius)) / (2.f * sun.radius));
+        // Bands cut from the lower half of the sun, widening towards the horizon.
+        const float band =
+            v > 0.5f ? coverage((fract((v - 0.5f) * 7.f) - (v - 0.5f) * 1.3f - 0.05f) * 0.02f, canvas) : 1.f;
+        c = mix(c, mix(sunTop, sunLow, v), coverage(s.distance, canvas) * band);
+        // The planet is lit on the side facing the sun: a bright disc less a shadowed one.
+        const float lit = coverage(length(p - planet) - planetRadius, canvas) *
+                          (1.f - 0.75f * coverage(length(p - planet + planetLight) - planetRadius, canvas));
+        c = mix(c, sunTop, lit * 0.9f);
+        const float away = clamp01(std::abs(p.x - sun.centre.x) / (sunRadius * 1.6f));
+        const float noise = ridgeNoise[std::size_t(std::min(canvas.width - 1, int(p.x * canvas.unitPx)))];
+        const float massif = massifRight ? p.x / e.x : 1.f - p.x / e.x;
+        const float ridge =
+            horizon - ridgeHeight * (0.3f + 0.7f * away) * (0.2f + 1.4f * massif) * noise * noise;
+        for (const Cloud& cloud : clouds) {
+            // Soft, with rounded ends.
+            const float along = std::min(p.x - cloud.left, cloud.right - p.x);
+            const float half = cloud.thickness * 0.5f * std::sqrt(clamp01(along / (0.06f * e.x)));
+            const float soft = 1.f + cloud.thickness * 0.3f * canvas.unitPx;
+            c = mix(c, cloudTone, coverage(std::abs(p.y - cloud.y) - half, canvas, soft) * 0.7f);
         }
+        return mix(c, mountain, coverage(ridge - p.y, canvas));
+    };
+    canvas.fill([&](Vec2 p) {
+        if (p.y < horizon)
+            return skyAt(p);
+        // The floor is glossy: it mirrors the whole sky, squeezed into its depth.
+        const Rgb mirror =
+            skyAt({p.x, horizon - (p.y - horizon) * horizon / (e.y - horizon + 0.001f) - 1e-4f});
         const float depth = (p.y - horizon) / (e.y - horizon + 0.001f);
         if (water) {
             // Still water: the sun mirrored in broken horizontal streaks.
             const Vec2 mirrored{p.x + 0.01f * std::sin(p.y * 400.f), 2.f * horizon - p.y};
             const float streak = smoothstep(-0.3f, 0.6f, std::sin(p.y * 260.f * (1.f + depth)));
-            const Rgb sea = mix(skyLow * 0.6f, floorTone, std::sqrt(depth));
+            const Rgb sea = mix(mirror * 0.7f, floorTone, 0.3f + 0.5f * std::sqrt(depth));
             return mix(sea, sunLow,
                        coverage(sun.at(mirrored).distance, canvas) * streak * (0.8f - 0.5f * depth));
         }
@@ -630,8 +657,10 @@ void retro(Scene& scene) {
                                     coverage(lineZ - 0.0012f, canvas) * smoothstep(0.f, 0.1f, depth));
         // The sun's light runs down the floor towards the viewer.
         const float path = std::exp(-std::pow((p.x - sun.centre.x) / (sunRadius * (1.f + 2.f * depth)), 2.f));
-        const Rgb lit = mix(floorTone, skyLow, 0.5f * sunSide(p));
-        return mix(mix(lit, sunLow, 0.3f * path), gridTone, grid * (0.4f + 0.6f * depth));
+        // The floor catches the sky's light as well as the sun's.
+        const Rgb lit = mix(floorTone, skyLow, 0.15f * sunSide(p) + (dark ? 0.2f : 0.4f) * afterglow.at(p));
+        const Rgb gloss = mix(lit, mirror, (dark ? 0.15f : 0.3f) * (1.f - 0.6f * depth));
+        return mix(mix(gloss, sunLow, 0.3f * path), gridTone, grid * (0.4f + 0.6f * depth));
     });
 }
 
@@ -677,7 +706,6 @@ void cubist(Scene& scene) {
 void pinstripe(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
-    const Vec2 e = scene.extent();
     std::vector<Motif> figures = {scene.hero(0.36f)};
     for (Motif& m : scene.scatter(1 + scene.rng.below(4), 0.06f, 0.16f))
         figures.push_back(m);
@@ -686,7 +714,7 @@ void pinstripe(Scene& scene) {
     const Vec2 outer{std::cos(outerAngle), std::sin(outerAngle)},
         inner{std::cos(innerAngle), std::sin(innerAngle)};
     const Rgb groundLit = pal.tone(pal.isLightGround() ? 0.7f : 0.4f), groundShade = pal.tone(0.f);
-    const Scene::SideLight light = scene.sideLight();
+    const Scene::Light light = scene.light();
     // On Black the lines are light: the ramp's own figures are too dim to read as thin lines.
     const bool dark = pal.isDarkGround();
     const Rgb inkOut = dark ? mix(pal.tone(0.5f), pal.glow(0.2f), 0.5f) : pal.tone(0.55f);

@@ -247,6 +247,24 @@ std::vector<double> styleFeatures(const Pixels& image) {
     };
     for (double p : patterns)
         features.push_back(std::sqrt(p / std::max(1.0, patternCount)));
+    // The shape of the luma histogram: its spread and where the middle sits within it.
+    std::vector<double> sorted = luma;
+    std::sort(sorted.begin(), sorted.end());
+    const double p10 = sorted[sorted.size() / 10], p50 = sorted[sorted.size() / 2],
+                 p90 = sorted[sorted.size() * 9 / 10];
+    features.push_back((p90 - p10) / 255.0);
+    features.push_back((p50 - p10) / (p90 - p10 + 1.0));
+    // Orientation of the coarse gradients (4 pixels apart): the direction of the composition's masses.
+    std::array<double, 4> coarse{};
+    for (int y = 0; y + 4 < h; y += 2)
+        for (int x = 0; x + 4 < w; x += 2) {
+            const double dx = at(x + 4, y) - at(x, y), dy = at(x, y + 4) - at(x, y);
+            coarse[std::size_t(int((std::atan2(dy, dx) + M_PI) / (M_PI / 4)) % 4)] +=
+                std::abs(dx) + std::abs(dy);
+        }
+    const double coarseTotal = coarse[0] + coarse[1] + coarse[2] + coarse[3] + 1;
+    for (double c : coarse)
+        features.push_back(c / coarseTotal);
     return features;
 }
 

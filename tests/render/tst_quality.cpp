@@ -223,10 +223,11 @@ TEST(WallpaperQuality, SeedsGiveDistinctCompositions) {
 }
 
 TEST(WallpaperQuality, StylesAreTellableApart) {
-    // Nearest centroid over simple features, each scaled by its spread within a style (a diagonal
-    // Mahalanobis distance): centroids from twenty seeds per style, then three held-out seeds, each seed in
-    // its own color and element.
-    constexpr int kTrain = 20, kTest = 3;
+    // Nearest neighbour over simple features, each scaled by its spread within a style (a diagonal
+    // Mahalanobis distance): 32 seeds per style to learn from, then four held-out seeds, each seed in
+    // its own color and element. A neighbour rather than a centroid, as several styles come in a few
+    // distinct compositions.
+    constexpr int kTrain = 32, kTest = 4;
     std::vector<std::vector<std::vector<double>>> features(kStyles);
     for (int style = 0; style < kStyles; ++style)
         for (int i = 0; i < kTrain + kTest; ++i) {
@@ -235,37 +236,36 @@ TEST(WallpaperQuality, StylesAreTellableApart) {
                 styleFeatures(sample(style, color, std::uint64_t(100 + i))));
         }
     const std::size_t dims = features[0][0].size();
-    std::vector<std::vector<double>> centroids(kStyles, std::vector<double>(dims, 0));
-    for (int style = 0; style < kStyles; ++style)
-        for (int i = 0; i < kTrain; ++i)
-            for (std::size_t d = 0; d < dims; ++d)
-                centroids[std::size_t(style)][d] += features[std::size_t(style)][std::size_t(i)][d] / kTrain;
     std::vector<double> spread(dims, 0);
-    for (int style = 0; style < kStyles; ++style)
-        for (int i = 0; i < kTrain; ++i)
-            for (std::size_t d = 0; d < dims; ++d)
-                spread[d] += std::pow(features[std::size_t(style)][std::size_t(i)][d] -
-                                          centroids[std::size_t(style)][d],
-                                      2) /
-                             (kStyles * (kTrain - 1));
+    for (const auto& samples : features)
+        for (std::size_t d = 0; d < dims; ++d) {
+            double mean = 0;
+            for (int i = 0; i < kTrain; ++i)
+                mean += samples[std::size_t(i)][d] / kTrain;
+            for (int i = 0; i < kTrain; ++i)
+                spread[d] += std::pow(samples[std::size_t(i)][d] - mean, 2) / (kStyles * (kTrain - 1));
+        }
     for (double& s : spread)
         s = std::sqrt(s) + 1e-9;
+    auto distance = [&](const std::vector<double>& a, const std::vector<double>& b) {
+        double sum = 0;
+        for (std::size_t d = 0; d < dims; ++d)
+            sum += std::pow((a[d] - b[d]) / spread[d], 2);
+        return sum;
+    };
     int correct = 0;
     std::ostringstream confusions;
     for (int style = 0; style < kStyles; ++style)
         for (int i = kTrain; i < kTrain + kTest; ++i) {
             int best = 0;
             double bestDistance = 1e300;
-            for (int c = 0; c < kStyles; ++c) {
-                double distance = 0;
-                for (std::size_t d = 0; d < dims; ++d)
-                    distance += std::pow(
-                        (features[std::size_t(style)][std::size_t(i)][d] - centroids[std::size_t(c)][d]) /
-                            spread[d],
-                        2);
-                if (distance < bestDistance)
-                    bestDistance = distance, best = c;
-            }
+            for (int c = 0; c < kStyles; ++c)
+                for (int j = 0; j < kTrain; ++j) {
+                    const double d = distance(features[std::size_t(style)][std::size_t(i)],
+                                              features[std::size_t(c)][std::size_t(j)]);
+                    if (d < bestDistance)
+                        bestDistance = d, best = c;
+                }
             if (best == style)
                 ++correct;
             else
@@ -274,7 +274,7 @@ TEST(WallpaperQuality, StylesAreTellableApart) {
         }
     const double accuracy = double(correct) / (kStyles * kTest);
     RecordProperty("accuracy", std::to_string(accuracy));
-    EXPECT_GE(accuracy, 0.8) << confusions.str();
+    EXPECT_GT(accuracy, 0.95) << confusions.str();
 }
 
 } // namespace
