@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
+#include <QPointer>
 
 Q_LOGGING_CATEGORY(lcGeneration, "orvanel.generation", QtInfoMsg)
 
@@ -69,6 +70,14 @@ CreateImageViewModel::CreateImageViewModel(QObject* parent)
     : QObject(parent), endpoint_(backend::url(Endpoint::createImages)),
       statusEndpoint_(backend::url(Endpoint::createImagesStatus)) {}
 
+// A running attempt outlives its client (the app quits mid-generation): supersede it quietly, cancel its
+// request, and let each of its coroutines see through its QPointer that the client is gone.
+CreateImageViewModel::~CreateImageViewModel() {
+    ++generationToken_;
+    if (const std::shared_ptr<HttpTransfer> transfer = std::exchange(currentRequestTask_, nullptr))
+        transfer->cancel();
+}
+
 QCoro::Task<GenerationOutcome> CreateImageViewModel::generateImages(QString prompt, CancelToken taskCancel) {
     if (isLoading_) {
         setLastError(QStringLiteral("A generation is already in progress."));
@@ -79,15 +88,21 @@ QCoro::Task<GenerationOutcome> CreateImageViewModel::generateImages(QString prom
     setIsLoading(true);
     setLastError(std::nullopt);
     setQueueStatusMessage(std::nullopt);
+    const QPointer<CreateImageViewModel> self(this);
     const GenerationOutcome outcome = co_await runAttempt(std::move(prompt), token, std::move(taskCancel));
     qCDebug(lcGeneration) << "attempt" << token << "ended" << outcome;
+    if (!self)
+        co_return GenerationOutcome::cancelled;
     finishGeneration(token);
     co_return outcome;
 }
 
 QCoro::Task<GenerationOutcome> CreateImageViewModel::runAttempt(QString prompt, qint64 token,
                                                                 CancelToken taskCancel) {
+    const QPointer<CreateImageViewModel> self(this);
     const HttpResult answer = co_await performRequest(createRequest(endpoint_), "POST", createBody(prompt));
+    if (!self)
+        co_return GenerationOutcome::cancelled;
     if (answer.error)
         co_return outcomeOfTransportError(*answer.error);
     if (!isCurrent(token))
@@ -110,15 +125,18 @@ QCoro::Task<GenerationOutcome> CreateImageViewModel::runAttempt(QString prompt, 
 
 QCoro::Task<GenerationOutcome> CreateImageViewModel::pollJob(QString jobId, Milliseconds firstDelay,
                                                              qint64 token, CancelToken taskCancel) {
+    const QPointer<CreateImageViewModel> self(this);
     Milliseconds delay = firstDelay;
     for (;;) {
         qCDebug(lcGeneration) << "polling job" << jobId << "in" << delay.count() << "ms";
-        if (!co_await Scheduler::current().sleep(delay, taskCancel))
+        if (!co_await Scheduler::current().sleep(delay, taskCancel) || !self)
             co_return GenerationOutcome::cancelled;
         // A superseded attempt sends no further poll: its answer would only be ignored.
         if (!isCurrent(token))
             co_return GenerationOutcome::cancelled;
         const HttpResult answer = co_await performRequest(statusRequest(statusEndpoint_, jobId), "GET", {});
+        if (!self)
+            co_return GenerationOutcome::cancelled;
         if (answer.error)
             co_return outcomeOfTransportError(*answer.error);
         if (!isCurrent(token))

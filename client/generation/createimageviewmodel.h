@@ -18,7 +18,7 @@
 namespace orvanel {
 
 // One instance lives for the whole run, on the main thread. Every observed property notifies only
-// when its value really changes. Destroy it only when no attempt is running.
+// when its value really changes. Destroying it ends a running attempt `cancelled`.
 //
 // Cancelling a running attempt takes two hands, and the generation screen uses both together:
 // - cancelGeneration() supersedes the attempt: the client is idle at once, the in-flight request is
@@ -49,6 +49,7 @@ class CreateImageViewModel : public QObject {
 
     // Builds both endpoint addresses from the backend's base address as it is now.
     explicit CreateImageViewModel(QObject* parent = nullptr);
+    ~CreateImageViewModel() override;
 
     // Runs one attempt from submission to a terminal answer and resumes on the main thread.
     // Refused with `failed` ("A generation is already in progress.") while another attempt runs.

@@ -1,6 +1,7 @@
 #include "feedscreen.h"
 
 #include "device/photoalbumsaver.h"
+#include "platform/observedfield.h"
 
 #include <QUrl>
 #include <algorithm>
@@ -85,7 +86,7 @@ void FeedScreen::loadingViewAppeared() {
 }
 
 void FeedScreen::startLoad() {
-    loading_ = true;
+    setLoading(true);
     viewer_.loadImages();
 }
 
@@ -116,7 +117,7 @@ void FeedScreen::loadNow() {
 }
 
 void FeedScreen::loadFinished(bool succeeded) {
-    loading_ = false;
+    setLoading(false);
     if (succeeded) {
         retryDelay_ = kFirstRetryDelay;
         setServerUnreachable(false);
@@ -135,10 +136,11 @@ void FeedScreen::loadFinished(bool succeeded) {
 }
 
 void FeedScreen::setServerUnreachable(bool unreachable) {
-    if (unreachable == serverUnreachable_)
-        return;
-    serverUnreachable_ = unreachable;
-    emit serverUnreachableChanged();
+    assignObserved(this, serverUnreachable_, unreachable, &FeedScreen::serverUnreachableChanged);
+}
+
+void FeedScreen::setLoading(bool loading) {
+    assignObserved(this, loading_, loading, &FeedScreen::loadingChanged);
 }
 
 bool FeedScreen::isFirstPage(const QString& url) const {

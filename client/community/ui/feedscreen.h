@@ -25,6 +25,8 @@ class FeedScreen : public QObject {
     // The last load failed while there was nothing to show: the loading view says so and loads again
     // by itself after retryDelay.
     Q_PROPERTY(bool serverUnreachable READ serverUnreachable NOTIFY serverUnreachableChanged)
+    // A load of the whole feed is under way; pulls and retries meanwhile start no other.
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
     // The page in view: its row (-1 when none), url and votes.
     Q_PROPERTY(int indexOfCurrentImage READ indexOfCurrentImage NOTIFY currentImageChanged)
     Q_PROPERTY(bool hasCurrentImage READ hasCurrentImage NOTIFY currentImageChanged)
@@ -48,6 +50,7 @@ class FeedScreen : public QObject {
     void setShowSaveFailedAlert(bool shown);
     QString saveFailureReason() const { return saveFailureReason_; }
     bool serverUnreachable() const { return serverUnreachable_; }
+    bool loading() const { return loading_; }
     // The delay before the next retry, while one is due.
     Milliseconds retryDelay() const { return retryDelay_; }
     bool isRetryPending() const { return retryTimer_ != 0; }
@@ -81,6 +84,7 @@ class FeedScreen : public QObject {
     void showSavedAlertChanged();
     void saveFailedChanged();
     void serverUnreachableChanged();
+    void loadingChanged();
     void currentImageChanged();
     // The page image's bounce starts now.
     void bounce();
@@ -94,6 +98,7 @@ class FeedScreen : public QObject {
     void loadNow();
     void startLoad();
     void setServerUnreachable(bool unreachable);
+    void setLoading(bool loading);
 
     HomeImageViewer viewer_;
     FeedbackGenerator buttonPress_{FeedbackGenerator::Kind::impact};

@@ -37,6 +37,8 @@ class CreateImageViewModelTest : public QObject {
     void requestTimeOutFailsTheAttempt();
     void cancelGenerationCancelsTheRequestInFlight_data();
     void cancelGenerationCancelsTheRequestInFlight();
+    void destroyingTheClientEndsItsAttempt_data();
+    void destroyingTheClientEndsItsAttempt();
     void taskCancellationWakesTheAttemptFromItsSleep();
     void supersededSleeperEndsWithoutPollingAndSparesTheNextAttempt();
     void lateAnswerOfASupersededAttemptIsIgnored();

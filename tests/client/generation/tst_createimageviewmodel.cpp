@@ -1,4 +1,5 @@
 #include "generation/createimageviewmodel.h"
+#include "limits/limits.h"
 #include "support/backendonvirtualtime.h"
 #include "tests.h"
 
@@ -311,6 +312,32 @@ void CreateImageViewModelTest::cancelGenerationCancelsTheRequestInFlight() {
     QVERIFY(!f.client->lastError());
     QCOMPARE(f.client->imageURLStrings(), QStringList({"https://img.test/earlier.jpg"}));
     QCOMPARE(f.scheduler.pendingCount(), std::size_t(0));
+}
+
+void CreateImageViewModelTest::destroyingTheClientEndsItsAttempt_data() {
+    QTest::addColumn<int>("phase");
+    QTest::newRow("create request in flight") << 0;
+    QTest::newRow("status request in flight") << 1;
+    QTest::newRow("asleep between polls") << 2;
+}
+
+// Quitting mid-generation destroys the client under a running attempt: the attempt must end without
+// touching it again, and send nothing more.
+void CreateImageViewModelTest::destroyingTheClientEndsItsAttempt() {
+    QFETCH(int, phase);
+    Fixture f;
+    if (phase < 2) {
+        f.startWithRequestHeld(phase == 1);
+    } else {
+        f.fake.enqueue(kCreatePath, queuedJob(R"(,"pollAfterMs":5000)"));
+        f.start();
+        QVERIFY(f.settle());
+    }
+    const qsizetype requestsBefore = f.fake.requests().size();
+    f.client.reset();
+    f.scheduler.advance(limits::kLongestPollDelay);
+    QTRY_COMPARE(f.outcome, std::optional(GenerationOutcome::cancelled));
+    QCOMPARE(f.fake.requests().size(), requestsBefore);
 }
 
 void CreateImageViewModelTest::taskCancellationWakesTheAttemptFromItsSleep() {

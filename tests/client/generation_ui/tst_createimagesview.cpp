@@ -36,11 +36,10 @@ class Fixture : public BackendOnVirtualTime {
         UsageSignals::resetForTesting();
         UsageSignals::configure(QString::fromLatin1(UsageSignals::kAppIdentifier));
     }
-    // The client may be destroyed only when no attempt runs: let a cancelled one wind down first.
+    // A destroyed client's attempt that sleeps between polls ends when its sleep is due.
     ~Fixture() {
         view.reset();
-        client->cancelGeneration();
-        QTest::qWait(20);
+        client.reset();
         scheduler.advance(limits::kLongestPollDelay);
         blockingReadPool().waitForDone();
         QThreadPool::globalInstance()->waitForDone();
@@ -51,9 +50,6 @@ class Fixture : public BackendOnVirtualTime {
         screen->setViewModel(client.get());
         return screen;
     }
-
-    // Lets the network answer without moving virtual time.
-    void settleNetwork() { QTest::qWait(50); }
 
     void advance(qint64 ms) { scheduler.advance(Milliseconds(ms)); }
     // Moves virtual time to an absolute moment since the fixture began.
@@ -238,9 +234,10 @@ class CreateImagesViewTest : public QObject {
         f.view->generate();
         QTRY_COMPARE(f.fake.requestsTo(kCreatePath).size(), 1);
         f.advanceTo(34360);
+        const std::shared_ptr<HttpTransfer> firstRequest = f.client->currentRequestTask();
         f.view->answerTimeoutDialog(CreateImagesView::Retry);
         QTRY_COMPARE(f.fake.requestsTo(kCreatePath).size(), 2);
-        f.settleNetwork(); // the first attempt's cancelled outcome arrives now
+        QTRY_VERIFY(firstRequest->isFinished()); // the first attempt's cancelled outcome has arrived
         f.scheduler.runDue();
         QCOMPARE(f.view->screenState(), CreateImagesView::Generating);
         QVERIFY(f.view->isGenerationTaskRunning());

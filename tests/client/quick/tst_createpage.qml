@@ -45,14 +45,9 @@ Item {
             home = createTemporaryObject(homeComponent, scene)
         }
 
-        // The client must not go while an attempt of it runs: end it, and deliver the ending that the
-        // cancel posted, before the temporary objects are destroyed.
+        // The temporary objects go with a running attempt: its client ends it on the way out.
         function cleanup() {
-            if (page)
-                page.view.abandonGeneration()
-            home.createImagesViewModel.cancelGeneration()
             harness.dropHeld()
-            wait(0)
             page = null
         }
 

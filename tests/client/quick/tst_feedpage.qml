@@ -95,6 +95,8 @@ Item {
             const screen = createTemporaryObject(screenComponent, scene)
             const pager = pagerOf(screen)
             tryCompare(pager, "count", 4)
+            // The image's request must be held before it can be dropped.
+            tryVerify(() => harness.requestCount("/w/0.png") === 1, 5000)
             verify(!screen.feed.screen.firstImageLoaded)
 
             pager.forceActiveFocus()
@@ -345,12 +347,12 @@ Item {
             const requests = harness.requestCount("/api/images")
             const x = pager.width / 3
 
-            // Short of the threshold: the page springs back, and no request follows (a reload's request
-            // reaches the loopback backend in a few milliseconds).
+            // Short of the threshold: the page springs back, and no load starts (a load starts at the
+            // release that asks for it).
             mouseDrag(pager, x, 80, 0, 60)
+            compare(screen.feed.screen.loading, false)
             tryCompare(pager, "contentY", 0)
-            wait(250)
-            compare(harness.requestCount("/api/images"), requests)
+            compare(screen.feed.screen.loading, false)
 
             // Held past it, the indicator shows; letting go reloads once.
             mousePress(pager, x, 80)
