@@ -38,7 +38,7 @@ Scene::Light Scene::light() {
                 const Vec2 d = p - pool;
                 const float spot = std::exp(-dot(d, d) / (poolRadius * poolRadius));
                 const float uneven = fbm(p * (1.6f / shortSide()) + offset, 3, seed) - 0.5f;
-                return smoothstep(-0.4f, 1.4f, 0.1f + 0.4f * side + 0.35f * spot + 1.8f * uneven);
+                return smoothstep(-0.2f, 1.2f, 0.1f + 0.4f * side + 0.35f * spot + 2.2f * uneven);
             })};
 }
 

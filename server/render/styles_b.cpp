@@ -605,7 +605,7 @@ void retro(Scene& scene) {
         // The sun lights its side of the sky.
         c = mix(c, sunLow,
                 (dark ? 0.25f : 0.45f) * std::exp(-dot(fromSun, fromSun) / (sunRadius * sunRadius * 9.f)));
-        c = mix(c, skyLow, 0.25f * sunSide(p) + (dark ? 0.3f : 0.6f) * afterglow.at(p));
+        c = mix(c, skyLow, 0.25f * sunSide(p) + (dark ? 0.3f : 0.75f) * afterglow.at(p));
         // A sunburst fans out behind the sun.
         const float angle = std::atan2(fromSun.y, fromSun.x) / kTau * burstRays + burstTurn;
         c = mix(c, skyLow,
@@ -641,11 +641,13 @@ void retro(Scene& scene) {
         const Rgb mirror =
             skyAt({p.x, horizon - (p.y - horizon) * horizon / (e.y - horizon + 0.001f) - 1e-4f});
         const float depth = (p.y - horizon) / (e.y - horizon + 0.001f);
+        // The floor catches the sky's light as well as the sun's.
+        const Rgb lit = mix(floorTone, skyLow, 0.15f * sunSide(p) + (dark ? 0.25f : 0.6f) * afterglow.at(p));
         if (water) {
             // Still water: the sun mirrored in broken horizontal streaks.
             const Vec2 mirrored{p.x + 0.01f * std::sin(p.y * 400.f), 2.f * horizon - p.y};
             const float streak = smoothstep(-0.3f, 0.6f, std::sin(p.y * 260.f * (1.f + depth)));
-            const Rgb sea = mix(mirror * 0.7f, floorTone, 0.3f + 0.5f * std::sqrt(depth));
+            const Rgb sea = mix(mirror * 0.7f, lit, 0.3f + 0.5f * std::sqrt(depth));
             return mix(sea, sunLow,
                        coverage(sun.at(mirrored).distance, canvas) * streak * (0.8f - 0.5f * depth));
         }
@@ -657,8 +659,6 @@ void retro(Scene& scene) {
                                     coverage(lineZ - 0.0012f, canvas) * smoothstep(0.f, 0.1f, depth));
         // The sun's light runs down the floor towards the viewer.
         const float path = std::exp(-std::pow((p.x - sun.centre.x) / (sunRadius * (1.f + 2.f * depth)), 2.f));
-        // The floor catches the sky's light as well as the sun's.
-        const Rgb lit = mix(floorTone, skyLow, 0.15f * sunSide(p) + (dark ? 0.2f : 0.4f) * afterglow.at(p));
         const Rgb gloss = mix(lit, mirror, (dark ? 0.15f : 0.3f) * (1.f - 0.6f * depth));
         return mix(mix(gloss, sunLow, 0.3f * path), gridTone, grid * (0.4f + 0.6f * depth));
     });
