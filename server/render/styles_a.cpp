@@ -246,28 +246,34 @@ void dynamic(Scene& scene) {
         const float sweep = dot(p - middle, across) - bandOffset;
         const float t =
             0.18f + 0.55f * streaks.sample(p) * scene.calm(p) + 0.3f * std::exp(-sweep * sweep * 8.f);
-        return pal.tone(t);
+        return pal.tone(pal.isDarkGround() ? t * 0.5f : t);
     });
-    // Elements flung along the diagonal, each trailed by fading echoes.
-    std::vector<Motif> flying;
-    const int count = 5 + scene.rng.below(4);
-    for (int i = 0; i < count; ++i) {
-        const float s = scene.rng.range(-0.55f, 0.75f);
-        const Vec2 c =
-            middle + along * (s * std::max(e.x, e.y) * 0.5f) + across * scene.rng.range(-0.12f, 0.12f);
+    // One large element rushing along the diagonal and a few small ones, each trailed by echoes that
+    // fade and soften behind it.
+    const Motif lead = scene.hero(scene.rng.range(0.24f, 0.32f));
+    std::vector<Motif> flying = {lead};
+    const int companions = 2 + scene.rng.below(3);
+    for (int i = 0; i < companions; ++i)
         flying.push_back(scene.keepInFrame(
-            {scene.params.element, c,
-             scene.shortSide() * mixf(0.04f, 0.16f, std::pow(scene.rng.unit(), 1.5f)), angle + kPi * 0.5f}));
-    }
-    for (int echo = 4; echo >= 0; --echo) {
+            {scene.params.element,
+             // Beside the lead, clear of it.
+             lead.centre + along * (lead.radius * scene.rng.range(-1.5f, 1.5f)) +
+                 across * (lead.radius * scene.rng.range(1.4f, 2.2f) * (i % 2 == 0 ? 1.f : -1.f)),
+             lead.radius * scene.rng.range(0.2f, 0.4f), angle + kPi * 0.5f}));
+    const Rgb body = pal.isDarkGround() ? pal.glow(0.3f) : pal.tone(0.95f);
+    constexpr int kEchoes = 9;
+    for (int echo = kEchoes; echo >= 0; --echo) {
         std::vector<Motif> layer = flying;
         for (Motif& m : layer)
-            m.centre = m.centre - along * (float(echo) * m.radius * 0.7f);
-        const float strength = echo == 0 ? 1.f : 0.5f / float(echo + 1);
-        drawMotifs(canvas, layer, 0.f, [&](int i, ShapeSample s, Vec2 p, Rgb under) {
-            const Rgb fill = i % 3 == 2 && !pal.isNeutral() ? pal.accent() : pal.tone(0.92f - 0.1f * s.shade);
+            m.centre = m.centre - along * (float(echo) * m.radius * 0.32f);
+        const float fade = 1.f - float(echo) / float(kEchoes + 1);
+        const float strength = echo == 0 ? 1.f : 0.35f * fade * fade;
+        const float softPx = 1.f + float(echo) * 2.5f;
+        // Drawn out to where the softened edge has faded, so no echo ends in a cut.
+        drawMotifs(canvas, layer, 2.f * softPx / canvas.unitPx, [&](int i, ShapeSample s, Vec2 p, Rgb under) {
+            const Rgb fill = i > 0 && !pal.isNeutral() ? pal.accent() : mix(body, body * 0.85f, s.shade);
             return mix(under, fill,
-                       coverage(s.distance, canvas, echo == 0 ? 1.f : 6.f) * strength * scene.calm(p));
+                       coverage(s.distance, canvas, softPx) * strength * (0.5f + 0.5f * scene.calm(p)));
         });
     }
 }
@@ -346,7 +352,10 @@ void bokeh(Scene& scene) {
     const Vec2 e = scene.extent();
     const Rgb night = pal.night();
     const Rgb haze = mix(night, pal.tone(0.45f), 0.35f);
-    const Vec2 light{e.x * scene.rng.range(0.2f, 0.8f), e.y * scene.rng.range(0.55f, 0.85f)};
+    // The one element in focus, in front of the lights, which gather around it.
+    const Motif focus = scene.hero(scene.rng.range(0.2f, 0.28f));
+    const Vec2 light =
+        focus.centre + Vec2{scene.rng.range(-0.15f, 0.15f), scene.rng.range(-0.1f, 0.2f)} * e.x;
     canvas.fill([&](Vec2 p) { return mix(night, haze, std::exp(-dot(p - light, p - light) * 2.5f)); });
     const int count = 50 + scene.rng.below(60);
     std::vector<Motif> discs = scene.scatter(count, 0.015f, 0.12f);
@@ -361,6 +370,14 @@ void bokeh(Scene& scene) {
         const float body = coverage(s.distance, canvas, soft);
         const float rim = body * smoothstep(-0.12f * discs[i].radius, 0.f, s.distance) * 0.5f;
         return pal.shine(under, pal.glow(hue[i]), (body + rim) * strength[i] * (0.3f + 0.7f * scene.calm(p)));
+    });
+    // Sharp, lit from behind: a dark body with a bright rim and a glow spilling round it.
+    const Rgb rimLight = pal.glow(0.9f), bodyTone = mix(night, pal.tone(0.3f), 0.5f);
+    drawMotifs(canvas, {focus}, focus.radius * 0.6f, [&](int, ShapeSample s, Vec2, Rgb under) {
+        const float spill = 0.5f * std::exp(-std::max(0.f, s.distance) / (focus.radius * 0.12f));
+        const Rgb lit = pal.shine(under, rimLight, spill);
+        const float rim = std::exp(std::min(0.f, s.distance) / (focus.radius * 0.03f));
+        return mix(lit, mix(bodyTone, rimLight, 0.85f * rim), coverage(s.distance, canvas));
     });
 }
 
@@ -406,8 +423,11 @@ void vortex(Scene& scene) {
                            scene.rng.range(-3.f, 3.f),
                            0.2f});
     const std::uint32_t ns = scene.noiseSeed;
-    const float cell = 0.16f;
-    const int element = scene.params.element;
+    // The element floats in the eye of the main vortex, lit, with the streams deepening towards it.
+    const Motif eye = scene.precomputed(
+        scene.keepInFrame({scene.params.element, centres[0].at,
+                           scene.shortSide() * scene.rng.range(0.1f, 0.16f), scene.rng.range(-0.4f, 0.4f)}));
+    const float frequency = scene.rng.range(10.f, 16.f);
     const auto field = makeField<Rgb>(canvas, 2, [&](Vec2 p) {
         Vec2 q = p;
         for (const Centre& c : centres) {
@@ -415,14 +435,19 @@ void vortex(Scene& scene) {
             q = c.at + rotate(d, c.strength * std::exp(-length(d) / c.reach));
         }
         const float v = fbm(q * 3.f, 3, ns);
-        const float bands = 0.5f + 0.5f * std::sin((q.x + q.y) * 14.f + 5.f * v);
-        const Vec2 local{(q.x - cell * (floorOf(q.x / cell) + 0.5f)) / (cell * 0.5f),
-                         (q.y - cell * (floorOf(q.y / cell) + 0.5f)) / (cell * 0.5f)};
-        const float inside = smoothstep(0.04f, -0.04f, elementShape(element, local * 1.6f).distance);
+        const float bands = 0.5f + 0.5f * std::sin((q.x + q.y) * frequency + 5.f * v);
         const float calm = scene.calm(p);
-        return pal.tone(0.12f + (0.55f * bands + 0.25f * v) * (0.4f + 0.6f * calm) + 0.3f * inside * calm);
+        const float t = 0.12f + (0.55f * bands + 0.25f * v) * (0.4f + 0.6f * calm);
+        const float deep = std::exp(-length(p - eye.centre) / (eye.radius * 2.5f));
+        return pal.tone(mixf(t, 0.05f, 0.6f * deep));
     });
     fillFrom(canvas, field);
+    const Rgb light = pal.isLightGround() ? pal.tone(1.f) : pal.glow(0.85f);
+    drawMotifs(canvas, {eye}, eye.radius * 3.f, [&](int, ShapeSample s, Vec2, Rgb under) {
+        const float halo = std::exp(-std::max(0.f, s.distance) / (eye.radius * 0.4f));
+        return mix(pal.shine(under, light, 0.5f * halo), mix(light, light * 0.8f, s.shade),
+                   coverage(s.distance, canvas));
+    });
 }
 
 void fractal(Scene& scene) {

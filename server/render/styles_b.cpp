@@ -193,36 +193,42 @@ void digital(Scene& scene) {
     Canvas& canvas = scene.canvas;
     const std::uint32_t ns = scene.noiseSeed;
     const Motif hero = scene.hero(0.36f);
-    const float block = scene.rng.range(0.014f, 0.022f);
-    const Rgb ground = pal.night();
+    const float block = scene.rng.range(0.012f, 0.02f);
+    // A rainbow screen glows in its hues even where it is dark.
+    const Rgb ground = pal.isRainbow() ? mix(pal.night(), pal.tone(0.3f), 0.4f) : pal.night();
+    // A screen of square pixels: the element lit solidly (its edge by how much of a pixel it covers), around
+    // it sparse data running in horizontal streams.
     const BlockGrid blocks = makeBlocks(canvas, block, [&](int bx, int by, Vec2 centre) {
-        const bool inside = hero.at(centre).distance < 0;
-        const float field = fbm(centre * 3.f, 2, ns);
-        const bool lit = hashUnit(bx, by, ns) <
-                         (0.12f + 0.5f * field * field + (inside ? 0.6f : 0.f)) * scene.calm(centre);
-        if (!lit)
-            return ground;
-        return inside ? pal.glow(0.7f + 0.3f * hashUnit(bx, by, ns + 1)) : pal.tone(0.25f + 0.5f * field);
+        const float inside = clamp01(0.5f - hero.at(centre).distance / block);
+        const float stream = fbm({centre.x * 1.5f, centre.y * 9.f}, 2, ns);
+        const float chance = (0.05f + 0.55f * smoothstep(0.5f, 0.75f, stream)) * scene.calm(centre);
+        Rgb c = hashUnit(bx, by, ns) < chance ? pal.tone(0.35f + 0.6f * hashUnit(bx, by, ns + 2)) : ground;
+        return mix(c, pal.glow(0.75f + 0.25f * hashUnit(bx, by, ns + 1)), inside);
     });
+    const Rgb halo = pal.glow(0.6f);
     canvas.fill([&](Vec2 p) {
-        // Each block lights a square core with a dark gap around it.
+        // Each pixel lights a square core with a dark gap around it, its edges anti-aliased.
         const float u = fract(p.x / block) - 0.5f, v = fract(p.y / block) - 0.5f;
-        return std::max(std::abs(u), std::abs(v)) < 0.4f ? blocks.at(p) : ground;
+        const float core = coverage((std::max(std::abs(u), std::abs(v)) - 0.38f) * block, canvas);
+        const Rgb c = mix(ground, blocks.at(p), core);
+        // The lit element glows through the screen's glass.
+        const float d = std::max(0.f, hero.at(p).distance);
+        return pal.shine(c, halo, 0.35f * std::exp(-d / 0.04f));
     });
-    // Glitch: bands slid sideways with their channels pulled apart, and smeared runs.
+    // Glitch: a few bands across the element slid sideways, their channels pulled apart.
     struct Band {
         int top, bottom, shift, split;
-        bool smear;
     };
     std::vector<Band> bands;
-    const int count = 8 + scene.rng.below(8);
+    const int count = 3 + scene.rng.below(4);
     for (int i = 0; i < count; ++i) {
-        const int top = int(scene.rng.range(0.22f, 0.98f) * float(canvas.height));
+        const float centre = hero.centre.y + hero.radius * scene.rng.range(-1.1f, 1.1f);
+        const int top = std::clamp(int(centre * canvas.unitPx), 0, canvas.height - 1);
         bands.push_back(
-            {top, std::min(canvas.height, top + int(scene.rng.range(0.004f, 0.04f) * float(canvas.height))),
-             int(scene.rng.range(-0.08f, 0.08f) * float(canvas.width)),
-             pal.isNeutral() ? 0 : int(scene.rng.range(0.003f, 0.01f) * float(canvas.width)) + 1,
-             scene.rng.unit() < 0.3f});
+            {top,
+             std::min(canvas.height, top + int(scene.rng.range(0.004f, 0.025f) * float(canvas.height)) + 1),
+             int(scene.rng.range(-0.05f, 0.05f) * float(canvas.width)),
+             pal.isNeutral() ? 0 : int(scene.rng.range(0.003f, 0.008f) * float(canvas.width)) + 1});
     }
     // Every band reads the row as it was before any band moved it.
     parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
@@ -233,16 +239,9 @@ void digital(Scene& scene) {
                 if (y < band.top || y >= band.bottom)
                     continue;
                 auto from = [&](int x) { return source[std::size_t(std::clamp(x, 0, canvas.width - 1))]; };
-                Rgb held{};
                 for (int x = 0; x < canvas.width; ++x) {
                     const int sx = x - band.shift;
-                    Rgb c{from(sx - band.split).r, from(sx).g, from(sx + band.split).b};
-                    if (band.smear) {
-                        if (luma(c) > luma(held) || x % 97 == 0)
-                            held = c;
-                        c = mix(c, held, 0.85f);
-                    }
-                    canvas.at(x, y) = c;
+                    canvas.at(x, y) = {from(sx - band.split).r, from(sx).g, from(sx + band.split).b};
                 }
             }
         }
@@ -308,13 +307,16 @@ void grunge(Scene& scene) {
         return Wear{fbm(p * 3.f, 5, ns), fbm(p * 9.f, 4, ns + 1),
                     smoothstep(0.5f, 0.7f, valueNoise(rotate(p, tilt) * 6.f, ns + 3))};
     });
-    const Rgb paint = pal.isNeutral() ? pal.tone(pal.isLightGround() ? 1.f : 0.9f) : pal.tone(0.85f);
+    const Rgb paint = pal.isDarkGround() ? pal.glow(0.3f)
+                      : pal.isNeutral()  ? pal.tone(pal.isLightGround() ? 1.f : 0.9f)
+                                         : pal.tone(0.85f);
     canvas.fill([&](Vec2 p) {
         const Wear w = wear.sample(p);
         const Vec2 st{w.stain, w.blotch};
-        float t = 0.3f + 0.35f * st.x + 0.25f * smoothstep(0.55f, 0.75f, st.y) -
-                  0.2f * smoothstep(0.6f, 0.3f, st.y);
-        Rgb c = pal.tone(t);
+        float t = 0.42f + 0.25f * st.x + 0.25f * smoothstep(0.55f, 0.75f, st.y) -
+                  0.15f * smoothstep(0.6f, 0.3f, st.y);
+        // Black's wall stays in the dark end of its ramp.
+        Rgb c = pal.tone(pal.isDarkGround() ? t * 0.7f : t);
         const Vec2 r = rotate(p, tilt);
         const float scratch =
             w.scratchable > 0
@@ -332,9 +334,20 @@ void grunge(Scene& scene) {
         const float overspray = smoothstep(0.03f, 0.f, d) * (droplets > 0.8f ? 1.f : 0.f) * 0.8f;
         const float sprayed =
             std::max(coverage(d + 0.002f * (st.y - 0.5f), canvas) * (0.75f + 0.25f * st.x), overspray);
-        c = mix(c, paint, sprayed * (1.f - 0.4f * smoothstep(0.6f, 0.8f, st.y)));
+        // Paint ran down from the stencil's lower edges in a few thin drips.
+        const int column = int(floorOf(p.x / 0.006f));
+        const float dripLength =
+            hashUnit(column, 7, ns + 6) < 0.3f ? 0.03f + 0.12f * hashUnit(column, 9, ns + 6) : 0.f;
+        float drip = 0;
+        if (dripLength > 0 && d > 0 && d < dripLength) {
+            const float x = (float(column) + 0.5f) * 0.006f;
+            const float width = 0.0014f * (1.f - d / dripLength);
+            const bool under = stencil.at({x, p.y - d}).distance < 0;
+            drip = under ? coverage(std::abs(p.x - x) - width, canvas) : 0.f;
+        }
+        c = mix(c, paint, std::max(sprayed, drip) * (1.f - 0.4f * smoothstep(0.6f, 0.8f, st.y)));
         const float grey = luma(c);
-        return mix(Rgb{grey, grey, grey}, c, 0.75f);
+        return mix(Rgb{grey, grey, grey}, c, 0.85f);
     });
 }
 
