@@ -261,21 +261,37 @@ void dynamic(Scene& scene) {
                  across * (lead.radius * scene.rng.range(1.4f, 2.2f) * (i % 2 == 0 ? 1.f : -1.f)),
              lead.radius * scene.rng.range(0.2f, 0.4f), angle + kPi * 0.5f}));
     const Rgb body = pal.isDarkGround() ? pal.glow(0.3f) : pal.tone(0.95f);
-    constexpr int kEchoes = 9;
-    for (int echo = kEchoes; echo >= 0; --echo) {
-        std::vector<Motif> layer = flying;
-        for (Motif& m : layer)
-            m.centre = m.centre - along * (float(echo) * m.radius * 0.32f);
-        const float fade = 1.f - float(echo) / float(kEchoes + 1);
-        const float strength = echo == 0 ? 1.f : 0.35f * fade * fade;
-        const float softPx = 1.f + float(echo) * 2.5f;
-        // Drawn out to where the softened edge has faded, so no echo ends in a cut.
-        drawMotifs(canvas, layer, 2.f * softPx / canvas.unitPx, [&](int i, ShapeSample s, Vec2 p, Rgb under) {
-            const Rgb fill = i > 0 && !pal.isNeutral() ? pal.accent() : mix(body, body * 0.85f, s.shade);
-            return mix(under, fill,
-                       coverage(s.distance, canvas, softPx) * strength * (0.5f + 0.5f * scene.calm(p)));
-        });
-    }
+    // The echoes behind are soft, so how much of each covers a point is worked out on a coarse grid, their
+    // shapes once on a grid of two pixels; the element and its companions in front are drawn sharp.
+    std::vector<Motif> echoes = flying;
+    for (Motif& m : echoes)
+        m.grid = std::make_shared<const ShapeGrid>(shapeGrid(
+            m.element, 0.5f * m.radius * std::min(canvas.unitPx, kReferenceUnitPx), canvas.threads));
+    constexpr int kEchoes = 7;
+    const auto trail = makeField<Vec2>(canvas, 3, [&](Vec2 p) {
+        Vec2 cover{0, 0}; // the lead's echoes, the companions'
+        for (int echo = kEchoes; echo >= 1; --echo) {
+            const float fade = 1.f - float(echo) / float(kEchoes + 1);
+            const float softPx = 1.f + float(echo) * 2.5f;
+            for (std::size_t i = 0; i < echoes.size(); ++i) {
+                const Motif& m = echoes[i];
+                const float d = m.at(p + along * (float(echo) * m.radius * 0.4f)).distance;
+                const float alpha = coverage(d, canvas, softPx) * 0.35f * fade * fade;
+                float& into = i == 0 ? cover.x : cover.y;
+                into += alpha * (1.f - into);
+            }
+        }
+        return cover;
+    });
+    const Rgb companion = pal.isNeutral() ? body : pal.accent();
+    canvas.apply([&](Vec2 p, Rgb c) {
+        const Vec2 cover = trail.sample(p) * (0.5f + 0.5f * scene.calm(p));
+        return mix(mix(c, companion, cover.y), body, cover.x);
+    });
+    drawMotifs(canvas, flying, 0.f, [&](int i, ShapeSample s, Vec2 p, Rgb under) {
+        const Rgb fill = i > 0 ? companion : mix(body, body * 0.85f, s.shade);
+        return mix(under, fill, coverage(s.distance, canvas) * (0.5f + 0.5f * scene.calm(p)));
+    });
 }
 
 void mosaic(Scene& scene) {

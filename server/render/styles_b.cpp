@@ -647,12 +647,17 @@ void retro(Scene& scene) {
         }
         return mix(c, mountain, coverage(ridge - p.y, canvas));
     };
+    // The floor is glossy: it mirrors the whole sky, squeezed into its depth, softly enough to be worked
+    // out on a coarse grid.
+    const auto reflection = makeField<Rgb>(canvas, 4, [&](Vec2 p) {
+        return skyAt(
+            {p.x, std::max(0.f, horizon - std::max(0.f, p.y - horizon) * horizon / (e.y - horizon + 0.001f) -
+                                    1e-4f)});
+    });
     canvas.fill([&](Vec2 p) {
         if (p.y < horizon)
             return skyAt(p);
-        // The floor is glossy: it mirrors the whole sky, squeezed into its depth.
-        const Rgb mirror =
-            skyAt({p.x, horizon - (p.y - horizon) * horizon / (e.y - horizon + 0.001f) - 1e-4f});
+        const Rgb mirror = reflection.sample(p);
         const float depth = (p.y - horizon) / (e.y - horizon + 0.001f);
         // The floor catches the sky's light as well as the sun's.
         const Rgb lit = mix(floorTone, skyLow, 0.15f * sunSide(p) + (dark ? 0.25f : 0.6f) * afterglow.at(p));
