@@ -759,12 +759,19 @@ void liquid(Scene& scene) {
     Canvas& canvas = scene.canvas;
     const Vec2 e = scene.extent();
     const Motif hero = scene.hero(0.3f);
+    // Drops kept clear of the element, so it never melts into one with a pinched neck; drops may merge
+    // with one another.
     std::vector<Motif> drops;
-    for (int i = 0; i < 8; ++i)
-        drops.push_back({0,
+    for (int i = 0, tries = 0; i < 8 && tries < 64; ++tries) {
+        const Motif drop{0,
                          {e.x * scene.rng.range(0.f, 1.f), e.y * scene.rng.range(0.32f, 1.f)},
                          scene.shortSide() * scene.rng.range(0.04f, 0.14f),
-                         0});
+                         0};
+        if (hero.at(drop.centre).distance > drop.radius + 0.12f) {
+            drops.push_back(drop);
+            ++i;
+        }
+    }
     // The distance field is smooth, so a half-resolution copy keeps edges crisp when sampled.
     const auto field = makeField<float>(canvas, 2, [&](Vec2 p) {
         float d = hero.at(p).distance;
