@@ -4,8 +4,10 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <QUrl>
+#include <csignal>
 #include <optional>
 
 namespace orvanel {
@@ -28,6 +30,11 @@ constexpr KnownDesktop kKnownDesktops[] = {
     {"mate", DesktopKind::mate},
     {"lxqt", DesktopKind::lxqt},
     {"sway", DesktopKind::sway},
+    {"hyprland", DesktopKind::wlroots},
+    {"river", DesktopKind::wlroots},
+    {"wayfire", DesktopKind::wlroots},
+    {"labwc", DesktopKind::wlroots},
+    {"dwl", DesktopKind::wlroots},
     {"gnome", DesktopKind::gnome},
     {"gnome-flashback", DesktopKind::gnome},
     {"gnome-classic", DesktopKind::gnome},
@@ -93,6 +100,26 @@ class Tools {
         return {true, process.readAllStandardOutput(), {}};
     }
 
+    // Starts program on its own, to run on after this process; its process id, or none.
+    std::optional<qint64> startDetached(const QString& program, const QStringList& arguments) const {
+        QProcess process;
+        process.setProcessEnvironment(environment_);
+        process.setProgram(program);
+        process.setArguments(arguments);
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.setStandardErrorFile(QProcess::nullDevice());
+        qint64 id = 0;
+        if (!process.startDetached(&id))
+            return std::nullopt;
+        return id;
+    }
+
+    // Where this session keeps small files that live as long as it does.
+    QString runtimeFolder() const {
+        const QString folder = environment_.value(QStringLiteral("XDG_RUNTIME_DIR"));
+        return folder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) : folder;
+    }
+
   private:
     QProcessEnvironment environment_;
     QStringList path_;
@@ -127,6 +154,7 @@ class Change {
         return ran.succeeded ? std::optional(ran.output) : std::nullopt;
     }
     void fail(const QString& reason) { failure_ = reason; }
+    const Tools& tools() const { return tools_; }
 
     BackgroundChange outcome() const {
         if (failure_.isEmpty())
@@ -193,6 +221,62 @@ QString swayQuoted(QString text) {
     return u'"' + text + u'"';
 }
 
+// A process by its id and start time (field 22 of /proc/<pid>/stat), so that an id the system has given
+// to another process since is never taken for it.
+struct ProcessMark {
+    qint64 id = 0;
+    QByteArray started;
+};
+
+std::optional<QByteArray> processStart(qint64 id) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(id));
+    if (!stat.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray line = stat.readAll();
+    // The name (field 2) is in parentheses and may hold spaces; field 3 follows its last ')'.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 20)
+        return std::nullopt;
+    return fields.at(19);
+}
+
+std::optional<ProcessMark> readMark(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QList<QByteArray> parts = file.readAll().trimmed().split(' ');
+    bool isNumber = false;
+    const qint64 id = parts.value(0).toLongLong(&isNumber);
+    if (parts.size() != 2 || !isNumber || id <= 0)
+        return std::nullopt;
+    return ProcessMark{id, parts.at(1)};
+}
+
+// swaybg draws the background for as long as it runs, so it is started on its own and outlives this
+// program. The one started last time (recorded in the session's runtime folder) is ended once the new
+// one runs; a swaybg that anyone else started is left alone.
+void setThroughSwaybg(Change& change) {
+    const QString swaybg = QStringLiteral("swaybg");
+    if (!change.need(swaybg))
+        return;
+    const std::optional<qint64> started = change.tools().startDetached(
+        change.tools().find(swaybg), {QStringLiteral("-o"), QStringLiteral("*"), QStringLiteral("-i"),
+                                      change.file(), QStringLiteral("-m"), QStringLiteral("fill")});
+    if (!started)
+        return change.fail(QStringLiteral("swaybg could not be started"));
+    const QString record = QDir(change.tools().runtimeFolder()).filePath(QStringLiteral("orvanel-swaybg"));
+    if (const std::optional<ProcessMark> before = readMark(record);
+        before && before->id != *started && processStart(before->id) == before->started)
+        ::kill(pid_t(before->id), SIGTERM);
+    if (const std::optional<QByteArray> startedAt = processStart(*started)) {
+        QSaveFile file(record);
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(QByteArray::number(*started) + ' ' + *startedAt + '\n');
+            file.commit();
+        }
+    }
+}
+
 // feh writes ~/.fehbg, which window managers' start-up files run to restore the picture.
 void setOnPlainX(Change& change) {
     const QString feh = QStringLiteral("feh"), xwallpaper = QStringLiteral("xwallpaper");
@@ -215,6 +299,9 @@ DesktopSession detectDesktop(const QProcessEnvironment& environment) {
         return {*kind, describe(named, session)};
     if (!environment.value(QStringLiteral("SWAYSOCK")).isEmpty())
         return {DesktopKind::sway, describe(named.isEmpty() ? QStringLiteral("sway") : named, session)};
+    // Another Wayland compositor with swaybg installed: most speak the layer-shell protocol swaybg needs.
+    if (session == QStringLiteral("wayland") && !Tools(environment).find(QStringLiteral("swaybg")).isEmpty())
+        return {DesktopKind::wlroots, describe(named, session)};
     if (session == QStringLiteral("x11") && environment.contains(QStringLiteral("DISPLAY")))
         return {DesktopKind::plainX, describe(named, session)};
     return {DesktopKind::unknown, describe(named, session)};
@@ -253,6 +340,9 @@ BackgroundChange setDesktopBackground(const QString& file, const QProcessEnviron
             change.run(QStringLiteral("swaymsg"),
                        {QStringLiteral("output"), QStringLiteral("*"), QStringLiteral("bg"), swayQuoted(file),
                         QStringLiteral("fill")});
+        break;
+    case DesktopKind::wlroots:
+        setThroughSwaybg(change);
         break;
     case DesktopKind::plainX:
         setOnPlainX(change);

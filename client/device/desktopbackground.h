@@ -1,6 +1,8 @@
 // The desktop's background picture, set with the running desktop's own tool: which desktop runs is read
 // from XDG_CURRENT_DESKTOP (else DESKTOP_SESSION) and the session (SWAYSOCK, DISPLAY, XDG_SESSION_TYPE).
 // Tools are found on the environment's PATH and run with an argument list, never through a shell.
+// On wlroots compositors other than sway the background is a swaybg process that this program starts
+// and leaves running; the one it started before is recorded in XDG_RUNTIME_DIR and ended.
 #pragma once
 
 #include <QProcessEnvironment>
@@ -18,6 +20,7 @@ enum class DesktopKind {
     mate,     // MATE
     lxqt,     // LXQt (pcmanfm-qt draws its desktop)
     sway,     // sway, whose swaybg draws the background
+    wlroots,  // another wlroots compositor (Hyprland, river, Wayfire, labwc, ...): swaybg started here
     plainX,   // an X session without a known desktop (a window manager such as i3 or Openbox)
     unknown,  // nothing this program knows how to set
 };

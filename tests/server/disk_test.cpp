@@ -43,21 +43,30 @@ void expectJsonError(const test::HttpReply& reply, int status, const char* what)
         << what << ": " << reply.body;
 }
 
+// The tmpfs, unmounted and its mount point removed when the test ends, however it ends.
+struct Mounted {
+    std::filesystem::path path;
+    ~Mounted() {
+        if (!path.empty() && ::umount(path.c_str()) == 0)
+            std::filesystem::remove(path);
+    }
+};
+
 TEST(FullDisk, ReadsKeepAnsweringAndWhatCannotBeStoredFailsCleanly) {
     if (geteuid() != 0)
         GTEST_SKIP() << "mounting the small tmpfs needs root";
-    std::filesystem::path mounted;
+    Mounted mounted; // outlives the server, which stops before the file system goes
     std::string mountError;
     {
         Settings settings;
         settings.workers = 1;
         test::RunningServer server(settings, [&](const std::filesystem::path& data) {
             if (::mount("tmpfs", data.c_str(), "tmpfs", 0, "size=2m") == 0)
-                mounted = data;
+                mounted.path = data;
             else
                 mountError = std::strerror(errno);
         });
-        if (mounted.empty())
+        if (mounted.path.empty())
             GTEST_SKIP() << "could not mount a tmpfs: " << mountError;
 
         const auto jpeg = test::makeJpeg(64, 64, 1);
@@ -69,7 +78,8 @@ TEST(FullDisk, ReadsKeepAnsweringAndWhatCannotBeStoredFailsCleanly) {
         // Reads: the feed is built anew now (the upload changed it) with no room for its body file.
         const auto feed = server.get("/api/images");
         EXPECT_EQ(feed.status, 200) << feed.body;
-        EXPECT_EQ(json::parse(feed.body)[0]["url"], url);
+        const auto records = json::parse(feed.body, nullptr, false);
+        EXPECT_TRUE(records.is_array() && !records.empty() && records[0]["url"] == url) << feed.body;
         const auto zipped = server.get("/api/images", {{"Accept-Encoding", "gzip"}});
         EXPECT_EQ(zipped.status, 200);
         EXPECT_EQ(zipped.header("content-encoding"), "gzip");
@@ -93,8 +103,6 @@ TEST(FullDisk, ReadsKeepAnsweringAndWhatCannotBeStoredFailsCleanly) {
         EXPECT_EQ(json::parse(server.post("/api/upvote", json{{"url", url}}.dump()).body)["votes"], 1);
         EXPECT_EQ(json::parse(server.get("/api/images").body).size(), 2u);
     }
-    ::umount(mounted.c_str());
-    std::filesystem::remove(mounted);
 }
 
 } // namespace

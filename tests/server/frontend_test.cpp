@@ -10,10 +10,14 @@
 #include "testsupport.h"
 
 #include <boost/asio.hpp>
+#include <cstring>
 #include <future>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <sched.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace orvanel::server {
 namespace {
@@ -167,7 +171,10 @@ class TestServer {
             [](const Request& request) { return Response::json(200, std::to_string(request.body.size())); },
             32 * 1024 * 1024);
         server_ = std::make_unique<HttpServer>("127.0.0.1", 0, router_, metrics_, options);
-        running_ = std::async(std::launch::async, [this] { server_->run(2, false); });
+        running_ = std::async(std::launch::async, [this] {
+            runner_.set_value(pid_t(::syscall(SYS_gettid)));
+            server_->run(2, false);
+        });
     }
     ~TestServer() {
         gate.open();
@@ -176,6 +183,8 @@ class TestServer {
     }
     unsigned short port() const { return server_->port(); }
     void stop() { server_->stop(); }
+    // The thread in run(), which also does the work of stopping.
+    pid_t runnerThread() { return runnerThread_.get(); }
     // True when run() returned within the bound (which only catches a hang).
     bool waitForExit(std::chrono::seconds bound) {
         return !running_.valid() || running_.wait_for(bound) == std::future_status::ready;
@@ -187,6 +196,8 @@ class TestServer {
     Router router_;
     Metrics metrics_;
     std::unique_ptr<HttpServer> server_;
+    std::promise<pid_t> runner_;
+    std::shared_future<pid_t> runnerThread_ = runner_.get_future().share();
     std::future<void> running_;
 };
 
@@ -237,27 +248,39 @@ TEST(HttpFrontEnd, EveryAnswerCarriesADate) {
         << garbage;
 }
 
+struct PacedExchange {
+    std::size_t sent = 0; // bytes written before the answer came or the bytes ran out
+    std::string answer;
+};
+
 // Writes the bytes in pieces of `piece` bytes, one every `every`, then reads the answer.
-std::string sendPaced(unsigned short port, const std::string& bytes, std::size_t piece,
-                      std::chrono::milliseconds every) {
+PacedExchange sendPaced(unsigned short port, const std::string& bytes, std::size_t piece,
+                        std::chrono::milliseconds every) {
     asio::io_context context;
     tcp::socket socket(context);
     socket.connect({asio::ip::make_address("127.0.0.1"), port});
     boost::system::error_code ec;
-    for (std::size_t at = 0; at < bytes.size() && !ec; at += piece) {
-        asio::write(socket, asio::buffer(bytes.data() + at, std::min(piece, bytes.size() - at)), ec);
+    PacedExchange exchange;
+    while (exchange.sent < bytes.size() && !ec) {
+        exchange.sent += asio::write(
+            socket, asio::buffer(bytes.data() + exchange.sent, std::min(piece, bytes.size() - exchange.sent)),
+            ec);
         std::this_thread::sleep_for(every); // the pace is what is under test
         if (socket.available(ec) > 0)
             break; // answered early
     }
-    std::string answer;
     std::array<char, 4096> chunk{};
     for (;;) {
         const auto n = socket.read_some(asio::buffer(chunk), ec);
-        answer.append(chunk.data(), n);
+        exchange.answer.append(chunk.data(), n);
         if (ec)
-            return answer;
+            return exchange;
     }
+}
+
+std::string uploadRequest(std::size_t bodyBytes) {
+    return "POST /upload HTTP/1.1\r\nHost: x\r\nConnection: close\r\nContent-Length: " +
+           std::to_string(bodyBytes) + "\r\n\r\n" + std::string(bodyBytes, 'x');
 }
 
 TEST(HttpFrontEnd, ASlowSteadyUploadPassesAndATrickleIsCutOff) {
@@ -268,17 +291,28 @@ TEST(HttpFrontEnd, ASlowSteadyUploadPassesAndATrickleIsCutOff) {
     options.wire.rateWindow = 500ms;
     options.wire.deadlineSweep = 20ms;
     TestServer server(options);
-    const std::string body(2 * 1024 * 1024, 'x');
-    const std::string upload = "POST /upload HTTP/1.1\r\nHost: x\r\nConnection: close\r\nContent-Length: " +
-                               std::to_string(body.size()) + "\r\n\r\n" + body;
+    const std::size_t bodyBytes = 2 * 1024 * 1024;
+    const auto upload = uploadRequest(bodyBytes);
     // 16 KiB every 10 ms is at most 1.6 MB/s: several windows long in all, each far above the
     // minimum, even when this machine delays the writer many times over.
     const auto steady = sendPaced(server.port(), upload, 16 * 1024, 10ms);
-    EXPECT_EQ(steady.rfind("HTTP/1.1 200", 0), 0u) << steady.substr(0, 60);
-    EXPECT_NE(steady.find(std::to_string(body.size())), std::string::npos);
-    // 100 bytes every 50 ms (2 KB/s): cut off with 408 in the first window, long before it is done.
+    EXPECT_EQ(steady.answer.rfind("HTTP/1.1 200", 0), 0u) << steady.answer.substr(0, 60);
+    EXPECT_NE(steady.answer.find(std::to_string(bodyBytes)), std::string::npos);
+    // 100 bytes every 50 ms (2 KB/s) for 10 s: cut off with 408 in the first windows, while it is
+    // still sending; a limit on the whole request would wait for it to stop.
     const auto trickle = sendPaced(server.port(), upload.substr(0, 20'000), 100, 50ms);
-    EXPECT_EQ(trickle.rfind("HTTP/1.1 408", 0), 0u) << trickle.substr(0, 60);
+    EXPECT_EQ(trickle.answer.rfind("HTTP/1.1 408", 0), 0u) << trickle.answer.substr(0, 60);
+    EXPECT_LT(trickle.sent, 20'000u) << "answered only after the trickle had sent everything";
+}
+
+TEST(HttpFrontEnd, AnUploadOverASlowLineTakesAsLongAsItNeeds) {
+    // The default limits. 4.5 MiB at about 1 Mbit/s (8 KiB every 60 ms) takes over 34 s, at a rate far
+    // above the minimum all the way: no time limit on the whole request may cut it off.
+    TestServer server;
+    const std::size_t bodyBytes = 4 * 1024 * 1024 + 512 * 1024;
+    const auto slow = sendPaced(server.port(), uploadRequest(bodyBytes), 8 * 1024, 60ms);
+    EXPECT_EQ(slow.answer.rfind("HTTP/1.1 200", 0), 0u) << slow.answer.substr(0, 60);
+    EXPECT_NE(slow.answer.find(std::to_string(bodyBytes)), std::string::npos);
 }
 
 // A client that opens connections and leaves them in every state a server meets: closed at once,
@@ -320,7 +354,41 @@ void churn(unsigned short port, const std::atomic<bool>& stopSent, std::atomic<i
     }
 }
 
+// Runs the calling thread, and the threads it starts from now on, on a single CPU while in scope.
+class OnOneCpu {
+  public:
+    OnOneCpu() {
+        EXPECT_EQ(sched_getaffinity(0, sizeof before_, &before_), 0);
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        int cpu = 0;
+        while (!CPU_ISSET(cpu, &before_))
+            ++cpu;
+        CPU_SET(cpu, &one);
+        EXPECT_EQ(sched_setaffinity(0, sizeof one, &one), 0) << std::strerror(errno);
+    }
+    ~OnOneCpu() { sched_setaffinity(0, sizeof before_, &before_); }
+    OnOneCpu(const OnOneCpu&) = delete;
+    OnOneCpu& operator=(const OnOneCpu&) = delete;
+
+  private:
+    cpu_set_t before_{};
+};
+
+// The thread's scheduling policy; a thread that has ended already needs none.
+void setPolicy(pid_t thread, int policy) {
+    const sched_param none{};
+    const bool set = sched_setscheduler(thread, policy, &none) == 0;
+    EXPECT_TRUE(set || errno == ESRCH) << std::strerror(errno);
+}
+
 TEST(HttpFrontEnd, StopEndsWithinTheDrainUnderConnectionChurnAndFinishesRequestsInFlight) {
+    // The stop can drop the last reference to a session that closes at the same moment; where that
+    // happens under the connection list's lock, the session's destructor waits for that lock forever.
+    // To make it likely, the server shares one CPU with the clients, and the thread that stops it
+    // runs only when no other thread can (SCHED_IDLE): each session it wakes (closing idle ones)
+    // runs at once and lets go of its own references while the stopping thread still holds one.
+    const OnOneCpu oneCpu;
     constexpr int kIterations = 15;
     for (int iteration = 0; iteration < kIterations; ++iteration) {
         HttpServerOptions options;
@@ -342,12 +410,18 @@ TEST(HttpFrontEnd, StopEndsWithinTheDrainUnderConnectionChurnAndFinishesRequests
         for (long spin = 0; rounds < 40 && spin < 100'000'000; ++spin)
             std::this_thread::yield();
         EXPECT_GE(rounds, 40);
+        setPolicy(server.runnerThread(), SCHED_IDLE);
         server.stop();
         stopSent = true;
         server.gate.open(); // the request in flight finishes during the drain
         for (auto& client : clients)
             client.join();
-        ASSERT_TRUE(server.waitForExit(30s)) << "the server hung in iteration " << iteration;
+        setPolicy(server.runnerThread(), SCHED_OTHER); // the drain's end on time, however busy the CPU
+        if (!server.waitForExit(30s)) {
+            ADD_FAILURE() << "the server hung in iteration " << iteration;
+            std::fflush(nullptr);
+            std::_Exit(1); // its threads wait on each other: nothing left to stop or destroy
+        }
         const auto answer = inFlight.get();
         EXPECT_EQ(answer.status, 200) << "iteration " << iteration;
     }

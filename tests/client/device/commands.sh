@@ -44,11 +44,13 @@ check "set on KDE" 0 "Desktop wallpaper set: $work/data/" -- \
 if ! grep -q "^$work/data/.*\.png$" "$work/plasma.log" 2>/dev/null; then
     echo "FAIL the KDE tool did not get the kept picture"; failures=$((failures + 1))
 fi
-check "nothing fits: names the desktop and the file" 1 "Hyprland (wayland)" -- \
-    env PATH="$work/tools" XDG_CURRENT_DESKTOP=Hyprland XDG_SESSION_TYPE=wayland "$orvanel" set-wallpaper "$work/dot.png"
+check "nothing fits: names the desktop and the file" 1 "niri (wayland)" -- \
+    env PATH="$work/tools" XDG_CURRENT_DESKTOP=niri XDG_SESSION_TYPE=wayland "$orvanel" set-wallpaper "$work/dot.png"
 check "not a picture" 1 "Not a picture" -- \
     env PATH="$work/tools" XDG_CURRENT_DESKTOP=KDE "$orvanel" set-wallpaper "$work/broken.png"
 # Port 9 (discard) has no listener here: the connection is refused at once.
 check "daily offline keeps today's wallpaper" 0 "keeping today's wallpaper" -- \
     env PATH="$work/tools" XDG_CURRENT_DESKTOP=KDE ORVANEL_BACKEND_URL=http://127.0.0.1:9 "$orvanel" daily
+check "daily --source new offline keeps today's wallpaper" 0 "keeping today's wallpaper" -- \
+    env PATH="$work/tools" XDG_CURRENT_DESKTOP=KDE ORVANEL_BACKEND_URL=http://127.0.0.1:9 "$orvanel" daily --source new
 exit $((failures > 0))

@@ -30,6 +30,7 @@ class DesktopWallpaperTest : public QObject {
   private slots:
     void detectsTheDesktopFromTheSession();
     void setsWithEachDesktopsOwnTool();
+    void swaybgStartedBeforeIsReplaced();
     void saysWhyWhenNothingFits();
     void asksTheServerForItsSizedAddress();
     void fetchesAtTheScreenSizeKeepsAndSets();
@@ -41,5 +42,6 @@ class DailyWallpaperTest : public QObject {
   private slots:
     void popularTakesTheMostUpvotedNotUsedBefore();
     void latestTakesTheNewest();
+    void newDesignIsDrawnAtTheScreensSize();
     void offlineKeepsTodaysWallpaperOtherFailuresSayWhy();
 };

@@ -1,7 +1,8 @@
 // `orvanel daily`'s run against the fake backend with a stand-in gsettings: which wallpaper each
-// source picks, that it lands in the album and on the desktop, what the state file remembers, and
-// offline against other failures.
+// source picks (a new design is generated as a job, polled in virtual time), that it lands in the
+// album and on the desktop, what the state file remembers, and offline against other failures.
 #include "device/dailywallpaper.h"
+#include "limits/limits.h"
 #include "picturesfolder.h"
 #include "standins.h"
 #include "support/backendonvirtualtime.h"
@@ -13,6 +14,7 @@
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTest>
+#include <optional>
 
 using namespace orvanel;
 using namespace orvanel::test;
@@ -44,6 +46,50 @@ struct Community : BackendOnVirtualTime {
         });
     }
 };
+
+// A generation service that draws one new design: the job is queued, then done at the first poll;
+// the design is drawn at whatever size it is asked for.
+struct Generator : BackendOnVirtualTime {
+    const QString id = idOf(7);
+    const QByteArray picture = encodedImage("JPEG", QColor(200, 30, 120), 16);
+    Generator() {
+        fake.setFallback("/api/create-images", [](const RecordedRequest&) {
+            return ScriptedResponse::json(202, R"({"jobId":"j1","status":"queued","pollAfterMs":1000})");
+        });
+        fake.setFallback("/api/create-images-status", [this](const RecordedRequest&) {
+            return ScriptedResponse::json(
+                200, QJsonDocument(QJsonObject{{"jobId", "j1"},
+                                               {"status", "succeeded"},
+                                               {"images", QJsonArray{address("/images/" + id + ".jpg")}}})
+                         .toJson());
+        });
+        fake.setFallback("/images/" + id + "/1920x1080.jpg", [this](const RecordedRequest&) {
+            return ScriptedResponse{200, picture, {}, false};
+        });
+    }
+};
+
+QCoro::Task<void> record(QCoro::Task<DailyOutcome> run, std::optional<DailyOutcome>& outcome) {
+    outcome = co_await std::move(run);
+}
+
+// Runs the daily to its end, moving the virtual clock on whenever it sleeps between polls of a job (a
+// timer due sooner than any request's time-out, so no request is timed out). None when it hangs.
+std::optional<DailyOutcome> runThroughPolls(ManualScheduler& scheduler, DailyRequest request) {
+    std::optional<DailyOutcome> outcome;
+    const QCoro::Task<void> running = record(runDaily(std::move(request)), outcome);
+    const auto sleeping = [&] {
+        const qint64 due = scheduler.nextDueInMs();
+        return due >= 0 && due < limits::kRequestTimeout.count();
+    };
+    while (!outcome) {
+        if (!QTest::qWaitFor([&] { return outcome || sleeping(); }, 60'000))
+            return std::nullopt;
+        if (!outcome)
+            scheduler.advance(Milliseconds(scheduler.nextDueInMs()));
+    }
+    return outcome;
+}
 
 struct DailySetting {
     PicturesFolder pictures;
@@ -111,20 +157,66 @@ void DailyWallpaperTest::latestTakesTheNewest() {
     QVERIFY(DailyState::load(setting.request(DailySource::latest).statePath).used.isEmpty());
 }
 
+void DailyWallpaperTest::newDesignIsDrawnAtTheScreensSize() {
+    Generator generator;
+    DailySetting setting;
+    const DailyRequest request = setting.request(DailySource::fresh);
+    const std::optional<DailyOutcome> outcome = runThroughPolls(generator.scheduler, request);
+    QVERIFY2(outcome, "the daily run did not end");
+    QCOMPARE(outcome->outcome, DailyOutcome::Outcome::set);
+
+    // One design of the Create screen's choices, fetched once at the screen's size.
+    const QList<RecordedRequest> created = generator.fake.requestsTo("/api/create-images");
+    QCOMPARE(created.size(), 1);
+    QVERIFY2(!QJsonDocument::fromJson(created.constFirst().body)["prompt"].toString().isEmpty(),
+             created.constFirst().body.constData());
+    QCOMPARE(generator.fake.requestsTo("/api/create-images-status").size(), 1);
+    QCOMPARE(generator.fake.requestsTo("/images/" + generator.id + "/1920x1080.jpg").size(), 1);
+
+    const QStringList saved = setting.pictures.files();
+    QCOMPARE(saved.size(), 1);
+    QVERIFY2(saved.constFirst().startsWith("Orvanel Daily/"), qPrintable(saved.constFirst()));
+    const DailyState state = DailyState::load(request.statePath);
+    // The generation client marks the address with the time it got it (?_ts=).
+    QCOMPARE(QUrl(state.address).adjusted(QUrl::RemoveQuery).toString(),
+             generator.address("/images/" + generator.id + ".jpg"));
+    QCOMPARE(state.day, QDate::currentDate().toString(Qt::ISODate));
+    QVERIFY(state.used.isEmpty()); // only popular picks are kept from coming twice
+    QFile kept(state.picture);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), generator.picture);
+    QCOMPARE(setting.setPictures(), QStringList{QUrl::fromLocalFile(state.picture).toString()});
+    QVERIFY2(outcome->message.contains(state.picture), qPrintable(outcome->message));
+}
+
 void DailyWallpaperTest::offlineKeepsTodaysWallpaperOtherFailuresSayWhy() {
     DailySetting setting;
-    {
+    for (const DailySource source : {DailySource::popular, DailySource::fresh}) {
         QTcpServer closed;
         QVERIFY(closed.listen(QHostAddress::LocalHost));
         const QUrl nobody(QString("http://127.0.0.1:%1").arg(closed.serverPort()));
         closed.close();
         backend::overrideBaseUrl(nobody);
-        const DailyOutcome outcome = QCoro::waitFor(runDaily(setting.request(DailySource::popular)));
+        const DailyOutcome outcome = QCoro::waitFor(runDaily(setting.request(source)));
         backend::overrideBaseUrl(QUrl());
         QCOMPARE(outcome.outcome, DailyOutcome::Outcome::offline);
         QVERIFY2(outcome.message.startsWith("offline (") &&
                      outcome.message.endsWith("keeping today's wallpaper"),
                  qPrintable(outcome.message));
+    }
+    {
+        // The service answers but cannot draw: a failure with its reason, not offline.
+        Generator busy;
+        busy.fake.setFallback("/api/create-images", [](const RecordedRequest&) {
+            return ScriptedResponse::json(503,
+                                          R"({"error":"Busy","message":"The generation queue is full."})");
+        });
+        const std::optional<DailyOutcome> outcome =
+            runThroughPolls(busy.scheduler, setting.request(DailySource::fresh));
+        QVERIFY2(outcome, "the daily run did not end");
+        QCOMPARE(outcome->outcome, DailyOutcome::Outcome::failed);
+        QVERIFY2(outcome->message.contains("The generation queue is full."), qPrintable(outcome->message));
+        QVERIFY(busy.fake.requestsTo("/images/" + busy.id + "/1920x1080.jpg").isEmpty());
     }
     {
         Community empty(0);

@@ -8,6 +8,7 @@
 #include "support/encodedimage.h"
 #include "tests.h"
 
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTest>
@@ -23,6 +24,8 @@ using Variables = QList<std::pair<QString, QString>>;
 // A picture path with spaces: every tool must get it as one argument, untouched.
 const QString kPicture = QStringLiteral("/home/ann/My Pictures/walls/a b.jpg");
 const QString kPictureUri = QStringLiteral("file:///home/ann/My%20Pictures/walls/a%20b.jpg");
+// In a table of stand-ins: the tool keeps running (StandInTools::addLasting).
+const QString kLasting = QStringLiteral("(lasting)");
 
 // Waits for a blocking job on a pool thread while this thread's event loop serves the fake backend.
 template <typename T> T finished(QFuture<T> future) {
@@ -52,6 +55,7 @@ void DesktopWallpaperTest::detectsTheDesktopFromTheSession() {
         Variables variables;
         DesktopKind kind;
         QString description;
+        bool swaybgInstalled = false;
     };
     const Case cases[] = {
         {{{"XDG_CURRENT_DESKTOP", "ubuntu:GNOME"}, {"XDG_SESSION_TYPE", "wayland"}},
@@ -78,15 +82,32 @@ void DesktopWallpaperTest::detectsTheDesktopFromTheSession() {
          "i3 (x11)"},
         {{{"DISPLAY", ":1"}}, DesktopKind::plainX, "x11"},
         {{{"XDG_CURRENT_DESKTOP", "Hyprland"}, {"XDG_SESSION_TYPE", "wayland"}},
-         DesktopKind::unknown,
+         DesktopKind::wlroots,
          "Hyprland (wayland)"},
-        {{}, DesktopKind::unknown, "no graphical session"},
+        {{{"XDG_CURRENT_DESKTOP", "river"}}, DesktopKind::wlroots, "river (no graphical session)"},
+        {{{"XDG_CURRENT_DESKTOP", "Wayfire"}, {"WAYLAND_DISPLAY", "wayland-1"}},
+         DesktopKind::wlroots,
+         "Wayfire (wayland)"},
+        {{{"XDG_CURRENT_DESKTOP", "labwc:wlroots"}},
+         DesktopKind::wlroots,
+         "labwc:wlroots (no graphical session)"},
+        // A Wayland compositor of another name: swaybg when it is installed, else nothing fits.
+        {{{"XDG_CURRENT_DESKTOP", "niri"}, {"XDG_SESSION_TYPE", "wayland"}},
+         DesktopKind::wlroots,
+         "niri (wayland)",
+         true},
+        {{{"XDG_CURRENT_DESKTOP", "niri"}, {"XDG_SESSION_TYPE", "wayland"}},
+         DesktopKind::unknown,
+         "niri (wayland)"},
+        {{{"WAYLAND_DISPLAY", "wayland-0"}}, DesktopKind::wlroots, "wayland", true},
+        {{{"DISPLAY", ":0"}}, DesktopKind::plainX, "x11", true},
+        {{}, DesktopKind::unknown, "no graphical session", true},
     };
     for (const Case& c : cases) {
-        QProcessEnvironment environment;
-        for (const auto& [name, value] : c.variables)
-            environment.insert(name, value);
-        const DesktopSession session = detectDesktop(environment);
+        StandInTools tools;
+        if (c.swaybgInstalled)
+            tools.add("swaybg");
+        const DesktopSession session = detectDesktop(tools.environment(c.variables));
         QCOMPARE(session.kind, c.kind);
         QCOMPARE(session.description, c.description);
     }
@@ -149,6 +170,14 @@ void DesktopWallpaperTest::setsWithEachDesktopsOwnTool() {
          {{"SWAYSOCK", "/run/sway.sock"}},
          {{"swaymsg", ""}},
          {"swaymsg [output] [*] [bg] [\"" + kPicture + "\"] [fill]"}},
+        {"Hyprland, drawn by a swaybg started to run on",
+         {{"XDG_CURRENT_DESKTOP", "Hyprland"}, {"XDG_SESSION_TYPE", "wayland"}},
+         {{"swaybg", kLasting}, {"swaymsg", ""}},
+         {"swaybg [-o] [*] [-i] [" + kPicture + "] [-m] [fill]"}},
+        {"a Wayland compositor of another name with swaybg",
+         {{"XDG_CURRENT_DESKTOP", "niri"}, {"WAYLAND_DISPLAY", "wayland-1"}},
+         {{"swaybg", kLasting}, {"feh", ""}},
+         {"swaybg [-o] [*] [-i] [" + kPicture + "] [-m] [fill]"}},
         {"an X window manager with feh",
          {{"XDG_CURRENT_DESKTOP", "i3"}, {"DISPLAY", ":0"}},
          {{"feh", ""}, {"xwallpaper", ""}},
@@ -161,11 +190,38 @@ void DesktopWallpaperTest::setsWithEachDesktopsOwnTool() {
     for (const Case& c : cases) {
         StandInTools tools;
         for (const auto& [name, body] : c.tools)
-            tools.add(name, body);
+            body == kLasting ? tools.addLasting(name) : tools.add(name, body);
         const BackgroundChange change = setDesktopBackground(kPicture, tools.environment(c.variables));
         QVERIFY2(change.applied, qPrintable(QString(c.name) + ": " + change.error));
-        QCOMPARE(tools.calls(), c.calls);
+        QTRY_COMPARE(tools.calls(), c.calls); // a tool started to run on logs in its own time
     }
+}
+
+void DesktopWallpaperTest::swaybgStartedBeforeIsReplaced() {
+    StandInTools tools;
+    tools.addLasting("swaybg");
+    const auto environment = tools.environment({{"XDG_CURRENT_DESKTOP", "labwc:wlroots"}});
+    // One the compositor's own start-up ran: not this program's to end.
+    QProcess foreign;
+    foreign.start(QDir(tools.path()).filePath("swaybg"), {"-i", "/usr/share/backgrounds/default.png"});
+    QVERIFY(foreign.waitForStarted());
+    QTRY_COMPARE(tools.started().size(), 1);
+
+    for (const QString& picture : {QStringLiteral("/p/first.jpg"), QStringLiteral("/p/second.jpg")}) {
+        const BackgroundChange change = setDesktopBackground(picture, environment);
+        QVERIFY2(change.applied, qPrintable(change.error));
+        QTRY_COMPARE(tools.started().size(), picture.contains("first") ? 2 : 3);
+    }
+    const QList<qint64> started = tools.started();
+    QTRY_VERIFY2(!StandInTools::running(started[1]), "the swaybg started for the first picture runs on");
+    QVERIFY(StandInTools::running(started[2]));
+    QVERIFY(StandInTools::running(started[0]));
+    QCOMPARE(foreign.state(), QProcess::Running);
+    foreign.kill();
+    foreign.waitForFinished();
+    QCOMPARE(tools.calls(), (QStringList{"swaybg [-i] [/usr/share/backgrounds/default.png]",
+                                         "swaybg [-o] [*] [-i] [/p/first.jpg] [-m] [fill]",
+                                         "swaybg [-o] [*] [-i] [/p/second.jpg] [-m] [fill]"}));
 }
 
 void DesktopWallpaperTest::saysWhyWhenNothingFits() {
@@ -178,9 +234,14 @@ void DesktopWallpaperTest::saysWhyWhenNothingFits() {
     };
     const Case cases[] = {
         {"an unknown compositor",
-         {{"XDG_CURRENT_DESKTOP", "Hyprland"}, {"XDG_SESSION_TYPE", "wayland"}},
+         {{"XDG_CURRENT_DESKTOP", "niri"}, {"XDG_SESSION_TYPE", "wayland"}},
          {{"feh", ""}, {"gsettings", ""}},
          "no known way",
+         "niri (wayland)"},
+        {"Hyprland without swaybg",
+         {{"XDG_CURRENT_DESKTOP", "Hyprland"}, {"XDG_SESSION_TYPE", "wayland"}},
+         {{"swaymsg", ""}},
+         "swaybg is not installed",
          "Hyprland (wayland)"},
         {"no graphical session", {}, {{"gsettings", ""}}, "no known way", "no graphical session"},
         {"GNOME without gsettings",
