@@ -560,6 +560,13 @@ void layered(Scene& scene) {
         return pal.isDarkGround() ? mix(pal.tone(0.1f + 0.8f * t), pal.glow(0.f), t * t * 0.45f)
                                   : pal.tone(0.1f + 0.85f * t);
     };
+    // Each level's sheet worked out once; heights may run a little past either end of the stack.
+    std::vector<Rgb> sheets;
+    for (int level = -2; level <= 2 * levels; ++level)
+        sheets.push_back(sheet(float(level)));
+    auto sheetAt = [&](float level) {
+        return sheets[std::size_t(std::clamp(int(level) + 2, 0, 2 * levels + 2))];
+    };
     canvas.fill([&](Vec2 p) {
         const float v = height.sample(p) * float(levels);
         const float level = floorOf(v);
@@ -567,7 +574,7 @@ void layered(Scene& scene) {
                             std::abs(height.sample(p + Vec2{0, pixel}) * float(levels) - v) + 1e-5f;
         // How many pixels into its sheet p lies: blends the cut over one pixel, lights its edge.
         const float into = (v - level) / slope;
-        Rgb c = mix(sheet(level - 1.f), sheet(level), clamp01(into));
+        Rgb c = mix(sheetAt(level - 1.f), sheetAt(level), clamp01(into));
         c = c * (1.f + 0.12f * std::exp(-into / 2.f) * clamp01(into));
         // The sheet in front casts a soft shadow on this one.
         const float near = height.sample(p + lightFromBelow * 0.5f) * float(levels) - level - 1.f;
