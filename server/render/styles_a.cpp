@@ -207,23 +207,31 @@ void minimalist(Scene& scene) {
 void textured(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
-    std::vector<Motif> raised = scene.scatter(4, 0.06f, 0.14f);
-    raised.push_back(scene.hero(0.3f));
+    // Hand-finished plaster: trowel sweeps and a fine tooth, the element modelled in relief with rounded
+    // edges, two or three small ones beside it, all under a raking light from a seeded side.
+    std::vector<Motif> raised = scene.scatter(2 + scene.rng.below(2), 0.05f, 0.1f);
+    for (Motif& m : raised)
+        m = scene.keepInFrame(m);
+    raised.push_back(scene.hero(0.32f));
     const std::uint32_t ns = scene.noiseSeed;
-    const float grainScale = scene.rng.range(9.f, 16.f);
+    const float grainScale = scene.rng.range(14.f, 22.f), sweepScale = scene.rng.range(2.f, 3.5f);
     const auto height = makeField<float>(canvas, 2, [&](Vec2 p) {
-        const float relief = smoothstep(0.01f, -0.01f, nearest(raised, p).distance);
-        return 0.55f * fbm(p * grainScale, 4, ns) + 0.25f * fbm(p * 3.f, 3, ns + 7) +
-               0.3f * relief * scene.calm(p);
+        const float relief = smoothstep(0.025f, -0.02f, nearest(raised, p).distance);
+        const Vec2 sweep{p.x * sweepScale, p.y * sweepScale * 0.45f};
+        return 0.1f * fbm(p * grainScale, 3, ns) + 0.3f * fbm(sweep, 3, ns + 7) +
+               0.5f * relief * scene.calm(p);
     });
-    const float step = 1.f / canvas.unitPx;
-    const float baseTone = scene.rng.range(0.35f, 0.6f);
+    const float angle = scene.rng.range(-2.6f, -0.5f); // from above, to one side or the other
+    const Vec2 towards = Vec2{std::cos(angle), std::sin(angle)} * (3.f / canvas.unitPx);
+    const float baseTone = scene.rng.range(0.4f, 0.6f);
     canvas.fill([&](Vec2 p) {
         const float h = height.sample(p);
-        // Lit from the upper left: the slope towards the light, over four pixels.
-        const float towardsLight = height.sample(p + Vec2{step * 2.83f, step * 2.83f}) - h;
-        const float light = clamp01(0.5f - towardsLight * canvas.unitPx * 0.07f);
-        return pal.tone(baseTone + (h - 0.45f) * 0.7f + (light - 0.5f) * 0.9f);
+        // The slope towards the light over three pixels.
+        const float rise = height.sample(p + towards) - h;
+        const float light = clamp01(0.5f + rise * canvas.unitPx * 0.06f);
+        const Rgb c = pal.tone(baseTone + (h - 0.4f) * 0.35f + (light - 0.5f) * 0.8f);
+        // On Black the edges facing the light catch it brightly: the ramp alone is too dim to model them.
+        return pal.isDarkGround() ? pal.shine(c, pal.glow(0.f), 0.6f * smoothstep(0.55f, 0.9f, light)) : c;
     });
 }
 
