@@ -362,9 +362,12 @@ void blurred(Scene& scene) {
     shapes.push_back(scene.hero(0.34f));
     drawMotifs(canvas, shapes, 0.f, [&](int i, ShapeSample s, Vec2, Rgb under) {
         const bool last = i + 1 == int(shapes.size());
-        const Rgb fill = (i == 1 && !pal.isNeutral()) ? pal.accent()
-                         : pal.isDarkGround() && last ? pal.glow(0.3f)
-                                                      : pal.tone(0.45f + 0.13f * float(i));
+        const Rgb fill =
+            (i == 1 && !pal.isNeutral()) ? pal.accent()
+            : pal.isDarkGround() && last ? pal.glow(0.3f)
+            // White's ramp is short: its shapes take the grey end, or they vanish under the blur.
+            : pal.isLightGround() ? pal.tone(0.8f + 0.04f * float(i))
+                                  : pal.tone(0.45f + 0.13f * float(i));
         return mix(under, fill, coverage(s.distance, canvas) * 0.9f);
     });
     blurReduced(canvas, 4, 0.03f * canvas.unitPx);
