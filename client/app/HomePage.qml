@@ -50,16 +50,9 @@ Item {
             StackView.onDeactivated: { home.feedDisappeared(); feed.screen.disappeared() }
             StackView.onRemoved: { home.feedDisappeared(); feed.screen.disappeared() }
 
-            // The wallpapers fill the window and show through the bar.
-            FeedPage {
-                id: feed
-                objectName: "feed"
-                anchors.fill: parent
-                topInset: bar.height
-            }
-
             // The feed names itself after its order; the sort menu hangs on that title.
             SortTitle {
+                objectName: "sortTitle"
                 anchors.centerIn: bar
                 z: bar.z + 1
                 viewer: feed.viewer
@@ -73,17 +66,20 @@ Item {
                     objectName: "infoButton"
                     symbol: "info"
                     label: ""
+                    name: qsTr("Info")
                     onClicked: root.stack.push(infoPage)
                 }
                 BarButton {
                     objectName: "popularButton"
                     symbol: "arrow.up.right.circle.fill"
+                    name: qsTr("Popular")
                     onClicked: root.stack.push(popularPage)
                 }
                 BarButton {
                     id: createButton
                     objectName: "createButton"
                     symbol: "sparkle"
+                    name: qsTr("Create")
                     symbolSize: 24
                     onClicked: root.stack.push(createPage)
                     Connections {
@@ -96,6 +92,15 @@ Item {
                         NumberAnimation { target: createButton.icon; property: "scale"; to: 1.0; duration: 420; easing.type: Easing.OutBounce }
                     }
                 }
+            }
+
+            // The wallpapers fill the window and show through the bar (which the bar's z keeps above
+            // them). Declared last, so that Tab reaches the bar and the title first.
+            FeedPage {
+                id: feed
+                objectName: "feed"
+                anchors.fill: parent
+                topInset: bar.height
             }
         }
     }

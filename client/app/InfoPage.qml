@@ -15,6 +15,16 @@ Item {
         id: info
     }
 
+    // Scrolls so that an item of the page that took the keyboard focus is not under the bar or below.
+    function reveal(item) {
+        const top = item.mapToItem(content, 0, 0).y
+        const bottom = top + item.height
+        if (top < flick.contentY + bar.height)
+            flick.contentY = Math.max(0, top - bar.height)
+        else if (bottom > flick.contentY + flick.height)
+            flick.contentY = Math.min(flick.contentHeight - flick.height, bottom - flick.height)
+    }
+
     Flickable {
         id: flick
         objectName: "infoScroll"
@@ -65,7 +75,7 @@ Item {
                 spacing: 8
                 transform: Translate { y: -200 }
                 SymbolIcon { symbol: "info.circle.fill"; size: 33; anchors.verticalCenter: parent.verticalCenter }
-                Text { text: "Info"; color: "white"; font.pixelSize: 33; font.bold: true }
+                Text { text: qsTr("Info"); color: "white"; font.pixelSize: 33; font.bold: true; Accessible.role: Accessible.Heading }
             }
 
             Row {
@@ -77,6 +87,8 @@ Item {
                     height: 100
                     source: "qrc:/artwork/icon-clear.png"
                     fillMode: Image.Stretch
+                    Accessible.role: Accessible.Graphic
+                    Accessible.name: qsTr("The Orvanel icon")
                 }
                 Column {
                     anchors.verticalCenter: parent.verticalCenter
@@ -84,8 +96,8 @@ Item {
                     Text { text: "Orvanel"; color: "white"; font.pixelSize: 25; font.bold: true }
                     Row {
                         spacing: 10
-                        Text { objectName: "versionText"; text: "Version: " + info.appVersion; color: "white"; font.pixelSize: 13 }
-                        Text { objectName: "buildText"; text: "Build: " + info.build; color: "white"; font.pixelSize: 13 }
+                        Text { objectName: "versionText"; text: qsTr("Version: %1").arg(info.appVersion); color: "white"; font.pixelSize: 13 }
+                        Text { objectName: "buildText"; text: qsTr("Build: %1").arg(info.build); color: "white"; font.pixelSize: 13 }
                     }
                 }
             }
@@ -101,8 +113,9 @@ Item {
                         LinkRow {
                             objectName: "link" + index
                             symbol: modelData.symbol
-                            title: modelData.title
+                            title: qsTranslate("Info", modelData.title)
                             onClicked: info.openLink(index)
+                            onActiveFocusChanged: if (activeFocus) root.reveal(this)
                         }
                         Divider {}
                     }
@@ -112,6 +125,7 @@ Item {
     }
 
     NavigationBar {
+        id: bar
         anchors.left: parent.left
         anchors.right: parent.right
         canGoBack: true

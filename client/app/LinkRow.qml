@@ -12,8 +12,13 @@ Item {
 
     width: parent ? parent.width : implicitWidth
     implicitHeight: layout.implicitHeight + 14
+    activeFocusOnTab: true
     Accessible.role: Accessible.Link
     Accessible.name: title
+    Accessible.onPressAction: row.clicked()
+    Keys.onReturnPressed: row.clicked()
+    Keys.onEnterPressed: row.clicked()
+    Keys.onSpacePressed: row.clicked()
 
     Rectangle {
         anchors.fill: parent
@@ -30,12 +35,24 @@ Item {
         anchors.bottomMargin: 7
         spacing: 12
         SymbolIcon { symbol: row.symbol; size: 22 }
-        Text { text: row.title; color: "white"; font.pixelSize: 17; font.bold: true; Layout.fillWidth: true }
+        Text {
+            text: row.title
+            color: "white"
+            font.pixelSize: 17
+            font.bold: true
+            Layout.fillWidth: true
+            elide: Text.ElideRight
+        }
         SymbolIcon { symbol: "arrow.up.right.square"; size: 20; color: "#8E8E93" }
     }
 
     TapHandler {
         id: tap
         onTapped: row.clicked()
+    }
+
+    FocusRing {
+        inset: 2
+        cornerRadius: 6
     }
 }

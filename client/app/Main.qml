@@ -33,6 +33,8 @@ ApplicationWindow {
         id: home
         objectName: "home"
         anchors.fill: parent
+        // Under the rating request, nothing of the screens takes the keyboard.
+        enabled: !reviewRequest.shown
         opacity: app.isShowingLaunchScreen ? 0 : 1
         Behavior on opacity { NumberAnimation { duration: 1500; easing.type: Easing.InOutQuad } }
     }
@@ -57,6 +59,8 @@ ApplicationWindow {
     }
 
     ReviewRequest {
+        id: reviewRequest
+        objectName: "reviewRequest"
         anchors.fill: parent
     }
 

@@ -14,6 +14,8 @@ Item {
         function onShowRequested() { root.shown = true }
     }
     property bool shown: false
+    // A keyboard user lands on the request as it appears.
+    onShownChanged: if (shown) stars.itemAt(0).forceActiveFocus()
 
     Rectangle {
         anchors.fill: parent
@@ -25,6 +27,7 @@ Item {
 
     Rectangle {
         id: card
+        objectName: "reviewCard"
         anchors.centerIn: parent
         width: 270
         height: column.implicitHeight + 32
@@ -43,7 +46,7 @@ Item {
             Text {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
-                text: "Enjoying Orvanel?"
+                text: qsTr("Enjoying Orvanel?")
                 color: "white"
                 font.pixelSize: 17
                 font.bold: true
@@ -52,7 +55,7 @@ Item {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
-                text: "Tap a star to rate it."
+                text: qsTr("Tap a star to rate it.")
                 color: Theme.secondaryText
                 font.pixelSize: 13
             }
@@ -60,20 +63,35 @@ Item {
                 anchors.horizontalCenter: parent.horizontalCenter
                 spacing: 6
                 Repeater {
+                    id: stars
                     model: 5
                     SymbolIcon {
+                        id: star
                         symbol: "star.fill"
                         size: 30
                         color: Theme.orvanelBlue
+                        activeFocusOnTab: true
+                        Accessible.ignored: false
+                        Accessible.role: Accessible.Button
+                        Accessible.name: qsTr("Rate %n star(s)", "", index + 1)
+                        Accessible.onPressAction: root.shown = false
+                        Keys.onReturnPressed: root.shown = false
+                        Keys.onEnterPressed: root.shown = false
+                        Keys.onSpacePressed: root.shown = false
                         TapHandler { onTapped: root.shown = false }
+                        FocusRing {}
                     }
                 }
             }
             Button {
                 anchors.horizontalCenter: parent.horizontalCenter
+                id: notNow
                 flat: true
-                text: "Not Now"
+                text: qsTr("Not Now")
                 onClicked: root.shown = false
+                Keys.onReturnPressed: root.shown = false
+                Keys.onEnterPressed: root.shown = false
+                FocusRing {}
             }
         }
     }

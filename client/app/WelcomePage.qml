@@ -17,11 +17,11 @@ Item {
 
     readonly property var pages: [
         { first: qsTr("Welcome to"), second: qsTr("Orvanel"), tagline: qsTr("A magical wallpaper designer"),
-          description: "Use the latest Generative AI Technologies to magically create specialized, one-of-a-kind abstract wallpapers." },
+          description: qsTr("Use the latest Generative AI Technologies to magically create specialized, one-of-a-kind abstract wallpapers.") },
         { first: qsTr("Hello"), second: qsTr("Privacy"), tagline: qsTr("No sign in. No tracking. No ads."),
-          description: "Orvanel proudly respects your privacy and offers an ad-free, tracking-free, and sign-in free experience." },
+          description: qsTr("Orvanel proudly respects your privacy and offers an ad-free, tracking-free, and sign-in free experience.") },
         { first: qsTr("A friendly"), second: qsTr("Community"), tagline: qsTr("Browse the hottest community creations"),
-          description: "Upvote your favorite community wallpapers, and upload your own to share with the community." },
+          description: qsTr("Upvote your favorite community wallpapers, and upload your own to share with the community.") },
         { first: qsTr("Always"), second: qsTr("Fresh"), tagline: qsTr("You'll never create the same image twice"),
           description: "" }
     ]
@@ -110,8 +110,10 @@ Item {
             Layout.leftMargin: 16
             Layout.rightMargin: 16
             Layout.bottomMargin: 24
-            focusPolicy: Qt.NoFocus
             onClicked: welcome.next()
+            Accessible.name: qsTr("Next")
+            Keys.onReturnPressed: welcome.next()
+            Keys.onEnterPressed: welcome.next()
 
             contentItem: Item {
                 implicitWidth: welcome.showProgress ? 48 : label.implicitWidth + 160
@@ -122,7 +124,7 @@ Item {
                     visible: !welcome.showProgress
                     spacing: 8
                     Text {
-                        text: "Next"
+                        text: qsTr("Next")
                         color: "black"
                         font.pixelSize: 20
                         font.bold: true
@@ -154,6 +156,10 @@ Item {
                     samples: 21
                     transparentBorder: true
                 }
+            }
+
+            FocusRing {
+                cornerRadius: 15
             }
         }
     }

@@ -9,16 +9,18 @@ namespace orvanel {
 namespace {
 struct LinkRow {
     const char* symbol;
-    const char* title;
+    const char* title; // in English; the screen shows it translated (context "Info")
     const char* settingKey;
     const char* defaultUrl;
 };
 
 constexpr LinkRow kLinkRows[] = {
-    {"questionmark.circle", "FAQ", "faq", "https://orvanel.app/#faq"},
-    {"hand.thumbsup", "Rate app", "review", "https://orvanel.app/store?action=write-review"},
-    {"person.bubble", "Support", "support", "https://orvanel.app/#support"},
-    {"bolt.fill", "Free Wallpaper Shortcut", "shortcut", "https://orvanel.app/shortcuts/save-free-wallpaper"},
+    {"questionmark.circle", QT_TRANSLATE_NOOP("Info", "FAQ"), "faq", "https://orvanel.app/#faq"},
+    {"hand.thumbsup", QT_TRANSLATE_NOOP("Info", "Rate app"), "review",
+     "https://orvanel.app/store?action=write-review"},
+    {"person.bubble", QT_TRANSLATE_NOOP("Info", "Support"), "support", "https://orvanel.app/#support"},
+    {"bolt.fill", QT_TRANSLATE_NOOP("Info", "Free Wallpaper Shortcut"), "shortcut",
+     "https://orvanel.app/shortcuts/save-free-wallpaper"},
 };
 } // namespace
 

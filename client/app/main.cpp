@@ -4,7 +4,9 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QLocale>
 #include <QQmlApplicationEngine>
+#include <QTranslator>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -72,6 +74,11 @@ void setApplicationNames() {
 int runWindow(int argc, char* argv[]) {
     QGuiApplication app(argc, argv);
     setApplicationNames();
+    // The window's texts in the user's language, when the build carries a translation for it; the
+    // commands stay in English, like the console lines.
+    QTranslator translator;
+    if (translator.load(QLocale(), QStringLiteral("orvanel"), QStringLiteral("_"), QStringLiteral(":/i18n")))
+        QCoreApplication::installTranslator(&translator);
     QQmlApplicationEngine engine;
     if (!orvanel::loadAppWindow(engine))
         return 1;

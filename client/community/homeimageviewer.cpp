@@ -102,11 +102,11 @@ HomeImageViewer::~HomeImageViewer() {
 QString HomeImageViewer::label(SortMode mode) {
     switch (mode) {
     case SortMode::latest:
-        return QStringLiteral("Latest");
+        return QStringLiteral(QT_TRANSLATE_NOOP("HomeImageViewer", "Latest"));
     case SortMode::oldest:
-        return QStringLiteral("Oldest");
+        return QStringLiteral(QT_TRANSLATE_NOOP("HomeImageViewer", "Oldest"));
     case SortMode::random:
-        return QStringLiteral("Random");
+        return QStringLiteral(QT_TRANSLATE_NOOP("HomeImageViewer", "Random"));
     }
     Q_UNREACHABLE();
 }

@@ -30,14 +30,14 @@ std::optional<QString> failureOf(const HttpResult& result) {
                                   : std::optional(QStringLiteral("HTTP %1").arg(result.statusCode));
     switch (result.error->code) {
     case TransportErrorCode::timedOut:
-        return QStringLiteral("timed out");
+        return QStringLiteral(QT_TRANSLATE_NOOP("FailureReason", "timed out"));
     case TransportErrorCode::badServerResponse:
-        return QStringLiteral("bad answer");
+        return QStringLiteral(QT_TRANSLATE_NOOP("FailureReason", "bad answer"));
     case TransportErrorCode::cancelled:
     case TransportErrorCode::other:
         break;
     }
-    return QStringLiteral("no connection");
+    return QStringLiteral(QT_TRANSLATE_NOOP("FailureReason", "no connection"));
 }
 
 QCoro::Task<void> postUpload(QNetworkRequest request, QByteArray body, ImageUploader::Finished finished) {

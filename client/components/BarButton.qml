@@ -1,4 +1,5 @@
-// A navigation bar item: a symbol, optionally with a text, tinted white.
+// A navigation bar item: a symbol, optionally with a text, tinted white. Reached with Tab, pressed with
+// Enter or Space; `name` is what a screen reader says when the item shows no text.
 import QtQuick
 
 Item {
@@ -6,14 +7,20 @@ Item {
 
     property string symbol
     property string label
+    property string name: label
     property real symbolSize: 22
     property alias icon: glyph
     signal clicked()
 
     implicitWidth: row.implicitWidth
     implicitHeight: 44
+    activeFocusOnTab: true
     Accessible.role: Accessible.Button
-    Accessible.name: label || symbol
+    Accessible.name: name
+    Accessible.onPressAction: button.clicked()
+    Keys.onReturnPressed: button.clicked()
+    Keys.onEnterPressed: button.clicked()
+    Keys.onSpacePressed: button.clicked()
 
     Row {
         id: row
@@ -40,4 +47,6 @@ Item {
         id: tap
         onTapped: button.clicked()
     }
+
+    FocusRing {}
 }

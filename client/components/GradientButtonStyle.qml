@@ -1,6 +1,6 @@
 // The call-to-action decoration: the label inset by 6 points on a clear ground clipped to radius 26, an
 // outline of radius 30 stroked with the blue → pink → orange gradient, and a soft white glow. Pressing
-// does not change how it looks.
+// does not change how it looks. Set Accessible.name to what the label says.
 import QtQuick
 import Qt5Compat.GraphicalEffects
 
@@ -12,7 +12,9 @@ Item {
 
     implicitWidth: holder.childrenRect.width + 12
     implicitHeight: holder.childrenRect.height + 12
+    activeFocusOnTab: true
     Accessible.role: Accessible.Button
+    Accessible.onPressAction: root.clicked()
 
     DropShadow {
         anchors.fill: body
@@ -74,5 +76,12 @@ Item {
         onTapped: root.clicked()
     }
     Keys.onReturnPressed: root.clicked()
+    Keys.onEnterPressed: root.clicked()
     Keys.onSpacePressed: root.clicked()
+
+    // Inside the outline: the button is often drawn through a layer, which cuts off what lies outside it.
+    FocusRing {
+        inset: 3
+        cornerRadius: Math.min(30, height / 2) - 3
+    }
 }

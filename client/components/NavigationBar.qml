@@ -25,13 +25,14 @@ Item {
             objectName: "backButton"
             visible: bar.canGoBack
             symbol: "chevron.left"
-            label: "Back"
+            label: qsTr("Back")
             onClicked: bar.back()
         }
     }
 
     Text {
         anchors.centerIn: parent
+        Accessible.role: Accessible.Heading
         text: bar.title
         color: "white"
         font.pixelSize: 17

@@ -11,6 +11,7 @@ QtObject {
     readonly property color accent: "#7FA6FF"
     readonly property color background: "#000000"
     readonly property color secondaryText: "#8E8E93"
+    readonly property color focusRing: "#FFD60A"
 
     readonly property string fontFamily: "Quicksand"
     readonly property string iconFontFamily: "Material Icons"

@@ -1,5 +1,6 @@
 // A short banner over a screen: an icon, a title and an optional subtitle, shown while `shown` is true.
-// It asks to be dismissed (the owner clears its flag) after `duration` or when tapped.
+// It asks to be dismissed (the owner clears its flag) after `duration` or when tapped. A screen reader
+// reads it out as an alert when it appears.
 import QtQuick
 import Orvanel.Components
 
@@ -21,8 +22,18 @@ Item {
     visible: opacity > 0
     opacity: shown ? 1 : 0
     Behavior on opacity { NumberAnimation { duration: 200 } }
+    Accessible.role: Accessible.AlertMessage
+    Accessible.name: title
+    Accessible.description: subtitle
 
-    onShownChanged: if (shown) clock.restart(); else clock.running = false
+    onShownChanged: {
+        if (shown) {
+            clock.restart()
+            ScreenReader.announce(root)
+        } else {
+            clock.running = false
+        }
+    }
 
     ClockTimer {
         id: clock
@@ -55,6 +66,8 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 Text {
                     text: root.title
+                    width: Math.min(implicitWidth, root.width - 120)
+                    wrapMode: Text.Wrap
                     color: "white"
                     font.family: Theme.fontFamily
                     font.pixelSize: 15

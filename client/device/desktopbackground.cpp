@@ -2,6 +2,7 @@
 
 #include "limits/limits.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
 #include <QSaveFile>
@@ -159,7 +160,8 @@ class Change {
     BackgroundChange outcome() const {
         if (failure_.isEmpty())
             return {true, {}};
-        return {false, QStringLiteral("Cannot set the wallpaper on %1: %2. The picture is at %3")
+        return {false, QCoreApplication::translate("DesktopBackground",
+                                                   "Cannot set the wallpaper on %1: %2. The picture is at %3")
                            .arg(session_.description, failure_, file_)};
     }
 

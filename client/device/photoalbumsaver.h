@@ -22,11 +22,14 @@ struct SaveOutcome {
     static SaveOutcome success() { return {true, {}}; }
     static SaveOutcome failure(QString why) { return {false, std::move(why)}; }
 
-    // The reasons, as the user reads them.
-    static inline const QString kNoConnection = QStringLiteral("no connection");
-    static inline const QString kNotAnImage = QStringLiteral("not an image");
-    static inline const QString kNoAccess = QStringLiteral("no access");
-    static inline const QString kNotWritten = QStringLiteral("not written");
+    // The reasons, as the user reads them in English; screens translate them (context "FailureReason").
+    static inline const QString kNoConnection =
+        QStringLiteral(QT_TRANSLATE_NOOP("FailureReason", "no connection"));
+    static inline const QString kNotAnImage =
+        QStringLiteral(QT_TRANSLATE_NOOP("FailureReason", "not an image"));
+    static inline const QString kNoAccess = QStringLiteral(QT_TRANSLATE_NOOP("FailureReason", "no access"));
+    static inline const QString kNotWritten =
+        QStringLiteral(QT_TRANSLATE_NOOP("FailureReason", "not written"));
 };
 
 // Runs onFailure with the reason on context's thread once save has ended without saving; nothing when

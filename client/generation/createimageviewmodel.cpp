@@ -37,8 +37,8 @@ Milliseconds queuedPollDelay(std::optional<qint64> retryAfterMs) {
 
 QString queuedText(std::optional<qint64> queuePosition) {
     if (!queuePosition || *queuePosition <= 1)
-        return QStringLiteral("Queued");
-    return QStringLiteral("Queued (%1 ahead)").arg(*queuePosition);
+        return CreateImageViewModel::tr("Queued");
+    return CreateImageViewModel::tr("Queued (%1 ahead)").arg(*queuePosition);
 }
 
 QNetworkRequest createRequest(const QUrl& endpoint) {
@@ -110,7 +110,7 @@ QCoro::Task<GenerationOutcome> CreateImageViewModel::runAttempt(QString prompt, 
     qCDebug(lcGeneration) << "create answered" << answer.statusCode;
     if (!answer.isSuccess()) {
         const QString text = errorTextFromBody(answer.body, answer.statusCode);
-        co_return fail(text.isEmpty() ? QStringLiteral("Server error") : text);
+        co_return fail(text.isEmpty() ? tr("Server error") : text);
     }
     const Decoded<CreateImageResponse> direct = CreateImageResponse::decode(answer.body);
     if (direct.record && !direct.record->images.isEmpty())
@@ -118,7 +118,7 @@ QCoro::Task<GenerationOutcome> CreateImageViewModel::runAttempt(QString prompt, 
     const Decoded<QueueCreateImageResponse> queued = QueueCreateImageResponse::decode(answer.body);
     if (!queued.record)
         co_return fail(queued.error);
-    setQueueStatusMessage(QStringLiteral("Queued"));
+    setQueueStatusMessage(tr("Queued"));
     co_return co_await pollJob(queued.record->jobId, firstPollDelay(queued.record->pollAfterMs), token,
                                std::move(taskCancel));
 }
@@ -161,18 +161,17 @@ CreateImageViewModel::actOnStatus(const QueueImageStatusResponse& status) {
         return queuedPollDelay(status.retryAfterMs);
     }
     if (status.status == QLatin1String("processing")) {
-        setQueueStatusMessage(QStringLiteral("Processing"));
+        setQueueStatusMessage(tr("Processing"));
         return limits::kProcessingPollDelay;
     }
     if (status.status == QLatin1String("succeeded")) {
         if (status.images.isEmpty())
-            return fail(QStringLiteral("The server returned no images."));
+            return fail(tr("The server returned no images."));
         return publish(status.images);
     }
     if (status.status == QLatin1String("failed"))
-        return fail(status.error && !status.error->isEmpty() ? *status.error
-                                                             : QStringLiteral("Generation failed."));
-    return fail(QStringLiteral("Unknown generation status."));
+        return fail(status.error && !status.error->isEmpty() ? *status.error : tr("Generation failed."));
+    return fail(tr("Unknown generation status."));
 }
 
 // One exchange as a task of its own, so that cancelGeneration can cancel it without owning the attempt.
@@ -189,7 +188,7 @@ GenerationOutcome CreateImageViewModel::outcomeOfTransportError(const TransportE
     case TransportErrorCode::cancelled:
         return GenerationOutcome::cancelled;
     case TransportErrorCode::timedOut:
-        return fail(QStringLiteral("The request timed out."));
+        return fail(tr("The request timed out."));
     case TransportErrorCode::badServerResponse:
     case TransportErrorCode::other:
         return fail(error.description);

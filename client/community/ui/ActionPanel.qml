@@ -29,6 +29,7 @@ Item {
 
         CircleActionButton {
             objectName: "upvoteButton"
+            name: qsTr("Upvote")
             anchors.horizontalCenter: parent.horizontalCenter
             symbol: "arrowtriangle.up.fill"
             tint: Theme.orvanelPink
@@ -50,6 +51,8 @@ Item {
                 anchors.horizontalCenter: parent.horizontalCenter
                 visible: panel.screen.hasCurrentImage
                 text: String(panel.screen.currentVotes)
+                Accessible.role: Accessible.StaticText
+                Accessible.name: qsTr("%n vote(s)", "", panel.screen.currentVotes)
                 font.family: Theme.fontFamily
                 font.pixelSize: 13
                 font.bold: true
@@ -59,7 +62,7 @@ Item {
                 objectName: "votePlaceholder"
                 anchors.horizontalCenter: parent.horizontalCenter
                 visible: !panel.screen.hasCurrentImage
-                text: "xx"
+                text: qsTr("xx")
                 color: "white"
                 font.family: Theme.fontFamily
                 font.pixelSize: 13
@@ -71,6 +74,7 @@ Item {
 
         CircleActionButton {
             objectName: "saveButton"
+            name: qsTr("Save to Pictures")
             anchors.horizontalCenter: parent.horizontalCenter
             visible: panel.screen.hasCurrentImage
             symbol: "square.and.arrow.down.fill"

@@ -65,7 +65,7 @@ Item {
             }
             Text {
                 anchors.horizontalCenter: parent.horizontalCenter
-                text: "Loading images..."
+                text: qsTr("Loading images...")
                 color: Theme.secondaryText
                 font.pixelSize: 15
             }
@@ -73,7 +73,10 @@ Item {
                 objectName: "unreachableLine"
                 anchors.horizontalCenter: parent.horizontalCenter
                 visible: feedScreen.serverUnreachable
-                text: "The server could not be reached. Trying again..."
+                width: Math.min(implicitWidth, feed.width - 32)
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignHCenter
+                text: qsTr("The server could not be reached. Trying again...")
                 color: Theme.secondaryText
                 font.pixelSize: 13
             }
@@ -188,21 +191,21 @@ Item {
         Toast {
             objectName: "savedToast"
             shown: feedScreen.showSavedAlert
-            title: "Wallpaper saved"
+            title: qsTr("Wallpaper saved")
             onDismissed: feedScreen.showSavedAlert = false
         }
         Toast {
             objectName: "saveFailedToast"
             kind: "error"
             shown: feedScreen.showSaveFailedAlert && !feedScreen.showSavedAlert
-            title: "Couldn't save the wallpaper"
-            subtitle: feedScreen.saveFailureReason
+            title: qsTr("Couldn't save the wallpaper")
+            subtitle: qsTranslate("FailureReason", feedScreen.saveFailureReason)
             onDismissed: feedScreen.showSaveFailedAlert = false
         }
         Toast {
             objectName: "upvoteToast"
             shown: feed.viewer.showUpvoteAlert
-            title: "Upvote submitted"
+            title: qsTr("Upvote submitted")
             onDismissed: feed.viewer.showUpvoteAlert = false
         }
     }

@@ -1,6 +1,7 @@
 // A popular wallpaper over everything: spinner, "Failed to load image", or the image filling the
 // screen, with a narrow panel in the bottom-trailing corner and the saved toast. The panel's close
 // button shows in every phase, so the view can always be left; save joins it once the image is there.
+// Opening it puts the keyboard focus on the close button; Escape closes it too.
 import QtQuick
 import QtQuick.Controls
 import Orvanel.Components
@@ -13,6 +14,11 @@ Rectangle {
 
     required property Popular popular
     readonly property string url: popular.selectedImage ? popular.selectedImage.url : ""
+    readonly property bool isOpen: url.length > 0
+    signal closed()
+
+    onIsOpenChanged: isOpen ? closeButton.forceActiveFocus() : closed()
+    Keys.onEscapePressed: popular.closeSelectedImage()
 
     color: "black"
     visible: opacity > 0
@@ -35,7 +41,7 @@ Rectangle {
     Text {
         anchors.centerIn: parent
         visible: image.status === Image.Error
-        text: "Failed to load image"
+        text: qsTr("Failed to load image")
         color: "white"
         font.pixelSize: 17
     }
@@ -54,6 +60,7 @@ Rectangle {
 
     WallpaperMenu {
         address: image.status === Image.Ready ? view.url : ""
+        description: qsTr("Popular wallpaper, full screen")
     }
 
     Item {
@@ -79,7 +86,9 @@ Rectangle {
             spacing: 10
 
             CircleActionButton {
+                id: closeButton
                 objectName: "closeButton"
+                name: qsTr("Close")
                 symbol: "xmark"
                 tint: "#FF3B30"
                 onClicked: view.popular.closeSelectedImage()
@@ -90,6 +99,7 @@ Rectangle {
                 id: saveButton
                 visible: image.status === Image.Ready
                 objectName: "fullScreenSaveButton"
+                name: qsTr("Save to Pictures")
                 symbol: "square.and.arrow.down.fill"
                 tint: Theme.orvanelBlue
                 onClicked: view.popular.saveSelectedImage()
@@ -103,8 +113,8 @@ Rectangle {
         anchors.topMargin: 40
         kind: "error"
         shown: view.popular.showSaveFailedAlert && !view.popular.showDownloadAlert
-        title: "Couldn't save the wallpaper"
-        subtitle: view.popular.saveFailureReason
+        title: qsTr("Couldn't save the wallpaper")
+        subtitle: qsTranslate("FailureReason", view.popular.saveFailureReason)
         onDismissed: view.popular.showSaveFailedAlert = false
     }
     Toast {
@@ -112,7 +122,7 @@ Rectangle {
         anchors.top: parent.top
         anchors.topMargin: 40
         shown: view.popular.showDownloadAlert
-        title: "Wallpaper saved"
+        title: qsTr("Wallpaper saved")
         onDismissed: view.popular.showDownloadAlert = false
     }
 }

@@ -13,6 +13,8 @@ Item {
     readonly property real padding: 16
     readonly property real spacing: 20
     readonly property real pullThreshold: 90
+    // The cell that opened the full-screen view; the keyboard focus goes back to it when the view closes.
+    property Item opener: null
     signal back()
 
     Popular {
@@ -28,8 +30,10 @@ Item {
         id: bar
         anchors.left: parent.left
         anchors.right: parent.right
-        title: "Popular"
+        title: qsTr("Popular")
         canGoBack: true
+        // Under the full-screen view, nothing of the page takes the keyboard.
+        enabled: !fullScreen.isOpen
         onBack: page.back()
     }
 
@@ -46,6 +50,7 @@ Item {
         cellHeight: 180 + 36 + page.spacing
         boundsBehavior: Flickable.DragOverBounds
         model: popularState.popularImages
+        enabled: !fullScreen.isOpen
         ScrollIndicator.vertical: ScrollIndicator { }
 
         Component.onCompleted: popularState.loadPopularPage()
@@ -69,7 +74,8 @@ Item {
                 }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
-                    text: "Popular"
+                    text: qsTr("Popular")
+                    Accessible.role: Accessible.Heading
                     color: "white"
                     font.family: Theme.fontFamily
                     font.pixelSize: 33
@@ -90,7 +96,12 @@ Item {
                 width: parent.width - page.spacing
                 url: slot.url
                 votes: slot.votes
-                onSelected: popularState.selectImage(slot.index)
+                number: slot.index + 1
+                onSelected: {
+                    page.opener = this
+                    popularState.selectImage(slot.index)
+                }
+                onActiveFocusChanged: if (activeFocus) grid.positionViewAtIndex(slot.index, GridView.Contain)
             }
         }
 
@@ -101,9 +112,12 @@ Item {
                 id: loadMore
                 objectName: "loadMoreButton"
                 anchors.centerIn: parent
-                text: "Load More"
+                text: qsTr("Load More")
                 enabled: !popularState.isLoading
                 onClicked: popularState.loadMore()
+                Keys.onReturnPressed: popularState.loadMore()
+                Keys.onEnterPressed: popularState.loadMore()
+                onActiveFocusChanged: if (activeFocus) grid.positionViewAtEnd()
                 font.family: Theme.fontFamily
                 font.pixelSize: 17
                 leftPadding: 18
@@ -121,6 +135,9 @@ Item {
                     radius: 10
                     color: Qt.rgba(0.3, 0.49, 1, loadMore.down ? 0.3 : 0.16)
                 }
+                FocusRing {
+                    cornerRadius: 13
+                }
             }
         }
     }
@@ -134,9 +151,11 @@ Item {
     }
 
     FullScreenWallpaper {
+        id: fullScreen
         objectName: "fullScreen"
         anchors.fill: parent
         z: 10
         popular: popularState
+        onClosed: if (page.opener) page.opener.forceActiveFocus()
     }
 }

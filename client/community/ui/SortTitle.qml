@@ -1,5 +1,5 @@
 // The feed's title, named after its order, with the "Sort" menu attached: one row per order, a check
-// mark on the current one.
+// mark on the current one. Enter or Space opens the menu; the arrow keys move in it.
 import QtQuick
 import QtQuick.Controls
 import Orvanel.Components
@@ -13,8 +13,22 @@ Item {
 
     implicitWidth: row.implicitWidth
     implicitHeight: 44
+    activeFocusOnTab: true
     Accessible.role: Accessible.ButtonMenu
-    Accessible.name: "Sort: " + viewer.sortModeLabel
+    Accessible.name: qsTr("Sort: %1").arg(qsTranslate("HomeImageViewer", viewer.sortModeLabel))
+    Accessible.onPressAction: toggleMenu()
+    Keys.onReturnPressed: toggleMenu()
+    Keys.onEnterPressed: toggleMenu()
+    Keys.onSpacePressed: toggleMenu()
+
+    function toggleMenu() {
+        if (sortMenu.opened) {
+            sortMenu.close()
+        } else {
+            sortMenu.open()
+            sortMenu.currentIndex = 1 + title.viewer.sortMode
+        }
+    }
 
     Row {
         id: row
@@ -24,7 +38,7 @@ Item {
         Text {
             objectName: "feedTitle"
             anchors.verticalCenter: parent.verticalCenter
-            text: title.viewer.sortModeLabel
+            text: qsTranslate("HomeImageViewer", title.viewer.sortModeLabel)
             color: "white"
             font.family: Theme.fontFamily
             font.pixelSize: 17
@@ -62,7 +76,7 @@ Item {
             enabled: false
             height: 30
             contentItem: Text {
-                text: "Sort"
+                text: qsTr("Sort")
                 color: Theme.secondaryText
                 font.family: Theme.fontFamily
                 font.pixelSize: 13
@@ -81,6 +95,7 @@ Item {
                 readonly property bool current: title.viewer.sortMode === index
                 objectName: "sort" + modelData
                 height: 44
+                text: qsTranslate("HomeImageViewer", modelData)
                 onTriggered: title.viewer.sortMode = index
                 contentItem: Row {
                     spacing: 12
@@ -93,7 +108,7 @@ Item {
                     }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
-                        text: choice.modelData
+                        text: qsTranslate("HomeImageViewer", choice.modelData)
                         color: "white"
                         font.family: Theme.fontFamily
                         font.pixelSize: 17
@@ -109,4 +124,6 @@ Item {
             onObjectRemoved: (index, object) => sortMenu.removeItem(object)
         }
     }
+
+    FocusRing {}
 }

@@ -12,6 +12,7 @@ Item {
 
     required property string url
     required property int index
+    required property var name
     required property FeedScreen screen
     required property ListView view
     // The bounce's displacement; every page reads it, the page in view shows it.
@@ -32,6 +33,8 @@ Item {
 
     onImageOnScreenChanged: if (imageOnScreen) screen.pageImageAppeared(url)
     onFailureOnScreenChanged: if (failureOnScreen) screen.pageFailureAppeared(url)
+    // Paging with the keyboard takes the focus along to the page now in view.
+    ListView.onIsCurrentItemChanged: if (ListView.isCurrentItem && view.activeFocus) menuArea.forceActiveFocus()
     Component.onCompleted: {
         if (imageOnScreen)
             screen.pageImageAppeared(url)
@@ -61,8 +64,13 @@ Item {
     }
 
     WallpaperMenu {
+        id: menuArea
         objectName: "wallpaperMenuArea"
         address: page.loaded ? page.url : ""
+        // Only the page in view is a stop; the pages built beside it are out of sight.
+        reachable: page.ListView.isCurrentItem
+        description: page.name ? qsTr("Community wallpaper %1 of %2: %3").arg(page.index + 1).arg(page.view.count).arg(page.name)
+                               : qsTr("Community wallpaper %1 of %2").arg(page.index + 1).arg(page.view.count)
     }
 
     Column {
@@ -72,14 +80,14 @@ Item {
         spacing: 6
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
-            text: "Failed to load image"
+            text: qsTr("Failed to load image")
             color: "#FF453A"
             font.pixelSize: 17
             font.bold: true
         }
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
-            text: "Heck! Maybe try again later..."
+            text: qsTr("Heck! Maybe try again later...")
             color: "white"
             font.pixelSize: 15
         }

@@ -30,9 +30,9 @@ void WallpaperActions::setAsDesktopWallpaper(const QString& address) {
             settingWallpaper_ = false;
             emit settingWallpaperChanged();
             if (outcome.outcome == DesktopWallpaperOutcome::Outcome::set)
-                showToast(QStringLiteral("Desktop wallpaper set"), {}, false);
+                showToast(tr("Desktop wallpaper set"), {}, false);
             else
-                showToast(QStringLiteral("Wallpaper not set"), outcome.message, true);
+                showToast(tr("Wallpaper not set"), outcome.message, true);
         });
 }
 
@@ -41,15 +41,17 @@ void WallpaperActions::saveToPictures(const QString& address) {
     saver.saveImageFromURL(address, {}, PhotoAlbumSaver::Fetch::dataTask)
         .then(this, [this](const SaveOutcome& outcome) {
             if (outcome.saved)
-                showToast(QStringLiteral("Wallpaper saved"), {}, false);
+                showToast(tr("Wallpaper saved"), {}, false);
             else
-                showToast(QStringLiteral("Couldn't save the wallpaper"), outcome.reason, true);
+                showToast(tr("Couldn't save the wallpaper"),
+                          QCoreApplication::translate("FailureReason", outcome.reason.toUtf8().constData()),
+                          true);
         });
 }
 
 void WallpaperActions::copyImageAddress(const QString& address) {
     QGuiApplication::clipboard()->setText(address);
-    showToast(QStringLiteral("Image address copied"), {}, false);
+    showToast(tr("Image address copied"), {}, false);
 }
 
 void WallpaperActions::setToastShown(bool shown) {

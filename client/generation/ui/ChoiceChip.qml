@@ -13,8 +13,14 @@ Item {
 
     implicitWidth: Math.max(85, label.implicitWidth + 32) + 8
     implicitHeight: Math.max(45, label.implicitHeight + 16)
-    Accessible.role: Accessible.Button
+    Accessible.role: Accessible.RadioButton
+    Accessible.checkable: true
+    Accessible.checked: selected
     Accessible.name: text
+    Accessible.onPressAction: chip.clicked()
+    Keys.onReturnPressed: chip.clicked()
+    Keys.onEnterPressed: chip.clicked()
+    Keys.onSpacePressed: chip.clicked()
 
     DropShadow {
         anchors.fill: shape
@@ -44,6 +50,8 @@ Item {
             text: chip.text
             color: chip.selected ? "white" : "gray"
             font.pixelSize: 16
+            width: Math.min(implicitWidth, chip.width - 16)
+            elide: Text.ElideRight
             opacity: tap.pressed ? 0.6 : 1
         }
     }
@@ -51,5 +59,10 @@ Item {
     TapHandler {
         id: tap
         onTapped: chip.clicked()
+    }
+
+    FocusRing {
+        inset: 2
+        cornerRadius: 12
     }
 }

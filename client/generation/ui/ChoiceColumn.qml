@@ -1,4 +1,6 @@
-// One choice column: its header and a list of chips, shifted by the column's bounce.
+// One choice column: its header and a list of chips, shifted by the column's bounce. For the keyboard
+// the list is one stop, like a group of radio buttons: Tab reaches it on its current chip, the arrow
+// keys move between the chips, Enter or Space chooses.
 import QtQuick
 import Orvanel.Components
 
@@ -27,7 +29,15 @@ Item {
             x: 8
             spacing: 4
             SymbolIcon { symbol: column.symbol; size: 20; anchors.verticalCenter: parent.verticalCenter }
-            Text { text: column.title; color: "white"; font.pixelSize: 20; font.bold: true }
+            Text {
+                text: column.title
+                color: "white"
+                font.pixelSize: 20
+                font.bold: true
+                width: Math.min(implicitWidth, column.width - 40)
+                elide: Text.ElideRight
+                Accessible.role: Accessible.Heading
+            }
         }
 
         ListView {
@@ -37,9 +47,15 @@ Item {
             clip: true
             model: column.choices
             boundsBehavior: Flickable.DragOverBounds
+            activeFocusOnTab: true
             keyNavigationEnabled: true
+            currentIndex: Math.max(0, column.choices.indexOf(column.selection))
+            Accessible.role: Accessible.List
+            Accessible.name: column.title
             delegate: ChoiceChip {
-                text: modelData
+                width: Math.min(implicitWidth, list.width)
+                text: qsTranslate("PromptComposer", modelData)
+                Accessible.description: column.title
                 selected: modelData === column.selection
                 accent: column.accent
                 onClicked: column.chosen(modelData)

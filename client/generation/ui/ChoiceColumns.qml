@@ -13,9 +13,9 @@ Row {
 
     Repeater {
         model: [
-            { title: "Style", symbol: "eyeglasses" },
-            { title: "Color", symbol: "paintbrush" },
-            { title: "Element", symbol: "rectangle.stack" }
+            { title: qsTr("Style"), symbol: "eyeglasses" },
+            { title: qsTr("Color"), symbol: "paintbrush" },
+            { title: qsTr("Element"), symbol: "rectangle.stack" }
         ]
         ChoiceColumn {
             width: columns.width / 3

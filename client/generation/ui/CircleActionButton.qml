@@ -1,5 +1,6 @@
 // A round 45-point button: its color at 20 % inside a thin gradient ring, a soft shadow of the same
-// color, and a white symbol.
+// color, and a white symbol. Reached with Tab, pressed with Enter or Space; `name` is what a screen
+// reader says.
 import QtQuick
 import Qt5Compat.GraphicalEffects
 import Orvanel.Components
@@ -9,13 +10,19 @@ Item {
 
     property string symbol
     property color tint
+    property string name
     signal clicked()
 
     width: 45
     height: 45
     opacity: enabled ? (tap.pressed ? 0.6 : 1) : 0.35
+    activeFocusOnTab: true
     Accessible.role: Accessible.Button
-    Accessible.name: symbol
+    Accessible.name: name
+    Accessible.onPressAction: if (button.enabled) button.clicked()
+    Keys.onReturnPressed: button.clicked()
+    Keys.onEnterPressed: button.clicked()
+    Keys.onSpacePressed: button.clicked()
 
     DropShadow {
         anchors.fill: disc
@@ -45,5 +52,9 @@ Item {
         id: tap
         enabled: button.enabled
         onTapped: button.clicked()
+    }
+
+    FocusRing {
+        cornerRadius: width / 2
     }
 }

@@ -30,10 +30,12 @@ Item {
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
+        // While the "Still working" dialog asks, the keyboard reaches only its choices.
+        enabled: !createView.showTimeoutDialog
 
         NavigationBar {
             Layout.fillWidth: true
-            title: "Create"
+            title: qsTr("Create")
             canGoBack: true
             onBack: page.back()
         }
@@ -66,6 +68,9 @@ Item {
                 anchors.fill: parent
                 visible: createView.screenState === CreateImagesView.Results
                 addresses: page.viewModel ? page.viewModel.imageURLStrings : []
+                description: qsTr("Generated wallpaper: %1, %2, %3").arg(qsTranslate("PromptComposer", createView.composer.selectedStyle))
+                    .arg(qsTranslate("PromptComposer", createView.composer.selectedColor))
+                    .arg(qsTranslate("PromptComposer", createView.composer.selectedObject))
                 uploadDisabled: createView.hasUploaded
                 onDiscard: createView.discardResults()
                 onUpload: (address) => createView.uploadResult(address)
@@ -83,6 +88,7 @@ Item {
                 id: generateButton
                 objectName: "generateButton"
                 anchors.centerIn: parent
+                Accessible.name: generateLabel.text
                 onClicked: createView.generate()
                 layer.enabled: true
                 layer.effect: DropShadow {
@@ -94,13 +100,15 @@ Item {
                 }
 
                 Row {
-                    leftPadding: 100
-                    rightPadding: 100
+                    // As wide as the screen allows: a longer word takes the padding first.
+                    readonly property real padding: Math.max(16, Math.min(100, (page.width - 60 - generateIcon.width - generateLabel.implicitWidth) / 2))
+                    leftPadding: padding
+                    rightPadding: padding
                     topPadding: 6
                     bottomPadding: 6
                     spacing: 8
-                    SymbolIcon { symbol: "sparkles"; size: 22; anchors.verticalCenter: parent.verticalCenter }
-                    Text { text: "Generate"; color: "white"; font.pixelSize: 20; font.bold: true }
+                    SymbolIcon { id: generateIcon; symbol: "sparkles"; size: 22; anchors.verticalCenter: parent.verticalCenter }
+                    Text { id: generateLabel; text: qsTr("Generate"); color: "white"; font.pixelSize: 20; font.bold: true }
                 }
             }
         }
@@ -121,7 +129,7 @@ Item {
             }
             Text {
                 width: Math.min(implicitWidth, page.width - 60)
-                text: "Generated images are kept private unless you choose to upload and share with the community."
+                text: qsTr("Generated images are kept private unless you choose to upload and share with the community.")
                 color: Theme.secondaryText
                 font.pixelSize: 13
                 wrapMode: Text.Wrap
@@ -133,14 +141,14 @@ Item {
     Toast {
         objectName: "savedToast"
         shown: createView.showDownloadAlert
-        title: "Wallpaper saved"
+        title: qsTr("Wallpaper saved")
         duration: 2000
         onDismissed: createView.showDownloadAlert = false
     }
     Toast {
         objectName: "uploadedToast"
         shown: createView.showUploadAlert
-        title: "Uploaded. Thanks for sharing!"
+        title: qsTr("Uploaded. Thanks for sharing!")
         duration: 2000
         onDismissed: createView.showUploadAlert = false
     }
@@ -149,8 +157,8 @@ Item {
         objectName: "saveFailedToast"
         kind: "error"
         shown: createView.showSaveFailedAlert && !createView.showDownloadAlert
-        title: "Couldn't save the wallpaper"
-        subtitle: createView.saveFailureReason
+        title: qsTr("Couldn't save the wallpaper")
+        subtitle: qsTranslate("FailureReason", createView.saveFailureReason)
         duration: 3000
         onDismissed: createView.showSaveFailedAlert = false
     }
@@ -158,8 +166,8 @@ Item {
         objectName: "uploadFailedToast"
         kind: "error"
         shown: createView.showUploadFailedAlert && !createView.showUploadAlert
-        title: "Upload failed"
-        subtitle: createView.uploadFailureReason
+        title: qsTr("Upload failed")
+        subtitle: qsTranslate("FailureReason", createView.uploadFailureReason)
         duration: 3000
         onDismissed: createView.showUploadFailedAlert = false
     }
@@ -167,7 +175,7 @@ Item {
         objectName: "errorToast"
         shown: createView.showError
         kind: "error"
-        title: "Error"
+        title: qsTr("Error")
         subtitle: createView.errorMessage
         duration: 3000
         onDismissed: createView.showError = false

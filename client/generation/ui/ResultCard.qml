@@ -9,12 +9,14 @@ Item {
 
     property string address
     property bool uploadDisabled: false
+    property string description
     signal discard()
     signal upload()
     signal save()
 
     Image {
         id: image
+        objectName: "resultImage"
         anchors.fill: parent
         source: card.address
         fillMode: Image.PreserveAspectCrop
@@ -24,6 +26,7 @@ Item {
 
     WallpaperMenu {
         address: image.status === Image.Ready ? card.address : ""
+        description: card.description
     }
 
     BusyIndicator {
@@ -35,7 +38,7 @@ Item {
     Text {
         anchors.centerIn: parent
         visible: image.status === Image.Error
-        text: "Failed to load image"
+        text: qsTr("Failed to load image")
         color: "red"
         font.pixelSize: 17
     }
@@ -57,12 +60,14 @@ Item {
             spacing: 10
             CircleActionButton {
                 objectName: "discardButton"
+                name: qsTr("Discard")
                 symbol: "xmark"
                 tint: "#FF3B30"
                 onClicked: card.discard()
             }
             CircleActionButton {
                 objectName: "uploadButton"
+                name: qsTr("Upload to the community")
                 symbol: "icloud.and.arrow.up.fill"
                 tint: "#34C759"
                 enabled: !card.uploadDisabled
@@ -70,6 +75,7 @@ Item {
             }
             CircleActionButton {
                 objectName: "saveButton"
+                name: qsTr("Save to Pictures")
                 symbol: "square.and.arrow.down.fill"
                 tint: Theme.orvanelBlue
                 onClicked: card.save()

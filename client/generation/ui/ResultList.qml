@@ -6,6 +6,8 @@ ListView {
 
     property var addresses: []
     property bool uploadDisabled: false
+    // What a screen reader says of each wallpaper.
+    property string description
     signal discard()
     signal upload(string address)
     signal save(string address)
@@ -24,6 +26,7 @@ ListView {
         height: Math.min(list.height, list.width * 16 / 9)
         address: modelData
         uploadDisabled: list.uploadDisabled
+        description: list.description
         onDiscard: list.discard()
         onUpload: list.upload(modelData)
         onSave: list.save(modelData)

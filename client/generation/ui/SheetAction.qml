@@ -13,8 +13,13 @@ Item {
 
     width: parent ? parent.width : 0
     height: 56
+    activeFocusOnTab: true
     Accessible.role: Accessible.Button
     Accessible.name: text
+    Accessible.onPressAction: action.clicked()
+    Keys.onReturnPressed: action.clicked()
+    Keys.onEnterPressed: action.clicked()
+    Keys.onSpacePressed: action.clicked()
 
     Rectangle {
         visible: action.divider
@@ -33,9 +38,16 @@ Item {
         color: action.textColor
         font.pixelSize: 19
         font.bold: action.bold
+        width: Math.min(implicitWidth, action.width - 24)
+        elide: Text.ElideRight
     }
     TapHandler {
         id: tap
         onTapped: action.clicked()
+    }
+
+    FocusRing {
+        inset: 3
+        cornerRadius: 11
     }
 }

@@ -12,6 +12,8 @@ Item {
 
     visible: sheet.opacity > 0
     z: 150
+    // The keyboard lands on the first choice as the dialog appears.
+    onShownChanged: if (shown) waitButton.forceActiveFocus()
 
     Rectangle {
         anchors.fill: parent
@@ -53,7 +55,8 @@ Item {
                     Text {
                         width: parent.width
                         horizontalAlignment: Text.AlignHCenter
-                        text: "Still working"
+                        text: qsTr("Still working")
+                        Accessible.role: Accessible.Heading
                         color: Theme.secondaryText
                         font.pixelSize: 13
                         font.bold: true
@@ -63,19 +66,20 @@ Item {
                         x: 16
                         horizontalAlignment: Text.AlignHCenter
                         wrapMode: Text.Wrap
-                        text: "This one\u2019s taking longer than usual. You can keep waiting or try again."
+                        text: qsTr("This one\u2019s taking longer than usual. You can keep waiting or try again.")
                         color: Theme.secondaryText
                         font.pixelSize: 13
                     }
                 }
                 SheetAction {
+                    id: waitButton
                     objectName: "waitButton"
-                    text: "Wait 30 more seconds"
+                    text: qsTr("Wait 30 more seconds")
                     onClicked: dialog.answered(CreateImagesView.WaitLonger)
                 }
                 SheetAction {
                     objectName: "retryButton"
-                    text: "Retry"
+                    text: qsTr("Retry")
                     textColor: "#FF453A"
                     onClicked: dialog.answered(CreateImagesView.Retry)
                 }
@@ -91,7 +95,7 @@ Item {
                 objectName: "cancelButton"
                 anchors.fill: parent
                 divider: false
-                text: "Cancel"
+                text: qsTr("Cancel")
                 bold: true
                 onClicked: dialog.answered(CreateImagesView.Cancel)
             }

@@ -92,7 +92,7 @@ void CreateImagesView::handleOutcome(GenerationOutcome outcome, quint64 attempt)
         const std::optional<QString> lastError = viewModel_ ? viewModel_->lastError() : std::nullopt;
         if (lastError)
             qCInfo(lcGenerationScreen).noquote() << "Generation failed: " + *lastError;
-        errorMessage_ = lastError.value_or(QStringLiteral("Couldn\u2019t generate image."));
+        errorMessage_ = lastError.value_or(tr("Couldn\u2019t generate image."));
         showError_ = true;
         emit alertsChanged();
         break;

@@ -18,9 +18,8 @@ void retire(std::unique_ptr<ScheduledTimer>& timer) {
 } // namespace
 
 QStringList GenerationClocks::statusMessages() {
-    return {QStringLiteral("Generating..."), QStringLiteral("Applying shaders..."),
-            QStringLiteral("Blending colors..."), QStringLiteral("Rendering textures..."),
-            QStringLiteral("Wrapping up...")};
+    return {tr("Generating..."), tr("Applying shaders..."), tr("Blending colors..."),
+            tr("Rendering textures..."), tr("Wrapping up...")};
 }
 
 GenerationClocks::GenerationClocks(QObject* parent) : QObject(parent) {
