@@ -1,8 +1,32 @@
 #include "canvas.h"
 
+#include <atomic>
+#include <cstdint>
 #include <thread>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace orvanel::render {
+
+namespace {
+
+constexpr int kBandsPerThread = 16;
+
+// Sets [begin, end) to zero. The stores go straight to memory rather than through the cache: a frame is
+// far larger than the cache, and this way its old contents are not read in only to be overwritten.
+void clear(float* begin, float* end) {
+#if defined(__SSE2__)
+    while (begin < end && reinterpret_cast<std::uintptr_t>(begin) % 16 != 0)
+        *begin++ = 0.f;
+    for (; end - begin >= 4; begin += 4)
+        _mm_stream_ps(begin, _mm_setzero_ps());
+    _mm_sfence(); // before the thread reports its band done
+#endif
+    std::fill(begin, end, 0.f);
+}
+
+} // namespace
 
 void parallelRows(int threads, int rows, const std::function<void(int, int)>& body) {
     threads = std::clamp(threads, 1, std::max(1, rows));
@@ -10,10 +34,18 @@ void parallelRows(int threads, int rows, const std::function<void(int, int)>& bo
         body(0, rows);
         return;
     }
+    // Many more bands than threads, each taken by whichever thread is free: the rows of a frame cost
+    // unevenly (the element sits low on a phone, the top is calm), so equal shares would leave a core idle.
+    const int band = std::max(1, (rows + threads * kBandsPerThread - 1) / (threads * kBandsPerThread));
+    std::atomic<int> next{0};
+    auto work = [&] {
+        for (int y0; (y0 = next.fetch_add(band, std::memory_order_relaxed)) < rows;)
+            body(y0, std::min(rows, y0 + band));
+    };
     std::vector<std::thread> workers;
     for (int i = 1; i < threads; ++i)
-        workers.emplace_back(body, rows * i / threads, rows * (i + 1) / threads);
-    body(0, rows / threads);
+        workers.emplace_back(work);
+    work();
     for (auto& worker : workers)
         worker.join();
 }
@@ -22,7 +54,16 @@ Canvas::Canvas(int w, int h, int threadCount)
     : width(w), height(h), threads(threadCount),
       unitPx(std::hypot(float(w), float(h)) / kReferenceDiagonal), extent{float(w) / unitPx,
                                                                           float(h) / unitPx},
-      pixels(std::size_t(w) * h) {}
+      pixels(std::size_t(w) * h), columnX(std::size_t(w)) {
+    for (int x = 0; x < w; ++x)
+        columnX[std::size_t(x)] = (float(x) + 0.5f) / unitPx;
+    if (!pixels.zeroed()) {
+        auto* frame = &pixels.data()->r; // three floats a pixel
+        parallelRows(threads, height, [&](int y0, int y1) {
+            clear(frame + std::size_t(y0) * width * 3, frame + std::size_t(y1) * width * 3);
+        });
+    }
+}
 
 Rgb Canvas::sample(Vec2 p) const {
     const float fx = std::clamp(p.x * unitPx - 0.5f, 0.f, float(width - 1));

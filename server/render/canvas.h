@@ -3,36 +3,15 @@
 #pragma once
 
 #include "color.h"
+#include "framememory.h"
 #include "geometry.h"
 
-#include <cstdlib>
 #include <functional>
-#include <new>
 #include <vector>
 
 namespace orvanel::render {
 
-// Hands out zeroed memory and leaves value-initialised elements as they are: a large frame comes fresh
-// from the system already zero, so no pass clears it, and its pages are first touched by the
-// row-parallel painting rather than one thread. For types whose zero bytes are their value (Rgb{}).
-template <typename T> struct ZeroedAllocator {
-    using value_type = T;
-    ZeroedAllocator() = default;
-    template <typename U> ZeroedAllocator(const ZeroedAllocator<U>&) {}
-    T* allocate(std::size_t n) {
-        if (void* p = std::calloc(n, sizeof(T)))
-            return static_cast<T*>(p);
-        throw std::bad_alloc();
-    }
-    void deallocate(T* p, std::size_t) { std::free(p); }
-    template <typename U> void construct(U*) {} // already zero
-    template <typename U, typename... Args> void construct(U* p, Args&&... args) {
-        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-    }
-    template <typename U> bool operator==(const ZeroedAllocator<U>&) const { return true; }
-};
-
-// Runs body(y0, y1) over [0, rows) split into contiguous bands, one per thread.
+// Runs body(y0, y1) over [0, rows) split into contiguous bands, on `threads` threads in all.
 void parallelRows(int threads, int rows, const std::function<void(int y0, int y1)>& body);
 
 // The frame designs are drawn for: a 1080 x 1920 phone, whose shorter side is one layout unit. Every
@@ -45,9 +24,10 @@ struct Canvas {
     Canvas(int width, int height, int threads);
 
     int width, height, threads;
-    float unitPx; // pixels per layout unit
-    Vec2 extent;  // the frame in layout units
-    std::vector<Rgb, ZeroedAllocator<Rgb>> pixels;
+    float unitPx;               // pixels per layout unit
+    Vec2 extent;                // the frame in layout units
+    FrameArray<Rgb> pixels;     // starts black
+    std::vector<float> columnX; // layout x of each column's pixel centres, worked out once
 
     // Pixels per layout unit for fine detail (stars, scanlines, fibres, specks): the frame's own up to
     // the reference size, so detail never falls below a pixel, and the reference's above it, so detail
@@ -57,7 +37,8 @@ struct Canvas {
     Rgb& at(int x, int y) { return pixels[std::size_t(y) * width + x]; }
     Rgb at(int x, int y) const { return pixels[std::size_t(y) * width + x]; }
     // Layout position of a pixel's centre.
-    Vec2 point(int x, int y) const { return {(float(x) + 0.5f) / unitPx, (float(y) + 0.5f) / unitPx}; }
+    Vec2 point(int x, int y) const { return {columnX[std::size_t(x)], rowY(y)}; }
+    float rowY(int y) const { return (float(y) + 0.5f) / unitPx; }
     // Bilinear sample at a layout position, clamped to the edge.
     Rgb sample(Vec2 p) const;
 
@@ -68,9 +49,12 @@ struct Canvas {
     // Replaces every pixel with shade(layout position, current color).
     template <typename Shade> void apply(Shade shade) {
         parallelRows(threads, height, [&](int y0, int y1) {
-            for (int y = y0; y < y1; ++y)
+            for (int y = y0; y < y1; ++y) {
+                const float py = rowY(y);
+                Rgb* row = &at(0, y);
                 for (int x = 0; x < width; ++x)
-                    at(x, y) = shade(point(x, y), at(x, y));
+                    row[x] = shade(Vec2{columnX[std::size_t(x)], py}, row[x]);
+            }
         });
     }
 };

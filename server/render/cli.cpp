@@ -103,17 +103,23 @@ bool endsWith(const std::string& text, std::string_view suffix) {
            text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-// Writes a PNG when the name ends in .png, a JPEG otherwise.
-void writeImage(const std::string& path, const Pixels& pixels, bool fullChroma) {
-    if (endsWith(path, ".png")) {
-        writePng(path, pixels.width, pixels.height, 3, pixels.rgb);
-        return;
-    }
-    const std::vector<std::uint8_t> jpeg = encodeJpeg(pixels, kJpegQuality, fullChroma);
+bool wantsPng(const std::string& path) {
+    return endsWith(path, ".png");
+}
+
+void writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(jpeg.data()), std::streamsize(jpeg.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     if (!out.flush())
         throw std::runtime_error("cannot write " + path);
+}
+
+// Writes a PNG when the name ends in .png, a JPEG otherwise.
+void writeImage(const std::string& path, const Pixels& pixels, bool fullChroma) {
+    if (wantsPng(path))
+        writePng(path, pixels.width, pixels.height, 3, pixels.rgb);
+    else
+        writeFile(path, encodeJpeg(pixels, kJpegQuality, fullChroma));
 }
 
 template <typename Body> int runCommand(const char* usage, Body body) {
@@ -200,7 +206,11 @@ int runRenderCommand(const std::vector<std::string>& arguments) {
         if (const auto size = parseSize(options, "--size"))
             std::tie(params.width, params.height) = *size;
         const std::string& path = required(options, "-o");
-        writeImage(path, render(params), wantsFullChroma(params.style));
+        // A JPEG is encoded while its rows are finished.
+        if (wantsPng(path))
+            writeImage(path, render(params), wantsFullChroma(params.style));
+        else
+            writeFile(path, renderJpeg(params));
         std::printf("wrote %s (%s, %s, %s, seed %llu, %dx%d)\n", path.c_str(),
                     choices::kStyles[std::size_t(params.style)].data(),
                     choices::kColors[std::size_t(params.color)].data(),

@@ -1,13 +1,16 @@
 // The renderer's entry points: validation, the style's painting, finishing to 8 bits, JPEG.
 #include "renderer.h"
 
+#include "jpeg.h"
 #include "stylekit.h"
 #include "wallpaper_choices.h"
 
+#include <condition_variable>
 #include <cstring>
+#include <exception>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
-#include <turbojpeg.h>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -75,9 +78,13 @@ struct RowTerms {
     float* noise(int channel) { return buffer.data() + buffer.size() / 4 * std::size_t(channel + 1); }
 };
 
-void rowTerms(const float* __restrict columnR2, float rowR2, float vignette, float grainScale,
-              float grainShift, std::uint32_t rowHash, int width, float* __restrict shade,
-              float* __restrict red, float* __restrict green, float* __restrict blue) {
+// Compiled also for AVX2 (chosen at load time where the processor has it): eight lanes and a native 32-bit
+// multiply for the hashes. The same operations in the same order, and no fused multiply-add, so the
+// values are the same either way.
+__attribute__((target_clones("avx2", "default"))) void
+rowTerms(const float* __restrict columnR2, float rowR2, float vignette, float grainScale, float grainShift,
+         std::uint32_t rowHash, int width, float* __restrict shade, float* __restrict red,
+         float* __restrict green, float* __restrict blue) {
     for (int x = 0; x < width; ++x) {
         const float r2 = columnR2[x] + rowR2;
         shade[x] = (1.f - vignette * r2 * std::sqrt(r2)) * 255.f;
@@ -135,41 +142,108 @@ void writeRow(const float* __restrict in, const float* __restrict shade, const f
 // Vignette, film grain and a triangular dither of one 8-bit step, so smooth ramps do not band. Rainbow
 // wallpapers also sweep their hues across the frame, so every area, flat grounds too, runs through
 // the spectrum. The hue turn adds a row's angle to a column's, so both are worked out once.
-Pixels finish(const Canvas& canvas, const StyleTraits& traits, bool rainbow, std::uint32_t seed) {
-    const int width = canvas.width;
-    Pixels out{width, canvas.height, std::vector<std::uint8_t>(std::size_t(width) * canvas.height * 3)};
-    const Vec2 centre = canvas.extent * 0.5f;
-    const Columns columns = columnTerms(canvas, rainbow);
-    parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
+class Finisher {
+  public:
+    Finisher(const Canvas& canvas, const StyleTraits& traits, bool rainbow, std::uint32_t seed)
+        : canvas_(canvas), traits_(traits), rainbow_(rainbow), seed_(seed),
+          columns_(columnTerms(canvas, rainbow)) {}
+
+    // Rows [y0, y1) into out, 3 bytes a pixel, rows packed.
+    void rows(int y0, int y1, std::uint8_t* out) const {
+        const int width = canvas_.width;
+        const Vec2 centre = canvas_.extent * 0.5f;
         RowTerms terms(width);
-        std::vector<Rgb> turned(rainbow ? std::size_t(width) : 0);
+        std::vector<Rgb> turned(rainbow_ ? std::size_t(width) : 0);
         for (int y = y0; y < y1; ++y) {
-            const std::uint32_t rowHash = hash32(std::uint32_t(y) + seed * 0x85EBCA77U);
-            const float dy = (float(y) + 0.5f) / canvas.unitPx - centre.y;
-            rowTerms(columns.r2.data(), dy * dy / dot(centre, centre), traits.vignette, traits.grain / 255.f,
-                     0.5f * traits.grain, rowHash, width, terms.shade(), terms.noise(0), terms.noise(1),
-                     terms.noise(2));
-            const Rgb* in = &canvas.pixels[std::size_t(y) * width];
-            if (rainbow) {
-                const float rowAngle = kTau * 0.8f * (dy + centre.y) / canvas.extent.y;
+            const std::uint32_t rowHash = hash32(std::uint32_t(y) + seed_ * 0x85EBCA77U);
+            const float dy = (float(y) + 0.5f) / canvas_.unitPx - centre.y;
+            rowTerms(columns_.r2.data(), dy * dy / dot(centre, centre), traits_.vignette,
+                     traits_.grain / 255.f, 0.5f * traits_.grain, rowHash, width, terms.shade(),
+                     terms.noise(0), terms.noise(1), terms.noise(2));
+            const Rgb* in = &canvas_.pixels[std::size_t(y) * width];
+            if (rainbow_) {
+                const float rowAngle = kTau * 0.8f * (dy + centre.y) / canvas_.extent.y;
                 const float rowCos = std::cos(rowAngle), rowSin = std::sin(rowAngle);
                 for (int x = 0; x < width; ++x) {
-                    const float cs = columns.cosine[std::size_t(x)], sn = columns.sine[std::size_t(x)];
+                    const float cs = columns_.cosine[std::size_t(x)], sn = columns_.sine[std::size_t(x)];
                     turned[std::size_t(x)] =
                         turnHue(in[x], cs * rowCos - sn * rowSin, sn * rowCos + cs * rowSin);
                 }
                 in = turned.data();
             }
             writeRow(&in->r, terms.shade(), terms.noise(0), terms.noise(1), terms.noise(2), width,
-                     &out.rgb[std::size_t(y) * width * 3]);
+                     out + std::size_t(y - y0) * width * 3);
+        }
+    }
+
+  private:
+    const Canvas& canvas_;
+    StyleTraits traits_;
+    bool rainbow_;
+    std::uint32_t seed_;
+    Columns columns_;
+};
+
+// Finishes the canvas on its threads while one more thread encodes: the encoder takes rows as soon as
+// every row above them is finished, so the encode, which runs on one thread, overlaps the finishing.
+std::vector<std::uint8_t> finishAndEncode(const Canvas& canvas, const Finisher& finisher, int quality,
+                                          bool fullChroma) {
+    const int width = canvas.width, height = canvas.height;
+    const std::size_t stride = std::size_t(width) * 3;
+    FrameArray<std::uint8_t> rgb(stride * height);
+    RowEncoder encoder(width, height, quality, fullChroma);
+    std::mutex mutex;
+    std::condition_variable finished;
+    std::vector<bool> ready(std::size_t(height), false);
+    std::exception_ptr failure;
+    std::thread encoding([&] {
+        try {
+            for (int y = 0; y < height;) {
+                int end = y;
+                {
+                    std::unique_lock lock(mutex);
+                    finished.wait(lock, [&] { return ready[std::size_t(y)]; });
+                    while (end < height && ready[std::size_t(end)])
+                        ++end;
+                }
+                encoder.write(&rgb[std::size_t(y) * stride], end - y);
+                y = end;
+            }
+        } catch (...) {
+            failure = std::current_exception();
         }
     });
-    return out;
+    parallelRows(canvas.threads, height, [&](int y0, int y1) {
+        finisher.rows(y0, y1, &rgb[std::size_t(y0) * stride]);
+        {
+            const std::lock_guard lock(mutex);
+            std::fill(ready.begin() + y0, ready.begin() + y1, true);
+        }
+        finished.notify_one();
+    });
+    encoding.join();
+    if (failure)
+        std::rethrow_exception(failure);
+    return encoder.finish();
 }
 
 int defaultThreads() {
     return int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
 }
+
+// The painted canvas of a wallpaper, and how it is finished.
+struct Painted {
+    explicit Painted(const WallpaperParams& params, int threads)
+        : canvas(params.width, params.height, std::max(1, threads)), scene(params, canvas) {
+        paintStyle(scene);
+    }
+    Finisher finisher() const {
+        return {canvas, styleTraits(scene.params.style), scene.palette.isRainbow(),
+                scene.noiseSeed ^ 0xF1A15u};
+    }
+    Canvas canvas;
+    Scene scene;
+};
 
 } // namespace
 
@@ -179,10 +253,13 @@ Pixels render(const WallpaperParams& params) {
 
 Pixels render(const WallpaperParams& params, int threads) {
     validate(params);
-    Canvas canvas(params.width, params.height, std::max(1, threads));
-    Scene scene(params, canvas);
-    paintStyle(scene);
-    return finish(canvas, styleTraits(params.style), scene.palette.isRainbow(), scene.noiseSeed ^ 0xF1A15u);
+    const Painted painted(params, threads);
+    const Finisher finisher = painted.finisher();
+    const int width = params.width;
+    Pixels out{width, params.height, std::vector<std::uint8_t>(std::size_t(width) * params.height * 3)};
+    parallelRows(painted.canvas.threads, params.height,
+                 [&](int y0, int y1) { finisher.rows(y0, y1, &out.rgb[std::size_t(y0) * width * 3]); });
+    return out;
 }
 
 bool wantsFullChroma(int style) {
@@ -190,25 +267,15 @@ bool wantsFullChroma(int style) {
 }
 
 std::vector<std::uint8_t> encodeJpeg(const Pixels& pixels, int quality, bool fullChroma) {
-    tjhandle handle = tjInitCompress();
-    if (!handle)
-        throw std::runtime_error("jpeg encoder unavailable");
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    const int rc = tjCompress2(handle, pixels.rgb.data(), pixels.width, 0, pixels.height, TJPF_RGB, &buffer,
-                               &size, fullChroma ? TJSAMP_444 : TJSAMP_420, quality, TJFLAG_ACCURATEDCT);
-    std::vector<std::uint8_t> bytes;
-    if (rc == 0)
-        bytes.assign(buffer, buffer + size);
-    tjFree(buffer);
-    tjDestroy(handle);
-    if (rc != 0)
-        throw std::runtime_error("jpeg encoding failed");
-    return bytes;
+    RowEncoder encoder(pixels.width, pixels.height, quality, fullChroma);
+    encoder.write(pixels.rgb.data(), pixels.height);
+    return encoder.finish();
 }
 
 std::vector<std::uint8_t> renderJpeg(const WallpaperParams& params) {
-    return encodeJpeg(render(params), kJpegQuality, wantsFullChroma(params.style));
+    validate(params);
+    const Painted painted(params, defaultThreads());
+    return finishAndEncode(painted.canvas, painted.finisher(), kJpegQuality, wantsFullChroma(params.style));
 }
 
 } // namespace orvanel::render

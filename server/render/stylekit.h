@@ -72,11 +72,14 @@ void drawMotifs(Canvas& canvas, const std::vector<Motif>& motifs, float margin, 
             const int bottom = std::min(y1, int(m.centre.y * canvas.unitPx + reach) + 1);
             const int left = std::max(0, int(m.centre.x * canvas.unitPx - reach));
             const int right = std::min(canvas.width, int(m.centre.x * canvas.unitPx + reach) + 1);
-            for (int y = top; y < bottom; ++y)
+            for (int y = top; y < bottom; ++y) {
+                const float py = canvas.rowY(y);
+                Rgb* row = &canvas.at(0, y);
                 for (int x = left; x < right; ++x) {
-                    const Vec2 p = canvas.point(x, y);
-                    canvas.at(x, y) = paint(int(i), m.at(p), p, canvas.at(x, y));
+                    const Vec2 p{canvas.columnX[std::size_t(x)], py};
+                    row[x] = paint(int(i), m.at(p), p, row[x]);
                 }
+            }
         }
     });
 }

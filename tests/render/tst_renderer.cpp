@@ -1,6 +1,9 @@
 // The renderer's contract: inputs it refuses, sizes it accepts, byte-identical output for any thread
 // count, JPEG chroma by style, and the operator commands.
+#include "canvas.h"
 #include "cli.h"
+#include "framememory.h"
+#include "noise.h"
 #include "pngwrite.h"
 #include "renderer.h"
 #include "wallpaper_choices.h"
@@ -97,6 +100,88 @@ TEST(Renderer, KeepsFullChromaOnlyForStylesWithThinColoredEdges) {
         EXPECT_EQ(width, 64);
         EXPECT_EQ(height, 112);
     }
+}
+
+TEST(Renderer, RenderJpegEncodesExactlyTheRenderedPixels) {
+    // renderJpeg encodes rows while others are still being finished; the file must not show it.
+    for (const auto& [width, height] : {std::pair{1, 1}, {33, 17}, {97, 61}, {200, 355}})
+        for (int style = 0; style < kStyles; ++style) {
+            const WallpaperParams params{style, (style * 5) % 16, (style * 3) % 41, 77, width, height};
+            ASSERT_EQ(renderJpeg(params), encodeJpeg(render(params), kJpegQuality, wantsFullChroma(style)))
+                << choices::kStyles[std::size_t(style)] << " at " << width << "x" << height;
+        }
+}
+
+TEST(Renderer, EncoderFailureThrowsInsteadOfEndingTheProcess) {
+    EXPECT_THROW(encodeJpeg(Pixels{0, 0, {}}, kJpegQuality, false), std::runtime_error);
+    EXPECT_THROW(encodeJpeg(Pixels{70000, 1, std::vector<std::uint8_t>(70000 * 3)}, kJpegQuality, true),
+                 std::runtime_error)
+        << "wider than a JPEG can be";
+}
+
+TEST(FrameMemory, ACanvasOnAReusedBlockStartsBlack) {
+    // Large enough to be kept for reuse; rows of an odd width start off the 16-byte grid.
+    const int width = 999, height = 701;
+    {
+        Canvas used(width, height, 2);
+        used.fill([](Vec2) { return Rgb{1.f, 0.5f, 0.25f}; });
+    }
+    const Canvas fresh(width, height, 2);
+    ASSERT_FALSE(fresh.pixels.zeroed()) << "the block of the canvas before is reused";
+    for (std::size_t i = 0; i < fresh.pixels.size(); ++i)
+        ASSERT_TRUE(fresh.pixels[i].r == 0.f && fresh.pixels[i].g == 0.f && fresh.pixels[i].b == 0.f)
+            << "pixel " << i;
+}
+
+TEST(FrameMemory, KeepsNoMoreThanItsBoundAndGivesEachBlockOnce) {
+    const std::size_t frame = std::size_t(3840) * 2160 * 12;
+    std::vector<FrameBlock> held;
+    for (int i = 0; i < 4; ++i)
+        held.push_back(takeFrameBlock(frame));
+    for (std::size_t a = 0; a < held.size(); ++a)
+        for (std::size_t b = a + 1; b < held.size(); ++b)
+            ASSERT_NE(held[a].data, held[b].data);
+    for (const FrameBlock& block : held)
+        keepFrameBlock(block);
+    // Only as many 4K frames as the bound holds come back as kept blocks; the rest are fresh.
+    std::size_t reused = 0;
+    held.clear();
+    for (int i = 0; i < 4; ++i) {
+        held.push_back(takeFrameBlock(frame));
+        reused += held.back().zeroed ? 0 : held.back().bytes;
+    }
+    EXPECT_GT(reused, 0u);
+    EXPECT_LE(reused, kKeptFrameBytes);
+    for (const FrameBlock& block : held)
+        keepFrameBlock(block);
+    const FrameBlock huge = takeFrameBlock(kKeptFrameBytes + 1);
+    keepFrameBlock(huge);
+    const FrameBlock again = takeFrameBlock(kKeptFrameBytes + 1);
+    EXPECT_TRUE(again.zeroed) << "a block over the bound is not kept";
+    keepFrameBlock(again);
+}
+
+// fbm as one octave after another: what the vector lanes of fbm must reproduce bit for bit.
+float fbmOctaveByOctave(Vec2 p, int octaves, std::uint32_t seed) {
+    float sum = 0, amplitude = 0.5f, norm = 0;
+    for (int i = 0; i < octaves; ++i) {
+        sum += amplitude * valueNoise(p, seed + std::uint32_t(i) * 101u);
+        norm += amplitude;
+        amplitude *= 0.5f;
+        p = Vec2{1.6f * p.x - 1.2f * p.y, 1.2f * p.x + 1.6f * p.y} + Vec2{17.3f, 9.1f};
+    }
+    return sum / norm;
+}
+
+TEST(Noise, FbmGivesExactlyTheSumOfItsOctaves) {
+    Rng rng(99);
+    for (int octaves = 1; octaves <= 9; ++octaves)
+        for (int i = 0; i < 200; ++i) {
+            const Vec2 p{rng.range(-300.f, 300.f), rng.range(-300.f, 300.f)};
+            const std::uint32_t seed = std::uint32_t(rng.next());
+            ASSERT_EQ(fbm(p, octaves, seed), fbmOctaveByOctave(p, octaves, seed))
+                << octaves << " octaves at " << p.x << ", " << p.y;
+        }
 }
 
 class RenderCommands : public ::testing::Test {
