@@ -111,6 +111,7 @@ Palette::Palette(int color, std::uint64_t seed) {
     neutral_ = color == kWhite || color == kBlack || color == kGray;
     rainbow_ = color == kRainbow;
     lightGround_ = color == kWhite;
+    darkGround_ = color == kBlack;
     const float hueShift = rng.range(-0.5f, 0.5f) * d.hueSpread;
     const float hueTilt = rng.range(-1.f, 1.f) * d.hueSpread;
     const float rainbowStart = rng.range(0, 360);

@@ -60,6 +60,8 @@ class Palette {
     bool isNeutral() const { return neutral_; }
     bool isRainbow() const { return rainbow_; }
     bool isLightGround() const { return lightGround_; }
+    // Black: a near-black ground whose own ramp is too dim for figures, which take the glow instead.
+    bool isDarkGround() const { return darkGround_; }
 
   private:
     static constexpr int kSteps = 256;
@@ -72,7 +74,7 @@ class Palette {
     std::array<Rgb, kSteps> ramp_{};
     std::array<Rgb, kSteps> glowRamp_{};
     Rgb night_{}, accent_{};
-    bool neutral_ = false, rainbow_ = false, lightGround_ = false;
+    bool neutral_ = false, rainbow_ = false, lightGround_ = false, darkGround_ = false;
 };
 
 } // namespace orvanel::render

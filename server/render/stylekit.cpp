@@ -21,7 +21,28 @@ Motif Scene::hero(float radius) {
     const Vec2 at = focus();
     // A desktop's element leaves more of the shorter side free than a phone's.
     const float size = radius * shortSide() * mixf(1.f, 0.85f, landscape) * rng.range(0.85f, 1.1f);
-    Motif m = keepInFrame({params.element, at, size, rng.range(-0.3f, 0.3f)});
+    return precomputed(keepInFrame({params.element, at, size, rng.range(-0.3f, 0.3f)}));
+}
+
+Scene::Light Scene::light() {
+    const float angle = rng.range(0, kTau);
+    const Vec2 e = extent(), direction{std::cos(angle), std::sin(angle)};
+    const Vec2 pool{e.x * rng.range(0.1f, 0.9f), e.y * rng.range(mixf(0.3f, 0.15f, landscape), 0.9f)};
+    const float poolRadius = rng.range(0.25f, 0.45f) * shortSide();
+    const Vec2 offset{rng.range(0, 50), rng.range(0, 50)};
+    const std::uint32_t seed = noiseSeed ^ 0x9e37u;
+    return {direction, makeField<float>(canvas, 16, [&](Vec2 p) {
+                // The side light reaches over a little more than the shorter side, so it falls off across it
+                // too.
+                const float side = clamp01(0.5f + dot(p - e * 0.5f, direction) / (1.2f * shortSide()));
+                const Vec2 d = p - pool;
+                const float spot = std::exp(-dot(d, d) / (poolRadius * poolRadius));
+                const float uneven = fbm(p * (1.6f / shortSide()) + offset, 3, seed) - 0.5f;
+                return smoothstep(-0.2f, 1.2f, 0.1f + 0.4f * side + 0.35f * spot + 2.2f * uneven);
+            })};
+}
+
+Motif Scene::precomputed(Motif m) const {
     // Above the reference size the shape is precomputed at the reference density.
     if (canvas.unitPx > 1.25f * kReferenceUnitPx)
         m.grid = std::make_shared<const ShapeGrid>(

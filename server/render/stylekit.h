@@ -36,6 +36,17 @@ struct Scene {
     Vec2 focus();
     // One large element at the focus, radius a share of the shorter side, whole inside the frame.
     Motif hero(float radius);
+    // m with its shape worked out once on a grid when the frame is large enough for that to pay.
+    Motif precomputed(Motif m) const;
+    // Light on the ground, as on a mottled backdrop: broad from a seeded side, a soft pool at a seeded
+    // spot and slow unevenness, worked out on a coarse grid.
+    struct Light {
+        Vec2 direction; // towards the light
+        Field<float> field;
+        // 0 in the shade, 1 where the light is strongest.
+        float at(Vec2 p) const { return field.sample(p); }
+    };
+    Light light();
     // m moved, and shrunk if need be, so that it lies whole inside the frame with a margin and clear of
     // the clock.
     Motif keepInFrame(Motif m) const;

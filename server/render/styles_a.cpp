@@ -5,13 +5,6 @@ namespace orvanel::render::styles {
 
 namespace {
 
-// A flat fill with a soft contact shadow, the common way to set an element on a ground.
-Rgb flatWithShadow(const Canvas& canvas, ShapeSample s, Rgb fill, Rgb under, float shadowDistance) {
-    const float shadow = 0.35f * (1.f - smoothstep(0.f, 0.03f, shadowDistance));
-    under = mix(under, under * 0.55f, shadow);
-    return mix(under, fill, coverage(s.distance, canvas));
-}
-
 // v to a small whole power, cheaper than std::pow in per-pixel loops.
 float power(float v, int n) {
     float result = 1;
@@ -25,11 +18,15 @@ float power(float v, int n) {
 
 void fluid(Scene& scene) {
     const Palette& pal = scene.palette;
+    Canvas& canvas = scene.canvas;
     const Motif hero = scene.hero(0.36f);
     const std::uint32_t ns = scene.noiseSeed;
     const float scale = scene.rng.range(1.2f, 1.9f);
     const float hueBias = scene.rng.range(0.f, 0.3f);
-    const auto field = makeField<Rgb>(scene.canvas, 4, [&](Vec2 p) {
+    const float bands = scene.rng.range(5.f, 9.f);
+    // The warp is smooth, so it is worked out on a coarse grid; the ink lines along its contours are drawn
+    // per pixel, which keeps the picture sharp.
+    const auto field = makeField<float>(canvas, 4, [&](Vec2 p) {
         const Vec2 s = p * scale;
         const Vec2 q{fbm(s, 4, ns), fbm(s + Vec2{5.2f, 1.3f}, 4, ns)};
         const Vec2 r{fbm(s + q * 4.f + Vec2{1.7f, 9.2f}, 4, ns + 1),
@@ -38,10 +35,23 @@ void fluid(Scene& scene) {
         const ShapeSample m = hero.at(p + (r - Vec2{0.5f, 0.5f}) * 0.07f);
         float t = smoothstep(0.25f, 0.8f, f) * 0.75f + 0.25f * length(q) * 0.6f + hueBias * r.x;
         t = mixf(t, 0.88f + 0.1f * f, 0.85f * smoothstep(0.015f, -0.03f, m.distance));
-        t = mixf(0.45f + 0.15f * f, t, 0.35f + 0.65f * scene.calm(p));
-        return pal.tone(t);
+        return mixf(0.45f + 0.15f * f, t, 0.35f + 0.65f * scene.calm(p));
     });
-    fillFrom(scene.canvas, field);
+    const float pixel = 1.f / canvas.unitPx;
+    const float lineWidth = 0.9f * canvas.unitPx / canvas.detailUnitPx();
+    canvas.fill([&](Vec2 p) {
+        float t = field.sample(p);
+        const float slope = std::abs(field.sample(p + Vec2{pixel, 0}) - t) +
+                            std::abs(field.sample(p + Vec2{0, pixel}) - t) + 1e-6f;
+        const float u = fract(t * bands);
+        const float line = clamp01(lineWidth - std::min(u, 1.f - u) / (slope * bands)) * scene.calm(p);
+        // Black and White keep most of the sheet at their ground's end of the ramp, the element at the other.
+        if (pal.isDarkGround())
+            t = t * t * 0.9f;
+        else if (pal.isLightGround())
+            t = smoothstep(0.1f, 0.95f, t * t);
+        return mix(pal.tone(t), pal.tone(t + (t < 0.6f ? 0.3f : -0.3f)), 0.55f * line);
+    });
 }
 
 void geometric(Scene& scene) {
@@ -88,8 +98,10 @@ void gradient(Scene& scene) {
     for (int i = 0; i < count; ++i)
         points.push_back(
             {{scene.rng.range(-0.1f, 1.1f) * e.x, scene.rng.range(-0.05f, 1.05f) * e.y},
-             toOklab(i == count - 1 && !pal.isNeutral() ? pal.accent()
-                                                        : pal.tone(scene.rng.range(0.15f, 1.f)))});
+             toOklab(i == count - 1 && pal.isDarkGround() ? mix(pal.tone(0.5f), pal.glow(0.f), 0.35f)
+                     : i == count - 1 && !pal.isNeutral()
+                         ? pal.accent()
+                         : pal.tone(scene.rng.range(0.15f, pal.isDarkGround() ? 0.6f : 1.f)))});
     const std::uint32_t ns = scene.noiseSeed;
     const auto field = makeField<Rgb>(scene.canvas, 4, [&](Vec2 p) {
         const Vec2 w =
@@ -121,64 +133,105 @@ void minimalist(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
     const Vec2 e = scene.extent();
-    // A broad light from one side over a plain ground; the figures sit on the thirds.
-    const float groundTone = scene.rng.range(0.72f, 0.92f);
-    const Rgb lit = pal.tone(groundTone + 0.06f), shaded = pal.tone(groundTone - 0.12f);
-    const float lightAngle = scene.rng.range(0, kTau);
-    const Vec2 lightDir{std::cos(lightAngle), std::sin(lightAngle)};
-    canvas.fill([&](Vec2 p) {
-        return mix(lit, shaded, 0.5f + 0.5f * dot(p - e * 0.5f, lightDir) / (0.5f * std::max(e.x, e.y)));
-    });
-    // On a desktop the larger figure keeps to the left third, clear of the centre-right.
-    const bool left = scene.landscape > 0.5f || scene.rng.unit() < 0.5f;
+    Rng& rng = scene.rng;
+    // Two fields of colour meet on a golden section (a horizon, an upright edge or the crest of a great
+    // arc); one large figure stands on a third, a small counterweight on the opposite one.
+    const bool darkGround = pal.isDarkGround() || (!pal.isLightGround() && rng.unit() < 0.45f);
+    const float groundT = darkGround ? rng.range(0.02f, 0.12f) : rng.range(0.8f, 0.9f);
+    const float fieldT = pal.isDarkGround() ? rng.range(0.5f, 0.65f)
+                         : darkGround       ? groundT + rng.range(0.2f, 0.4f)
+                                            : groundT - rng.range(0.14f, 0.24f);
+    const float groundTone = pal.isLightGround() ? 0.f : groundT;
+    const float fieldTone = pal.isLightGround() ? rng.range(0.2f, 0.35f) : fieldT;
+    // Each field is lit towards the light by a step of its ramp: lighter on a dark ground, and on a light
+    // one the shade is the darker step (on White, whose ramp runs from light to dark, a step up).
+    const float step = darkGround ? 0.15f : pal.isLightGround() ? 0.25f : -0.15f;
+    const Rgb ground = pal.tone(groundTone);
+    const bool lightUp = darkGround; // whether the lit step is the higher one
+    const Rgb groundLit = pal.tone(lightUp ? groundTone + step : groundTone),
+              groundShade = pal.tone(lightUp ? groundTone : groundTone + step);
+    const Rgb fieldLit = pal.tone(lightUp ? fieldTone + step : fieldTone),
+              fieldShade = pal.tone(lightUp ? fieldTone : fieldTone + step);
+    const Rgb figure = pal.isDarkGround() ? pal.glow(rng.range(0.2f, 0.6f))
+                       : pal.isLightGround()
+                           ? pal.tone(1.f)
+                           : pal.tone(darkGround ? rng.range(0.8f, 0.95f) : rng.range(0.15f, 0.3f));
+    const Rgb counter = pal.isNeutral() ? mix(figure, ground, 0.35f) : pal.accent();
+    const int split = rng.below(3);
+    const float section = rng.unit() < 0.5f ? 0.618f : 0.382f;
+    const float slope = rng.range(0.08f, 0.35f) * (rng.unit() < 0.5f ? -1.f : 1.f);
+    const float horizon = e.y * rng.range(0.62f, 0.8f), panelTop = e.y * mixf(0.22f, 0.f, scene.landscape);
+    const Vec2 arcCentre{e.x * rng.range(0.1f, 0.9f), e.y + rng.range(0.6f, 1.1f)};
+    const float arcRadius = arcCentre.y - e.y * rng.range(0.62f, 0.78f);
+    auto inField = [&](Vec2 p) {
+        switch (split) {
+        case 0:
+            return coverage(horizon + slope * (p.x - 0.5f * e.x) - p.y, canvas);
+        case 1:
+            return coverage(e.x * section - p.x, canvas) * coverage(panelTop - p.y, canvas);
+        default:
+            return coverage(length(p - arcCentre) - arcRadius, canvas);
+        }
+    };
+    const bool left = scene.landscape > 0.5f || rng.unit() < 0.5f;
     const float third = left ? 1.f / 3.f : 2.f / 3.f;
     const float s = scene.shortSide();
     std::vector<Motif> shapes = {
-        scene.keepInFrame(
-            {scene.params.element,
-             {e.x * (third + scene.rng.range(-0.05f, 0.05f)), e.y * scene.rng.range(0.45f, 0.72f)},
-             scene.rng.range(0.18f, 0.3f) * s,
-             scene.rng.range(-0.4f, 0.4f)}),
-        scene.keepInFrame(
-            {scene.params.element,
-             {e.x * (1.f - third + scene.rng.range(-0.1f, 0.1f)), e.y * scene.rng.range(0.3f, 0.85f)},
-             scene.rng.range(0.05f, 0.09f) * s,
-             scene.rng.range(-0.6f, 0.6f)}),
-    };
-    const Rgb fills[] = {pal.tone(0.28f), pal.isNeutral() ? pal.tone(0.5f) : pal.accent()};
-    drawMotifs(canvas, shapes, 0.05f, [&](int i, ShapeSample s, Vec2 p, Rgb under) {
-        return flatWithShadow(canvas, s, fills[i], under, shapes[i].at(p - Vec2{0.006f, 0.014f}).distance);
+        scene.keepInFrame({scene.params.element,
+                           {e.x * (third + rng.range(-0.08f, 0.08f)),
+                            e.y * mixf(rng.range(0.42f, 0.64f), 0.5f, scene.landscape)},
+                           rng.range(0.2f, 0.32f) * s,
+                           rng.range(-0.35f, 0.35f)})};
+    if (rng.unit() < 0.75f)
+        shapes.push_back(scene.keepInFrame(
+            {0,
+             {e.x * (1.f - third + rng.range(-0.08f, 0.08f)),
+              shapes[0].centre.y + e.y * rng.range(0.16f, 0.26f) * (rng.unit() < 0.5f ? -1.f : 1.f)},
+             rng.range(0.025f, 0.05f) * s,
+             0.f}));
+    // The ground darkens away from the light; a long soft shadow falls away from it.
+    const Scene::Light light = scene.light();
+    const Vec2 cast = light.direction * (-0.05f * s);
+    canvas.fill([&](Vec2 p) {
+        const float l = light.at(p);
+        return mix(mix(groundShade, groundLit, l), mix(fieldShade, fieldLit, l), inField(p));
     });
-    const float lineY = e.y * scene.rng.range(0.82f, 0.88f);
-    const Rgb line = pal.tone(0.35f);
-    canvas.apply([&](Vec2 p, Rgb c) {
-        const float inLine = (p.x > 0.18f * e.x && p.x < 0.82f * e.x)
-                                 ? coverage(std::abs(p.y - lineY) - 0.0012f, canvas)
-                                 : 0.f;
-        return mix(c, line, inLine);
+    drawMotifs(canvas, shapes, 0.12f, [&](int i, ShapeSample sample, Vec2 p, Rgb under) {
+        const float shadow = 1.f - smoothstep(-0.02f, 0.05f, shapes[std::size_t(i)].at(p - cast).distance);
+        under = mix(under, under * (darkGround ? 0.6f : 0.78f), 0.6f * shadow);
+        const Rgb fill = i == 0 ? mix(figure, figure * 0.9f, 0.5f * sample.shade) : counter;
+        return mix(under, fill, coverage(sample.distance, canvas));
     });
 }
 
 void textured(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
-    std::vector<Motif> raised = scene.scatter(4, 0.06f, 0.14f);
-    raised.push_back(scene.hero(0.3f));
+    // Hand-finished plaster: trowel sweeps and a fine tooth, the element modelled in relief with rounded
+    // edges, two or three small ones beside it, all under a raking light from a seeded side.
+    std::vector<Motif> raised = scene.scatter(2 + scene.rng.below(2), 0.05f, 0.1f);
+    for (Motif& m : raised)
+        m = scene.keepInFrame(m);
+    raised.push_back(scene.hero(0.32f));
     const std::uint32_t ns = scene.noiseSeed;
-    const float grainScale = scene.rng.range(9.f, 16.f);
+    const float grainScale = scene.rng.range(14.f, 22.f), sweepScale = scene.rng.range(2.f, 3.5f);
     const auto height = makeField<float>(canvas, 2, [&](Vec2 p) {
-        const float relief = smoothstep(0.01f, -0.01f, nearest(raised, p).distance);
-        return 0.55f * fbm(p * grainScale, 4, ns) + 0.25f * fbm(p * 3.f, 3, ns + 7) +
-               0.3f * relief * scene.calm(p);
+        const float relief = smoothstep(0.025f, -0.02f, nearest(raised, p).distance);
+        const Vec2 sweep{p.x * sweepScale, p.y * sweepScale * 0.45f};
+        return 0.1f * fbm(p * grainScale, 3, ns) + 0.3f * fbm(sweep, 3, ns + 7) +
+               0.5f * relief * scene.calm(p);
     });
-    const float step = 1.f / canvas.unitPx;
-    const float baseTone = scene.rng.range(0.35f, 0.6f);
+    const float angle = scene.rng.range(-2.6f, -0.5f); // from above, to one side or the other
+    const Vec2 towards = Vec2{std::cos(angle), std::sin(angle)} * (3.f / canvas.unitPx);
+    const float baseTone = scene.rng.range(0.4f, 0.6f);
     canvas.fill([&](Vec2 p) {
         const float h = height.sample(p);
-        // Lit from the upper left: the slope towards the light, over four pixels.
-        const float towardsLight = height.sample(p + Vec2{step * 2.83f, step * 2.83f}) - h;
-        const float light = clamp01(0.5f - towardsLight * canvas.unitPx * 0.07f);
-        return pal.tone(baseTone + (h - 0.45f) * 0.7f + (light - 0.5f) * 0.9f);
+        // The slope towards the light over three pixels.
+        const float rise = height.sample(p + towards) - h;
+        const float light = clamp01(0.5f + rise * canvas.unitPx * 0.06f);
+        const Rgb c = pal.tone(baseTone + (h - 0.4f) * 0.35f + (light - 0.5f) * 0.8f);
+        // On Black the edges facing the light catch it brightly: the ramp alone is too dim to model them.
+        return pal.isDarkGround() ? pal.shine(c, pal.glow(0.f), 0.6f * smoothstep(0.55f, 0.9f, light)) : c;
     });
 }
 
@@ -196,35 +249,57 @@ void dynamic(Scene& scene) {
     });
     const Vec2 e = scene.extent();
     const Vec2 middle{e.x * mixf(0.5f, 0.42f, scene.landscape), e.y * mixf(0.6f, 0.5f, scene.landscape)};
-    const float bandOffset = scene.rng.range(-0.25f, 0.25f);
+    const float bandOffset = scene.rng.range(-0.4f, 0.4f);
     canvas.fill([&](Vec2 p) {
         const float sweep = dot(p - middle, across) - bandOffset;
         const float t =
             0.18f + 0.55f * streaks.sample(p) * scene.calm(p) + 0.3f * std::exp(-sweep * sweep * 8.f);
-        return pal.tone(t);
+        return pal.tone(pal.isDarkGround() ? t * 0.5f : t);
     });
-    // Elements flung along the diagonal, each trailed by fading echoes.
-    std::vector<Motif> flying;
-    const int count = 5 + scene.rng.below(4);
-    for (int i = 0; i < count; ++i) {
-        const float s = scene.rng.range(-0.55f, 0.75f);
-        const Vec2 c =
-            middle + along * (s * std::max(e.x, e.y) * 0.5f) + across * scene.rng.range(-0.12f, 0.12f);
+    // One large element rushing along the diagonal and a few small ones, each trailed by echoes that
+    // fade and soften behind it.
+    const Motif lead = scene.hero(scene.rng.range(0.24f, 0.32f));
+    std::vector<Motif> flying = {lead};
+    const int companions = 2 + scene.rng.below(3);
+    for (int i = 0; i < companions; ++i)
         flying.push_back(scene.keepInFrame(
-            {scene.params.element, c,
-             scene.shortSide() * mixf(0.04f, 0.16f, std::pow(scene.rng.unit(), 1.5f)), angle + kPi * 0.5f}));
-    }
-    for (int echo = 4; echo >= 0; --echo) {
-        std::vector<Motif> layer = flying;
-        for (Motif& m : layer)
-            m.centre = m.centre - along * (float(echo) * m.radius * 0.7f);
-        const float strength = echo == 0 ? 1.f : 0.5f / float(echo + 1);
-        drawMotifs(canvas, layer, 0.f, [&](int i, ShapeSample s, Vec2 p, Rgb under) {
-            const Rgb fill = i % 3 == 2 && !pal.isNeutral() ? pal.accent() : pal.tone(0.92f - 0.1f * s.shade);
-            return mix(under, fill,
-                       coverage(s.distance, canvas, echo == 0 ? 1.f : 6.f) * strength * scene.calm(p));
-        });
-    }
+            {scene.params.element,
+             // Beside the lead, clear of it.
+             lead.centre + along * (lead.radius * scene.rng.range(-1.5f, 1.5f)) +
+                 across * (lead.radius * scene.rng.range(1.4f, 2.2f) * (i % 2 == 0 ? 1.f : -1.f)),
+             lead.radius * scene.rng.range(0.2f, 0.4f), angle + kPi * 0.5f}));
+    const Rgb body = pal.isDarkGround() ? pal.glow(0.3f) : pal.tone(0.95f);
+    // The echoes behind are soft, so how much of each covers a point is worked out on a coarse grid, their
+    // shapes once on a grid of two pixels; the element and its companions in front are drawn sharp.
+    std::vector<Motif> echoes = flying;
+    for (Motif& m : echoes)
+        m.grid = std::make_shared<const ShapeGrid>(shapeGrid(
+            m.element, 0.5f * m.radius * std::min(canvas.unitPx, kReferenceUnitPx), canvas.threads));
+    constexpr int kEchoes = 7;
+    const auto trail = makeField<Vec2>(canvas, 3, [&](Vec2 p) {
+        Vec2 cover{0, 0}; // the lead's echoes, the companions'
+        for (int echo = kEchoes; echo >= 1; --echo) {
+            const float fade = 1.f - float(echo) / float(kEchoes + 1);
+            const float softPx = 1.f + float(echo) * 2.5f;
+            for (std::size_t i = 0; i < echoes.size(); ++i) {
+                const Motif& m = echoes[i];
+                const float d = m.at(p + along * (float(echo) * m.radius * 0.4f)).distance;
+                const float alpha = coverage(d, canvas, softPx) * 0.35f * fade * fade;
+                float& into = i == 0 ? cover.x : cover.y;
+                into += alpha * (1.f - into);
+            }
+        }
+        return cover;
+    });
+    const Rgb companion = pal.isNeutral() ? body : pal.accent();
+    canvas.apply([&](Vec2 p, Rgb c) {
+        const Vec2 cover = trail.sample(p) * (0.5f + 0.5f * scene.calm(p));
+        return mix(mix(c, companion, cover.y), body, cover.x);
+    });
+    drawMotifs(canvas, flying, 0.f, [&](int i, ShapeSample s, Vec2 p, Rgb under) {
+        const Rgb fill = i > 0 ? companion : mix(body, body * 0.85f, s.shade);
+        return mix(under, fill, coverage(s.distance, canvas) * (0.5f + 0.5f * scene.calm(p)));
+    });
 }
 
 void mosaic(Scene& scene) {
@@ -280,18 +355,19 @@ void mosaic(Scene& scene) {
 void blurred(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
-    const Vec2 e = scene.extent();
     const Rgb lit = pal.tone(0.35f), shaded = pal.tone(0.05f);
-    const float lightAngle = scene.rng.range(0, kTau);
-    const Vec2 lightDir{std::cos(lightAngle), std::sin(lightAngle)};
-    canvas.fill([&](Vec2 p) {
-        return mix(lit, shaded,
-                   clamp01(0.5f + 0.5f * dot(p - e * 0.5f, lightDir) / (0.5f * std::max(e.x, e.y))));
-    });
-    std::vector<Motif> shapes = scene.scatter(4, 0.2f, 0.45f);
+    const Scene::Light light = scene.light();
+    canvas.fill([&](Vec2 p) { return mix(shaded, lit, light.at(p)); });
+    std::vector<Motif> shapes = scene.scatter(2 + scene.rng.below(4), 0.2f, 0.45f);
     shapes.push_back(scene.hero(0.34f));
     drawMotifs(canvas, shapes, 0.f, [&](int i, ShapeSample s, Vec2, Rgb under) {
-        const Rgb fill = (i == 1 && !pal.isNeutral()) ? pal.accent() : pal.tone(0.45f + 0.13f * float(i));
+        const bool last = i + 1 == int(shapes.size());
+        const Rgb fill =
+            (i == 1 && !pal.isNeutral()) ? pal.accent()
+            : pal.isDarkGround() && last ? pal.glow(0.3f)
+            // White's ramp is short: its shapes take the grey end, or they vanish under the blur.
+            : pal.isLightGround() ? pal.tone(0.8f + 0.04f * float(i))
+                                  : pal.tone(0.45f + 0.13f * float(i));
         return mix(under, fill, coverage(s.distance, canvas) * 0.9f);
     });
     blurReduced(canvas, 4, 0.03f * canvas.unitPx);
@@ -303,7 +379,10 @@ void bokeh(Scene& scene) {
     const Vec2 e = scene.extent();
     const Rgb night = pal.night();
     const Rgb haze = mix(night, pal.tone(0.45f), 0.35f);
-    const Vec2 light{e.x * scene.rng.range(0.2f, 0.8f), e.y * scene.rng.range(0.55f, 0.85f)};
+    // The one element in focus, in front of the lights, which gather around it.
+    const Motif focus = scene.hero(scene.rng.range(0.2f, 0.28f));
+    const Vec2 light =
+        focus.centre + Vec2{scene.rng.range(-0.15f, 0.15f), scene.rng.range(-0.1f, 0.2f)} * e.x;
     canvas.fill([&](Vec2 p) { return mix(night, haze, std::exp(-dot(p - light, p - light) * 2.5f)); });
     const int count = 50 + scene.rng.below(60);
     std::vector<Motif> discs = scene.scatter(count, 0.015f, 0.12f);
@@ -319,6 +398,14 @@ void bokeh(Scene& scene) {
         const float rim = body * smoothstep(-0.12f * discs[i].radius, 0.f, s.distance) * 0.5f;
         return pal.shine(under, pal.glow(hue[i]), (body + rim) * strength[i] * (0.3f + 0.7f * scene.calm(p)));
     });
+    // Sharp, lit from behind: a dark body with a bright rim and a glow spilling round it.
+    const Rgb rimLight = pal.glow(0.9f), bodyTone = mix(night, pal.tone(0.3f), 0.5f);
+    drawMotifs(canvas, {focus}, focus.radius * 0.6f, [&](int, ShapeSample s, Vec2, Rgb under) {
+        const float spill = 0.5f * std::exp(-std::max(0.f, s.distance) / (focus.radius * 0.12f));
+        const Rgb lit = pal.shine(under, rimLight, spill);
+        const float rim = std::exp(std::min(0.f, s.distance) / (focus.radius * 0.03f));
+        return mix(lit, mix(bodyTone, rimLight, 0.85f * rim), coverage(s.distance, canvas));
+    });
 }
 
 void marble(Scene& scene) {
@@ -330,7 +417,9 @@ void marble(Scene& scene) {
     const Vec2 dir{std::cos(angle), std::sin(angle)},
         innerDir{std::cos(angle + 1.4f), std::sin(angle + 1.4f)};
     const Motif hero = scene.hero(0.33f);
-    const Rgb stone = pal.tone(0.12f), vein = pal.tone(0.7f), fine = pal.tone(0.45f);
+    // Black marble carries white veins.
+    const Rgb stone = pal.tone(0.12f), vein = pal.isDarkGround() ? pal.glow(0.3f) : pal.tone(0.7f),
+              fine = pal.tone(pal.isDarkGround() ? 0.7f : 0.45f);
     const Rgb inlay = pal.isNeutral() ? pal.tone(1.f) : pal.glow(0.7f);
     canvas.fill([&](Vec2 p) {
         const float w = warp.sample(p);
@@ -361,8 +450,11 @@ void vortex(Scene& scene) {
                            scene.rng.range(-3.f, 3.f),
                            0.2f});
     const std::uint32_t ns = scene.noiseSeed;
-    const float cell = 0.16f;
-    const int element = scene.params.element;
+    // The element floats in the eye of the main vortex, lit, with the streams deepening towards it.
+    const Motif eye = scene.precomputed(
+        scene.keepInFrame({scene.params.element, centres[0].at,
+                           scene.shortSide() * scene.rng.range(0.1f, 0.16f), scene.rng.range(-0.4f, 0.4f)}));
+    const float frequency = scene.rng.range(10.f, 16.f);
     const auto field = makeField<Rgb>(canvas, 2, [&](Vec2 p) {
         Vec2 q = p;
         for (const Centre& c : centres) {
@@ -370,14 +462,19 @@ void vortex(Scene& scene) {
             q = c.at + rotate(d, c.strength * std::exp(-length(d) / c.reach));
         }
         const float v = fbm(q * 3.f, 3, ns);
-        const float bands = 0.5f + 0.5f * std::sin((q.x + q.y) * 14.f + 5.f * v);
-        const Vec2 local{(q.x - cell * (floorOf(q.x / cell) + 0.5f)) / (cell * 0.5f),
-                         (q.y - cell * (floorOf(q.y / cell) + 0.5f)) / (cell * 0.5f)};
-        const float inside = smoothstep(0.04f, -0.04f, elementShape(element, local * 1.6f).distance);
+        const float bands = 0.5f + 0.5f * std::sin((q.x + q.y) * frequency + 5.f * v);
         const float calm = scene.calm(p);
-        return pal.tone(0.12f + (0.55f * bands + 0.25f * v) * (0.4f + 0.6f * calm) + 0.3f * inside * calm);
+        const float t = 0.12f + (0.55f * bands + 0.25f * v) * (0.4f + 0.6f * calm);
+        const float deep = std::exp(-length(p - eye.centre) / (eye.radius * 2.5f));
+        return pal.tone(mixf(t, 0.05f, 0.6f * deep));
     });
     fillFrom(canvas, field);
+    const Rgb light = pal.isLightGround() ? pal.tone(1.f) : pal.glow(0.85f);
+    drawMotifs(canvas, {eye}, eye.radius * 3.f, [&](int, ShapeSample s, Vec2, Rgb under) {
+        const float halo = std::exp(-std::max(0.f, s.distance) / (eye.radius * 0.4f));
+        return mix(pal.shine(under, light, 0.5f * halo), mix(light, light * 0.8f, s.shade),
+                   coverage(s.distance, canvas));
+    });
 }
 
 void fractal(Scene& scene) {
@@ -447,29 +544,54 @@ void trippy(Scene& scene) {
 void layered(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
+    Rng& rng = scene.rng;
     const Motif hero = scene.hero(0.3f);
     const std::uint32_t ns = scene.noiseSeed;
-    const int levels = 5 + scene.rng.below(5);
-    const float lift = scene.rng.range(0.6f, 1.f);
-    const auto height = makeField<float>(canvas, 4, [&](Vec2 p) {
-        const float bump = smoothstep(0.03f, -0.05f, hero.at(p).distance);
-        return clamp01(0.15f + 0.6f * fbm(p * 1.7f, 4, ns) + 0.3f * (p.y / canvas.extent.y) * lift +
-                       0.35f * bump);
+    const int levels = 5 + rng.below(4);
+    const float tilt = rng.range(-0.4f, 0.4f), frequency = rng.range(1.2f, 2.4f),
+                relief = rng.range(0.25f, 0.45f);
+    const bool lightFront = rng.unit() < 0.6f;
+    const Vec2 e = canvas.extent;
+    // Sheets of cut paper stacked like hills from the back (top) to the front (bottom); the element is
+    // cut as a raised frame through them. Worked out at half resolution: the level is smooth.
+    const auto height = makeField<float>(canvas, 2, [&](Vec2 p) {
+        const float y = p.y / e.y + tilt * (p.x / e.x - 0.5f);
+        const float hills = fbm({p.x * frequency, p.y * frequency * 0.7f}, 3, ns) - 0.5f;
+        const float bump = smoothstep(0.02f, -0.05f, hero.at(p).distance);
+        // Under the clock one sheet lies flat.
+        return mixf(0.05f, 0.1f + 0.85f * y + relief * hills + 0.3f * bump, scene.calm(p));
     });
-    const Vec2 shadowOffset{-0.012f, -0.02f};
     const float pixel = 1.f / canvas.unitPx;
+    const Vec2 lightFromBelow{0.01f, 0.024f};
+    auto sheet = [&](float level) {
+        const float depth = clamp01(level / float(levels));
+        // Rainbow sheets step round the hue circle rather than along it.
+        const float t = pal.isRainbow() ? fract(depth * 2.38f) : lightFront ? depth : 1.f - depth;
+        // Black's own ramp is too dim for the front sheets: they take the glow.
+        return pal.isDarkGround() ? mix(pal.tone(0.1f + 0.8f * t), pal.glow(0.f), t * t * 0.45f)
+                                  : pal.tone(0.1f + 0.85f * t);
+    };
+    // Each level's sheet worked out once; heights may run a little past either end of the stack.
+    std::vector<Rgb> sheets;
+    for (int level = -2; level <= 2 * levels; ++level)
+        sheets.push_back(sheet(float(level)));
+    auto sheetAt = [&](float level) {
+        return sheets[std::size_t(std::clamp(int(level) + 2, 0, 2 * levels + 2))];
+    };
     canvas.fill([&](Vec2 p) {
         const float v = height.sample(p) * float(levels);
         const float level = floorOf(v);
-        const float gradient = std::abs(height.sample(p + Vec2{pixel, 0}) * float(levels) - v) +
-                               std::abs(height.sample(p + Vec2{0, pixel}) * float(levels) - v) + 1e-5f;
-        // Blend across the cut over one pixel so the paper edges are smooth.
-        const float edge = clamp01((v - level) / gradient);
-        const float t = (level - 1.f + edge) / float(levels);
-        Rgb c = pal.tone(0.1f + 0.85f * clamp01(t));
-        const float above = height.sample(p + shadowOffset) * float(levels);
-        const float shadow = smoothstep(0.f, 0.6f, above - level - 1.f + 0.5f) * (1.f - edge * 0.5f);
-        return mix(c, c * 0.55f, 0.55f * shadow);
+        const float slope = std::abs(height.sample(p + Vec2{pixel, 0}) * float(levels) - v) +
+                            std::abs(height.sample(p + Vec2{0, pixel}) * float(levels) - v) + 1e-5f;
+        // How many pixels into its sheet p lies: blends the cut over one pixel, lights its edge.
+        const float into = (v - level) / slope;
+        Rgb c = mix(sheetAt(level - 1.f), sheetAt(level), clamp01(into));
+        c = c * (1.f + 0.12f * std::exp(-into / 2.f) * clamp01(into));
+        // The sheet in front casts a soft shadow on this one.
+        const float near = height.sample(p + lightFromBelow * 0.5f) * float(levels) - level - 1.f;
+        const float far = height.sample(p + lightFromBelow) * float(levels) - level - 1.f;
+        const float shadow = 0.5f * (smoothstep(-0.3f, 0.3f, near) + smoothstep(-0.3f, 0.3f, far));
+        return mix(c, c * 0.5f, 0.5f * shadow * clamp01(into / 1.5f));
     });
 }
 
@@ -477,8 +599,9 @@ void floral(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
     const Vec2 e = scene.extent();
-    const Rgb top = pal.tone(0.12f), bottom = pal.tone(0.28f);
-    canvas.fill([&](Vec2 p) { return mix(top, bottom, p.y / e.y); });
+    const Rgb shaded = pal.tone(0.04f), lit = pal.tone(pal.isDarkGround() ? 0.2f : 0.45f);
+    const Scene::Light light = scene.light();
+    canvas.fill([&](Vec2 p) { return mix(shaded, lit, light.at(p)); });
     // Rosettes whose petals are the element, placed on the golden angle.
     const int flowers = 1 + scene.rng.below(4);
     std::vector<Motif> petals;
@@ -487,7 +610,7 @@ void floral(Scene& scene) {
         const Vec2 centre =
             f == 0 ? scene.focus() : Vec2{e.x * scene.rng.range(0.f, 1.f), e.y * scene.rng.range(0.3f, 1.f)};
         const float size =
-            (f == 0 ? scene.rng.range(0.32f, 0.46f) : scene.rng.range(0.14f, 0.26f)) * scene.shortSide();
+            (f == 0 ? scene.rng.range(0.3f, 0.55f) : scene.rng.range(0.14f, 0.26f)) * scene.shortSide();
         const int count = f == 0 ? 90 : 45;
         const float spin = scene.rng.range(0, kTau);
         for (int i = count - 1; i >= 0; --i) {
@@ -500,7 +623,8 @@ void floral(Scene& scene) {
     }
     drawMotifs(canvas, petals, 0.01f, [&](int i, ShapeSample s, Vec2 p, Rgb under) {
         const float k = depth[std::size_t(i)];
-        const Rgb fill = pal.tone(0.95f - 0.55f * k + 0.1f * (s.shade - 0.5f));
+        const float t = 0.95f - 0.55f * k + 0.1f * (s.shade - 0.5f);
+        const Rgb fill = pal.isDarkGround() ? mix(pal.tone(t), pal.glow(t), 0.6f) : pal.tone(t);
         const Rgb edged = mix(fill, fill * 0.7f, smoothstep(-0.004f, 0.f, s.distance));
         return mix(under, edged, coverage(s.distance, canvas) * (0.4f + 0.6f * scene.calm(p)));
     });

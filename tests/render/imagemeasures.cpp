@@ -88,6 +88,23 @@ HueReport hueReport(const Pixels& image, float anchorHue) {
     return {weightAll > 0 ? weightNear / weightAll : 0.0, chromatic / double(n), sectors, lightness[n / 2]};
 }
 
+ColorCast colorCast(const Pixels& image, float anchorHue) {
+    const std::size_t n = std::size_t(image.width) * image.height;
+    double lightness = 0, chroma = 0, near = 0;
+    std::vector<float> values(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const Lch c = toOklch(pixel(image, i));
+        values[i] = c.L;
+        lightness += c.L;
+        chroma += c.C;
+        if (c.C >= 0.03f && hueDistance(c.h, anchorHue) <= 30.0)
+            near += 1;
+    }
+    std::sort(values.begin(), values.end());
+    return {lightness / double(n), values[n / 20], values[n - 1 - n / 20], chroma / double(n),
+            near / double(n)};
+}
+
 double bandingShare(const Pixels& image) {
     const std::vector<double> luma = lumaPlane(image);
     int windows = 0, banded = 0;
@@ -190,7 +207,24 @@ std::vector<double> styleFeatures(const Pixels& image) {
     const HueReport hue = hueReport(image, 0);
     const double dominant = *std::max_element(hue.sectors.begin(), hue.sectors.end());
     const std::vector<std::uint8_t> jpeg = encodeJpeg(image, 88, false);
-    return {
+    // Local binary patterns (each pixel's eight neighbours brighter than it by more than a step or not),
+    // grouped by how many neighbours are brighter and whether they form one arc: a texture signature.
+    std::array<double, 10> patterns{};
+    double patternCount = 0;
+    for (int y = 1; y + 1 < h; ++y)
+        for (int x = 1; x + 1 < w; ++x) {
+            static constexpr int kRing[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {1, 0},
+                                                {1, 1},   {0, 1},  {-1, 1}, {-1, 0}};
+            int bits = 0, brighter = 0, changes = 0;
+            for (int k = 0; k < 8; ++k)
+                if (at(x + kRing[k][0], y + kRing[k][1]) > at(x, y) + 2)
+                    bits |= 1 << k, ++brighter;
+            for (int k = 0; k < 8; ++k)
+                changes += ((bits >> k) & 1) != ((bits >> ((k + 1) % 8)) & 1);
+            patterns[std::size_t(changes <= 2 ? brighter : 9)] += 1;
+            patternCount += 1;
+        }
+    std::vector<double> features = {
         1.0 - dominant,
         std::sqrt(edges / count),
         std::sqrt(flat / count),
@@ -211,6 +245,27 @@ std::vector<double> styleFeatures(const Pixels& image) {
         stats.entropy / 8.0,
         std::sqrt(std::max(0.0, chromaSquares / double(n) - chroma * chroma)) / (chroma + 0.01),
     };
+    for (double p : patterns)
+        features.push_back(std::sqrt(p / std::max(1.0, patternCount)));
+    // The shape of the luma histogram: its spread and where the middle sits within it.
+    std::vector<double> sorted = luma;
+    std::sort(sorted.begin(), sorted.end());
+    const double p10 = sorted[sorted.size() / 10], p50 = sorted[sorted.size() / 2],
+                 p90 = sorted[sorted.size() * 9 / 10];
+    features.push_back((p90 - p10) / 255.0);
+    features.push_back((p50 - p10) / (p90 - p10 + 1.0));
+    // Orientation of the coarse gradients (4 pixels apart): the direction of the composition's masses.
+    std::array<double, 4> coarse{};
+    for (int y = 0; y + 4 < h; y += 2)
+        for (int x = 0; x + 4 < w; x += 2) {
+            const double dx = at(x + 4, y) - at(x, y), dy = at(x, y + 4) - at(x, y);
+            coarse[std::size_t(int((std::atan2(dy, dx) + M_PI) / (M_PI / 4)) % 4)] +=
+                std::abs(dx) + std::abs(dy);
+        }
+    const double coarseTotal = coarse[0] + coarse[1] + coarse[2] + coarse[3] + 1;
+    for (double c : coarse)
+        features.push_back(c / coarseTotal);
+    return features;
 }
 
 Region largestRegion(const Pixels& image, double low, double high) {

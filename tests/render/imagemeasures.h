@@ -27,6 +27,15 @@ struct HueReport {
 };
 HueReport hueReport(const Pixels& image, float anchorHue);
 
+// Where the whole frame sits in OKLCH.
+struct ColorCast {
+    double meanLightness;                 // OKLab L, 0..1
+    double darkLightness, lightLightness; // the 5th and 95th percentiles of L
+    double meanChroma;
+    double areaNearAnchor; // share of all pixels with chroma >= 0.03 and a hue within ±30° of the anchor
+};
+ColorCast colorCast(const Pixels& image, float anchorHue);
+
 // Share of 9 x 9 windows (on a 3-pixel grid) holding exactly two luma values 1 to 3 apart: the
 // signature of an undithered gradient.
 double bandingShare(const Pixels& image);

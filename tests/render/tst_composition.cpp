@@ -1,5 +1,5 @@
 // Composition at any frame size: the focal element is measured in the rendered pixels of styles that
-// draw it plainly (Neon's bright tube on a dark ground, Minimalist's dark figure on a light one) on
+// draw it plainly (Neon's bright tube on a dark ground, Minimalist's light figure on Black) on
 // frames from 9:21 portrait to 32:9 landscape.
 #include "imagemeasures.h"
 #include "renderer.h"
@@ -13,6 +13,7 @@ namespace {
 
 struct Figure {
     const char* style;
+    const char* color;
     double low, high; // the luma band the element's pixels fall in
 };
 
@@ -28,13 +29,13 @@ std::string describe(const Region& r) {
 }
 
 TEST(Composition, TheElementStaysWholeAndSizedByTheShorterSideOnEveryFrame) {
-    const Figure figures[] = {{"Neon", 200, 255}, {"Minimalist", 0, 90}};
+    const Figure figures[] = {{"Neon", "Blue", 200, 255}, {"Minimalist", "Black", 150, 255}};
     const Frame frames[] = {{360, 840}, {360, 640}, {480, 480}, {640, 360}, {840, 360}, {1280, 360}};
     for (const Figure& figure : figures)
         for (const Frame& frame : frames)
             for (std::uint64_t seed : {1, 2, 3, 4}) {
                 const WallpaperParams params{choices::indexOf(choices::kStyles, figure.style),
-                                             choices::indexOf(choices::kColors, "Blue"),
+                                             choices::indexOf(choices::kColors, figure.color),
                                              choices::indexOf(choices::kElements, "Hearts"),
                                              seed,
                                              frame.width,

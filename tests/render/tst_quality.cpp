@@ -137,6 +137,26 @@ TEST(WallpaperQuality, HuesAgreeWithTheColor) {
     });
 }
 
+TEST(WallpaperQuality, ColorsHold) {
+    // Black reads black and White white, each with figures that still show (the spread is between the
+    // 5th and 95th percentile of lightness); Gray stays neutral; a hue covers most of the frame.
+    expectForAll({1, 2, 3}, [](const Pixels& image, std::string_view color, std::string_view) -> std::string {
+        const Kind kind = kindOf(color);
+        const ColorCast cast = colorCast(image, kind == Kind::chromatic ? anchorHue(color) : 0.f);
+        std::ostringstream problem;
+        const double spread = cast.lightLightness - cast.darkLightness;
+        if (color == "Black" && (cast.meanLightness >= 0.3 || spread < 0.15))
+            problem << "mean lightness " << cast.meanLightness << ", spread " << spread;
+        if (color == "White" && (cast.meanLightness <= 0.8 || spread < 0.08))
+            problem << "mean lightness " << cast.meanLightness << ", spread " << spread;
+        if (color == "Gray" && cast.meanChroma > 0.02)
+            problem << "mean chroma " << cast.meanChroma;
+        if (kind == Kind::chromatic && cast.areaNearAnchor < 0.5)
+            problem << "area near the hue " << cast.areaNearAnchor;
+        return problem.str();
+    });
+}
+
 TEST(WallpaperQuality, SmoothAreasDoNotBand) {
     expectForAll({1}, [](const Pixels& image, std::string_view, std::string_view) -> std::string {
         const double share = bandingShare(image);
@@ -150,13 +170,6 @@ Pixels belowTheClock(const Pixels& image) {
     Pixels out{image.width, image.height - top, {}};
     out.rgb.assign(image.rgb.begin() + std::ptrdiff_t(std::size_t(top) * image.width * 3), image.rgb.end());
     return out;
-}
-
-// Styles that set figures on a plain ground or under a fixed horizon: a new seed moves, resizes and
-// recolors the figures, which a 9 x 8 luma hash sees only in a few cells, so their floor is 7 bits.
-bool isPlainGroundStyle(std::string_view style) {
-    return style == "Minimalist" || style == "Retro" || style == "Pinstripe" || style == "Neon" ||
-           style == "Floral";
 }
 
 // Mean absolute luma step between neighbouring pixels over rows [top, bottom).
@@ -186,22 +199,21 @@ TEST(WallpaperQuality, TheClockAreaStaysCalm) {
 }
 
 TEST(WallpaperQuality, SeedsGiveDistinctCompositions) {
-    // Each pair of seeds of one style and color must differ in more than 10 of the 64 hash bits of the
-    // composition below the clock.
+    // Each pair of seeds of one style, color and element must differ in more than 10 of the 64 hash bits
+    // of the composition below the clock, in a hue, in Gray and on the Black and White grounds.
     std::ostringstream failures;
     int count = 0;
     for (int style = 0; style < kStyles; ++style)
-        for (int color : {2, 9, 13}) {
+        for (int color : {0, 1, 2, 9, 13}) {
             std::vector<std::uint64_t> hashes;
-            for (std::uint64_t seed = 1; seed <= 5; ++seed) {
+            for (std::uint64_t seed = 1; seed <= 6; ++seed) {
                 WallpaperParams params = specFor(style, color, 1);
                 params.seed = seed * 7919;
                 hashes.push_back(differenceHash(belowTheClock(render(params))));
             }
             for (std::size_t a = 0; a < hashes.size(); ++a)
                 for (std::size_t b = a + 1; b < hashes.size(); ++b)
-                    if (std::popcount(hashes[a] ^ hashes[b]) <
-                        (isPlainGroundStyle(choices::kStyles[std::size_t(style)]) ? 7 : 11)) {
+                    if (std::popcount(hashes[a] ^ hashes[b]) <= 10) {
                         failures << "  " << name(style, color) << " seeds " << a << "," << b << ": "
                                  << std::popcount(hashes[a] ^ hashes[b]) << " bits\n";
                         ++count;
@@ -211,10 +223,11 @@ TEST(WallpaperQuality, SeedsGiveDistinctCompositions) {
 }
 
 TEST(WallpaperQuality, StylesAreTellableApart) {
-    // Nearest centroid over simple features, each scaled by its spread within a style (a diagonal
-    // Mahalanobis distance): centroids from ten seeds per style, then three held-out seeds, each seed in
-    // its own color and element.
-    constexpr int kTrain = 10, kTest = 3;
+    // Nearest neighbour over simple features, each scaled by its spread within a style (a diagonal
+    // Mahalanobis distance): 32 seeds per style to learn from, then four held-out seeds, each seed in
+    // its own color and element. A neighbour rather than a centroid, as several styles come in a few
+    // distinct compositions.
+    constexpr int kTrain = 32, kTest = 4;
     std::vector<std::vector<std::vector<double>>> features(kStyles);
     for (int style = 0; style < kStyles; ++style)
         for (int i = 0; i < kTrain + kTest; ++i) {
@@ -223,37 +236,36 @@ TEST(WallpaperQuality, StylesAreTellableApart) {
                 styleFeatures(sample(style, color, std::uint64_t(100 + i))));
         }
     const std::size_t dims = features[0][0].size();
-    std::vector<std::vector<double>> centroids(kStyles, std::vector<double>(dims, 0));
-    for (int style = 0; style < kStyles; ++style)
-        for (int i = 0; i < kTrain; ++i)
-            for (std::size_t d = 0; d < dims; ++d)
-                centroids[std::size_t(style)][d] += features[std::size_t(style)][std::size_t(i)][d] / kTrain;
     std::vector<double> spread(dims, 0);
-    for (int style = 0; style < kStyles; ++style)
-        for (int i = 0; i < kTrain; ++i)
-            for (std::size_t d = 0; d < dims; ++d)
-                spread[d] += std::pow(features[std::size_t(style)][std::size_t(i)][d] -
-                                          centroids[std::size_t(style)][d],
-                                      2) /
-                             (kStyles * (kTrain - 1));
+    for (const auto& samples : features)
+        for (std::size_t d = 0; d < dims; ++d) {
+            double mean = 0;
+            for (int i = 0; i < kTrain; ++i)
+                mean += samples[std::size_t(i)][d] / kTrain;
+            for (int i = 0; i < kTrain; ++i)
+                spread[d] += std::pow(samples[std::size_t(i)][d] - mean, 2) / (kStyles * (kTrain - 1));
+        }
     for (double& s : spread)
         s = std::sqrt(s) + 1e-9;
+    auto distance = [&](const std::vector<double>& a, const std::vector<double>& b) {
+        double sum = 0;
+        for (std::size_t d = 0; d < dims; ++d)
+            sum += std::pow((a[d] - b[d]) / spread[d], 2);
+        return sum;
+    };
     int correct = 0;
     std::ostringstream confusions;
     for (int style = 0; style < kStyles; ++style)
         for (int i = kTrain; i < kTrain + kTest; ++i) {
             int best = 0;
             double bestDistance = 1e300;
-            for (int c = 0; c < kStyles; ++c) {
-                double distance = 0;
-                for (std::size_t d = 0; d < dims; ++d)
-                    distance += std::pow(
-                        (features[std::size_t(style)][std::size_t(i)][d] - centroids[std::size_t(c)][d]) /
-                            spread[d],
-                        2);
-                if (distance < bestDistance)
-                    bestDistance = distance, best = c;
-            }
+            for (int c = 0; c < kStyles; ++c)
+                for (int j = 0; j < kTrain; ++j) {
+                    const double d = distance(features[std::size_t(style)][std::size_t(i)],
+                                              features[std::size_t(c)][std::size_t(j)]);
+                    if (d < bestDistance)
+                        bestDistance = d, best = c;
+                }
             if (best == style)
                 ++correct;
             else
@@ -262,7 +274,7 @@ TEST(WallpaperQuality, StylesAreTellableApart) {
         }
     const double accuracy = double(correct) / (kStyles * kTest);
     RecordProperty("accuracy", std::to_string(accuracy));
-    EXPECT_GE(accuracy, 0.8) << confusions.str();
+    EXPECT_GT(accuracy, 0.95) << confusions.str();
 }
 
 } // namespace
