@@ -162,16 +162,4 @@ bool AppSession::screenshot(const QString& path) const {
     return window() && window()->grabWindow().save(path);
 }
 
-QObject* findByClass(QObject* root, const char* className) {
-    if (!root)
-        return nullptr;
-    for (QObject* child : root->children()) {
-        if (qstrcmp(child->metaObject()->className(), className) == 0)
-            return child;
-        if (QObject* found = findByClass(child, className))
-            return found;
-    }
-    return nullptr;
-}
-
 } // namespace orvanel::test

@@ -77,7 +77,4 @@ class AppSession {
     int framesAtLook_ = 0;
 };
 
-// The first QObject below root (QObject children, depth first) whose class is className, or null.
-QObject* findByClass(QObject* root, const char* className);
-
 } // namespace orvanel::test

@@ -2,6 +2,7 @@
 #include "appdriver.h"
 #include "backend/backend.h"
 #include "platform/preferencestore.h"
+#include "support/objectsearch.h"
 
 #include <QDir>
 #include <QDirIterator>

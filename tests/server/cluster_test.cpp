@@ -148,23 +148,26 @@ TEST_F(ClusterTest, AJobSubmittedToOneNodeIsFollowedOnAnotherToSuccess) {
 }
 
 TEST_F(ClusterTest, ABurstOfJobsIsRenderedOnMoreThanOneNode) {
-    constexpr int kJobs = 6;
+    constexpr int kJobs = 8; // as many as one client may have under way
     std::vector<std::string> jobs;
     for (int i = 0; i < kJobs; ++i)
         jobs.push_back(submit(0));
     // Positions are the same whichever node is asked: node 3's answer matches two equal answers of
-    // node 2 around it (the wait estimate is each node's own). Six jobs on three one-worker nodes keep the
-    // last ones queued for a while.
-    const auto before = status(1, jobs.back());
-    const auto other = status(2, jobs.back());
-    const auto after = status(1, jobs.back());
-    ASSERT_EQ(before["status"], "queued") << before.dump();
-    if (before == after) {
+    // node 2 around it (the wait estimate is each node's own). Eight jobs on three one-worker nodes keep
+    // the last ones queued for a while; when the queue moves between the questions, they are asked again.
+    bool compared = false;
+    for (int attempt = 0; attempt < 20 && !compared; ++attempt) {
+        const auto before = status(1, jobs.back());
+        ASSERT_EQ(before["status"], "queued") << before.dump();
+        const auto other = status(2, jobs.back());
+        const auto after = status(1, jobs.back());
+        if (before != after)
+            continue;
         EXPECT_EQ(other["status"], before["status"]);
         EXPECT_EQ(other["queuePosition"], before["queuePosition"]);
-    } else {
-        ADD_FAILURE() << "the queue moved while it was asked; " << before.dump() << " " << after.dump();
+        compared = true;
     }
+    EXPECT_TRUE(compared) << "the queue moved at every one of 20 questions";
     for (const auto& job : jobs)
         EXPECT_TRUE(test::eventually([&] { return status(1, job)["status"] == "succeeded"; })) << job;
     int total = 0, nodesThatRendered = 0;

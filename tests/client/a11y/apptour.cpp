@@ -4,6 +4,7 @@
 #include "platform/preferencestore.h"
 #include "platform/reviewprompt.h"
 #include "support/encodedimage.h"
+#include "support/objectsearch.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -43,16 +44,6 @@ QQuickItem* firstSeen(QQuickItem* root, const QString& objectName) {
     for (QQuickItem* child : root->childItems())
         if (QQuickItem* found = firstSeen(child, objectName))
             return found;
-    return nullptr;
-}
-
-QObject* firstOfClass(QObject* root, const char* className) {
-    for (QObject* child : root->children()) {
-        if (qstrcmp(child->metaObject()->className(), className) == 0)
-            return child;
-        if (QObject* found = firstOfClass(child, className))
-            return found;
-    }
     return nullptr;
 }
 
@@ -134,7 +125,7 @@ QQuickItem* AppTour::seen(const QString& objectName) const {
 }
 
 QObject* AppTour::state(const char* className) const {
-    return window() ? firstOfClass(window(), className) : nullptr;
+    return findByClass(window(), className);
 }
 
 QObject* AppTour::singleton(const char* uri, const char* typeName) const {
