@@ -26,17 +26,11 @@ FeedScreen::~FeedScreen() {
 }
 
 void FeedScreen::setShowSavedAlert(bool shown) {
-    if (shown == showSavedAlert_)
-        return;
-    showSavedAlert_ = shown;
-    emit showSavedAlertChanged();
+    assignObserved(this, showSavedAlert_, shown, &FeedScreen::showSavedAlertChanged);
 }
 
 void FeedScreen::setShowSaveFailedAlert(bool shown) {
-    if (shown == showSaveFailedAlert_)
-        return;
-    showSaveFailedAlert_ = shown;
-    emit saveFailedChanged();
+    assignObserved(this, showSaveFailedAlert_, shown, &FeedScreen::saveFailedChanged);
 }
 
 int FeedScreen::indexOfCurrentImage() const {

@@ -4,6 +4,7 @@
 #include "backend/blockingread.h"
 #include "backend/httptransfer.h"
 #include "limits/limits.h"
+#include "platform/observedfield.h"
 
 #include <QSet>
 #include <QUrlQuery>
@@ -82,17 +83,11 @@ QVariant Popular::selectedImage() const {
 }
 
 void Popular::setShowDownloadAlert(bool shown) {
-    if (shown == showDownloadAlert_)
-        return;
-    showDownloadAlert_ = shown;
-    emit showDownloadAlertChanged();
+    assignObserved(this, showDownloadAlert_, shown, &Popular::showDownloadAlertChanged);
 }
 
 void Popular::setIsLoading(bool loading) {
-    if (loading == isLoading_)
-        return;
-    isLoading_ = loading;
-    emit isLoadingChanged();
+    assignObserved(this, isLoading_, loading, &Popular::isLoadingChanged);
 }
 
 void Popular::loadPopularPage() {
@@ -176,10 +171,7 @@ void Popular::saveFailed(const QString& reason) {
 }
 
 void Popular::setShowSaveFailedAlert(bool shown) {
-    if (shown == showSaveFailedAlert_)
-        return;
-    showSaveFailedAlert_ = shown;
-    emit saveFailedChanged();
+    assignObserved(this, showSaveFailedAlert_, shown, &Popular::saveFailedChanged);
 }
 
 } // namespace orvanel
