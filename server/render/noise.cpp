@@ -11,17 +11,8 @@ using Floats = float __attribute__((vector_size(16)));
 using Ints = std::int32_t __attribute__((vector_size(16)));
 using Words = std::uint32_t __attribute__((vector_size(16)));
 
-inline Words hashLanes(Words x) {
-    x ^= x >> 16;
-    x *= 0x7feb352dU;
-    x ^= x >> 15;
-    x *= 0x846ca68bU;
-    x ^= x >> 16;
-    return x;
-}
-
 inline Floats unitLanes(Ints x, Ints y, Words seed) {
-    const Words h = hashLanes(Words(x) * 0x9E3779B1U ^ hashLanes(Words(y) + seed * 0x85EBCA77U));
+    const Words h = mixBits(Words(x) * 0x9E3779B1U ^ mixBits(Words(y) + seed * 0x85EBCA77U));
     return __builtin_convertvector(Ints(h >> 8), Floats) * (1.f / 16777216.f);
 }
 

@@ -8,13 +8,17 @@
 
 namespace orvanel::render {
 
-inline std::uint32_t hash32(std::uint32_t x) {
+// The bit mixer of every hash here; Word is one 32-bit word or a vector of them (lane by lane).
+template <typename Word> inline Word mixBits(Word x) {
     x ^= x >> 16;
     x *= 0x7feb352dU;
     x ^= x >> 15;
     x *= 0x846ca68bU;
     x ^= x >> 16;
     return x;
+}
+inline std::uint32_t hash32(std::uint32_t x) {
+    return mixBits(x);
 }
 inline std::uint32_t hash2(int x, int y, std::uint32_t seed) {
     return hash32(std::uint32_t(x) * 0x9E3779B1U ^ hash32(std::uint32_t(y) + seed * 0x85EBCA77U));
