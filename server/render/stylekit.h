@@ -60,6 +60,12 @@ inline float coverage(float d, const Canvas& canvas, float softPx = 1.f) {
     return clamp01(0.5f - d * canvas.unitPx / softPx);
 }
 
+// Light from a shape's outline: a thin hot core and a two-scale exponential halo.
+inline float glowAround(float distance, float core, float nearReach, float farReach) {
+    const float d = std::max(0.f, std::abs(distance) - core);
+    return 0.7f * std::exp(-d / nearReach) + 0.35f * std::exp(-d / farReach);
+}
+
 // Calls paint(index, sample, position, current color) -> new color for each pixel near each motif
 // (within margin layout units of its disc), in list order. Rows are split across threads.
 template <typename Paint>
