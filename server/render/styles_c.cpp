@@ -52,75 +52,128 @@ void watercolor(Scene& scene) {
     Canvas& canvas = scene.canvas;
     const Vec2 e = scene.extent();
     Rng& rng = scene.rng;
+    const std::uint32_t ns = scene.noiseSeed;
     // Black: light gouache on black paper, laid on rather than glazed.
     const bool dark = pal.isDarkGround();
-    const Rgb paper = dark                  ? pal.tone(0.02f)
+    const Rgb paper = dark                  ? pal.tone(0.03f)
                       : pal.isLightGround() ? pal.tone(0.f)
                       : pal.isNeutral()     ? pal.tone(1.f)
-                                            : mix(Rgb{0.97f, 0.96f, 0.93f}, pal.tone(0.9f), 0.4f);
-    // Far washes first, large and loose; the element last, in the strongest pigment.
+                                            : mix(Rgb{0.97f, 0.96f, 0.93f}, pal.tone(0.9f), 0.55f);
+    // Far washes first, large and loose; the element last, in the strongest pigment; then a few splashes.
     struct Wash {
         Motif shape;
         Rgb pigment;
-        float strength, looseness;
+        float strength, looseness, pooling;
     };
     std::vector<Wash> washes;
-    const int far = 2 + rng.below(3);
-    for (int i = 0; i < far; ++i)
-        washes.push_back({{7,
-                           {e.x * rng.range(-0.1f, 1.1f), e.y * rng.range(0.3f, 1.05f)},
-                           scene.shortSide() * rng.range(0.25f, 0.5f),
-                           rng.range(0, kTau)},
+    const Motif hero = scene.hero(0.34f);
+    // The far washes gather around the element rather than over it, so it keeps the strongest colour.
+    const int far = 2 + rng.below(2);
+    const float turn = rng.range(0, kTau);
+    for (int i = 0; i < far; ++i) {
+        const float size = scene.shortSide() * rng.range(0.22f, 0.4f);
+        const float angle = turn + kTau * (float(i) + rng.range(-0.2f, 0.2f)) / float(far);
+        const Vec2 at = hero.centre + Vec2{std::cos(angle), std::sin(angle)} * (hero.radius + size * rng.range(0.3f, 0.8f));
+        washes.push_back({{7, {at.x, std::max(at.y, e.y * 0.3f)}, size, rng.range(0, kTau)},
                           i == 1 && !pal.isNeutral() ? pal.accent()
-                          : dark                     ? pal.glow(rng.range(0.f, 0.4f))
-                                                     : pal.tone(rng.range(0.3f, 0.6f)),
-                          rng.range(0.4f, 0.6f),
-                          0.12f});
-    washes.push_back(
-        {scene.hero(0.34f), dark ? pal.glow(0.6f) : pal.tone(rng.range(0.75f, 0.95f)), 0.9f, 0.07f});
-    const std::uint32_t ns = scene.noiseSeed;
-    const float groundWash = dark ? 0.f : rng.range(0.45f, 0.7f);
+                          : dark                     ? pal.glow(rng.range(0.2f, 0.5f))
+                                                     : pal.tone(rng.range(0.35f, 0.6f)),
+                          dark ? rng.range(0.4f, 0.55f) : rng.range(0.3f, 0.45f),
+                          0.05f,
+                          0.2f});
+    }
+    const Rgb heroPigment = dark ? pal.glow(0.85f) : pal.tone(rng.range(0.8f, 0.95f));
+    washes.push_back({hero, heroPigment, dark ? 1.f : 0.95f, 0.02f, 0.6f});
+    const float heroIndex = float(washes.size() - 1);
+    // Splashes flicked off the brush near the element, kept whole inside the frame.
+    for (int i = 0, count = 4 + rng.below(5); i < count; ++i) {
+        const float angle = rng.range(0, kTau), reach = hero.radius * rng.range(1.15f, 1.9f);
+        Motif drop{0, hero.centre + Vec2{std::cos(angle), std::sin(angle)} * reach,
+                   scene.shortSide() * std::pow(rng.unit(), 2.f) * 0.014f + 0.003f, 0};
+        if (drop.centre.x < 0.03f || drop.centre.x > e.x - 0.03f || drop.centre.y > e.y - 0.03f ||
+            scene.calm(drop.centre) < 1.f)
+            continue;
+        washes.push_back({drop, heroPigment, 0.9f, 0.f, 0.f});
+    }
+    const float groundWash = dark ? 0.f : rng.range(0.65f, 0.9f);
     const Rgb groundPigment = pal.tone(pal.isNeutral() ? 0.4f : 0.65f);
-    constexpr int kLayers = 8;
+    const Rgb secondPigment = pal.isNeutral() || dark ? pal.tone(pal.isNeutral() ? 0.5f : 0.2f) : pal.accent();
     auto lay = [&](Rgb c, Rgb pigment, float amount) {
         if (dark)
-            return mix(c, pigment, amount * 0.8f);
+            return mix(c, pigment, clamp01(amount * 0.85f));
         // Glazing multiplies, as transparent pigment does.
         return Rgb{c.r * mixf(1.f, pigment.r, amount), c.g * mixf(1.f, pigment.g, amount),
                    c.b * mixf(1.f, pigment.b, amount)};
     };
-    const auto field = makeField<Rgb>(canvas, 3, [&](Vec2 p) {
-        const float n1 = fbm(p * 5.f, 4, ns) - 0.5f, n2 = fbm(p * 5.f + Vec2{9, 4}, 4, ns) - 0.5f;
-        const float bloom = fbm(p * 2.2f + Vec2{3, 11}, 3, ns + 3);
-        // A wet-in-wet wash over the whole sheet, darker where it pooled towards the bottom.
-        Rgb c = lay(paper, groundPigment, groundWash * (0.4f + 0.6f * bloom) * (0.6f + 0.4f * p.y / e.y));
-        for (const Wash& wash : washes) {
-            const float d = wash.shape.at(p).distance;
-            if (d > 0.15f)
-                continue;
-            float density = 0, rim = 0;
-            for (int k = 0; k < kLayers; ++k) {
-                const float a = float(k) * 2.4f + wash.strength * 7.f;
-                const float dk = d + wash.looseness * (n1 * std::cos(a) + n2 * std::sin(a));
-                const float inside = smoothstep(0.005f, -0.005f, dk);
-                density += inside;
-                // Pigment drifts to the drying edge and dries there darker.
-                rim += inside * std::exp(std::min(0.f, dk) / 0.01f);
-            }
-            const float amount = (density * (0.55f + 0.45f * bloom) + 1.2f * rim) / float(kLayers);
-            c = lay(c, wash.pigment, clamp01(amount * wash.strength) * (0.35f + 0.65f * scene.calm(p)));
-        }
-        return c;
+    struct Paint {
+        Rgb color;
+        float pigment; // how much paint lies here, for granulation
+    };
+    const Vec2 bloomAt{rng.range(0, 40), rng.range(0, 40)};
+    struct Slow {
+        float n1, n2, bloom, bleed;
+    };
+    // The slow unevenness of the washes, cheap on a coarse grid.
+    const auto slow = makeField<Slow>(canvas, 8, [&](Vec2 p) {
+        return Slow{fbm(p * 4.f, 3, ns) - 0.5f, fbm(p * 4.f + Vec2{9, 4}, 3, ns) - 0.5f,
+                    fbm(p * 2.2f + Vec2{3, 11}, 3, ns + 3), smoothstep(0.35f, 0.65f, fbm(p * 1.3f + bloomAt, 3, ns + 8))};
     });
+    const auto field = makeField<Paint>(canvas, 3, [&](Vec2 p) {
+        const float calm = scene.calm(p);
+        const Slow s = slow.sample(p);
+        const float n1 = s.n1, n2 = s.n2, bloom = s.bloom, bleed = s.bleed;
+        const float fine = valueNoise(p * 22.f, ns + 5) - 0.5f;
+        // A wet-in-wet wash over the whole sheet, two pigments bleeding into each other, heavier low down.
+        const float groundAmount = groundWash * (0.35f + 0.65f * bloom) * (0.55f + 0.45f * p.y / e.y) *
+                                   (0.5f + 0.5f * calm);
+        Rgb c = lay(paper, mix(groundPigment, secondPigment, bleed * 0.5f * calm), groundAmount);
+        float pigment = groundAmount * 0.5f;
+        for (std::size_t i = 0; i < washes.size(); ++i) {
+            const Wash& wash = washes[i];
+            const float d = wash.shape.at(p).distance;
+            const float reach = wash.looseness * 0.6f + 0.02f;
+            if (d > reach)
+                continue;
+            const float dk = d + wash.looseness * (n1 + 0.6f * n2) + 0.006f * fine;
+            const float inside = smoothstep(0.0025f, -0.0025f, dk);
+            if (inside <= 0)
+                continue;
+            // Pigment drifts to the drying edge and dries there in a darker line.
+            const float rim = std::exp(std::min(0.f, dk) / 0.0045f);
+            // It pools low in the shape, where the wash stood longest, and a backrun pushed some aside.
+            const float low = wash.shape.radius > 0 ? clamp01((p.y - wash.shape.centre.y) / wash.shape.radius) : 0.f;
+            const float back = float(i) == heroIndex ? fbm(p * 3.5f, 3, ns + 13) : 0.f;
+            const float backrun = float(i) == heroIndex ? smoothstep(0.6f, 0.615f, back) * (dark ? 0.5f : 1.f) : 0.f;
+            const float backEdge = float(i) == heroIndex ? std::exp(-std::abs(back - 0.607f) / 0.01f) : 0.f;
+            const float amount = inside * ((0.5f + 0.4f * bloom + wash.pooling * 0.5f * low) * (1.f - 0.45f * backrun) +
+                                           0.55f * rim + 0.35f * backEdge);
+            const float laid = clamp01(amount * wash.strength) * (0.35f + 0.65f * calm);
+            c = lay(c, wash.pigment, laid);
+            pigment = std::max(pigment, laid);
+        }
+        return Paint{c, pigment};
+    });
+    // Cold-pressed paper: a tooth of irregular bumps, lit from the upper left; pigment settles in its hollows.
     const std::uint32_t paperSeed = ns + 21;
+    const auto tooth = makeField<float>(canvas, 2, [&](Vec2 p) {
+        const Vec2 r = rotate(p, 0.6f);
+        return 0.7f * fbm(r * 75.f, 2, paperSeed) + 0.3f * valueNoise(p * 18.f, paperSeed + 1);
+    });
+    const float toothStep = 0.0015f;
     const float paperLuma = luma(paper);
     canvas.fill([&](Vec2 p) {
-        const Rgb c = field.sample(p);
-        // Pigment settles into the paper's tooth: grain shows where there is paint.
-        const float tooth = valueNoise(p * 140.f, paperSeed) - 0.5f;
-        const float fibre = valueNoise(p * 420.f, paperSeed + 1) - 0.5f;
-        const float paint = clamp01(std::abs(paperLuma - luma(c)) * 3.f);
-        return c * (1.f + 0.04f * fibre + tooth * (0.03f + (dark ? 0.2f : -0.25f) * paint));
+        const Paint paint = field.sample(p);
+        const float h = tooth.sample(p);
+        const Vec2 t{h, (tooth.sample(p - Vec2{toothStep, toothStep}) - h) / toothStep};
+        const float hollow = clamp01((0.5f - t.x) * 3.f + 0.5f);
+        // Granulation: pigment grains clump in the hollows into a fine speckle.
+        const float grains = valueNoise(rotate(p, 0.3f) * 380.f, paperSeed + 2);
+        const float granulate = paint.pigment * (0.6f * (hollow - 0.5f) + 0.45f * (grains - 0.5f));
+        Rgb c = dark ? paint.color * (1.f + 0.5f * granulate) : lay(paint.color, paint.color, 0.35f * granulate);
+        // The paper's relief shows most where it is bare.
+        const float bare = 1.f - clamp01(std::abs(paperLuma - luma(paint.color)) * 2.f);
+        const float relief = std::clamp(t.y * 0.004f, -1.f, 1.f) * (dark ? 0.04f : 0.05f + 0.03f * bare);
+        return c * (1.f + relief);
     });
 }
 
@@ -275,95 +328,200 @@ void metallic(Scene& scene) {
 void grunge(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
+    Rng& rng = scene.rng;
     const std::uint32_t ns = scene.noiseSeed;
+    const Vec2 e = scene.extent();
     const Motif stencil = scene.hero(0.36f);
-    const float tilt = scene.rng.range(-0.15f, 0.15f);
+    const bool dark = pal.isDarkGround(), lightGround = pal.isLightGround();
+    // A screen-printed poster, worn: paper, a ground ink that fades out in a halftone, the element in a
+    // second ink printed a little out of register over a third, then scuffs, scratches and a fold.
+    const Rgb paper = dark ? pal.tone(0.32f) : lightGround ? pal.tone(0.f) : pal.tone(rng.range(0.86f, 0.94f));
+    const Rgb groundInk = dark ? pal.tone(0.f) : lightGround ? pal.tone(0.3f) : pal.tone(rng.range(0.12f, 0.25f));
+    const Rgb figureInk = dark ? pal.glow(0.9f) : lightGround ? pal.tone(1.f) * 0.55f : pal.tone(0.97f);
+    const Rgb offsetInk = pal.isNeutral() ? (dark ? pal.glow(0.35f) : lightGround ? pal.tone(0.6f) : pal.tone(0.55f))
+                                          : pal.accent();
+    const Vec2 registration = Vec2{rng.range(-1.f, 1.f), rng.range(0.4f, 1.f)} * (0.011f * scene.shortSide());
+    // The halftone fades the ground ink out towards one side; the clock's corner stays solid.
+    const float fadeAngle = rng.range(0, kTau);
+    const Vec2 fadeDir{std::cos(fadeAngle), std::sin(fadeAngle)};
+    const float fadeAt = rng.range(0.1f, 0.35f) * scene.shortSide();
+    const float cell = rng.range(0.009f, 0.014f);
+    const float screenAngle = 0.785f + rng.range(-0.1f, 0.1f);
     struct Wear {
-        float stain, blotch, scratchable;
+        float level, scuff, figureScuff, mottle;
     };
-    const auto wear = makeField<Wear>(canvas, 4, [&](Vec2 p) {
-        return Wear{fbm(p * 3.f, 5, ns), fbm(p * 9.f, 4, ns + 1),
-                    smoothstep(0.5f, 0.7f, valueNoise(rotate(p, tilt) * 6.f, ns + 3))};
+    const auto wear = makeField<Wear>(canvas, 2, [&](Vec2 p) {
+        const float calm = scene.calm(p);
+        const float along = dot(p - e * 0.5f, fadeDir);
+        const float level = mixf(1.f, smoothstep(fadeAt + 0.35f, fadeAt - 0.25f, along + 0.15f * (fbm(p * 2.f, 2, ns + 7) - 0.5f)), calm);
+        // Scuffs gather towards the edges of the sheet, where posters wear first.
+        const Vec2 c = (p - e * 0.5f);
+        const float edge = clamp01(std::max(std::abs(c.x) / (0.5f * e.x), std::abs(c.y) / (0.5f * e.y)));
+        const float scuff = fbm(p * 8.f, 4, ns) + 0.2f * std::pow(edge, 4.f) - 0.1f * (1.f - calm);
+        return Wear{level, scuff, fbm(p * 10.f + Vec2{7, 3}, 4, ns + 1), fbm(p * 3.f, 3, ns + 2)};
     });
-    const Rgb paint = pal.isDarkGround() ? pal.glow(0.3f)
-                      : pal.isNeutral()  ? pal.tone(pal.isLightGround() ? 1.f : 0.9f)
-                                         : pal.tone(0.85f);
+    // Scratches: long thin strokes, nearly parallel, as from a blade dragged over the wall.
+    struct Scratch {
+        Vec2 a, dir;
+        float length, width;
+    };
+    std::vector<Scratch> scratches;
+    const float scratchAngle = rng.range(-0.5f, 0.5f) + (rng.unit() < 0.5f ? 1.5708f : 0.f);
+    for (int i = 0, count = 5 + rng.below(7); i < count; ++i) {
+        const float a = scratchAngle + rng.range(-0.12f, 0.12f);
+        scratches.push_back({{rng.range(0.f, e.x), rng.range(0.25f, 1.f) * e.y},
+                             {std::cos(a), std::sin(a)},
+                             rng.range(0.1f, 0.45f),
+                             rng.range(0.0006f, 0.0014f)});
+    }
+    // A fold across the sheet: a pale crease with a shadow on one side.
+    const float foldY = rng.range(0.45f, 0.85f) * e.y, foldTilt = rng.range(-0.04f, 0.04f);
+    const std::uint32_t fineSeed = ns + 9;
+    const float fineScale = 0.9f * canvas.detailUnitPx() / 6.f;
     canvas.fill([&](Vec2 p) {
         const Wear w = wear.sample(p);
-        const Vec2 st{w.stain, w.blotch};
-        float t = 0.42f + 0.25f * st.x + 0.25f * smoothstep(0.55f, 0.75f, st.y) -
-                  0.15f * smoothstep(0.6f, 0.3f, st.y);
-        // Black's wall stays in the dark end of its ramp.
-        Rgb c = pal.tone(pal.isDarkGround() ? t * 0.7f : t);
-        const Vec2 r = rotate(p, tilt);
-        const float scratch =
-            w.scratchable > 0
-                ? smoothstep(0.93f, 0.99f, valueNoise({r.x * 2.f, r.y * 260.f}, ns + 2)) * w.scratchable
-                : 0.f;
-        c = mix(c, pal.tone(0.95f), scratch * 0.6f);
-        const int px = int(p.x * canvas.detailUnitPx() / 3.f), py = int(p.y * canvas.detailUnitPx() / 3.f);
-        const float speck = hashUnit(px, py, ns + 4);
-        if (speck > 0.996f)
-            c = c * 0.35f;
-        // Sprayed through a stencil: a hard core with an overspray of droplets.
-        const float d = stencil.at(p).distance;
-        const float droplets =
-            hashUnit(int(p.x * canvas.detailUnitPx()), int(p.y * canvas.detailUnitPx()), ns + 5);
-        const float overspray = smoothstep(0.03f, 0.f, d) * (droplets > 0.8f ? 1.f : 0.f) * 0.8f;
-        const float sprayed =
-            std::max(coverage(d + 0.002f * (st.y - 0.5f), canvas) * (0.75f + 0.25f * st.x), overspray);
-        // Paint ran down from the stencil's lower edges in a few thin drips.
-        const int column = int(floorOf(p.x / 0.006f));
-        const float dripLength =
-            hashUnit(column, 7, ns + 6) < 0.3f ? 0.03f + 0.12f * hashUnit(column, 9, ns + 6) : 0.f;
-        float drip = 0;
-        if (dripLength > 0 && d > 0 && d < dripLength) {
-            const float x = (float(column) + 0.5f) * 0.006f;
-            const float width = 0.0014f * (1.f - d / dripLength);
-            const bool under = stencil.at({x, p.y - d}).distance < 0;
-            drip = under ? coverage(std::abs(p.x - x) - width, canvas) : 0.f;
+        const float calm = scene.calm(p);
+        // Torn, ragged edges: fine noise on the scuff outlines.
+        const float rough = valueNoise(p * fineScale, fineSeed) - 0.5f;
+        const float foldD = p.y - foldY - foldTilt * (p.x - 0.5f * e.x);
+        const float foldWear = std::exp(-std::abs(foldD) / 0.012f) * 0.12f * calm;
+        const float roughEdge = 0.0012f * rough;
+        const float dOff = stencil.at(p - registration).distance + roughEdge;
+        const float d = stencil.at(p).distance + roughEdge;
+        // The figure's inks held the ground ink under them to the paper.
+        const float held = coverage(std::min(d, dOff) - 0.004f, canvas);
+        const float gone = smoothstep(0.765f, 0.78f, w.scuff + 0.08f * rough + foldWear) * (1.f - held);
+        // Halftone dots of the ground ink, as big as the level asks.
+        const Vec2 s = rotate(p, screenAngle) * (1.f / cell);
+        const Vec2 f{fract(s.x) - 0.5f, fract(s.y) - 0.5f};
+        const float radius = std::sqrt(clamp01(w.level)) * 0.75f;
+        const float dot_ = w.level > 0.97f ? 1.f : coverage((length(f) - radius) * cell, canvas);
+        const float ink = dot_ * (1.f - gone);
+        Rgb c = mix(paper, groundInk * (0.9f + 0.2f * w.mottle), ink);
+        // The figure: a third ink laid first, the figure's ink over it out of register, each worn on its own.
+        const float figureGone = smoothstep(0.72f, 0.735f, w.figureScuff + 0.06f * rough);
+        if (dOff < 0.01f)
+            c = mix(c, offsetInk, coverage(dOff, canvas) * (1.f - figureGone) * 0.9f);
+        if (d < 0.01f)
+            c = mix(c, figureInk * (0.94f + 0.1f * w.mottle), coverage(d, canvas) * (1.f - figureGone));
+        // Scratches cut through every ink to the paper.
+        for (const Scratch& sc : scratches) {
+            const Vec2 q = p - sc.a;
+            const float t = dot(q, sc.dir);
+            if (t < 0 || t > sc.length)
+                continue;
+            const float across = std::abs(q.x * sc.dir.y - q.y * sc.dir.x);
+            const float taper = std::sin(kPi * t / sc.length);
+            const float cut = coverage(across - sc.width * taper, canvas) * smoothstep(0.35f, 0.55f, valueNoise({t * 60.f, 0.f}, ns + 11));
+            c = mix(c, paper, cut * 0.85f * calm);
         }
-        c = mix(c, paint, std::max(sprayed, drip) * (1.f - 0.4f * smoothstep(0.6f, 0.8f, st.y)));
-        const float grey = luma(c);
-        return mix(Rgb{grey, grey, grey}, c, 0.85f);
+        // The crease catches light on one side and shades the other.
+        const float crease = foldD * canvas.unitPx;
+        c = c * (1.f + calm * (0.12f * std::exp(-crease * crease / 6.f) - 0.1f * std::exp(-(crease - 4.f) * (crease - 4.f) / 40.f)));
+        return c;
     });
 }
 
 void woven(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
-    const float pitch = scene.rng.range(0.028f, 0.04f);
-    const Motif hero = scene.hero(0.37f);
-    const bool twill = scene.rng.unit() < 0.5f;
+    Rng& rng = scene.rng;
     const std::uint32_t ns = scene.noiseSeed;
-    // White cloth keeps to the light end of its ramp.
-    const float lift = pal.isLightGround() ? 0.2f : 0.f;
-    const float warpTone = scene.rng.range(0.2f, 0.4f) - lift, weftTone = scene.rng.range(0.5f, 0.7f) - lift;
+    const float pitch = rng.range(0.013f, 0.019f);
+    const Motif hero = scene.hero(0.36f);
+    const int weave = rng.below(3); // plain, 2/2 twill, 3/1 twill
+    const bool dark = pal.isDarkGround(), lightGround = pal.isLightGround();
+    // Thread colours: the warp a deep tone, the weft lighter in a few seeded bands, the figure's weft in
+    // the strongest colour the palette has (on Black it glows).
+    const float warpT = lightGround ? rng.range(0.08f, 0.18f) : dark ? rng.range(0.35f, 0.5f) : rng.range(0.3f, 0.45f);
+    const float weftT = lightGround ? rng.range(0.f, 0.08f) : rng.range(0.55f, 0.7f);
+    const Rgb figureWeft = dark ? pal.glow(0.85f)
+                           : lightGround ? pal.tone(1.f) * 0.82f
+                           : pal.isNeutral() ? pal.tone(0.97f)
+                                             : mix(pal.tone(0.95f), pal.accent(), rng.range(0.f, 0.6f));
+    const float bandWidth = rng.range(4.f, 12.f); // in threads
+    const int bandSeed = int(rng.below(1000));
+    const int columns = int(std::ceil(canvas.extent.x / pitch)) + 2, rows = int(std::ceil(canvas.extent.y / pitch)) + 2;
+    // Which cells lie in the figure, worked out once per crossing.
+    std::vector<std::uint8_t> figure(std::size_t(columns) * std::size_t(rows));
+    parallelRows(canvas.threads, rows, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < columns; ++x)
+                figure[std::size_t(y) * columns + x] =
+                    hero.at({(float(x) + 0.5f) * pitch, (float(y) + 0.5f) * pitch}).distance < 0;
+    });
+    auto inFigure = [&](int x, int y) {
+        return figure[std::size_t(std::clamp(y, 0, rows - 1)) * columns + std::clamp(x, 0, columns - 1)] != 0;
+    };
+    // Warp up at a crossing: the ground's own weave, and in the figure a weft-faced satin so its colour floats.
+    auto warpUp = [&](int x, int y) {
+        if (inFigure(x, y))
+            return ((x * 2 + y) % 5 + 5) % 5 == 0;
+        switch (weave) {
+        case 0: return ((x + y) & 1) == 0;
+        case 1: return ((x + y) & 3) < 2;
+        default: return ((x - y) & 3) != 0;
+        }
+    };
+    auto weftColor = [&](int y) {
+        const float band = std::floor(float(y) / bandWidth);
+        const float h = hashUnit(int(band), bandSeed, ns + 7);
+        const float t = weftT + (h < 0.3f ? -0.18f : h > 0.8f ? 0.12f : 0.f) + 0.05f * hashUnit(y, 3, ns + 2);
+        return pal.tone(lightGround ? std::max(0.f, t) : t);
+    };
+    // Soft folds in the cloth and the room's light on them, smooth enough for a coarse grid.
+    const Scene::Light light = scene.light();
+    const float foldAngle = rng.range(-0.6f, 0.6f), foldScale = rng.range(2.f, 3.5f);
+    const auto folds = makeField<float>(canvas, 8, [&](Vec2 p) {
+        const Vec2 r = rotate(p, foldAngle);
+        const float f = std::sin(r.x * foldScale * kTau * 0.5f + 3.f * fbm(p * 1.2f, 3, ns + 5));
+        const float lit = lightGround ? 0.93f + 0.07f * light.at(p) : 0.7f + 0.45f * light.at(p);
+        return lit * (1.f + (lightGround ? 0.03f : 0.1f) * f);
+    });
+    const float half = 0.42f; // half a thread's width, in cells
+    // Each thread's colour, worked out once per warp end and weft pick.
+    std::vector<Rgb> warpColors(std::size_t{std::size_t(columns)}), weftColors(std::size_t{std::size_t(rows)});
+    for (int x = 0; x < columns; ++x)
+        warpColors[std::size_t(x)] = pal.tone(warpT + 0.06f * (hashUnit(x, 1, ns + 1) - 0.5f));
+    for (int y = 0; y < rows; ++y)
+        weftColors[std::size_t(y)] = weftColor(y);
+    const Rgb between = pal.tone(mixf(warpT, weftT, 0.5f));
     canvas.fill([&](Vec2 p) {
-        const int cx = int(floorOf(p.x / pitch)), cy = int(floorOf(p.y / pitch));
-        const float u = p.x / pitch - float(cx), v = p.y / pitch - float(cy);
-        const bool warpOnTop = twill ? ((cx + cy) & 3) < 2 : ((cx + cy) & 1) == 0;
-        const Vec2 centre{(float(cx) + 0.5f) * pitch, (float(cy) + 0.5f) * pitch};
-        const bool inFigure = hero.at(centre).distance < 0;
-        const float calm = scene.calm(centre);
-        // Threads are cylinders: brightest along their middle, dark in the gaps.
-        const float across = warpOnTop ? u : v, along = warpOnTop ? v : u;
-        const float round = std::sin(kPi * clamp01((across - 0.08f) / 0.84f));
-        const float tuck = 0.75f + 0.25f * std::sin(kPi * along);
-        const float fibre =
-            0.06f *
-            (hashUnit(warpOnTop ? cx : cy, int((warpOnTop ? p.y : p.x) * canvas.detailUnitPx() / 2.f), ns) -
-             0.5f);
-        float t = warpOnTop ? warpTone + 0.08f * hashUnit(cx, 0, ns + 1)
-                            : weftTone + 0.08f * hashUnit(cy, 0, ns + 2);
-        Rgb c = pal.tone(mixf(0.4f, t, 0.4f + 0.6f * calm));
-        if (inFigure && !warpOnTop)
-            c = pal.isNeutral() ? pal.tone(0.95f) : pal.accent();
-        if (inFigure && warpOnTop)
-            c = pal.tone(0.9f);
-        // On White the gaps stay light: deep shading would turn the cloth grey.
-        const float relief = pal.isLightGround() ? 0.18f : 0.65f;
-        return c * (1.f - relief + relief * round * tuck + fibre);
+        const float fx = p.x / pitch, fy = p.y / pitch;
+        const int cx = std::clamp(int(floorOf(fx)), 0, columns - 1), cy = std::clamp(int(floorOf(fy)), 0, rows - 1);
+        const float u = fx - float(cx), v = fy - float(cy);
+        const bool warp = warpUp(cx, cy);
+        const bool fig = inFigure(cx, cy);
+        const Rgb warpColor = warpColors[std::size_t(cx)];
+        const Rgb weftC = fig ? figureWeft : mix(between, weftColors[std::size_t(cy)], 0.55f + 0.45f * scene.calm(p));
+        // The thread on top covers its band; beside it the crossing thread shows, sunk in shadow, and at the
+        // corners a gap.
+        const float across = warp ? u : v, along = warp ? v : u;
+        const float topCover = coverage((std::abs(across - 0.5f) - half) * pitch, canvas);
+        const float underCover = coverage((std::abs(along - 0.5f) - half) * pitch, canvas);
+        const Rgb top = warp ? warpColor : weftC, under = warp ? weftC : warpColor;
+        // A thread is a twisted cylinder: lit along its crown, shaded to its sides, its plies catching the
+        // light in diagonal ridges; where it dives under a neighbour it falls into shadow.
+        const float xu = (along - 0.5f) / half;
+        Rgb c = mix(top * 0.12f, under * (0.4f * (0.45f + 0.55f * std::sqrt(std::max(0.f, 1.f - xu * xu)))),
+                    underCover);
+        if (topCover > 0) {
+            const bool lowDive = warp ? !warpUp(cx, cy - 1) : warpUp(cx - 1, cy);
+            const bool highDive = warp ? !warpUp(cx, cy + 1) : warpUp(cx + 1, cy);
+            const float x = (across - 0.5f) / half;
+            const float crown = std::sqrt(std::max(0.f, 1.f - x * x)), crown2 = crown * crown;
+            const float ply = 0.5f + 0.5f * std::sin(kTau * (along * 2.5f + across * 1.3f) + float(warp ? cx : cy));
+            const float dip = std::min(lowDive ? smoothstep(0.f, 0.45f, along) : 1.f,
+                                       highDive ? smoothstep(1.f, 0.55f, along) : 1.f);
+            const float slub = valueNoise({float(warp ? cx : cy) * 7.3f, (warp ? p.y : p.x) * 40.f}, ns + 9);
+            const float shade = (0.45f + 0.55f * crown) * (0.55f + 0.45f * dip) * (0.9f + 0.1f * ply) *
+                                    (0.93f + 0.14f * slub) +
+                                0.22f * crown2 * crown2 * crown2 * dip * (0.6f + 0.4f * ply);
+            c = mix(c, top * shade, topCover);
+        }
+        // White cloth keeps its shadows shallow, or it turns grey; the clock's corner is woven flatter.
+        c = mix(top * (lightGround ? 1.f : 0.6f), c, (lightGround ? 0.22f : 1.f) * (0.75f + 0.25f * scene.calm(p)));
+        return c * folds.sample(p);
     });
 }
 
