@@ -347,10 +347,11 @@ void grunge(Scene& scene) {
     const float fadeAt = rng.range(0.1f, 0.35f) * scene.shortSide();
     const float cell = rng.range(0.009f, 0.014f);
     const float screenAngle = 0.785f + rng.range(-0.1f, 0.1f);
+    const float screenCos = std::cos(screenAngle), screenSin = std::sin(screenAngle);
     struct Wear {
         float level, scuff, figureScuff, mottle;
     };
-    const auto wear = makeField<Wear>(canvas, 2, [&](Vec2 p) {
+    const auto wear = makeField<Wear>(canvas, 3, [&](Vec2 p) {
         const float calm = scene.calm(p);
         const float along = dot(p - e * 0.5f, fadeDir);
         const float level = mixf(1.f, smoothstep(fadeAt + 0.35f, fadeAt - 0.25f, along + 0.15f * (fbm(p * 2.f, 2, ns + 7) - 0.5f)), calm);
@@ -376,23 +377,29 @@ void grunge(Scene& scene) {
     }
     // A fold across the sheet: a pale crease with a shadow on one side.
     const float foldY = rng.range(0.45f, 0.85f) * e.y, foldTilt = rng.range(-0.04f, 0.04f);
+    // The figure's distance is smooth, so a grid of it serves both of its inks.
+    const auto shape = makeField<float>(canvas, 2, [&](Vec2 p) { return stencil.at(p).distance; });
     const std::uint32_t fineSeed = ns + 9;
     const float fineScale = 0.9f * canvas.detailUnitPx() / 6.f;
     canvas.fill([&](Vec2 p) {
         const Wear w = wear.sample(p);
         const float calm = scene.calm(p);
         // Torn, ragged edges: fine noise on the scuff outlines.
-        const float rough = valueNoise(p * fineScale, fineSeed) - 0.5f;
         const float foldD = p.y - foldY - foldTilt * (p.x - 0.5f * e.x);
-        const float foldWear = std::exp(-std::abs(foldD) / 0.012f) * 0.12f * calm;
+        const float foldWear = std::abs(foldD) < 0.08f ? std::exp(-std::abs(foldD) / 0.012f) * 0.12f * calm : 0.f;
+        const float dNear = shape.sample(p);
+        // Only edges need the fine noise: of the chips and of the figure.
+        const bool edgy = std::abs(w.scuff + foldWear - 0.772f) < 0.05f || std::abs(w.figureScuff - 0.727f) < 0.04f ||
+                          std::abs(dNear) < 0.02f;
+        const float rough = edgy ? valueNoise(p * fineScale, fineSeed) - 0.5f : 0.f;
         const float roughEdge = 0.0012f * rough;
-        const float dOff = stencil.at(p - registration).distance + roughEdge;
-        const float d = stencil.at(p).distance + roughEdge;
+        const float dOff = shape.sample(p - registration) + roughEdge;
+        const float d = dNear + roughEdge;
         // The figure's inks held the ground ink under them to the paper.
         const float held = coverage(std::min(d, dOff) - 0.004f, canvas);
         const float gone = smoothstep(0.765f, 0.78f, w.scuff + 0.08f * rough + foldWear) * (1.f - held);
         // Halftone dots of the ground ink, as big as the level asks.
-        const Vec2 s = rotate(p, screenAngle) * (1.f / cell);
+        const Vec2 s = Vec2{screenCos * p.x - screenSin * p.y, screenSin * p.x + screenCos * p.y} * (1.f / cell);
         const Vec2 f{fract(s.x) - 0.5f, fract(s.y) - 0.5f};
         const float radius = std::sqrt(clamp01(w.level)) * 0.75f;
         const float dot_ = w.level > 0.97f ? 1.f : coverage((length(f) - radius) * cell, canvas);
@@ -407,17 +414,18 @@ void grunge(Scene& scene) {
         // Scratches cut through every ink to the paper.
         for (const Scratch& sc : scratches) {
             const Vec2 q = p - sc.a;
-            const float t = dot(q, sc.dir);
-            if (t < 0 || t > sc.length)
-                continue;
             const float across = std::abs(q.x * sc.dir.y - q.y * sc.dir.x);
+            const float t = dot(q, sc.dir);
+            if (across > sc.width + 2.f / canvas.unitPx || t < 0 || t > sc.length)
+                continue;
             const float taper = std::sin(kPi * t / sc.length);
             const float cut = coverage(across - sc.width * taper, canvas) * smoothstep(0.35f, 0.55f, valueNoise({t * 60.f, 0.f}, ns + 11));
             c = mix(c, paper, cut * 0.85f * calm);
         }
         // The crease catches light on one side and shades the other.
         const float crease = foldD * canvas.unitPx;
-        c = c * (1.f + calm * (0.12f * std::exp(-crease * crease / 6.f) - 0.1f * std::exp(-(crease - 4.f) * (crease - 4.f) / 40.f)));
+        if (std::abs(crease) < 30.f)
+            c = c * (1.f + calm * (0.12f * std::exp(-crease * crease / 6.f) - 0.1f * std::exp(-(crease - 4.f) * (crease - 4.f) / 40.f)));
         return c;
     });
 }
