@@ -6,44 +6,82 @@ namespace orvanel::render::styles {
 void cosmic(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
+    Rng& rng = scene.rng;
     const std::uint32_t ns = scene.noiseSeed;
     const Motif constellation = scene.hero(0.3f);
-    const float scale = scene.rng.range(1.5f, 2.4f);
+    const float scale = rng.range(1.5f, 2.4f);
     const Rgb night = pal.night();
+    // The nebula is brightest about the constellation, so the eye finds it; dust lanes cut across the glow.
+    const float coreReach = constellation.radius * rng.range(1.2f, 1.8f);
+    const Rgb dustTint = pal.isNeutral() ? pal.glow(0.5f) : pal.accent();
     const auto nebula = makeField<Rgb>(canvas, 4, [&](Vec2 p) {
         const Vec2 s = p * scale;
         const Vec2 q{fbm(s, 4, ns), fbm(s + Vec2{5.2f, 1.3f}, 4, ns)};
         const float f = fbm(s + q * 3.5f, 5, ns + 3);
-        const float density = std::pow(smoothstep(0.35f, 0.85f, f), 1.6f) * (0.35f + 0.65f * scene.calm(p));
-        return pal.shine(night, mix(pal.tone(0.35f), pal.glow(q.x), q.y), density * 0.95f);
+        const Vec2 toCore = p - constellation.centre;
+        const float core = std::exp(-dot(toCore, toCore) / (coreReach * coreReach));
+        const float ridge = 1.f - std::abs(2.f * fbm(s * 1.7f + q * 2.f + Vec2{3, 8}, 4, ns + 5) - 1.f);
+        const float dust = smoothstep(0.55f, 1.f, ridge);
+        float density = std::pow(smoothstep(0.38f, 0.88f, f + 0.12f * core), 1.7f) * (1.f - 0.55f * dust);
+        density = (density * 0.95f + 0.18f * core * (1.f - 0.5f * dust)) * (0.35f + 0.65f * scene.calm(p));
+        // A second gas glows in the accent where the nebula is thin, for depth.
+        const Rgb gas = mix(mix(pal.tone(0.35f), pal.glow(q.x), q.y), dustTint, 0.3f * smoothstep(0.55f, 0.8f, q.x));
+        return pal.shine(night, gas, std::min(1.f, density));
     });
     const std::uint32_t starSeed = ns + 11;
     const float starCell = 6.f / canvas.detailUnitPx();
+    const Rgb warm = pal.isNeutral() ? pal.glow(0.9f) : mix(pal.glow(0.9f), Rgb{1.f, 0.9f, 0.8f}, 0.5f);
+    const Rgb cool = pal.isNeutral() ? pal.glow(0.9f) : mix(pal.glow(0.9f), Rgb{0.8f, 0.88f, 1.f}, 0.5f);
     canvas.fill([&](Vec2 p) {
         Rgb c = nebula.sample(p);
         const int sx = int(floorOf(p.x / starCell)), sy = int(floorOf(p.y / starCell));
         const float chance = hashUnit(sx, sy, starSeed);
-        if (chance > 0.93f) {
+        if (chance > 0.92f) {
             const Vec2 at{(float(sx) + 0.3f + 0.4f * hashUnit(sx, sy, starSeed + 1)) * starCell,
                           (float(sy) + 0.3f + 0.4f * hashUnit(sx, sy, starSeed + 2)) * starCell};
-            const float brightness = std::pow((chance - 0.93f) / 0.07f, 3.f);
+            const float brightness = std::pow((chance - 0.92f) / 0.08f, 2.5f);
             const float d = length(p - at) * canvas.detailUnitPx();
-            c = pal.shine(c, pal.glow(0.9f), brightness * std::exp(-d * d * 0.8f));
+            c = pal.shine(c, mix(warm, cool, hashUnit(sx, sy, starSeed + 3)), brightness * std::exp(-d * d * 0.8f));
         }
         const float d = constellation.at(p).distance;
         if (std::abs(d) > 0.2f)
             return c; // the halo has faded below one 8-bit step
         return pal.shine(c, pal.glow(0.8f), glowAround(d, 0.0008f, 0.004f, 0.04f) * 0.6f);
     });
-    // A few bright stars with diffraction spikes.
-    std::vector<Motif> bright = scene.scatter(12, 0.02f, 0.05f);
-    drawMotifs(canvas, bright, 0.f, [&](int i, ShapeSample, Vec2 p, Rgb under) {
-        const Motif& m = bright[std::size_t(i)];
+    // The constellation's stars: points found on the outline, spaced apart, each a bright star.
+    std::vector<Motif> stars;
+    const int tries = 64;
+    const float e = 0.5f / canvas.unitPx, spacing = constellation.radius * 0.32f;
+    const float turn = rng.range(0, kTau);
+    for (int k = 0; k < tries && stars.size() < 14; ++k) {
+        const float a = turn + kTau * float((k * 37) % tries) / float(tries);
+        Vec2 p = constellation.centre + Vec2{std::cos(a), std::sin(a)} * (constellation.radius * rng.range(0.3f, 1.f));
+        for (int step = 0; step < 8; ++step) {
+            const float d = constellation.at(p).distance;
+            const Vec2 g{constellation.at(p + Vec2{e, 0}).distance - d, constellation.at(p + Vec2{0, e}).distance - d};
+            const float norm = std::max(1e-9f, length(g));
+            p = p - g * (d / norm);
+        }
+        if (std::abs(constellation.at(p).distance) > 0.002f)
+            continue;
+        bool close = false;
+        for (const Motif& s : stars)
+            close = close || length(s.centre - p) < spacing;
+        if (!close)
+            stars.push_back({0, p, scene.shortSide() * rng.range(0.025f, 0.05f), 0});
+    }
+    // And a few bright stars about the sky.
+    for (const Motif& m : scene.scatter(10, 0.02f, 0.05f))
+        stars.push_back(m);
+    const Rgb starLight = pal.glow(0.95f);
+    drawMotifs(canvas, stars, 0.f, [&](int i, ShapeSample, Vec2 p, Rgb under) {
+        const Motif& m = stars[std::size_t(i)];
         const Vec2 d = (p - m.centre) * (1.f / m.radius);
         const float core = std::exp(-dot(d, d) * 60.f);
         const float spikes = std::exp(-std::abs(d.x) * 40.f) * std::exp(-std::abs(d.y) * 3.f) +
                              std::exp(-std::abs(d.y) * 40.f) * std::exp(-std::abs(d.x) * 3.f);
-        return pal.shine(under, pal.glow(0.95f), std::min(1.f, core + 0.5f * spikes) * scene.calm(p));
+        const float halo = 0.25f * std::exp(-dot(d, d) * 8.f);
+        return pal.shine(under, starLight, std::min(1.f, core + 0.5f * spikes + halo) * scene.calm(p));
     });
 }
 
@@ -180,10 +218,11 @@ void watercolor(Scene& scene) {
 void hologram(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
+    Rng& rng = scene.rng;
     const std::uint32_t ns = scene.noiseSeed;
     const Motif hero = scene.hero(0.33f);
     const Lch anchor = toOklch(pal.tone(0.6f));
-    const float spread = pal.isRainbow() ? 180.f : 24.f;
+    const float spread = pal.isRainbow() ? 180.f : 26.f;
     const float chroma = pal.isNeutral() ? 0.015f : 0.13f;
     // Pastel, but no lighter than the color's own light tones allow its chroma to show.
     const float light = pal.isDarkGround()    ? 0.19f
@@ -191,31 +230,83 @@ void hologram(Scene& scene) {
                         : pal.isNeutral()     ? 0.3f
                                               : std::clamp(toOklch(pal.tone(0.8f)).L, 0.7f, 0.8f);
     const float swing = pal.isDarkGround() ? 0.11f : 0.07f;
-    const auto field = makeField<Rgb>(canvas, 4, [&](Vec2 p) {
+    // A band of light sweeping across the foil, as from a window.
+    const float sweepAngle = rng.range(0.4f, 1.1f) * (rng.unit() < 0.5f ? 1.f : -1.f);
+    const Vec2 sweepDir{std::cos(sweepAngle), std::sin(sweepAngle)};
+    const float sweepAt = dot(hero.centre, sweepDir) + rng.range(-0.15f, 0.15f);
+    // The emblem's rainbow rings centre off the element, as on a stamped foil seal.
+    const Vec2 ringsAt = hero.centre + Vec2{rng.range(-1.f, 1.f), rng.range(-1.f, 1.f)} * hero.radius;
+    const float ringScale = rng.range(18.f, 30.f) / hero.radius;
+    struct Foil {
+        Rgb ground, emblem;
+    };
+    // Both foils are smooth (the rings span dozens of pixels), so their colours are worked out on a grid.
+    const auto field = makeField<Foil>(canvas, 4, [&](Vec2 p) {
         // Foil: the hue turns with the slope of a gently bumped surface, like light on a diffraction film.
         const float h = fbm(p * 1.8f, 4, ns);
         const float gx = fbm(p * 1.8f + Vec2{0.02f, 0}, 4, ns) - h,
                     gy = fbm(p * 1.8f + Vec2{0, 0.02f}, 4, ns) - h;
-        const float inside = smoothstep(0.01f, -0.01f, hero.at(p).distance);
-        const float sheen = std::sin((gx - gy) * 50.f + (p.y - p.x * 0.5f) * 4.f + h * 5.f + inside * 2.5f);
+        const float raw = std::sin((gx - gy) * 50.f + (p.y - p.x * 0.5f) * 4.f + h * 5.f);
+        const float s = dot(p, sweepDir) - sweepAt;
+        const float lift = std::exp(-s * s / 0.02f);
         const float calm = 0.4f + 0.6f * scene.calm(p);
-        return fromOklch({light + swing * sheen * calm, chroma * (0.75f + 0.25f * sheen),
-                          anchor.h + spread * sheen * calm});
+        const float sheen = raw * calm;
+        const Rgb ground = fromOklch({light + swing * sheen + 0.06f * lift * calm, chroma * (0.8f + 0.2f * sheen),
+                                      anchor.h + spread * sheen});
+        // The emblem is stamped with rings of rainbow centred off the element, as on a foil seal.
+        const float ring = std::sin(length(p - ringsAt) * ringScale + raw * 1.5f);
+        const Rgb emblem = fromOklch({light + swing * (0.6f * ring + 0.3f) + 0.1f * lift, chroma * (0.85f + 0.15f * ring),
+                                      anchor.h + spread * (pal.isRainbow() ? 1.f : 1.2f) * ring});
+        return Foil{ground, emblem};
     });
-    const float shift = 3.f / canvas.detailUnitPx();
     const Rgb line = pal.isNeutral() && !pal.isLightGround() ? pal.glow(0.9f) : pal.tone(0.2f);
+    const float shift = 3.f / canvas.detailUnitPx();
+    const float grating = 5.f / canvas.detailUnitPx(); // fine ruling of the emblem, never below five pixels
+    const Vec2 lightDir{-0.6f, -0.8f};
     canvas.fill([&](Vec2 p) {
-        Rgb c = field.sample(p);
-        const float scan = (int(p.y * canvas.detailUnitPx()) % 4 == 0) ? 0.94f : 1.f;
-        // The outline split into its colour channels, as a hologram's misregistered layers.
         const float d = hero.at(p).distance;
+        const float inside = coverage(d, canvas);
+        if (inside <= 0 && d > 0.01f)
+            return field.sample(p).ground;
+        const Foil f = field.sample(p);
+        Rgb c = f.ground;
+        if (inside > 0) {
+            // Inside, a fine grating rules the foil, and a bevel catches the light along the rim.
+            const float rule = std::sin(kTau * dot(p, Vec2{0.8f, 0.6f}) / grating);
+            float bevel = 0;
+            if (d > -0.02f) {
+                const float e = 0.5f / canvas.unitPx;
+                const float bx = hero.at(p + Vec2{e, 0}).distance - d, by = hero.at(p + Vec2{0, e}).distance - d;
+                bevel = (bx * lightDir.x + by * lightDir.y) / std::max(1e-6f, std::sqrt(bx * bx + by * by)) *
+                        smoothstep(-0.02f, -0.004f, d);
+            }
+            c = mix(c, f.emblem * (1.f + 0.03f * rule + 0.15f * bevel), inside);
+        }
+        // The outline split into its colour channels, as a hologram's misregistered layers.
         if (std::abs(d) < 0.01f) {
             const float r = coverage(std::abs(hero.at(p - Vec2{shift, 0}).distance) - 0.002f, canvas);
             const float g = coverage(std::abs(d) - 0.002f, canvas);
             const float b = coverage(std::abs(hero.at(p + Vec2{shift, 0}).distance) - 0.002f, canvas);
             c = {mixf(c.r, line.r, r * 0.8f), mixf(c.g, line.g, g * 0.8f), mixf(c.b, line.b, b * 0.8f)};
         }
-        return c * scan;
+        return c;
+    });
+    // Glints where the foil's ridges catch the light: small four-point flashes, most on the emblem.
+    std::vector<Motif> glints;
+    for (int i = 0, count = 6 + rng.below(6); i < count; ++i) {
+        const float a = rng.range(0, kTau), r = hero.radius * std::sqrt(rng.unit()) * 1.3f;
+        Motif g{0, hero.centre + Vec2{std::cos(a), std::sin(a)} * r, scene.shortSide() * rng.range(0.015f, 0.04f), 0};
+        if (scene.calm(g.centre) >= 1.f)
+            glints.push_back(g);
+    }
+    const Rgb flash = pal.isLightGround() ? Rgb{1, 1, 1} : pal.glow(0.95f);
+    drawMotifs(canvas, glints, 0.f, [&](int i, ShapeSample, Vec2 p, Rgb under) {
+        const Motif& m = glints[std::size_t(i)];
+        const Vec2 d = (p - m.centre) * (1.f / m.radius);
+        const float core = std::exp(-dot(d, d) * 25.f);
+        const float spikes = std::exp(-std::abs(d.x) * 25.f) * std::exp(-std::abs(d.y) * 3.f) +
+                             std::exp(-std::abs(d.y) * 25.f) * std::exp(-std::abs(d.x) * 3.f);
+        return screen(under, flash * (0.85f * std::min(1.f, core + 0.7f * spikes)));
     });
 }
 
@@ -229,12 +320,27 @@ void digital(Scene& scene) {
     const Rgb ground = pal.isRainbow() ? mix(pal.night(), pal.tone(0.3f), 0.4f) : pal.night();
     // A screen of square pixels: the element lit solidly (its edge by how much of a pixel it covers), around
     // it sparse data running in horizontal streams.
+    // Data runs along the rows in packets, each brightest at its head, as if streaming rightwards; they thin
+    // out near the element so it stands clear.
+    const float packetLength = scene.rng.range(4.f, 9.f);
     const BlockGrid blocks = makeBlocks(canvas, block, [&](int bx, int by, Vec2 centre) {
-        const float inside = clamp01(0.5f - hero.at(centre).distance / block);
+        const float d = hero.at(centre).distance;
+        const float inside = clamp01(0.5f - d / block);
+        // A one-block rim around the element, brighter, so its outline reads at a glance.
+        const float rim = inside * clamp01(1.5f + d / block);
         const float stream = fbm({centre.x * 1.5f, centre.y * 9.f}, 2, ns);
-        const float chance = (0.05f + 0.55f * smoothstep(0.5f, 0.75f, stream)) * scene.calm(centre);
-        Rgb c = hashUnit(bx, by, ns) < chance ? pal.tone(0.35f + 0.6f * hashUnit(bx, by, ns + 2)) : ground;
-        return mix(c, pal.glow(0.75f + 0.25f * hashUnit(bx, by, ns + 1)), inside);
+        const float clear = smoothstep(0.015f, 0.07f, d);
+        const float rowShift = hashUnit(by, 5, ns + 3) * 40.f;
+        const float run = (float(bx) + rowShift) / packetLength;
+        const int packet = int(floorOf(run));
+        const float head = fract(run);
+        const float chance = (0.12f + 0.65f * smoothstep(0.45f, 0.75f, stream)) * scene.calm(centre) * clear;
+        Rgb c = hashUnit(packet, by, ns) < chance && hashUnit(bx, by, ns + 4) < 0.85f
+                    ? pal.tone(0.3f + 0.65f * head * head)
+                    : ground;
+        const float lit = 0.8f + 0.2f * hashUnit(bx, by, ns + 1);
+        const Rgb figure = mix(pal.glow(0.75f * lit), pal.glow(0.92f), rim);
+        return mix(c, figure, inside);
     });
     const Rgb halo = pal.glow(0.6f);
     canvas.fill([&](Vec2 p) {
@@ -251,14 +357,15 @@ void digital(Scene& scene) {
         int top, bottom, shift, split;
     };
     std::vector<Band> bands;
-    const int count = 3 + scene.rng.below(4);
+    const int count = 2 + scene.rng.below(3);
     for (int i = 0; i < count; ++i) {
         const float centre = hero.centre.y + hero.radius * scene.rng.range(-1.1f, 1.1f);
         const int top = std::clamp(int(centre * canvas.unitPx), 0, canvas.height - 1);
         bands.push_back(
             {top,
              std::min(canvas.height, top + int(scene.rng.range(0.004f, 0.025f) * float(canvas.height)) + 1),
-             int(scene.rng.range(-0.05f, 0.05f) * float(canvas.width)),
+             // Slid by whole screen pixels, so the grid stays true and the slip reads as a designed glitch.
+             int(std::lround(scene.rng.range(-3.f, 3.f)) * block * canvas.unitPx),
              pal.isNeutral() ? 0 : int(scene.rng.range(0.003f, 0.008f) * float(canvas.width)) + 1});
     }
     // Every band reads the row as it was before any band moved it.
@@ -282,46 +389,74 @@ void digital(Scene& scene) {
 void metallic(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
+    Rng& rng = scene.rng;
     const std::uint32_t ns = scene.noiseSeed;
     const Motif plate = scene.hero(0.36f);
-    const float horizon = scene.rng.range(0.3f, 0.65f), tilt = scene.rng.range(-0.8f, 0.8f);
+    const Vec2 e = scene.extent();
     const Scene::Light light = scene.light();
-    // The reflected environment is soft: a sky, a horizon and a slow wave, worked out at low resolution.
-    const auto environment = makeField<Vec2>(canvas, 8, [&](Vec2 p) {
-        const float env = fbm(p * 2.f, 3, ns);
-        const float band =
-            0.5f + 0.5f * std::tanh(((p.y + tilt * (p.x - 0.5f * canvas.extent.x)) / canvas.extent.y -
-                                     horizon + 0.2f * (env - 0.5f)) *
-                                    9.f);
-        return Vec2{band, std::sin(p.x * 3.f + env * 4.f)};
+    // Brushed sheet: the brushing spreads light into a soft band across the strokes; a second, fainter band
+    // and slow unevenness keep it from looking printed.
+    // Brushed along a seeded direction: level, upright or on a slant.
+    const float brushAngles[] = {0.f, 1.5708f, 0.5f, -0.5f, 0.25f};
+    const float brush = brushAngles[rng.below(5)] + rng.range(-0.05f, 0.05f);
+    const float brushCos = std::cos(brush), brushSin = std::sin(brush);
+    auto brushed = [&](Vec2 p) { // along the strokes in x, across them in y
+        const Vec2 q = p - e * 0.5f;
+        return Vec2{brushCos * q.x + brushSin * q.y, -brushSin * q.x + brushCos * q.y};
+    };
+    const float span = length(e);
+    const float bandX = rng.range(-0.3f, 0.3f) * span, bandWidth = rng.range(0.1f, 0.2f) * span;
+    const float band2X = rng.range(-0.5f, 0.5f) * span, band2Width = rng.range(0.03f, 0.07f) * span;
+    const float gradient = rng.range(-0.3f, 0.3f);
+    const auto sheet = makeField<float>(canvas, 8, [&](Vec2 p) {
+        const float x = brushed(p).x;
+        const float a = (x - bandX) / bandWidth, b = (x - band2X) / band2Width;
+        return 0.3f + 0.42f * std::exp(-a * a) + 0.18f * std::exp(-b * b) + gradient * x / span +
+               0.4f * (light.at(p) - 0.5f) + 0.12f * (fbm(p * 1.5f, 3, ns) - 0.5f);
     });
-    const Vec2 lightDir{-0.6f, -0.8f};
+    // The plate is polished: it mirrors a studio, a bright sky over a dark floor, its horizon tilted and sharp.
+    const float horizon = rng.range(-0.25f, 0.2f), horizonTilt = rng.range(-0.5f, 0.5f);
+    const Vec2 lightRaw{-0.6f + rng.range(-0.3f, 0.3f), -0.8f};
+    const Vec2 lightDir = lightRaw * (1.f / length(lightRaw));
+    const Vec2 shadowOffset = lightDir * (-0.018f * scene.shortSide());
+    const float bevel = 0.022f * plate.radius / 0.3f;
     canvas.fill([&](Vec2 p) {
+        const float calm = 0.3f + 0.7f * scene.calm(p);
+        const Vec2 b = brushed(p);
+        const float grain = valueNoise({b.y * 900.f, b.x * 3.f}, ns + 4) - 0.5f;
+        const float fine = valueNoise({b.y * 2600.f, b.x * 1.f}, ns + 5) - 0.5f;
+        float t = sheet.sample(p) + (0.12f * grain + 0.05f * fine) * calm;
         const ShapeSample s = plate.at(p);
+        // A soft shadow of the plate on the sheet, away from the light.
+        if (s.distance < 0.08f) {
+            const float ds = plate.at(p - shadowOffset).distance;
+            t *= 1.f - 0.45f * std::exp(-std::max(0.f, ds) / 0.012f) * (1.f - coverage(s.distance, canvas));
+        }
         const float inside = coverage(s.distance, canvas);
-        // Brushed: straight streaks outside, spun in circles on the plate.
-        float grain = valueNoise({p.x * 3.f, p.y * 900.f}, ns + 4);
         if (inside > 0) {
-            const Vec2 d = p - plate.centre;
-            grain = mixf(grain, valueNoise({length(d) * 900.f, std::atan2(d.y, d.x) * 2.f}, ns + 3), inside);
+            const Vec2 d = (p - plate.centre) * (1.f / plate.radius);
+            const float y = d.y + horizonTilt * d.x - horizon;
+            // Sky above the horizon, brightest near it; floor below, darkening away.
+            const float sky = 0.95f - 0.3f * clamp01(-y), floor = 0.18f + 0.25f * clamp01(y * 0.8f);
+            float face = mixf(sky, floor, smoothstep(-0.015f, 0.015f, y));
+            // Spun finish: fine rings about the centre.
+            face += 0.06f * (valueNoise({length(d) * 250.f, 0.5f}, ns + 3) - 0.5f);
+            // The bevel turns to the light: bright on its lit side, dark on the other.
+            if (s.distance > -bevel) {
+                const float h = 0.5f / canvas.unitPx;
+                const float gx = plate.at(p + Vec2{h, 0}).distance - s.distance,
+                            gy = plate.at(p + Vec2{0, h}).distance - s.distance;
+                const float slope = (gx * lightDir.x + gy * lightDir.y) / std::max(1e-6f, std::sqrt(gx * gx + gy * gy));
+                const float onBevel = smoothstep(-bevel, -bevel * 0.6f, s.distance);
+                face = mixf(face, 0.5f + 0.55f * slope, onBevel);
+                // A hairline highlight on the bevel's outer lip.
+                face += 0.25f * std::exp(-std::abs(s.distance + 0.0015f) * canvas.unitPx / 1.5f) * std::max(0.f, slope);
+            }
+            t = mixf(t, face, inside);
         }
-        const Vec2 env = environment.sample(p);
-        float t = mixf(0.85f, 0.25f, env.x) + 0.7f * (light.at(p) - 0.5f) +
-                  (0.1f * (grain - 0.5f) + 0.15f * env.y) * (0.3f + 0.7f * scene.calm(p));
-        t = mixf(t, 1.1f - t * 0.8f, inside * 0.6f);
-        // The plate's bevel catches the light by the slope of its edge.
-        if (s.distance < 0 && s.distance > -0.02f) {
-            const float e = 0.5f / canvas.unitPx;
-            const float gx = plate.at(p + Vec2{e, 0}).distance - s.distance,
-                        gy = plate.at(p + Vec2{0, e}).distance - s.distance;
-            const float slope =
-                (gx * lightDir.x + gy * lightDir.y) / std::max(1e-6f, std::sqrt(gx * gx + gy * gy));
-            t += smoothstep(-0.018f, -0.004f, s.distance) * inside * slope * 0.45f;
-        }
-        const float rimShadow = (1.f - inside) * std::exp(-std::max(0.f, s.distance) / 0.006f) * 0.25f;
-        const Rgb c = pal.tone(clamp01(t) * 0.92f + 0.04f) * (1.f - rimShadow);
-        const float glint = clamp01(1.f - std::abs(p.y / canvas.extent.y - horizon + 0.05f) * 20.f);
-        return screen(c, Rgb{1, 1, 1} * (glint * glint * glint * 0.35f * (1.f - inside)));
+        const Rgb c = pal.tone(clamp01(t) * 0.94f + 0.03f);
+        // Black's ramp stays dim, so its brightest reflections are added as light.
+        return pal.isDarkGround() ? pal.shine(c, pal.glow(0.9f), clamp01((t - 0.7f) * 2.f)) : c;
     });
 }
 
