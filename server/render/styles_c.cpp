@@ -114,14 +114,15 @@ void watercolor(Scene& scene) {
         const Vec2 at = hero.centre + Vec2{std::cos(angle), std::sin(angle)} * (hero.radius + size * rng.range(0.3f, 0.8f));
         washes.push_back({{7, {at.x, std::max(at.y, e.y * 0.3f)}, size, rng.range(0, kTau)},
                           i == 1 && !pal.isNeutral() ? pal.accent()
-                          : dark                     ? pal.glow(rng.range(0.2f, 0.5f))
+                          : dark                     ? pal.glow(rng.range(0.3f, 0.55f))
                                                      : pal.tone(rng.range(0.35f, 0.6f)),
                           dark ? rng.range(0.4f, 0.55f) : rng.range(0.3f, 0.45f),
                           0.05f,
                           0.2f});
     }
     const Rgb heroPigment = dark ? pal.glow(0.85f) : pal.tone(rng.range(0.8f, 0.95f));
-    washes.push_back({hero, heroPigment, dark ? 1.f : 0.95f, 0.02f, 0.6f});
+    // White's pigments are greys, so its element takes a heavier glaze to hold its own.
+    washes.push_back({hero, heroPigment, dark ? 1.f : pal.isLightGround() ? 1.35f : 0.95f, 0.02f, 0.6f});
     const float heroIndex = float(washes.size() - 1);
     // Splashes flicked off the brush near the element, kept whole inside the frame.
     for (int i = 0, count = 4 + rng.below(5); i < count; ++i) {
@@ -484,7 +485,7 @@ void grunge(Scene& scene) {
     const float screenAngle = 0.785f + rng.range(-0.1f, 0.1f);
     const float screenCos = std::cos(screenAngle), screenSin = std::sin(screenAngle);
     struct Wear {
-        float level, scuff, figureScuff, mottle;
+        float level, scuff, figureScuff, mottle, grit;
     };
     const auto wear = makeField<Wear>(canvas, 3, [&](Vec2 p) {
         const float calm = scene.calm(p);
@@ -494,7 +495,8 @@ void grunge(Scene& scene) {
         const Vec2 c = (p - e * 0.5f);
         const float edge = clamp01(std::max(std::abs(c.x) / (0.5f * e.x), std::abs(c.y) / (0.5f * e.y)));
         const float scuff = fbm(p * 8.f, 4, ns) + 0.2f * std::pow(edge, 4.f) - 0.1f * (1.f - calm);
-        return Wear{level, scuff, fbm(p * 10.f + Vec2{7, 3}, 4, ns + 1), fbm(p * 3.f, 3, ns + 2)};
+        return Wear{level, scuff, fbm(p * 10.f + Vec2{7, 3}, 4, ns + 1), fbm(p * 3.f, 3, ns + 2),
+                    fbm(p * 45.f, 2, ns + 12)};
     });
     // Scratches: long thin strokes, nearly parallel, as from a blade dragged over the wall.
     struct Scratch {
@@ -539,7 +541,9 @@ void grunge(Scene& scene) {
         const float radius = std::sqrt(clamp01(w.level)) * 0.75f;
         const float dot_ = w.level > 0.97f ? 1.f : coverage((length(f) - radius) * cell, canvas);
         const float ink = dot_ * (1.f - gone);
-        Rgb c = mix(paper, groundInk * (0.9f + 0.2f * w.mottle), ink);
+        // Ink pulled through a worn screen lies in a faint grit, heavier where the ink ran thin.
+        const float grit = 1.f + (0.1f + 0.15f * (0.5f - w.mottle)) * (w.grit - 0.5f) * 2.f * calm;
+        Rgb c = mix(paper, groundInk * ((0.9f + 0.2f * w.mottle) * grit), ink);
         // The figure: a third ink laid first, the figure's ink over it out of register, each worn on its own.
         const float figureGone = smoothstep(0.72f, 0.735f, w.figureScuff + 0.06f * rough);
         if (dOff < 0.01f)
@@ -642,11 +646,13 @@ void woven(Scene& scene) {
         const float across = warp ? u : v, along = warp ? v : u;
         const float topCover = coverage((std::abs(across - 0.5f) - half) * pitch, canvas);
         const float underCover = coverage((std::abs(along - 0.5f) - half) * pitch, canvas);
-        const Rgb top = warp ? warpColor : weftC, under = warp ? weftC : warpColor;
+        // A figure pick passing under a warp end shows only as a sliver; in the ground colour it does not
+        // speckle the figure's outline.
+        const Rgb top = warp ? warpColor : weftC, under = warp ? (fig ? weftColors[std::size_t(cy)] : weftC) : warpColor;
         // A thread is a twisted cylinder: lit along its crown, shaded to its sides, its plies catching the
         // light in diagonal ridges; where it dives under a neighbour it falls into shadow.
         const float xu = (along - 0.5f) / half;
-        Rgb c = mix(top * 0.12f, under * (0.4f * (0.45f + 0.55f * std::sqrt(std::max(0.f, 1.f - xu * xu)))),
+        Rgb c = mix(top * 0.12f, under * (0.25f * (0.45f + 0.55f * std::sqrt(std::max(0.f, 1.f - xu * xu)))),
                     underCover);
         if (topCover > 0) {
             const bool lowDive = warp ? !warpUp(cx, cy - 1) : warpUp(cx - 1, cy);
