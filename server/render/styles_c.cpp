@@ -96,7 +96,7 @@ void watercolor(Scene& scene) {
     const Rgb paper = dark                  ? pal.tone(0.03f)
                       : pal.isLightGround() ? pal.tone(0.f)
                       : pal.isNeutral()     ? pal.tone(1.f)
-                                            : mix(Rgb{0.97f, 0.96f, 0.93f}, pal.tone(0.9f), 0.55f);
+                                            : mix(Rgb{0.97f, 0.96f, 0.93f}, pal.tone(0.9f), 0.65f);
     // Far washes first, large and loose; the element last, in the strongest pigment; then a few splashes.
     struct Wash {
         Motif shape;
@@ -128,7 +128,7 @@ void watercolor(Scene& scene) {
     for (int i = 0, count = 4 + rng.below(5); i < count; ++i) {
         const float angle = rng.range(0, kTau), reach = hero.radius * rng.range(1.15f, 1.9f);
         Motif drop{0, hero.centre + Vec2{std::cos(angle), std::sin(angle)} * reach,
-                   scene.shortSide() * std::pow(rng.unit(), 2.f) * 0.014f + 0.003f, 0};
+                   scene.shortSide() * (std::pow(rng.unit(), 2.f) * 0.012f + 0.006f), 0};
         if (drop.centre.x < 0.03f || drop.centre.x > e.x - 0.03f || drop.centre.y > e.y - 0.03f ||
             scene.calm(drop.centre) < 1.f)
             continue;
@@ -150,17 +150,18 @@ void watercolor(Scene& scene) {
     };
     const Vec2 bloomAt{rng.range(0, 40), rng.range(0, 40)};
     struct Slow {
-        float n1, n2, bloom, bleed;
+        float n1, n2, bloom, bleed, mid;
     };
     // The slow unevenness of the washes, cheap on a coarse grid.
     const auto slow = makeField<Slow>(canvas, 8, [&](Vec2 p) {
         return Slow{fbm(p * 4.f, 3, ns) - 0.5f, fbm(p * 4.f + Vec2{9, 4}, 3, ns) - 0.5f,
-                    fbm(p * 2.2f + Vec2{3, 11}, 3, ns + 3), smoothstep(0.35f, 0.65f, fbm(p * 1.3f + bloomAt, 3, ns + 8))};
+                    fbm(p * 2.2f + Vec2{3, 11}, 3, ns + 3), smoothstep(0.35f, 0.65f, fbm(p * 1.3f + bloomAt, 3, ns + 8)),
+                    fbm(p * 9.f, 2, ns + 6) - 0.5f};
     });
     const auto field = makeField<Paint>(canvas, 3, [&](Vec2 p) {
         const float calm = scene.calm(p);
         const Slow s = slow.sample(p);
-        const float n1 = s.n1, n2 = s.n2, bloom = s.bloom, bleed = s.bleed;
+        const float n1 = s.n1, n2 = s.n2, bloom = s.bloom, bleed = s.bleed, mid = s.mid;
         const float fine = valueNoise(p * 22.f, ns + 5) - 0.5f;
         // A wet-in-wet wash over the whole sheet, two pigments bleeding into each other, heavier low down.
         const float groundAmount = groundWash * (0.35f + 0.65f * bloom) * (0.55f + 0.45f * p.y / e.y) *
@@ -173,22 +174,28 @@ void watercolor(Scene& scene) {
             const float reach = wash.looseness * 0.6f + 0.02f;
             if (d > reach)
                 continue;
-            const float dk = d + wash.looseness * (n1 + 0.6f * n2) + 0.006f * fine;
+            const float dk = d + wash.looseness * (n1 + 0.6f * n2) + 0.01f * fine + 0.012f * mid;
             const float inside = smoothstep(0.0025f, -0.0025f, dk);
             if (inside <= 0)
                 continue;
             // Pigment drifts to the drying edge and dries there in a darker line.
-            const float rim = std::exp(std::min(0.f, dk) / 0.0045f);
+            const float rim = std::exp(std::min(0.f, dk) / 0.004f);
             // It pools low in the shape, where the wash stood longest, and a backrun pushed some aside.
             const float low = wash.shape.radius > 0 ? clamp01((p.y - wash.shape.centre.y) / wash.shape.radius) : 0.f;
             const float back = float(i) == heroIndex ? fbm(p * 3.5f, 3, ns + 13) : 0.f;
             const float backrun = float(i) == heroIndex ? smoothstep(0.6f, 0.615f, back) * (dark ? 0.5f : 1.f) : 0.f;
             const float backEdge = float(i) == heroIndex ? std::exp(-std::abs(back - 0.607f) / 0.01f) : 0.f;
-            const float amount = inside * ((0.5f + 0.4f * bloom + wash.pooling * 0.5f * low) * (1.f - 0.45f * backrun) +
-                                           0.55f * rim + 0.35f * backEdge);
-            const float laid = clamp01(amount * wash.strength) * (0.35f + 0.65f * calm);
-            c = lay(c, wash.pigment, laid);
-            pigment = std::max(pigment, laid);
+            const float fade = 0.35f + 0.65f * calm;
+            const float body = inside * (0.35f + 0.5f * bloom + 0.5f * mid + wash.pooling * 0.5f * low) *
+                               (1.f - 0.45f * backrun);
+            const float laid = clamp01(body * wash.strength) * fade;
+            // Wet-in-wet, the second pigment creeps into the wash here and there.
+            const Rgb tint = pal.isNeutral() || dark ? wash.pigment : mix(wash.pigment, secondPigment, 0.35f * bleed);
+            c = lay(c, tint, laid);
+            // The drying edge and the backrun's line are a second, thin layer of the same pigment.
+            const float edge = inside * (1.2f * rim + 0.5f * backEdge) * std::min(1.f, wash.strength) * fade;
+            c = dark ? mix(c, tint * 1.25f, clamp01(edge * 0.6f)) : lay(c, tint, std::min(1.f, edge));
+            pigment = std::max(pigment, clamp01(laid + edge));
         }
         return Paint{c, pigment};
     });
