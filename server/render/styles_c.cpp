@@ -509,15 +509,22 @@ void grunge(Scene& scene) {
     struct Scratch {
         Vec2 a, dir;
         float length, width;
+        float top, bottom, left, right; // its bounds, to pass most pixels by cheaply
     };
     std::vector<Scratch> scratches;
     const float scratchAngle = rng.range(-0.5f, 0.5f) + (rng.unit() < 0.5f ? 1.5708f : 0.f);
     for (int i = 0, count = 5 + rng.below(7); i < count; ++i) {
         const float a = scratchAngle + rng.range(-0.12f, 0.12f);
-        scratches.push_back({{rng.range(0.f, e.x), rng.range(0.25f, 1.f) * e.y},
-                             {std::cos(a), std::sin(a)},
-                             rng.range(0.1f, 0.45f),
-                             rng.range(0.0006f, 0.0014f)});
+        Scratch sc{{rng.range(0.f, e.x), rng.range(0.25f, 1.f) * e.y},
+                   {std::cos(a), std::sin(a)},
+                   rng.range(0.1f, 0.45f),
+                   rng.range(0.0006f, 0.0014f),
+                   0, 0, 0, 0};
+        const Vec2 end = sc.a + sc.dir * sc.length;
+        const float pad = 0.003f;
+        sc.top = std::min(sc.a.y, end.y) - pad, sc.bottom = std::max(sc.a.y, end.y) + pad;
+        sc.left = std::min(sc.a.x, end.x) - pad, sc.right = std::max(sc.a.x, end.x) + pad;
+        scratches.push_back(sc);
     }
     // A fold across the sheet: a pale crease with a shadow on one side.
     const float foldY = rng.range(0.45f, 0.85f) * e.y, foldTilt = rng.range(-0.04f, 0.04f);
@@ -559,6 +566,8 @@ void grunge(Scene& scene) {
             c = mix(c, figureInk * (0.94f + 0.1f * w.mottle), coverage(d, canvas) * (1.f - figureGone));
         // Scratches cut through every ink to the paper.
         for (const Scratch& sc : scratches) {
+            if (p.y < sc.top || p.y > sc.bottom || p.x < sc.left || p.x > sc.right)
+                continue;
             const Vec2 q = p - sc.a;
             const float across = std::abs(q.x * sc.dir.y - q.y * sc.dir.x);
             const float t = dot(q, sc.dir);
@@ -592,7 +601,7 @@ void woven(Scene& scene) {
     const Rgb figureWeft = dark ? pal.glow(0.85f)
                            : lightGround ? pal.tone(1.f) * 0.82f
                            : pal.isNeutral() ? pal.tone(0.97f)
-                                             : mix(pal.tone(0.95f), pal.accent(), rng.range(0.f, 0.6f));
+                                             : mix(pal.tone(0.97f), pal.accent(), rng.range(0.f, 0.35f));
     const float bandWidth = rng.range(4.f, 12.f); // in threads
     const int bandSeed = int(rng.below(1000));
     const int columns = int(std::ceil(canvas.extent.x / pitch)) + 2, rows = int(std::ceil(canvas.extent.y / pitch)) + 2;
