@@ -245,16 +245,22 @@ void hologram(Scene& scene) {
     // The emblem's rainbow rings centre off the element, as on a stamped foil seal.
     const Vec2 ringsAt = hero.centre + Vec2{rng.range(-1.f, 1.f), rng.range(-1.f, 1.f)} * hero.radius;
     const float ringScale = rng.range(18.f, 30.f) / hero.radius;
+    // Each sheet of foil is pressed differently: the size of its bumps and the way its colour bands run.
+    const float bumpScale = rng.range(1.3f, 2.6f), flowAngle = rng.range(0, kTau), flowFreq = rng.range(2.5f, 6.f);
+    const Vec2 flow{std::cos(flowAngle) * flowFreq, std::sin(flowAngle) * flowFreq};
+    const Vec2 bumpAt{rng.range(0, 50), rng.range(0, 50)};
+    const float slopeAngle = rng.range(0, kTau);
+    const Vec2 slopeDir{std::cos(slopeAngle), std::sin(slopeAngle)}; // the side the light comes from
     struct Foil {
         Rgb ground, emblem;
     };
     // Both foils are smooth (the rings span dozens of pixels), so their colours are worked out on a grid.
     const auto field = makeField<Foil>(canvas, 4, [&](Vec2 p) {
         // Foil: the hue turns with the slope of a gently bumped surface, like light on a diffraction film.
-        const float h = fbm(p * 1.8f, 4, ns);
-        const float gx = fbm(p * 1.8f + Vec2{0.02f, 0}, 4, ns) - h,
-                    gy = fbm(p * 1.8f + Vec2{0, 0.02f}, 4, ns) - h;
-        const float raw = std::sin((gx - gy) * 50.f + (p.y - p.x * 0.5f) * 4.f + h * 5.f);
+        const Vec2 b = p * bumpScale + bumpAt;
+        const float h = fbm(b, 4, ns);
+        const float gx = fbm(b + Vec2{0.02f, 0}, 4, ns) - h, gy = fbm(b + Vec2{0, 0.02f}, 4, ns) - h;
+        const float raw = std::sin((gx * slopeDir.x + gy * slopeDir.y) * 70.f + dot(p, flow) + h * 5.f);
         const float s = dot(p, sweepDir) - sweepAt;
         const float lift = std::exp(-s * s / 0.02f);
         const float calm = 0.4f + 0.6f * scene.calm(p);
