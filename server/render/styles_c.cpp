@@ -364,7 +364,7 @@ void digital(Scene& scene) {
         const Rgb c = mix(ground, blocks.at(p), core);
         // The lit element glows through the screen's glass.
         const float d = std::max(0.f, hero.at(p).distance);
-        return pal.shine(c, halo, 0.35f * std::exp(-d / 0.04f));
+        return pal.shine(c, halo, (pal.isLightGround() ? 0.15f : 0.35f) * std::exp(-d / 0.04f));
     });
     // Glitch: a few bands across the element slid sideways, their channels pulled apart.
     struct Band {
@@ -373,14 +373,16 @@ void digital(Scene& scene) {
     std::vector<Band> bands;
     const int count = 2 + scene.rng.below(3);
     for (int i = 0; i < count; ++i) {
+        // Whole rows of screen pixels slip, so no pixel is cut in two.
         const float centre = hero.centre.y + hero.radius * scene.rng.range(-1.1f, 1.1f);
-        const int top = std::clamp(int(centre * canvas.unitPx), 0, canvas.height - 1);
+        const float row = floorOf(centre / block), rows = float(1 + scene.rng.below(3));
+        const int top = std::clamp(int(std::lround(row * block * canvas.unitPx)), 0, canvas.height - 1);
         bands.push_back(
-            {top,
-             std::min(canvas.height, top + int(scene.rng.range(0.004f, 0.025f) * float(canvas.height)) + 1),
+            {top, std::clamp(int(std::lround((row + rows) * block * canvas.unitPx)), top + 1, canvas.height),
              // Slid by whole screen pixels, so the grid stays true and the slip reads as a designed glitch.
              int(std::lround(scene.rng.range(-3.f, 3.f)) * block * canvas.unitPx),
-             pal.isNeutral() ? 0 : int(scene.rng.range(0.003f, 0.008f) * float(canvas.width)) + 1});
+             // A fringe of a few pixels: colour slips, the blocks stay whole.
+             pal.isNeutral() ? 0 : int(scene.rng.range(1.5f, 3.5f) * canvas.unitPx / kReferenceUnitPx) + 1});
     }
     // Every band reads the row as it was before any band moved it.
     parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
