@@ -565,7 +565,9 @@ void grunge(Scene& scene) {
         const float ink = dot_ * (1.f - gone);
         // Ink pulled through a worn screen lies in a faint grit, heavier where the ink ran thin.
         const float grit = 1.f + (0.1f + 0.15f * (0.5f - w.mottle)) * (w.grit - 0.5f) * 2.f * calm;
-        Rgb c = mix(paper, groundInk * ((0.9f + 0.2f * w.mottle) * grit), ink);
+        // On White the ink is a pale grey, where mottling would only read as dirt.
+        const float unevenness = lightGround ? 0.3f : 1.f;
+        Rgb c = mix(paper, groundInk * (1.f + unevenness * ((0.2f * w.mottle - 0.1f) + (grit - 1.f))), ink);
         // The figure: a third ink laid first, the figure's ink over it out of register, each worn on its own.
         const float figureGone = smoothstep(0.72f, 0.735f, w.figureScuff + 0.06f * rough);
         if (dOff < 0.01f)
