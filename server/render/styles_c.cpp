@@ -621,7 +621,8 @@ void woven(Scene& scene) {
         for (int y = y0; y < y1; ++y)
             for (int x = 0; x < columns; ++x)
                 figure[std::size_t(y) * columns + x] =
-                    hero.at({(float(x) + 0.5f) * pitch, (float(y) + 0.5f) * pitch}).distance < 0;
+                    // Grown by half a thread, so fine strokes of the element stay unbroken in the cloth.
+                    hero.at({(float(x) + 0.5f) * pitch, (float(y) + 0.5f) * pitch}).distance < 0.55f * pitch;
     });
     auto inFigure = [&](int x, int y) {
         return figure[std::size_t(std::clamp(y, 0, rows - 1)) * columns + std::clamp(x, 0, columns - 1)] != 0;
