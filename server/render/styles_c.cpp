@@ -258,9 +258,10 @@ void hologram(Scene& scene) {
     const auto field = makeField<Foil>(canvas, 4, [&](Vec2 p) {
         // Foil: the hue turns with the slope of a gently bumped surface, like light on a diffraction film.
         const Vec2 b = p * bumpScale + bumpAt;
-        const float h = fbm(b, 4, ns);
-        const float gx = fbm(b + Vec2{0.02f, 0}, 4, ns) - h, gy = fbm(b + Vec2{0, 0.02f}, 4, ns) - h;
-        const float raw = std::sin((gx * slopeDir.x + gy * slopeDir.y) * 70.f + dot(p, flow) + h * 5.f);
+        // Three octaves: finer bumps would read as a mottle rather than a pressed film.
+        const float h = fbm(b, 3, ns);
+        const float gx = fbm(b + Vec2{0.02f, 0}, 3, ns) - h, gy = fbm(b + Vec2{0, 0.02f}, 3, ns) - h;
+        const float raw = std::sin((gx * slopeDir.x + gy * slopeDir.y) * 60.f + dot(p, flow) + h * 5.f);
         const float s = dot(p, sweepDir) - sweepAt;
         const float lift = std::exp(-s * s / 0.02f);
         const float calm = 0.4f + 0.6f * scene.calm(p);
