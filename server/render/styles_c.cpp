@@ -3,6 +3,19 @@
 
 namespace orvanel::render::styles {
 
+namespace {
+
+// Turns c's hue by an angle (its cosine and sine) in the YIQ chroma plane, as the finish does for Rainbow.
+Rgb turnHue(Rgb c, float cs, float sn) {
+    const float y = 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
+    const float i = 0.596f * c.r - 0.274f * c.g - 0.322f * c.b;
+    const float q = 0.211f * c.r - 0.523f * c.g + 0.312f * c.b;
+    const float i2 = i * cs - q * sn, q2 = i * sn + q * cs;
+    return {y + 0.956f * i2 + 0.621f * q2, y - 0.272f * i2 - 0.647f * q2, y - 1.106f * i2 + 1.703f * q2};
+}
+
+} // namespace
+
 void cosmic(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
@@ -91,115 +104,107 @@ void watercolor(Scene& scene) {
     const Vec2 e = scene.extent();
     Rng& rng = scene.rng;
     const std::uint32_t ns = scene.noiseSeed;
-    // Black: light gouache on black paper, laid on rather than glazed.
-    const bool dark = pal.isDarkGround();
-    const Rgb paper = dark                  ? pal.tone(0.03f)
-                      : pal.isLightGround() ? pal.tone(0.f)
-                      : pal.isNeutral()     ? pal.tone(1.f)
-                                            : mix(Rgb{0.97f, 0.96f, 0.93f}, pal.tone(0.9f), 0.65f);
-    // Far washes first, large and loose; the element last, in the strongest pigment; then a few splashes.
-    struct Wash {
-        Motif shape;
-        Rgb pigment;
-        float strength, looseness, pooling;
-    };
-    std::vector<Wash> washes;
+    const bool dark = pal.isDarkGround(), lightGround = pal.isLightGround(), neutral = pal.isNeutral();
     const Motif hero = scene.hero(0.34f);
-    // The far washes gather around the element rather than over it, so it keeps the strongest colour.
-    const int far = 2 + rng.below(2);
-    const float turn = rng.range(0, kTau);
-    for (int i = 0; i < far; ++i) {
-        const float size = scene.shortSide() * rng.range(0.22f, 0.4f);
-        const float angle = turn + kTau * (float(i) + rng.range(-0.2f, 0.2f)) / float(far);
-        const Vec2 at = hero.centre + Vec2{std::cos(angle), std::sin(angle)} * (hero.radius + size * rng.range(0.3f, 0.8f));
-        washes.push_back({{7, {at.x, std::max(at.y, e.y * 0.3f)}, size, rng.range(0, kTau)},
-                          i == 1 && !pal.isNeutral() ? pal.accent()
-                          : dark                     ? pal.glow(rng.range(0.3f, 0.55f))
-                                                     : pal.tone(rng.range(0.35f, 0.6f)),
-                          dark ? rng.range(0.4f, 0.55f) : rng.range(0.3f, 0.45f),
-                          0.05f,
-                          0.2f});
+    // Black: light pigment on black paper, laid on rather than glazed, so it glows.
+    const float hue = toOklch(pal.tone(0.6f)).h;
+    const Rgb paper = dark          ? pal.tone(0.02f)
+                      : lightGround ? pal.tone(0.f)
+                      : neutral     ? pal.tone(1.f)
+                                    : fromOklch({pal.isRainbow() ? 0.88f : 0.93f, pal.isRainbow() ? 0.08f : 0.06f, hue});
+    // The pigments: two related washes that bleed into each other in the sweep, a deeper third glazed over
+    // them about the focus, and the element's own two.
+    auto pick = [&](float t) { return dark ? pal.glow(t) : pal.tone(t); };
+    const Rgb pigA = pick(dark ? rng.range(0.35f, 0.5f) : rng.range(0.4f, 0.55f));
+    const Rgb pigB = neutral ? pick(dark ? 0.6f : 0.7f) : mix(pal.accent(), pal.tone(0.55f), pal.isRainbow() ? 0.4f : 0.75f);
+    const Rgb pigC = pick(dark ? 0.7f : rng.range(0.7f, 0.82f));
+    const Rgb heroPig = dark ? pal.glow(0.95f) : pal.tone(rng.range(0.93f, 1.f));
+    const Rgb heroPig2 = neutral ? pick(0.6f) : mix(pal.accent(), heroPig, pal.isRainbow() ? 0.45f : 0.7f);
+    // How strongly each layer is laid: White keeps its washes pale so the sheet stays white, Black's
+    // light pigment is laid thinner far from the focus.
+    const float sweepStrength = lightGround ? 0.5f : dark ? 0.3f : 0.75f;
+    const float glazeStrength = lightGround ? 0.45f : dark ? 0.22f : 0.55f;
+    // On black paper the pigment that gathers at a drying edge is the brightest, so washes glow at their rims.
+    const float edgeGain = dark ? 2.2f : 1.f;
+    const float heroStrength = lightGround ? 1.25f : dark ? 0.95f : 1.1f;
+    // The sweep: a broad band of wash through the focus, bent, swelling and narrowing, fading into bare
+    // paper towards its ends.
+    const float sweepAngle = rng.range(0.45f, 1.15f) * (rng.unit() < 0.5f ? 1.f : -1.f);
+    const Vec2 sweepDir{std::cos(sweepAngle), std::sin(sweepAngle)}, sweepNormal{-sweepDir.y, sweepDir.x};
+    const Vec2 sweepAt = hero.centre + sweepNormal * (hero.radius * rng.range(-0.8f, 0.8f));
+    const float sweepWidth = scene.shortSide() * rng.range(0.2f, 0.32f), bend = rng.range(-0.6f, 0.6f);
+    const float sweepStart = -rng.range(0.5f, 1.1f), sweepEnd = rng.range(0.5f, 1.1f);
+    // The glazes: a cluster of loose washes about the focus, each a different size.
+    struct Blob {
+        Vec2 at;
+        float radius;
+    };
+    std::vector<Blob> blobs;
+    for (int i = 0, count = 2 + rng.below(2); i < count; ++i) {
+        const float a = rng.range(0, kTau);
+        blobs.push_back({hero.centre + Vec2{std::cos(a), std::sin(a)} * (hero.radius * rng.range(0.6f, 1.4f)),
+                         hero.radius * rng.range(0.55f, 1.f)});
     }
-    const Rgb heroPigment = dark ? pal.glow(0.85f) : pal.tone(rng.range(0.8f, 0.95f));
-    // White's pigments are greys, so its element takes a heavier glaze to hold its own.
-    washes.push_back({hero, heroPigment, dark ? 1.f : pal.isLightGround() ? 1.35f : 0.95f, 0.02f, 0.6f});
-    const float heroIndex = float(washes.size() - 1);
-    // Splashes flicked off the brush near the element, kept whole inside the frame.
-    for (int i = 0, count = 4 + rng.below(5); i < count; ++i) {
-        const float angle = rng.range(0, kTau), reach = hero.radius * rng.range(1.15f, 1.9f);
-        Motif drop{0, hero.centre + Vec2{std::cos(angle), std::sin(angle)} * reach,
-                   scene.shortSide() * (std::pow(rng.unit(), 2.f) * 0.012f + 0.006f), 0};
-        if (drop.centre.x < 0.03f || drop.centre.x > e.x - 0.03f || drop.centre.y > e.y - 0.03f ||
-            scene.calm(drop.centre) < 1.f)
-            continue;
-        washes.push_back({drop, heroPigment, 0.9f, 0.f, 0.f});
+    const Vec2 off{rng.range(0, 40), rng.range(0, 40)};
+    struct Slow {
+        float sweep, glaze, blend, bloom, hard, wx, wy;
+    };
+    // Everything that changes slowly, on a coarse grid: the washes' extents (positive inside, in layout
+    // units), how their pigments mix, where blooms spread, where an edge dried hard, and the wobble of
+    // the element's outline.
+    const auto slow = makeField<Slow>(canvas, 6, [&](Vec2 p) {
+        const Vec2 w{fbm(p * 2.5f + off, 3, ns) - 0.5f, fbm(p * 2.5f + off + Vec2{7, 3}, 3, ns) - 0.5f};
+        const Vec2 q = p + w * 0.18f - sweepAt;
+        const float t = dot(q, sweepDir), sn = dot(q, sweepNormal) - bend * t * t;
+        const float width = sweepWidth * (0.55f + 0.8f * fbm(Vec2{t * 2.2f, 3.f} + off, 2, ns + 4)) *
+                            smoothstep(sweepStart, sweepStart + 0.45f, t) * smoothstep(sweepEnd, sweepEnd - 0.45f, t);
+        const float sweep = width - std::abs(sn);
+        float glaze = -1.f;
+        for (const Blob& b : blobs)
+            glaze = std::max(glaze, b.radius - length(p + w * 0.12f - b.at));
+        const Vec2 fw{fbm(p * 7.f + off, 2, ns + 9) - 0.5f, fbm(p * 7.f + off + Vec2{3, 9}, 2, ns + 9) - 0.5f};
+        return Slow{sweep, glaze, smoothstep(0.3f, 0.7f, fbm(p * 1.6f + off * 0.5f, 3, ns + 2)),
+                    fbm(p * 4.f + off, 3, ns + 3), smoothstep(0.45f, 0.6f, fbm(p * 1.3f + off, 2, ns + 6)),
+                    fw.x, fw.y};
+    });
+    // The element's wash follows its shape with the outline wobbled as wet paint spreads; a grid of the
+    // distance is smooth enough to sample for edges.
+    const float wobble = hero.radius * 0.05f;
+    const auto heroShape = makeField<float>(canvas, 2, [&](Vec2 p) {
+        const Slow s = slow.sample(p);
+        return hero.at(p + Vec2{s.wx, s.wy} * wobble).distance;
+    });
+    const Vec2 underShift = Vec2{rng.range(-1.f, 1.f), rng.range(-1.f, 1.f)} * (hero.radius * 0.06f);
+    // Ragged, mid-scale unevenness of every edge, so no outline is a clean curve.
+    const auto ragged = makeField<float>(canvas, 3, [&](Vec2 p) { return fbm(p * 30.f + off, 2, ns + 12) - 0.5f; });
+    // A few drops flicked off the brush near the element, whole inside the frame.
+    std::vector<Blob> drops;
+    for (int i = 0, count = 3 + rng.below(4); i < count; ++i) {
+        const float a = rng.range(0, kTau), reach = hero.radius * rng.range(1.2f, 1.9f);
+        const Blob d{hero.centre + Vec2{std::cos(a), std::sin(a)} * reach,
+                     scene.shortSide() * (std::pow(rng.unit(), 2.f) * 0.01f + 0.006f)};
+        if (d.at.x > 0.03f && d.at.x < e.x - 0.03f && d.at.y < e.y - 0.03f && scene.calm(d.at) >= 1.f)
+            drops.push_back(d);
     }
-    const float groundWash = dark ? 0.f : rng.range(0.65f, 0.9f);
-    const Rgb groundPigment = pal.tone(pal.isNeutral() ? 0.4f : 0.65f);
-    const Rgb secondPigment = pal.isNeutral() || dark ? pal.tone(pal.isNeutral() ? 0.5f : 0.2f) : pal.accent();
     auto lay = [&](Rgb c, Rgb pigment, float amount) {
         if (dark)
-            return mix(c, pigment, clamp01(amount * 0.85f));
+            return mix(c, pigment, clamp01(amount));
         // Glazing multiplies, as transparent pigment does.
         return Rgb{c.r * mixf(1.f, pigment.r, amount), c.g * mixf(1.f, pigment.g, amount),
                    c.b * mixf(1.f, pigment.b, amount)};
     };
-    struct Paint {
-        Rgb color;
-        float pigment; // how much paint lies here, for granulation
+    // One wash: v is how far inside its edge a point lies; soft where the paper was wet, and where it dried
+    // hard the pigment gathered at the edge in a darker line.
+    const float px = 1.f / canvas.unitPx;
+    struct Laid {
+        float body, edge;
     };
-    const Vec2 bloomAt{rng.range(0, 40), rng.range(0, 40)};
-    struct Slow {
-        float n1, n2, bloom, bleed, mid;
+    auto wash = [&](float v, float hard, float softness) {
+        const float soft = mixf(softness, 1.2f * px, hard);
+        const float body = smoothstep(-soft, soft, v);
+        const float edge = hard * body * std::exp(-std::max(0.f, v) / (0.006f + 3.f * px));
+        return Laid{body, edge};
     };
-    // The slow unevenness of the washes, cheap on a coarse grid.
-    const auto slow = makeField<Slow>(canvas, 8, [&](Vec2 p) {
-        return Slow{fbm(p * 4.f, 3, ns) - 0.5f, fbm(p * 4.f + Vec2{9, 4}, 3, ns) - 0.5f,
-                    fbm(p * 2.2f + Vec2{3, 11}, 3, ns + 3), smoothstep(0.35f, 0.65f, fbm(p * 1.3f + bloomAt, 3, ns + 8)),
-                    fbm(p * 9.f, 2, ns + 6) - 0.5f};
-    });
-    const auto field = makeField<Paint>(canvas, 3, [&](Vec2 p) {
-        const float calm = scene.calm(p);
-        const Slow s = slow.sample(p);
-        const float n1 = s.n1, n2 = s.n2, bloom = s.bloom, bleed = s.bleed, mid = s.mid;
-        const float fine = valueNoise(p * 22.f, ns + 5) - 0.5f;
-        // A wet-in-wet wash over the whole sheet, two pigments bleeding into each other, heavier low down.
-        const float groundAmount = groundWash * (0.35f + 0.65f * bloom) * (0.55f + 0.45f * p.y / e.y) *
-                                   (0.5f + 0.5f * calm);
-        Rgb c = lay(paper, mix(groundPigment, secondPigment, bleed * 0.5f * calm), groundAmount);
-        float pigment = groundAmount * 0.5f;
-        for (std::size_t i = 0; i < washes.size(); ++i) {
-            const Wash& wash = washes[i];
-            const float d = wash.shape.at(p).distance;
-            const float reach = wash.looseness * 0.6f + 0.02f;
-            if (d > reach)
-                continue;
-            const float dk = d + wash.looseness * (n1 + 0.6f * n2) + 0.01f * fine + 0.012f * mid;
-            const float inside = smoothstep(0.0025f, -0.0025f, dk);
-            if (inside <= 0)
-                continue;
-            // Pigment drifts to the drying edge and dries there in a darker line.
-            const float rim = std::exp(std::min(0.f, dk) / 0.004f);
-            // It pools low in the shape, where the wash stood longest, and a backrun pushed some aside.
-            const float low = wash.shape.radius > 0 ? clamp01((p.y - wash.shape.centre.y) / wash.shape.radius) : 0.f;
-            const float back = float(i) == heroIndex ? fbm(p * 3.5f, 3, ns + 13) : 0.f;
-            const float backrun = float(i) == heroIndex ? smoothstep(0.6f, 0.615f, back) * (dark ? 0.5f : 1.f) : 0.f;
-            const float backEdge = float(i) == heroIndex ? std::exp(-std::abs(back - 0.607f) / 0.01f) : 0.f;
-            const float fade = 0.35f + 0.65f * calm;
-            const float body = inside * (0.35f + 0.5f * bloom + 0.5f * mid + wash.pooling * 0.5f * low) *
-                               (1.f - 0.45f * backrun);
-            const float laid = clamp01(body * wash.strength) * fade;
-            // Wet-in-wet, the second pigment creeps into the wash here and there.
-            const Rgb tint = pal.isNeutral() || dark ? wash.pigment : mix(wash.pigment, secondPigment, 0.35f * bleed);
-            c = lay(c, tint, laid);
-            // The drying edge and the backrun's line are a second, thin layer of the same pigment.
-            const float edge = inside * (1.2f * rim + 0.5f * backEdge) * std::min(1.f, wash.strength) * fade;
-            c = dark ? mix(c, tint * 1.25f, clamp01(edge * 0.6f)) : lay(c, tint, std::min(1.f, edge));
-            pigment = std::max(pigment, clamp01(laid + edge));
-        }
-        return Paint{c, pigment};
-    });
-    // Cold-pressed paper: a tooth of irregular bumps, lit from the upper left; pigment settles in its hollows.
     const std::uint32_t paperSeed = ns + 21;
     const auto tooth = makeField<float>(canvas, 2, [&](Vec2 p) {
         const Vec2 r = rotate(p, 0.6f);
@@ -208,17 +213,81 @@ void watercolor(Scene& scene) {
     const float toothStep = 0.0015f;
     const float paperLuma = luma(paper);
     canvas.fill([&](Vec2 p) {
-        const Paint paint = field.sample(p);
+        const Slow s = slow.sample(p);
+        const float rag = ragged.sample(p);
+        const float calm = scene.calm(p);
+        const float fade = 0.3f + 0.7f * calm;
+        Rgb c = paper;
+        float pigment = 0;
+        // Paper is kept lighter about the element, as a painter reserves it, so its wash stands clear.
+        const float dHero = heroShape.sample(p);
+        const float reserve = 0.35f + 0.65f * smoothstep(-0.01f, 0.05f, dHero);
+        // The sweep: two pigments wet-in-wet, blooms where water crept back into the drying wash.
+        {
+            const Laid l = wash(s.sweep + 0.02f * rag, s.hard, 0.05f);
+            if (l.body > 0.002f) {
+                const float bloomLine = std::exp(-std::abs(s.bloom + 0.03f * rag - 0.6f) / 0.006f);
+                const float bloomed = smoothstep(0.6f, 0.64f, s.bloom + 0.03f * rag);
+                const float amount = l.body * (0.45f + 0.55f * smoothstep(-0.05f, 0.15f, s.sweep)) *
+                                     (1.f - 0.5f * bloomed) * sweepStrength * fade * reserve;
+                const Rgb pig = mix(pigA, pigB, s.blend);
+                c = lay(c, pig, amount);
+                c = lay(c, pig, (0.6f * l.edge + 0.45f * bloomLine * l.body) * sweepStrength * fade * edgeGain);
+                pigment = amount;
+            }
+        }
+        // The glaze about the focus, a deeper pigment over the first, so where they overlap they darken.
+        {
+            const Laid l = wash(s.glaze + 0.015f * rag, 1.f - s.hard * 0.6f, 0.03f);
+            if (l.body > 0.002f) {
+                const float amount = l.body * (0.55f + 0.3f * s.blend) * glazeStrength * fade * reserve;
+                c = lay(c, pigC, amount);
+                c = lay(c, pigC, 0.7f * l.edge * glazeStrength * fade * edgeGain);
+                pigment = std::max(pigment, amount);
+            }
+        }
+        // The element in two confident washes: a lighter, looser one under, a little out of place, then
+        // the strong one, pooled low and with its own dark drying edge.
+        if (dHero < 0.06f) {
+            const float under = heroShape.sample(p - underShift);
+            const Laid u = wash(-(under - 0.008f) + 0.004f * rag, 0.3f, 0.012f);
+            c = lay(c, heroPig2, u.body * 0.45f * heroStrength * fade);
+            c = lay(c, heroPig2, 0.4f * u.edge * heroStrength * fade);
+            const Laid l = wash(-dHero + 0.0025f * rag, 1.f, 0.004f);
+            if (l.body > 0.f) {
+                const float low = clamp01((p.y - hero.centre.y) / hero.radius + 0.5f);
+                const float bloomed = smoothstep(0.58f, 0.6f, s.bloom + 0.03f * rag);
+                const float bloomLine = std::exp(-std::abs(s.bloom + 0.03f * rag - 0.59f) / 0.005f);
+                const float amount = l.body * (0.55f + 0.35f * low + 0.2f * s.blend) * (1.f - 0.35f * bloomed) *
+                                     heroStrength * fade;
+                const Rgb pig = mix(heroPig, heroPig2, 0.35f * (1.f - s.blend) * (1.f - low));
+                c = lay(c, pig, std::min(1.f, amount));
+                // A second pass of the same pigment, wet into the first, deepens it past the washes around.
+                if (!dark)
+                    c = lay(c, pig, std::min(1.f, 0.55f * amount));
+                c = lay(c, pig, std::min(1.f, (0.9f * l.edge + 0.5f * bloomLine * l.body) * heroStrength * fade));
+                pigment = std::max(pigment, std::min(1.f, amount));
+            }
+        }
+        for (const Blob& d : drops) {
+            const float v = d.radius - length(p - d.at);
+            if (v < -3.f * px)
+                continue;
+            const Laid l = wash(v + 0.002f * rag, 1.f, 0.f);
+            c = lay(c, heroPig, l.body * 0.8f * heroStrength);
+            c = lay(c, heroPig, 0.6f * l.edge * heroStrength);
+            pigment = std::max(pigment, l.body * 0.8f);
+        }
+        // Cold-pressed paper: a tooth of irregular bumps lit from the upper left; pigment granulates in its
+        // hollows.
         const float h = tooth.sample(p);
-        const Vec2 t{h, (tooth.sample(p - Vec2{toothStep, toothStep}) - h) / toothStep};
-        const float hollow = clamp01((0.5f - t.x) * 3.f + 0.5f);
-        // Granulation: pigment grains clump in the hollows into a fine speckle.
+        const float slope = (tooth.sample(p - Vec2{toothStep, toothStep}) - h) / toothStep;
+        const float hollow = clamp01((0.5f - h) * 3.f + 0.5f);
         const float grains = valueNoise(rotate(p, 0.3f) * 380.f, paperSeed + 2);
-        const float granulate = paint.pigment * (0.6f * (hollow - 0.5f) + 0.45f * (grains - 0.5f));
-        Rgb c = dark ? paint.color * (1.f + 0.5f * granulate) : lay(paint.color, paint.color, 0.35f * granulate);
-        // The paper's relief shows most where it is bare.
-        const float bare = 1.f - clamp01(std::abs(paperLuma - luma(paint.color)) * 2.f);
-        const float relief = std::clamp(t.y * 0.004f, -1.f, 1.f) * (dark ? 0.04f : 0.05f + 0.03f * bare);
+        const float granulate = pigment * (0.6f * (hollow - 0.5f) + 0.45f * (grains - 0.5f));
+        c = dark ? c * (1.f + 0.5f * granulate) : lay(c, c, 0.35f * granulate);
+        const float bare = 1.f - clamp01(std::abs(paperLuma - luma(c)) * 2.f);
+        const float relief = std::clamp(slope * 0.004f, -1.f, 1.f) * (dark ? 0.04f : 0.05f + 0.03f * bare);
         return c * (1.f + relief);
     });
 }
@@ -230,12 +299,18 @@ void hologram(Scene& scene) {
     const std::uint32_t ns = scene.noiseSeed;
     const Motif hero = scene.hero(0.33f);
     const Lch anchor = toOklch(pal.tone(0.6f));
-    const float spread = pal.isRainbow() ? 180.f : 26.f;
-    const float chroma = pal.isNeutral() ? 0.015f : 0.13f;
+    // Neutral foil still shimmers: a faint chroma that turns through the whole wheel, so it averages out
+    // to grey but never reads as plain grey film. Gray keeps it faintest, so it stays grey.
+    const float spread = pal.isRainbow() || pal.isNeutral() ? 180.f : 26.f;
+    const float chroma = !pal.isNeutral()                              ? 0.13f
+                         : pal.isLightGround() ? 0.032f
+                         : pal.isDarkGround()  ? 0.022f
+                                                                      : 0.019f;
+    // Gray is silver foil, lighter than the ramp's ground, so the sheen shows.
     // Pastel, but no lighter than the color's own light tones allow its chroma to show.
     const float light = pal.isDarkGround()    ? 0.19f
                         : pal.isLightGround() ? 0.9f
-                        : pal.isNeutral()     ? 0.3f
+                        : pal.isNeutral()     ? 0.5f
                                               : std::clamp(toOklch(pal.tone(0.8f)).L, 0.7f, 0.8f);
     const float swing = pal.isDarkGround() ? 0.11f : 0.07f;
     // A band of light sweeping across the foil, as from a window.
@@ -437,6 +512,16 @@ void metallic(Scene& scene) {
     const Vec2 lightDir = lightRaw * (1.f / length(lightRaw));
     const Vec2 shadowOffset = lightDir * (-0.018f * scene.shortSide());
     const float bevel = 0.022f * plate.radius / 0.3f;
+    // Rainbow metal is anodised: its colour turns slowly across the sheet in one broad sweep, and the
+    // brushing and reflections change only its lightness.
+    // (The finish turns Rainbow's hue across the frame, so one dye here becomes that sweep.)
+    const bool anodised = pal.isRainbow();
+    const Rgb dye = [&] {
+        // The dye at full strength: its greyest channel pulled down, its strongest to one.
+        const Rgb c = pal.tone(rng.range(0.3f, 0.7f));
+        const float lo = 0.85f * std::min(c.r, std::min(c.g, c.b)), hi = std::max(c.r, std::max(c.g, c.b));
+        return Rgb{c.r - lo, c.g - lo, c.b - lo} * (1.f / std::max(0.05f, hi - lo));
+    }();
     canvas.fill([&](Vec2 p) {
         const float calm = 0.3f + 0.7f * scene.calm(p);
         const Vec2 b = brushed(p);
@@ -471,6 +556,12 @@ void metallic(Scene& scene) {
             }
             t = mixf(t, face, inside);
         }
+        if (anodised) {
+            // The dye's colour at this lightness, washing out to white in the brightest reflections.
+            const float l = clamp01(t);
+            const Rgb dyed = dye * (0.4f + 0.65f * l);
+            return mix(dyed, Rgb{1.f, 1.f, 1.f}, 0.8f * smoothstep(0.78f, 1.05f, l));
+        }
         const Rgb c = pal.tone(clamp01(t) * 0.94f + 0.03f);
         // Black's ramp stays dim, so its brightest reflections are added as light.
         return pal.isDarkGround() ? pal.shine(c, pal.glow(0.9f), clamp01((t - 0.7f) * 2.f)) : c;
@@ -500,6 +591,8 @@ void grunge(Scene& scene) {
     const float cell = rng.range(0.009f, 0.014f);
     const float screenAngle = 0.785f + rng.range(-0.1f, 0.1f);
     const float screenCos = std::cos(screenAngle), screenSin = std::sin(screenAngle);
+    // A fold across the sheet: a pale crease with a shadow on one side.
+    const float foldY = rng.range(0.45f, 0.85f) * e.y, foldTilt = rng.range(-0.04f, 0.04f);
     struct Wear {
         float level, scuff, figureScuff, mottle, grit;
     };
@@ -507,10 +600,12 @@ void grunge(Scene& scene) {
         const float calm = scene.calm(p);
         const float along = dot(p - e * 0.5f, fadeDir);
         const float level = mixf(1.f, smoothstep(fadeAt + 0.35f, fadeAt - 0.25f, along + 0.15f * (fbm(p * 2.f, 2, ns + 7) - 0.5f)), calm);
-        // Scuffs gather towards the edges of the sheet, where posters wear first.
+        // Posters wear at the edges of the sheet and along the fold; the middle keeps its ink.
         const Vec2 c = (p - e * 0.5f);
         const float edge = clamp01(std::max(std::abs(c.x) / (0.5f * e.x), std::abs(c.y) / (0.5f * e.y)));
-        const float scuff = fbm(p * 8.f, 4, ns) + 0.2f * std::pow(edge, 4.f) - 0.1f * (1.f - calm);
+        const float foldNear = std::exp(-std::abs(p.y - foldY - foldTilt * (p.x - 0.5f * e.x)) / 0.025f);
+        const float scuff = 0.5f * fbm(p * 8.f, 4, ns) + 0.62f * smoothstep(0.7f, 1.f, edge) * (0.4f + 0.6f * calm) +
+                            0.45f * foldNear - 0.1f * (1.f - calm);
         return Wear{level, scuff, fbm(p * 10.f + Vec2{7, 3}, 4, ns + 1), fbm(p * 3.f, 3, ns + 2),
                     fbm(p * 45.f, 2, ns + 12)};
     });
@@ -535,8 +630,14 @@ void grunge(Scene& scene) {
         sc.left = std::min(sc.a.x, end.x) - pad, sc.right = std::max(sc.a.x, end.x) + pad;
         scratches.push_back(sc);
     }
-    // A fold across the sheet: a pale crease with a shadow on one side.
-    const float foldY = rng.range(0.45f, 0.85f) * e.y, foldTilt = rng.range(-0.04f, 0.04f);
+    // The poster's third ink: a bold disc behind the figure, off its centre, in a middle tone of the ink set.
+    const Vec2 discAt = stencil.centre + Vec2{rng.range(-0.5f, 0.5f), rng.range(-0.5f, 0.2f)} * stencil.radius;
+    const float discRadius = stencil.radius * rng.range(1.05f, 1.3f);
+    const Rgb discInk = dark ? pal.tone(1.f) : lightGround ? pal.tone(0.55f) : pal.tone(rng.range(0.45f, 0.6f));
+    // Rainbow prints in a few flat inks: the finish turns hue across the frame, so each pixel is turned
+    // back to the nearest of a few steps, with a short blend between them as on a split-fountain print.
+    const bool fountain = pal.isRainbow();
+    const float inkStep = kTau / 5.f;
     // The figure's distance is smooth, so a grid of it serves both of its inks.
     const auto shape = makeField<float>(canvas, 2, [&](Vec2 p) { return stencil.at(p).distance; });
     const std::uint32_t fineSeed = ns + 9;
@@ -570,7 +671,11 @@ void grunge(Scene& scene) {
         const float unevenness = lightGround ? 0.3f : 1.f;
         Rgb c = mix(paper, groundInk * (1.f + unevenness * ((0.2f * w.mottle - 0.1f) + (grit - 1.f))), ink);
         // The figure: a third ink laid first, the figure's ink over it out of register, each worn on its own.
-        const float figureGone = smoothstep(0.72f, 0.735f, w.figureScuff + 0.06f * rough);
+        // The disc, worn with the ground ink; its edge is a plain circle, cut clean by the screen.
+        const float discD = length(p - discAt) - discRadius + 0.5f * roughEdge;
+        if (discD < 0.005f)
+            c = mix(c, discInk * (1.f + 0.5f * (grit - 1.f)), coverage(discD, canvas) * (1.f - gone) * 0.95f);
+        const float figureGone = smoothstep(0.75f, 0.765f, w.figureScuff + 0.06f * rough);
         if (dOff < 0.01f)
             c = mix(c, offsetInk, coverage(dOff, canvas) * (1.f - figureGone) * 0.9f);
         if (d < 0.01f)
@@ -592,6 +697,11 @@ void grunge(Scene& scene) {
         const float crease = foldD * canvas.unitPx;
         if (std::abs(crease) < 30.f)
             c = c * (1.f + calm * (0.12f * std::exp(-crease * crease / 6.f) - 0.1f * std::exp(-(crease - 4.f) * (crease - 4.f) / 40.f)));
+        if (fountain) {
+            const float angle = kTau * (0.4f * p.x / e.x + 0.8f * p.y / e.y), f = angle / inkStep, fl = floorOf(f);
+            const float turn = (fl + smoothstep(0.85f, 1.f, f - fl)) * inkStep - angle;
+            c = turnHue(c, std::cos(turn), std::sin(turn));
+        }
         return c;
     });
 }
@@ -601,47 +711,57 @@ void woven(Scene& scene) {
     Canvas& canvas = scene.canvas;
     Rng& rng = scene.rng;
     const std::uint32_t ns = scene.noiseSeed;
-    const float pitch = rng.range(0.013f, 0.019f);
+    // Threads large enough to read as cloth on a phone held at arm's length, and never finer than the
+    // screen's pixels can draw without shimmering.
+    const float pitch = std::max(rng.range(0.024f, 0.031f), 5.f / canvas.unitPx);
     const Motif hero = scene.hero(0.36f);
     const int weave = rng.below(3); // plain, 2/2 twill, 3/1 twill
     const bool dark = pal.isDarkGround(), lightGround = pal.isLightGround();
-    // Thread colours: the warp a deep tone, the weft lighter in a few seeded bands, the figure's weft in
-    // the strongest colour the palette has (on Black it glows).
-    const float warpT = lightGround ? rng.range(0.08f, 0.18f) : dark ? rng.range(0.35f, 0.5f) : rng.range(0.3f, 0.45f);
-    const float weftT = lightGround ? rng.range(0.f, 0.08f) : rng.range(0.55f, 0.7f);
-    const Rgb figureWeft = dark ? pal.glow(0.85f)
-                           : lightGround ? pal.tone(1.f) * 0.82f
-                           : pal.isNeutral() ? pal.tone(0.97f)
-                                             : mix(pal.tone(0.97f), pal.accent(), rng.range(0.f, 0.35f));
-    const float bandWidth = rng.range(4.f, 12.f); // in threads
+    // The cloth in two close tones, so the weave is texture and the element, embroidered on top, is the
+    // picture; the embroidery takes the strongest colour the palette has (on Black it glows).
+    const float warpT = lightGround ? rng.range(0.02f, 0.06f) : dark ? rng.range(0.14f, 0.24f) : rng.range(0.32f, 0.45f);
+    const float weftT = lightGround ? rng.range(0.f, 0.04f) : dark ? rng.range(0.24f, 0.34f) : rng.range(0.5f, 0.62f);
+    Rgb silk = dark              ? pal.glow(0.6f)
+               : lightGround     ? mix(pal.tone(1.f), pal.tone(0.f), 0.5f)
+               : pal.isNeutral() ? pal.tone(0.97f)
+                                 : mix(pal.tone(0.97f), pal.accent(), pal.isRainbow() ? rng.range(0.f, 0.3f) : 0.f);
+    // Where the palette's strongest tone sits too near the cloth's, the silk is a pale tint of it instead.
+    const float clothL = toOklab(pal.tone(mixf(warpT, weftT, 0.5f))).L;
+    if (!dark && !lightGround && std::abs(toOklab(silk).L - clothL) < 0.25f)
+        silk = mix(silk, fromOklch({0.93f, 0.07f, toOklch(pal.tone(0.6f)).h}), 0.6f);
+    const Rgb cord = dark              ? pal.glow(0.98f)
+                     : lightGround     ? pal.tone(1.f) * 0.85f
+                     : pal.isNeutral() ? pal.tone(0.75f)
+                                       : (pal.isRainbow() && rng.unit() < 0.5f ? pal.accent() : pal.tone(0.72f));
+    const float bandWidth = rng.range(5.f, 14.f); // in threads
     const int bandSeed = int(rng.below(1000));
     const int columns = int(std::ceil(canvas.extent.x / pitch)) + 2, rows = int(std::ceil(canvas.extent.y / pitch)) + 2;
-    // Which cells lie in the figure, worked out once per crossing.
-    std::vector<std::uint8_t> figure(std::size_t(columns) * std::size_t(rows));
-    parallelRows(canvas.threads, rows, [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y)
-            for (int x = 0; x < columns; ++x)
-                figure[std::size_t(y) * columns + x] =
-                    // Grown by half a thread, so fine strokes of the element stay unbroken in the cloth.
-                    hero.at({(float(x) + 0.5f) * pitch, (float(y) + 0.5f) * pitch}).distance < 0.55f * pitch;
-    });
-    auto inFigure = [&](int x, int y) {
-        return figure[std::size_t(std::clamp(y, 0, rows - 1)) * columns + std::clamp(x, 0, columns - 1)] != 0;
-    };
-    // Warp up at a crossing: the ground's own weave, and in the figure a weft-faced satin so its colour floats.
     auto warpUp = [&](int x, int y) {
-        if (inFigure(x, y))
-            return ((x * 2 + y) % 5 + 5) % 5 == 0;
         switch (weave) {
         case 0: return ((x + y) & 1) == 0;
         case 1: return ((x + y) & 3) < 2;
         default: return ((x - y) & 3) != 0;
         }
     };
+    // A broad woven stripe in each direction at seeded places, flanked by pinstripes, as in a tartan: the
+    // cloth's own design, different for every seed.
+    const Rgb stripeColor = dark          ? pal.glow(0.22f)
+                            : lightGround ? pal.tone(0.3f)
+                                          : pal.tone(rng.unit() < 0.5f ? 0.9f : 0.08f);
+    const int stripeWidth = std::max(2, int(rng.range(0.1f, 0.2f) / pitch));
+    const int weftStripe = int((rng.range(0.35f, 0.95f) * canvas.extent.y) / pitch);
+    const int warpStripe = int((rng.range(0.1f, 0.9f) * canvas.extent.x) / pitch);
+    const int weftStripe2 = rng.unit() < 0.6f ? weftStripe + int(rng.range(0.3f, 0.6f) * canvas.extent.y / pitch) : -1000;
+    auto stripe = [&](int i, int at) {
+        const int k = i - at;
+        return (k >= 0 && k < stripeWidth) ? 1.f : (k == -2 || k == stripeWidth + 1) ? 0.6f : 0.f;
+    };
     auto weftColor = [&](int y) {
+        if (const float s = std::max(stripe(y, weftStripe), stripe(y, weftStripe2)); s > 0)
+            return mix(pal.tone(weftT), stripeColor, s);
         const float band = std::floor(float(y) / bandWidth);
         const float h = hashUnit(int(band), bandSeed, ns + 7);
-        const float t = weftT + (h < 0.3f ? -0.18f : h > 0.8f ? 0.12f : 0.f) + 0.05f * hashUnit(y, 3, ns + 2);
+        const float t = weftT + (h < 0.25f ? -0.1f : h > 0.85f ? 0.07f : 0.f) + 0.04f * hashUnit(y, 3, ns + 2);
         return pal.tone(lightGround ? std::max(0.f, t) : t);
     };
     // Soft folds in the cloth and the room's light on them, smooth enough for a coarse grid.
@@ -651,54 +771,108 @@ void woven(Scene& scene) {
         const Vec2 r = rotate(p, foldAngle);
         const float f = std::sin(r.x * foldScale * kTau * 0.5f + 3.f * fbm(p * 1.2f, 3, ns + 5));
         const float lit = lightGround ? 0.93f + 0.07f * light.at(p) : 0.7f + 0.45f * light.at(p);
-        return lit * (1.f + (lightGround ? 0.03f : 0.1f) * f);
+        return lit * (1.f + (lightGround ? 0.03f : 0.08f) * f);
     });
     const float half = 0.42f; // half a thread's width, in cells
-    // Each thread's colour, worked out once per warp end and weft pick.
     std::vector<Rgb> warpColors(std::size_t{std::size_t(columns)}), weftColors(std::size_t{std::size_t(rows)});
-    for (int x = 0; x < columns; ++x)
-        warpColors[std::size_t(x)] = pal.tone(warpT + 0.06f * (hashUnit(x, 1, ns + 1) - 0.5f));
+    // The warp is striped too, in its own seeded widths, so the cloth is a check of its own.
+    const float warpBand = rng.range(4.f, 11.f), warpContrast = rng.range(0.06f, 0.14f);
+    for (int x = 0; x < columns; ++x) {
+        const float h = hashUnit(int(std::floor(float(x) / warpBand)), bandSeed + 5, ns + 3);
+        const float t = warpT + (h < 0.35f ? -warpContrast : h > 0.8f ? 0.6f * warpContrast : 0.f);
+        warpColors[std::size_t(x)] = mix(pal.tone(std::max(0.f, t + 0.05f * (hashUnit(x, 1, ns + 1) - 0.5f))),
+                                         stripeColor, stripe(x, warpStripe));
+    }
     for (int y = 0; y < rows; ++y)
         weftColors[std::size_t(y)] = weftColor(y);
+    // Rainbow cloth is dyed in slow gradients, so neighbouring threads share a hue and the colours sweep
+    // across the cloth instead of flickering thread by thread.
+    if (pal.isRainbow()) {
+        const float shift = rng.range(0.f, 0.3f);
+        for (int x = 0; x < columns; ++x)
+            warpColors[std::size_t(x)] = pal.tone(shift + 0.7f * float(x) / float(columns)) * 0.8f;
+        for (int y = 0; y < rows; ++y)
+            weftColors[std::size_t(y)] =
+                pal.tone(shift + 0.7f * float(y) / float(rows) + 0.08f * hashUnit(y / int(bandWidth), 4, ns));
+    }
     const Rgb between = pal.tone(mixf(warpT, weftT, 0.5f));
+    // The embroidery: a tatami fill of short parallel stitches in staggered rows, edged with a raised satin
+    // cord that hides the fill's ragged ends, so the outline reads smooth from any distance.
+    const auto shape = makeField<float>(canvas, 2, [&](Vec2 p) { return hero.at(p).distance; });
+    const float stitchAngle = rng.range(-1.2f, 1.2f);
+    const Vec2 along{std::cos(stitchAngle), std::sin(stitchAngle)}, acrossDir{-along.y, along.x};
+    const float rowH = std::max(pitch * 0.3f, 4.5f / canvas.unitPx), stitchLen = pitch * rng.range(1.4f, 2.1f);
+    const float cordHalf = std::max(pitch * 0.3f, 4.f / canvas.unitPx);
+    const Vec2 shadowOffset = Vec2{0.35f, 0.6f} * cordHalf;
+    const float sheen = 0.5f + 0.5f * std::abs(dot(along, light.direction));
+    const Vec2 twist = Vec2{0.7071f, 0.7071f} * (1.f / (cordHalf * 0.9f));
     canvas.fill([&](Vec2 p) {
         const float fx = p.x / pitch, fy = p.y / pitch;
         const int cx = std::clamp(int(floorOf(fx)), 0, columns - 1), cy = std::clamp(int(floorOf(fy)), 0, rows - 1);
         const float u = fx - float(cx), v = fy - float(cy);
         const bool warp = warpUp(cx, cy);
-        const bool fig = inFigure(cx, cy);
         const Rgb warpColor = warpColors[std::size_t(cx)];
-        const Rgb weftC = fig ? figureWeft : mix(between, weftColors[std::size_t(cy)], 0.55f + 0.45f * scene.calm(p));
+        const Rgb weftC = mix(between, weftColors[std::size_t(cy)], 0.55f + 0.45f * scene.calm(p));
         // The thread on top covers its band; beside it the crossing thread shows, sunk in shadow, and at the
         // corners a gap.
-        const float across = warp ? u : v, along = warp ? v : u;
+        const float across = warp ? u : v, alongT = warp ? v : u;
         const float topCover = coverage((std::abs(across - 0.5f) - half) * pitch, canvas);
-        const float underCover = coverage((std::abs(along - 0.5f) - half) * pitch, canvas);
-        // A figure pick passing under a warp end shows only as a sliver; in the ground colour it does not
-        // speckle the figure's outline.
-        const Rgb top = warp ? warpColor : weftC, under = warp ? (fig ? weftColors[std::size_t(cy)] : weftC) : warpColor;
+        const float underCover = coverage((std::abs(alongT - 0.5f) - half) * pitch, canvas);
+        const Rgb top = warp ? warpColor : weftC, under = warp ? weftC : warpColor;
         // A thread is a twisted cylinder: lit along its crown, shaded to its sides, its plies catching the
         // light in diagonal ridges; where it dives under a neighbour it falls into shadow.
-        const float xu = (along - 0.5f) / half;
-        Rgb c = mix(top * 0.12f, under * (0.25f * (0.45f + 0.55f * std::sqrt(std::max(0.f, 1.f - xu * xu)))),
+        const float xu = (alongT - 0.5f) / half;
+        Rgb c = mix(top * 0.15f, under * (0.3f * (0.45f + 0.55f * std::sqrt(std::max(0.f, 1.f - xu * xu)))),
                     underCover);
         if (topCover > 0) {
             const bool lowDive = warp ? !warpUp(cx, cy - 1) : warpUp(cx - 1, cy);
             const bool highDive = warp ? !warpUp(cx, cy + 1) : warpUp(cx + 1, cy);
             const float x = (across - 0.5f) / half;
             const float crown = std::sqrt(std::max(0.f, 1.f - x * x)), crown2 = crown * crown;
-            const float ply = 0.5f + 0.5f * std::sin(kTau * (along * 2.5f + across * 1.3f) + float(warp ? cx : cy));
-            const float dip = std::min(lowDive ? smoothstep(0.f, 0.45f, along) : 1.f,
-                                       highDive ? smoothstep(1.f, 0.55f, along) : 1.f);
+            const float ply = 0.5f + 0.5f * std::sin(kTau * (alongT * 3.f + across * 1.3f) + float(warp ? cx : cy));
+            const float dip = std::min(lowDive ? smoothstep(0.f, 0.45f, alongT) : 1.f,
+                                       highDive ? smoothstep(1.f, 0.55f, alongT) : 1.f);
             const float slub = valueNoise({float(warp ? cx : cy) * 7.3f, (warp ? p.y : p.x) * 40.f}, ns + 9);
-            const float shade = (0.45f + 0.55f * crown) * (0.55f + 0.45f * dip) * (0.9f + 0.1f * ply) *
+            const float shade = (0.45f + 0.55f * crown) * (0.55f + 0.45f * dip) * (0.88f + 0.12f * ply) *
                                     (0.93f + 0.14f * slub) +
-                                0.22f * crown2 * crown2 * crown2 * dip * (0.6f + 0.4f * ply);
+                                0.2f * crown2 * crown2 * crown2 * dip * (0.6f + 0.4f * ply);
             c = mix(c, top * shade, topCover);
         }
         // White cloth keeps its shadows shallow, or it turns grey; the clock's corner is woven flatter.
-        c = mix(top * (lightGround ? 1.f : 0.6f), c, (lightGround ? 0.22f : 1.f) * (0.75f + 0.25f * scene.calm(p)));
-        return c * folds.sample(p);
+        c = mix(top * (lightGround ? 1.f : 0.6f), c, (lightGround ? 0.1f : 0.85f) * (0.75f + 0.25f * scene.calm(p)));
+        const float lit = folds.sample(p);
+        const float d = shape.sample(p);
+        if (d > 3.f * cordHalf)
+            return c * lit;
+        // The raised embroidery shades the cloth beside it.
+        const float ds = shape.sample(p - shadowOffset);
+        c = c * (1.f - (lightGround ? 0.15f : 0.5f) * smoothstep(2.f * cordHalf, -cordHalf, ds));
+        if (d < cordHalf + 1.f / canvas.unitPx) {
+            // Fill: rows of stitches across the shape, each stitch a short cylinder whose ends dive into
+            // the cloth, rows staggered as a machine lays them.
+            const Vec2 q = p - hero.centre;
+            const float a = dot(q, along), b = dot(q, acrossDir);
+            const float rowF = b / rowH, row = floorOf(rowF), vb = rowF - row;
+            const float sa = fract(a / stitchLen + fract(row * 0.382f));
+            const float xr = (vb - 0.5f) / 0.47f;
+            const float crown = std::sqrt(std::max(0.f, 1.f - xr * xr));
+            const float ends = smoothstep(0.f, 0.12f, sa) * smoothstep(1.f, 0.88f, sa);
+            const float ply = 0.92f + 0.08f * std::sin(kTau * (a / (rowH * 0.8f) + vb * 1.4f));
+            const float fillShade = (0.5f + 0.5f * crown) * (0.72f + 0.28f * ends) * ply;
+            const float glint = 0.3f * sheen * std::pow(crown, 8.f) * ends;
+            Rgb fill = silk * fillShade + (lightGround ? Rgb{0, 0, 0} : silk * glint);
+            // The cord over the outline: a rounded rope of satin, lit on its crown.
+            const float xc = d / cordHalf;
+            const float cordCrown = std::sqrt(std::max(0.f, 1.f - xc * xc));
+            const float turns = 0.85f + 0.15f * std::sin(kTau * dot(p, twist));
+            const Rgb rope = cord * ((0.45f + 0.55f * cordCrown) * turns) +
+                             (lightGround ? Rgb{0, 0, 0} : cord * (0.35f * std::pow(cordCrown, 10.f)));
+            const float ropeCover = coverage(std::abs(d) - cordHalf, canvas);
+            const float fillCover = coverage(d + cordHalf * 0.5f, canvas);
+            c = mix(c, fill, fillCover);
+            c = mix(c, rope, ropeCover);
+        }
+        return c * lit;
     });
 }
 
