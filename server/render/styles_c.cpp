@@ -133,7 +133,9 @@ void watercolor(Scene& scene) {
     const Vec2 sweepDir{std::cos(sweepAngle), std::sin(sweepAngle)}, sweepNormal{-sweepDir.y, sweepDir.x};
     const Vec2 sweepAt = hero.centre + sweepNormal * (hero.radius * rng.range(-0.8f, 0.8f));
     const float sweepWidth = scene.shortSide() * rng.range(0.2f, 0.32f), bend = rng.range(-0.6f, 0.6f);
-    const float sweepStart = -rng.range(0.5f, 1.1f), sweepEnd = rng.range(0.5f, 1.1f);
+    // On a desktop the sweep runs further, so the wide sheet is composed end to end.
+    const float reachScale = 1.f + 0.8f * scene.landscape;
+    const float sweepStart = -rng.range(0.5f, 1.1f) * reachScale, sweepEnd = rng.range(0.5f, 1.1f) * reachScale;
     // The glazes: a cluster of loose washes about the focus, each a different size.
     struct Blob {
         Vec2 at;
@@ -175,8 +177,6 @@ void watercolor(Scene& scene) {
         return hero.at(p + Vec2{s.wx, s.wy} * wobble).distance;
     });
     const Vec2 underShift = Vec2{rng.range(-1.f, 1.f), rng.range(-1.f, 1.f)} * (hero.radius * 0.06f);
-    // Ragged, mid-scale unevenness of every edge, so no outline is a clean curve.
-    const auto ragged = makeField<float>(canvas, 3, [&](Vec2 p) { return fbm(p * 30.f + off, 2, ns + 12) - 0.5f; });
     // A few drops flicked off the brush near the element, whole inside the frame.
     std::vector<Blob> drops;
     for (int i = 0, count = 3 + rng.below(4); i < count; ++i) {
@@ -202,19 +202,30 @@ void watercolor(Scene& scene) {
     auto wash = [&](float v, float hard, float softness) {
         const float soft = mixf(softness, 1.2f * px, hard);
         const float body = smoothstep(-soft, soft, v);
-        const float edge = hard * body * std::exp(-std::max(0.f, v) / (0.006f + 3.f * px));
+        // The dark edge fades within a few hundredths inside; beyond that it is below an 8-bit step.
+        const float reach = 0.006f + 3.f * px;
+        const float edge = body > 0.f && hard > 0.f && v < 6.f * reach ? hard * body * std::exp(-std::max(0.f, v) / reach) : 0.f;
         return Laid{body, edge};
     };
+    // Cold-pressed paper: a tooth of irregular bumps lit from the upper left, and the ragged, mid-scale
+    // unevenness of every edge, so no outline is a clean curve; fine fields, worked out once on one grid.
     const std::uint32_t paperSeed = ns + 21;
-    const auto tooth = makeField<float>(canvas, 2, [&](Vec2 p) {
-        const Vec2 r = rotate(p, 0.6f);
-        return 0.7f * fbm(r * 75.f, 2, paperSeed) + 0.3f * valueNoise(p * 18.f, paperSeed + 1);
-    });
     const float toothStep = 0.0015f;
+    auto toothAt = [&](Vec2 p) {
+        return 0.7f * fbm(rotate(p, 0.6f) * 75.f, 2, paperSeed) + 0.3f * valueNoise(p * 18.f, paperSeed + 1);
+    };
+    struct Fine {
+        float tooth, slope, ragged;
+    };
+    const auto fine = makeField<Fine>(canvas, 2, [&](Vec2 p) {
+        const float h = toothAt(p);
+        return Fine{h, (toothAt(p - Vec2{toothStep, toothStep}) - h) / toothStep, fbm(p * 30.f + off, 2, ns + 12) - 0.5f};
+    });
     const float paperLuma = luma(paper);
     canvas.fill([&](Vec2 p) {
         const Slow s = slow.sample(p);
-        const float rag = ragged.sample(p);
+        const Fine f = fine.sample(p);
+        const float rag = f.ragged;
         const float calm = scene.calm(p);
         const float fade = 0.3f + 0.7f * calm;
         Rgb c = paper;
@@ -226,7 +237,8 @@ void watercolor(Scene& scene) {
         {
             const Laid l = wash(s.sweep + 0.02f * rag, s.hard, 0.05f);
             if (l.body > 0.002f) {
-                const float bloomLine = std::exp(-std::abs(s.bloom + 0.03f * rag - 0.6f) / 0.006f);
+                const float fromBloom = std::abs(s.bloom + 0.03f * rag - 0.6f);
+                const float bloomLine = fromBloom < 0.05f ? std::exp(-fromBloom / 0.006f) : 0.f;
                 const float bloomed = smoothstep(0.6f, 0.64f, s.bloom + 0.03f * rag);
                 const float amount = l.body * (0.45f + 0.55f * smoothstep(-0.05f, 0.15f, s.sweep)) *
                                      (1.f - 0.5f * bloomed) * sweepStrength * fade * reserve;
@@ -257,7 +269,8 @@ void watercolor(Scene& scene) {
             if (l.body > 0.f) {
                 const float low = clamp01((p.y - hero.centre.y) / hero.radius + 0.5f);
                 const float bloomed = smoothstep(0.58f, 0.6f, s.bloom + 0.03f * rag);
-                const float bloomLine = std::exp(-std::abs(s.bloom + 0.03f * rag - 0.59f) / 0.005f);
+                const float fromBloom = std::abs(s.bloom + 0.03f * rag - 0.59f);
+                const float bloomLine = fromBloom < 0.04f ? std::exp(-fromBloom / 0.005f) : 0.f;
                 const float amount = l.body * (0.55f + 0.35f * low + 0.2f * s.blend) * (1.f - 0.35f * bloomed) *
                                      heroStrength * fade;
                 const Rgb pig = mix(heroPig, heroPig2, 0.35f * (1.f - s.blend) * (1.f - low));
@@ -270,6 +283,9 @@ void watercolor(Scene& scene) {
             }
         }
         for (const Blob& d : drops) {
+            const float bound = d.radius + 3.f * px;
+            if (std::abs(p.x - d.at.x) > bound || std::abs(p.y - d.at.y) > bound)
+                continue;
             const float v = d.radius - length(p - d.at);
             if (v < -3.f * px)
                 continue;
@@ -280,13 +296,13 @@ void watercolor(Scene& scene) {
         }
         // Cold-pressed paper: a tooth of irregular bumps lit from the upper left; pigment granulates in its
         // hollows.
-        const float h = tooth.sample(p);
-        const float slope = (tooth.sample(p - Vec2{toothStep, toothStep}) - h) / toothStep;
+        const float h = f.tooth, slope = f.slope;
         const float hollow = clamp01((0.5f - h) * 3.f + 0.5f);
-        const float grains = valueNoise(rotate(p, 0.3f) * 380.f, paperSeed + 2);
+        // (Bare paper has no pigment to granulate, so the fine grain is looked up only under paint.)
+        const float grains = pigment > 0.01f ? valueNoise(rotate(p, 0.3f) * 380.f, paperSeed + 2) : 0.5f;
         const float granulate = pigment * (0.6f * (hollow - 0.5f) + 0.45f * (grains - 0.5f));
         c = dark ? c * (1.f + 0.5f * granulate) : lay(c, c, 0.35f * granulate);
-        const float bare = 1.f - clamp01(std::abs(paperLuma - luma(c)) * 2.f);
+        const float bare = 1.f - clamp01(std::abs(paperLuma - (0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b)) * 2.f);
         const float relief = std::clamp(slope * 0.004f, -1.f, 1.f) * (dark ? 0.04f : 0.05f + 0.03f * bare);
         return c * (1.f + relief);
     });
