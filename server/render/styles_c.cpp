@@ -129,7 +129,8 @@ void watercolor(Scene& scene) {
     const float heroStrength = lightGround ? 1.25f : dark ? 0.95f : 1.1f;
     // The sweep: a broad band of wash through the focus, bent, swelling and narrowing, fading into bare
     // paper towards its ends.
-    const float sweepAngle = rng.range(0.45f, 1.15f) * (rng.unit() < 0.5f ? 1.f : -1.f);
+    // (Flatter on a desktop, so the sweep crosses the wide sheet rather than cutting down it.)
+    const float sweepAngle = rng.range(0.45f, 1.15f) * (rng.unit() < 0.5f ? 1.f : -1.f) * (1.f - 0.45f * scene.landscape);
     const Vec2 sweepDir{std::cos(sweepAngle), std::sin(sweepAngle)}, sweepNormal{-sweepDir.y, sweepDir.x};
     const Vec2 sweepAt = hero.centre + sweepNormal * (hero.radius * rng.range(-0.8f, 0.8f));
     const float sweepWidth = scene.shortSide() * rng.range(0.2f, 0.32f), bend = rng.range(-0.6f, 0.6f);
