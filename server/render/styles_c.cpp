@@ -122,10 +122,10 @@ void watercolor(Scene& scene) {
     const Rgb heroPig2 = neutral ? pick(0.6f) : mix(pal.accent(), heroPig, pal.isRainbow() ? 0.45f : 0.7f);
     // How strongly each layer is laid: White keeps its washes pale so the sheet stays white, Black's
     // light pigment is laid thinner far from the focus.
-    const float sweepStrength = lightGround ? 0.5f : dark ? 0.3f : 0.75f;
-    const float glazeStrength = lightGround ? 0.45f : dark ? 0.22f : 0.55f;
+    const float sweepStrength = lightGround ? 0.5f : dark ? 0.2f : 0.75f;
+    const float glazeStrength = lightGround ? 0.45f : dark ? 0.16f : 0.55f;
     // On black paper the pigment that gathers at a drying edge is the brightest, so washes glow at their rims.
-    const float edgeGain = dark ? 2.2f : 1.f;
+    const float edgeGain = dark ? 3.5f : 1.f;
     const float heroStrength = lightGround ? 1.25f : dark ? 0.95f : 1.1f;
     // The sweep: a broad band of wash through the focus, bent, swelling and narrowing, fading into bare
     // paper towards its ends.
@@ -283,6 +283,9 @@ void watercolor(Scene& scene) {
                 pigment = std::max(pigment, std::min(1.f, amount));
             }
         }
+        // On black paper the element's light pigment seems to glow into the paper around it.
+        if (dark && dHero < 0.2f)
+            c = pal.shine(c, pal.glow(0.7f), glowAround(std::max(0.f, dHero), 0.f, 0.01f, 0.06f) * 0.3f * fade);
         for (const Blob& d : drops) {
             const float bound = d.radius + 3.f * px;
             if (std::abs(p.x - d.at.x) > bound || std::abs(p.y - d.at.y) > bound)
