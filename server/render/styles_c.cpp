@@ -170,13 +170,8 @@ void watercolor(Scene& scene) {
                     fbm(p * 4.f + off, 3, ns + 3), smoothstep(0.45f, 0.6f, fbm(p * 1.3f + off, 2, ns + 6)),
                     fw.x, fw.y};
     });
-    // The element's wash follows its shape with the outline wobbled as wet paint spreads; a grid of the
-    // distance is smooth enough to sample for edges.
+    // The element's wash follows its shape with the outline wobbled as wet paint spreads.
     const float wobble = hero.radius * 0.05f;
-    const auto heroShape = makeField<float>(canvas, 2, [&](Vec2 p) {
-        const Slow s = slow.sample(p);
-        return hero.at(p + Vec2{s.wx, s.wy} * wobble).distance;
-    });
     const Vec2 underShift = Vec2{rng.range(-1.f, 1.f), rng.range(-1.f, 1.f)} * (hero.radius * 0.06f);
     // A few drops flicked off the brush near the element, whole inside the frame.
     std::vector<Blob> drops;
@@ -208,19 +203,22 @@ void watercolor(Scene& scene) {
         const float edge = body > 0.f && hard > 0.f && v < 6.f * reach ? hard * body * std::exp(-std::max(0.f, v) / reach) : 0.f;
         return Laid{body, edge};
     };
-    // Cold-pressed paper: a tooth of irregular bumps lit from the upper left, and the ragged, mid-scale
-    // unevenness of every edge, so no outline is a clean curve; fine fields, worked out once on one grid.
+    // Cold-pressed paper: a tooth of irregular bumps lit from the upper left, the ragged, mid-scale
+    // unevenness of every edge, so no outline is a clean curve, and the element's wobbled distance (smooth
+    // enough to sample for edges): fine fields, worked out once on one grid.
     const std::uint32_t paperSeed = ns + 21;
     const float toothStep = 0.0015f;
     auto toothAt = [&](Vec2 p) {
         return 0.7f * fbm(rotate(p, 0.6f) * 75.f, 2, paperSeed) + 0.3f * valueNoise(p * 18.f, paperSeed + 1);
     };
     struct Fine {
-        float tooth, slope, ragged;
+        float tooth, slope, ragged, hero, grains;
     };
     const auto fine = makeField<Fine>(canvas, 2, [&](Vec2 p) {
         const float h = toothAt(p);
-        return Fine{h, (toothAt(p - Vec2{toothStep, toothStep}) - h) / toothStep, fbm(p * 30.f + off, 2, ns + 12) - 0.5f};
+        const Slow s = slow.sample(p);
+        return Fine{h, (toothAt(p - Vec2{toothStep, toothStep}) - h) / toothStep, fbm(p * 30.f + off, 2, ns + 12) - 0.5f,
+                    hero.at(p + Vec2{s.wx, s.wy} * wobble).distance, valueNoise(rotate(p, 0.3f) * 380.f, paperSeed + 2)};
     });
     const float paperLuma = luma(paper);
     canvas.fill([&](Vec2 p) {
@@ -232,7 +230,7 @@ void watercolor(Scene& scene) {
         Rgb c = paper;
         float pigment = 0;
         // Paper is kept lighter about the element, as a painter reserves it, so its wash stands clear.
-        const float dHero = heroShape.sample(p);
+        const float dHero = f.hero;
         const float reserve = 0.35f + 0.65f * smoothstep(-0.01f, 0.05f, dHero);
         // The sweep: two pigments wet-in-wet, blooms where water crept back into the drying wash.
         {
@@ -262,7 +260,7 @@ void watercolor(Scene& scene) {
         // The element in two confident washes: a lighter, looser one under, a little out of place, then
         // the strong one, pooled low and with its own dark drying edge.
         if (dHero < 0.06f) {
-            const float under = heroShape.sample(p - underShift);
+            const float under = fine.sample(p - underShift).hero;
             const Laid u = wash(-(under - 0.008f) + 0.004f * rag, 0.3f, 0.012f);
             c = lay(c, heroPig2, u.body * 0.45f * heroStrength * fade);
             c = lay(c, heroPig2, 0.4f * u.edge * heroStrength * fade);
@@ -302,9 +300,7 @@ void watercolor(Scene& scene) {
         // hollows.
         const float h = f.tooth, slope = f.slope;
         const float hollow = clamp01((0.5f - h) * 3.f + 0.5f);
-        // (Bare paper has no pigment to granulate, so the fine grain is looked up only under paint.)
-        const float grains = pigment > 0.01f ? valueNoise(rotate(p, 0.3f) * 380.f, paperSeed + 2) : 0.5f;
-        const float granulate = pigment * (0.6f * (hollow - 0.5f) + 0.45f * (grains - 0.5f));
+        const float granulate = pigment * (0.6f * (hollow - 0.5f) + 0.45f * (f.grains - 0.5f));
         c = dark ? c * (1.f + 0.5f * granulate) : lay(c, c, 0.35f * granulate);
         const float bare = 1.f - clamp01(std::abs(paperLuma - (0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b)) * 2.f);
         const float relief = std::clamp(slope * 0.004f, -1.f, 1.f) * (dark ? 0.04f : 0.05f + 0.03f * bare);
