@@ -654,6 +654,7 @@ void grunge(Scene& scene) {
     // back to the nearest of a few steps, with a short blend between them as on a split-fountain print.
     const bool fountain = pal.isRainbow();
     const float inkStep = kTau / 5.f;
+    const float flatHue = (floorOf((0.4f * stencil.centre.x / e.x + 0.8f * stencil.centre.y / e.y) * 5.f) + 2.f) * inkStep;
     // The figure's distance is smooth, so a grid of it serves both of its inks.
     const auto shape = makeField<float>(canvas, 2, [&](Vec2 p) { return stencil.at(p).distance; });
     const std::uint32_t fineSeed = ns + 9;
@@ -689,13 +690,23 @@ void grunge(Scene& scene) {
         // The figure: a third ink laid first, the figure's ink over it out of register, each worn on its own.
         // The disc, worn with the ground ink; its edge is a plain circle, cut clean by the screen.
         const float discD = length(p - discAt) - discRadius + 0.5f * roughEdge;
-        if (discD < 0.005f)
-            c = mix(c, discInk * (1.f + 0.5f * (grit - 1.f)), coverage(discD, canvas) * (1.f - gone) * 0.95f);
+        float flatInk = 0; // how much of the pixel is the disc's or the figure's flat ink
+        if (discD < 0.005f) {
+            const float laid = coverage(discD, canvas) * (1.f - gone) * 0.95f;
+            c = mix(c, discInk * (1.f + 0.5f * (grit - 1.f)), laid);
+            flatInk = laid;
+        }
         const float figureGone = smoothstep(0.75f, 0.765f, w.figureScuff + 0.06f * rough);
-        if (dOff < 0.01f)
-            c = mix(c, offsetInk, coverage(dOff, canvas) * (1.f - figureGone) * 0.9f);
-        if (d < 0.01f)
-            c = mix(c, figureInk * (0.94f + 0.1f * w.mottle), coverage(d, canvas) * (1.f - figureGone));
+        if (dOff < 0.01f) {
+            const float laid = coverage(dOff, canvas) * (1.f - figureGone) * 0.9f;
+            c = mix(c, offsetInk, laid);
+            flatInk = std::max(flatInk, laid);
+        }
+        if (d < 0.01f) {
+            const float laid = coverage(d, canvas) * (1.f - figureGone);
+            c = mix(c, figureInk * (0.94f + 0.1f * w.mottle), laid);
+            flatInk = std::max(flatInk, laid);
+        }
         // Scratches cut through every ink to the paper.
         for (const Scratch& sc : scratches) {
             if (p.y < sc.top || p.y > sc.bottom || p.x < sc.left || p.x > sc.right)
@@ -715,7 +726,8 @@ void grunge(Scene& scene) {
             c = c * (1.f + calm * (0.12f * std::exp(-crease * crease / 6.f) - 0.1f * std::exp(-(crease - 4.f) * (crease - 4.f) / 40.f)));
         if (fountain) {
             const float angle = kTau * (0.4f * p.x / e.x + 0.8f * p.y / e.y), f = angle / inkStep, fl = floorOf(f);
-            const float turn = (fl + smoothstep(0.85f, 1.f, f - fl)) * inkStep - angle;
+            // The disc and the figure are printed in one flat ink each, whatever band lies behind them.
+            const float turn = mixf((fl + smoothstep(0.85f, 1.f, f - fl)) * inkStep, flatHue, flatInk) - angle;
             c = turnHue(c, std::cos(turn), std::sin(turn));
         }
         return c;
