@@ -658,7 +658,7 @@ void grunge(Scene& scene) {
     // The figure's distance is smooth, so a grid of it serves both of its inks.
     const auto shape = makeField<float>(canvas, 2, [&](Vec2 p) { return stencil.at(p).distance; });
     const std::uint32_t fineSeed = ns + 9;
-    const float fineScale = 0.9f * canvas.detailUnitPx() / 6.f;
+    const float fineScale = 0.9f * canvas.detailUnitPx() / 6.f, gritScale = canvas.detailUnitPx() / 2.2f;
     canvas.fill([&](Vec2 p) {
         const Wear w = wear.sample(p);
         const float calm = scene.calm(p);
@@ -696,7 +696,9 @@ void grunge(Scene& scene) {
             c = mix(c, discInk * (1.f + 0.5f * (grit - 1.f)), laid);
             flatInk = laid;
         }
-        const float figureGone = smoothstep(0.75f, 0.765f, w.figureScuff + 0.06f * rough);
+        // The figure's ink wears where a scraper caught its edges, not in its middle.
+        const float figureGone =
+            smoothstep(0.75f, 0.765f, w.figureScuff + 0.06f * rough - 0.3f * smoothstep(-0.006f, -0.03f, d));
         if (dOff < 0.01f) {
             const float laid = coverage(dOff, canvas) * (1.f - figureGone) * 0.9f;
             c = mix(c, offsetInk, laid);
@@ -706,6 +708,13 @@ void grunge(Scene& scene) {
             const float laid = coverage(d, canvas) * (1.f - figureGone);
             c = mix(c, figureInk * (0.94f + 0.1f * w.mottle), laid);
             flatInk = std::max(flatInk, laid);
+        }
+        // Fine grit: pores where the ink did not take, a pixel or two across, the paper showing through.
+        // They gather in patches, where the screen was worn.
+        const float patch = smoothstep(0.45f, 0.7f, w.mottle);
+        if (patch > 0.f) {
+            const float pore = smoothstep(0.84f, 0.92f, valueNoise(p * gritScale, fineSeed + 3));
+            c = mix(c, paper, pore * 0.4f * patch * calm);
         }
         // Scratches cut through every ink to the paper.
         for (const Scratch& sc : scratches) {
