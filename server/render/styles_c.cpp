@@ -231,7 +231,7 @@ void watercolor(Scene& scene) {
         float pigment = 0;
         // Paper is kept lighter about the element, as a painter reserves it, so its wash stands clear.
         const float dHero = f.hero;
-        const float reserve = 0.35f + 0.65f * smoothstep(-0.01f, 0.05f, dHero);
+        const float reserve = 0.25f + 0.75f * smoothstep(-0.01f, 0.05f, dHero);
         // The sweep: two pigments wet-in-wet, blooms where water crept back into the drying wash.
         {
             const Laid l = wash(s.sweep + 0.02f * rag, s.hard, 0.05f);
@@ -276,7 +276,7 @@ void watercolor(Scene& scene) {
                 c = lay(c, pig, std::min(1.f, amount));
                 // A second pass of the same pigment, wet into the first, deepens it past the washes around.
                 if (!dark)
-                    c = lay(c, pig, std::min(1.f, 0.55f * amount));
+                    c = lay(c, pig, std::min(1.f, 0.85f * amount));
                 c = lay(c, pig, std::min(1.f, (0.9f * l.edge + 0.5f * bloomLine * l.body) * heroStrength * fade));
                 pigment = std::max(pigment, std::min(1.f, amount));
             }
