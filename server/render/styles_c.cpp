@@ -752,7 +752,8 @@ void woven(Scene& scene) {
     // screen's pixels can draw without shimmering.
     const float pitch = std::max(rng.range(0.024f, 0.031f), 5.f / canvas.unitPx);
     const Motif hero = scene.hero(0.36f);
-    const int weave = rng.below(3); // plain, 2/2 twill, 3/1 twill
+    // Twills only: with threads this large a plain weave reads as a grid of squares, not as cloth.
+    const int weave = rng.below(3); // 2/1 twill, 2/2 twill, 3/1 twill
     const bool dark = pal.isDarkGround(), lightGround = pal.isLightGround();
     // The cloth in two close tones, so the weave is texture and the element, embroidered on top, is the
     // picture; the embroidery takes the strongest colour the palette has (on Black it glows).
@@ -775,7 +776,7 @@ void woven(Scene& scene) {
     const int columns = int(std::ceil(canvas.extent.x / pitch)) + 2, rows = int(std::ceil(canvas.extent.y / pitch)) + 2;
     auto warpUp = [&](int x, int y) {
         switch (weave) {
-        case 0: return ((x + y) & 1) == 0;
+        case 0: return ((x + y) % 3 + 3) % 3 == 0;
         case 1: return ((x + y) & 3) < 2;
         default: return ((x - y) & 3) != 0;
         }
