@@ -765,7 +765,7 @@ void woven(Scene& scene) {
                                  : mix(pal.tone(0.97f), pal.accent(), pal.isRainbow() ? rng.range(0.f, 0.3f) : 0.f);
     // Where the palette's strongest tone sits too near the cloth's, the silk is a pale tint of it instead.
     const float clothL = toOklab(pal.tone(mixf(warpT, weftT, 0.5f))).L;
-    if (!dark && !lightGround && std::abs(toOklab(silk).L - clothL) < 0.25f)
+    if (!dark && !lightGround && std::abs(toOklab(silk).L - clothL) < 0.32f)
         silk = mix(silk, fromOklch({0.93f, 0.07f, toOklch(pal.tone(0.6f)).h}), 0.6f);
     const Rgb cord = dark              ? pal.glow(0.98f)
                      : lightGround     ? pal.tone(1.f) * 0.85f
