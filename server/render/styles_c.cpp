@@ -609,6 +609,8 @@ void grunge(Scene& scene) {
     const float screenCos = std::cos(screenAngle), screenSin = std::sin(screenAngle);
     // A fold across the sheet: a pale crease with a shadow on one side.
     const float foldY = rng.range(0.45f, 0.85f) * e.y, foldTilt = rng.range(-0.04f, 0.04f);
+    // Each side of the sheet wore as much as its place on the wall let it: some torn deep, some nearly clean.
+    const float wornLeft = rng.range(0.55f, 1.15f), wornRight = rng.range(0.55f, 1.15f), wornBottom = rng.range(0.6f, 1.2f);
     struct Wear {
         float level, scuff, figureScuff, mottle, grit;
     };
@@ -618,9 +620,10 @@ void grunge(Scene& scene) {
         const float level = mixf(1.f, smoothstep(fadeAt + 0.35f, fadeAt - 0.25f, along + 0.15f * (fbm(p * 2.f, 2, ns + 7) - 0.5f)), calm);
         // Posters wear at the edges of the sheet and along the fold; the middle keeps its ink.
         const Vec2 c = (p - e * 0.5f);
-        const float edge = clamp01(std::max(std::abs(c.x) / (0.5f * e.x), std::abs(c.y) / (0.5f * e.y)));
+        const float across = smoothstep(0.7f, 1.f, std::abs(c.x) / (0.5f * e.x)) * (c.x < 0 ? wornLeft : wornRight);
+        const float down = smoothstep(0.7f, 1.f, std::abs(c.y) / (0.5f * e.y)) * (c.y < 0 ? 0.8f : wornBottom);
         const float foldNear = std::exp(-std::abs(p.y - foldY - foldTilt * (p.x - 0.5f * e.x)) / 0.025f);
-        const float scuff = 0.5f * fbm(p * 8.f, 4, ns) + 0.62f * smoothstep(0.7f, 1.f, edge) * (0.4f + 0.6f * calm) +
+        const float scuff = 0.5f * fbm(p * 8.f, 4, ns) + 0.62f * std::max(across, down) * (0.4f + 0.6f * calm) +
                             0.45f * foldNear - 0.1f * (1.f - calm);
         return Wear{level, scuff, fbm(p * 10.f + Vec2{7, 3}, 4, ns + 1), fbm(p * 3.f, 3, ns + 2),
                     fbm(p * 45.f, 2, ns + 12)};
