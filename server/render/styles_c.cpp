@@ -1,20 +1,9 @@
 // Styles Cosmic to Woven.
 #include "styles.h"
 
+#include <array>
+
 namespace orvanel::render::styles {
-
-namespace {
-
-// Turns c's hue by an angle (its cosine and sine) in the YIQ chroma plane, as the finish does for Rainbow.
-Rgb turnHue(Rgb c, float cs, float sn) {
-    const float y = 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
-    const float i = 0.596f * c.r - 0.274f * c.g - 0.322f * c.b;
-    const float q = 0.211f * c.r - 0.523f * c.g + 0.312f * c.b;
-    const float i2 = i * cs - q * sn, q2 = i * sn + q * cs;
-    return {y + 0.956f * i2 + 0.621f * q2, y - 0.272f * i2 - 0.647f * q2, y - 1.106f * i2 + 1.703f * q2};
-}
-
-} // namespace
 
 void cosmic(Scene& scene) {
     const Palette& pal = scene.palette;
@@ -345,6 +334,32 @@ void hologram(Scene& scene) {
     struct Foil {
         Rgb ground, emblem;
     };
+    // Black foil is dark film that lights only where a few clean bands of reflected light cross it, each
+    // band running through the spectrum from edge to edge, so the sheet stays black yet iridescent.
+    const bool blackFoil = pal.isDarkGround() && pal.isNeutral();
+    const float bandAngle = kTau * hashUnit(1, 31, ns);
+    const Vec2 bandDir{std::cos(bandAngle), std::sin(bandAngle)};
+    const int bandCount = 2 + int(hashUnit(2, 31, ns) * 2.f);
+    // Spaced apart, so each band reads on its own rather than merging into one broad wash.
+    const float bandGap = 0.22f + 0.14f * hashUnit(3, 31, ns);
+    std::array<float, 3> bandAt{}, bandWidth{};
+    for (int k = 0; k < bandCount; ++k) {
+        bandAt[std::size_t(k)] = dot(hero.centre, bandDir) + bandGap * (float(k) - 0.5f * float(bandCount - 1)) +
+                                 (hashUnit(k, 32, ns) - 0.5f) * 0.08f;
+        bandWidth[std::size_t(k)] = 0.02f + 0.025f * hashUnit(k, 33, ns);
+    }
+    auto bands = [&](Vec2 p, float& phase) {
+        const float s = dot(p, bandDir) + 0.05f * fbm(p * 0.8f + bumpAt, 2, ns + 4);
+        float sum = 0;
+        phase = 0;
+        for (int k = 0; k < bandCount; ++k) {
+            const float t = (s - bandAt[std::size_t(k)]) / bandWidth[std::size_t(k)];
+            const float w = std::exp(-t * t);
+            if (w > sum) phase = t;
+            sum += w;
+        }
+        return std::min(1.f, sum);
+    };
     // Both foils are smooth (the rings span dozens of pixels), so their colours are worked out on a grid.
     const auto field = makeField<Foil>(canvas, 4, [&](Vec2 p) {
         // Foil: the hue turns with the slope of a gently bumped surface, like light on a diffraction film.
@@ -363,6 +378,17 @@ void hologram(Scene& scene) {
         const float ring = std::sin(length(p - ringsAt) * ringScale + raw * 1.5f);
         const Rgb emblem = fromOklch({light + swing * (0.6f * ring + 0.3f) + 0.1f * lift, chroma * (0.85f + 0.15f * ring),
                                       anchor.h + spread * (pal.isRainbow() ? 1.f : 1.2f) * ring});
+        if (blackFoil) {
+            // Hue turns across each band's width, as on a tilted diffraction film; the dark film between
+            // keeps only a faint shimmer of the pressed surface.
+            float phase = 0;
+            const float band = bands(p, phase) * calm;
+            const float hue = anchor.h + 200.f * phase + 40.f * raw;
+            const Rgb darkGround = fromOklch({0.13f + 0.02f * sheen + 0.45f * band, 0.075f * band * band, hue});
+            const Rgb darkEmblem = fromOklch({0.2f + 0.05f * ring + 0.4f * band, 0.018f + 0.01f * ring + 0.07f * band * band,
+                                              anchor.h + 160.f * ring + 200.f * phase});
+            return Foil{darkGround, darkEmblem};
+        }
         return Foil{ground, emblem};
     });
     const Rgb line = pal.isNeutral() && !pal.isLightGround() ? pal.glow(0.9f) : pal.tone(0.2f);
@@ -611,6 +637,11 @@ void grunge(Scene& scene) {
     const float foldY = rng.range(0.45f, 0.85f) * e.y, foldTilt = rng.range(-0.04f, 0.04f);
     // Each side of the sheet wore as much as its place on the wall let it: some torn deep, some nearly clean.
     const float wornLeft = rng.range(0.55f, 1.15f), wornRight = rng.range(0.55f, 1.15f), wornBottom = rng.range(0.6f, 1.2f);
+    std::array<float, 3> tearFreq{}, tearReach{};
+    for (std::size_t side = 0; side < 3; ++side) {
+        tearFreq[side] = 1.5f + 4.f * hashUnit(int(side), 41, ns);
+        tearReach[side] = 0.15f + 0.3f * hashUnit(int(side), 42, ns);
+    }
     struct Wear {
         float level, scuff, figureScuff, mottle, grit;
     };
@@ -620,8 +651,17 @@ void grunge(Scene& scene) {
         const float level = mixf(1.f, smoothstep(fadeAt + 0.35f, fadeAt - 0.25f, along + 0.15f * (fbm(p * 2.f, 2, ns + 7) - 0.5f)), calm);
         // Posters wear at the edges of the sheet and along the fold; the middle keeps its ink.
         const Vec2 c = (p - e * 0.5f);
-        const float across = smoothstep(0.7f, 1.f, std::abs(c.x) / (0.5f * e.x)) * (c.x < 0 ? wornLeft : wornRight);
-        const float down = smoothstep(0.7f, 1.f, std::abs(c.y) / (0.5f * e.y)) * (c.y < 0 ? 0.8f : wornBottom);
+        // Along each side the tears come and go in seeded stretches, some deep, some left clean, so no two
+        // sheets are worn alike.
+        auto tornAlong = [&](float t, int side) {
+            const float n = fbm({t * tearFreq[std::size_t(side)], float(side) * 13.f}, 2, ns + 21);
+            return smoothstep(0.3f, 0.62f, n);
+        };
+        const float sideL = tornAlong(p.y, 0), sideR = tornAlong(p.y, 1), sideB = tornAlong(p.x, 2);
+        const float across = c.x < 0 ? smoothstep(1.f - tearReach[0], 1.f, -c.x / (0.5f * e.x)) * wornLeft * sideL
+                                     : smoothstep(1.f - tearReach[1], 1.f, c.x / (0.5f * e.x)) * wornRight * sideR;
+        const float down = c.y < 0 ? smoothstep(0.7f, 1.f, -c.y / (0.5f * e.y)) * 0.8f
+                                   : smoothstep(1.f - tearReach[2], 1.f, c.y / (0.5f * e.y)) * wornBottom * sideB;
         const float foldNear = std::exp(-std::abs(p.y - foldY - foldTilt * (p.x - 0.5f * e.x)) / 0.025f);
         const float scuff = 0.5f * fbm(p * 8.f, 4, ns) + 0.62f * std::max(across, down) * (0.4f + 0.6f * calm) +
                             0.45f * foldNear - 0.1f * (1.f - calm);
@@ -653,11 +693,6 @@ void grunge(Scene& scene) {
     const Vec2 discAt = stencil.centre + Vec2{rng.range(-0.5f, 0.5f), rng.range(-0.5f, 0.2f)} * stencil.radius;
     const float discRadius = stencil.radius * rng.range(1.05f, 1.3f);
     const Rgb discInk = dark ? pal.tone(1.f) : lightGround ? pal.tone(0.55f) : pal.tone(rng.range(0.45f, 0.6f));
-    // Rainbow prints in a few flat inks: the finish turns hue across the frame, so each pixel is turned
-    // back to the nearest of a few steps, with a short blend between them as on a split-fountain print.
-    const bool fountain = pal.isRainbow();
-    const float inkStep = kTau / 5.f;
-    const float flatHue = (floorOf((0.4f * stencil.centre.x / e.x + 0.8f * stencil.centre.y / e.y) * 5.f) + 2.f) * inkStep;
     // The figure's distance is smooth, so a grid of it serves both of its inks.
     const auto shape = makeField<float>(canvas, 2, [&](Vec2 p) { return stencil.at(p).distance; });
     const std::uint32_t fineSeed = ns + 9;
@@ -693,11 +728,9 @@ void grunge(Scene& scene) {
         // The figure: a third ink laid first, the figure's ink over it out of register, each worn on its own.
         // The disc, worn with the ground ink; its edge is a plain circle, cut clean by the screen.
         const float discD = length(p - discAt) - discRadius + 0.5f * roughEdge;
-        float flatInk = 0; // how much of the pixel is the disc's or the figure's flat ink
         if (discD < 0.005f) {
             const float laid = coverage(discD, canvas) * (1.f - gone) * 0.95f;
             c = mix(c, discInk * (1.f + 0.5f * (grit - 1.f)), laid);
-            flatInk = laid;
         }
         // The figure's ink wears where a scraper caught its edges, not in its middle.
         const float figureGone =
@@ -705,12 +738,10 @@ void grunge(Scene& scene) {
         if (dOff < 0.01f) {
             const float laid = coverage(dOff, canvas) * (1.f - figureGone) * 0.9f;
             c = mix(c, offsetInk, laid);
-            flatInk = std::max(flatInk, laid);
         }
         if (d < 0.01f) {
             const float laid = coverage(d, canvas) * (1.f - figureGone);
             c = mix(c, figureInk * (0.94f + 0.1f * w.mottle), laid);
-            flatInk = std::max(flatInk, laid);
         }
         // Fine grit: pores where the ink did not take, a pixel or two across, the paper showing through.
         // They gather in patches, where the screen was worn.
@@ -736,12 +767,6 @@ void grunge(Scene& scene) {
         const float crease = foldD * canvas.unitPx;
         if (std::abs(crease) < 30.f)
             c = c * (1.f + calm * (0.12f * std::exp(-crease * crease / 6.f) - 0.1f * std::exp(-(crease - 4.f) * (crease - 4.f) / 40.f)));
-        if (fountain) {
-            const float angle = kTau * (0.4f * p.x / e.x + 0.8f * p.y / e.y), f = angle / inkStep, fl = floorOf(f);
-            // The disc and the figure are printed in one flat ink each, whatever band lies behind them.
-            const float turn = mixf((fl + smoothstep(0.85f, 1.f, f - fl)) * inkStep, flatHue, flatInk) - angle;
-            c = turnHue(c, std::cos(turn), std::sin(turn));
-        }
         return c;
     });
 }
@@ -752,8 +777,10 @@ void woven(Scene& scene) {
     Rng& rng = scene.rng;
     const std::uint32_t ns = scene.noiseSeed;
     // Threads large enough to read as cloth on a phone held at arm's length, and never finer than the
-    // screen's pixels can draw without shimmering.
-    const float pitch = std::max(rng.range(0.024f, 0.031f), 5.f / canvas.unitPx);
+    // screen's pixels can draw without shimmering. A desktop is seen closer and wider, so its threads take
+    // a smaller share of the short side, or the cloth reads as basketwork.
+    const float share = canvas.extent.x > canvas.extent.y * 1.05f ? 0.5f : 1.f;
+    const float pitch = std::max(rng.range(0.024f, 0.031f) * share, 5.f / canvas.unitPx);
     const Motif hero = scene.hero(0.36f);
     // Twills only: with threads this large a plain weave reads as a grid of squares, not as cloth.
     const int weave = rng.below(3); // 2/1 twill, 2/2 twill, 3/1 twill
