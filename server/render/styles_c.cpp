@@ -693,6 +693,12 @@ void grunge(Scene& scene) {
     const Vec2 discAt = stencil.centre + Vec2{rng.range(-0.5f, 0.5f), rng.range(-0.5f, 0.2f)} * stencil.radius;
     const float discRadius = stencil.radius * rng.range(1.05f, 1.3f);
     const Rgb discInk = dark ? pal.tone(1.f) : lightGround ? pal.tone(0.55f) : pal.tone(rng.range(0.45f, 0.6f));
+    // Rainbow prints in a few flat inks: the finish turns hue across the frame, so each pixel is turned
+    // back to the nearest of a few steps, with a short blend between them as on a split-fountain print.
+    const bool fountain = pal.isRainbow();
+    const float inkStep = kTau / 5.f;
+    const auto sweep = [&](Vec2 p) { return kRainbowTurnsAcross * p.x / e.x + kRainbowTurnsDown * p.y / e.y; };
+    const float flatHue = (floorOf(sweep(stencil.centre) * 5.f) + 2.f) * inkStep;
     // The figure's distance is smooth, so a grid of it serves both of its inks.
     const auto shape = makeField<float>(canvas, 2, [&](Vec2 p) { return stencil.at(p).distance; });
     const std::uint32_t fineSeed = ns + 9;
@@ -728,9 +734,11 @@ void grunge(Scene& scene) {
         // The figure: a third ink laid first, the figure's ink over it out of register, each worn on its own.
         // The disc, worn with the ground ink; its edge is a plain circle, cut clean by the screen.
         const float discD = length(p - discAt) - discRadius + 0.5f * roughEdge;
+        float flatInk = 0; // how much of the pixel is the disc's or the figure's flat ink
         if (discD < 0.005f) {
             const float laid = coverage(discD, canvas) * (1.f - gone) * 0.95f;
             c = mix(c, discInk * (1.f + 0.5f * (grit - 1.f)), laid);
+            flatInk = laid;
         }
         // The figure's ink wears where a scraper caught its edges, not in its middle.
         const float figureGone =
@@ -738,10 +746,12 @@ void grunge(Scene& scene) {
         if (dOff < 0.01f) {
             const float laid = coverage(dOff, canvas) * (1.f - figureGone) * 0.9f;
             c = mix(c, offsetInk, laid);
+            flatInk = std::max(flatInk, laid);
         }
         if (d < 0.01f) {
             const float laid = coverage(d, canvas) * (1.f - figureGone);
             c = mix(c, figureInk * (0.94f + 0.1f * w.mottle), laid);
+            flatInk = std::max(flatInk, laid);
         }
         // Fine grit: pores where the ink did not take, a pixel or two across, the paper showing through.
         // They gather in patches, where the screen was worn.
@@ -767,6 +777,12 @@ void grunge(Scene& scene) {
         const float crease = foldD * canvas.unitPx;
         if (std::abs(crease) < 30.f)
             c = c * (1.f + calm * (0.12f * std::exp(-crease * crease / 6.f) - 0.1f * std::exp(-(crease - 4.f) * (crease - 4.f) / 40.f)));
+        if (fountain) {
+            const float angle = kTau * sweep(p), f = angle / inkStep, fl = floorOf(f);
+            // The disc and the figure are printed in one flat ink each, whatever band lies behind them.
+            const float turn = mixf((fl + smoothstep(0.85f, 1.f, f - fl)) * inkStep, flatHue, flatInk) - angle;
+            c = turnHue(c, std::cos(turn), std::sin(turn));
+        }
         return c;
     });
 }
