@@ -25,6 +25,20 @@ inline Rgb screen(Rgb a, Rgb b) {
 }
 float luma(Rgb c);
 
+// Turns the hue of c by an angle, given as its cosine and sine, in the YIQ chroma plane (a cheap,
+// luma-preserving rotation).
+inline Rgb turnHue(Rgb c, float cs, float sn) {
+    const float y = 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
+    const float i = 0.596f * c.r - 0.274f * c.g - 0.322f * c.b;
+    const float q = 0.211f * c.r - 0.523f * c.g + 0.312f * c.b;
+    const float i2 = i * cs - q * sn, q2 = i * sn + q * cs;
+    return {y + 0.956f * i2 + 0.621f * q2, y - 0.272f * i2 - 0.647f * q2, y - 1.106f * i2 + 1.703f * q2};
+}
+
+// The finish of a Rainbow wallpaper turns every pixel's hue by these many turns across the frame's
+// width plus these many down its height.
+inline constexpr float kRainbowTurnsAcross = 0.4f, kRainbowTurnsDown = 0.8f;
+
 struct Lab {
     float L = 0, a = 0, b = 0;
 };

@@ -28,16 +28,6 @@ void validate(const WallpaperParams& params) {
         throw std::invalid_argument("size out of range");
 }
 
-// Turns the hue of c by an angle, given as its cosine and sine, in the YIQ chroma plane (a cheap,
-// luma-preserving rotation).
-Rgb turnHue(Rgb c, float cs, float sn) {
-    const float y = 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
-    const float i = 0.596f * c.r - 0.274f * c.g - 0.322f * c.b;
-    const float q = 0.211f * c.r - 0.523f * c.g + 0.312f * c.b;
-    const float i2 = i * cs - q * sn, q2 = i * sn + q * cs;
-    return {y + 0.956f * i2 + 0.621f * q2, y - 0.272f * i2 - 0.647f * q2, y - 1.106f * i2 + 1.703f * q2};
-}
-
 std::uint8_t toByte(float v) {
     v = v > 0.f ? v : 0.f;
     v = v < 255.f ? v : 255.f;
@@ -61,7 +51,7 @@ Columns columnTerms(const Canvas& canvas, bool rainbow) {
         const float px = (float(x) + 0.5f) / canvas.unitPx, dx = px - centre.x;
         columns.r2.push_back(dx * dx / dot(centre, centre));
         if (rainbow) {
-            const float angle = kTau * 0.4f * px / canvas.extent.x;
+            const float angle = kTau * kRainbowTurnsAcross * px / canvas.extent.x;
             columns.cosine.push_back(std::cos(angle));
             columns.sine.push_back(std::sin(angle));
         }
@@ -162,7 +152,7 @@ class Finisher {
                      terms.noise(0), terms.noise(1), terms.noise(2));
             const Rgb* in = &canvas_.pixels[std::size_t(y) * width];
             if (rainbow_) {
-                const float rowAngle = kTau * 0.8f * (dy + centre.y) / canvas_.extent.y;
+                const float rowAngle = kTau * kRainbowTurnsDown * (dy + centre.y) / canvas_.extent.y;
                 const float rowCos = std::cos(rowAngle), rowSin = std::sin(rowAngle);
                 for (int x = 0; x < width; ++x) {
                     const float cs = columns_.cosine[std::size_t(x)], sn = columns_.sine[std::size_t(x)];

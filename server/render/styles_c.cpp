@@ -1,49 +1,89 @@
 // Styles Cosmic to Woven.
 #include "styles.h"
 
+#include <array>
+
 namespace orvanel::render::styles {
 
 void cosmic(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
+    Rng& rng = scene.rng;
     const std::uint32_t ns = scene.noiseSeed;
     const Motif constellation = scene.hero(0.3f);
-    const float scale = scene.rng.range(1.5f, 2.4f);
+    const float scale = rng.range(1.5f, 2.4f);
     const Rgb night = pal.night();
+    // The nebula is brightest about the constellation, so the eye finds it; dust lanes cut across the glow.
+    const float coreReach = constellation.radius * rng.range(1.2f, 1.8f);
+    const Rgb dustTint = pal.isNeutral() ? pal.glow(0.5f) : pal.accent();
     const auto nebula = makeField<Rgb>(canvas, 4, [&](Vec2 p) {
         const Vec2 s = p * scale;
         const Vec2 q{fbm(s, 4, ns), fbm(s + Vec2{5.2f, 1.3f}, 4, ns)};
         const float f = fbm(s + q * 3.5f, 5, ns + 3);
-        const float density = std::pow(smoothstep(0.35f, 0.85f, f), 1.6f) * (0.35f + 0.65f * scene.calm(p));
-        return pal.shine(night, mix(pal.tone(0.35f), pal.glow(q.x), q.y), density * 0.95f);
+        const Vec2 toCore = p - constellation.centre;
+        const float core = std::exp(-dot(toCore, toCore) / (coreReach * coreReach));
+        const float ridge = 1.f - std::abs(2.f * fbm(s * 1.7f + q * 2.f + Vec2{3, 8}, 4, ns + 5) - 1.f);
+        const float dust = smoothstep(0.55f, 1.f, ridge);
+        float density = std::pow(smoothstep(0.38f, 0.88f, f + 0.12f * core), 1.7f) * (1.f - 0.55f * dust);
+        density = (density * 0.95f + 0.18f * core * (1.f - 0.5f * dust)) * (0.35f + 0.65f * scene.calm(p));
+        // A second gas glows in the accent where the nebula is thin, for depth.
+        const Rgb gas = mix(mix(pal.tone(0.35f), pal.glow(q.x), q.y), dustTint, 0.3f * smoothstep(0.55f, 0.8f, q.x));
+        return pal.shine(night, gas, std::min(1.f, density));
     });
     const std::uint32_t starSeed = ns + 11;
     const float starCell = 6.f / canvas.detailUnitPx();
+    const Rgb warm = pal.isNeutral() ? pal.glow(0.9f) : mix(pal.glow(0.9f), Rgb{1.f, 0.9f, 0.8f}, 0.5f);
+    const Rgb cool = pal.isNeutral() ? pal.glow(0.9f) : mix(pal.glow(0.9f), Rgb{0.8f, 0.88f, 1.f}, 0.5f);
     canvas.fill([&](Vec2 p) {
         Rgb c = nebula.sample(p);
         const int sx = int(floorOf(p.x / starCell)), sy = int(floorOf(p.y / starCell));
         const float chance = hashUnit(sx, sy, starSeed);
-        if (chance > 0.93f) {
+        if (chance > 0.92f) {
             const Vec2 at{(float(sx) + 0.3f + 0.4f * hashUnit(sx, sy, starSeed + 1)) * starCell,
                           (float(sy) + 0.3f + 0.4f * hashUnit(sx, sy, starSeed + 2)) * starCell};
-            const float brightness = std::pow((chance - 0.93f) / 0.07f, 3.f);
+            const float brightness = std::pow((chance - 0.92f) / 0.08f, 2.5f);
             const float d = length(p - at) * canvas.detailUnitPx();
-            c = pal.shine(c, pal.glow(0.9f), brightness * std::exp(-d * d * 0.8f));
+            c = pal.shine(c, mix(warm, cool, hashUnit(sx, sy, starSeed + 3)), brightness * std::exp(-d * d * 0.8f));
         }
         const float d = constellation.at(p).distance;
         if (std::abs(d) > 0.2f)
             return c; // the halo has faded below one 8-bit step
         return pal.shine(c, pal.glow(0.8f), glowAround(d, 0.0008f, 0.004f, 0.04f) * 0.6f);
     });
-    // A few bright stars with diffraction spikes.
-    std::vector<Motif> bright = scene.scatter(12, 0.02f, 0.05f);
-    drawMotifs(canvas, bright, 0.f, [&](int i, ShapeSample, Vec2 p, Rgb under) {
-        const Motif& m = bright[std::size_t(i)];
+    // The constellation's stars: points found on the outline, spaced apart, each a bright star.
+    std::vector<Motif> stars;
+    const int tries = 64;
+    const float e = 0.5f / canvas.unitPx, spacing = constellation.radius * 0.32f;
+    const float turn = rng.range(0, kTau);
+    for (int k = 0; k < tries && stars.size() < 14; ++k) {
+        const float a = turn + kTau * float((k * 37) % tries) / float(tries);
+        Vec2 p = constellation.centre + Vec2{std::cos(a), std::sin(a)} * (constellation.radius * rng.range(0.3f, 1.f));
+        for (int step = 0; step < 8; ++step) {
+            const float d = constellation.at(p).distance;
+            const Vec2 g{constellation.at(p + Vec2{e, 0}).distance - d, constellation.at(p + Vec2{0, e}).distance - d};
+            const float norm = std::max(1e-9f, length(g));
+            p = p - g * (d / norm);
+        }
+        if (std::abs(constellation.at(p).distance) > 0.002f)
+            continue;
+        bool close = false;
+        for (const Motif& s : stars)
+            close = close || length(s.centre - p) < spacing;
+        if (!close)
+            stars.push_back({0, p, scene.shortSide() * rng.range(0.025f, 0.05f), 0});
+    }
+    // And a few bright stars about the sky.
+    for (const Motif& m : scene.scatter(10, 0.02f, 0.05f))
+        stars.push_back(m);
+    const Rgb starLight = pal.glow(0.95f);
+    drawMotifs(canvas, stars, 0.f, [&](int i, ShapeSample, Vec2 p, Rgb under) {
+        const Motif& m = stars[std::size_t(i)];
         const Vec2 d = (p - m.centre) * (1.f / m.radius);
         const float core = std::exp(-dot(d, d) * 60.f);
         const float spikes = std::exp(-std::abs(d.x) * 40.f) * std::exp(-std::abs(d.y) * 3.f) +
                              std::exp(-std::abs(d.y) * 40.f) * std::exp(-std::abs(d.x) * 3.f);
-        return pal.shine(under, pal.glow(0.95f), std::min(1.f, core + 0.5f * spikes) * scene.calm(p));
+        const float halo = 0.25f * std::exp(-dot(d, d) * 8.f);
+        return pal.shine(under, starLight, std::min(1.f, core + 0.5f * spikes + halo) * scene.calm(p));
     });
 }
 
@@ -52,117 +92,353 @@ void watercolor(Scene& scene) {
     Canvas& canvas = scene.canvas;
     const Vec2 e = scene.extent();
     Rng& rng = scene.rng;
-    // Black: light gouache on black paper, laid on rather than glazed.
-    const bool dark = pal.isDarkGround();
-    const Rgb paper = dark                  ? pal.tone(0.02f)
-                      : pal.isLightGround() ? pal.tone(0.f)
-                      : pal.isNeutral()     ? pal.tone(1.f)
-                                            : mix(Rgb{0.97f, 0.96f, 0.93f}, pal.tone(0.9f), 0.4f);
-    // Far washes first, large and loose; the element last, in the strongest pigment.
-    struct Wash {
-        Motif shape;
-        Rgb pigment;
-        float strength, looseness;
-    };
-    std::vector<Wash> washes;
-    const int far = 2 + rng.below(3);
-    for (int i = 0; i < far; ++i)
-        washes.push_back({{7,
-                           {e.x * rng.range(-0.1f, 1.1f), e.y * rng.range(0.3f, 1.05f)},
-                           scene.shortSide() * rng.range(0.25f, 0.5f),
-                           rng.range(0, kTau)},
-                          i == 1 && !pal.isNeutral() ? pal.accent()
-                          : dark                     ? pal.glow(rng.range(0.f, 0.4f))
-                                                     : pal.tone(rng.range(0.3f, 0.6f)),
-                          rng.range(0.4f, 0.6f),
-                          0.12f});
-    washes.push_back(
-        {scene.hero(0.34f), dark ? pal.glow(0.6f) : pal.tone(rng.range(0.75f, 0.95f)), 0.9f, 0.07f});
     const std::uint32_t ns = scene.noiseSeed;
-    const float groundWash = dark ? 0.f : rng.range(0.45f, 0.7f);
-    const Rgb groundPigment = pal.tone(pal.isNeutral() ? 0.4f : 0.65f);
-    constexpr int kLayers = 8;
+    const bool dark = pal.isDarkGround(), lightGround = pal.isLightGround(), neutral = pal.isNeutral();
+    const Motif hero = scene.hero(0.34f);
+    // Black: light pigment on black paper, laid on rather than glazed, so it glows.
+    const float hue = toOklch(pal.tone(0.6f)).h;
+    const Rgb paper = dark          ? pal.tone(0.02f)
+                      : lightGround ? pal.tone(0.f)
+                      : neutral     ? pal.tone(1.f)
+                                    : fromOklch({pal.isRainbow() ? 0.88f : 0.93f, pal.isRainbow() ? 0.08f : 0.06f, hue});
+    // The pigments: two related washes that bleed into each other in the sweep, a deeper third glazed over
+    // them about the focus, and the element's own two.
+    auto pick = [&](float t) { return dark ? pal.glow(t) : pal.tone(t); };
+    const Rgb pigA = pick(dark ? rng.range(0.35f, 0.5f) : rng.range(0.4f, 0.55f));
+    const Rgb pigB = neutral ? pick(dark ? 0.6f : 0.7f) : mix(pal.accent(), pal.tone(0.55f), pal.isRainbow() ? 0.4f : 0.75f);
+    const Rgb pigC = pick(dark ? 0.7f : rng.range(0.7f, 0.82f));
+    const Rgb heroPig = dark ? pal.glow(0.95f) : pal.tone(rng.range(0.93f, 1.f));
+    const Rgb heroPig2 = neutral ? pick(0.6f) : mix(pal.accent(), heroPig, pal.isRainbow() ? 0.45f : 0.7f);
+    // How strongly each layer is laid: White keeps its washes pale so the sheet stays white, Black's
+    // light pigment is laid thinner far from the focus.
+    const float sweepStrength = lightGround ? 0.5f : dark ? 0.2f : 0.75f;
+    const float glazeStrength = lightGround ? 0.45f : dark ? 0.16f : 0.55f;
+    // On black paper the pigment that gathers at a drying edge is the brightest, so washes glow at their rims.
+    const float edgeGain = dark ? 3.5f : 1.f;
+    const float heroStrength = lightGround ? 1.25f : dark ? 0.95f : 1.1f;
+    // The sweep: a broad band of wash through the focus, bent, swelling and narrowing, fading into bare
+    // paper towards its ends.
+    // (Flatter on a desktop, so the sweep crosses the wide sheet rather than cutting down it.)
+    const float sweepAngle = rng.range(0.45f, 1.15f) * (rng.unit() < 0.5f ? 1.f : -1.f) * (1.f - 0.45f * scene.landscape);
+    const Vec2 sweepDir{std::cos(sweepAngle), std::sin(sweepAngle)}, sweepNormal{-sweepDir.y, sweepDir.x};
+    const Vec2 sweepAt = hero.centre + sweepNormal * (hero.radius * rng.range(-0.8f, 0.8f));
+    const float sweepWidth = scene.shortSide() * rng.range(0.2f, 0.32f), bend = rng.range(-0.6f, 0.6f);
+    // On a desktop the sweep runs further, so the wide sheet is composed end to end.
+    const float reachScale = 1.f + 0.8f * scene.landscape;
+    const float sweepStart = -rng.range(0.5f, 1.1f) * reachScale, sweepEnd = rng.range(0.5f, 1.1f) * reachScale;
+    // The glazes: a cluster of loose washes about the focus, each a different size.
+    struct Blob {
+        Vec2 at;
+        float radius;
+    };
+    std::vector<Blob> blobs;
+    for (int i = 0, count = 2 + rng.below(2); i < count; ++i) {
+        const float a = rng.range(0, kTau);
+        blobs.push_back({hero.centre + Vec2{std::cos(a), std::sin(a)} * (hero.radius * rng.range(0.6f, 1.4f)),
+                         hero.radius * rng.range(0.55f, 1.f)});
+    }
+    const Vec2 off{rng.range(0, 40), rng.range(0, 40)};
+    struct Slow {
+        float sweep, glaze, blend, bloom, hard, wx, wy;
+    };
+    // Everything that changes slowly, on a coarse grid: the washes' extents (positive inside, in layout
+    // units), how their pigments mix, where blooms spread, where an edge dried hard, and the wobble of
+    // the element's outline.
+    const auto slow = makeField<Slow>(canvas, 6, [&](Vec2 p) {
+        const Vec2 w{fbm(p * 2.5f + off, 3, ns) - 0.5f, fbm(p * 2.5f + off + Vec2{7, 3}, 3, ns) - 0.5f};
+        const Vec2 q = p + w * 0.18f - sweepAt;
+        const float t = dot(q, sweepDir), sn = dot(q, sweepNormal) - bend * t * t;
+        const float width = sweepWidth * (0.55f + 0.8f * fbm(Vec2{t * 2.2f, 3.f} + off, 2, ns + 4)) *
+                            smoothstep(sweepStart, sweepStart + 0.45f, t) * smoothstep(sweepEnd, sweepEnd - 0.45f, t);
+        const float sweep = width - std::abs(sn);
+        float glaze = -1.f;
+        for (const Blob& b : blobs)
+            glaze = std::max(glaze, b.radius - length(p + w * 0.12f - b.at));
+        const Vec2 fw{fbm(p * 7.f + off, 2, ns + 9) - 0.5f, fbm(p * 7.f + off + Vec2{3, 9}, 2, ns + 9) - 0.5f};
+        return Slow{sweep, glaze, smoothstep(0.3f, 0.7f, fbm(p * 1.6f + off * 0.5f, 3, ns + 2)),
+                    fbm(p * 4.f + off, 3, ns + 3), smoothstep(0.45f, 0.6f, fbm(p * 1.3f + off, 2, ns + 6)),
+                    fw.x, fw.y};
+    });
+    // The element's wash follows its shape with the outline wobbled as wet paint spreads.
+    const float wobble = hero.radius * 0.05f;
+    const Vec2 underShift = Vec2{rng.range(-1.f, 1.f), rng.range(-1.f, 1.f)} * (hero.radius * 0.06f);
+    // A few drops flicked off the brush near the element, whole inside the frame.
+    std::vector<Blob> drops;
+    for (int i = 0, count = 3 + rng.below(4); i < count; ++i) {
+        const float a = rng.range(0, kTau), reach = hero.radius * rng.range(1.2f, 1.9f);
+        const Blob d{hero.centre + Vec2{std::cos(a), std::sin(a)} * reach,
+                     scene.shortSide() * (std::pow(rng.unit(), 2.f) * 0.01f + 0.006f)};
+        if (d.at.x > 0.03f && d.at.x < e.x - 0.03f && d.at.y < e.y - 0.03f && scene.calm(d.at) >= 1.f)
+            drops.push_back(d);
+    }
     auto lay = [&](Rgb c, Rgb pigment, float amount) {
         if (dark)
-            return mix(c, pigment, amount * 0.8f);
+            return mix(c, pigment, clamp01(amount));
         // Glazing multiplies, as transparent pigment does.
         return Rgb{c.r * mixf(1.f, pigment.r, amount), c.g * mixf(1.f, pigment.g, amount),
                    c.b * mixf(1.f, pigment.b, amount)};
     };
-    const auto field = makeField<Rgb>(canvas, 3, [&](Vec2 p) {
-        const float n1 = fbm(p * 5.f, 4, ns) - 0.5f, n2 = fbm(p * 5.f + Vec2{9, 4}, 4, ns) - 0.5f;
-        const float bloom = fbm(p * 2.2f + Vec2{3, 11}, 3, ns + 3);
-        // A wet-in-wet wash over the whole sheet, darker where it pooled towards the bottom.
-        Rgb c = lay(paper, groundPigment, groundWash * (0.4f + 0.6f * bloom) * (0.6f + 0.4f * p.y / e.y));
-        for (const Wash& wash : washes) {
-            const float d = wash.shape.at(p).distance;
-            if (d > 0.15f)
-                continue;
-            float density = 0, rim = 0;
-            for (int k = 0; k < kLayers; ++k) {
-                const float a = float(k) * 2.4f + wash.strength * 7.f;
-                const float dk = d + wash.looseness * (n1 * std::cos(a) + n2 * std::sin(a));
-                const float inside = smoothstep(0.005f, -0.005f, dk);
-                density += inside;
-                // Pigment drifts to the drying edge and dries there darker.
-                rim += inside * std::exp(std::min(0.f, dk) / 0.01f);
-            }
-            const float amount = (density * (0.55f + 0.45f * bloom) + 1.2f * rim) / float(kLayers);
-            c = lay(c, wash.pigment, clamp01(amount * wash.strength) * (0.35f + 0.65f * scene.calm(p)));
-        }
-        return c;
-    });
+    // One wash: v is how far inside its edge a point lies; soft where the paper was wet, and where it dried
+    // hard the pigment gathered at the edge in a darker line.
+    const float px = 1.f / canvas.unitPx;
+    struct Laid {
+        float body, edge;
+    };
+    auto wash = [&](float v, float hard, float softness) {
+        const float soft = mixf(softness, 1.2f * px, hard);
+        const float body = smoothstep(-soft, soft, v);
+        // The dark edge fades within a few hundredths inside; beyond that it is below an 8-bit step.
+        const float reach = 0.006f + 3.f * px;
+        const float edge = body > 0.f && hard > 0.f && v < 6.f * reach ? hard * body * std::exp(-std::max(0.f, v) / reach) : 0.f;
+        return Laid{body, edge};
+    };
+    // Cold-pressed paper: a tooth of irregular bumps lit from the upper left, the ragged, mid-scale
+    // unevenness of every edge, so no outline is a clean curve, and the element's wobbled distance (smooth
+    // enough to sample for edges): fine fields, worked out once on one grid.
     const std::uint32_t paperSeed = ns + 21;
+    const float toothStep = 0.0015f;
+    auto toothAt = [&](Vec2 p) {
+        return 0.7f * fbm(rotate(p, 0.6f) * 75.f, 2, paperSeed) + 0.3f * valueNoise(p * 18.f, paperSeed + 1);
+    };
+    struct Fine {
+        float tooth, slope, ragged, hero, grains;
+    };
+    const auto fine = makeField<Fine>(canvas, 2, [&](Vec2 p) {
+        const float h = toothAt(p);
+        const Slow s = slow.sample(p);
+        return Fine{h, (toothAt(p - Vec2{toothStep, toothStep}) - h) / toothStep, fbm(p * 30.f + off, 2, ns + 12) - 0.5f,
+                    hero.at(p + Vec2{s.wx, s.wy} * wobble).distance, valueNoise(rotate(p, 0.3f) * 380.f, paperSeed + 2)};
+    });
     const float paperLuma = luma(paper);
     canvas.fill([&](Vec2 p) {
-        const Rgb c = field.sample(p);
-        // Pigment settles into the paper's tooth: grain shows where there is paint.
-        const float tooth = valueNoise(p * 140.f, paperSeed) - 0.5f;
-        const float fibre = valueNoise(p * 420.f, paperSeed + 1) - 0.5f;
-        const float paint = clamp01(std::abs(paperLuma - luma(c)) * 3.f);
-        return c * (1.f + 0.04f * fibre + tooth * (0.03f + (dark ? 0.2f : -0.25f) * paint));
+        const Slow s = slow.sample(p);
+        const Fine f = fine.sample(p);
+        const float rag = f.ragged;
+        const float calm = scene.calm(p);
+        const float fade = 0.3f + 0.7f * calm;
+        Rgb c = paper;
+        float pigment = 0;
+        // Paper is kept lighter about the element, as a painter reserves it, so its wash stands clear.
+        const float dHero = f.hero;
+        const float reserve = 0.25f + 0.75f * smoothstep(-0.01f, 0.05f, dHero);
+        // The sweep: two pigments wet-in-wet, blooms where water crept back into the drying wash.
+        {
+            const Laid l = wash(s.sweep + 0.02f * rag, s.hard, 0.05f);
+            if (l.body > 0.002f) {
+                const float fromBloom = std::abs(s.bloom + 0.03f * rag - 0.6f);
+                const float bloomLine = fromBloom < 0.05f ? std::exp(-fromBloom / 0.006f) : 0.f;
+                const float bloomed = smoothstep(0.6f, 0.64f, s.bloom + 0.03f * rag);
+                const float amount = l.body * (0.45f + 0.55f * smoothstep(-0.05f, 0.15f, s.sweep)) *
+                                     (1.f - 0.5f * bloomed) * sweepStrength * fade * reserve;
+                const Rgb pig = mix(pigA, pigB, s.blend);
+                c = lay(c, pig, amount);
+                c = lay(c, pig, (0.6f * l.edge + 0.45f * bloomLine * l.body) * sweepStrength * fade * edgeGain);
+                pigment = amount;
+            }
+        }
+        // The glaze about the focus, a deeper pigment over the first, so where they overlap they darken.
+        {
+            const Laid l = wash(s.glaze + 0.015f * rag, 1.f - s.hard * 0.6f, 0.03f);
+            if (l.body > 0.002f) {
+                const float amount = l.body * (0.55f + 0.3f * s.blend) * glazeStrength * fade * reserve;
+                c = lay(c, pigC, amount);
+                c = lay(c, pigC, 0.7f * l.edge * glazeStrength * fade * edgeGain);
+                pigment = std::max(pigment, amount);
+            }
+        }
+        // The element in two confident washes: a lighter, looser one under, a little out of place, then
+        // the strong one, pooled low and with its own dark drying edge.
+        if (dHero < 0.06f) {
+            const float under = fine.sample(p - underShift).hero;
+            const Laid u = wash(-(under - 0.008f) + 0.004f * rag, 0.3f, 0.012f);
+            c = lay(c, heroPig2, u.body * 0.45f * heroStrength * fade);
+            c = lay(c, heroPig2, 0.4f * u.edge * heroStrength * fade);
+            const Laid l = wash(-dHero + 0.0025f * rag, 1.f, 0.004f);
+            if (l.body > 0.f) {
+                const float low = clamp01((p.y - hero.centre.y) / hero.radius + 0.5f);
+                const float bloomed = smoothstep(0.58f, 0.6f, s.bloom + 0.03f * rag);
+                const float fromBloom = std::abs(s.bloom + 0.03f * rag - 0.59f);
+                const float bloomLine = fromBloom < 0.04f ? std::exp(-fromBloom / 0.005f) : 0.f;
+                const float amount = l.body * (0.55f + 0.35f * low + 0.2f * s.blend) * (1.f - 0.35f * bloomed) *
+                                     heroStrength * fade;
+                const Rgb pig = mix(heroPig, heroPig2, 0.35f * (1.f - s.blend) * (1.f - low));
+                c = lay(c, pig, std::min(1.f, amount));
+                // A second pass of the same pigment, wet into the first, deepens it past the washes around.
+                if (!dark)
+                    c = lay(c, pig, std::min(1.f, 0.85f * amount));
+                c = lay(c, pig, std::min(1.f, (0.9f * l.edge + 0.5f * bloomLine * l.body) * heroStrength * fade));
+                pigment = std::max(pigment, std::min(1.f, amount));
+            }
+        }
+        // On black paper the element's light pigment seems to glow into the paper around it.
+        if (dark && dHero < 0.2f)
+            c = pal.shine(c, pal.glow(0.7f), glowAround(std::max(0.f, dHero), 0.f, 0.01f, 0.06f) * 0.3f * fade);
+        for (const Blob& d : drops) {
+            const float bound = d.radius + 3.f * px;
+            if (std::abs(p.x - d.at.x) > bound || std::abs(p.y - d.at.y) > bound)
+                continue;
+            const float v = d.radius - length(p - d.at);
+            if (v < -3.f * px)
+                continue;
+            const Laid l = wash(v + 0.002f * rag, 1.f, 0.f);
+            c = lay(c, heroPig, l.body * 0.8f * heroStrength);
+            c = lay(c, heroPig, 0.6f * l.edge * heroStrength);
+            pigment = std::max(pigment, l.body * 0.8f);
+        }
+        // Cold-pressed paper: a tooth of irregular bumps lit from the upper left; pigment granulates in its
+        // hollows.
+        const float h = f.tooth, slope = f.slope;
+        const float hollow = clamp01((0.5f - h) * 3.f + 0.5f);
+        const float granulate = pigment * (0.6f * (hollow - 0.5f) + 0.45f * (f.grains - 0.5f));
+        c = dark ? c * (1.f + 0.5f * granulate) : lay(c, c, 0.35f * granulate);
+        const float bare = 1.f - clamp01(std::abs(paperLuma - (0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b)) * 2.f);
+        const float relief = std::clamp(slope * 0.004f, -1.f, 1.f) * (dark ? 0.04f : 0.05f + 0.03f * bare);
+        return c * (1.f + relief);
     });
 }
 
 void hologram(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
+    Rng& rng = scene.rng;
     const std::uint32_t ns = scene.noiseSeed;
     const Motif hero = scene.hero(0.33f);
     const Lch anchor = toOklch(pal.tone(0.6f));
-    const float spread = pal.isRainbow() ? 180.f : 24.f;
-    const float chroma = pal.isNeutral() ? 0.015f : 0.13f;
+    // Neutral foil still shimmers: a faint chroma that turns through the whole wheel, so it averages out
+    // to grey but never reads as plain grey film. Gray keeps it faintest, so it stays grey.
+    const float spread = pal.isRainbow() || pal.isNeutral() ? 180.f : 26.f;
+    const float chroma = !pal.isNeutral()                              ? 0.13f
+                         : pal.isLightGround() ? 0.032f
+                         : pal.isDarkGround()  ? 0.022f
+                                                                      : 0.019f;
+    // Gray is silver foil, lighter than the ramp's ground, so the sheen shows.
     // Pastel, but no lighter than the color's own light tones allow its chroma to show.
     const float light = pal.isDarkGround()    ? 0.19f
                         : pal.isLightGround() ? 0.9f
-                        : pal.isNeutral()     ? 0.3f
+                        : pal.isNeutral()     ? 0.5f
                                               : std::clamp(toOklch(pal.tone(0.8f)).L, 0.7f, 0.8f);
     const float swing = pal.isDarkGround() ? 0.11f : 0.07f;
-    const auto field = makeField<Rgb>(canvas, 4, [&](Vec2 p) {
+    // A band of light sweeping across the foil, as from a window.
+    const float sweepAngle = rng.range(0.4f, 1.1f) * (rng.unit() < 0.5f ? 1.f : -1.f);
+    const Vec2 sweepDir{std::cos(sweepAngle), std::sin(sweepAngle)};
+    const float sweepAt = dot(hero.centre, sweepDir) + rng.range(-0.15f, 0.15f);
+    // The emblem's rainbow rings centre off the element, as on a stamped foil seal.
+    const Vec2 ringsAt = hero.centre + Vec2{rng.range(-1.f, 1.f), rng.range(-1.f, 1.f)} * hero.radius;
+    const float ringScale = rng.range(18.f, 30.f) / hero.radius;
+    // Each sheet of foil is pressed differently: the size of its bumps and the way its colour bands run.
+    const float bumpScale = rng.range(1.3f, 2.6f), flowAngle = rng.range(0, kTau), flowFreq = rng.range(2.5f, 6.f);
+    const Vec2 flow{std::cos(flowAngle) * flowFreq, std::sin(flowAngle) * flowFreq};
+    const Vec2 bumpAt{rng.range(0, 50), rng.range(0, 50)};
+    const float slopeAngle = rng.range(0, kTau);
+    const Vec2 slopeDir{std::cos(slopeAngle), std::sin(slopeAngle)}; // the side the light comes from
+    struct Foil {
+        Rgb ground, emblem;
+    };
+    // Black foil is dark film that lights only where a few clean bands of reflected light cross it, each
+    // band running through the spectrum from edge to edge, so the sheet stays black yet iridescent.
+    const bool blackFoil = pal.isDarkGround() && pal.isNeutral();
+    const float bandAngle = kTau * hashUnit(1, 31, ns);
+    const Vec2 bandDir{std::cos(bandAngle), std::sin(bandAngle)};
+    const int bandCount = 2 + int(hashUnit(2, 31, ns) * 2.f);
+    // Spaced apart, so each band reads on its own rather than merging into one broad wash.
+    const float bandGap = 0.22f + 0.14f * hashUnit(3, 31, ns);
+    std::array<float, 3> bandAt{}, bandWidth{};
+    for (int k = 0; k < bandCount; ++k) {
+        bandAt[std::size_t(k)] = dot(hero.centre, bandDir) + bandGap * (float(k) - 0.5f * float(bandCount - 1)) +
+                                 (hashUnit(k, 32, ns) - 0.5f) * 0.08f;
+        bandWidth[std::size_t(k)] = 0.02f + 0.025f * hashUnit(k, 33, ns);
+    }
+    auto bands = [&](Vec2 p, float& phase) {
+        const float s = dot(p, bandDir) + 0.05f * fbm(p * 0.8f + bumpAt, 2, ns + 4);
+        float sum = 0;
+        phase = 0;
+        for (int k = 0; k < bandCount; ++k) {
+            const float t = (s - bandAt[std::size_t(k)]) / bandWidth[std::size_t(k)];
+            const float w = std::exp(-t * t);
+            if (w > sum) phase = t;
+            sum += w;
+        }
+        return std::min(1.f, sum);
+    };
+    // Both foils are smooth (the rings span dozens of pixels), so their colours are worked out on a grid.
+    const auto field = makeField<Foil>(canvas, 4, [&](Vec2 p) {
         // Foil: the hue turns with the slope of a gently bumped surface, like light on a diffraction film.
-        const float h = fbm(p * 1.8f, 4, ns);
-        const float gx = fbm(p * 1.8f + Vec2{0.02f, 0}, 4, ns) - h,
-                    gy = fbm(p * 1.8f + Vec2{0, 0.02f}, 4, ns) - h;
-        const float inside = smoothstep(0.01f, -0.01f, hero.at(p).distance);
-        const float sheen = std::sin((gx - gy) * 50.f + (p.y - p.x * 0.5f) * 4.f + h * 5.f + inside * 2.5f);
+        const Vec2 b = p * bumpScale + bumpAt;
+        // Three octaves: finer bumps would read as a mottle rather than a pressed film.
+        const float h = fbm(b, 3, ns);
+        const float gx = fbm(b + Vec2{0.02f, 0}, 3, ns) - h, gy = fbm(b + Vec2{0, 0.02f}, 3, ns) - h;
+        const float raw = std::sin((gx * slopeDir.x + gy * slopeDir.y) * 60.f + dot(p, flow) + h * 5.f);
+        const float s = dot(p, sweepDir) - sweepAt;
+        const float lift = std::exp(-s * s / 0.02f);
         const float calm = 0.4f + 0.6f * scene.calm(p);
-        return fromOklch({light + swing * sheen * calm, chroma * (0.75f + 0.25f * sheen),
-                          anchor.h + spread * sheen * calm});
+        const float sheen = raw * calm;
+        const Rgb ground = fromOklch({light + swing * sheen + 0.06f * lift * calm, chroma * (0.8f + 0.2f * sheen),
+                                      anchor.h + spread * sheen});
+        // The emblem is stamped with rings of rainbow centred off the element, as on a foil seal.
+        const float ring = std::sin(length(p - ringsAt) * ringScale + raw * 1.5f);
+        const Rgb emblem = fromOklch({light + swing * (0.6f * ring + 0.3f) + 0.1f * lift, chroma * (0.85f + 0.15f * ring),
+                                      anchor.h + spread * (pal.isRainbow() ? 1.f : 1.2f) * ring});
+        if (blackFoil) {
+            // Hue turns across each band's width, as on a tilted diffraction film; the dark film between
+            // keeps only a faint shimmer of the pressed surface.
+            float phase = 0;
+            const float band = bands(p, phase) * calm;
+            const float hue = anchor.h + 200.f * phase + 40.f * raw;
+            const Rgb darkGround = fromOklch({0.13f + 0.02f * sheen + 0.45f * band, 0.075f * band * band, hue});
+            const Rgb darkEmblem = fromOklch({0.2f + 0.05f * ring + 0.4f * band, 0.018f + 0.01f * ring + 0.07f * band * band,
+                                              anchor.h + 160.f * ring + 200.f * phase});
+            return Foil{darkGround, darkEmblem};
+        }
+        return Foil{ground, emblem};
     });
-    const float shift = 3.f / canvas.detailUnitPx();
     const Rgb line = pal.isNeutral() && !pal.isLightGround() ? pal.glow(0.9f) : pal.tone(0.2f);
+    const float shift = 3.f / canvas.detailUnitPx();
+    const float grating = 5.f / canvas.detailUnitPx(); // fine ruling of the emblem, never below five pixels
+    const Vec2 lightDir{-0.6f, -0.8f};
     canvas.fill([&](Vec2 p) {
-        Rgb c = field.sample(p);
-        const float scan = (int(p.y * canvas.detailUnitPx()) % 4 == 0) ? 0.94f : 1.f;
-        // The outline split into its colour channels, as a hologram's misregistered layers.
         const float d = hero.at(p).distance;
+        const float inside = coverage(d, canvas);
+        if (inside <= 0 && d > 0.01f)
+            return field.sample(p).ground;
+        const Foil f = field.sample(p);
+        Rgb c = f.ground;
+        if (inside > 0) {
+            // Inside, a fine grating rules the foil, and a bevel catches the light along the rim.
+            const float rule = std::sin(kTau * dot(p, Vec2{0.8f, 0.6f}) / grating);
+            float bevel = 0;
+            if (d > -0.02f) {
+                const float e = 0.5f / canvas.unitPx;
+                const float bx = hero.at(p + Vec2{e, 0}).distance - d, by = hero.at(p + Vec2{0, e}).distance - d;
+                bevel = (bx * lightDir.x + by * lightDir.y) / std::max(1e-6f, std::sqrt(bx * bx + by * by)) *
+                        smoothstep(-0.02f, -0.004f, d);
+            }
+            c = mix(c, f.emblem * (1.f + 0.03f * rule + 0.15f * bevel), inside);
+        }
+        // The outline split into its colour channels, as a hologram's misregistered layers.
         if (std::abs(d) < 0.01f) {
             const float r = coverage(std::abs(hero.at(p - Vec2{shift, 0}).distance) - 0.002f, canvas);
             const float g = coverage(std::abs(d) - 0.002f, canvas);
             const float b = coverage(std::abs(hero.at(p + Vec2{shift, 0}).distance) - 0.002f, canvas);
             c = {mixf(c.r, line.r, r * 0.8f), mixf(c.g, line.g, g * 0.8f), mixf(c.b, line.b, b * 0.8f)};
         }
-        return c * scan;
+        return c;
+    });
+    // Glints where the foil's ridges catch the light: small four-point flashes, most on the emblem.
+    std::vector<Motif> glints;
+    for (int i = 0, count = 6 + rng.below(6); i < count; ++i) {
+        const float a = rng.range(0, kTau), r = hero.radius * std::sqrt(rng.unit()) * 1.3f;
+        Motif g{0, hero.centre + Vec2{std::cos(a), std::sin(a)} * r, scene.shortSide() * rng.range(0.015f, 0.04f), 0};
+        if (scene.calm(g.centre) >= 1.f)
+            glints.push_back(g);
+    }
+    const Rgb flash = pal.isLightGround() ? Rgb{1, 1, 1} : pal.glow(0.95f);
+    drawMotifs(canvas, glints, 0.f, [&](int i, ShapeSample, Vec2 p, Rgb under) {
+        const Motif& m = glints[std::size_t(i)];
+        const Vec2 d = (p - m.centre) * (1.f / m.radius);
+        const float core = std::exp(-dot(d, d) * 25.f);
+        const float spikes = std::exp(-std::abs(d.x) * 25.f) * std::exp(-std::abs(d.y) * 3.f) +
+                             std::exp(-std::abs(d.y) * 25.f) * std::exp(-std::abs(d.x) * 3.f);
+        return screen(under, flash * (0.85f * std::min(1.f, core + 0.7f * spikes)));
     });
 }
 
@@ -176,12 +452,27 @@ void digital(Scene& scene) {
     const Rgb ground = pal.isRainbow() ? mix(pal.night(), pal.tone(0.3f), 0.4f) : pal.night();
     // A screen of square pixels: the element lit solidly (its edge by how much of a pixel it covers), around
     // it sparse data running in horizontal streams.
+    // Data runs along the rows in packets, each brightest at its head, as if streaming rightwards; they thin
+    // out near the element so it stands clear.
+    const float packetLength = scene.rng.range(4.f, 9.f);
     const BlockGrid blocks = makeBlocks(canvas, block, [&](int bx, int by, Vec2 centre) {
-        const float inside = clamp01(0.5f - hero.at(centre).distance / block);
+        const float d = hero.at(centre).distance;
+        const float inside = clamp01(0.5f - d / block);
+        // A one-block rim around the element, brighter, so its outline reads at a glance.
+        const float rim = inside * clamp01(1.5f + d / block);
         const float stream = fbm({centre.x * 1.5f, centre.y * 9.f}, 2, ns);
-        const float chance = (0.05f + 0.55f * smoothstep(0.5f, 0.75f, stream)) * scene.calm(centre);
-        Rgb c = hashUnit(bx, by, ns) < chance ? pal.tone(0.35f + 0.6f * hashUnit(bx, by, ns + 2)) : ground;
-        return mix(c, pal.glow(0.75f + 0.25f * hashUnit(bx, by, ns + 1)), inside);
+        const float clear = smoothstep(0.015f, 0.07f, d);
+        const float rowShift = hashUnit(by, 5, ns + 3) * 40.f;
+        const float run = (float(bx) + rowShift) / packetLength;
+        const int packet = int(floorOf(run));
+        const float head = fract(run);
+        const float chance = (0.12f + 0.65f * smoothstep(0.45f, 0.75f, stream)) * scene.calm(centre) * clear;
+        Rgb c = hashUnit(packet, by, ns) < chance && hashUnit(bx, by, ns + 4) < 0.85f
+                    ? pal.tone(0.3f + 0.65f * head * head)
+                    : ground;
+        const float lit = 0.8f + 0.2f * hashUnit(bx, by, ns + 1);
+        const Rgb figure = mix(pal.glow(0.75f * lit), pal.glow(0.92f), rim);
+        return mix(c, figure, inside);
     });
     const Rgb halo = pal.glow(0.6f);
     canvas.fill([&](Vec2 p) {
@@ -191,22 +482,25 @@ void digital(Scene& scene) {
         const Rgb c = mix(ground, blocks.at(p), core);
         // The lit element glows through the screen's glass.
         const float d = std::max(0.f, hero.at(p).distance);
-        return pal.shine(c, halo, 0.35f * std::exp(-d / 0.04f));
+        return pal.shine(c, halo, (pal.isLightGround() ? 0.15f : 0.35f) * std::exp(-d / 0.04f));
     });
     // Glitch: a few bands across the element slid sideways, their channels pulled apart.
     struct Band {
         int top, bottom, shift, split;
     };
     std::vector<Band> bands;
-    const int count = 3 + scene.rng.below(4);
+    const int count = 2 + scene.rng.below(3);
     for (int i = 0; i < count; ++i) {
+        // Whole rows of screen pixels slip, so no pixel is cut in two.
         const float centre = hero.centre.y + hero.radius * scene.rng.range(-1.1f, 1.1f);
-        const int top = std::clamp(int(centre * canvas.unitPx), 0, canvas.height - 1);
+        const float row = floorOf(centre / block), rows = float(1 + scene.rng.below(3));
+        const int top = std::clamp(int(std::lround(row * block * canvas.unitPx)), 0, canvas.height - 1);
         bands.push_back(
-            {top,
-             std::min(canvas.height, top + int(scene.rng.range(0.004f, 0.025f) * float(canvas.height)) + 1),
-             int(scene.rng.range(-0.05f, 0.05f) * float(canvas.width)),
-             pal.isNeutral() ? 0 : int(scene.rng.range(0.003f, 0.008f) * float(canvas.width)) + 1});
+            {top, std::clamp(int(std::lround((row + rows) * block * canvas.unitPx)), top + 1, canvas.height),
+             // Slid by whole screen pixels, so the grid stays true and the slip reads as a designed glitch.
+             int(std::lround(scene.rng.range(-3.f, 3.f)) * block * canvas.unitPx),
+             // A fringe of a few pixels: colour slips, the blocks stay whole.
+             pal.isNeutral() ? 0 : int(scene.rng.range(1.5f, 3.5f) * canvas.unitPx / kReferenceUnitPx) + 1});
     }
     // Every band reads the row as it was before any band moved it.
     parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
@@ -229,141 +523,440 @@ void digital(Scene& scene) {
 void metallic(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
+    Rng& rng = scene.rng;
     const std::uint32_t ns = scene.noiseSeed;
     const Motif plate = scene.hero(0.36f);
-    const float horizon = scene.rng.range(0.3f, 0.65f), tilt = scene.rng.range(-0.8f, 0.8f);
+    const Vec2 e = scene.extent();
     const Scene::Light light = scene.light();
-    // The reflected environment is soft: a sky, a horizon and a slow wave, worked out at low resolution.
-    const auto environment = makeField<Vec2>(canvas, 8, [&](Vec2 p) {
-        const float env = fbm(p * 2.f, 3, ns);
-        const float band =
-            0.5f + 0.5f * std::tanh(((p.y + tilt * (p.x - 0.5f * canvas.extent.x)) / canvas.extent.y -
-                                     horizon + 0.2f * (env - 0.5f)) *
-                                    9.f);
-        return Vec2{band, std::sin(p.x * 3.f + env * 4.f)};
+    // Brushed sheet: the brushing spreads light into a soft band across the strokes; a second, fainter band
+    // and slow unevenness keep it from looking printed.
+    // Brushed along a seeded direction: level, upright or on a slant.
+    const float brushAngles[] = {0.f, 1.5708f, 0.5f, -0.5f, 0.25f};
+    const float brush = brushAngles[rng.below(5)] + rng.range(-0.05f, 0.05f);
+    const float brushCos = std::cos(brush), brushSin = std::sin(brush);
+    auto brushed = [&](Vec2 p) { // along the strokes in x, across them in y
+        const Vec2 q = p - e * 0.5f;
+        return Vec2{brushCos * q.x + brushSin * q.y, -brushSin * q.x + brushCos * q.y};
+    };
+    const float span = length(e);
+    const float bandX = rng.range(-0.3f, 0.3f) * span, bandWidth = rng.range(0.1f, 0.2f) * span;
+    const float band2X = rng.range(-0.5f, 0.5f) * span, band2Width = rng.range(0.03f, 0.07f) * span;
+    const float gradient = rng.range(-0.3f, 0.3f);
+    const auto sheet = makeField<float>(canvas, 8, [&](Vec2 p) {
+        const float x = brushed(p).x;
+        const float a = (x - bandX) / bandWidth, b = (x - band2X) / band2Width;
+        return 0.3f + 0.42f * std::exp(-a * a) + 0.18f * std::exp(-b * b) + gradient * x / span +
+               0.4f * (light.at(p) - 0.5f) + 0.12f * (fbm(p * 1.5f, 3, ns) - 0.5f);
     });
-    const Vec2 lightDir{-0.6f, -0.8f};
+    // The plate is polished: it mirrors a studio, a bright sky over a dark floor, its horizon tilted and sharp.
+    const float horizon = rng.range(-0.25f, 0.2f), horizonTilt = rng.range(-0.5f, 0.5f);
+    const Vec2 lightRaw{-0.6f + rng.range(-0.3f, 0.3f), -0.8f};
+    const Vec2 lightDir = lightRaw * (1.f / length(lightRaw));
+    const Vec2 shadowOffset = lightDir * (-0.018f * scene.shortSide());
+    const float bevel = 0.022f * plate.radius / 0.3f;
+    // Rainbow metal is anodised: its colour turns slowly across the sheet in one broad sweep, and the
+    // brushing and reflections change only its lightness.
+    // (The finish turns Rainbow's hue across the frame, so one dye here becomes that sweep.)
+    const bool anodised = pal.isRainbow();
+    const Rgb dye = [&] {
+        // The dye at full strength: its greyest channel pulled down, its strongest to one.
+        const Rgb c = pal.tone(rng.range(0.3f, 0.7f));
+        const float lo = 0.85f * std::min(c.r, std::min(c.g, c.b)), hi = std::max(c.r, std::max(c.g, c.b));
+        return Rgb{c.r - lo, c.g - lo, c.b - lo} * (1.f / std::max(0.05f, hi - lo));
+    }();
     canvas.fill([&](Vec2 p) {
+        const float calm = 0.3f + 0.7f * scene.calm(p);
+        const Vec2 b = brushed(p);
+        const float grain = valueNoise({b.y * 900.f, b.x * 3.f}, ns + 4) - 0.5f;
+        const float fine = valueNoise({b.y * 2600.f, b.x * 1.f}, ns + 5) - 0.5f;
+        float t = sheet.sample(p) + (0.12f * grain + 0.05f * fine) * calm;
         const ShapeSample s = plate.at(p);
+        // A soft shadow of the plate on the sheet, away from the light.
+        if (s.distance < 0.08f) {
+            const float ds = plate.at(p - shadowOffset).distance;
+            t *= 1.f - 0.45f * std::exp(-std::max(0.f, ds) / 0.012f) * (1.f - coverage(s.distance, canvas));
+        }
         const float inside = coverage(s.distance, canvas);
-        // Brushed: straight streaks outside, spun in circles on the plate.
-        float grain = valueNoise({p.x * 3.f, p.y * 900.f}, ns + 4);
         if (inside > 0) {
-            const Vec2 d = p - plate.centre;
-            grain = mixf(grain, valueNoise({length(d) * 900.f, std::atan2(d.y, d.x) * 2.f}, ns + 3), inside);
+            const Vec2 d = (p - plate.centre) * (1.f / plate.radius);
+            const float y = d.y + horizonTilt * d.x - horizon;
+            // Sky above the horizon, brightest near it; floor below, darkening away.
+            const float sky = 0.95f - 0.3f * clamp01(-y), floor = 0.18f + 0.25f * clamp01(y * 0.8f);
+            float face = mixf(sky, floor, smoothstep(-0.015f, 0.015f, y));
+            // Spun finish: fine rings about the centre.
+            face += 0.06f * (valueNoise({length(d) * 250.f, 0.5f}, ns + 3) - 0.5f);
+            // The bevel turns to the light: bright on its lit side, dark on the other.
+            if (s.distance > -bevel) {
+                const float h = 0.5f / canvas.unitPx;
+                const float gx = plate.at(p + Vec2{h, 0}).distance - s.distance,
+                            gy = plate.at(p + Vec2{0, h}).distance - s.distance;
+                const float slope = (gx * lightDir.x + gy * lightDir.y) / std::max(1e-6f, std::sqrt(gx * gx + gy * gy));
+                const float onBevel = smoothstep(-bevel, -bevel * 0.6f, s.distance);
+                face = mixf(face, 0.5f + 0.55f * slope, onBevel);
+                // A hairline highlight on the bevel's outer lip.
+                face += 0.25f * std::exp(-std::abs(s.distance + 0.0015f) * canvas.unitPx / 1.5f) * std::max(0.f, slope);
+            }
+            t = mixf(t, face, inside);
         }
-        const Vec2 env = environment.sample(p);
-        float t = mixf(0.85f, 0.25f, env.x) + 0.7f * (light.at(p) - 0.5f) +
-                  (0.1f * (grain - 0.5f) + 0.15f * env.y) * (0.3f + 0.7f * scene.calm(p));
-        t = mixf(t, 1.1f - t * 0.8f, inside * 0.6f);
-        // The plate's bevel catches the light by the slope of its edge.
-        if (s.distance < 0 && s.distance > -0.02f) {
-            const float e = 0.5f / canvas.unitPx;
-            const float gx = plate.at(p + Vec2{e, 0}).distance - s.distance,
-                        gy = plate.at(p + Vec2{0, e}).distance - s.distance;
-            const float slope =
-                (gx * lightDir.x + gy * lightDir.y) / std::max(1e-6f, std::sqrt(gx * gx + gy * gy));
-            t += smoothstep(-0.018f, -0.004f, s.distance) * inside * slope * 0.45f;
+        if (anodised) {
+            // The dye's colour at this lightness, washing out to white in the brightest reflections.
+            const float l = clamp01(t);
+            const Rgb dyed = dye * (0.4f + 0.65f * l);
+            return mix(dyed, Rgb{1.f, 1.f, 1.f}, 0.8f * smoothstep(0.78f, 1.05f, l));
         }
-        const float rimShadow = (1.f - inside) * std::exp(-std::max(0.f, s.distance) / 0.006f) * 0.25f;
-        const Rgb c = pal.tone(clamp01(t) * 0.92f + 0.04f) * (1.f - rimShadow);
-        const float glint = clamp01(1.f - std::abs(p.y / canvas.extent.y - horizon + 0.05f) * 20.f);
-        return screen(c, Rgb{1, 1, 1} * (glint * glint * glint * 0.35f * (1.f - inside)));
+        const Rgb c = pal.tone(clamp01(t) * 0.94f + 0.03f);
+        // Black's ramp stays dim, so its brightest reflections are added as light.
+        return pal.isDarkGround() ? pal.shine(c, pal.glow(0.9f), clamp01((t - 0.7f) * 2.f)) : c;
     });
 }
 
 void grunge(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
+    Rng& rng = scene.rng;
     const std::uint32_t ns = scene.noiseSeed;
+    const Vec2 e = scene.extent();
     const Motif stencil = scene.hero(0.36f);
-    const float tilt = scene.rng.range(-0.15f, 0.15f);
+    const bool dark = pal.isDarkGround(), lightGround = pal.isLightGround();
+    // A screen-printed poster, worn: paper, a ground ink that fades out in a halftone, the element in a
+    // second ink printed a little out of register over a third, then scuffs, scratches and a fold.
+    const Rgb paper = dark ? pal.tone(0.32f) : lightGround ? pal.tone(0.f) : pal.tone(rng.range(0.86f, 0.94f));
+    const Rgb groundInk = dark ? pal.tone(0.f) : lightGround ? pal.tone(0.3f) : pal.tone(rng.range(0.12f, 0.25f));
+    const Rgb figureInk = dark ? pal.glow(0.9f) : lightGround ? pal.tone(1.f) * 0.55f : pal.tone(0.97f);
+    const Rgb offsetInk = pal.isNeutral() ? (dark ? pal.glow(0.35f) : lightGround ? pal.tone(0.6f) : pal.tone(0.55f))
+                                          : pal.accent();
+    const Vec2 registration = Vec2{rng.range(-1.f, 1.f), rng.range(0.4f, 1.f)} * (0.011f * scene.shortSide());
+    // The halftone fades the ground ink out towards one side; the clock's corner stays solid.
+    const float fadeAngle = rng.range(0, kTau);
+    const Vec2 fadeDir{std::cos(fadeAngle), std::sin(fadeAngle)};
+    const float fadeAt = rng.range(0.1f, 0.35f) * scene.shortSide();
+    const float cell = rng.range(0.009f, 0.014f);
+    const float screenAngle = 0.785f + rng.range(-0.1f, 0.1f);
+    const float screenCos = std::cos(screenAngle), screenSin = std::sin(screenAngle);
+    // A fold across the sheet: a pale crease with a shadow on one side.
+    const float foldY = rng.range(0.45f, 0.85f) * e.y, foldTilt = rng.range(-0.04f, 0.04f);
+    // Each side of the sheet wore as much as its place on the wall let it: some torn deep, some nearly clean.
+    const float wornLeft = rng.range(0.55f, 1.15f), wornRight = rng.range(0.55f, 1.15f), wornBottom = rng.range(0.6f, 1.2f);
+    std::array<float, 3> tearFreq{}, tearReach{};
+    for (std::size_t side = 0; side < 3; ++side) {
+        tearFreq[side] = 1.5f + 4.f * hashUnit(int(side), 41, ns);
+        tearReach[side] = 0.15f + 0.3f * hashUnit(int(side), 42, ns);
+    }
     struct Wear {
-        float stain, blotch, scratchable;
+        float level, scuff, figureScuff, mottle, grit;
     };
-    const auto wear = makeField<Wear>(canvas, 4, [&](Vec2 p) {
-        return Wear{fbm(p * 3.f, 5, ns), fbm(p * 9.f, 4, ns + 1),
-                    smoothstep(0.5f, 0.7f, valueNoise(rotate(p, tilt) * 6.f, ns + 3))};
+    const auto wear = makeField<Wear>(canvas, 3, [&](Vec2 p) {
+        const float calm = scene.calm(p);
+        const float along = dot(p - e * 0.5f, fadeDir);
+        const float level = mixf(1.f, smoothstep(fadeAt + 0.35f, fadeAt - 0.25f, along + 0.15f * (fbm(p * 2.f, 2, ns + 7) - 0.5f)), calm);
+        // Posters wear at the edges of the sheet and along the fold; the middle keeps its ink.
+        const Vec2 c = (p - e * 0.5f);
+        // Along each side the tears come and go in seeded stretches, some deep, some left clean, so no two
+        // sheets are worn alike.
+        auto tornAlong = [&](float t, int side) {
+            const float n = fbm({t * tearFreq[std::size_t(side)], float(side) * 13.f}, 2, ns + 21);
+            return smoothstep(0.3f, 0.62f, n);
+        };
+        const float sideL = tornAlong(p.y, 0), sideR = tornAlong(p.y, 1), sideB = tornAlong(p.x, 2);
+        const float across = c.x < 0 ? smoothstep(1.f - tearReach[0], 1.f, -c.x / (0.5f * e.x)) * wornLeft * sideL
+                                     : smoothstep(1.f - tearReach[1], 1.f, c.x / (0.5f * e.x)) * wornRight * sideR;
+        const float down = c.y < 0 ? smoothstep(0.7f, 1.f, -c.y / (0.5f * e.y)) * 0.8f
+                                   : smoothstep(1.f - tearReach[2], 1.f, c.y / (0.5f * e.y)) * wornBottom * sideB;
+        const float foldNear = std::exp(-std::abs(p.y - foldY - foldTilt * (p.x - 0.5f * e.x)) / 0.025f);
+        const float scuff = 0.5f * fbm(p * 8.f, 4, ns) + 0.62f * std::max(across, down) * (0.4f + 0.6f * calm) +
+                            0.45f * foldNear - 0.1f * (1.f - calm);
+        return Wear{level, scuff, fbm(p * 10.f + Vec2{7, 3}, 4, ns + 1), fbm(p * 3.f, 3, ns + 2),
+                    fbm(p * 45.f, 2, ns + 12)};
     });
-    const Rgb paint = pal.isDarkGround() ? pal.glow(0.3f)
-                      : pal.isNeutral()  ? pal.tone(pal.isLightGround() ? 1.f : 0.9f)
-                                         : pal.tone(0.85f);
+    // Scratches: long thin strokes, nearly parallel, as from a blade dragged over the wall.
+    struct Scratch {
+        Vec2 a, dir;
+        float length, width;
+        float top, bottom, left, right; // its bounds, to pass most pixels by cheaply
+    };
+    std::vector<Scratch> scratches;
+    const float scratchAngle = rng.range(-0.5f, 0.5f) + (rng.unit() < 0.5f ? 1.5708f : 0.f);
+    for (int i = 0, count = 5 + rng.below(7); i < count; ++i) {
+        const float a = scratchAngle + rng.range(-0.12f, 0.12f);
+        Scratch sc{{rng.range(0.f, e.x), rng.range(0.25f, 1.f) * e.y},
+                   {std::cos(a), std::sin(a)},
+                   rng.range(0.1f, 0.45f),
+                   rng.range(0.0006f, 0.0014f),
+                   0, 0, 0, 0};
+        const Vec2 end = sc.a + sc.dir * sc.length;
+        const float pad = 0.003f;
+        sc.top = std::min(sc.a.y, end.y) - pad, sc.bottom = std::max(sc.a.y, end.y) + pad;
+        sc.left = std::min(sc.a.x, end.x) - pad, sc.right = std::max(sc.a.x, end.x) + pad;
+        scratches.push_back(sc);
+    }
+    // The poster's third ink: a bold disc behind the figure, off its centre, in a middle tone of the ink set.
+    const Vec2 discAt = stencil.centre + Vec2{rng.range(-0.5f, 0.5f), rng.range(-0.5f, 0.2f)} * stencil.radius;
+    const float discRadius = stencil.radius * rng.range(1.05f, 1.3f);
+    const Rgb discInk = dark ? pal.tone(1.f) : lightGround ? pal.tone(0.55f) : pal.tone(rng.range(0.45f, 0.6f));
+    // Rainbow prints in a few flat inks: the finish turns hue across the frame, so each pixel is turned
+    // back to the nearest of a few steps, with a short blend between them as on a split-fountain print.
+    const bool fountain = pal.isRainbow();
+    const float inkStep = kTau / 5.f;
+    const auto sweep = [&](Vec2 p) { return kRainbowTurnsAcross * p.x / e.x + kRainbowTurnsDown * p.y / e.y; };
+    const float flatHue = (floorOf(sweep(stencil.centre) * 5.f) + 2.f) * inkStep;
+    // The figure's distance is smooth, so a grid of it serves both of its inks.
+    const auto shape = makeField<float>(canvas, 2, [&](Vec2 p) { return stencil.at(p).distance; });
+    const std::uint32_t fineSeed = ns + 9;
+    const float fineScale = 0.9f * canvas.detailUnitPx() / 6.f, gritScale = canvas.detailUnitPx() / 2.2f;
     canvas.fill([&](Vec2 p) {
         const Wear w = wear.sample(p);
-        const Vec2 st{w.stain, w.blotch};
-        float t = 0.42f + 0.25f * st.x + 0.25f * smoothstep(0.55f, 0.75f, st.y) -
-                  0.15f * smoothstep(0.6f, 0.3f, st.y);
-        // Black's wall stays in the dark end of its ramp.
-        Rgb c = pal.tone(pal.isDarkGround() ? t * 0.7f : t);
-        const Vec2 r = rotate(p, tilt);
-        const float scratch =
-            w.scratchable > 0
-                ? smoothstep(0.93f, 0.99f, valueNoise({r.x * 2.f, r.y * 260.f}, ns + 2)) * w.scratchable
-                : 0.f;
-        c = mix(c, pal.tone(0.95f), scratch * 0.6f);
-        const int px = int(p.x * canvas.detailUnitPx() / 3.f), py = int(p.y * canvas.detailUnitPx() / 3.f);
-        const float speck = hashUnit(px, py, ns + 4);
-        if (speck > 0.996f)
-            c = c * 0.35f;
-        // Sprayed through a stencil: a hard core with an overspray of droplets.
-        const float d = stencil.at(p).distance;
-        const float droplets =
-            hashUnit(int(p.x * canvas.detailUnitPx()), int(p.y * canvas.detailUnitPx()), ns + 5);
-        const float overspray = smoothstep(0.03f, 0.f, d) * (droplets > 0.8f ? 1.f : 0.f) * 0.8f;
-        const float sprayed =
-            std::max(coverage(d + 0.002f * (st.y - 0.5f), canvas) * (0.75f + 0.25f * st.x), overspray);
-        // Paint ran down from the stencil's lower edges in a few thin drips.
-        const int column = int(floorOf(p.x / 0.006f));
-        const float dripLength =
-            hashUnit(column, 7, ns + 6) < 0.3f ? 0.03f + 0.12f * hashUnit(column, 9, ns + 6) : 0.f;
-        float drip = 0;
-        if (dripLength > 0 && d > 0 && d < dripLength) {
-            const float x = (float(column) + 0.5f) * 0.006f;
-            const float width = 0.0014f * (1.f - d / dripLength);
-            const bool under = stencil.at({x, p.y - d}).distance < 0;
-            drip = under ? coverage(std::abs(p.x - x) - width, canvas) : 0.f;
+        const float calm = scene.calm(p);
+        // Torn, ragged edges: fine noise on the scuff outlines.
+        const float foldD = p.y - foldY - foldTilt * (p.x - 0.5f * e.x);
+        const float foldWear = std::abs(foldD) < 0.08f ? std::exp(-std::abs(foldD) / 0.012f) * 0.12f * calm : 0.f;
+        const float dNear = shape.sample(p);
+        // Only edges need the fine noise: of the chips and of the figure.
+        const bool edgy = std::abs(w.scuff + foldWear - 0.772f) < 0.05f || std::abs(w.figureScuff - 0.727f) < 0.04f ||
+                          std::abs(dNear) < 0.02f;
+        const float rough = edgy ? valueNoise(p * fineScale, fineSeed) - 0.5f : 0.f;
+        const float roughEdge = 0.0012f * rough;
+        const float dOff = shape.sample(p - registration) + roughEdge;
+        const float d = dNear + roughEdge;
+        // The figure's inks held the ground ink under them to the paper.
+        const float held = coverage(std::min(d, dOff) - 0.004f, canvas);
+        const float gone = smoothstep(0.765f, 0.78f, w.scuff + 0.08f * rough + foldWear) * (1.f - held);
+        // Halftone dots of the ground ink, as big as the level asks.
+        const Vec2 s = Vec2{screenCos * p.x - screenSin * p.y, screenSin * p.x + screenCos * p.y} * (1.f / cell);
+        const Vec2 f{fract(s.x) - 0.5f, fract(s.y) - 0.5f};
+        const float radius = std::sqrt(clamp01(w.level)) * 0.75f;
+        const float dot_ = w.level > 0.97f ? 1.f : coverage((length(f) - radius) * cell, canvas);
+        const float ink = dot_ * (1.f - gone);
+        // Ink pulled through a worn screen lies in a faint grit, heavier where the ink ran thin.
+        const float grit = 1.f + (0.1f + 0.15f * (0.5f - w.mottle)) * (w.grit - 0.5f) * 2.f * calm;
+        // On White the ink is a pale grey, where mottling would only read as dirt.
+        const float unevenness = lightGround ? 0.3f : 1.f;
+        Rgb c = mix(paper, groundInk * (1.f + unevenness * ((0.2f * w.mottle - 0.1f) + (grit - 1.f))), ink);
+        // The figure: a third ink laid first, the figure's ink over it out of register, each worn on its own.
+        // The disc, worn with the ground ink; its edge is a plain circle, cut clean by the screen.
+        const float discD = length(p - discAt) - discRadius + 0.5f * roughEdge;
+        float flatInk = 0; // how much of the pixel is the disc's or the figure's flat ink
+        if (discD < 0.005f) {
+            const float laid = coverage(discD, canvas) * (1.f - gone) * 0.95f;
+            c = mix(c, discInk * (1.f + 0.5f * (grit - 1.f)), laid);
+            flatInk = laid;
         }
-        c = mix(c, paint, std::max(sprayed, drip) * (1.f - 0.4f * smoothstep(0.6f, 0.8f, st.y)));
-        const float grey = luma(c);
-        return mix(Rgb{grey, grey, grey}, c, 0.85f);
+        // The figure's ink wears where a scraper caught its edges, not in its middle.
+        const float figureGone =
+            smoothstep(0.75f, 0.765f, w.figureScuff + 0.06f * rough - 0.3f * smoothstep(-0.006f, -0.03f, d));
+        if (dOff < 0.01f) {
+            const float laid = coverage(dOff, canvas) * (1.f - figureGone) * 0.9f;
+            c = mix(c, offsetInk, laid);
+            flatInk = std::max(flatInk, laid);
+        }
+        if (d < 0.01f) {
+            const float laid = coverage(d, canvas) * (1.f - figureGone);
+            c = mix(c, figureInk * (0.94f + 0.1f * w.mottle), laid);
+            flatInk = std::max(flatInk, laid);
+        }
+        // Fine grit: pores where the ink did not take, a pixel or two across, the paper showing through.
+        // They gather in patches, where the screen was worn.
+        const float patch = smoothstep(0.45f, 0.7f, w.mottle);
+        if (patch > 0.f) {
+            const float pore = smoothstep(0.84f, 0.92f, valueNoise(p * gritScale, fineSeed + 3));
+            c = mix(c, paper, pore * 0.4f * patch * calm);
+        }
+        // Scratches cut through every ink to the paper.
+        for (const Scratch& sc : scratches) {
+            if (p.y < sc.top || p.y > sc.bottom || p.x < sc.left || p.x > sc.right)
+                continue;
+            const Vec2 q = p - sc.a;
+            const float across = std::abs(q.x * sc.dir.y - q.y * sc.dir.x);
+            const float t = dot(q, sc.dir);
+            if (across > sc.width + 2.f / canvas.unitPx || t < 0 || t > sc.length)
+                continue;
+            const float taper = std::sin(kPi * t / sc.length);
+            const float cut = coverage(across - sc.width * taper, canvas) * smoothstep(0.35f, 0.55f, valueNoise({t * 60.f, 0.f}, ns + 11));
+            c = mix(c, paper, cut * 0.85f * calm);
+        }
+        // The crease catches light on one side and shades the other.
+        const float crease = foldD * canvas.unitPx;
+        if (std::abs(crease) < 30.f)
+            c = c * (1.f + calm * (0.12f * std::exp(-crease * crease / 6.f) - 0.1f * std::exp(-(crease - 4.f) * (crease - 4.f) / 40.f)));
+        if (fountain) {
+            const float angle = kTau * sweep(p), f = angle / inkStep, fl = floorOf(f);
+            // The disc and the figure are printed in one flat ink each, whatever band lies behind them.
+            const float turn = mixf((fl + smoothstep(0.85f, 1.f, f - fl)) * inkStep, flatHue, flatInk) - angle;
+            c = turnHue(c, std::cos(turn), std::sin(turn));
+        }
+        return c;
     });
 }
 
 void woven(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
-    const float pitch = scene.rng.range(0.028f, 0.04f);
-    const Motif hero = scene.hero(0.37f);
-    const bool twill = scene.rng.unit() < 0.5f;
+    Rng& rng = scene.rng;
     const std::uint32_t ns = scene.noiseSeed;
-    // White cloth keeps to the light end of its ramp.
-    const float lift = pal.isLightGround() ? 0.2f : 0.f;
-    const float warpTone = scene.rng.range(0.2f, 0.4f) - lift, weftTone = scene.rng.range(0.5f, 0.7f) - lift;
+    // Threads large enough to read as cloth on a phone held at arm's length, and never finer than the
+    // screen's pixels can draw without shimmering. A desktop is seen closer and wider, so its threads take
+    // a smaller share of the short side, or the cloth reads as basketwork.
+    const float share = canvas.extent.x > canvas.extent.y * 1.05f ? 0.5f : 1.f;
+    const float pitch = std::max(rng.range(0.024f, 0.031f) * share, 5.f / canvas.unitPx);
+    const Motif hero = scene.hero(0.36f);
+    // Twills only: with threads this large a plain weave reads as a grid of squares, not as cloth.
+    const int weave = rng.below(3); // 2/1 twill, 2/2 twill, 3/1 twill
+    const bool dark = pal.isDarkGround(), lightGround = pal.isLightGround();
+    // The cloth in two close tones, so the weave is texture and the element, embroidered on top, is the
+    // picture; the embroidery takes the strongest colour the palette has (on Black it glows).
+    const float warpT = lightGround ? rng.range(0.02f, 0.06f) : dark ? rng.range(0.14f, 0.24f) : rng.range(0.32f, 0.45f);
+    const float weftT = lightGround ? rng.range(0.f, 0.04f) : dark ? rng.range(0.24f, 0.34f) : rng.range(0.5f, 0.62f);
+    Rgb silk = dark              ? pal.glow(0.6f)
+               : lightGround     ? mix(pal.tone(1.f), pal.tone(0.f), 0.5f)
+               : pal.isNeutral() ? pal.tone(0.97f)
+                                 : mix(pal.tone(0.97f), pal.accent(), pal.isRainbow() ? rng.range(0.f, 0.3f) : 0.f);
+    // Where the palette's strongest tone sits too near the cloth's, the silk is a pale tint of it instead.
+    const float clothL = toOklab(pal.tone(mixf(warpT, weftT, 0.5f))).L;
+    if (!dark && !lightGround && std::abs(toOklab(silk).L - clothL) < 0.32f)
+        silk = mix(silk, fromOklch({0.93f, 0.07f, toOklch(pal.tone(0.6f)).h}), 0.6f);
+    const Rgb cord = dark              ? pal.glow(0.98f)
+                     : lightGround     ? pal.tone(1.f) * 0.85f
+                     : pal.isNeutral() ? pal.tone(0.75f)
+                                       : (pal.isRainbow() && rng.unit() < 0.5f ? pal.accent() : pal.tone(0.72f));
+    const float bandWidth = rng.range(5.f, 14.f); // in threads
+    const int bandSeed = int(rng.below(1000));
+    const int columns = int(std::ceil(canvas.extent.x / pitch)) + 2, rows = int(std::ceil(canvas.extent.y / pitch)) + 2;
+    auto warpUp = [&](int x, int y) {
+        switch (weave) {
+        case 0: return ((x + y) % 3 + 3) % 3 == 0;
+        case 1: return ((x + y) & 3) < 2;
+        default: return ((x - y) & 3) != 0;
+        }
+    };
+    // A broad woven stripe in each direction at seeded places, flanked by pinstripes, as in a tartan: the
+    // cloth's own design, different for every seed.
+    const Rgb stripeColor = dark          ? pal.glow(0.22f)
+                            : lightGround ? pal.tone(0.3f)
+                                          : pal.tone(rng.unit() < 0.5f ? 0.9f : 0.08f);
+    const int stripeWidth = std::max(2, int(rng.range(0.1f, 0.2f) / pitch));
+    const int weftStripe = int((rng.range(0.35f, 0.95f) * canvas.extent.y) / pitch);
+    const int warpStripe = int((rng.range(0.1f, 0.9f) * canvas.extent.x) / pitch);
+    const int weftStripe2 = rng.unit() < 0.6f ? weftStripe + int(rng.range(0.3f, 0.6f) * canvas.extent.y / pitch) : -1000;
+    auto stripe = [&](int i, int at) {
+        const int k = i - at;
+        return (k >= 0 && k < stripeWidth) ? 1.f : (k == -2 || k == stripeWidth + 1) ? 0.6f : 0.f;
+    };
+    auto weftColor = [&](int y) {
+        if (const float s = std::max(stripe(y, weftStripe), stripe(y, weftStripe2)); s > 0)
+            return mix(pal.tone(weftT), stripeColor, s);
+        const float band = std::floor(float(y) / bandWidth);
+        const float h = hashUnit(int(band), bandSeed, ns + 7);
+        const float t = weftT + (h < 0.25f ? -0.1f : h > 0.85f ? 0.07f : 0.f) + 0.04f * hashUnit(y, 3, ns + 2);
+        return pal.tone(lightGround ? std::max(0.f, t) : t);
+    };
+    // Soft folds in the cloth and the room's light on them, smooth enough for a coarse grid.
+    const Scene::Light light = scene.light();
+    const float foldAngle = rng.range(-0.6f, 0.6f), foldScale = rng.range(2.f, 3.5f);
+    const auto folds = makeField<float>(canvas, 8, [&](Vec2 p) {
+        const Vec2 r = rotate(p, foldAngle);
+        const float f = std::sin(r.x * foldScale * kTau * 0.5f + 3.f * fbm(p * 1.2f, 3, ns + 5));
+        const float lit = lightGround ? 0.93f + 0.07f * light.at(p) : 0.7f + 0.45f * light.at(p);
+        return lit * (1.f + (lightGround ? 0.03f : 0.08f) * f);
+    });
+    const float half = 0.42f; // half a thread's width, in cells
+    std::vector<Rgb> warpColors(std::size_t{std::size_t(columns)}), weftColors(std::size_t{std::size_t(rows)});
+    // The warp is striped too, in its own seeded widths, so the cloth is a check of its own.
+    const float warpBand = rng.range(4.f, 11.f), warpContrast = rng.range(0.06f, 0.14f);
+    for (int x = 0; x < columns; ++x) {
+        const float h = hashUnit(int(std::floor(float(x) / warpBand)), bandSeed + 5, ns + 3);
+        const float t = warpT + (h < 0.35f ? -warpContrast : h > 0.8f ? 0.6f * warpContrast : 0.f);
+        warpColors[std::size_t(x)] = mix(pal.tone(std::max(0.f, t + 0.05f * (hashUnit(x, 1, ns + 1) - 0.5f))),
+                                         stripeColor, stripe(x, warpStripe));
+    }
+    for (int y = 0; y < rows; ++y)
+        weftColors[std::size_t(y)] = weftColor(y);
+    // Rainbow cloth is dyed in slow gradients, so neighbouring threads share a hue and the colours sweep
+    // across the cloth instead of flickering thread by thread.
+    if (pal.isRainbow()) {
+        const float shift = rng.range(0.f, 0.3f);
+        for (int x = 0; x < columns; ++x)
+            warpColors[std::size_t(x)] = pal.tone(shift + 0.7f * float(x) / float(columns)) * 0.8f;
+        for (int y = 0; y < rows; ++y)
+            weftColors[std::size_t(y)] =
+                pal.tone(shift + 0.7f * float(y) / float(rows) + 0.08f * hashUnit(y / int(bandWidth), 4, ns));
+    }
+    const Rgb between = pal.tone(mixf(warpT, weftT, 0.5f));
+    // The embroidery: a tatami fill of short parallel stitches in staggered rows, edged with a raised satin
+    // cord that hides the fill's ragged ends, so the outline reads smooth from any distance.
+    const auto shape = makeField<float>(canvas, 2, [&](Vec2 p) { return hero.at(p).distance; });
+    const float stitchAngle = rng.range(-1.2f, 1.2f);
+    const Vec2 along{std::cos(stitchAngle), std::sin(stitchAngle)}, acrossDir{-along.y, along.x};
+    const float rowH = std::max(pitch * 0.3f, 4.5f / canvas.unitPx), stitchLen = pitch * rng.range(1.4f, 2.1f);
+    const float cordHalf = std::max(pitch * 0.3f, 4.f / canvas.unitPx);
+    const Vec2 shadowOffset = Vec2{0.35f, 0.6f} * cordHalf;
+    const float sheen = 0.5f + 0.5f * std::abs(dot(along, light.direction));
+    const Vec2 twist = Vec2{0.7071f, 0.7071f} * (1.f / (cordHalf * 0.9f));
     canvas.fill([&](Vec2 p) {
-        const int cx = int(floorOf(p.x / pitch)), cy = int(floorOf(p.y / pitch));
-        const float u = p.x / pitch - float(cx), v = p.y / pitch - float(cy);
-        const bool warpOnTop = twill ? ((cx + cy) & 3) < 2 : ((cx + cy) & 1) == 0;
-        const Vec2 centre{(float(cx) + 0.5f) * pitch, (float(cy) + 0.5f) * pitch};
-        const bool inFigure = hero.at(centre).distance < 0;
-        const float calm = scene.calm(centre);
-        // Threads are cylinders: brightest along their middle, dark in the gaps.
-        const float across = warpOnTop ? u : v, along = warpOnTop ? v : u;
-        const float round = std::sin(kPi * clamp01((across - 0.08f) / 0.84f));
-        const float tuck = 0.75f + 0.25f * std::sin(kPi * along);
-        const float fibre =
-            0.06f *
-            (hashUnit(warpOnTop ? cx : cy, int((warpOnTop ? p.y : p.x) * canvas.detailUnitPx() / 2.f), ns) -
-             0.5f);
-        float t = warpOnTop ? warpTone + 0.08f * hashUnit(cx, 0, ns + 1)
-                            : weftTone + 0.08f * hashUnit(cy, 0, ns + 2);
-        Rgb c = pal.tone(mixf(0.4f, t, 0.4f + 0.6f * calm));
-        if (inFigure && !warpOnTop)
-            c = pal.isNeutral() ? pal.tone(0.95f) : pal.accent();
-        if (inFigure && warpOnTop)
-            c = pal.tone(0.9f);
-        // On White the gaps stay light: deep shading would turn the cloth grey.
-        const float relief = pal.isLightGround() ? 0.18f : 0.65f;
-        return c * (1.f - relief + relief * round * tuck + fibre);
+        const float fx = p.x / pitch, fy = p.y / pitch;
+        const int cx = std::clamp(int(floorOf(fx)), 0, columns - 1), cy = std::clamp(int(floorOf(fy)), 0, rows - 1);
+        const float u = fx - float(cx), v = fy - float(cy);
+        const bool warp = warpUp(cx, cy);
+        const Rgb warpColor = warpColors[std::size_t(cx)];
+        const Rgb weftC = mix(between, weftColors[std::size_t(cy)], 0.55f + 0.45f * scene.calm(p));
+        // The thread on top covers its band; beside it the crossing thread shows, sunk in shadow, and at the
+        // corners a gap.
+        const float across = warp ? u : v, alongT = warp ? v : u;
+        const float topCover = coverage((std::abs(across - 0.5f) - half) * pitch, canvas);
+        const float underCover = coverage((std::abs(alongT - 0.5f) - half) * pitch, canvas);
+        const Rgb top = warp ? warpColor : weftC, under = warp ? weftC : warpColor;
+        // A thread is a twisted cylinder: lit along its crown, shaded to its sides, its plies catching the
+        // light in diagonal ridges; where it dives under a neighbour it falls into shadow.
+        const float xu = (alongT - 0.5f) / half;
+        Rgb c = mix(top * 0.15f, under * (0.3f * (0.45f + 0.55f * std::sqrt(std::max(0.f, 1.f - xu * xu)))),
+                    underCover);
+        if (topCover > 0) {
+            const bool lowDive = warp ? !warpUp(cx, cy - 1) : warpUp(cx - 1, cy);
+            const bool highDive = warp ? !warpUp(cx, cy + 1) : warpUp(cx + 1, cy);
+            const float x = (across - 0.5f) / half;
+            const float crown = std::sqrt(std::max(0.f, 1.f - x * x)), crown2 = crown * crown;
+            const float ply = 0.5f + 0.5f * std::sin(kTau * (alongT * 3.f + across * 1.3f) + float(warp ? cx : cy));
+            const float dip = std::min(lowDive ? smoothstep(0.f, 0.45f, alongT) : 1.f,
+                                       highDive ? smoothstep(1.f, 0.55f, alongT) : 1.f);
+            const float slub = valueNoise({float(warp ? cx : cy) * 7.3f, (warp ? p.y : p.x) * 40.f}, ns + 9);
+            const float shade = (0.45f + 0.55f * crown) * (0.55f + 0.45f * dip) * (0.88f + 0.12f * ply) *
+                                    (0.93f + 0.14f * slub) +
+                                0.2f * crown2 * crown2 * crown2 * dip * (0.6f + 0.4f * ply);
+            c = mix(c, top * shade, topCover);
+        }
+        // White cloth keeps its shadows shallow, or it turns grey; the clock's corner is woven flatter.
+        c = mix(top * (lightGround ? 1.f : 0.6f), c, (lightGround ? 0.1f : 0.85f) * (0.75f + 0.25f * scene.calm(p)));
+        const float lit = folds.sample(p);
+        const float d = shape.sample(p);
+        if (d > 3.f * cordHalf)
+            return c * lit;
+        // The raised embroidery shades the cloth beside it.
+        const float ds = shape.sample(p - shadowOffset);
+        c = c * (1.f - (lightGround ? 0.15f : 0.5f) * smoothstep(2.f * cordHalf, -cordHalf, ds));
+        if (d < cordHalf + 1.f / canvas.unitPx) {
+            // Fill: rows of stitches across the shape, each stitch a short cylinder whose ends dive into
+            // the cloth, rows staggered as a machine lays them.
+            const Vec2 q = p - hero.centre;
+            const float a = dot(q, along), b = dot(q, acrossDir);
+            const float rowF = b / rowH, row = floorOf(rowF), vb = rowF - row;
+            const float sa = fract(a / stitchLen + fract(row * 0.382f));
+            const float xr = (vb - 0.5f) / 0.47f;
+            const float crown = std::sqrt(std::max(0.f, 1.f - xr * xr));
+            const float ends = smoothstep(0.f, 0.12f, sa) * smoothstep(1.f, 0.88f, sa);
+            const float ply = 0.92f + 0.08f * std::sin(kTau * (a / (rowH * 0.8f) + vb * 1.4f));
+            const float fillShade = (0.5f + 0.5f * crown) * (0.72f + 0.28f * ends) * ply;
+            const float glint = 0.3f * sheen * std::pow(crown, 8.f) * ends;
+            Rgb fill = silk * fillShade + (lightGround ? Rgb{0, 0, 0} : silk * glint);
+            // The cord over the outline: a rounded rope of satin, lit on its crown.
+            const float xc = d / cordHalf;
+            const float cordCrown = std::sqrt(std::max(0.f, 1.f - xc * xc));
+            const float turns = 0.85f + 0.15f * std::sin(kTau * dot(p, twist));
+            const Rgb rope = cord * ((0.45f + 0.55f * cordCrown) * turns) +
+                             (lightGround ? Rgb{0, 0, 0} : cord * (0.35f * std::pow(cordCrown, 10.f)));
+            const float ropeCover = coverage(std::abs(d) - cordHalf, canvas);
+            const float fillCover = coverage(d + cordHalf * 0.5f, canvas);
+            c = mix(c, fill, fillCover);
+            c = mix(c, rope, ropeCover);
+        }
+        return c * lit;
     });
 }
 
