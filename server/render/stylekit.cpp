@@ -131,6 +131,8 @@ StyleTraits styleTraits(int style) {
     case 20: // Grunge
     case 24: // Vintage
         return {false, 4.f, 0.35f};
+    case 7: // Blur: a fine film grain keeps the defocus crisp
+        return {false, 3.5f, 0.28f};
     default:
         return {false, 2.f, 0.2f};
     }

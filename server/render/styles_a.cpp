@@ -3,12 +3,61 @@
 
 namespace orvanel::render::styles {
 
+namespace {
+
+// Flat hard-edged figures for Geometric, each a signed distance in layout units.
+struct Figure {
+    enum Kind { Plane, Disc, Rings, Stripes, Triangle, Dots } kind;
+    Vec2 centre;
+    float size;   // radius, or half the side
+    float angle;  // rotation in radians
+    float detail; // ring or stripe spacing, or dot pitch
+    Rgb color;
+    bool shadow;
+    int count = 0; // rings
+
+    float distance(Vec2 p) const {
+        const Vec2 local = rotate(p - centre, -angle);
+        switch (kind) {
+        case Plane:
+            return local.y;
+        case Disc:
+            return length(local) - size;
+        case Rings: {
+            const float r = length(local);
+            const float k = std::clamp(std::round((r - size) / detail), 0.f, float(count - 1));
+            return std::abs(r - size - k * detail) - 0.16f * detail;
+        }
+        case Stripes: {
+            const float box = std::max(std::abs(local.x) - size, std::abs(local.y) - 0.6f * size);
+            const float u = local.x / detail;
+            return std::max(box, (std::abs(u - std::round(u)) - 0.22f) * detail);
+        }
+        case Triangle: {
+            // Equilateral, circumradius size, apex up before rotation.
+            const float k = std::sqrt(3.f);
+            const Vec2 q{std::abs(local.x), local.y};
+            return std::max(q.x * k * 0.5f + q.y * 0.5f, -q.y) - 0.5f * size;
+        }
+        case Dots: {
+            const float n = std::floor(size / detail);
+            const Vec2 cell{std::clamp(std::round(local.x / detail), -n, n), std::clamp(std::round(local.y / detail), -n, n)};
+            return length(local - cell * detail) - 0.28f * detail;
+        }
+        }
+        return 1e9f;
+    }
+};
+
+} // namespace
+
+
 void fluid(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
     const Motif hero = scene.hero(0.36f);
     const std::uint32_t ns = scene.noiseSeed;
-    const float scale = scene.rng.range(1.2f, 1.9f);
+    const float scale = scene.rng.range(0.9f, 1.4f);
     const float hueBias = scene.rng.range(0.f, 0.3f);
     const float bands = scene.rng.range(5.f, 9.f);
     // The warp is smooth, so it is worked out on a coarse grid; the ink lines along its contours are drawn
@@ -18,7 +67,7 @@ void fluid(Scene& scene) {
         const Vec2 q{fbm(s, 4, ns), fbm(s + Vec2{5.2f, 1.3f}, 4, ns)};
         const Vec2 r{fbm(s + q * 4.f + Vec2{1.7f, 9.2f}, 4, ns + 1),
                      fbm(s + q * 4.f + Vec2{8.3f, 2.8f}, 4, ns + 1)};
-        const float f = fbm(s + r * 4.f, 4, ns + 2);
+        const float f = fbm(s + r * 4.f, 3, ns + 2);
         const ShapeSample m = hero.at(p + (r - Vec2{0.5f, 0.5f}) * 0.07f);
         float t = smoothstep(0.25f, 0.8f, f) * 0.75f + 0.25f * length(q) * 0.6f + hueBias * r.x;
         t = mixf(t, 0.88f + 0.1f * f, 0.85f * smoothstep(0.015f, -0.03f, m.distance));
@@ -32,44 +81,121 @@ void fluid(Scene& scene) {
                             std::abs(field.sample(p + Vec2{0, pixel}) - t) + 1e-6f;
         const float u = fract(t * bands);
         const float line = clamp01(lineWidth - std::min(u, 1.f - u) / (slope * bands)) * scene.calm(p);
-        // Black and White keep most of the sheet at their ground's end of the ramp, the element at the other.
-        if (pal.isDarkGround())
-            t = t * t * 0.9f;
-        else if (pal.isLightGround())
-            t = smoothstep(0.1f, 0.95f, t * t);
-        return mix(pal.tone(t), pal.tone(t + (t < 0.6f ? 0.3f : -0.3f)), 0.55f * line);
+        // Black and White keep most of the sheet at their ground's end of the ramp, the element at the other;
+        // on Black the crests of the flow catch light.
+        Rgb c;
+        if (pal.isDarkGround()) {
+            c = pal.shine(pal.tone(t * t * 0.3f), pal.glow(0.15f * t), 0.4f * smoothstep(0.75f, 1.f, t));
+        } else {
+            if (pal.isLightGround())
+                t = smoothstep(0.1f, 0.95f, t * t);
+            c = pal.tone(t);
+        }
+        // Ink lines are the same hue as the ground they run over, lighter in the lows and darker in the highs.
+        const Rgb ink = pal.isDarkGround() ? pal.shine(c, pal.glow(0.2f), 0.35f)
+                        : t < 0.6f ? screen(c, Rgb{0.45f, 0.45f, 0.45f}) : c * 0.6f;
+        return mix(c, ink, 0.6f * line);
     });
 }
 
 void geometric(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
-    const float tile = scene.rng.range(0.11f, 0.16f);
-    const float gap = 0.06f;
-    const float tones[] = {scene.rng.range(0.05f, 0.2f), scene.rng.range(0.35f, 0.5f),
-                           scene.rng.range(0.6f, 0.75f), scene.rng.range(0.85f, 1.f)};
-    const std::uint32_t seed = scene.noiseSeed;
-    // Every tile holds the same shape, so it is worked out once at the tiles' pixel density.
-    constexpr float kShapeScale = 0.72f;
-    const ShapeGrid shape =
-        shapeGrid(scene.params.element, kShapeScale * tile * 0.5f * canvas.unitPx, canvas.threads);
+    Rng& rng = scene.rng;
+    const Vec2 e = scene.extent();
+    const float s = scene.shortSide();
+    const bool dark = pal.isDarkGround(), white = pal.isLightGround();
+    // A poster of flat, hard-edged figures: a great disc carrying the element, a plane cut on the diagonal,
+    // orbit lines, a block of bars, a triangle and a grid of dots, each placed clear of the others.
+    const bool lightScheme = white || (!dark && rng.unit() < 0.4f);
+    const float g0 = dark ? 0.f : white ? 0.f : lightScheme ? rng.range(0.82f, 0.9f) : rng.range(0.08f, 0.2f);
+    const Rgb ground = dark ? pal.night() : pal.tone(g0);
+    auto tone = [&](float t) { return pal.tone(lightScheme && !white ? 1.f - t : t); };
+    const Rgb strong = dark ? pal.glow(rng.range(0.2f, 0.45f)) : white ? pal.tone(rng.range(0.75f, 1.f)) : tone(rng.range(0.75f, 0.95f));
+    const Rgb middle = dark ? pal.tone(0.3f) : white ? pal.tone(0.3f) : tone(rng.range(0.45f, 0.6f));
+    const Rgb accent = pal.isNeutral() ? (dark ? pal.glow(0.6f) : mix(strong, middle, 0.5f))
+                                       : dark ? mix(pal.accent(), pal.glow(0.5f), 0.3f) : pal.accent();
+    const Rgb plane = dark ? pal.tone(0.12f) : white ? pal.tone(0.1f) : tone(lightScheme ? 0.22f : 0.3f);
+
+    Motif hero = scene.hero(rng.range(0.16f, 0.24f));
+    // The disc lies whole inside the frame and below the clock; the element keeps to its middle.
+    const float discR = std::min(hero.radius * rng.range(1.35f, 1.65f), 0.5f * e.x - 0.05f * s);
+    hero.radius = std::min(hero.radius, discR / 1.35f);
+    hero.centre = {std::clamp(hero.centre.x, discR + 0.05f * s, e.x - discR - 0.05f * s),
+                   std::clamp(hero.centre.y, mixf(0.22f * e.y, 0.05f * s, scene.landscape) + discR, e.y - discR - 0.05f * s)};
+    std::vector<Figure> figures;
+    {
+        // A diagonal cut, an upright one on a golden section or a low horizon, facing either way.
+        const int cut = rng.below(3);
+        const float a = (cut == 0 ? rng.range(0.5f, 1.1f) * (rng.unit() < 0.5f ? -1.f : 1.f) : cut == 1 ? kPi * 0.5f : 0.f) +
+                        (rng.unit() < 0.5f ? kPi : 0.f);
+        const Vec2 through{e.x * rng.range(0.3f, 0.7f), e.y * mixf(rng.range(0.45f, 0.75f), rng.range(0.3f, 0.7f), scene.landscape)};
+        figures.push_back({Figure::Plane, through, 0, a, 0, plane, false});
+    }
+    const Rgb discColor = dark ? mix(pal.night(), pal.glow(0.1f), rng.range(0.3f, 0.4f)) : rng.unit() < 0.35f && !pal.isNeutral() && !white ? accent : middle;
+    figures.push_back({Figure::Disc, hero.centre, discR, 0,
+                       0, discColor, true});
+    float outer = discR;
+    if (rng.unit() < 0.75f) {
+        // Orbit lines around the disc, as many as fit inside the frame.
+        const Vec2 c = figures.back().centre;
+        const float inner = discR * rng.range(1.1f, 1.2f), spacing = rng.range(0.026f, 0.036f) * s;
+        const float room = std::min({c.x, e.x - c.x, e.y - c.y, c.y - mixf(0.2f, 0.f, scene.landscape) * e.y}) - 0.03f * s;
+        const int rings = std::min(3 + rng.below(3), int((room - inner) / spacing) + 1);
+        if (rings >= 2) {
+            figures.push_back({Figure::Rings, c, inner, 0, spacing, dark ? pal.glow(0.25f) * 0.8f : strong, false, rings});
+            outer = inner + float(rings - 1) * spacing;
+        }
+    }
+    // Smaller figures, each at the best of a few tries away from everything placed so far.
+    const float top = mixf(0.3f, 0.06f, scene.landscape) * e.y;
+    std::vector<std::pair<Vec2, float>> taken = {{figures[1].centre, outer + 0.02f * s}};
+    const Figure::Kind kinds[] = {Figure::Stripes, Figure::Triangle, Figure::Dots, Figure::Disc};
+    int count = 2 + rng.below(2);
+    const int first = rng.below(4);
+    for (int n = 0; n < count; ++n) {
+        const Figure::Kind kind = kinds[(first + n) % 4];
+        const float size = (kind == Figure::Disc ? rng.range(0.05f, 0.09f) : rng.range(0.1f, 0.16f)) * s;
+        Vec2 best{};
+        float bestGap = -1e9f;
+        for (int attempt = 0; attempt < 12; ++attempt) {
+            const Vec2 c{rng.range(size * 1.3f + 0.04f * s, e.x - size * 1.3f - 0.04f * s),
+                         rng.range(top + size * 1.3f, e.y - size * 1.3f - 0.04f * s)};
+            float gap = 1e9f;
+            for (const auto& [at, r] : taken)
+                gap = std::min(gap, length(c - at) - r - size * 1.3f);
+            if (gap > bestGap)
+                bestGap = gap, best = c;
+        }
+        if (bestGap < -0.02f * s)
+            continue; // no room: leave it out rather than crowd the disc
+        taken.push_back({best, size * 1.3f});
+        const Rgb color = n == 0 ? accent : n == 1 ? strong : (dark ? pal.glow(0.1f) : middle);
+        const float spin = kind == Figure::Triangle ? rng.range(-0.5f, 0.5f) : kind == Figure::Stripes ? (rng.unit() < 0.5f ? 0.f : kPi * 0.25f) : 0.f;
+        figures.push_back({kind, best, size, spin, kind == Figure::Dots ? size * 0.5f : size * 0.22f, color, kind != Figure::Dots});
+    }
+    // Shadows fall a little away from a seeded light, giving the flat figures a layer each.
+    const float lightAngle = rng.range(0.f, kTau);
+    const Vec2 cast = Vec2{std::cos(lightAngle), std::sin(lightAngle)} * (0.012f * s);
+    const float shadowSoft = 0.02f * s;
+    const Scene::Light light = scene.light();
     canvas.fill([&](Vec2 p) {
-        const int cx = int(floorOf(p.x / tile)), cy = int(floorOf(p.y / tile));
-        const Vec2 local = (p - Vec2{(float(cx) + 0.5f) * tile, (float(cy) + 0.5f) * tile}) * (2.f / tile);
-        const std::uint32_t h = hash2(cx, cy, seed);
         const float calm = scene.calm(p);
-        const int back = int(h % 3u), front = (back + 1 + int((h >> 4) % 3u)) % 4;
-        const float boxDistance = std::max(std::abs(local.x), std::abs(local.y)) - (1.f - gap);
-        Rgb ground = pal.tone(0.02f);
-        Rgb cell = pal.tone(mixf(tones[0], tones[back], calm));
-        if (((h >> 8) & 15u) == 0 && calm > 0.5f)
-            cell = pal.accent();
-        const float quarter = kPi * 0.5f * float((h >> 12) & 3u);
-        const ShapeSample s = shape.sample(rotate(local, quarter) * (1.f / kShapeScale));
-        const Rgb figure = pal.tone(mixf(tones[1], tones[front], calm));
-        cell = mix(cell, figure,
-                   coverage(s.distance * kShapeScale * tile * 0.5f, canvas) * (0.25f + 0.75f * calm));
-        return mix(cell, ground, clamp01(0.5f + boxDistance * tile * 0.5f * canvas.unitPx));
+        Rgb c = mix(ground, ground * (dark ? 0.6f : 0.88f), 1.f - light.at(p));
+        for (const Figure& f : figures) {
+            const float fade = f.kind == Figure::Plane ? 1.f : calm;
+            if (f.shadow) {
+                const float sd = f.distance(p - cast);
+                c = mix(c, c * 0.7f, 0.5f * fade * smoothstep(shadowSoft, -shadowSoft, sd));
+            }
+            c = mix(c, f.color, coverage(f.distance(p), canvas) * fade);
+        }
+        return c;
+    });
+    const std::vector<Motif> heroes = {hero};
+    const Rgb heroColor = dark ? pal.glow(rng.range(0.45f, 0.7f)) : white ? pal.tone(0.95f) : discColor.r + discColor.g + discColor.b > 1.5f ? tone(0.08f) : tone(0.95f);
+    drawMotifs(canvas, heroes, 0.5f * hero.radius, [&](int, ShapeSample sm, Vec2, Rgb under) {
+        return mix(under, mix(heroColor, heroColor * 0.85f, sm.shade - 0.5f), coverage(sm.distance, canvas));
     });
 }
 
@@ -107,7 +233,7 @@ void gradient(Scene& scene) {
     fillFrom(scene.canvas, field);
     // The element as a pane of frosted glass: lighter inside, a bright rim, a soft shadow below.
     const std::vector<Motif> panes = {scene.hero(0.34f)};
-    drawMotifs(scene.canvas, panes, 0.06f, [&](int, ShapeSample s, Vec2 p, Rgb under) {
+    drawMotifs(scene.canvas, panes, 0.06f + 0.5f * panes[0].radius, [&](int, ShapeSample s, Vec2 p, Rgb under) {
         const ShapeSample below = panes[0].at(p - Vec2{0.012f, 0.025f});
         under = mix(under, under * 0.8f, 0.5f * (1.f - smoothstep(-0.02f, 0.05f, below.distance)));
         const Rgb glass = mix(under, Rgb{1, 1, 1}, 0.16f + 0.1f * s.shade);
@@ -183,7 +309,7 @@ void minimalist(Scene& scene) {
         const float l = light.at(p);
         return mix(mix(groundShade, groundLit, l), mix(fieldShade, fieldLit, l), inField(p));
     });
-    drawMotifs(canvas, shapes, 0.12f, [&](int i, ShapeSample sample, Vec2 p, Rgb under) {
+    drawMotifs(canvas, shapes, 0.12f + 0.5f * shapes[0].radius, [&](int i, ShapeSample sample, Vec2 p, Rgb under) {
         const float shadow = 1.f - smoothstep(-0.02f, 0.05f, shapes[std::size_t(i)].at(p - cast).distance);
         under = mix(under, under * (darkGround ? 0.6f : 0.78f), 0.6f * shadow);
         const Rgb fill = i == 0 ? mix(figure, figure * 0.9f, 0.5f * sample.shade) : counter;
@@ -194,98 +320,173 @@ void minimalist(Scene& scene) {
 void textured(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
-    // Hand-finished plaster: trowel sweeps and a fine tooth, the element modelled in relief with rounded
-    // edges, two or three small ones beside it, all under a raking light from a seeded side.
-    std::vector<Motif> raised = scene.scatter(2 + scene.rng.below(2), 0.05f, 0.1f);
+    Rng& rng = scene.rng;
+    const float s = scene.shortSide();
+    // Hand-finished plaster: trowel sweeps and a fine tooth, the element modelled in it as a pillowed relief
+    // with a rounded shoulder, two or three small ones beside it, all under a raking light.
+    std::vector<Motif> raised = scene.scatter(2 + rng.below(2), 0.05f, 0.09f);
     for (Motif& m : raised)
         m = scene.keepInFrame(m);
     raised.push_back(scene.hero(0.32f));
+    for (Motif& m : raised)
+        m.grid = std::make_shared<const ShapeGrid>(
+            shapeGrid(m.element, m.radius * std::min(canvas.unitPx, kReferenceUnitPx), canvas.threads));
     const std::uint32_t ns = scene.noiseSeed;
-    const float grainScale = scene.rng.range(14.f, 22.f), sweepScale = scene.rng.range(2.f, 3.5f);
+    const float toothScale = rng.range(26.f, 40.f), sweepScale = rng.range(2.5f, 4.f);
+    const float sweepAngle = rng.range(-0.6f, 0.6f);
+    const Vec2 sweepAlong{std::cos(sweepAngle), std::sin(sweepAngle)};
+    const float shoulder = 0.03f * s;
+    // Height in layout units of slope: the relief rises over its shoulder, the plaster only ripples.
     const auto height = makeField<float>(canvas, 2, [&](Vec2 p) {
-        const float relief = smoothstep(0.025f, -0.02f, nearest(raised, p).distance);
-        const Vec2 sweep{p.x * sweepScale, p.y * sweepScale * 0.45f};
-        return 0.1f * fbm(p * grainScale, 3, ns) + 0.3f * fbm(sweep, 3, ns + 7) +
-               0.5f * relief * scene.calm(p);
+        float relief = 0;
+        for (const Motif& m : raised) {
+            const float r = clamp01(-m.at(p).distance / (m.radius * 0.12f + shoulder * 0.3f));
+            relief = std::max(relief, 1.f - (1.f - r) * (1.f - r));
+        }
+        const Vec2 q{dot(p, sweepAlong) * sweepScale, (sweepAlong.x * p.y - sweepAlong.y * p.x) * sweepScale * 2.2f};
+        return 0.0035f * fbm(p * toothScale, 2, ns) + 0.014f * fbm(q, 4, ns + 7) + 0.022f * relief * scene.calm(p);
     });
-    const float angle = scene.rng.range(-2.6f, -0.5f); // from above, to one side or the other
-    const Vec2 towards = Vec2{std::cos(angle), std::sin(angle)} * (3.f / canvas.unitPx);
-    const float baseTone = scene.rng.range(0.4f, 0.6f);
+    // Shading from the height grid's own slopes, so the relief has no seams between cells.
+    const float angle = rng.range(-2.6f, -0.5f); // from above, to one side or the other
+    const float elevation = 0.7f;
+    const float lx = std::cos(angle) * std::cos(elevation), ly = std::sin(angle) * std::cos(elevation),
+                lz = std::sin(elevation);
+    Field<Vec2> shade = {height.width, height.height, height.unitPx, {}};
+    shade.values.resize(height.values.size());
+    parallelRows(canvas.threads, height.height, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < height.width; ++x) {
+                auto h = [&](int i, int j) {
+                    return height.values[std::size_t(std::clamp(j, 0, height.height - 1)) * height.width +
+                                         std::size_t(std::clamp(i, 0, height.width - 1))];
+                };
+                const float dx = (h(x + 1, y) - h(x - 1, y)) * 0.5f * height.unitPx;
+                const float dy = (h(x, y + 1) - h(x, y - 1)) * 0.5f * height.unitPx;
+                const float inv = 1.f / std::sqrt(dx * dx + dy * dy + 1.f);
+                const float lit = (-dx * lx - dy * ly + lz) * inv - lz;
+                // Occlusion: a point lower than the ground around it sits in a crease.
+                shade.values[std::size_t(y) * height.width + x] = {lit, h(x, y)};
+            }
+    });
+    const bool dark = pal.isDarkGround(), white = pal.isLightGround();
+    const float baseTone = dark ? 0.22f : white ? 0.06f : rng.range(0.4f, 0.6f);
+    const Rgb highlight = dark ? pal.glow(0.25f) : white ? Rgb{1, 1, 1} : pal.tone(baseTone + 0.35f);
+    const Rgb shadow = dark ? Rgb{0, 0, 0} : white ? pal.tone(1.f) : pal.tone(baseTone - 0.35f) * 0.8f;
+    // The wall is lit unevenly: brighter where the lamp falls, darker away from it.
+    const Scene::Light room = scene.light();
     canvas.fill([&](Vec2 p) {
-        const float h = height.sample(p);
-        // The slope towards the light over three pixels.
-        const float rise = height.sample(p + towards) - h;
-        const float light = clamp01(0.5f + rise * canvas.unitPx * 0.06f);
-        const Rgb c = pal.tone(baseTone + (h - 0.4f) * 0.35f + (light - 0.5f) * 0.8f);
-        // On Black the edges facing the light catch it brightly: the ramp alone is too dim to model them.
-        return pal.isDarkGround() ? pal.shine(c, pal.glow(0.f), 0.6f * smoothstep(0.55f, 0.9f, light)) : c;
+        const Vec2 v = shade.sample(p);
+        const float raisedBy = clamp01(v.y / 0.022f - 0.5f);
+        const float l = room.at(p);
+        Rgb c = pal.tone(baseTone + (dark ? 0.3f : white ? -0.25f : 0.2f) * (l - 0.5f) + 0.06f * raisedBy);
+        // On Black the plaster itself stays quiet and the relief's lit shoulders carry the light.
+        if (dark)
+            c = pal.shine(c, pal.glow(0.05f), 0.6f * l * l);
+        const float lit = v.x * (dark ? mixf(1.f, 3.f, clamp01(v.y / 0.006f - 1.5f)) : 2.2f);
+        c = lit > 0 ? (dark ? pal.shine(c, highlight, std::min(1.f, lit)) : mix(c, highlight, std::min(0.8f, lit)))
+                    : mix(c, shadow, std::min(0.85f, -lit));
+        return c;
     });
 }
 
 void dynamic(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
-    // Steep on a phone, shallow on a desktop: the streaks run along the frame's longer side.
-    const float steep = scene.rng.range(0.6f, 1.05f);
-    const float angle =
-        (scene.landscape > 0.5f ? kPi * 0.5f - steep : steep) * (scene.rng.unit() < 0.5f ? -1.f : 1.f);
+    Rng& rng = scene.rng;
+    // Steep on a phone, shallow on a desktop: the motion runs along the frame's longer side.
+    const float steep = rng.range(0.6f, 1.0f);
+    const float angle = (scene.landscape > 0.5f ? kPi * 0.5f - steep : steep) * (rng.unit() < 0.5f ? -1.f : 1.f);
     const Vec2 along{std::cos(angle), std::sin(angle)}, across{-along.y, along.x};
     const std::uint32_t ns = scene.noiseSeed;
-    const auto streaks = makeField<float>(canvas, 2, [&](Vec2 p) {
-        return fbm({dot(p, along) * 1.2f, dot(p, across) * 38.f}, 3, ns);
-    });
+    const bool dark = pal.isDarkGround(), white = pal.isLightGround();
     const Vec2 e = scene.extent();
-    const Vec2 middle{e.x * mixf(0.5f, 0.42f, scene.landscape), e.y * mixf(0.6f, 0.5f, scene.landscape)};
-    const float bandOffset = scene.rng.range(-0.4f, 0.4f);
-    canvas.fill([&](Vec2 p) {
-        const float sweep = dot(p - middle, across) - bandOffset;
-        const float t =
-            0.18f + 0.55f * streaks.sample(p) * scene.calm(p) + 0.3f * std::exp(-sweep * sweep * 8.f);
-        return pal.tone(pal.isDarkGround() ? t * 0.5f : t);
+    const float s = scene.shortSide();
+    const Motif lead = scene.hero(rng.range(0.2f, 0.26f));
+    // A broad band of speed through the element, blurred streaks along it and sharp speed lines over them.
+    const auto streaks = makeField<float>(canvas, 2, [&](Vec2 p) {
+        return fbm({dot(p, along) * 1.2f, dot(p, across) * 30.f}, 3, ns);
     });
-    // One large element rushing along the diagonal and a few small ones, each trailed by echoes that
-    // fade and soften behind it.
-    const Motif lead = scene.hero(scene.rng.range(0.24f, 0.32f));
+    const float bandWidth = rng.range(0.18f, 0.3f) * s;
+    const float lo = dark ? 0.02f : white ? 0.f : rng.range(0.1f, 0.2f);
+    canvas.fill([&](Vec2 p) {
+        const float sweep = dot(p - lead.centre, across) / bandWidth;
+        const float band = std::exp(-sweep * sweep);
+        const float t = lo + (dark ? 0.25f : 0.45f) * streaks.sample(p) * (0.4f + 0.6f * scene.calm(p)) +
+                        (dark ? 0.2f : 0.35f) * band;
+        return pal.tone(t);
+    });
+    // Speed lines: thin, sharp, each fading towards its tail; lanes across the motion, a few lit.
+    const float lane = 0.011f * s;
+    const std::uint32_t laneSeed = ns ^ 0x51f3u;
+    const Rgb lineColor = dark ? pal.glow(0.35f) : white ? pal.tone(0.55f) : pal.tone(0.97f);
+    canvas.apply([&](Vec2 p, Rgb c) {
+        const float u = dot(p - lead.centre, across), a = dot(p - lead.centre, along);
+        const int k = int(floorOf(u / lane));
+        const std::uint32_t h = hash2(k, 0, laneSeed);
+        if ((h & 7u) > 2u)
+            return c;
+        const float centre = (float(k) + 0.3f + 0.4f * float((h >> 3) & 255u) / 255.f) * lane;
+        const float width = (0.0012f + 0.0025f * float((h >> 11) & 255u) / 255.f) * s;
+        const float start = (-0.9f + 0.9f * float((h >> 19) & 255u) / 255.f) * s;
+        const float length = (0.25f + 0.6f * float((h >> 27) & 31u) / 31.f) * s;
+        const float t = (start - a) / length; // 0 at the head, 1 at the tail (behind, against the motion)
+        if (t <= 0.f || t >= 1.f)
+            return c;
+        const float near = std::exp(-0.5f * (u / bandWidth) * (u / bandWidth));
+        const float alpha = coverage(std::abs(u - centre) - 0.5f * width, canvas) * smoothstep(0.f, 0.04f, t) *
+                            (1.f - t) * (1.f - t) * (0.35f + 0.65f * near) * scene.calm(p);
+        return dark ? pal.shine(c, lineColor, alpha) : mix(c, lineColor, 0.8f * alpha);
+    });
+    // The element and a few small companions, each smeared along its path behind it.
     std::vector<Motif> flying = {lead};
-    const int companions = 2 + scene.rng.below(3);
-    for (int i = 0; i < companions; ++i)
-        flying.push_back(scene.keepInFrame(
+    const int companions = 2 + rng.below(2);
+    for (int i = 0; i < companions; ++i) {
+        Motif m = scene.keepInFrame(
             {scene.params.element,
-             // Beside the lead, clear of it.
-             lead.centre + along * (lead.radius * scene.rng.range(-1.5f, 1.5f)) +
-                 across * (lead.radius * scene.rng.range(1.4f, 2.2f) * (i % 2 == 0 ? 1.f : -1.f)),
-             lead.radius * scene.rng.range(0.2f, 0.4f), angle + kPi * 0.5f}));
-    const Rgb body = pal.isDarkGround() ? pal.glow(0.3f) : pal.tone(0.95f);
-    // The echoes behind are soft, so how much of each covers a point is worked out on a coarse grid, their
-    // shapes once on a grid of two pixels; the element and its companions in front are drawn sharp.
-    std::vector<Motif> echoes = flying;
-    for (Motif& m : echoes)
-        m.grid = std::make_shared<const ShapeGrid>(shapeGrid(
-            m.element, 0.5f * m.radius * std::min(canvas.unitPx, kReferenceUnitPx), canvas.threads));
-    constexpr int kEchoes = 7;
+             lead.centre + along * (lead.radius * rng.range(-1.2f, 1.6f)) +
+                 across * (lead.radius * rng.range(1.7f, 2.4f) * (i % 2 == 0 ? 1.f : -1.f)),
+             lead.radius * rng.range(0.18f, 0.32f), rng.range(-0.4f, 0.4f)});
+        // Keep clear of the lead; a companion pushed onto it by the frame is left out.
+        if (length(m.centre - lead.centre) > 1.25f * (lead.radius + m.radius) && m.centre.x > 0 && m.centre.x < e.x)
+            flying.push_back(m);
+    }
+    std::vector<Motif> ghosts = flying;
+    for (Motif& m : ghosts)
+        m.grid = std::make_shared<const ShapeGrid>(
+            shapeGrid(m.element, 0.5f * m.radius * std::min(canvas.unitPx, kReferenceUnitPx), canvas.threads));
+    constexpr int kSteps = 16;
     const auto trail = makeField<Vec2>(canvas, 3, [&](Vec2 p) {
-        Vec2 cover{0, 0}; // the lead's echoes, the companions'
-        for (int echo = kEchoes; echo >= 1; --echo) {
-            const float fade = 1.f - float(echo) / float(kEchoes + 1);
-            const float softPx = 1.f + float(echo) * 2.5f;
-            for (std::size_t i = 0; i < echoes.size(); ++i) {
-                const Motif& m = echoes[i];
-                const float d = m.at(p + along * (float(echo) * m.radius * 0.4f)).distance;
-                const float alpha = coverage(d, canvas, softPx) * 0.35f * fade * fade;
-                float& into = i == 0 ? cover.x : cover.y;
-                into += alpha * (1.f - into);
+        Vec2 cover{0, 0}; // the lead's smear, the companions'
+        for (std::size_t i = 0; i < ghosts.size(); ++i) {
+            const Motif& m = ghosts[i];
+            if (length(p - m.centre) > m.radius * 4.2f)
+                continue;
+            // The shape averaged along its path (a shutter left open), fading towards the tail.
+            float sum = 0;
+            for (int step = 0; step < kSteps; ++step) {
+                const float f = (float(step) + 0.5f) / float(kSteps);
+                const float d = m.at(p + along * (f * m.radius * 2.4f)).distance;
+                sum += smoothstep(0.05f * m.radius, -0.05f * m.radius, d) * (1.f - f) * (1.f - f);
             }
+            const float best = std::min(1.f, sum * 3.f / float(kSteps));
+            float& into = i == 0 ? cover.x : cover.y;
+            into = std::max(into, best * 0.7f);
         }
         return cover;
     });
-    const Rgb companion = pal.isNeutral() ? body : pal.accent();
+    const Rgb body = dark ? pal.glow(0.3f) : white ? pal.tone(0.85f) : pal.tone(0.95f);
+    const Rgb companion = pal.isNeutral() ? mix(body, pal.tone(0.5f), 0.3f) : pal.accent();
     canvas.apply([&](Vec2 p, Rgb c) {
-        const Vec2 cover = trail.sample(p) * (0.5f + 0.5f * scene.calm(p));
+        const Vec2 cover = trail.sample(p);
         return mix(mix(c, companion, cover.y), body, cover.x);
     });
-    drawMotifs(canvas, flying, 0.f, [&](int i, ShapeSample s, Vec2 p, Rgb under) {
-        const Rgb fill = i > 0 ? companion : mix(body, body * 0.85f, s.shade);
-        return mix(under, fill, coverage(s.distance, canvas) * (0.5f + 0.5f * scene.calm(p)));
+    drawMotifs(canvas, flying, 0.5f * lead.radius, [&](int i, ShapeSample sm, Vec2 p, Rgb under) {
+        const Motif& m = flying[std::size_t(i)];
+        // Lit on the leading side.
+        const float front = clamp01(0.5f + 0.5f * dot(p - m.centre, along) / m.radius);
+        const Rgb base = i > 0 ? companion : mix(body * 0.82f, body, sm.shade);
+        const Rgb fill = pal.shine(base, Rgb{0.35f, 0.35f, 0.35f}, 0.6f * front * front);
+        return mix(under, fill, coverage(sm.distance, canvas));
     });
 }
 
@@ -314,7 +515,11 @@ void mosaic(Scene& scene) {
             if (nearest(figures, site).distance < 0)
                 color = (hashUnit(gx, gy, seed + 3) < 0.3f && !pal.isNeutral())
                             ? pal.accent()
-                            : pal.tone(0.82f + 0.18f * jitter);
+                        : pal.isDarkGround() ? pal.glow(0.15f + 0.45f * jitter)
+                                             : pal.tone(0.82f + 0.18f * jitter);
+            else if (pal.isDarkGround() && hashUnit(gx, gy, seed + 4) < 0.12f * scene.calm(site))
+                // On Black a few panes of the ground let light through.
+                color = mix(color, pal.glow(0.1f), 0.35f + 0.3f * jitter);
             tiles[std::size_t(y) * columns + x] = {site, color};
         }
     const Rgb groutColor = pal.tone(0.05f);
@@ -342,22 +547,71 @@ void mosaic(Scene& scene) {
 void blurred(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
-    const Rgb lit = pal.tone(0.35f), shaded = pal.tone(0.05f);
+    Rng& rng = scene.rng;
+    const Vec2 e = scene.extent();
+    const float s = scene.shortSide();
+    // A photograph focused just short of the element: the ground is far behind and melts into light, a few
+    // shapes between are softer the further they are from the focal plane, and one or two in the
+    // foreground are so close they are only veils of colour at the edge of the frame.
     const Scene::Light light = scene.light();
-    canvas.fill([&](Vec2 p) { return mix(shaded, lit, light.at(p)); });
-    std::vector<Motif> shapes = scene.scatter(2 + scene.rng.below(4), 0.2f, 0.45f);
-    shapes.push_back(scene.hero(0.34f));
-    drawMotifs(canvas, shapes, 0.f, [&](int i, ShapeSample s, Vec2, Rgb under) {
-        const bool last = i + 1 == int(shapes.size());
-        const Rgb fill =
-            (i == 1 && !pal.isNeutral()) ? pal.accent()
-            : pal.isDarkGround() && last ? pal.glow(0.3f)
-            // White's ramp is short: its shapes take the grey end, or they vanish under the blur.
-            : pal.isLightGround() ? pal.tone(0.8f + 0.04f * float(i))
-                                  : pal.tone(0.45f + 0.13f * float(i));
-        return mix(under, fill, coverage(s.distance, canvas) * 0.9f);
+    const bool dark = pal.isDarkGround(), white = pal.isLightGround();
+    const Rgb far = dark ? pal.night() : pal.tone(white ? 0.02f : rng.range(0.08f, 0.22f));
+    const Rgb near = dark ? mix(pal.night(), pal.glow(0.f), 0.15f) : pal.tone(white ? 0.18f : rng.range(0.4f, 0.55f));
+    struct Layer {
+        Motif motif;
+        float soft; // half-width of the defocus in layout units
+        Rgb color;
+        float alpha;
+    };
+    std::vector<Layer> layers;
+    auto gridded = [&](Motif m) {
+        // Everything here is soft, so the shape on a modest grid is exact enough.
+        m.grid = std::make_shared<const ShapeGrid>(shapeGrid(m.element, std::min(160.f, m.radius * 260.f), canvas.threads));
+        return m;
+    };
+    // Behind: large, very soft.
+    for (Motif m : scene.scatter(3 + rng.below(3), 0.14f, 0.3f)) {
+        const float t = rng.range(0.3f, 0.7f);
+        const Rgb c = dark ? pal.glow(t * 0.4f) * 0.3f
+                      : (rng.unit() < 0.3f && !pal.isNeutral()) ? mix(pal.accent(), near, 0.3f)
+                      : pal.tone(white ? t * 0.5f : 0.25f + 0.6f * t);
+        layers.push_back({gridded(m), rng.range(0.07f, 0.11f) * s, c, dark ? 0.55f : 0.75f});
+    }
+    // The element in the focal plane, only just soft, lit from the light's side.
+    const Motif hero = gridded(scene.hero(rng.range(0.26f, 0.34f)));
+    const Rgb heroColor = dark ? pal.glow(rng.range(0.35f, 0.6f)) : pal.tone(white ? rng.range(0.55f, 0.75f) : rng.range(0.8f, 0.95f));
+    layers.push_back({hero, 0.012f * s, heroColor, 0.95f});
+    // In front: one or two veils reaching in from the lower corners.
+    const int veils = 1 + rng.below(2);
+    for (int i = 0; i < veils; ++i) {
+        const bool leftSide = (i == 0) == (hero.centre.x > 0.5f * e.x);
+        const Vec2 at{leftSide ? rng.range(-0.1f, 0.08f) * e.x : rng.range(0.92f, 1.1f) * e.x,
+                      rng.range(mixf(0.65f, 0.5f, scene.landscape), 1.05f) * e.y};
+        const Rgb c = dark ? pal.glow(0.15f) * 0.35f : white ? pal.tone(0.35f) : pal.tone(rng.range(0.05f, 0.95f));
+        layers.push_back({gridded({scene.params.element, at, rng.range(0.28f, 0.42f) * s, rng.range(-1.f, 1.f)}),
+                          0.16f * s, c, 0.8f});
+    }
+    const Vec2 lightDir = light.direction;
+    const auto field = makeField<Rgb>(canvas, 3, [&](Vec2 p) {
+        Rgb c = mix(far, near, light.at(p));
+        for (const Layer& l : layers) {
+            const float d = l.motif.at(p).distance;
+            const float cover = smoothstep(l.soft, -l.soft, d) * l.alpha;
+            if (cover <= 0.f)
+                continue;
+            // Each shape is lit across its body towards the light.
+            const float side = clamp01(0.5f + 0.5f * dot(p - l.motif.centre, lightDir) / l.motif.radius);
+            const Rgb body = mix(l.color * 0.82f, pal.shine(l.color, Rgb{0.25f, 0.25f, 0.25f}, 1.f), side);
+            c = dark ? mix(c, screen(c, body), cover) : mix(c, body, cover);
+        }
+        // The element's light blooms into the air around it, except on White where light cannot show.
+        if (!white) {
+            const float d = std::max(0.f, hero.at(p).distance);
+            c = pal.shine(c, heroColor, (dark ? 0.22f : 0.15f) * std::exp(-d / (0.06f * s)));
+        }
+        return c;
     });
-    blurReduced(canvas, 4, 0.03f * canvas.unitPx);
+    fillFrom(canvas, field);
 }
 
 } // namespace orvanel::render::styles
