@@ -49,52 +49,143 @@ struct Figure {
     }
 };
 
-} // namespace
+// A motif's distance eased into its bounding-disc estimate before the motif switches to that estimate
+// (at 1.6 radii), so wide soft edges and glows show no ring where the two differ.
+float softDistance(const Motif& m, Vec2 p) {
+    const float r = length(p - m.centre);
+    const float bound = r - 1.05f * m.radius;
+    const float ease = smoothstep(1.2f * m.radius, 1.55f * m.radius, r);
+    return ease >= 1.f ? bound : mixf(m.at(p).distance, bound, ease);
+}
 
+} // namespace
 
 void fluid(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
-    const Motif hero = scene.hero(0.36f);
+    Rng& rng = scene.rng;
+    const Motif hero = scene.hero(rng.range(0.3f, 0.38f));
     const std::uint32_t ns = scene.noiseSeed;
-    const float scale = scene.rng.range(0.9f, 1.4f);
-    const float hueBias = scene.rng.range(0.f, 0.3f);
-    const float bands = scene.rng.range(5.f, 9.f);
-    // The warp is smooth, so it is worked out on a coarse grid; the ink lines along its contours are drawn
-    // per pixel, which keeps the picture sharp.
-    const auto field = makeField<float>(canvas, 4, [&](Vec2 p) {
-        const Vec2 s = p * scale;
-        const Vec2 q{fbm(s, 4, ns), fbm(s + Vec2{5.2f, 1.3f}, 4, ns)};
-        const Vec2 r{fbm(s + q * 4.f + Vec2{1.7f, 9.2f}, 4, ns + 1),
-                     fbm(s + q * 4.f + Vec2{8.3f, 2.8f}, 4, ns + 1)};
-        const float f = fbm(s + r * 4.f, 3, ns + 2);
-        const ShapeSample m = hero.at(p + (r - Vec2{0.5f, 0.5f}) * 0.07f);
-        float t = smoothstep(0.25f, 0.8f, f) * 0.75f + 0.25f * length(q) * 0.6f + hueBias * r.x;
-        t = mixf(t, 0.88f + 0.1f * f, 0.85f * smoothstep(0.015f, -0.03f, m.distance));
-        return mixf(0.45f + 0.15f * f, t, 0.35f + 0.65f * scene.calm(p));
+    const bool dark = pal.isDarkGround(), white = pal.isLightGround();
+    // An acrylic pour: a handful of paint layers in broad flowing bodies, crisp edges where they meet, a thin
+    // lacing of light along every edge, under a glossy coat.
+    const float scale = rng.range(0.55f, 0.85f);
+    const float stretchAngle = rng.range(0.f, kPi);
+    const Vec2 flowAlong{std::cos(stretchAngle), std::sin(stretchAngle)};
+    const Vec2 offset{rng.range(0.f, 40.f), rng.range(0.f, 40.f)};
+    constexpr int kLayers = 5;
+    // Where each layer ends on the flow value: broad grounds, one narrow bright layer between them.
+    const float widths[kLayers] = {rng.range(0.26f, 0.34f), rng.range(0.14f, 0.2f), rng.range(0.07f, 0.1f),
+                                   rng.range(0.16f, 0.22f), 1.f};
+    float ends[kLayers];
+    for (int k = 0; k < kLayers; ++k)
+        ends[k] = std::min(1.f, (k == 0 ? 0.f : ends[k - 1]) + widths[k]);
+    ends[kLayers - 1] = 1.f;
+    // The layers repeat along the flow, so every part of the sheet is crossed by several of them rather
+    // than left in one broad ground.
+    const float cycles = rng.range(1.5f, 2.1f), phase = rng.range(0.f, 1.f);
+    const int heroLayer = 2;
+    // The flow value (before the repeat) that falls in the middle of the element's layer.
+    const float heroValue = (0.5f * (ends[1] + ends[2]) - phase + 1.f) / cycles;
+    Rgb layer[kLayers];
+    Rgb lace, laceAlt;
+    if (dark) {
+        // True black paint; the light lives only in the veins between the layers.
+        // Two neighbouring hues for the veins, so they read as coloured light rather than grey.
+        const float hue = rng.range(0.f, 360.f), step = rng.range(35.f, 70.f) * (rng.unit() < 0.5f ? -1.f : 1.f);
+        lace = fromOklch({0.8f, 0.11f, hue});
+        laceAlt = fromOklch({0.9f, 0.07f, hue + step});
+        for (int k = 0; k < kLayers; ++k)
+            layer[k] = mix(Rgb{0, 0, 0}, pal.night(), 0.1f + 0.1f * float(k % 2));
+        layer[heroLayer] = screen(layer[0], laceAlt * 0.1f);
+    } else if (white) {
+        const float w[kLayers] = {0.f, 0.14f, 0.5f, 0.05f, 0.3f};
+        for (int k = 0; k < kLayers; ++k)
+            layer[k] = pal.tone(w[k]);
+        lace = pal.tone(0.9f);
+        laceAlt = pal.tone(0.95f);
+    } else if (pal.isRainbow()) {
+        // A narrow stretch of the wheel in light and dark; the finish sweeps it round the frame.
+        const float w0 = rng.range(0.f, 0.8f);
+        const float w[kLayers] = {w0, w0 + 0.06f, w0 + 0.1f, w0 + 0.14f, w0 + 0.2f};
+        const float lift[kLayers] = {-0.35f, 0.1f, 0.75f, 0.3f, -0.1f};
+        for (int k = 0; k < kLayers; ++k)
+            layer[k] = lift[k] > 0 ? mix(pal.tone(w[k]), Rgb{1, 1, 1}, lift[k]) : pal.tone(w[k]) * (1.f + lift[k]);
+        lace = Rgb{0.97f, 0.96f, 0.93f};
+        laceAlt = mix(pal.tone(w0 + 0.1f), Rgb{1, 1, 1}, 0.5f);
+    } else {
+        const float deep = rng.range(0.12f, 0.2f);
+        const float w[kLayers] = {deep, rng.range(0.4f, 0.5f), 1.f, rng.range(0.68f, 0.78f), deep + 0.18f};
+        for (int k = 0; k < kLayers; ++k)
+            layer[k] = pal.tone(w[k]);
+        layer[heroLayer] = pal.tone(0.88f);
+        lace = mix(pal.tone(1.f), Rgb{1, 1, 1}, 0.5f);
+        laceAlt = pal.tone(0.85f);
+    }
+    // The flow: fBm warped twice and drawn out along one direction, smooth enough for a coarse grid; the
+    // element holds one layer, its edge nudged by the flow so the paint seems to have run around it.
+    const auto flow = makeField<float>(canvas, 4, [&](Vec2 p) {
+        const Vec2 a{dot(p, flowAlong), flowAlong.x * p.y - flowAlong.y * p.x};
+        const Vec2 s = Vec2{a.x * 0.6f, a.y * 1.4f} * scale + offset;
+        const Vec2 q{fbm(s, 3, ns), fbm(s + Vec2{5.2f, 1.3f}, 3, ns)};
+        const Vec2 r{fbm(s + q * 3.5f + Vec2{1.7f, 9.2f}, 3, ns + 1), fbm(s + q * 3.5f + Vec2{8.3f, 2.8f}, 3, ns + 1)};
+        float v = smoothstep(0.28f, 0.72f, fbm(s + r * 3.f, 3, ns + 2));
+        const float d = hero.at(p + (r - Vec2{0.5f, 0.5f}) * 0.05f).distance;
+        v = mixf(v, heroValue, smoothstep(0.02f, -0.015f, d));
+        // Below the clock the flow runs freely; above it the paint settles into its broad ground.
+        return mixf((0.5f * ends[0] - phase + 1.f) / cycles, v, 0.25f + 0.75f * scene.calm(p));
+    });
+    // The glossy coat: a soft highlight where the flow's surface turns towards a light above and to one side.
+    const float lightAngle = rng.range(-2.4f, -0.7f);
+    const Vec2 lightDir{std::cos(lightAngle), std::sin(lightAngle)};
+    const auto sheen = makeField<float>(canvas, 4, [&](Vec2 p) {
+        const float h = 0.02f;
+        const Vec2 g{flow.sample(p + Vec2{h, 0}) - flow.sample(p - Vec2{h, 0}),
+                     flow.sample(p + Vec2{0, h}) - flow.sample(p - Vec2{0, h})};
+        const float facing = dot(g, lightDir) / (2.f * h) * 0.05f;
+        return smoothstep(0.f, 1.2f, facing) * scene.calm(p);
     });
     const float pixel = 1.f / canvas.unitPx;
-    const float lineWidth = 0.9f * canvas.unitPx / canvas.detailUnitPx();
+    const float detail = canvas.unitPx / canvas.detailUnitPx(); // pixels per reference pixel
+    const float laceWidth = 0.9f * detail;
+    // On frames smaller than the reference a line a pixel wide would cover more of the design than it
+    // should, so it is drawn fainter there, as its true share of the pixel.
+    const float thin = std::clamp(canvas.unitPx / (0.6f * kReferenceUnitPx), 0.25f, 1.f);
+    auto layerOf = [&](float v) {
+        int k = 0;
+        while (k < kLayers - 1 && v >= ends[k])
+            ++k;
+        return k;
+    };
     canvas.fill([&](Vec2 p) {
-        float t = field.sample(p);
-        const float slope = std::abs(field.sample(p + Vec2{pixel, 0}) - t) +
-                            std::abs(field.sample(p + Vec2{0, pixel}) - t) + 1e-6f;
-        const float u = fract(t * bands);
-        const float line = clamp01(lineWidth - std::min(u, 1.f - u) / (slope * bands)) * scene.calm(p);
-        // Black and White keep most of the sheet at their ground's end of the ramp, the element at the other;
-        // on Black the crests of the flow catch light.
-        Rgb c;
-        if (pal.isDarkGround()) {
-            c = pal.shine(pal.tone(t * t * 0.3f), pal.glow(0.15f * t), 0.4f * smoothstep(0.75f, 1.f, t));
+        const float w = flow.sample(p);
+        const float slope = cycles * std::max(1e-6f, std::hypot(flow.sample(p + Vec2{pixel, 0}) - w, flow.sample(p + Vec2{0, pixel}) - w));
+        const float v = fract(w * cycles + phase);
+        const int k = layerOf(v);
+        const float lo = k == 0 ? 0.f : ends[k - 1], hi = ends[k];
+        // Distance in pixels to the nearer edge of this layer, and the layer beyond it.
+        const bool lower = v - lo < hi - v;
+        const float edgePx = (lower ? v - lo : hi - v) / slope;
+        const int beyond = (lower ? k + kLayers - 1 : k + 1) % kLayers;
+        // Paint thins towards its edge, a little deeper in tone there: each body has some volume.
+        Rgb c = dark ? layer[k] : mix(layer[k] * 0.94f, layer[k], smoothstep(0.f, 18.f * detail, edgePx));
+        const float definite = smoothstep(0.3e-3f, 1.2e-3f, slope * detail);
+        c = mix(c, layer[beyond], clamp01(0.5f - edgePx) * 0.5f * definite);
+        const float calm = scene.calm(p);
+        // The lacing along every edge between layers, the element's own in the second colour.
+        // Where the flow barely changes an edge has no clear line, so none is drawn there (no smears).
+        const float laceCover = clamp01(laceWidth + 0.5f - edgePx) * (0.4f + 0.6f * calm) * definite * thin;
+        const bool heroEdge = k == heroLayer || beyond == heroLayer;
+        const Rgb laceColor = heroEdge ? laceAlt : lace;
+        if (dark) {
+            // Veins of light on black: a hot thread with a soft halo.
+            const float halo = std::exp(-edgePx / (2.5f * detail)) * 0.35f * (0.3f + 0.7f * calm) * definite * thin;
+            c = screen(c, laceColor * std::min(1.f, laceCover + halo));
         } else {
-            if (pal.isLightGround())
-                t = smoothstep(0.1f, 0.95f, t * t);
-            c = pal.tone(t);
+            c = mix(c, laceColor, 0.85f * laceCover);
         }
-        // Ink lines are the same hue as the ground they run over, lighter in the lows and darker in the highs.
-        const Rgb ink = pal.isDarkGround() ? pal.shine(c, pal.glow(0.2f), 0.35f)
-                        : t < 0.6f ? screen(c, Rgb{0.45f, 0.45f, 0.45f}) : c * 0.6f;
-        return mix(c, ink, 0.6f * line);
+        const float gloss = sheen.sample(p);
+        return dark ? screen(c, pal.glow(0.2f) * (0.12f * gloss)) : screen(c, Rgb{1, 1, 1} * ((white ? 0.2f : 0.35f) * gloss));
     });
 }
 
@@ -151,14 +242,21 @@ void geometric(Scene& scene) {
     const float top = mixf(0.3f, 0.06f, scene.landscape) * e.y;
     std::vector<std::pair<Vec2, float>> taken = {{figures[1].centre, outer + 0.02f * s}};
     const Figure::Kind kinds[] = {Figure::Stripes, Figure::Triangle, Figure::Dots, Figure::Disc};
-    int count = 2 + rng.below(2);
+    int count = 3 + rng.below(2);
     const int first = rng.below(4);
     for (int n = 0; n < count; ++n) {
         const Figure::Kind kind = kinds[(first + n) % 4];
-        const float size = (kind == Figure::Disc ? rng.range(0.05f, 0.09f) : rng.range(0.1f, 0.16f)) * s;
+        float size = (kind == Figure::Disc ? rng.range(0.05f, 0.09f) : rng.range(0.1f, 0.16f)) * s;
         Vec2 best{};
         float bestGap = -1e9f;
-        for (int attempt = 0; attempt < 12; ++attempt) {
+        // Where a figure finds no room it tries again smaller, so no poster is left with the disc alone.
+        for (int attempt = 0; attempt < 36; ++attempt) {
+            if (attempt == 12 || attempt == 24) {
+                if (bestGap >= -0.02f * s)
+                    break;
+                size *= 0.75f;
+                bestGap = -1e9f;
+            }
             const Vec2 c{rng.range(size * 1.3f + 0.04f * s, e.x - size * 1.3f - 0.04f * s),
                          rng.range(top + size * 1.3f, e.y - size * 1.3f - 0.04f * s)};
             float gap = 1e9f;
@@ -231,15 +329,82 @@ void gradient(Scene& scene) {
         return fromOklab({sum.L / total, sum.a / total, sum.b / total});
     });
     fillFrom(scene.canvas, field);
-    // The element as a pane of frosted glass: lighter inside, a bright rim, a soft shadow below.
-    const std::vector<Motif> panes = {scene.hero(0.34f)};
-    drawMotifs(scene.canvas, panes, 0.06f + 0.5f * panes[0].radius, [&](int, ShapeSample s, Vec2 p, Rgb under) {
-        const ShapeSample below = panes[0].at(p - Vec2{0.012f, 0.025f});
-        under = mix(under, under * 0.8f, 0.5f * (1.f - smoothstep(-0.02f, 0.05f, below.distance)));
-        const Rgb glass = mix(under, Rgb{1, 1, 1}, 0.16f + 0.1f * s.shade);
-        const float rim = coverage(std::abs(s.distance) - 0.0015f, scene.canvas) * 0.55f;
-        return mix(mix(under, glass, coverage(s.distance, scene.canvas)), Rgb{1, 1, 1}, rim);
-    });
+    // Panes of frosted glass in the element's shape at three depths: the far ones smaller, softer and
+    // fainter, the near one crisp. Each bends the gradient behind it towards its middle, catches light on
+    // the edge facing the lamp and throws a soft shadow with a bright caustic line inside it.
+    Canvas& canvas = scene.canvas;
+    Rng& rng = scene.rng;
+    const float s = scene.shortSide();
+    const Motif front = scene.hero(0.3f);
+    const float lightAngle = rng.range(-2.5f, -0.6f);
+    const Vec2 toLight{std::cos(lightAngle), std::sin(lightAngle)};
+    struct Pane {
+        Motif motif;
+        float softPx; // edge softness in pixels at the reference size
+        float frost, rimLight;
+    };
+    std::vector<Pane> panes;
+    // The far panes stand mostly towards the open side of the frame, sometimes the other way.
+    const float side = (front.centre.x < 0.5f * e.x) == (rng.unit() < 0.75f) ? 1.f : -1.f;
+    const float rise = rng.unit() < 0.7f ? -1.f : 1.f;
+    for (int i = 0; i < 2; ++i) {
+        // Behind and to the far side of the near pane, each further one smaller and higher.
+        const float r = front.radius * (i == 0 ? rng.range(0.62f, 0.72f) : rng.range(0.38f, 0.46f));
+        const Vec2 at = front.centre + Vec2{side * front.radius * (i == 0 ? rng.range(0.8f, 1.1f) : rng.range(0.2f, 0.6f)),
+                                            rise * front.radius * (i == 0 ? rng.range(0.5f, 0.9f) : rng.range(1.3f, 1.7f))};
+        Motif m = scene.keepInFrame({scene.params.element, at, r, rng.range(-0.6f, 0.6f)});
+        panes.push_back({m, i == 0 ? 9.f : 16.f, i == 0 ? 0.1f : 0.08f, i == 0 ? 0.4f : 0.25f});
+    }
+    std::reverse(panes.begin(), panes.end());
+    panes.push_back({front, 1.f, 0.14f, 0.8f});
+    const Vec2 cast = toLight * (-0.03f * s);
+    const float bend = 0.06f * s;
+    const float refPx = canvas.unitPx / canvas.detailUnitPx();
+    const Rgb white{1, 1, 1};
+    const bool lightGround = pal.isLightGround();
+    for (const Pane& pane : panes) {
+        const std::vector<Motif> one = {pane.motif};
+        const Motif& m = pane.motif;
+        const float soft = pane.softPx * refPx;
+        const float eps = 0.004f * m.radius;
+        drawMotifs(canvas, one, 0.08f * s, [&](int, ShapeSample sm, Vec2 p, Rgb under) {
+            // The shadow, softer the further the pane stands from the ground, with a caustic along its inner edge.
+            const float sd = m.at(p - cast).distance;
+            const float shadow = smoothstep(0.03f * s, -0.02f * s, sd);
+            under = mix(under, under * 0.78f, 0.45f * shadow * clamp01((sm.distance + 0.004f * s) / (0.01f * s)));
+            const float caustic = std::exp(-std::abs(sd + 0.02f * s) / (0.012f * s)) * shadow * clamp01(sm.distance / (0.02f * s));
+            if (!lightGround)
+                under = screen(under, white * (0.1f * caustic));
+            const float cover = coverage(sm.distance, canvas, soft);
+            if (cover <= 0.f)
+                return under;
+            // The outward direction of the outline, for the bend and the edge light.
+            const float dx = m.at(p + Vec2{eps, 0}).distance - sm.distance, dy = m.at(p + Vec2{0, eps}).distance - sm.distance;
+            const float len = std::max(1e-6f, std::hypot(dx, dy));
+            const Vec2 out{dx / len, dy / len};
+            const float depth = clamp01(-sm.distance / (0.25f * m.radius)); // 0 at the edge, 1 inside
+            // Thick at the bevel, so the ground behind is displaced most near the edge.
+            const float shift = bend * (1.f - depth) * (1.f - depth) * (m.radius / front.radius);
+            // The pane magnifies what lies behind it, so its inside shows a shifted stretch of the gradient.
+            // Panes already drawn behind this one show through it, diffused by the frost.
+            Rgb behind = mix(field.sample(m.centre + (p - m.centre) * 0.7f + toLight * (0.25f * m.radius) + out * shift),
+                             under, 0.4f);
+            Rgb glass = mix(behind, white, pane.frost + 0.06f * sm.shade);
+            // Light on the bevel that faces the lamp, a darker one on the far side.
+            const float facing = dot(out, toLight);
+            const float bevel = std::exp(-std::max(0.f, -sm.distance) / (0.012f * m.radius + soft / canvas.unitPx));
+            glass = facing > 0 ? screen(glass, white * (0.5f * pane.rimLight * facing * bevel))
+                               : mix(glass, glass * 0.85f, -facing * bevel * pane.rimLight);
+            // A broad gloss across the face from the lamp's side.
+            const float gloss = smoothstep(-0.2f, 1.1f, dot(p - m.centre, toLight) / m.radius);
+            glass = screen(glass, white * (0.14f * gloss * pane.rimLight));
+            // A hairline of light along the outline on the lit side.
+            const float rim = coverage(std::abs(sm.distance) - 0.0012f * s, canvas, soft) * pane.rimLight *
+                              (0.35f + 0.65f * clamp01(0.5f + facing));
+            glass = mix(glass, white, rim * (lightGround ? 0.9f : 0.75f));
+            return mix(under, glass, cover);
+        });
+    }
 }
 
 void minimalist(Scene& scene) {
@@ -348,7 +513,8 @@ void textured(Scene& scene) {
     });
     // Shading from the height grid's own slopes, so the relief has no seams between cells.
     const float angle = rng.range(-2.6f, -0.5f); // from above, to one side or the other
-    const float elevation = 0.7f;
+    // On Black the light rakes lower across dark stone, so only the relief and the tooth catch it.
+    const float elevation = pal.isDarkGround() ? 0.45f : 0.7f;
     const float lx = std::cos(angle) * std::cos(elevation), ly = std::sin(angle) * std::cos(elevation),
                 lz = std::sin(elevation);
     Field<Vec2> shade = {height.width, height.height, height.unitPx, {}};
@@ -369,8 +535,8 @@ void textured(Scene& scene) {
             }
     });
     const bool dark = pal.isDarkGround(), white = pal.isLightGround();
-    const float baseTone = dark ? 0.22f : white ? 0.06f : rng.range(0.4f, 0.6f);
-    const Rgb highlight = dark ? pal.glow(0.25f) : white ? Rgb{1, 1, 1} : pal.tone(baseTone + 0.35f);
+    const float baseTone = dark ? 0.08f : white ? 0.06f : rng.range(0.4f, 0.6f);
+    const Rgb highlight = dark ? pal.glow(0.45f) : white ? Rgb{1, 1, 1} : pal.tone(baseTone + 0.35f);
     const Rgb shadow = dark ? Rgb{0, 0, 0} : white ? pal.tone(1.f) : pal.tone(baseTone - 0.35f) * 0.8f;
     // The wall is lit unevenly: brighter where the lamp falls, darker away from it.
     const Scene::Light room = scene.light();
@@ -381,8 +547,8 @@ void textured(Scene& scene) {
         Rgb c = pal.tone(baseTone + (dark ? 0.3f : white ? -0.25f : 0.2f) * (l - 0.5f) + 0.06f * raisedBy);
         // On Black the plaster itself stays quiet and the relief's lit shoulders carry the light.
         if (dark)
-            c = pal.shine(c, pal.glow(0.05f), 0.6f * l * l);
-        const float lit = v.x * (dark ? mixf(1.f, 3.f, clamp01(v.y / 0.006f - 1.5f)) : 2.2f);
+            c = pal.shine(c, pal.glow(0.05f), 0.12f * l * l);
+        const float lit = v.x * (dark ? mixf(2.6f, 4.f, clamp01(v.y / 0.006f - 1.5f)) * (0.6f + 0.6f * l) : 2.2f);
         c = lit > 0 ? (dark ? pal.shine(c, highlight, std::min(1.f, lit)) : mix(c, highlight, std::min(0.8f, lit)))
                     : mix(c, shadow, std::min(0.85f, -lit));
         return c;
@@ -411,31 +577,36 @@ void dynamic(Scene& scene) {
     canvas.fill([&](Vec2 p) {
         const float sweep = dot(p - lead.centre, across) / bandWidth;
         const float band = std::exp(-sweep * sweep);
-        const float t = lo + (dark ? 0.25f : 0.45f) * streaks.sample(p) * (0.4f + 0.6f * scene.calm(p)) +
+        const float t = lo + (dark ? 0.18f : 0.3f) * streaks.sample(p) * (0.4f + 0.6f * scene.calm(p)) +
                         (dark ? 0.2f : 0.35f) * band;
         return pal.tone(t);
     });
-    // Speed lines: thin, sharp, each fading towards its tail; lanes across the motion, a few lit.
-    const float lane = 0.011f * s;
+    // Speed lines converge on the element from behind and beside it: wedges that are thin where they end
+    // short of it and widen towards the frame, a seeded share of the lanes round it drawn.
+    const float lineReach = lead.radius * rng.range(1.35f, 1.6f);
     const std::uint32_t laneSeed = ns ^ 0x51f3u;
-    const Rgb lineColor = dark ? pal.glow(0.35f) : white ? pal.tone(0.55f) : pal.tone(0.97f);
+    const int lanes = 220;
+    const Rgb lineColor = dark ? pal.glow(0.35f) : white ? pal.tone(0.8f) : pal.tone(0.97f);
     canvas.apply([&](Vec2 p, Rgb c) {
-        const float u = dot(p - lead.centre, across), a = dot(p - lead.centre, along);
-        const int k = int(floorOf(u / lane));
-        const std::uint32_t h = hash2(k, 0, laneSeed);
-        if ((h & 7u) > 2u)
+        const Vec2 rel = p - lead.centre;
+        const float r = length(rel);
+        if (r < lineReach)
             return c;
-        const float centre = (float(k) + 0.3f + 0.4f * float((h >> 3) & 255u) / 255.f) * lane;
-        const float width = (0.0012f + 0.0025f * float((h >> 11) & 255u) / 255.f) * s;
-        const float start = (-0.9f + 0.9f * float((h >> 19) & 255u) / 255.f) * s;
-        const float length = (0.25f + 0.6f * float((h >> 27) & 31u) / 31.f) * s;
-        const float t = (start - a) / length; // 0 at the head, 1 at the tail (behind, against the motion)
-        if (t <= 0.f || t >= 1.f)
+        const float behind = smoothstep(-0.7f, 0.4f, -dot(rel, along) / r);
+        if (behind <= 0.f)
             return c;
-        const float near = std::exp(-0.5f * (u / bandWidth) * (u / bandWidth));
-        const float alpha = coverage(std::abs(u - centre) - 0.5f * width, canvas) * smoothstep(0.f, 0.04f, t) *
-                            (1.f - t) * (1.f - t) * (0.35f + 0.65f * near) * scene.calm(p);
-        return dark ? pal.shine(c, lineColor, alpha) : mix(c, lineColor, 0.8f * alpha);
+        const float theta = std::atan2(rel.y, rel.x) * (float(lanes) / kTau);
+        const int k = int(floorOf(theta));
+        const std::uint32_t h = hash2(k, 7, laneSeed);
+        if ((h & 3u) == 0u)
+            return c;
+        const float centre = float(k) + 0.2f + 0.6f * float((h >> 2) & 255u) / 255.f;
+        const float start = lineReach * (1.f + 0.9f * float((h >> 10) & 255u) / 255.f);
+        const float width = (0.002f + 0.007f * float((h >> 18) & 255u) / 255.f) * s * smoothstep(start, start + 0.45f * s, r);
+        const float off = std::abs(theta - centre) * (kTau / float(lanes)) * r; // layout units from the line
+        const float alpha = coverage(off - 0.5f * width, canvas) * smoothstep(start, start + 0.08f * s, r) * behind *
+                            (0.45f + 0.55f * float((h >> 26) & 63u) / 63.f) * scene.calm(p);
+        return dark ? pal.shine(c, lineColor, alpha) : mix(c, lineColor, 0.85f * alpha);
     });
     // The element and a few small companions, each smeared along its path behind it.
     std::vector<Motif> flying = {lead};
@@ -465,7 +636,7 @@ void dynamic(Scene& scene) {
             float sum = 0;
             for (int step = 0; step < kSteps; ++step) {
                 const float f = (float(step) + 0.5f) / float(kSteps);
-                const float d = m.at(p + along * (f * m.radius * 2.4f)).distance;
+                const float d = m.at(p + along * (f * m.radius * 4.f)).distance;
                 sum += smoothstep(0.05f * m.radius, -0.05f * m.radius, d) * (1.f - f) * (1.f - f);
             }
             const float best = std::min(1.f, sum * 3.f / float(kSteps));
@@ -474,11 +645,22 @@ void dynamic(Scene& scene) {
         }
         return cover;
     });
-    const Rgb body = dark ? pal.glow(0.3f) : white ? pal.tone(0.85f) : pal.tone(0.95f);
+    const Rgb body = dark ? pal.glow(0.3f) : white ? pal.tone(1.f) : pal.tone(0.95f);
     const Rgb companion = pal.isNeutral() ? mix(body, pal.tone(0.5f), 0.3f) : pal.accent();
     canvas.apply([&](Vec2 p, Rgb c) {
         const Vec2 cover = trail.sample(p);
         return mix(mix(c, companion, cover.y), body, cover.x);
+    });
+    // Echoes of the element left behind along its path, crisp and fading: the shutter's strobe.
+    std::vector<Motif> echoes;
+    for (int i = 3; i >= 1; --i) {
+        Motif m = lead;
+        m.centre = lead.centre - along * (lead.radius * 0.55f * float(i));
+        echoes.push_back(m);
+    }
+    drawMotifs(canvas, echoes, 0.f, [&](int i, ShapeSample sm, Vec2, Rgb under) {
+        const float fade = 0.12f + 0.14f * float(i);
+        return mix(under, body, fade * coverage(sm.distance, canvas));
     });
     drawMotifs(canvas, flying, 0.5f * lead.radius, [&](int i, ShapeSample sm, Vec2 p, Rgb under) {
         const Motif& m = flying[std::size_t(i)];
@@ -510,19 +692,22 @@ void mosaic(Scene& scene) {
             const Vec2 site{(float(gx) + 0.15f + 0.7f * hashUnit(gx, gy, seed)) * cell,
                             (float(gy) + 0.15f + 0.7f * hashUnit(gx, gy, seed + 1)) * cell};
             const float jitter = hashUnit(gx, gy, seed + 2);
-            Rgb color = pal.tone(0.2f + 0.45f * jitter * (0.3f + 0.7f * scene.calm(site)) +
-                                 0.15f * site.y / canvas.extent.y);
+            // On White the ground stays nearly white and the element's tiles carry the contrast.
+            Rgb color = pal.isLightGround() ? pal.tone(0.12f * jitter * (0.3f + 0.7f * scene.calm(site)))
+                                            : pal.tone(0.2f + 0.45f * jitter * (0.3f + 0.7f * scene.calm(site)) +
+                                                       0.15f * site.y / canvas.extent.y);
             if (nearest(figures, site).distance < 0)
                 color = (hashUnit(gx, gy, seed + 3) < 0.3f && !pal.isNeutral())
                             ? pal.accent()
                         : pal.isDarkGround() ? pal.glow(0.15f + 0.45f * jitter)
+                        : pal.isLightGround() ? pal.tone(0.72f + 0.28f * jitter)
                                              : pal.tone(0.82f + 0.18f * jitter);
             else if (pal.isDarkGround() && hashUnit(gx, gy, seed + 4) < 0.12f * scene.calm(site))
                 // On Black a few panes of the ground let light through.
                 color = mix(color, pal.glow(0.1f), 0.35f + 0.3f * jitter);
             tiles[std::size_t(y) * columns + x] = {site, color};
         }
-    const Rgb groutColor = pal.tone(0.05f);
+    const Rgb groutColor = pal.tone(pal.isLightGround() ? 0.38f : 0.05f);
     canvas.fill([&](Vec2 p) {
         const int gx = std::clamp(int(p.x / cell) + 1, 1, columns - 2),
                   gy = std::clamp(int(p.y / cell) + 1, 1, rows - 2);
@@ -556,7 +741,7 @@ void blurred(Scene& scene) {
     const Scene::Light light = scene.light();
     const bool dark = pal.isDarkGround(), white = pal.isLightGround();
     const Rgb far = dark ? pal.night() : pal.tone(white ? 0.02f : rng.range(0.08f, 0.22f));
-    const Rgb near = dark ? mix(pal.night(), pal.glow(0.f), 0.15f) : pal.tone(white ? 0.18f : rng.range(0.4f, 0.55f));
+    const Rgb near = dark ? mix(pal.night() * 0.5f, pal.glow(0.f), 0.05f) : pal.tone(white ? 0.18f : rng.range(0.4f, 0.55f));
     struct Layer {
         Motif motif;
         float soft; // half-width of the defocus in layout units
@@ -572,10 +757,10 @@ void blurred(Scene& scene) {
     // Behind: large, very soft.
     for (Motif m : scene.scatter(3 + rng.below(3), 0.14f, 0.3f)) {
         const float t = rng.range(0.3f, 0.7f);
-        const Rgb c = dark ? pal.glow(t * 0.4f) * 0.3f
+        const Rgb c = dark ? pal.glow(0.1f + t * 0.4f) * 0.5f
                       : (rng.unit() < 0.3f && !pal.isNeutral()) ? mix(pal.accent(), near, 0.3f)
                       : pal.tone(white ? t * 0.5f : 0.25f + 0.6f * t);
-        layers.push_back({gridded(m), rng.range(0.07f, 0.11f) * s, c, dark ? 0.55f : 0.75f});
+        layers.push_back({gridded(m), rng.range(0.07f, 0.11f) * s, c, dark ? 0.7f : 0.8f});
     }
     // The element in the focal plane, only just soft, lit from the light's side.
     const Motif hero = gridded(scene.hero(rng.range(0.26f, 0.34f)));
@@ -595,7 +780,7 @@ void blurred(Scene& scene) {
     const auto field = makeField<Rgb>(canvas, 3, [&](Vec2 p) {
         Rgb c = mix(far, near, light.at(p));
         for (const Layer& l : layers) {
-            const float d = l.motif.at(p).distance;
+            const float d = softDistance(l.motif, p);
             const float cover = smoothstep(l.soft, -l.soft, d) * l.alpha;
             if (cover <= 0.f)
                 continue;
@@ -606,7 +791,7 @@ void blurred(Scene& scene) {
         }
         // The element's light blooms into the air around it, except on White where light cannot show.
         if (!white) {
-            const float d = std::max(0.f, hero.at(p).distance);
+            const float d = std::max(0.f, softDistance(hero, p));
             c = pal.shine(c, heroColor, (dark ? 0.22f : 0.15f) * std::exp(-d / (0.06f * s)));
         }
         return c;
