@@ -15,9 +15,18 @@ struct Figure {
     Rgb color;
     bool shadow;
     int count = 0; // rings
+    Vec2 undo{1, 0}; // cosine and sine of -angle, set by prepare() so the per-pixel distance needs no trigonometry
+
+    float reach = 1e9f; // no part lies further than this from the centre (a plane reaches everywhere)
+
+    void prepare() {
+        undo = {std::cos(-angle), std::sin(-angle)};
+        reach = kind == Plane ? 1e9f : kind == Rings ? size + float(count) * detail : 1.6f * size;
+    }
 
     float distance(Vec2 p) const {
-        const Vec2 local = rotate(p - centre, -angle);
+        const Vec2 d = p - centre;
+        const Vec2 local{undo.x * d.x - undo.y * d.y, undo.y * d.x + undo.x * d.y};
         switch (kind) {
         case Plane:
             return local.y;
@@ -54,7 +63,7 @@ struct Figure {
 float softDistance(const Motif& m, Vec2 p) {
     const float r = length(p - m.centre);
     const float bound = r - 1.05f * m.radius;
-    const float ease = smoothstep(1.2f * m.radius, 1.55f * m.radius, r);
+    const float ease = smoothstep(0.95f * m.radius, 1.55f * m.radius, r);
     return ease >= 1.f ? bound : mixf(m.at(p).distance, bound, ease);
 }
 
@@ -277,10 +286,17 @@ void geometric(Scene& scene) {
     const Vec2 cast = Vec2{std::cos(lightAngle), std::sin(lightAngle)} * (0.012f * s);
     const float shadowSoft = 0.02f * s;
     const Scene::Light light = scene.light();
+    for (Figure& f : figures)
+        f.prepare();
+    const float margin = length(cast) + 2.f * shadowSoft + 2.f / canvas.unitPx;
     canvas.fill([&](Vec2 p) {
         const float calm = scene.calm(p);
         Rgb c = mix(ground, ground * (dark ? 0.6f : 0.88f), 1.f - light.at(p));
         for (const Figure& f : figures) {
+            // Far from a figure neither it nor its shadow shows.
+            const Vec2 d = p - f.centre;
+            if (dot(d, d) > (f.reach + margin) * (f.reach + margin))
+                continue;
             const float fade = f.kind == Figure::Plane ? 1.f : calm;
             if (f.shadow) {
                 const float sd = f.distance(p - cast);
@@ -759,7 +775,7 @@ void blurred(Scene& scene) {
         const float t = rng.range(0.3f, 0.7f);
         const Rgb c = dark ? pal.glow(0.1f + t * 0.4f) * 0.5f
                       : (rng.unit() < 0.3f && !pal.isNeutral()) ? mix(pal.accent(), near, 0.3f)
-                      : pal.tone(white ? t * 0.5f : 0.25f + 0.6f * t);
+                      : pal.tone(white ? 0.15f + 0.4f * t : 0.55f + 0.4f * t);
         layers.push_back({gridded(m), rng.range(0.07f, 0.11f) * s, c, dark ? 0.7f : 0.8f});
     }
     // The element in the focal plane, only just soft, lit from the light's side.
