@@ -116,8 +116,8 @@ void fluid(Scene& scene) {
     } else if (pal.isRainbow()) {
         // A narrow stretch of the wheel in light and dark; the finish sweeps it round the frame.
         const float w0 = rng.range(0.f, 0.8f);
-        const float w[kLayers] = {w0, w0 + 0.06f, w0 + 0.1f, w0 + 0.14f, w0 + 0.2f};
-        const float lift[kLayers] = {-0.35f, 0.1f, 0.75f, 0.3f, -0.1f};
+        const float w[kLayers] = {w0, w0 + 0.03f, w0 + 0.05f, w0 + 0.07f, w0 + 0.1f};
+        const float lift[kLayers] = {-0.22f, 0.1f, 0.6f, 0.32f, -0.05f};
         for (int k = 0; k < kLayers; ++k)
             layer[k] = lift[k] > 0 ? mix(pal.tone(w[k]), Rgb{1, 1, 1}, lift[k]) : pal.tone(w[k]) * (1.f + lift[k]);
         lace = Rgb{0.97f, 0.96f, 0.93f};
@@ -378,6 +378,7 @@ void gradient(Scene& scene) {
     const float refPx = canvas.unitPx / canvas.detailUnitPx();
     const Rgb white{1, 1, 1};
     const bool lightGround = pal.isLightGround();
+    const Rgb smoke = pal.tone(1.f) * 0.8f;
     for (const Pane& pane : panes) {
         const std::vector<Motif> one = {pane.motif};
         const Motif& m = pane.motif;
@@ -405,7 +406,9 @@ void gradient(Scene& scene) {
             // Panes already drawn behind this one show through it, diffused by the frost.
             Rgb behind = mix(field.sample(m.centre + (p - m.centre) * 0.7f + toLight * (0.25f * m.radius) + out * shift),
                              under, 0.4f);
-            Rgb glass = mix(behind, white, pane.frost + 0.06f * sm.shade);
+            // On White a clear pane cannot be lighter than the ground, so it is smoked a little instead.
+            Rgb glass = lightGround ? mix(behind, smoke, 2.f * pane.frost + 0.05f * sm.shade)
+                                    : mix(behind, white, pane.frost + 0.06f * sm.shade);
             // Light on the bevel that faces the lamp, a darker one on the far side.
             const float facing = dot(out, toLight);
             const float bevel = std::exp(-std::max(0.f, -sm.distance) / (0.012f * m.radius + soft / canvas.unitPx));
@@ -417,7 +420,7 @@ void gradient(Scene& scene) {
             // A hairline of light along the outline on the lit side.
             const float rim = coverage(std::abs(sm.distance) - 0.0012f * s, canvas, soft) * pane.rimLight *
                               (0.35f + 0.65f * clamp01(0.5f + facing));
-            glass = mix(glass, white, rim * (lightGround ? 0.9f : 0.75f));
+            glass = mix(glass, lightGround ? smoke * 0.8f : white, rim * (lightGround ? 0.6f : 0.75f));
             return mix(under, glass, cover);
         });
     }
