@@ -58,12 +58,12 @@ struct Figure {
     }
 };
 
-// A motif's distance eased into its bounding-disc estimate before the motif switches to that estimate
-// (at 1.6 radii), so wide soft edges and glows show no ring where the two differ.
+// A motif's distance eased into its bounding-disc estimate just before the motif switches to that
+// estimate (at 1.6 radii), so a wide glow shows no ring where the two differ.
 float softDistance(const Motif& m, Vec2 p) {
     const float r = length(p - m.centre);
     const float bound = r - 1.05f * m.radius;
-    const float ease = smoothstep(0.95f * m.radius, 1.55f * m.radius, r);
+    const float ease = smoothstep(1.3f * m.radius, 1.58f * m.radius, r);
     return ease >= 1.f ? bound : mixf(m.at(p).distance, bound, ease);
 }
 
@@ -712,12 +712,18 @@ void mosaic(Scene& scene) {
                             (float(gy) + 0.15f + 0.7f * hashUnit(gx, gy, seed + 1)) * cell};
             const float jitter = hashUnit(gx, gy, seed + 2);
             // On White the ground stays nearly white and the element's tiles carry the contrast.
-            Rgb color = pal.isLightGround() ? pal.tone(0.12f * jitter * (0.3f + 0.7f * scene.calm(site)))
-                                            : pal.tone(0.2f + 0.45f * jitter * (0.3f + 0.7f * scene.calm(site)) +
-                                                       0.15f * site.y / canvas.extent.y);
-            if (nearest(figures, site).distance < 0)
-                color = (hashUnit(gx, gy, seed + 3) < 0.3f && !pal.isNeutral())
+            // On Rainbow the tiles keep to a narrow stretch of the ramp: the finish already sweeps the hues
+            // across the frame, and a hue per tile would be confetti.
+            Rgb color = pal.isRainbow()      ? pal.tone(0.3f + 0.12f * jitter * (0.3f + 0.7f * scene.calm(site)))
+                        : pal.isLightGround() ? pal.tone(0.12f * jitter * (0.3f + 0.7f * scene.calm(site)))
+                                            : pal.tone(0.15f + 0.38f * jitter * (0.3f + 0.7f * scene.calm(site)) +
+                                                       0.12f * site.y / canvas.extent.y);
+            // A tile belongs to the element when its site is inside or close to it, so thin strokes
+            // (spirals, flakes) still get a continuous run of tiles.
+            if (nearest(figures, site).distance < 0.3f * cell)
+                color = (hashUnit(gx, gy, seed + 3) < 0.3f && !pal.isNeutral() && !pal.isRainbow())
                             ? pal.accent()
+                        : pal.isRainbow() ? pal.tone(0.85f + 0.08f * jitter)
                         : pal.isDarkGround() ? pal.glow(0.15f + 0.45f * jitter)
                         : pal.isLightGround() ? pal.tone(0.72f + 0.28f * jitter)
                                              : pal.tone(0.82f + 0.18f * jitter);
@@ -726,7 +732,7 @@ void mosaic(Scene& scene) {
                 color = mix(color, pal.glow(0.1f), 0.35f + 0.3f * jitter);
             tiles[std::size_t(y) * columns + x] = {site, color};
         }
-    const Rgb groutColor = pal.tone(pal.isLightGround() ? 0.38f : 0.05f);
+    const Rgb groutColor = pal.isRainbow() ? pal.tone(0.3f) * 0.3f : pal.tone(pal.isLightGround() ? 0.38f : 0.05f);
     canvas.fill([&](Vec2 p) {
         const int gx = std::clamp(int(p.x / cell) + 1, 1, columns - 2),
                   gy = std::clamp(int(p.y / cell) + 1, 1, rows - 2);
@@ -768,6 +774,9 @@ void blurred(Scene& scene) {
         float alpha;
     };
     std::vector<Layer> layers;
+    // A defocused edge reaches no further out than half a radius: beyond 1.6 radii a motif gives only a
+    // rough bound on its distance, which would show as a ring.
+    auto defocus = [](const Motif& m, float soft) { return std::min(soft, 0.5f * m.radius); };
     auto gridded = [&](Motif m) {
         // Everything here is soft, so the shape on a modest grid is exact enough.
         m.grid = std::make_shared<const ShapeGrid>(shapeGrid(m.element, std::min(160.f, m.radius * 260.f), canvas.threads));
@@ -779,10 +788,11 @@ void blurred(Scene& scene) {
         const Rgb c = dark ? pal.glow(0.1f + t * 0.4f) * 0.5f
                       : (rng.unit() < 0.3f && !pal.isNeutral()) ? mix(pal.accent(), near, 0.3f)
                       : pal.tone(white ? 0.15f + 0.4f * t : 0.55f + 0.4f * t);
-        layers.push_back({gridded(m), rng.range(0.07f, 0.11f) * s, c, dark ? 0.7f : 0.8f});
+        layers.push_back({gridded(m), defocus(m, rng.range(0.07f, 0.11f) * s), c, dark ? 0.7f : 0.8f});
     }
     // The element in the focal plane, only just soft, lit from the light's side.
-    const Motif hero = gridded(scene.hero(rng.range(0.26f, 0.34f)));
+    // The element is in focus: its shape exact (or on the reference grid), not on a coarse one.
+    const Motif hero = scene.hero(rng.range(0.26f, 0.34f));
     const Rgb heroColor = dark ? pal.glow(rng.range(0.35f, 0.6f)) : pal.tone(white ? rng.range(0.55f, 0.75f) : rng.range(0.8f, 0.95f));
     layers.push_back({hero, 0.012f * s, heroColor, 0.95f});
     // In front: one or two veils reaching in from the lower corners.
@@ -792,14 +802,14 @@ void blurred(Scene& scene) {
         const Vec2 at{leftSide ? rng.range(-0.1f, 0.08f) * e.x : rng.range(0.92f, 1.1f) * e.x,
                       rng.range(mixf(0.65f, 0.5f, scene.landscape), 1.05f) * e.y};
         const Rgb c = dark ? pal.glow(0.15f) * 0.35f : white ? pal.tone(0.35f) : pal.tone(rng.range(0.05f, 0.95f));
-        layers.push_back({gridded({scene.params.element, at, rng.range(0.28f, 0.42f) * s, rng.range(-1.f, 1.f)}),
-                          0.16f * s, c, 0.8f});
+        const Motif veil = gridded({scene.params.element, at, rng.range(0.28f, 0.42f) * s, rng.range(-1.f, 1.f)});
+        layers.push_back({veil, defocus(veil, 0.16f * s), c, 0.8f});
     }
     const Vec2 lightDir = light.direction;
     const auto field = makeField<Rgb>(canvas, 3, [&](Vec2 p) {
         Rgb c = mix(far, near, light.at(p));
         for (const Layer& l : layers) {
-            const float d = softDistance(l.motif, p);
+            const float d = l.motif.at(p).distance;
             const float cover = smoothstep(l.soft, -l.soft, d) * l.alpha;
             if (cover <= 0.f)
                 continue;
