@@ -147,8 +147,9 @@ void fluid(Scene& scene) {
     // The glossy coat: a soft highlight where the flow's surface turns towards a light above and to one side.
     const float lightAngle = rng.range(-2.4f, -0.7f);
     const Vec2 lightDir{std::cos(lightAngle), std::sin(lightAngle)};
-    const auto sheen = makeField<float>(canvas, 4, [&](Vec2 p) {
-        const float h = 0.02f;
+    // Worked out over a wide step, so it follows the broad forms and not every edge.
+    const auto sheen = makeField<float>(canvas, 8, [&](Vec2 p) {
+        const float h = 0.05f;
         const Vec2 g{flow.sample(p + Vec2{h, 0}) - flow.sample(p - Vec2{h, 0}),
                      flow.sample(p + Vec2{0, h}) - flow.sample(p - Vec2{0, h})};
         const float facing = dot(g, lightDir) / (2.f * h) * 0.05f;
@@ -176,13 +177,17 @@ void fluid(Scene& scene) {
         const bool lower = v - lo < hi - v;
         const float edgePx = (lower ? v - lo : hi - v) / slope;
         const int beyond = (lower ? k + kLayers - 1 : k + 1) % kLayers;
-        // Paint thins towards its edge, a little deeper in tone there: each body has some volume.
-        Rgb c = dark ? layer[k] : mix(layer[k] * 0.94f, layer[k], smoothstep(0.f, 18.f * detail, edgePx));
+        // Where the flow barely changes an edge has no clear line, so none is drawn there (no smears).
         const float definite = smoothstep(0.3e-3f, 1.2e-3f, slope * detail);
-        c = mix(c, layer[beyond], clamp01(0.5f - edgePx) * 0.5f * definite);
+        // Paint thins towards its edge, a little deeper in tone there: each body has some volume.
+        Rgb c = dark ? layer[k] : mix(layer[k] * 0.94f, layer[k], 1.f - (1.f - smoothstep(0.f, 18.f * detail, edgePx)) * definite);
+        // Anti-aliased edge; where the flow is nearly flat the edge is let soften over a band instead of
+        // stepping along the grid.
+        const float flatFloor = 1.2e-3f / detail;
+        const float aaPx = (lower ? v - lo : hi - v) / std::max(slope, flatFloor);
+        c = mix(c, layer[beyond], clamp01(0.5f - aaPx));
         const float calm = scene.calm(p);
         // The lacing along every edge between layers, the element's own in the second colour.
-        // Where the flow barely changes an edge has no clear line, so none is drawn there (no smears).
         const float laceCover = clamp01(laceWidth + 0.5f - edgePx) * (0.4f + 0.6f * calm) * definite * thin;
         const bool heroEdge = k == heroLayer || beyond == heroLayer;
         const Rgb laceColor = heroEdge ? laceAlt : lace;
@@ -605,7 +610,7 @@ void dynamic(Scene& scene) {
     const float lineReach = lead.radius * rng.range(1.35f, 1.6f);
     const std::uint32_t laneSeed = ns ^ 0x51f3u;
     const int lanes = 220;
-    const Rgb lineColor = dark ? pal.glow(0.35f) : white ? pal.tone(0.8f) : pal.tone(0.97f);
+    const Rgb lineColor = dark ? pal.glow(0.35f) : white ? pal.tone(1.f) : pal.tone(0.97f);
     canvas.apply([&](Vec2 p, Rgb c) {
         const Vec2 rel = p - lead.centre;
         const float r = length(rel);
