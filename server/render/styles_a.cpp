@@ -601,8 +601,11 @@ void dynamic(Scene& scene) {
     canvas.fill([&](Vec2 p) {
         const float sweep = dot(p - lead.centre, across) / bandWidth;
         const float band = std::exp(-sweep * sweep);
-        const float t = lo + (dark ? 0.18f : 0.3f) * streaks.sample(p) * (0.4f + 0.6f * scene.calm(p)) +
-                        (dark ? 0.2f : 0.35f) * band;
+        const float streak = streaks.sample(p) * (0.4f + 0.6f * scene.calm(p));
+        // On Rainbow the streaks change in light, not hue: the finish sweeps the wheel across the frame.
+        if (pal.isRainbow())
+            return pal.tone(0.35f + 0.1f * streak) * (0.55f + 0.45f * streak + 0.35f * band);
+        const float t = lo + (dark ? 0.18f : 0.3f) * streak + (dark ? 0.2f : 0.35f) * band;
         return pal.tone(t);
     });
     // Speed lines converge on the element from behind and beside it: wedges that are thin where they end
