@@ -141,8 +141,9 @@ void fluid(Scene& scene) {
         float v = smoothstep(0.28f, 0.72f, fbm(s + r * 3.f, 3, ns + 2));
         const float d = hero.at(p + (r - Vec2{0.5f, 0.5f}) * 0.05f).distance;
         v = mixf(v, heroValue, smoothstep(0.02f, -0.015f, d));
-        // Below the clock the flow runs freely; above it the paint settles into its broad ground.
-        return mixf((0.5f * ends[0] - phase + 1.f) / cycles, v, 0.25f + 0.75f * scene.calm(p));
+        // The flow runs on above the clock (its colours are quietened when drawn): holding it to one value
+        // there would leave a straight edge where the hold ends.
+        return v;
     });
     // The glossy coat: a soft highlight where the flow's surface turns towards a light above and to one side.
     const float lightAngle = rng.range(-2.4f, -0.7f);
@@ -161,6 +162,7 @@ void fluid(Scene& scene) {
     // On frames smaller than the reference a line a pixel wide would cover more of the design than it
     // should, so it is drawn fainter there, as its true share of the pixel.
     const float thin = std::clamp(canvas.unitPx / (0.6f * kReferenceUnitPx), 0.25f, 1.f);
+    const Rgb quiet = layer[0];
     auto layerOf = [&](float v) {
         int k = 0;
         while (k < kLayers - 1 && v >= ends[k])
@@ -199,7 +201,9 @@ void fluid(Scene& scene) {
             c = mix(c, laceColor, 0.85f * laceCover);
         }
         const float gloss = sheen.sample(p);
-        return dark ? screen(c, pal.glow(0.2f) * (0.12f * gloss)) : screen(c, Rgb{1, 1, 1} * ((white ? 0.2f : 0.35f) * gloss));
+        c = dark ? screen(c, pal.glow(0.2f) * (0.12f * gloss)) : screen(c, Rgb{1, 1, 1} * ((white ? 0.2f : 0.35f) * gloss));
+        // The clock's area keeps the pour but settles towards the ground colour.
+        return mix(c, quiet, 0.72f * (1.f - calm));
     });
 }
 
