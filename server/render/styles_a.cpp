@@ -92,7 +92,7 @@ void fluid(Scene& scene) {
     ends[kLayers - 1] = 1.f;
     // The layers repeat along the flow, so every part of the sheet is crossed by several of them rather
     // than left in one broad ground.
-    const float cycles = rng.range(1.5f, 2.1f), phase = rng.range(0.f, 1.f);
+    const float cycles = rng.range(1.7f, 2.4f), phase = rng.range(0.f, 1.f);
     const int heroLayer = 2;
     // The flow value (before the repeat) that falls in the middle of the element's layer.
     const float heroValue = (0.5f * (ends[1] + ends[2]) - phase + 1.f) / cycles;
@@ -632,7 +632,7 @@ void dynamic(Scene& scene) {
         if ((h & 3u) == 0u)
             return c;
         const float centre = float(k) + 0.2f + 0.6f * float((h >> 2) & 255u) / 255.f;
-        const float start = lineReach * (1.f + 0.9f * float((h >> 10) & 255u) / 255.f);
+        const float start = lineReach * (1.f + 0.5f * float((h >> 10) & 255u) / 255.f);
         const float width = (0.002f + 0.007f * float((h >> 18) & 255u) / 255.f) * s * smoothstep(start, start + 0.45f * s, r);
         const float off = std::abs(theta - centre) * (kTau / float(lanes)) * r; // layout units from the line
         const float alpha = coverage(off - 0.5f * width, canvas) * smoothstep(start, start + 0.08f * s, r) * behind *
