@@ -133,7 +133,9 @@ void fluid(Scene& scene) {
     }
     // The flow: fBm warped twice and drawn out along one direction, smooth enough for a coarse grid; the
     // element holds one layer, its edge nudged by the flow so the paint seems to have run around it.
-    const auto flow = makeField<float>(canvas, 4, [&](Vec2 p) {
+    // Small frames (previews) take a finer grid: their cells would otherwise be coarse in the design and
+    // the edges traced from them would kink.
+    const auto flow = makeField<float>(canvas, canvas.unitPx < 0.7f * kReferenceUnitPx ? 2 : 4, [&](Vec2 p) {
         const Vec2 a{dot(p, flowAlong), flowAlong.x * p.y - flowAlong.y * p.x};
         const Vec2 s = Vec2{a.x * 0.6f, a.y * 1.4f} * scale + offset;
         const Vec2 q{fbm(s, 3, ns), fbm(s + Vec2{5.2f, 1.3f}, 3, ns)};
