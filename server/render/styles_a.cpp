@@ -422,8 +422,8 @@ void gradient(Scene& scene) {
                                     : mix(behind, white, pane.frost + 0.06f * sm.shade);
             // Light on the bevel that faces the lamp, a darker one on the far side.
             const float facing = dot(out, toLight);
-            const float bevel = std::exp(-std::max(0.f, -sm.distance) / (0.012f * m.radius + soft / canvas.unitPx));
-            glass = facing > 0 ? screen(glass, white * (0.5f * pane.rimLight * facing * bevel))
+            const float bevel = std::exp(-std::max(0.f, -sm.distance) / (0.018f * m.radius + soft / canvas.unitPx));
+            glass = facing > 0 ? screen(glass, white * (0.75f * pane.rimLight * facing * bevel))
                                : mix(glass, glass * 0.85f, -facing * bevel * pane.rimLight);
             // A broad gloss across the face from the lamp's side.
             const float gloss = smoothstep(-0.2f, 1.1f, dot(p - m.centre, toLight) / m.radius);
