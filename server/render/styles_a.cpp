@@ -574,7 +574,7 @@ void textured(Scene& scene) {
         const Vec2 v = shade.sample(p);
         const float raisedBy = clamp01(v.y / 0.022f - 0.5f);
         const float l = room.at(p);
-        Rgb c = pal.tone(baseTone + (dark ? 0.3f : white ? -0.25f : 0.2f) * (l - 0.5f) + 0.06f * raisedBy);
+        Rgb c = pal.tone(baseTone + (dark ? 0.3f : white ? -0.25f : 0.2f) * (l - 0.5f) + (dark ? 0.14f : 0.06f) * raisedBy);
         // On Black the plaster itself stays quiet and the relief's lit shoulders carry the light.
         if (dark)
             c = pal.shine(c, pal.glow(0.05f), 0.12f * l * l);
