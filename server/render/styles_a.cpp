@@ -579,7 +579,7 @@ void textured(Scene& scene) {
         if (dark)
             c = pal.shine(c, pal.glow(0.05f), 0.12f * l * l);
         const float lit = v.x * (dark ? mixf(2.6f, 4.f, clamp01(v.y / 0.006f - 1.5f)) * (0.6f + 0.6f * l) : 2.2f);
-        c = lit > 0 ? (dark ? pal.shine(c, highlight, std::min(1.f, lit)) : mix(c, highlight, std::min(0.8f, lit)))
+        c = lit > 0 ? (dark ? pal.shine(c, highlight, std::min(1.f, 1.8f * lit)) : mix(c, highlight, std::min(0.8f, lit)))
                     : mix(c, shadow, std::min(0.85f, -lit));
         return c;
     });
