@@ -1,5 +1,6 @@
 // Styles Fluid to Blur.
 #include "styles.h"
+#include "wallpaper_choices.h"
 
 namespace orvanel::render::styles {
 
@@ -104,9 +105,17 @@ void fluid(Scene& scene) {
         const float hue = rng.range(0.f, 360.f), step = rng.range(35.f, 70.f) * (rng.unit() < 0.5f ? -1.f : 1.f);
         lace = fromOklch({0.8f, 0.11f, hue});
         laceAlt = fromOklch({0.9f, 0.07f, hue + step});
-        for (int k = 0; k < kLayers; ++k)
-            layer[k] = mix(Rgb{0, 0, 0}, pal.night(), 0.1f + 0.1f * float(k % 2));
-        layer[heroLayer] = screen(layer[0], laceAlt * 0.1f);
+        // The paint itself is deep colour in the veins' hues, some bodies near black, so the sheet stays
+        // dark but reads as poured paint rather than lines on black.
+        const float lift[kLayers] = {0.1f, rng.range(0.24f, 0.3f), 0.3f, rng.range(0.18f, 0.23f), 0.13f};
+        // Tinted, not saturated: Black stays a neutral choice, its colour carried by the veins.
+        const float chroma[kLayers] = {0.008f, 0.03f, 0.035f, 0.025f, 0.01f};
+        const float hues[kLayers] = {hue, hue, hue + step, hue + 0.5f * step, hue + step};
+        for (int k = 0; k < kLayers; ++k) {
+            // Deep yellows and oranges turn to olive and mud: those bodies take the opposite hue instead.
+            const float h = std::fmod(hues[k] + 720.f, 360.f);
+            layer[k] = fromOklch({lift[k], chroma[k], h > 40.f && h < 140.f ? h + 180.f : h});
+        }
     } else if (white) {
         const float w[kLayers] = {0.f, 0.14f, 0.5f, 0.05f, 0.3f};
         for (int k = 0; k < kLayers; ++k)
@@ -184,7 +193,7 @@ void fluid(Scene& scene) {
         // Where the flow barely changes an edge has no clear line, so none is drawn there (no smears).
         const float definite = smoothstep(0.3e-3f, 1.2e-3f, slope * detail);
         // Paint thins towards its edge, a little deeper in tone there: each body has some volume.
-        Rgb c = dark ? layer[k] : mix(layer[k] * 0.94f, layer[k], 1.f - (1.f - smoothstep(0.f, 18.f * detail, edgePx)) * definite);
+        Rgb c = mix(layer[k] * (dark ? 0.75f : 0.94f), layer[k], 1.f - (1.f - smoothstep(0.f, 18.f * detail, edgePx)) * definite);
         // Anti-aliased edge; where the flow is nearly flat the edge is let soften over a band instead of
         // stepping along the grid.
         const float flatFloor = 1.2e-3f / detail;
@@ -517,71 +526,230 @@ void textured(Scene& scene) {
     Canvas& canvas = scene.canvas;
     Rng& rng = scene.rng;
     const float s = scene.shortSide();
-    // Hand-finished plaster: trowel sweeps and a fine tooth, the element modelled in it as a pillowed relief
-    // with a rounded shoulder, two or three small ones beside it, all under a raking light.
-    std::vector<Motif> raised = scene.scatter(2 + rng.below(2), 0.05f, 0.09f);
-    for (Motif& m : raised)
-        m = scene.keepInFrame(m);
-    raised.push_back(scene.hero(0.32f));
-    for (Motif& m : raised)
-        m.grid = std::make_shared<const ShapeGrid>(
-            shapeGrid(m.element, m.radius * std::min(canvas.unitPx, kReferenceUnitPx), canvas.threads));
+    const Vec2 e = scene.extent();
     const std::uint32_t ns = scene.noiseSeed;
-    const float toothScale = rng.range(26.f, 40.f), sweepScale = rng.range(2.5f, 4.f);
-    const float sweepAngle = rng.range(-0.6f, 0.6f);
-    const Vec2 sweepAlong{std::cos(sweepAngle), std::sin(sweepAngle)};
-    const float shoulder = 0.03f * s;
-    // Height in layout units of slope: the relief rises over its shoulder, the plaster only ripples.
-    const auto height = makeField<float>(canvas, 2, [&](Vec2 p) {
-        float relief = 0;
-        for (const Motif& m : raised) {
-            const float r = clamp01(-m.at(p).distance / (m.radius * 0.12f + shoulder * 0.3f));
-            relief = std::max(relief, 1.f - (1.f - r) * (1.f - r));
+    const bool dark = pal.isDarkGround(), white = pal.isLightGround();
+    // Thick paint laid with a palette knife: overlapping flat strokes with ridged lips and fine drag lines,
+    // two or three close tones, the element built up in its own smaller strokes that follow its form, all
+    // under a light from one side.
+    Motif hero = scene.hero(rng.range(0.3f, 0.36f));
+    hero.grid = std::make_shared<const ShapeGrid>(
+        shapeGrid(hero.element, hero.radius * std::min(canvas.unitPx, kReferenceUnitPx), canvas.threads));
+    // The direction along the element's outline at p (the distance's gradient turned a quarter).
+    auto tangent = [&](Vec2 p) {
+        const float h = 0.004f * s;
+        const Vec2 g{softDistance(hero, p + Vec2{h, 0}) - softDistance(hero, p - Vec2{h, 0}),
+                     softDistance(hero, p + Vec2{0, h}) - softDistance(hero, p - Vec2{0, h})};
+        const float l = length(g);
+        return l > 1e-6f ? Vec2{-g.y / l, g.x / l} : Vec2{1, 0};
+    };
+    const float flowAngle = rng.range(-0.5f, 0.5f) + (scene.landscape > 0.5f ? 0.f : rng.range(-0.4f, 0.4f));
+    // A stroke: a site, its direction, its half length and width, the order it was laid in and its tone.
+    struct Stroke {
+        Vec2 site, along;
+        float length, width, order, tone;
+    };
+    struct Layer {
+        float spacing;
+        int columns, rows;
+        std::vector<Stroke> strokes;
+    };
+    const float t0 = dark ? rng.range(0.24f, 0.3f) : white ? rng.range(0.02f, 0.05f) : rng.range(0.42f, 0.55f);
+    // On Rainbow the ramp runs round the wheel: close tones there are a small step along it.
+    const float tStep = dark ? 0.18f : white ? 0.035f : pal.isRainbow() ? 0.02f : rng.range(0.06f, 0.09f);
+    auto makeLayer = [&](float spacing, bool element, std::uint32_t seed) {
+        Layer layer{spacing, int(e.x / spacing) + 5, int(e.y / spacing) + 5, {}};
+        layer.strokes.resize(std::size_t(layer.columns) * layer.rows);
+        for (int y = 0; y < layer.rows; ++y)
+            for (int x = 0; x < layer.columns; ++x) {
+                const int gx = x - 2, gy = y - 2;
+                const Vec2 site{(float(gx) + 0.1f + 0.8f * hashUnit(gx, gy, seed)) * spacing,
+                                (float(gy) + 0.1f + 0.8f * hashUnit(gx, gy, seed + 1)) * spacing};
+                // The ground's strokes sweep one way with a slow wander and bend round the element near it;
+                // the element's own run along its outline.
+                const float wander = (fbm(site * 1.5f, 2, ns + 11) - 0.5f) * 1.6f;
+                const Vec2 free{std::cos(flowAngle + wander), std::sin(flowAngle + wander)};
+                const float d = softDistance(hero, site);
+                Vec2 along = free;
+                if (element || d < 0.12f * s) {
+                    Vec2 t = tangent(site);
+                    if (dot(t, free) < 0)
+                        t = t * -1.f;
+                    const float w = element ? 1.f : std::exp(-std::max(0.f, d) / (0.05f * s));
+                    along = free * (1.f - w) + t * w;
+                    const float l = length(along);
+                    along = l > 1e-4f ? along * (1.f / l) : t;
+                }
+                const float pick = hashUnit(gx, gy, seed + 3);
+                const float tone = element ? (pick < 0.5f ? 0.f : pick < 0.85f ? 1.f : 2.f) : (pick < 0.45f ? 0.f : pick < 0.8f ? 1.f : 2.f);
+                layer.strokes[std::size_t(y) * layer.columns + x] = {
+                    site, along, spacing * rng.range(1.5f, 1.95f), spacing * rng.range(0.38f, 0.5f), hashUnit(gx, gy, seed + 2), tone};
+            }
+        return layer;
+    };
+    const Layer ground = makeLayer(0.085f * s, false, ns ^ 0x7a11u);
+    const Layer built = makeLayer(0.032f * s, true, ns ^ 0x3c5du);
+    // What the knife left at p: the paint's height and its tone on the stroke that lies on top.
+    struct Paint {
+        float height, tone, inside;
+    };
+    // Stroke edges soften over about two cells of the paint field, so the shading along them stays smooth.
+    const float cellUnits = float(fieldFactor(canvas, 2)) / canvas.unitPx;
+    auto strokeAt = [&](const Layer& layer, Vec2 p, float& height, float& tone) {
+        const int cx = int(floorOf(p.x / layer.spacing)) + 2, cy = int(floorOf(p.y / layer.spacing)) + 2;
+        // The two strokes laid last over p, and how fully each covers it.
+        const Stroke* first = nullptr;
+        const Stroke* second = nullptr;
+        const Stroke* near = nullptr;
+        float firstOrder = -1, secondOrder = -1, nearest = 1e9f, firstCover = 0, secondCover = 0;
+        Vec2 firstLocal{0, 0}, secondLocal{0, 0};
+        for (int j = -2; j <= 2; ++j)
+            for (int i = -2; i <= 2; ++i) {
+                const int x = std::clamp(cx + i, 0, layer.columns - 1), y = std::clamp(cy + j, 0, layer.rows - 1);
+                const Stroke& k = layer.strokes[std::size_t(y) * layer.columns + x];
+                const Vec2 d = p - k.site;
+                const Vec2 local{dot(d, k.along) / k.length, (k.along.x * d.y - k.along.y * d.x) / k.width};
+                // Rounded at the ends, as a knife's stroke is.
+                const float u2 = local.x * local.x;
+                const float m = std::sqrt(local.y * local.y + u2 * u2 * u2);
+                const float r = local.x * local.x + local.y * local.y;
+                if (r < nearest)
+                    near = &k, nearest = r;
+                if (m >= 1.f)
+                    continue;
+                // The knife sets down thinly, so a stroke's start melts into what lies under it.
+                const float cover = smoothstep(1.f, 1.f - 2.2f * cellUnits / k.width, m) * smoothstep(-1.f, -0.45f, local.x);
+                if (k.order > firstOrder) {
+                    second = first, secondOrder = firstOrder, secondCover = firstCover, secondLocal = firstLocal;
+                    first = &k, firstOrder = k.order, firstCover = cover, firstLocal = local;
+                } else if (k.order > secondOrder) {
+                    second = &k, secondOrder = k.order, secondCover = cover, secondLocal = local;
+                }
+            }
+        // A flat plateau, a lip of paint squeezed out along each side of the knife, a ridge where it lifted
+        // at the end, and fine drag lines along the stroke.
+        auto surface = [&](const Stroke& k, Vec2 local, float& h, float& t) {
+            const float u = std::clamp(local.x, -1.f, 1.f), v = std::clamp(local.y, -1.f, 1.f);
+            const float av = std::abs(v);
+            const float lip = smoothstep(0.6f, 0.88f, av) * (1.f - smoothstep(0.88f, 1.f, av));
+            const float lift = smoothstep(0.5f, 0.8f, u) * (1.f - smoothstep(0.8f, 1.f, u));
+            const float drag = fbm({u * 1.5f + k.order * 17.f, v * 9.f + k.order * 31.f}, 2, ns + 5);
+            const float taper = smoothstep(-1.f, -0.5f, u);
+            h = (0.55f + 0.3f * k.order) * taper + 0.45f * lip + 0.6f * lift + 0.35f * (drag - 0.5f);
+            t = k.tone + 0.35f * (drag - 0.5f);
+        };
+        // Under every stroke a flat bed of paint, in the tone of the nearest stroke.
+        float h = 0.3f, t = near->tone;
+        if (second) {
+            float h2, t2;
+            surface(*second, secondLocal, h2, t2);
+            h = mixf(h, h2, secondCover), t = mixf(t, t2, secondCover);
         }
-        const Vec2 q{dot(p, sweepAlong) * sweepScale, (sweepAlong.x * p.y - sweepAlong.y * p.x) * sweepScale * 2.2f};
-        return 0.0035f * fbm(p * toothScale, 2, ns) + 0.014f * fbm(q, 4, ns + 7) + 0.022f * relief * scene.calm(p);
+        if (first) {
+            float h1, t1;
+            surface(*first, firstLocal, h1, t1);
+            h = mixf(h, h1, firstCover), t = mixf(t, t1, firstCover);
+        }
+        height = h, tone = t;
+    };
+    const auto paint = makeField<Paint>(canvas, 2, [&](Vec2 p) {
+        const float d = hero.at(p).distance;
+        const float calm = scene.calm(p);
+        float hg, tg, he, te;
+        strokeAt(ground, p, hg, tg);
+        const float inside = coverage(d, canvas, 1.5f * std::max(1.f, canvas.unitPx / kReferenceUnitPx));
+        const float wallFoot = smoothstep(1.5f * cellUnits, -1.5f * cellUnits, d);
+        // Ground paint pushed up against the element's wall.
+        float height = hg * (0.35f + 0.65f * calm) + 0.7f * std::exp(-std::max(0.f, d) / (0.012f * s)) * calm;
+        float tone = tg * (0.4f + 0.6f * calm);
+        if (wallFoot > 0.f) {
+            strokeAt(built, p, he, te);
+            // The element stands proud of the ground, its edge a steep wall of paint.
+            const float wall = 1.6f + 0.6f * smoothstep(0.f, 0.02f * s, -d);
+            height = mixf(height, he * 0.8f + wall, smoothstep(1.5f * cellUnits, -1.5f * cellUnits, d));
+            tone = mixf(tone, te, inside);
+        }
+        return Paint{height, tone, inside};
     });
-    // Shading from the height grid's own slopes, so the relief has no seams between cells.
-    const float angle = rng.range(-2.6f, -0.5f); // from above, to one side or the other
-    // On Black the light rakes lower across dark stone, so only the relief and the tooth catch it.
-    const float elevation = pal.isDarkGround() ? 0.45f : 0.7f;
-    const float lx = std::cos(angle) * std::cos(elevation), ly = std::sin(angle) * std::cos(elevation),
-                lz = std::sin(elevation);
-    Field<Vec2> shade = {height.width, height.height, height.unitPx, {}};
-    shade.values.resize(height.values.size());
-    parallelRows(canvas.threads, height.height, [&](int y0, int y1) {
+    // Light from one side, a little above: shading from the paint field's own slopes.
+    const float angle = rng.unit() < 0.5f ? rng.range(-2.8f, -2.2f) : rng.range(-0.95f, -0.35f);
+    const float elevation = 0.55f;
+    const float lx = std::cos(angle) * std::cos(elevation), ly = std::sin(angle) * std::cos(elevation), lz = std::sin(elevation);
+    // The paint's thickness in layout units: a few pixels on the reference frame.
+    const float thickness = 0.0026f * s;
+    struct Lit {
+        float diffuse, gloss;
+    };
+    // The heights eased by a 1-2-1 pass each way first: ridges narrower than a cell would otherwise shade
+    // as a row of dashes.
+    const int fw = paint.width, fh = paint.height;
+    std::vector<float> across(paint.values.size()), eased(paint.values.size());
+    parallelRows(canvas.threads, fh, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y)
-            for (int x = 0; x < height.width; ++x) {
-                auto h = [&](int i, int j) {
-                    return height.values[std::size_t(std::clamp(j, 0, height.height - 1)) * height.width +
-                                         std::size_t(std::clamp(i, 0, height.width - 1))];
-                };
-                const float dx = (h(x + 1, y) - h(x - 1, y)) * 0.5f * height.unitPx;
-                const float dy = (h(x, y + 1) - h(x, y - 1)) * 0.5f * height.unitPx;
-                const float inv = 1.f / std::sqrt(dx * dx + dy * dy + 1.f);
-                const float lit = (-dx * lx - dy * ly + lz) * inv - lz;
-                // Occlusion: a point lower than the ground around it sits in a crease.
-                shade.values[std::size_t(y) * height.width + x] = {lit, h(x, y)};
+            for (int x = 0; x < fw; ++x) {
+                const std::size_t row = std::size_t(y) * fw;
+                across[row + x] = 0.25f * (paint.values[row + std::max(0, x - 1)].height + paint.values[row + std::min(fw - 1, x + 1)].height) +
+                                  0.5f * paint.values[row + x].height;
             }
     });
-    const bool dark = pal.isDarkGround(), white = pal.isLightGround();
-    const float baseTone = dark ? 0.08f : white ? 0.06f : rng.range(0.4f, 0.6f);
-    const Rgb highlight = dark ? pal.glow(0.45f) : white ? Rgb{1, 1, 1} : pal.tone(baseTone + 0.35f);
-    const Rgb shadow = dark ? Rgb{0, 0, 0} : white ? pal.tone(1.f) : pal.tone(baseTone - 0.35f) * 0.8f;
-    // The wall is lit unevenly: brighter where the lamp falls, darker away from it.
+    parallelRows(canvas.threads, fh, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < fw; ++x)
+                eased[std::size_t(y) * fw + x] = 0.25f * (across[std::size_t(std::max(0, y - 1)) * fw + x] + across[std::size_t(std::min(fh - 1, y + 1)) * fw + x]) +
+                                                 0.5f * across[std::size_t(y) * fw + x];
+    });
+    Field<Lit> lit = {paint.width, paint.height, paint.unitPx, {}};
+    lit.values.resize(paint.values.size());
+    parallelRows(canvas.threads, paint.height, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < paint.width; ++x) {
+                auto h = [&](int i, int j) {
+                    return eased[std::size_t(std::clamp(j, 0, fh - 1)) * fw + std::size_t(std::clamp(i, 0, fw - 1))];
+                };
+                const float dx = (h(x + 1, y) - h(x - 1, y)) * 0.5f * paint.unitPx * thickness;
+                const float dy = (h(x, y + 1) - h(x, y - 1)) * 0.5f * paint.unitPx * thickness;
+                const float inv = 1.f / std::sqrt(dx * dx + dy * dy + 1.f);
+                const float nx = -dx * inv, ny = -dy * inv, nz = inv;
+                const float diffuse = (nx * lx + ny * ly + nz * lz) - lz;
+                // Wet gloss: the half-way vector between the light and a viewer straight above.
+                const float hx = lx, hy = ly, hz = lz + 1.f, hl = 1.f / std::sqrt(hx * hx + hy * hy + hz * hz);
+                const float spec = std::max(0.f, (nx * hx + ny * hy + nz * hz) * hl);
+                const float s2 = spec * spec, s4 = s2 * s2, s8 = s4 * s4;
+                lit.values[std::size_t(y) * paint.width + x] = {diffuse, s8 * s8 * s8};
+            }
+    });
     const Scene::Light room = scene.light();
-    canvas.fill([&](Vec2 p) {
-        const Vec2 v = shade.sample(p);
-        const float raisedBy = clamp01(v.y / 0.022f - 0.5f);
-        const float l = room.at(p);
-        Rgb c = pal.tone(baseTone + (dark ? 0.3f : white ? -0.25f : 0.2f) * (l - 0.5f) + (dark ? 0.14f : 0.06f) * raisedBy);
-        // On Black the plaster itself stays quiet and the relief's lit shoulders carry the light.
+    Rgb groundTones[3], heroTones[3];
+    for (int k = 0; k < 3; ++k)
+        groundTones[k] = pal.tone(t0 + tStep * float(k - 1));
+    const float te = dark ? 0.f : white ? rng.range(0.3f, 0.4f) : (t0 > 0.5f ? t0 - 0.3f : t0 + 0.3f);
+    for (int k = 0; k < 3; ++k) {
         if (dark)
-            c = pal.shine(c, pal.glow(0.05f), 0.12f * l * l);
-        const float lit = v.x * (dark ? mixf(2.6f, 4.f, clamp01(v.y / 0.006f - 1.5f)) * (0.6f + 0.6f * l) : 2.2f);
-        c = lit > 0 ? (dark ? pal.shine(c, highlight, std::min(1.f, 1.8f * lit)) : mix(c, highlight, std::min(0.8f, lit)))
-                    : mix(c, shadow, std::min(0.85f, -lit));
-        return c;
+            heroTones[k] = mix(pal.night(), pal.glow(0.2f + 0.15f * float(k)), 0.6f + 0.12f * float(k));
+        else if (!pal.isNeutral() && !pal.isRainbow() && k == 2)
+            heroTones[k] = mix(pal.accent(), pal.tone(te), 0.55f);
+        else
+            heroTones[k] = pal.tone(te + (white ? 0.08f : 0.07f) * float(k - 1));
+    }
+    auto pickTone = [](const Rgb* tones, float t) {
+        t = std::clamp(t, 0.f, 2.f);
+        const int i = std::min(1, int(t));
+        return mix(tones[i], tones[i + 1], t - float(i));
+    };
+    const Rgb highlight = dark ? pal.glow(0.5f) : Rgb{1, 1, 1};
+    canvas.fill([&](Vec2 p) {
+        const Paint q = paint.sample(p);
+        const Lit l = lit.sample(p);
+        const float lamp = room.at(p);
+        Rgb c = mix(pickTone(groundTones, q.tone), pickTone(heroTones, q.tone), q.inside);
+        c = c * (dark ? 0.6f + 0.8f * lamp : 0.88f + 0.2f * lamp);
+        const float shade = l.diffuse * 1.6f;
+        if (shade > 0)
+            c = dark ? pal.shine(c, highlight, std::min(0.85f, 1.1f * shade)) : mix(c, Rgb{1, 1, 1}, std::min(0.5f, 0.45f * shade));
+        else
+            c = c * (1.f - std::min(0.6f, -shade * (white ? 0.7f : 0.9f)));
+        const float gloss = std::min(1.f, l.gloss) * (0.45f + 0.55f * lamp) * (white ? 0.5f : 0.8f);
+        return dark ? pal.shine(c, highlight, 0.6f * gloss) : mix(c, Rgb{1, 1, 1}, 0.6f * gloss);
     });
 }
 
@@ -589,118 +757,138 @@ void dynamic(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
     Rng& rng = scene.rng;
-    // Steep on a phone, shallow on a desktop: the motion runs along the frame's longer side.
-    const float steep = rng.range(0.6f, 1.0f);
-    const float angle = (scene.landscape > 0.5f ? kPi * 0.5f - steep : steep) * (rng.unit() < 0.5f ? -1.f : 1.f);
-    const Vec2 along{std::cos(angle), std::sin(angle)}, across{-along.y, along.x};
-    const std::uint32_t ns = scene.noiseSeed;
     const bool dark = pal.isDarkGround(), white = pal.isLightGround();
     const Vec2 e = scene.extent();
     const float s = scene.shortSide();
-    const Motif lead = scene.hero(rng.range(0.2f, 0.26f));
-    // A broad band of speed through the element, blurred streaks along it and sharp speed lines over them.
-    const auto streaks = makeField<float>(canvas, 2, [&](Vec2 p) {
-        return fbm({dot(p, along) * 1.2f, dot(p, across) * 30.f}, 3, ns);
+    // The element shoots across the frame: upwards on a slant on a phone, nearly level on a desktop, to
+    // either side. `along` is the way it travels.
+    const float climb = scene.landscape > 0.5f ? rng.range(0.12f, 0.4f) : rng.range(0.75f, 1.15f);
+    const bool rightwards = rng.unit() < 0.5f;
+    // Mostly rising, sometimes diving.
+    const float rise = rng.unit() < 0.7f ? 1.f : -1.f;
+    const float angle = rightwards ? -climb * rise : kPi + climb * rise;
+    const Vec2 along{std::cos(angle), std::sin(angle)}, across{-along.y, along.x};
+    Motif lead = scene.hero(rng.range(0.2f, 0.26f));
+    // An element with a heading points the way it travels.
+    static const int kArrows = choices::indexOf(choices::kElements, "Arrows");
+    const bool heading = scene.params.element == kArrows;
+    auto facing = [&](const Motif& m, float wobble) {
+        Motif turned{m.element, m.centre, m.radius, heading ? angle + 0.5f * kPi : wobble};
+        return scene.precomputed(turned);
+    };
+    lead = facing(lead, rng.range(-0.3f, 0.3f));
+    // Ground: a deep tone lifting towards a broad band of speed through the element, crossed by a few
+    // bold streaks of light running the same way.
+    const float lo = dark ? 0.02f : white ? 0.f : rng.range(0.1f, 0.18f);
+    const float bandWidth = rng.range(0.22f, 0.32f) * s;
+    struct Streak {
+        float offset, width, strength, head;
+    };
+    std::vector<Streak> streaks;
+    const int streakCount = 5 + rng.below(3);
+    const float spanAcross = std::abs(e.x * across.x) + std::abs(e.y * across.y);
+    const float leadAcross = dot(lead.centre, across);
+    for (int i = 0; i < streakCount; ++i) {
+        // Spread across the frame, a little denser round the element's path.
+        const float t = (float(i) + rng.range(0.2f, 0.8f)) / float(streakCount);
+        const float o = mixf(dot(Vec2{e.x * 0.5f, e.y * 0.5f}, across) + (t - 0.5f) * spanAcross, leadAcross, 0.25f);
+        streaks.push_back({o, rng.range(0.02f, 0.07f) * s, rng.range(0.45f, 1.f),
+                           dot(lead.centre, along) + rng.range(-0.5f, 0.4f) * s});
+    }
+    const float tilt = rng.range(0.15f, 0.35f) * (rng.unit() < 0.5f ? -1.f : 1.f);
+    const auto ground = makeField<float>(canvas, 4, [&](Vec2 p) {
+        const float a = dot(p, along), c = dot(p, across);
+        const float sweep = (c - leadAcross) / bandWidth;
+        float v = 0.55f * std::exp(-sweep * sweep) * (0.45f + 0.55f * smoothstep(dot(lead.centre, along) + 0.3f * s, dot(lead.centre, along) - 0.5f * s, a));
+        for (const Streak& k : streaks) {
+            const float x = (c - k.offset) / k.width;
+            // Bright at the head, fading out behind it.
+            const float behind = k.head - a;
+            const float run = smoothstep(-0.02f * s, 0.1f * s, behind) * std::exp(-std::max(0.f, behind) / (1.1f * s));
+            // A soft beam with a brighter core.
+            v += k.strength * (0.7f * std::exp(-x * x) + 0.5f * std::exp(-16.f * x * x)) * run;
+        }
+        // The light of the whole ground falls off to one side of the path.
+        return (v + tilt * (c - leadAcross) / s) * (0.35f + 0.65f * scene.calm(p));
     });
-    const float bandWidth = rng.range(0.18f, 0.3f) * s;
-    const float lo = dark ? 0.02f : white ? 0.f : rng.range(0.1f, 0.2f);
     canvas.fill([&](Vec2 p) {
-        const float sweep = dot(p - lead.centre, across) / bandWidth;
-        const float band = std::exp(-sweep * sweep);
-        const float streak = streaks.sample(p) * (0.4f + 0.6f * scene.calm(p));
-        // On Rainbow the streaks change in light, not hue: the finish sweeps the wheel across the frame.
+        const float v = ground.sample(p);
         if (pal.isRainbow())
-            return pal.tone(0.35f + 0.1f * streak) * (0.55f + 0.45f * streak + 0.35f * band);
-        const float t = lo + (dark ? 0.18f : 0.3f) * streak + (dark ? 0.2f : 0.35f) * band;
-        return pal.tone(t);
+            return pal.tone(0.38f) * (0.5f + 0.5f * std::clamp(v, 0.f, 1.2f));
+        return pal.tone(lo + (dark ? 0.3f : 0.45f) * std::clamp(v, 0.f, 1.2f));
     });
-    // Speed lines converge on the element from behind and beside it: wedges that are thin where they end
-    // short of it and widen towards the frame, a seeded share of the lanes round it drawn.
-    const float lineReach = lead.radius * rng.range(1.35f, 1.6f);
-    const std::uint32_t laneSeed = ns ^ 0x51f3u;
-    const int lanes = 220;
+    // Crisp speed lines in lanes parallel to the motion, trailing behind the element and beside it: thin
+    // and bright where they start, fading towards the tail.
+    const std::uint32_t laneSeed = scene.noiseSeed ^ 0x51f3u;
+    const float lane = 0.018f * s;
     const Rgb lineColor = dark ? pal.glow(0.35f) : white ? pal.tone(1.f) : pal.tone(0.97f);
+    const float leadAlong = dot(lead.centre, along);
     canvas.apply([&](Vec2 p, Rgb c) {
-        const Vec2 rel = p - lead.centre;
-        const float r = length(rel);
-        if (r < lineReach)
+        const float a = dot(p, along), x = dot(p, across) - leadAcross;
+        const float fk = floorOf(x / lane);
+        const int k = int(fk);
+        const std::uint32_t h = hash2(k, 11, laneSeed);
+        // Fewer lines further out from the element's path.
+        const float keep = std::exp(-std::abs(x) / (0.6f * s));
+        if (float(h & 255u) / 255.f > 0.7f * keep)
             return c;
-        const float behind = smoothstep(-0.7f, 0.4f, -dot(rel, along) / r);
+        const float centre = (fk + 0.3f + 0.4f * float((h >> 8) & 255u) / 255.f) * lane;
+        // Lines beside the element start level with its back; those in its path start clear of its tail.
+        const float inPath = std::exp(-(x * x) / (lead.radius * lead.radius));
+        const float start = leadAlong - lead.radius * (0.6f + 2.4f * inPath) - float((h >> 16) & 255u) / 255.f * 0.25f * s;
+        const float behind = start - a;
         if (behind <= 0.f)
             return c;
-        const float theta = std::atan2(rel.y, rel.x) * (float(lanes) / kTau);
-        const int k = int(floorOf(theta));
-        const std::uint32_t h = hash2(k, 7, laneSeed);
-        if ((h & 3u) == 0u)
+        const float length = (0.35f + 0.7f * float((h >> 24) & 255u) / 255.f) * s;
+        const float fade = 1.f - smoothstep(0.f, length, behind);
+        if (fade <= 0.f)
             return c;
-        const float centre = float(k) + 0.2f + 0.6f * float((h >> 2) & 255u) / 255.f;
-        const float start = lineReach * (1.f + 0.5f * float((h >> 10) & 255u) / 255.f);
-        const float width = (0.002f + 0.007f * float((h >> 18) & 255u) / 255.f) * s * smoothstep(start, start + 0.45f * s, r);
-        const float off = std::abs(theta - centre) * (kTau / float(lanes)) * r; // layout units from the line
-        const float alpha = coverage(off - 0.5f * width, canvas) * smoothstep(start, start + 0.08f * s, r) * behind *
-                            (0.45f + 0.55f * float((h >> 26) & 63u) / 63.f) * scene.calm(p);
-        return dark ? pal.shine(c, lineColor, alpha) : mix(c, lineColor, 0.85f * alpha);
+        const float width = (0.0012f + 0.0022f * float((h >> 4) & 15u) / 15.f) * s;
+        const float alpha = coverage(std::abs(x - centre) - 0.5f * width, canvas) * smoothstep(0.f, 0.02f * s, behind) * fade * fade *
+                            scene.calm(p);
+        return dark ? pal.shine(c, lineColor, 0.9f * alpha) : mix(c, lineColor, 0.8f * alpha);
     });
-    // The element and a few small companions, each smeared along its path behind it.
+    // A few small companions flying the same way, off the element's path.
     std::vector<Motif> flying = {lead};
-    const int companions = 2 + rng.below(2);
+    const int companions = 1 + rng.below(2);
     for (int i = 0; i < companions; ++i) {
         Motif m = scene.keepInFrame(
             {scene.params.element,
-             lead.centre + along * (lead.radius * rng.range(-1.2f, 1.6f)) +
-                 across * (lead.radius * rng.range(1.7f, 2.4f) * (i % 2 == 0 ? 1.f : -1.f)),
-             lead.radius * rng.range(0.18f, 0.32f), rng.range(-0.4f, 0.4f)});
-        // Keep clear of the lead; a companion pushed onto it by the frame is left out.
+             lead.centre + along * (lead.radius * rng.range(-1.5f, 0.8f)) +
+                 across * (lead.radius * rng.range(1.9f, 2.6f) * (i % 2 == 0 ? 1.f : -1.f)),
+             lead.radius * rng.range(0.18f, 0.3f), 0.f});
+        m = facing(m, rng.range(-0.4f, 0.4f));
         if (length(m.centre - lead.centre) > 1.25f * (lead.radius + m.radius) && m.centre.x > 0 && m.centre.x < e.x)
             flying.push_back(m);
     }
-    std::vector<Motif> ghosts = flying;
-    for (Motif& m : ghosts)
-        m.grid = std::make_shared<const ShapeGrid>(
-            shapeGrid(m.element, 0.5f * m.radius * std::min(canvas.unitPx, kReferenceUnitPx), canvas.threads));
-    constexpr int kSteps = 16;
-    const auto trail = makeField<Vec2>(canvas, 3, [&](Vec2 p) {
-        Vec2 cover{0, 0}; // the lead's smear, the companions'
-        for (std::size_t i = 0; i < ghosts.size(); ++i) {
-            const Motif& m = ghosts[i];
-            if (length(p - m.centre) > m.radius * 4.2f)
-                continue;
-            // The shape averaged along its path (a shutter left open), fading towards the tail.
-            float sum = 0;
-            for (int step = 0; step < kSteps; ++step) {
-                const float f = (float(step) + 0.5f) / float(kSteps);
-                const float d = m.at(p + along * (f * m.radius * 4.f)).distance;
-                sum += smoothstep(0.05f * m.radius, -0.05f * m.radius, d) * (1.f - f) * (1.f - f);
-            }
-            const float best = std::min(1.f, sum * 3.f / float(kSteps));
-            float& into = i == 0 ? cover.x : cover.y;
-            into = std::max(into, best * 0.7f);
-        }
-        return cover;
-    });
     const Rgb body = dark ? pal.glow(0.3f) : white ? pal.tone(1.f) : pal.tone(0.95f);
     const Rgb companion = pal.isNeutral() ? mix(body, pal.tone(0.5f), 0.3f) : pal.accent();
-    canvas.apply([&](Vec2 p, Rgb c) {
-        const Vec2 cover = trail.sample(p);
-        return mix(mix(c, companion, cover.y), body, cover.x);
-    });
-    // Echoes of the element left behind along its path, crisp and fading: the shutter's strobe.
+    // Echoes of each flyer left behind along its path, crisp and fading smoothly away.
+    constexpr int kEchoes = 4;
     std::vector<Motif> echoes;
-    for (int i = 3; i >= 1; --i) {
-        Motif m = lead;
-        m.centre = lead.centre - along * (lead.radius * 0.55f * float(i));
-        echoes.push_back(m);
-    }
+    std::vector<float> echoFade;
+    for (std::size_t j = 0; j < flying.size(); ++j)
+        for (int i = kEchoes; i >= 1; --i) {
+            Motif m = flying[j];
+            m.centre = flying[j].centre - along * (flying[j].radius * 0.7f * float(i));
+            echoes.push_back(m);
+            const float f = 1.f - float(i) / float(kEchoes + 1);
+            echoFade.push_back((j == 0 ? 0.42f : 0.3f) * f * f);
+        }
     drawMotifs(canvas, echoes, 0.f, [&](int i, ShapeSample sm, Vec2, Rgb under) {
-        const float fade = 0.12f + 0.14f * float(i);
-        return mix(under, body, fade * coverage(sm.distance, canvas));
+        const Rgb tint = echoes[std::size_t(i)].radius < lead.radius ? companion : body;
+        return mix(under, tint, echoFade[std::size_t(i)] * coverage(sm.distance, canvas));
     });
-    drawMotifs(canvas, flying, 0.5f * lead.radius, [&](int i, ShapeSample sm, Vec2 p, Rgb under) {
+    drawMotifs(canvas, flying, 0.06f * s, [&](int i, ShapeSample sm, Vec2 p, Rgb under) {
         const Motif& m = flying[std::size_t(i)];
-        // Lit on the leading side.
+        // A soft glow just round it on dark grounds, then the shape, lit on its leading side with a bright rim.
+        if (dark && i == 0)
+            under = pal.shine(under, pal.glow(0.3f), 0.35f * std::exp(-std::max(0.f, sm.distance) / (0.02f * s)));
         const float front = clamp01(0.5f + 0.5f * dot(p - m.centre, along) / m.radius);
-        const Rgb base = i > 0 ? companion : mix(body * 0.82f, body, sm.shade);
-        const Rgb fill = pal.shine(base, Rgb{0.35f, 0.35f, 0.35f}, 0.6f * front * front);
+        const Rgb base = i > 0 ? companion : mix(body * 0.85f, body, sm.shade);
+        Rgb fill = pal.shine(base, Rgb{0.35f, 0.35f, 0.35f}, 0.6f * front * front);
+        const float rim = smoothstep(-0.012f * s, -0.002f * s, sm.distance) * front;
+        fill = white ? mix(fill, pal.tone(0.35f), 0.5f * rim) : pal.shine(fill, Rgb{1, 1, 1}, 0.5f * rim);
         return mix(under, fill, coverage(sm.distance, canvas));
     });
 }
@@ -709,62 +897,110 @@ void mosaic(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
     const float cell = scene.rng.range(0.04f, 0.06f);
-    const std::vector<Motif> figures = {scene.hero(0.38f)};
+    Motif hero = scene.hero(0.38f);
+    hero.grid = std::make_shared<const ShapeGrid>(
+        shapeGrid(hero.element, hero.radius * std::min(canvas.unitPx, kReferenceUnitPx), canvas.threads));
     const std::uint32_t seed = scene.noiseSeed;
     const float grout = 0.07f * cell;
-    // Each tile's site and colour, worked out once: a jittered grid with a border of one cell.
-    struct Tile {
-        Vec2 site;
-        Rgb color;
+    // Laid as a mosaicist lays a figure: rows of small tiles following its outline inside it, rows of the
+    // ground's tiles flowing round it outside, and plain irregular tiles beyond.
+    const float figureRow = 0.55f * cell, groundRow = 0.8f * cell;
+    const int figureRows = 2, groundRows = 3;
+    // Jittered sites whose cells cut the rows into tiles.
+    struct Sites {
+        float spacing;
+        int columns, rows;
+        std::vector<Vec2> at;
     };
-    const int columns = int(canvas.extent.x / cell) + 3, rows = int(canvas.extent.y / cell) + 3;
-    std::vector<Tile> tiles(std::size_t(columns) * rows);
-    for (int y = 0; y < rows; ++y)
-        for (int x = 0; x < columns; ++x) {
-            const int gx = x - 1, gy = y - 1;
-            const Vec2 site{(float(gx) + 0.15f + 0.7f * hashUnit(gx, gy, seed)) * cell,
-                            (float(gy) + 0.15f + 0.7f * hashUnit(gx, gy, seed + 1)) * cell};
-            const float jitter = hashUnit(gx, gy, seed + 2);
-            // On White the ground stays nearly white and the element's tiles carry the contrast.
-            // On Rainbow the tiles keep to a narrow stretch of the ramp: the finish already sweeps the hues
-            // across the frame, and a hue per tile would be confetti.
-            Rgb color = pal.isRainbow()      ? pal.tone(0.3f + 0.12f * jitter * (0.3f + 0.7f * scene.calm(site)))
-                        : pal.isLightGround() ? pal.tone(0.12f * jitter * (0.3f + 0.7f * scene.calm(site)))
-                                            : pal.tone(0.15f + 0.38f * jitter * (0.3f + 0.7f * scene.calm(site)) +
-                                                       0.12f * site.y / canvas.extent.y);
-            // A tile belongs to the element when its site is inside or close to it, so thin strokes
-            // (spirals, flakes) still get a continuous run of tiles.
-            if (nearest(figures, site).distance < 0.3f * cell)
-                color = (hashUnit(gx, gy, seed + 3) < 0.3f && !pal.isNeutral() && !pal.isRainbow())
-                            ? pal.accent()
-                        : pal.isRainbow() ? pal.tone(0.85f + 0.08f * jitter)
-                        : pal.isDarkGround() ? pal.glow(0.15f + 0.45f * jitter)
-                        : pal.isLightGround() ? pal.tone(0.72f + 0.28f * jitter)
-                                             : pal.tone(0.82f + 0.18f * jitter);
-            else if (pal.isDarkGround() && hashUnit(gx, gy, seed + 4) < 0.12f * scene.calm(site))
-                // On Black a few panes of the ground let light through.
-                color = mix(color, pal.glow(0.1f), 0.35f + 0.3f * jitter);
-            tiles[std::size_t(y) * columns + x] = {site, color};
-        }
-    const Rgb groutColor = pal.isRainbow() ? pal.tone(0.3f) * 0.3f : pal.tone(pal.isLightGround() ? 0.38f : 0.05f);
-    canvas.fill([&](Vec2 p) {
-        const int gx = std::clamp(int(p.x / cell) + 1, 1, columns - 2),
-                  gy = std::clamp(int(p.y / cell) + 1, 1, rows - 2);
+    auto makeSites = [&](float spacing, std::uint32_t sd) {
+        Sites g{spacing, int(canvas.extent.x / spacing) + 3, int(canvas.extent.y / spacing) + 3, {}};
+        g.at.resize(std::size_t(g.columns) * g.rows);
+        for (int y = 0; y < g.rows; ++y)
+            for (int x = 0; x < g.columns; ++x) {
+                const int gx = x - 1, gy = y - 1;
+                g.at[std::size_t(y) * g.columns + x] = {(float(gx) + 0.15f + 0.7f * hashUnit(gx, gy, sd)) * spacing,
+                                                        (float(gy) + 0.15f + 0.7f * hashUnit(gx, gy, sd + 1)) * spacing};
+            }
+        return g;
+    };
+    const Sites coarse = makeSites(cell, seed), fine = makeSites(0.7f * cell, seed + 17);
+    struct Cut {
+        float edge; // layout units to the nearest cut
+        int x, y;
+        Vec2 site;
+    };
+    auto cutAt = [](const Sites& g, Vec2 p) {
+        const int gx = std::clamp(int(p.x / g.spacing) + 1, 1, g.columns - 2),
+                  gy = std::clamp(int(p.y / g.spacing) + 1, 1, g.rows - 2);
         float f1 = 1e9f, f2 = 1e9f;
-        const Tile* nearestTile = nullptr;
+        Cut cut{0, 0, 0, {0, 0}};
         for (int j = -1; j <= 1; ++j)
             for (int i = -1; i <= 1; ++i) {
-                const Tile& tile = tiles[std::size_t(gy + j) * columns + gx + i];
-                const float d = length(p - tile.site);
-                if (d < f1) {
-                    f2 = f1, f1 = d, nearestTile = &tile;
-                } else if (d < f2) {
+                const Vec2 site = g.at[std::size_t(gy + j) * g.columns + gx + i];
+                const float d = length(p - site);
+                if (d < f1)
+                    f2 = f1, f1 = d, cut = {0, gx + i, gy + j, site};
+                else if (d < f2)
                     f2 = d;
-                }
             }
-        const float edge = (f2 - f1) * 0.5f;
-        const Rgb tileColor = nearestTile->color * (0.92f + 0.1f * clamp01(1.f - f1 / cell)); // a glazed dome
-        return mix(groutColor, tileColor, coverage(grout - edge, canvas));
+        cut.edge = (f2 - f1) * 0.5f;
+        return cut;
+    };
+    const bool dark = pal.isDarkGround(), light = pal.isLightGround(), rainbow = pal.isRainbow();
+    auto groundColor = [&](Vec2 site, float jitter, int row) {
+        const float calm = 0.3f + 0.7f * scene.calm(site);
+        // On White the ground stays nearly white and the element's tiles carry the contrast. On Rainbow the
+        // tiles keep to a narrow stretch of the ramp: the finish already sweeps the hues across the frame.
+        Rgb c = rainbow ? pal.tone(0.3f + 0.12f * jitter * calm)
+                : light ? pal.tone(0.12f * jitter * calm)
+                        : pal.tone(0.15f + 0.38f * jitter * calm + 0.12f * site.y / canvas.extent.y);
+        // The row hugging the figure is set a shade deeper, so the figure stands out of the ground.
+        if (row == 0)
+            c = light ? pal.tone(0.22f + 0.1f * jitter) : c * 0.78f;
+        else if (dark && hashUnit(int(site.x * 997.f), int(site.y * 991.f), seed + 4) < 0.12f * scene.calm(site))
+            // On Black a few panes of the ground let light through.
+            c = mix(c, pal.glow(0.1f), 0.35f + 0.3f * jitter);
+        return c;
+    };
+    auto figureColor = [&](float jitter, float pick, int row) {
+        // The outline row in the strongest colour, the rows within it a little lighter and varied.
+        if (row == -1)
+            return rainbow ? pal.tone(0.92f + 0.06f * jitter)
+                   : dark  ? pal.glow(0.45f + 0.2f * jitter)
+                   : light ? pal.tone(0.95f + 0.05f * jitter)
+                           : pal.tone(0.95f + 0.05f * jitter);
+        if (pick < 0.3f && !pal.isNeutral() && !rainbow)
+            return pal.accent();
+        return rainbow ? pal.tone(0.8f + 0.08f * jitter)
+               : dark  ? pal.glow(0.12f + 0.3f * jitter)
+               : light ? pal.tone(0.7f + 0.25f * jitter)
+                       : pal.tone(0.78f + 0.14f * jitter);
+    };
+    const Rgb groutColor = rainbow ? pal.tone(0.3f) * 0.3f : pal.tone(light ? 0.38f : 0.05f);
+    canvas.fill([&](Vec2 p) {
+        const float d = softDistance(hero, p);
+        const bool inside = d < 0.f;
+        const Cut cut = cutAt(inside ? fine : coarse, p);
+        float edge = cut.edge;
+        int row;
+        if (inside) {
+            const float depth = -d / figureRow;
+            row = -1 - std::min(int(depth), figureRows);
+            edge = std::min(edge, (depth < float(figureRows) ? std::min(fract(depth), 1.f - fract(depth)) : depth - float(figureRows)) * figureRow);
+        } else {
+            const float k = d / groundRow;
+            row = std::min(int(k), groundRows);
+            edge = std::min(edge, (k < float(groundRows) ? std::min(fract(k), 1.f - fract(k)) : k - float(groundRows)) * groundRow);
+        }
+        const float jitter = hashUnit(cut.x, cut.y * 16 + row + 8, seed + 2);
+        const Rgb base = inside ? figureColor(jitter, hashUnit(cut.x, cut.y * 16 + row + 8, seed + 3), row)
+                                : groundColor(cut.site, jitter, row);
+        // Glazed tiles: a touch darker where they dip towards the grout.
+        const float calm = scene.calm(p);
+        const Rgb tile = base * (1.f - 0.1f * calm * (1.f - smoothstep(0.f, 0.3f * cell, edge)));
+        // Above the clock the grout is let nearly into the tiles' own tone, so the joints stay quiet there.
+        const Rgb joint = mix(tile, groutColor, 0.15f + 0.85f * calm);
+        return mix(joint, tile, coverage(grout - edge, canvas));
     });
 }
 
