@@ -715,7 +715,7 @@ void textured(Scene& scene) {
                 const float hx = lx, hy = ly, hz = lz + 1.f, hl = 1.f / std::sqrt(hx * hx + hy * hy + hz * hz);
                 const float spec = std::max(0.f, (nx * hx + ny * hy + nz * hz) * hl);
                 const float s2 = spec * spec, s4 = s2 * s2, s8 = s4 * s4;
-                lit.values[std::size_t(y) * paint.width + x] = {diffuse, s8 * s8 * s8};
+                lit.values[std::size_t(y) * paint.width + x] = {diffuse, dark ? s8 * s8 : s8 * s8 * s8};
             }
     });
     const Scene::Light room = scene.light();
@@ -749,7 +749,7 @@ void textured(Scene& scene) {
         else
             c = c * (1.f - std::min(0.6f, -shade * (white ? 0.7f : 0.9f)));
         const float gloss = std::min(1.f, l.gloss) * (0.45f + 0.55f * lamp) * (white ? 0.5f : 0.8f);
-        return dark ? pal.shine(c, highlight, 0.6f * gloss) : mix(c, Rgb{1, 1, 1}, 0.6f * gloss);
+        return dark ? pal.shine(c, highlight, 0.9f * gloss) : mix(c, Rgb{1, 1, 1}, 0.6f * gloss);
     });
 }
 
@@ -981,25 +981,40 @@ void mosaic(Scene& scene) {
         const float d = softDistance(hero, p);
         const bool inside = d < 0.f;
         const Cut cut = cutAt(inside ? fine : coarse, p);
-        float edge = cut.edge;
         int row;
+        float rowEdge, width;
+        bool outline; // the nearest row line is the figure's own outline
         if (inside) {
             const float depth = -d / figureRow;
             row = -1 - std::min(int(depth), figureRows);
-            edge = std::min(edge, (depth < float(figureRows) ? std::min(fract(depth), 1.f - fract(depth)) : depth - float(figureRows)) * figureRow);
+            rowEdge = (depth < float(figureRows) ? std::min(fract(depth), 1.f - fract(depth)) : depth - float(figureRows)) * figureRow;
+            outline = depth < 0.5f, width = figureRow;
         } else {
             const float k = d / groundRow;
             row = std::min(int(k), groundRows);
-            edge = std::min(edge, (k < float(groundRows) ? std::min(fract(k), 1.f - fract(k)) : k - float(groundRows)) * groundRow);
+            rowEdge = (k < float(groundRows) ? std::min(fract(k), 1.f - fract(k)) : k - float(groundRows)) * groundRow;
+            outline = k < 0.5f, width = groundRow;
         }
-        const float jitter = hashUnit(cut.x, cut.y * 16 + row + 8, seed + 2);
+        // Where rows from two sides meet (a ridge of the distance), a row line would close into little rings
+        // and slivers: there the rows simply run into each other.
+        if (!outline && rowEdge < grout + 2.f / canvas.unitPx) {
+            const float h = 0.25f * width;
+            const float gx = softDistance(hero, p + Vec2{h, 0}) - softDistance(hero, p - Vec2{h, 0});
+            const float gy = softDistance(hero, p + Vec2{0, h}) - softDistance(hero, p - Vec2{0, h});
+            const float slope = std::sqrt(gx * gx + gy * gy) / (2.f * h);
+            rowEdge += smoothstep(0.85f, 0.55f, slope) * width;
+        }
+        const float edge = std::min(cut.edge, rowEdge);
+        // Mostly the cell's own tone, a little of the row's: where two rows run into each other the tiles agree.
+        const float jitter = 0.75f * hashUnit(cut.x, cut.y, seed + 5) + 0.25f * hashUnit(cut.x, cut.y * 16 + row + 8, seed + 2);
         const Rgb base = inside ? figureColor(jitter, hashUnit(cut.x, cut.y * 16 + row + 8, seed + 3), row)
                                 : groundColor(cut.site, jitter, row);
         // Glazed tiles: a touch darker where they dip towards the grout.
         const float calm = scene.calm(p);
         const Rgb tile = base * (1.f - 0.1f * calm * (1.f - smoothstep(0.f, 0.3f * cell, edge)));
-        // Above the clock the grout is let nearly into the tiles' own tone, so the joints stay quiet there.
-        const Rgb joint = mix(tile, groutColor, 0.15f + 0.85f * calm);
+        // On White the joints are the busiest thing in the ground: above the clock they are let into the tiles'
+        // own tone, so the clock's area stays quiet.
+        const Rgb joint = light ? mix(tile, groutColor, 0.3f + 0.7f * calm) : groutColor;
         return mix(joint, tile, coverage(grout - edge, canvas));
     });
 }
