@@ -575,7 +575,10 @@ void textured(Scene& scene) {
                     Vec2 t = tangent(site);
                     if (dot(t, free) < 0)
                         t = t * -1.f;
-                    const float w = element ? 1.f : std::exp(-std::max(0.f, d) / (0.05f * s));
+                    // Round the element the ground's strokes only lean towards its outline, each a little
+                // differently, so they do not line up into a polygon about it.
+                const float w = element ? 1.f : 0.85f * std::exp(-std::max(0.f, d) / (0.035f * s));
+                t = rotate(t, (hashUnit(gx, gy, seed + 6) - 0.5f) * (element ? 0.3f : 0.7f));
                     along = free * (1.f - w) + t * w;
                     const float l = length(along);
                     along = l > 1e-4f ? along * (1.f / l) : t;
@@ -726,8 +729,6 @@ void textured(Scene& scene) {
     for (int k = 0; k < 3; ++k) {
         if (dark)
             heroTones[k] = mix(pal.night(), pal.glow(0.2f + 0.15f * float(k)), 0.6f + 0.12f * float(k));
-        else if (!pal.isNeutral() && !pal.isRainbow() && k == 2)
-            heroTones[k] = mix(pal.accent(), pal.tone(te), 0.55f);
         else
             heroTones[k] = pal.tone(te + (white ? 0.08f : 0.07f) * float(k - 1));
     }
@@ -815,7 +816,10 @@ void dynamic(Scene& scene) {
         const float v = ground.sample(p);
         if (pal.isRainbow())
             return pal.tone(0.38f) * (0.5f + 0.5f * std::clamp(v, 0.f, 1.2f));
-        return pal.tone(lo + (dark ? 0.3f : 0.45f) * std::clamp(v, 0.f, 1.2f));
+        // On Black the streaks are light itself over the dark ground.
+        if (dark)
+            return pal.shine(pal.tone(lo + 0.15f * std::clamp(v, 0.f, 1.2f)), pal.glow(0.12f), 0.3f * std::clamp(v, 0.f, 1.2f));
+        return pal.tone(lo + 0.45f * std::clamp(v, 0.f, 1.2f));
     });
     // Crisp speed lines in lanes parallel to the motion, trailing behind the element and beside it: thin
     // and bright where they start, fading towards the tail.
