@@ -114,7 +114,7 @@ void fluid(Scene& scene) {
         for (int k = 0; k < kLayers; ++k) {
             // Deep yellows and oranges turn to olive and mud: those bodies take the opposite hue instead.
             const float h = std::fmod(hues[k] + 720.f, 360.f);
-            layer[k] = fromOklch({lift[k], chroma[k], h > 40.f && h < 140.f ? h + 180.f : h});
+            layer[k] = fromOklch({lift[k], chroma[k], h > 40.f && h < 165.f ? h + 180.f : h});
         }
     } else if (white) {
         const float w[kLayers] = {0.f, 0.14f, 0.5f, 0.05f, 0.3f};
