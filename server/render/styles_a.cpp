@@ -643,7 +643,8 @@ void textured(Scene& scene) {
         };
         // Under every stroke a flat bed of paint, in the tone of the nearest stroke.
         float h = 0.3f, t = near->tone;
-        if (second) {
+        // What lies under a stroke matters only where the stroke does not fully cover it.
+        if (second && !(first && firstCover >= 1.f)) {
             float h2, t2;
             surface(*second, secondLocal, h2, t2);
             h = mixf(h, h2, secondCover), t = mixf(t, t2, secondCover);
@@ -725,7 +726,7 @@ void textured(Scene& scene) {
     Rgb groundTones[3], heroTones[3];
     for (int k = 0; k < 3; ++k)
         groundTones[k] = pal.tone(t0 + tStep * float(k - 1));
-    const float te = dark ? 0.f : white ? rng.range(0.3f, 0.4f) : (t0 > 0.5f ? t0 - 0.3f : t0 + 0.3f);
+    const float te = dark ? 0.f : white ? rng.range(0.3f, 0.4f) : (t0 > 0.48f ? t0 - 0.38f : t0 + 0.38f);
     for (int k = 0; k < 3; ++k) {
         if (dark)
             heroTones[k] = mix(pal.night(), pal.glow(0.2f + 0.15f * float(k)), 0.6f + 0.12f * float(k));
