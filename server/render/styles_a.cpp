@@ -611,6 +611,11 @@ void textured(Scene& scene) {
                 const int x = std::clamp(cx + i, 0, layer.columns - 1), y = std::clamp(cy + j, 0, layer.rows - 1);
                 const Stroke& k = layer.strokes[std::size_t(y) * layer.columns + x];
                 const Vec2 d = p - k.site;
+                // A stroke this far off neither covers p nor can be its nearest (its scaled distance is at
+                // least the plain one over the half length): skip the rest.
+                const float dd = dot(d, d), l2 = k.length * k.length;
+                if (dd >= l2 + k.width * k.width && dd >= nearest * l2)
+                    continue;
                 const Vec2 local{dot(d, k.along) / k.length, (k.along.x * d.y - k.along.y * d.x) / k.width};
                 // Rounded at the ends, as a knife's stroke is.
                 const float u2 = local.x * local.x;
