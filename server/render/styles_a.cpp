@@ -643,7 +643,9 @@ void textured(Scene& scene) {
             const float lift = smoothstep(0.5f, 0.8f, u) * (1.f - smoothstep(0.8f, 1.f, u));
             const float drag = fbm({u * 1.5f + k.order * 17.f, v * 9.f + k.order * 31.f}, 2, ns + 5);
             const float taper = smoothstep(-1.f, -0.5f, u);
-            h = (0.55f + 0.3f * k.order) * taper + 0.45f * lip + 0.6f * lift + 0.35f * (drag - 0.5f);
+            // Some strokes were lifted cleanly, some left a heavy ridge.
+            const float lifted = 0.15f + 0.85f * fract(k.order * 7.31f);
+            h = (0.55f + 0.3f * k.order) * taper + 0.45f * lip + 0.6f * lifted * lift + 0.35f * (drag - 0.5f);
             t = k.tone + 0.35f * (drag - 0.5f);
         };
         // Under every stroke a flat bed of paint, in the tone of the nearest stroke.
@@ -731,7 +733,7 @@ void textured(Scene& scene) {
     Rgb groundTones[3], heroTones[3];
     for (int k = 0; k < 3; ++k)
         groundTones[k] = pal.tone(t0 + tStep * float(k - 1));
-    const float te = dark ? 0.f : white ? rng.range(0.3f, 0.4f) : (t0 > 0.48f ? t0 - 0.38f : t0 + 0.38f);
+    const float te = dark ? 0.f : white ? rng.range(0.45f, 0.55f) : (t0 > 0.48f ? t0 - 0.38f : t0 + 0.38f);
     for (int k = 0; k < 3; ++k) {
         if (dark)
             heroTones[k] = mix(pal.night(), pal.glow(0.2f + 0.15f * float(k)), 0.6f + 0.12f * float(k));
