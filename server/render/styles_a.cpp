@@ -645,7 +645,7 @@ void textured(Scene& scene) {
             const float taper = smoothstep(-1.f, -0.5f, u);
             // Some strokes were lifted cleanly, some left a heavy ridge.
             const float lifted = 0.15f + 0.85f * fract(k.order * 7.31f);
-            h = (0.55f + 0.3f * k.order) * taper + 0.45f * lip + 0.6f * lifted * lift + 0.35f * (drag - 0.5f);
+            h = (0.55f + 0.3f * k.order) * taper + 0.45f * lip + 0.6f * lifted * lift + (dark ? 0.15f : 0.35f) * (drag - 0.5f);
             t = k.tone + 0.35f * (drag - 0.5f);
         };
         // Under every stroke a flat bed of paint, in the tone of the nearest stroke.
@@ -684,10 +684,12 @@ void textured(Scene& scene) {
     });
     // Light from one side, a little above: shading from the paint field's own slopes.
     const float angle = rng.unit() < 0.5f ? rng.range(-2.8f, -2.2f) : rng.range(-0.95f, -0.35f);
-    const float elevation = 0.55f;
+    // On Black the light rakes lower, so the ridges of the paint catch it crisply over the dark ground.
+    const float elevation = dark ? 0.4f : 0.55f;
     const float lx = std::cos(angle) * std::cos(elevation), ly = std::sin(angle) * std::cos(elevation), lz = std::sin(elevation);
     // The paint's thickness in layout units: a few pixels on the reference frame.
-    const float thickness = 0.0026f * s;
+    // On Black it is laid thicker, so the raking light finds its ridges.
+    const float thickness = (dark ? 0.0065f : 0.0026f) * s;
     struct Lit {
         float diffuse, gloss;
     };
@@ -726,19 +728,22 @@ void textured(Scene& scene) {
                 const float hx = lx, hy = ly, hz = lz + 1.f, hl = 1.f / std::sqrt(hx * hx + hy * hy + hz * hz);
                 const float spec = std::max(0.f, (nx * hx + ny * hy + nz * hz) * hl);
                 const float s2 = spec * spec, s4 = s2 * s2, s8 = s4 * s4;
-                lit.values[std::size_t(y) * paint.width + x] = {diffuse, dark ? s8 * s8 : s8 * s8 * s8};
+                lit.values[std::size_t(y) * paint.width + x] = {diffuse, dark ? s8 : s8 * s8 * s8};
             }
     });
     const Scene::Light room = scene.light();
     Rgb groundTones[3], heroTones[3];
     for (int k = 0; k < 3; ++k)
         groundTones[k] = pal.tone(t0 + tStep * float(k - 1));
-    const float te = dark ? 0.f : white ? rng.range(0.45f, 0.55f) : (t0 > 0.48f ? t0 - 0.38f : t0 + 0.38f);
+    const float te = dark ? 0.f : white ? rng.range(0.72f, 0.8f) : (t0 > 0.48f ? t0 - 0.38f : t0 + 0.38f);
     for (int k = 0; k < 3; ++k) {
         if (dark)
             heroTones[k] = mix(pal.night(), pal.glow(0.2f + 0.15f * float(k)), 0.6f + 0.12f * float(k));
+        else if (white)
+            // On White the element is a mid-grey that reads at a glance against the near-white ground.
+            heroTones[k] = pal.tone(1.f) * (0.68f + 0.08f * float(k));
         else
-            heroTones[k] = pal.tone(te + (white ? 0.08f : 0.07f) * float(k - 1));
+            heroTones[k] = pal.tone(te + 0.07f * float(k - 1));
     }
     auto pickTone = [](const Rgb* tones, float t) {
         t = std::clamp(t, 0.f, 2.f);
@@ -754,9 +759,9 @@ void textured(Scene& scene) {
         c = c * (dark ? 0.6f + 0.8f * lamp : 0.88f + 0.2f * lamp);
         const float shade = l.diffuse * 1.6f;
         if (shade > 0)
-            c = dark ? pal.shine(c, highlight, std::min(0.85f, 1.1f * shade)) : mix(c, Rgb{1, 1, 1}, std::min(0.5f, 0.45f * shade));
+            c = dark ? pal.shine(c, highlight, std::min(0.9f, (1.3f + 0.5f * q.inside) * shade)) : mix(c, Rgb{1, 1, 1}, std::min(0.5f, 0.45f * shade));
         else
-            c = c * (1.f - std::min(0.6f, -shade * (white ? 0.7f : 0.9f)));
+            c = c * (1.f - std::min(0.6f, -shade * (white ? 0.7f + 0.5f * q.inside : 0.9f)));
         const float gloss = std::min(1.f, l.gloss) * (0.45f + 0.55f * lamp) * (white ? 0.5f : 0.8f);
         return dark ? pal.shine(c, highlight, 0.9f * gloss) : mix(c, Rgb{1, 1, 1}, 0.6f * gloss);
     });
@@ -873,7 +878,8 @@ void dynamic(Scene& scene) {
         if (length(m.centre - lead.centre) > 1.25f * (lead.radius + m.radius) && m.centre.x > 0 && m.centre.x < e.x)
             flying.push_back(m);
     }
-    const Rgb body = dark ? pal.glow(0.3f) : white ? pal.tone(1.f) : pal.tone(0.95f);
+    // On White a deeper grey, so the element reads at a glance against the pale streaks.
+    const Rgb body = dark ? pal.glow(0.3f) : white ? pal.tone(1.f) * 0.72f : pal.tone(0.95f);
     const Rgb companion = pal.isNeutral() ? mix(body, pal.tone(0.5f), 0.3f) : pal.accent();
     // Echoes of each flyer left behind along its path, crisp and fading smoothly away.
     constexpr int kEchoes = 4;
@@ -936,6 +942,30 @@ void mosaic(Scene& scene) {
         return g;
     };
     const Sites coarse = makeSites(cell, seed), fine = makeSites(0.7f * cell, seed + 17);
+    // Where rows from two sides meet (a ridge of the distance), a row line would close into little rings,
+    // slivers and hooks. A tile whose centre lies on such a ridge is laid whole, across the rows, in the tone
+    // of the row at its centre: the row lines then stop cleanly at its joints.
+    struct SiteRow {
+        bool merged;
+        int row;
+    };
+    auto siteRows = [&](const Sites& g, bool figure) {
+        std::vector<SiteRow> rows(g.at.size());
+        const float width = figure ? figureRow : groundRow, h = 0.25f * width;
+        for (std::size_t i = 0; i < g.at.size(); ++i) {
+            const Vec2 c = g.at[i];
+            const float xp = softDistance(hero, c + Vec2{h, 0}), xm = softDistance(hero, c - Vec2{h, 0});
+            const float yp = softDistance(hero, c + Vec2{0, h}), ym = softDistance(hero, c - Vec2{0, h});
+            const float slope = std::sqrt((xp - xm) * (xp - xm) + (yp - ym) * (yp - ym)) / (2.f * h);
+            const float d = 0.25f * (xp + xm + yp + ym);
+            const int row = figure ? -1 - std::min(int(std::max(0.f, -d) / figureRow), figureRows)
+                                   : std::min(int(std::max(0.f, d) / groundRow), groundRows);
+            // Tiles on the outline's own row keep their lines: the outline is never broken.
+            rows[i] = {slope < 0.75f && std::abs(d) > 0.5f * width, row};
+        }
+        return rows;
+    };
+    const std::vector<SiteRow> coarseRows = siteRows(coarse, false), fineRows = siteRows(fine, true);
     struct Cut {
         float edge; // layout units to the nearest cut
         int x, y;
@@ -1007,15 +1037,9 @@ void mosaic(Scene& scene) {
             rowEdge = (k < float(groundRows) ? std::min(fract(k), 1.f - fract(k)) : k - float(groundRows)) * groundRow;
             outline = k < 0.5f, width = groundRow;
         }
-        // Where rows from two sides meet (a ridge of the distance), a row line would close into little rings
-        // and slivers: there the rows simply run into each other.
-        if (!outline && rowEdge < grout + 2.f / canvas.unitPx) {
-            const float h = 0.25f * width;
-            const float gx = softDistance(hero, p + Vec2{h, 0}) - softDistance(hero, p - Vec2{h, 0});
-            const float gy = softDistance(hero, p + Vec2{0, h}) - softDistance(hero, p - Vec2{0, h});
-            const float slope = std::sqrt(gx * gx + gy * gy) / (2.f * h);
-            rowEdge += smoothstep(0.85f, 0.55f, slope) * width;
-        }
+        const SiteRow site = (inside ? fineRows : coarseRows)[std::size_t(cut.y) * (inside ? fine : coarse).columns + cut.x];
+        if (site.merged && !outline)
+            rowEdge += width, row = site.row;
         const float edge = std::min(cut.edge, rowEdge);
         // Mostly the cell's own tone, a little of the row's: where two rows run into each other the tiles agree.
         const float jitter = 0.75f * hashUnit(cut.x, cut.y, seed + 5) + 0.25f * hashUnit(cut.x, cut.y * 16 + row + 8, seed + 2);
@@ -1026,7 +1050,10 @@ void mosaic(Scene& scene) {
         const Rgb tile = base * (1.f - 0.1f * calm * (1.f - smoothstep(0.f, 0.3f * cell, edge)));
         // On White the joints are the busiest thing in the ground: above the clock they are let into the tiles'
         // own tone, so the clock's area stays quiet.
-        const Rgb joint = light ? mix(tile, groutColor, 0.3f + 0.7f * calm) : groutColor;
+        Rgb joint = light ? mix(tile, groutColor, 0.3f + 0.7f * calm) : groutColor;
+        // On White the lead round and within the figure is set dark, so the figure reads at a glance.
+        if (light)
+            joint = mix(joint, pal.tone(1.f) * 0.45f, (inside ? 1.f : 0.75f * std::exp(-d / (1.2f * groundRow))) * (0.4f + 0.6f * calm));
         return mix(joint, tile, coverage(grout - edge, canvas));
     });
 }
