@@ -741,7 +741,7 @@ void textured(Scene& scene) {
             heroTones[k] = mix(pal.night(), pal.glow(0.2f + 0.15f * float(k)), 0.6f + 0.12f * float(k));
         else if (white)
             // On White the element is a mid-grey that reads at a glance against the near-white ground.
-            heroTones[k] = pal.tone(1.f) * (0.68f + 0.08f * float(k));
+            heroTones[k] = pal.tone(1.f) * (0.7f + 0.055f * float(k));
         else
             heroTones[k] = pal.tone(te + 0.07f * float(k - 1));
     }
