@@ -1,75 +1,335 @@
 // Styles Fluid to Blur.
 #include "styles.h"
+#include "wallpaper_choices.h"
 
 namespace orvanel::render::styles {
+
+namespace {
+
+// Flat hard-edged figures for Geometric, each a signed distance in layout units.
+struct Figure {
+    enum Kind { Plane, Disc, Rings, Stripes, Triangle, Dots } kind;
+    Vec2 centre;
+    float size;   // radius, or half the side
+    float angle;  // rotation in radians
+    float detail; // ring or stripe spacing, or dot pitch
+    Rgb color;
+    bool shadow;
+    int count = 0; // rings
+    Vec2 undo{1, 0}; // cosine and sine of -angle, set by prepare() so the per-pixel distance needs no trigonometry
+
+    float reach = 1e9f; // no part lies further than this from the centre (a plane reaches everywhere)
+
+    void prepare() {
+        undo = {std::cos(-angle), std::sin(-angle)};
+        reach = kind == Plane ? 1e9f : kind == Rings ? size + float(count) * detail : 1.6f * size;
+    }
+
+    float distance(Vec2 p) const {
+        const Vec2 d = p - centre;
+        const Vec2 local{undo.x * d.x - undo.y * d.y, undo.y * d.x + undo.x * d.y};
+        switch (kind) {
+        case Plane:
+            return local.y;
+        case Disc:
+            return length(local) - size;
+        case Rings: {
+            const float r = length(local);
+            const float k = std::clamp(std::round((r - size) / detail), 0.f, float(count - 1));
+            return std::abs(r - size - k * detail) - 0.16f * detail;
+        }
+        case Stripes: {
+            const float box = std::max(std::abs(local.x) - size, std::abs(local.y) - 0.6f * size);
+            const float u = local.x / detail;
+            return std::max(box, (std::abs(u - std::round(u)) - 0.22f) * detail);
+        }
+        case Triangle: {
+            // Equilateral, circumradius size, apex up before rotation.
+            const float k = std::sqrt(3.f);
+            const Vec2 q{std::abs(local.x), local.y};
+            return std::max(q.x * k * 0.5f + q.y * 0.5f, -q.y) - 0.5f * size;
+        }
+        case Dots: {
+            const float n = std::floor(size / detail);
+            const Vec2 cell{std::clamp(std::round(local.x / detail), -n, n), std::clamp(std::round(local.y / detail), -n, n)};
+            return length(local - cell * detail) - 0.28f * detail;
+        }
+        }
+        return 1e9f;
+    }
+};
+
+// A motif's distance eased into its bounding-disc estimate just before the motif switches to that
+// estimate (at 1.6 radii), so a wide glow shows no ring where the two differ.
+float softDistance(const Motif& m, Vec2 p) {
+    const float r = length(p - m.centre);
+    const float bound = r - 1.05f * m.radius;
+    const float ease = smoothstep(1.3f * m.radius, 1.58f * m.radius, r);
+    return ease >= 1.f ? bound : mixf(m.at(p).distance, bound, ease);
+}
+
+} // namespace
 
 void fluid(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
-    const Motif hero = scene.hero(0.36f);
+    Rng& rng = scene.rng;
+    const Motif hero = scene.hero(rng.range(0.3f, 0.38f));
     const std::uint32_t ns = scene.noiseSeed;
-    const float scale = scene.rng.range(1.2f, 1.9f);
-    const float hueBias = scene.rng.range(0.f, 0.3f);
-    const float bands = scene.rng.range(5.f, 9.f);
-    // The warp is smooth, so it is worked out on a coarse grid; the ink lines along its contours are drawn
-    // per pixel, which keeps the picture sharp.
-    const auto field = makeField<float>(canvas, 4, [&](Vec2 p) {
-        const Vec2 s = p * scale;
-        const Vec2 q{fbm(s, 4, ns), fbm(s + Vec2{5.2f, 1.3f}, 4, ns)};
-        const Vec2 r{fbm(s + q * 4.f + Vec2{1.7f, 9.2f}, 4, ns + 1),
-                     fbm(s + q * 4.f + Vec2{8.3f, 2.8f}, 4, ns + 1)};
-        const float f = fbm(s + r * 4.f, 4, ns + 2);
-        const ShapeSample m = hero.at(p + (r - Vec2{0.5f, 0.5f}) * 0.07f);
-        float t = smoothstep(0.25f, 0.8f, f) * 0.75f + 0.25f * length(q) * 0.6f + hueBias * r.x;
-        t = mixf(t, 0.88f + 0.1f * f, 0.85f * smoothstep(0.015f, -0.03f, m.distance));
-        return mixf(0.45f + 0.15f * f, t, 0.35f + 0.65f * scene.calm(p));
+    const bool dark = pal.isDarkGround(), white = pal.isLightGround();
+    // An acrylic pour: a handful of paint layers in broad flowing bodies, crisp edges where they meet, a thin
+    // lacing of light along every edge, under a glossy coat.
+    const float scale = rng.range(0.55f, 0.85f);
+    const float stretchAngle = rng.range(0.f, kPi);
+    const Vec2 flowAlong{std::cos(stretchAngle), std::sin(stretchAngle)};
+    const Vec2 offset{rng.range(0.f, 40.f), rng.range(0.f, 40.f)};
+    constexpr int kLayers = 5;
+    // Where each layer ends on the flow value: broad grounds, one narrow bright layer between them.
+    const float widths[kLayers] = {rng.range(0.26f, 0.34f), rng.range(0.14f, 0.2f), rng.range(0.07f, 0.1f),
+                                   rng.range(0.16f, 0.22f), 1.f};
+    float ends[kLayers];
+    for (int k = 0; k < kLayers; ++k)
+        ends[k] = std::min(1.f, (k == 0 ? 0.f : ends[k - 1]) + widths[k]);
+    ends[kLayers - 1] = 1.f;
+    // The layers repeat along the flow, so every part of the sheet is crossed by several of them rather
+    // than left in one broad ground.
+    const float cycles = rng.range(1.7f, 2.4f), phase = rng.range(0.f, 1.f);
+    const int heroLayer = 2;
+    // The flow value (before the repeat) that falls in the middle of the element's layer.
+    const float heroValue = (0.5f * (ends[1] + ends[2]) - phase + 1.f) / cycles;
+    Rgb layer[kLayers];
+    Rgb lace, laceAlt;
+    if (dark) {
+        // True black paint; the light lives only in the veins between the layers.
+        // Two neighbouring hues for the veins, so they read as coloured light rather than grey.
+        const float hue = rng.range(0.f, 360.f), step = rng.range(35.f, 70.f) * (rng.unit() < 0.5f ? -1.f : 1.f);
+        lace = fromOklch({0.8f, 0.11f, hue});
+        laceAlt = fromOklch({0.9f, 0.07f, hue + step});
+        // The paint itself is deep colour in the veins' hues, some bodies near black, so the sheet stays
+        // dark but reads as poured paint rather than lines on black.
+        const float lift[kLayers] = {0.1f, rng.range(0.24f, 0.3f), 0.3f, rng.range(0.18f, 0.23f), 0.13f};
+        // Tinted, not saturated: Black stays a neutral choice, its colour carried by the veins.
+        const float chroma[kLayers] = {0.008f, 0.03f, 0.035f, 0.025f, 0.01f};
+        const float hues[kLayers] = {hue, hue, hue + step, hue + 0.5f * step, hue + step};
+        for (int k = 0; k < kLayers; ++k) {
+            // Deep yellows and oranges turn to olive and mud: those bodies take the opposite hue instead.
+            const float h = std::fmod(hues[k] + 720.f, 360.f);
+            layer[k] = fromOklch({lift[k], chroma[k], h > 40.f && h < 165.f ? h + 180.f : h});
+        }
+    } else if (white) {
+        const float w[kLayers] = {0.f, 0.14f, 0.5f, 0.05f, 0.3f};
+        for (int k = 0; k < kLayers; ++k)
+            layer[k] = pal.tone(w[k]);
+        lace = pal.tone(0.9f);
+        laceAlt = pal.tone(0.95f);
+    } else if (pal.isRainbow()) {
+        // A narrow stretch of the wheel in light and dark; the finish sweeps it round the frame.
+        const float w0 = rng.range(0.f, 0.8f);
+        const float w[kLayers] = {w0, w0 + 0.03f, w0 + 0.05f, w0 + 0.07f, w0 + 0.1f};
+        const float lift[kLayers] = {-0.22f, 0.1f, 0.6f, 0.32f, -0.05f};
+        for (int k = 0; k < kLayers; ++k)
+            layer[k] = lift[k] > 0 ? mix(pal.tone(w[k]), Rgb{1, 1, 1}, lift[k]) : pal.tone(w[k]) * (1.f + lift[k]);
+        lace = Rgb{0.97f, 0.96f, 0.93f};
+        laceAlt = mix(pal.tone(w0 + 0.1f), Rgb{1, 1, 1}, 0.5f);
+    } else {
+        const float deep = rng.range(0.12f, 0.2f);
+        const float w[kLayers] = {deep, rng.range(0.4f, 0.5f), 1.f, rng.range(0.68f, 0.78f), deep + 0.18f};
+        for (int k = 0; k < kLayers; ++k)
+            layer[k] = pal.tone(w[k]);
+        layer[heroLayer] = pal.tone(0.88f);
+        lace = mix(pal.tone(1.f), Rgb{1, 1, 1}, 0.5f);
+        laceAlt = pal.tone(0.85f);
+    }
+    // The flow: fBm warped twice and drawn out along one direction, smooth enough for a coarse grid; the
+    // element holds one layer, its edge nudged by the flow so the paint seems to have run around it.
+    // Small frames (previews) take a finer grid: their cells would otherwise be coarse in the design and
+    // the edges traced from them would kink.
+    const auto flow = makeField<float>(canvas, canvas.unitPx < 0.7f * kReferenceUnitPx ? 2 : 4, [&](Vec2 p) {
+        const Vec2 a{dot(p, flowAlong), flowAlong.x * p.y - flowAlong.y * p.x};
+        const Vec2 s = Vec2{a.x * 0.6f, a.y * 1.4f} * scale + offset;
+        const Vec2 q{fbm(s, 3, ns), fbm(s + Vec2{5.2f, 1.3f}, 3, ns)};
+        const Vec2 r{fbm(s + q * 3.5f + Vec2{1.7f, 9.2f}, 3, ns + 1), fbm(s + q * 3.5f + Vec2{8.3f, 2.8f}, 3, ns + 1)};
+        float v = smoothstep(0.28f, 0.72f, fbm(s + r * 3.f, 3, ns + 2));
+        const float d = hero.at(p + (r - Vec2{0.5f, 0.5f}) * 0.05f).distance;
+        v = mixf(v, heroValue, smoothstep(0.02f, -0.015f, d));
+        // The flow runs on above the clock (its colours are quietened when drawn): holding it to one value
+        // there would leave a straight edge where the hold ends.
+        return v;
+    });
+    // The glossy coat: a soft highlight where the flow's surface turns towards a light above and to one side.
+    const float lightAngle = rng.range(-2.4f, -0.7f);
+    const Vec2 lightDir{std::cos(lightAngle), std::sin(lightAngle)};
+    // Worked out over a wide step, so it follows the broad forms and not every edge.
+    const auto sheen = makeField<float>(canvas, 8, [&](Vec2 p) {
+        const float h = 0.05f;
+        const Vec2 g{flow.sample(p + Vec2{h, 0}) - flow.sample(p - Vec2{h, 0}),
+                     flow.sample(p + Vec2{0, h}) - flow.sample(p - Vec2{0, h})};
+        const float facing = dot(g, lightDir) / (2.f * h) * 0.05f;
+        return smoothstep(0.f, 1.2f, facing) * scene.calm(p);
     });
     const float pixel = 1.f / canvas.unitPx;
-    const float lineWidth = 0.9f * canvas.unitPx / canvas.detailUnitPx();
+    const float detail = canvas.unitPx / canvas.detailUnitPx(); // pixels per reference pixel
+    const float laceWidth = 0.9f * detail;
+    // On frames smaller than the reference a line a pixel wide would cover more of the design than it
+    // should, so it is drawn fainter there, as its true share of the pixel.
+    const float thin = std::clamp(canvas.unitPx / (0.6f * kReferenceUnitPx), 0.25f, 1.f);
+    const Rgb quiet = layer[0];
+    auto layerOf = [&](float v) {
+        int k = 0;
+        while (k < kLayers - 1 && v >= ends[k])
+            ++k;
+        return k;
+    };
     canvas.fill([&](Vec2 p) {
-        float t = field.sample(p);
-        const float slope = std::abs(field.sample(p + Vec2{pixel, 0}) - t) +
-                            std::abs(field.sample(p + Vec2{0, pixel}) - t) + 1e-6f;
-        const float u = fract(t * bands);
-        const float line = clamp01(lineWidth - std::min(u, 1.f - u) / (slope * bands)) * scene.calm(p);
-        // Black and White keep most of the sheet at their ground's end of the ramp, the element at the other.
-        if (pal.isDarkGround())
-            t = t * t * 0.9f;
-        else if (pal.isLightGround())
-            t = smoothstep(0.1f, 0.95f, t * t);
-        return mix(pal.tone(t), pal.tone(t + (t < 0.6f ? 0.3f : -0.3f)), 0.55f * line);
+        const float w = flow.sample(p);
+        const float slope = cycles * std::max(1e-6f, std::hypot(flow.sample(p + Vec2{pixel, 0}) - w, flow.sample(p + Vec2{0, pixel}) - w));
+        const float v = fract(w * cycles + phase);
+        const int k = layerOf(v);
+        const float lo = k == 0 ? 0.f : ends[k - 1], hi = ends[k];
+        // Distance in pixels to the nearer edge of this layer, and the layer beyond it.
+        const bool lower = v - lo < hi - v;
+        const float edgePx = (lower ? v - lo : hi - v) / slope;
+        const int beyond = (lower ? k + kLayers - 1 : k + 1) % kLayers;
+        // Where the flow barely changes an edge has no clear line, so none is drawn there (no smears).
+        const float definite = smoothstep(0.3e-3f, 1.2e-3f, slope * detail);
+        // Paint thins towards its edge, a little deeper in tone there: each body has some volume.
+        Rgb c = mix(layer[k] * (dark ? 0.75f : 0.94f), layer[k], 1.f - (1.f - smoothstep(0.f, 18.f * detail, edgePx)) * definite);
+        // Anti-aliased edge; where the flow is nearly flat the edge is let soften over a band instead of
+        // stepping along the grid.
+        const float flatFloor = 1.2e-3f / detail;
+        const float aaPx = (lower ? v - lo : hi - v) / std::max(slope, flatFloor);
+        c = mix(c, layer[beyond], clamp01(0.5f - aaPx));
+        const float calm = scene.calm(p);
+        // The lacing along every edge between layers, the element's own in the second colour.
+        const float laceCover = clamp01(laceWidth + 0.5f - edgePx) * (0.4f + 0.6f * calm) * definite * thin;
+        const bool heroEdge = k == heroLayer || beyond == heroLayer;
+        const Rgb laceColor = heroEdge ? laceAlt : lace;
+        if (dark) {
+            // Veins of light on black: a hot thread with a soft halo.
+            const float halo = std::exp(-edgePx / (2.5f * detail)) * 0.35f * (0.3f + 0.7f * calm) * definite * thin;
+            c = screen(c, laceColor * std::min(1.f, laceCover + halo));
+        } else {
+            c = mix(c, laceColor, 0.85f * laceCover);
+        }
+        const float gloss = sheen.sample(p);
+        c = dark ? screen(c, pal.glow(0.2f) * (0.12f * gloss)) : screen(c, Rgb{1, 1, 1} * ((white ? 0.2f : 0.35f) * gloss));
+        // The clock's area keeps the pour but settles towards the ground colour.
+        return mix(c, quiet, 0.72f * (1.f - calm));
     });
 }
 
 void geometric(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
-    const float tile = scene.rng.range(0.11f, 0.16f);
-    const float gap = 0.06f;
-    const float tones[] = {scene.rng.range(0.05f, 0.2f), scene.rng.range(0.35f, 0.5f),
-                           scene.rng.range(0.6f, 0.75f), scene.rng.range(0.85f, 1.f)};
-    const std::uint32_t seed = scene.noiseSeed;
-    // Every tile holds the same shape, so it is worked out once at the tiles' pixel density.
-    constexpr float kShapeScale = 0.72f;
-    const ShapeGrid shape =
-        shapeGrid(scene.params.element, kShapeScale * tile * 0.5f * canvas.unitPx, canvas.threads);
+    Rng& rng = scene.rng;
+    const Vec2 e = scene.extent();
+    const float s = scene.shortSide();
+    const bool dark = pal.isDarkGround(), white = pal.isLightGround();
+    // A poster of flat, hard-edged figures: a great disc carrying the element, a plane cut on the diagonal,
+    // orbit lines, a block of bars, a triangle and a grid of dots, each placed clear of the others.
+    const bool lightScheme = white || (!dark && rng.unit() < 0.4f);
+    const float g0 = dark ? 0.f : white ? 0.f : lightScheme ? rng.range(0.82f, 0.9f) : rng.range(0.08f, 0.2f);
+    const Rgb ground = dark ? pal.night() : pal.tone(g0);
+    auto tone = [&](float t) { return pal.tone(lightScheme && !white ? 1.f - t : t); };
+    const Rgb strong = dark ? pal.glow(rng.range(0.2f, 0.45f)) : white ? pal.tone(rng.range(0.75f, 1.f)) : tone(rng.range(0.75f, 0.95f));
+    const Rgb middle = dark ? pal.tone(0.3f) : white ? pal.tone(0.3f) : tone(rng.range(0.45f, 0.6f));
+    const Rgb accent = pal.isNeutral() ? (dark ? pal.glow(0.6f) : mix(strong, middle, 0.5f))
+                                       : dark ? mix(pal.accent(), pal.glow(0.5f), 0.3f) : pal.accent();
+    const Rgb plane = dark ? pal.tone(0.12f) : white ? pal.tone(0.1f) : tone(lightScheme ? 0.22f : 0.3f);
+
+    Motif hero = scene.hero(rng.range(0.16f, 0.24f));
+    // The disc lies whole inside the frame and below the clock; the element keeps to its middle.
+    const float discR = std::min(hero.radius * rng.range(1.35f, 1.65f), 0.5f * e.x - 0.05f * s);
+    hero.radius = std::min(hero.radius, discR / 1.35f);
+    hero.centre = {std::clamp(hero.centre.x, discR + 0.05f * s, e.x - discR - 0.05f * s),
+                   std::clamp(hero.centre.y, mixf(0.22f * e.y, 0.05f * s, scene.landscape) + discR, e.y - discR - 0.05f * s)};
+    std::vector<Figure> figures;
+    {
+        // A diagonal cut, an upright one on a golden section or a low horizon, facing either way.
+        const int cut = rng.below(3);
+        const float a = (cut == 0 ? rng.range(0.5f, 1.1f) * (rng.unit() < 0.5f ? -1.f : 1.f) : cut == 1 ? kPi * 0.5f : 0.f) +
+                        (rng.unit() < 0.5f ? kPi : 0.f);
+        const Vec2 through{e.x * rng.range(0.3f, 0.7f), e.y * mixf(rng.range(0.45f, 0.75f), rng.range(0.3f, 0.7f), scene.landscape)};
+        figures.push_back({Figure::Plane, through, 0, a, 0, plane, false});
+    }
+    const Rgb discColor = dark ? mix(pal.night(), pal.glow(0.1f), rng.range(0.3f, 0.4f)) : rng.unit() < 0.35f && !pal.isNeutral() && !white ? accent : middle;
+    figures.push_back({Figure::Disc, hero.centre, discR, 0,
+                       0, discColor, true});
+    float outer = discR;
+    if (rng.unit() < 0.75f) {
+        // Orbit lines around the disc, as many as fit inside the frame.
+        const Vec2 c = figures.back().centre;
+        const float inner = discR * rng.range(1.1f, 1.2f), spacing = rng.range(0.026f, 0.036f) * s;
+        const float room = std::min({c.x, e.x - c.x, e.y - c.y, c.y - mixf(0.2f, 0.f, scene.landscape) * e.y}) - 0.03f * s;
+        const int rings = std::min(3 + rng.below(3), int((room - inner) / spacing) + 1);
+        if (rings >= 2) {
+            figures.push_back({Figure::Rings, c, inner, 0, spacing, dark ? pal.glow(0.25f) * 0.8f : strong, false, rings});
+            outer = inner + float(rings - 1) * spacing;
+        }
+    }
+    // Smaller figures, each at the best of a few tries away from everything placed so far.
+    const float top = mixf(0.3f, 0.06f, scene.landscape) * e.y;
+    std::vector<std::pair<Vec2, float>> taken = {{figures[1].centre, outer + 0.02f * s}};
+    const Figure::Kind kinds[] = {Figure::Stripes, Figure::Triangle, Figure::Dots, Figure::Disc};
+    int count = 3 + rng.below(2);
+    const int first = rng.below(4);
+    for (int n = 0; n < count; ++n) {
+        const Figure::Kind kind = kinds[(first + n) % 4];
+        float size = (kind == Figure::Disc ? rng.range(0.05f, 0.09f) : rng.range(0.1f, 0.16f)) * s;
+        Vec2 best{};
+        float bestGap = -1e9f;
+        // Where a figure finds no room it tries again smaller, so no poster is left with the disc alone.
+        for (int attempt = 0; attempt < 36; ++attempt) {
+            if (attempt == 12 || attempt == 24) {
+                if (bestGap >= -0.02f * s)
+                    break;
+                size *= 0.75f;
+                bestGap = -1e9f;
+            }
+            const Vec2 c{rng.range(size * 1.3f + 0.04f * s, e.x - size * 1.3f - 0.04f * s),
+                         rng.range(top + size * 1.3f, e.y - size * 1.3f - 0.04f * s)};
+            float gap = 1e9f;
+            for (const auto& [at, r] : taken)
+                gap = std::min(gap, length(c - at) - r - size * 1.3f);
+            if (gap > bestGap)
+                bestGap = gap, best = c;
+        }
+        if (bestGap < -0.02f * s)
+            continue; // no room: leave it out rather than crowd the disc
+        taken.push_back({best, size * 1.3f});
+        const Rgb color = n == 0 ? accent : n == 1 ? strong : (dark ? pal.glow(0.1f) : middle);
+        const float spin = kind == Figure::Triangle ? rng.range(-0.5f, 0.5f) : kind == Figure::Stripes ? (rng.unit() < 0.5f ? 0.f : kPi * 0.25f) : 0.f;
+        figures.push_back({kind, best, size, spin, kind == Figure::Dots ? size * 0.5f : size * 0.22f, color, kind != Figure::Dots});
+    }
+    // Shadows fall a little away from a seeded light, giving the flat figures a layer each.
+    const float lightAngle = rng.range(0.f, kTau);
+    const Vec2 cast = Vec2{std::cos(lightAngle), std::sin(lightAngle)} * (0.012f * s);
+    const float shadowSoft = 0.02f * s;
+    const Scene::Light light = scene.light();
+    for (Figure& f : figures)
+        f.prepare();
+    const float margin = length(cast) + 2.f * shadowSoft + 2.f / canvas.unitPx;
     canvas.fill([&](Vec2 p) {
-        const int cx = int(floorOf(p.x / tile)), cy = int(floorOf(p.y / tile));
-        const Vec2 local = (p - Vec2{(float(cx) + 0.5f) * tile, (float(cy) + 0.5f) * tile}) * (2.f / tile);
-        const std::uint32_t h = hash2(cx, cy, seed);
         const float calm = scene.calm(p);
-        const int back = int(h % 3u), front = (back + 1 + int((h >> 4) % 3u)) % 4;
-        const float boxDistance = std::max(std::abs(local.x), std::abs(local.y)) - (1.f - gap);
-        Rgb ground = pal.tone(0.02f);
-        Rgb cell = pal.tone(mixf(tones[0], tones[back], calm));
-        if (((h >> 8) & 15u) == 0 && calm > 0.5f)
-            cell = pal.accent();
-        const float quarter = kPi * 0.5f * float((h >> 12) & 3u);
-        const ShapeSample s = shape.sample(rotate(local, quarter) * (1.f / kShapeScale));
-        const Rgb figure = pal.tone(mixf(tones[1], tones[front], calm));
-        cell = mix(cell, figure,
-                   coverage(s.distance * kShapeScale * tile * 0.5f, canvas) * (0.25f + 0.75f * calm));
-        return mix(cell, ground, clamp01(0.5f + boxDistance * tile * 0.5f * canvas.unitPx));
+        Rgb c = mix(ground, ground * (dark ? 0.6f : 0.88f), 1.f - light.at(p));
+        for (const Figure& f : figures) {
+            // Far from a figure neither it nor its shadow shows.
+            const Vec2 d = p - f.centre;
+            if (dot(d, d) > (f.reach + margin) * (f.reach + margin))
+                continue;
+            const float fade = f.kind == Figure::Plane ? 1.f : calm;
+            if (f.shadow) {
+                const float sd = f.distance(p - cast);
+                c = mix(c, c * 0.7f, 0.5f * fade * smoothstep(shadowSoft, -shadowSoft, sd));
+            }
+            c = mix(c, f.color, coverage(f.distance(p), canvas) * fade);
+        }
+        return c;
+    });
+    const std::vector<Motif> heroes = {hero};
+    const Rgb heroColor = dark ? pal.glow(rng.range(0.45f, 0.7f)) : white ? pal.tone(0.95f) : discColor.r + discColor.g + discColor.b > 1.5f ? tone(0.08f) : tone(0.95f);
+    drawMotifs(canvas, heroes, 0.5f * hero.radius, [&](int, ShapeSample sm, Vec2, Rgb under) {
+        return mix(under, mix(heroColor, heroColor * 0.85f, sm.shade - 0.5f), coverage(sm.distance, canvas));
     });
 }
 
@@ -105,15 +365,85 @@ void gradient(Scene& scene) {
         return fromOklab({sum.L / total, sum.a / total, sum.b / total});
     });
     fillFrom(scene.canvas, field);
-    // The element as a pane of frosted glass: lighter inside, a bright rim, a soft shadow below.
-    const std::vector<Motif> panes = {scene.hero(0.34f)};
-    drawMotifs(scene.canvas, panes, 0.06f, [&](int, ShapeSample s, Vec2 p, Rgb under) {
-        const ShapeSample below = panes[0].at(p - Vec2{0.012f, 0.025f});
-        under = mix(under, under * 0.8f, 0.5f * (1.f - smoothstep(-0.02f, 0.05f, below.distance)));
-        const Rgb glass = mix(under, Rgb{1, 1, 1}, 0.16f + 0.1f * s.shade);
-        const float rim = coverage(std::abs(s.distance) - 0.0015f, scene.canvas) * 0.55f;
-        return mix(mix(under, glass, coverage(s.distance, scene.canvas)), Rgb{1, 1, 1}, rim);
-    });
+    // Panes of frosted glass in the element's shape at three depths: the far ones smaller, softer and
+    // fainter, the near one crisp. Each bends the gradient behind it towards its middle, catches light on
+    // the edge facing the lamp and throws a soft shadow with a bright caustic line inside it.
+    Canvas& canvas = scene.canvas;
+    Rng& rng = scene.rng;
+    const float s = scene.shortSide();
+    const Motif front = scene.hero(0.3f);
+    const float lightAngle = rng.range(-2.5f, -0.6f);
+    const Vec2 toLight{std::cos(lightAngle), std::sin(lightAngle)};
+    struct Pane {
+        Motif motif;
+        float softPx; // edge softness in pixels at the reference size
+        float frost, rimLight;
+    };
+    std::vector<Pane> panes;
+    // The far panes stand mostly towards the open side of the frame, sometimes the other way.
+    const float side = (front.centre.x < 0.5f * e.x) == (rng.unit() < 0.75f) ? 1.f : -1.f;
+    const float rise = rng.unit() < 0.7f ? -1.f : 1.f;
+    for (int i = 0; i < 2; ++i) {
+        // Behind and to the far side of the near pane, each further one smaller and higher.
+        const float r = front.radius * (i == 0 ? rng.range(0.62f, 0.72f) : rng.range(0.38f, 0.46f));
+        const Vec2 at = front.centre + Vec2{side * front.radius * (i == 0 ? rng.range(0.8f, 1.1f) : rng.range(0.2f, 0.6f)),
+                                            rise * front.radius * (i == 0 ? rng.range(0.5f, 0.9f) : rng.range(1.3f, 1.7f))};
+        Motif m = scene.keepInFrame({scene.params.element, at, r, rng.range(-0.6f, 0.6f)});
+        panes.push_back({m, i == 0 ? 9.f : 16.f, i == 0 ? 0.1f : 0.08f, i == 0 ? 0.4f : 0.25f});
+    }
+    std::reverse(panes.begin(), panes.end());
+    panes.push_back({front, 1.f, 0.14f, 0.8f});
+    const Vec2 cast = toLight * (-0.03f * s);
+    const float bend = 0.06f * s;
+    const float refPx = canvas.unitPx / canvas.detailUnitPx();
+    const Rgb white{1, 1, 1};
+    const bool lightGround = pal.isLightGround();
+    const Rgb smoke = pal.tone(1.f) * 0.8f;
+    for (const Pane& pane : panes) {
+        const std::vector<Motif> one = {pane.motif};
+        const Motif& m = pane.motif;
+        const float soft = pane.softPx * refPx;
+        const float eps = 0.004f * m.radius;
+        drawMotifs(canvas, one, 0.08f * s, [&](int, ShapeSample sm, Vec2 p, Rgb under) {
+            // The shadow, softer the further the pane stands from the ground, with a caustic along its inner edge.
+            const float sd = m.at(p - cast).distance;
+            const float shadow = smoothstep(0.03f * s, -0.02f * s, sd);
+            under = mix(under, under * 0.78f, 0.45f * shadow * clamp01((sm.distance + 0.004f * s) / (0.01f * s)));
+            const float caustic = std::exp(-std::abs(sd + 0.02f * s) / (0.012f * s)) * shadow * clamp01(sm.distance / (0.02f * s));
+            if (!lightGround)
+                under = screen(under, white * (0.1f * caustic));
+            const float cover = coverage(sm.distance, canvas, soft);
+            if (cover <= 0.f)
+                return under;
+            // The outward direction of the outline, for the bend and the edge light.
+            const float dx = m.at(p + Vec2{eps, 0}).distance - sm.distance, dy = m.at(p + Vec2{0, eps}).distance - sm.distance;
+            const float len = std::max(1e-6f, std::hypot(dx, dy));
+            const Vec2 out{dx / len, dy / len};
+            const float depth = clamp01(-sm.distance / (0.25f * m.radius)); // 0 at the edge, 1 inside
+            // Thick at the bevel, so the ground behind is displaced most near the edge.
+            const float shift = bend * (1.f - depth) * (1.f - depth) * (m.radius / front.radius);
+            // The pane magnifies what lies behind it, so its inside shows a shifted stretch of the gradient.
+            // Panes already drawn behind this one show through it, diffused by the frost.
+            Rgb behind = mix(field.sample(m.centre + (p - m.centre) * 0.7f + toLight * (0.25f * m.radius) + out * shift),
+                             under, 0.4f);
+            // On White a clear pane cannot be lighter than the ground, so it is smoked a little instead.
+            Rgb glass = lightGround ? mix(behind, smoke, 2.f * pane.frost + 0.05f * sm.shade)
+                                    : mix(behind, white, pane.frost + 0.06f * sm.shade);
+            // Light on the bevel that faces the lamp, a darker one on the far side.
+            const float facing = dot(out, toLight);
+            const float bevel = std::exp(-std::max(0.f, -sm.distance) / (0.018f * m.radius + soft / canvas.unitPx));
+            glass = facing > 0 ? screen(glass, white * (0.75f * pane.rimLight * facing * bevel))
+                               : mix(glass, glass * 0.85f, -facing * bevel * pane.rimLight);
+            // A broad gloss across the face from the lamp's side.
+            const float gloss = smoothstep(-0.2f, 1.1f, dot(p - m.centre, toLight) / m.radius);
+            glass = screen(glass, white * (0.14f * gloss * pane.rimLight));
+            // A hairline of light along the outline on the lit side.
+            const float rim = coverage(std::abs(sm.distance) - 0.0012f * s, canvas, soft) * pane.rimLight *
+                              (0.35f + 0.65f * clamp01(0.5f + facing));
+            glass = mix(glass, lightGround ? smoke * 0.8f : white, rim * (lightGround ? 0.6f : 0.75f));
+            return mix(under, glass, cover);
+        });
+    }
 }
 
 void minimalist(Scene& scene) {
@@ -183,7 +513,7 @@ void minimalist(Scene& scene) {
         const float l = light.at(p);
         return mix(mix(groundShade, groundLit, l), mix(fieldShade, fieldLit, l), inField(p));
     });
-    drawMotifs(canvas, shapes, 0.12f, [&](int i, ShapeSample sample, Vec2 p, Rgb under) {
+    drawMotifs(canvas, shapes, 0.12f + 0.5f * shapes[0].radius, [&](int i, ShapeSample sample, Vec2 p, Rgb under) {
         const float shadow = 1.f - smoothstep(-0.02f, 0.05f, shapes[std::size_t(i)].at(p - cast).distance);
         under = mix(under, under * (darkGround ? 0.6f : 0.78f), 0.6f * shadow);
         const Rgb fill = i == 0 ? mix(figure, figure * 0.9f, 0.5f * sample.shade) : counter;
@@ -194,98 +524,390 @@ void minimalist(Scene& scene) {
 void textured(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
-    // Hand-finished plaster: trowel sweeps and a fine tooth, the element modelled in relief with rounded
-    // edges, two or three small ones beside it, all under a raking light from a seeded side.
-    std::vector<Motif> raised = scene.scatter(2 + scene.rng.below(2), 0.05f, 0.1f);
-    for (Motif& m : raised)
-        m = scene.keepInFrame(m);
-    raised.push_back(scene.hero(0.32f));
+    Rng& rng = scene.rng;
+    const float s = scene.shortSide();
+    const Vec2 e = scene.extent();
     const std::uint32_t ns = scene.noiseSeed;
-    const float grainScale = scene.rng.range(14.f, 22.f), sweepScale = scene.rng.range(2.f, 3.5f);
-    const auto height = makeField<float>(canvas, 2, [&](Vec2 p) {
-        const float relief = smoothstep(0.025f, -0.02f, nearest(raised, p).distance);
-        const Vec2 sweep{p.x * sweepScale, p.y * sweepScale * 0.45f};
-        return 0.1f * fbm(p * grainScale, 3, ns) + 0.3f * fbm(sweep, 3, ns + 7) +
-               0.5f * relief * scene.calm(p);
+    const bool dark = pal.isDarkGround(), white = pal.isLightGround();
+    // Thick paint laid with a palette knife: overlapping flat strokes with ridged lips and fine drag lines,
+    // two or three close tones, the element built up in its own smaller strokes that follow its form, all
+    // under a light from one side.
+    Motif hero = scene.hero(rng.range(0.3f, 0.36f));
+    hero.grid = std::make_shared<const ShapeGrid>(
+        shapeGrid(hero.element, hero.radius * std::min(canvas.unitPx, kReferenceUnitPx), canvas.threads));
+    // The direction along the element's outline at p (the distance's gradient turned a quarter).
+    auto tangent = [&](Vec2 p) {
+        const float h = 0.004f * s;
+        const Vec2 g{softDistance(hero, p + Vec2{h, 0}) - softDistance(hero, p - Vec2{h, 0}),
+                     softDistance(hero, p + Vec2{0, h}) - softDistance(hero, p - Vec2{0, h})};
+        const float l = length(g);
+        return l > 1e-6f ? Vec2{-g.y / l, g.x / l} : Vec2{1, 0};
+    };
+    const float flowAngle = rng.range(-0.5f, 0.5f) + (scene.landscape > 0.5f ? 0.f : rng.range(-0.4f, 0.4f));
+    // A stroke: a site, its direction, its half length and width, the order it was laid in and its tone.
+    struct Stroke {
+        Vec2 site, along;
+        float length, width, order, tone;
+    };
+    struct Layer {
+        float spacing;
+        int columns, rows;
+        std::vector<Stroke> strokes;
+    };
+    const float t0 = dark ? rng.range(0.24f, 0.3f) : white ? rng.range(0.02f, 0.05f) : rng.range(0.42f, 0.55f);
+    // On Rainbow the ramp runs round the wheel: close tones there are a small step along it.
+    const float tStep = dark ? 0.18f : white ? 0.035f : pal.isRainbow() ? 0.02f : rng.range(0.06f, 0.09f);
+    auto makeLayer = [&](float spacing, bool element, std::uint32_t seed) {
+        Layer layer{spacing, int(e.x / spacing) + 5, int(e.y / spacing) + 5, {}};
+        layer.strokes.resize(std::size_t(layer.columns) * layer.rows);
+        for (int y = 0; y < layer.rows; ++y)
+            for (int x = 0; x < layer.columns; ++x) {
+                const int gx = x - 2, gy = y - 2;
+                const Vec2 site{(float(gx) + 0.1f + 0.8f * hashUnit(gx, gy, seed)) * spacing,
+                                (float(gy) + 0.1f + 0.8f * hashUnit(gx, gy, seed + 1)) * spacing};
+                // The ground's strokes sweep one way with a slow wander and bend round the element near it;
+                // the element's own run along its outline.
+                const float wander = (fbm(site * 1.5f, 2, ns + 11) - 0.5f) * 1.6f;
+                const Vec2 free{std::cos(flowAngle + wander), std::sin(flowAngle + wander)};
+                const float d = softDistance(hero, site);
+                Vec2 along = free;
+                if (element || d < 0.12f * s) {
+                    Vec2 t = tangent(site);
+                    if (dot(t, free) < 0)
+                        t = t * -1.f;
+                    // Round the element the ground's strokes only lean towards its outline, each a little
+                // differently, so they do not line up into a polygon about it.
+                const float w = element ? 1.f : 0.85f * std::exp(-std::max(0.f, d) / (0.035f * s));
+                t = rotate(t, (hashUnit(gx, gy, seed + 6) - 0.5f) * (element ? 0.3f : 0.7f));
+                    along = free * (1.f - w) + t * w;
+                    const float l = length(along);
+                    along = l > 1e-4f ? along * (1.f / l) : t;
+                }
+                const float pick = hashUnit(gx, gy, seed + 3);
+                const float tone = element ? (pick < 0.5f ? 0.f : pick < 0.85f ? 1.f : 2.f) : (pick < 0.45f ? 0.f : pick < 0.8f ? 1.f : 2.f);
+                layer.strokes[std::size_t(y) * layer.columns + x] = {
+                    site, along, spacing * rng.range(1.5f, 1.95f), spacing * rng.range(0.38f, 0.5f), hashUnit(gx, gy, seed + 2), tone};
+            }
+        return layer;
+    };
+    const Layer ground = makeLayer(0.085f * s, false, ns ^ 0x7a11u);
+    const Layer built = makeLayer(0.032f * s, true, ns ^ 0x3c5du);
+    // What the knife left at p: the paint's height and its tone on the stroke that lies on top.
+    struct Paint {
+        float height, tone, inside;
+    };
+    // Stroke edges soften over about two cells of the paint field, so the shading along them stays smooth.
+    const float cellUnits = float(fieldFactor(canvas, 2)) / canvas.unitPx;
+    auto strokeAt = [&](const Layer& layer, Vec2 p, float& height, float& tone) {
+        const int cx = int(floorOf(p.x / layer.spacing)) + 2, cy = int(floorOf(p.y / layer.spacing)) + 2;
+        // The two strokes laid last over p, and how fully each covers it.
+        const Stroke* first = nullptr;
+        const Stroke* second = nullptr;
+        const Stroke* near = nullptr;
+        float firstOrder = -1, secondOrder = -1, nearest = 1e9f, firstCover = 0, secondCover = 0;
+        Vec2 firstLocal{0, 0}, secondLocal{0, 0};
+        for (int j = -2; j <= 2; ++j)
+            for (int i = -2; i <= 2; ++i) {
+                const int x = std::clamp(cx + i, 0, layer.columns - 1), y = std::clamp(cy + j, 0, layer.rows - 1);
+                const Stroke& k = layer.strokes[std::size_t(y) * layer.columns + x];
+                const Vec2 d = p - k.site;
+                // A stroke this far off neither covers p nor can be its nearest (its scaled distance is at
+                // least the plain one over the half length): skip the rest.
+                const float dd = dot(d, d), l2 = k.length * k.length;
+                if (dd >= l2 + k.width * k.width && dd >= nearest * l2)
+                    continue;
+                const Vec2 local{dot(d, k.along) / k.length, (k.along.x * d.y - k.along.y * d.x) / k.width};
+                // Rounded at the ends, as a knife's stroke is.
+                const float u2 = local.x * local.x;
+                const float m = std::sqrt(local.y * local.y + u2 * u2 * u2);
+                const float r = local.x * local.x + local.y * local.y;
+                if (r < nearest)
+                    near = &k, nearest = r;
+                if (m >= 1.f)
+                    continue;
+                // The knife sets down thinly, so a stroke's start melts into what lies under it.
+                const float cover = smoothstep(1.f, 1.f - 2.2f * cellUnits / k.width, m) * smoothstep(-1.f, -0.45f, local.x);
+                if (k.order > firstOrder) {
+                    second = first, secondOrder = firstOrder, secondCover = firstCover, secondLocal = firstLocal;
+                    first = &k, firstOrder = k.order, firstCover = cover, firstLocal = local;
+                } else if (k.order > secondOrder) {
+                    second = &k, secondOrder = k.order, secondCover = cover, secondLocal = local;
+                }
+            }
+        // A flat plateau, a lip of paint squeezed out along each side of the knife, a ridge where it lifted
+        // at the end, and fine drag lines along the stroke.
+        auto surface = [&](const Stroke& k, Vec2 local, float& h, float& t) {
+            const float u = std::clamp(local.x, -1.f, 1.f), v = std::clamp(local.y, -1.f, 1.f);
+            const float av = std::abs(v);
+            const float lip = smoothstep(0.6f, 0.88f, av) * (1.f - smoothstep(0.88f, 1.f, av));
+            const float lift = smoothstep(0.5f, 0.8f, u) * (1.f - smoothstep(0.8f, 1.f, u));
+            const float drag = fbm({u * 1.5f + k.order * 17.f, v * 9.f + k.order * 31.f}, 2, ns + 5);
+            const float taper = smoothstep(-1.f, -0.5f, u);
+            // Some strokes were lifted cleanly, some left a heavy ridge.
+            const float lifted = 0.15f + 0.85f * fract(k.order * 7.31f);
+            h = (0.55f + 0.3f * k.order) * taper + 0.45f * lip + 0.6f * lifted * lift + (dark ? 0.15f : 0.35f) * (drag - 0.5f);
+            t = k.tone + 0.35f * (drag - 0.5f);
+        };
+        // Under every stroke a flat bed of paint, in the tone of the nearest stroke.
+        float h = 0.3f, t = near->tone;
+        // What lies under a stroke matters only where the stroke does not fully cover it.
+        if (second && !(first && firstCover >= 1.f)) {
+            float h2, t2;
+            surface(*second, secondLocal, h2, t2);
+            h = mixf(h, h2, secondCover), t = mixf(t, t2, secondCover);
+        }
+        if (first) {
+            float h1, t1;
+            surface(*first, firstLocal, h1, t1);
+            h = mixf(h, h1, firstCover), t = mixf(t, t1, firstCover);
+        }
+        height = h, tone = t;
+    };
+    const auto paint = makeField<Paint>(canvas, 2, [&](Vec2 p) {
+        const float d = hero.at(p).distance;
+        const float calm = scene.calm(p);
+        float hg, tg, he, te;
+        strokeAt(ground, p, hg, tg);
+        const float inside = coverage(d, canvas, 1.5f * std::max(1.f, canvas.unitPx / kReferenceUnitPx));
+        const float wallFoot = smoothstep(1.5f * cellUnits, -1.5f * cellUnits, d);
+        // Ground paint pushed up against the element's wall.
+        float height = hg * (0.35f + 0.65f * calm) + 0.7f * std::exp(-std::max(0.f, d) / (0.012f * s)) * calm;
+        float tone = tg * (0.4f + 0.6f * calm);
+        if (wallFoot > 0.f) {
+            strokeAt(built, p, he, te);
+            // The element stands proud of the ground, its edge a steep wall of paint.
+            const float wall = 1.6f + 0.6f * smoothstep(0.f, 0.02f * s, -d);
+            height = mixf(height, he * 0.8f + wall, smoothstep(1.5f * cellUnits, -1.5f * cellUnits, d));
+            tone = mixf(tone, te, inside);
+        }
+        return Paint{height, tone, inside};
     });
-    const float angle = scene.rng.range(-2.6f, -0.5f); // from above, to one side or the other
-    const Vec2 towards = Vec2{std::cos(angle), std::sin(angle)} * (3.f / canvas.unitPx);
-    const float baseTone = scene.rng.range(0.4f, 0.6f);
+    // Light from one side, a little above: shading from the paint field's own slopes.
+    const float angle = rng.unit() < 0.5f ? rng.range(-2.8f, -2.2f) : rng.range(-0.95f, -0.35f);
+    // On Black the light rakes lower, so the ridges of the paint catch it crisply over the dark ground.
+    const float elevation = dark ? 0.4f : 0.55f;
+    const float lx = std::cos(angle) * std::cos(elevation), ly = std::sin(angle) * std::cos(elevation), lz = std::sin(elevation);
+    // The paint's thickness in layout units: a few pixels on the reference frame.
+    // On Black it is laid thicker, so the raking light finds its ridges.
+    const float thickness = (dark ? 0.0065f : 0.0026f) * s;
+    struct Lit {
+        float diffuse, gloss;
+    };
+    // The heights eased by a 1-2-1 pass each way first: ridges narrower than a cell would otherwise shade
+    // as a row of dashes.
+    const int fw = paint.width, fh = paint.height;
+    std::vector<float> across(paint.values.size()), eased(paint.values.size());
+    parallelRows(canvas.threads, fh, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < fw; ++x) {
+                const std::size_t row = std::size_t(y) * fw;
+                across[row + x] = 0.25f * (paint.values[row + std::max(0, x - 1)].height + paint.values[row + std::min(fw - 1, x + 1)].height) +
+                                  0.5f * paint.values[row + x].height;
+            }
+    });
+    parallelRows(canvas.threads, fh, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < fw; ++x)
+                eased[std::size_t(y) * fw + x] = 0.25f * (across[std::size_t(std::max(0, y - 1)) * fw + x] + across[std::size_t(std::min(fh - 1, y + 1)) * fw + x]) +
+                                                 0.5f * across[std::size_t(y) * fw + x];
+    });
+    Field<Lit> lit = {paint.width, paint.height, paint.unitPx, {}};
+    lit.values.resize(paint.values.size());
+    parallelRows(canvas.threads, paint.height, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < paint.width; ++x) {
+                auto h = [&](int i, int j) {
+                    return eased[std::size_t(std::clamp(j, 0, fh - 1)) * fw + std::size_t(std::clamp(i, 0, fw - 1))];
+                };
+                const float dx = (h(x + 1, y) - h(x - 1, y)) * 0.5f * paint.unitPx * thickness;
+                const float dy = (h(x, y + 1) - h(x, y - 1)) * 0.5f * paint.unitPx * thickness;
+                const float inv = 1.f / std::sqrt(dx * dx + dy * dy + 1.f);
+                const float nx = -dx * inv, ny = -dy * inv, nz = inv;
+                const float diffuse = (nx * lx + ny * ly + nz * lz) - lz;
+                // Wet gloss: the half-way vector between the light and a viewer straight above.
+                const float hx = lx, hy = ly, hz = lz + 1.f, hl = 1.f / std::sqrt(hx * hx + hy * hy + hz * hz);
+                const float spec = std::max(0.f, (nx * hx + ny * hy + nz * hz) * hl);
+                const float s2 = spec * spec, s4 = s2 * s2, s8 = s4 * s4;
+                lit.values[std::size_t(y) * paint.width + x] = {diffuse, dark ? s8 : s8 * s8 * s8};
+            }
+    });
+    const Scene::Light room = scene.light();
+    Rgb groundTones[3], heroTones[3];
+    for (int k = 0; k < 3; ++k)
+        groundTones[k] = pal.tone(t0 + tStep * float(k - 1));
+    const float te = dark ? 0.f : white ? rng.range(0.72f, 0.8f) : (t0 > 0.48f ? t0 - 0.38f : t0 + 0.38f);
+    for (int k = 0; k < 3; ++k) {
+        if (dark)
+            heroTones[k] = mix(pal.night(), pal.glow(0.2f + 0.15f * float(k)), 0.6f + 0.12f * float(k));
+        else if (white)
+            // On White the element is a mid-grey that reads at a glance against the near-white ground.
+            heroTones[k] = pal.tone(1.f) * (0.7f + 0.055f * float(k));
+        else
+            heroTones[k] = pal.tone(te + 0.07f * float(k - 1));
+    }
+    auto pickTone = [](const Rgb* tones, float t) {
+        t = std::clamp(t, 0.f, 2.f);
+        const int i = std::min(1, int(t));
+        return mix(tones[i], tones[i + 1], t - float(i));
+    };
+    const Rgb highlight = dark ? pal.glow(0.5f) : Rgb{1, 1, 1};
     canvas.fill([&](Vec2 p) {
-        const float h = height.sample(p);
-        // The slope towards the light over three pixels.
-        const float rise = height.sample(p + towards) - h;
-        const float light = clamp01(0.5f + rise * canvas.unitPx * 0.06f);
-        const Rgb c = pal.tone(baseTone + (h - 0.4f) * 0.35f + (light - 0.5f) * 0.8f);
-        // On Black the edges facing the light catch it brightly: the ramp alone is too dim to model them.
-        return pal.isDarkGround() ? pal.shine(c, pal.glow(0.f), 0.6f * smoothstep(0.55f, 0.9f, light)) : c;
+        const Paint q = paint.sample(p);
+        const Lit l = lit.sample(p);
+        const float lamp = room.at(p);
+        Rgb c = mix(pickTone(groundTones, q.tone), pickTone(heroTones, q.tone), q.inside);
+        c = c * (dark ? 0.6f + 0.8f * lamp : 0.88f + 0.2f * lamp);
+        const float shade = l.diffuse * 1.6f;
+        if (shade > 0)
+            c = dark ? pal.shine(c, highlight, std::min(0.9f, (1.3f + 0.5f * q.inside) * shade)) : mix(c, Rgb{1, 1, 1}, std::min(0.5f, 0.45f * shade));
+        else
+            c = c * (1.f - std::min(0.6f, -shade * (white ? 0.7f + 0.5f * q.inside : 0.9f)));
+        const float gloss = std::min(1.f, l.gloss) * (0.45f + 0.55f * lamp) * (white ? 0.5f : 0.8f);
+        return dark ? pal.shine(c, highlight, 0.9f * gloss) : mix(c, Rgb{1, 1, 1}, 0.6f * gloss);
     });
 }
 
 void dynamic(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
-    // Steep on a phone, shallow on a desktop: the streaks run along the frame's longer side.
-    const float steep = scene.rng.range(0.6f, 1.05f);
-    const float angle =
-        (scene.landscape > 0.5f ? kPi * 0.5f - steep : steep) * (scene.rng.unit() < 0.5f ? -1.f : 1.f);
-    const Vec2 along{std::cos(angle), std::sin(angle)}, across{-along.y, along.x};
-    const std::uint32_t ns = scene.noiseSeed;
-    const auto streaks = makeField<float>(canvas, 2, [&](Vec2 p) {
-        return fbm({dot(p, along) * 1.2f, dot(p, across) * 38.f}, 3, ns);
-    });
+    Rng& rng = scene.rng;
+    const bool dark = pal.isDarkGround(), white = pal.isLightGround();
     const Vec2 e = scene.extent();
-    const Vec2 middle{e.x * mixf(0.5f, 0.42f, scene.landscape), e.y * mixf(0.6f, 0.5f, scene.landscape)};
-    const float bandOffset = scene.rng.range(-0.4f, 0.4f);
-    canvas.fill([&](Vec2 p) {
-        const float sweep = dot(p - middle, across) - bandOffset;
-        const float t =
-            0.18f + 0.55f * streaks.sample(p) * scene.calm(p) + 0.3f * std::exp(-sweep * sweep * 8.f);
-        return pal.tone(pal.isDarkGround() ? t * 0.5f : t);
-    });
-    // One large element rushing along the diagonal and a few small ones, each trailed by echoes that
-    // fade and soften behind it.
-    const Motif lead = scene.hero(scene.rng.range(0.24f, 0.32f));
-    std::vector<Motif> flying = {lead};
-    const int companions = 2 + scene.rng.below(3);
-    for (int i = 0; i < companions; ++i)
-        flying.push_back(scene.keepInFrame(
-            {scene.params.element,
-             // Beside the lead, clear of it.
-             lead.centre + along * (lead.radius * scene.rng.range(-1.5f, 1.5f)) +
-                 across * (lead.radius * scene.rng.range(1.4f, 2.2f) * (i % 2 == 0 ? 1.f : -1.f)),
-             lead.radius * scene.rng.range(0.2f, 0.4f), angle + kPi * 0.5f}));
-    const Rgb body = pal.isDarkGround() ? pal.glow(0.3f) : pal.tone(0.95f);
-    // The echoes behind are soft, so how much of each covers a point is worked out on a coarse grid, their
-    // shapes once on a grid of two pixels; the element and its companions in front are drawn sharp.
-    std::vector<Motif> echoes = flying;
-    for (Motif& m : echoes)
-        m.grid = std::make_shared<const ShapeGrid>(shapeGrid(
-            m.element, 0.5f * m.radius * std::min(canvas.unitPx, kReferenceUnitPx), canvas.threads));
-    constexpr int kEchoes = 7;
-    const auto trail = makeField<Vec2>(canvas, 3, [&](Vec2 p) {
-        Vec2 cover{0, 0}; // the lead's echoes, the companions'
-        for (int echo = kEchoes; echo >= 1; --echo) {
-            const float fade = 1.f - float(echo) / float(kEchoes + 1);
-            const float softPx = 1.f + float(echo) * 2.5f;
-            for (std::size_t i = 0; i < echoes.size(); ++i) {
-                const Motif& m = echoes[i];
-                const float d = m.at(p + along * (float(echo) * m.radius * 0.4f)).distance;
-                const float alpha = coverage(d, canvas, softPx) * 0.35f * fade * fade;
-                float& into = i == 0 ? cover.x : cover.y;
-                into += alpha * (1.f - into);
-            }
+    const float s = scene.shortSide();
+    // The element shoots across the frame: upwards on a slant on a phone, nearly level on a desktop, to
+    // either side. `along` is the way it travels.
+    const float climb = scene.landscape > 0.5f ? rng.range(0.12f, 0.4f) : rng.range(0.75f, 1.15f);
+    const bool rightwards = rng.unit() < 0.5f;
+    // Mostly rising, sometimes diving.
+    const float rise = rng.unit() < 0.7f ? 1.f : -1.f;
+    const float angle = rightwards ? -climb * rise : kPi + climb * rise;
+    const Vec2 along{std::cos(angle), std::sin(angle)}, across{-along.y, along.x};
+    Motif lead = scene.hero(rng.range(0.2f, 0.26f));
+    // An element with a heading points the way it travels.
+    static const int kArrows = choices::indexOf(choices::kElements, "Arrows");
+    const bool heading = scene.params.element == kArrows;
+    auto facing = [&](const Motif& m, float wobble) {
+        Motif turned{m.element, m.centre, m.radius, heading ? angle + 0.5f * kPi : wobble};
+        return scene.precomputed(turned);
+    };
+    lead = facing(lead, rng.range(-0.3f, 0.3f));
+    // Ground: a deep tone lifting towards a broad band of speed through the element, crossed by a few
+    // bold streaks of light running the same way.
+    const float lo = dark ? 0.02f : white ? 0.f : rng.range(0.1f, 0.18f);
+    const float bandWidth = rng.range(0.22f, 0.32f) * s;
+    struct Streak {
+        float offset, width, strength, head;
+    };
+    std::vector<Streak> streaks;
+    const int streakCount = 5 + rng.below(3);
+    const float spanAcross = std::abs(e.x * across.x) + std::abs(e.y * across.y);
+    const float leadAcross = dot(lead.centre, across);
+    for (int i = 0; i < streakCount; ++i) {
+        // Spread across the frame, a little denser round the element's path.
+        const float t = (float(i) + rng.range(0.2f, 0.8f)) / float(streakCount);
+        const float o = mixf(dot(Vec2{e.x * 0.5f, e.y * 0.5f}, across) + (t - 0.5f) * spanAcross, leadAcross, 0.25f);
+        streaks.push_back({o, rng.range(0.02f, 0.07f) * s, rng.range(0.45f, 1.f),
+                           dot(lead.centre, along) + rng.range(-0.5f, 0.4f) * s});
+    }
+    const float tilt = rng.range(0.15f, 0.35f) * (rng.unit() < 0.5f ? -1.f : 1.f);
+    const auto ground = makeField<float>(canvas, 4, [&](Vec2 p) {
+        const float a = dot(p, along), c = dot(p, across);
+        const float sweep = (c - leadAcross) / bandWidth;
+        float v = 0.55f * std::exp(-sweep * sweep) * (0.45f + 0.55f * smoothstep(dot(lead.centre, along) + 0.3f * s, dot(lead.centre, along) - 0.5f * s, a));
+        for (const Streak& k : streaks) {
+            const float x = (c - k.offset) / k.width;
+            // Bright at the head, fading out behind it.
+            const float behind = k.head - a;
+            const float run = smoothstep(-0.02f * s, 0.1f * s, behind) * std::exp(-std::max(0.f, behind) / (1.1f * s));
+            // A soft beam with a brighter core.
+            v += k.strength * (0.7f * std::exp(-x * x) + 0.5f * std::exp(-16.f * x * x)) * run;
         }
-        return cover;
+        // The light of the whole ground falls off to one side of the path.
+        return (v + tilt * (c - leadAcross) / s) * (0.35f + 0.65f * scene.calm(p));
     });
-    const Rgb companion = pal.isNeutral() ? body : pal.accent();
+    canvas.fill([&](Vec2 p) {
+        const float v = ground.sample(p);
+        if (pal.isRainbow())
+            return pal.tone(0.38f) * (0.5f + 0.5f * std::clamp(v, 0.f, 1.2f));
+        // On Black the streaks are light itself over the dark ground.
+        if (dark)
+            return pal.shine(pal.tone(lo + 0.15f * std::clamp(v, 0.f, 1.2f)), pal.glow(0.12f), 0.3f * std::clamp(v, 0.f, 1.2f));
+        return pal.tone(lo + 0.45f * std::clamp(v, 0.f, 1.2f));
+    });
+    // Crisp speed lines in lanes parallel to the motion, trailing behind the element and beside it: thin
+    // and bright where they start, fading towards the tail.
+    const std::uint32_t laneSeed = scene.noiseSeed ^ 0x51f3u;
+    const float lane = 0.018f * s;
+    const Rgb lineColor = dark ? pal.glow(0.35f) : white ? pal.tone(1.f) : pal.tone(0.97f);
+    const float leadAlong = dot(lead.centre, along);
     canvas.apply([&](Vec2 p, Rgb c) {
-        const Vec2 cover = trail.sample(p) * (0.5f + 0.5f * scene.calm(p));
-        return mix(mix(c, companion, cover.y), body, cover.x);
+        const float a = dot(p, along), x = dot(p, across) - leadAcross;
+        const float fk = floorOf(x / lane);
+        const int k = int(fk);
+        const std::uint32_t h = hash2(k, 11, laneSeed);
+        // Fewer lines further out from the element's path.
+        const float keep = std::exp(-std::abs(x) / (0.6f * s));
+        if (float(h & 255u) / 255.f > 0.7f * keep)
+            return c;
+        const float centre = (fk + 0.3f + 0.4f * float((h >> 8) & 255u) / 255.f) * lane;
+        // Lines beside the element start level with its back; those in its path start clear of its tail.
+        const float inPath = std::exp(-(x * x) / (lead.radius * lead.radius));
+        const float start = leadAlong - lead.radius * (0.6f + 2.4f * inPath) - float((h >> 16) & 255u) / 255.f * 0.25f * s;
+        const float behind = start - a;
+        if (behind <= 0.f)
+            return c;
+        const float length = (0.35f + 0.7f * float((h >> 24) & 255u) / 255.f) * s;
+        const float fade = 1.f - smoothstep(0.f, length, behind);
+        if (fade <= 0.f)
+            return c;
+        const float width = (0.0012f + 0.0022f * float((h >> 4) & 15u) / 15.f) * s;
+        const float alpha = coverage(std::abs(x - centre) - 0.5f * width, canvas) * smoothstep(0.f, 0.02f * s, behind) * fade * fade *
+                            scene.calm(p);
+        return dark ? pal.shine(c, lineColor, 0.9f * alpha) : mix(c, lineColor, 0.8f * alpha);
     });
-    drawMotifs(canvas, flying, 0.f, [&](int i, ShapeSample s, Vec2 p, Rgb under) {
-        const Rgb fill = i > 0 ? companion : mix(body, body * 0.85f, s.shade);
-        return mix(under, fill, coverage(s.distance, canvas) * (0.5f + 0.5f * scene.calm(p)));
+    // A few small companions flying the same way, off the element's path.
+    std::vector<Motif> flying = {lead};
+    const int companions = 1 + rng.below(2);
+    for (int i = 0; i < companions; ++i) {
+        Motif m = scene.keepInFrame(
+            {scene.params.element,
+             lead.centre + along * (lead.radius * rng.range(-1.5f, 0.8f)) +
+                 across * (lead.radius * rng.range(1.9f, 2.6f) * (i % 2 == 0 ? 1.f : -1.f)),
+             lead.radius * rng.range(0.18f, 0.3f), 0.f});
+        m = facing(m, rng.range(-0.4f, 0.4f));
+        if (length(m.centre - lead.centre) > 1.25f * (lead.radius + m.radius) && m.centre.x > 0 && m.centre.x < e.x)
+            flying.push_back(m);
+    }
+    // On White a deeper grey, so the element reads at a glance against the pale streaks.
+    const Rgb body = dark ? pal.glow(0.3f) : white ? pal.tone(1.f) * 0.72f : pal.tone(0.95f);
+    const Rgb companion = pal.isNeutral() ? mix(body, pal.tone(0.5f), 0.3f) : pal.accent();
+    // Echoes of each flyer left behind along its path, crisp and fading smoothly away.
+    constexpr int kEchoes = 4;
+    std::vector<Motif> echoes;
+    std::vector<float> echoFade;
+    for (std::size_t j = 0; j < flying.size(); ++j)
+        for (int i = kEchoes; i >= 1; --i) {
+            Motif m = flying[j];
+            m.centre = flying[j].centre - along * (flying[j].radius * 0.7f * float(i));
+            echoes.push_back(m);
+            const float f = 1.f - float(i) / float(kEchoes + 1);
+            echoFade.push_back((j == 0 ? 0.42f : 0.3f) * f * f);
+        }
+    drawMotifs(canvas, echoes, 0.f, [&](int i, ShapeSample sm, Vec2, Rgb under) {
+        const Rgb tint = echoes[std::size_t(i)].radius < lead.radius ? companion : body;
+        return mix(under, tint, echoFade[std::size_t(i)] * coverage(sm.distance, canvas));
+    });
+    drawMotifs(canvas, flying, 0.06f * s, [&](int i, ShapeSample sm, Vec2 p, Rgb under) {
+        const Motif& m = flying[std::size_t(i)];
+        // A soft glow just round it on dark grounds, then the shape, lit on its leading side with a bright rim.
+        if (dark && i == 0)
+            under = pal.shine(under, pal.glow(0.3f), 0.35f * std::exp(-std::max(0.f, sm.distance) / (0.02f * s)));
+        const float front = clamp01(0.5f + 0.5f * dot(p - m.centre, along) / m.radius);
+        const Rgb base = i > 0 ? companion : mix(body * 0.85f, body, sm.shade);
+        Rgb fill = pal.shine(base, Rgb{0.35f, 0.35f, 0.35f}, 0.6f * front * front);
+        const float rim = smoothstep(-0.012f * s, -0.002f * s, sm.distance) * front;
+        fill = white ? mix(fill, pal.tone(0.35f), 0.5f * rim) : pal.shine(fill, Rgb{1, 1, 1}, 0.5f * rim);
+        return mix(under, fill, coverage(sm.distance, canvas));
     });
 }
 
@@ -293,71 +915,221 @@ void mosaic(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
     const float cell = scene.rng.range(0.04f, 0.06f);
-    const std::vector<Motif> figures = {scene.hero(0.38f)};
+    Motif hero = scene.hero(0.38f);
+    hero.grid = std::make_shared<const ShapeGrid>(
+        shapeGrid(hero.element, hero.radius * std::min(canvas.unitPx, kReferenceUnitPx), canvas.threads));
     const std::uint32_t seed = scene.noiseSeed;
     const float grout = 0.07f * cell;
-    // Each tile's site and colour, worked out once: a jittered grid with a border of one cell.
-    struct Tile {
-        Vec2 site;
-        Rgb color;
+    // Laid as a mosaicist lays a figure: rows of small tiles following its outline inside it, rows of the
+    // ground's tiles flowing round it outside, and plain irregular tiles beyond.
+    const float figureRow = 0.55f * cell, groundRow = 0.8f * cell;
+    const int figureRows = 2, groundRows = 3;
+    // Jittered sites whose cells cut the rows into tiles.
+    struct Sites {
+        float spacing;
+        int columns, rows;
+        std::vector<Vec2> at;
     };
-    const int columns = int(canvas.extent.x / cell) + 3, rows = int(canvas.extent.y / cell) + 3;
-    std::vector<Tile> tiles(std::size_t(columns) * rows);
-    for (int y = 0; y < rows; ++y)
-        for (int x = 0; x < columns; ++x) {
-            const int gx = x - 1, gy = y - 1;
-            const Vec2 site{(float(gx) + 0.15f + 0.7f * hashUnit(gx, gy, seed)) * cell,
-                            (float(gy) + 0.15f + 0.7f * hashUnit(gx, gy, seed + 1)) * cell};
-            const float jitter = hashUnit(gx, gy, seed + 2);
-            Rgb color = pal.tone(0.2f + 0.45f * jitter * (0.3f + 0.7f * scene.calm(site)) +
-                                 0.15f * site.y / canvas.extent.y);
-            if (nearest(figures, site).distance < 0)
-                color = (hashUnit(gx, gy, seed + 3) < 0.3f && !pal.isNeutral())
-                            ? pal.accent()
-                            : pal.tone(0.82f + 0.18f * jitter);
-            tiles[std::size_t(y) * columns + x] = {site, color};
+    auto makeSites = [&](float spacing, std::uint32_t sd) {
+        Sites g{spacing, int(canvas.extent.x / spacing) + 3, int(canvas.extent.y / spacing) + 3, {}};
+        g.at.resize(std::size_t(g.columns) * g.rows);
+        for (int y = 0; y < g.rows; ++y)
+            for (int x = 0; x < g.columns; ++x) {
+                const int gx = x - 1, gy = y - 1;
+                g.at[std::size_t(y) * g.columns + x] = {(float(gx) + 0.15f + 0.7f * hashUnit(gx, gy, sd)) * spacing,
+                                                        (float(gy) + 0.15f + 0.7f * hashUnit(gx, gy, sd + 1)) * spacing};
+            }
+        return g;
+    };
+    const Sites coarse = makeSites(cell, seed), fine = makeSites(0.7f * cell, seed + 17);
+    // Where rows from two sides meet (a ridge of the distance), a row line would close into little rings,
+    // slivers and hooks. A tile whose centre lies on such a ridge is laid whole, across the rows, in the tone
+    // of the row at its centre: the row lines then stop cleanly at its joints.
+    struct SiteRow {
+        bool merged;
+        int row;
+    };
+    auto siteRows = [&](const Sites& g, bool figure) {
+        std::vector<SiteRow> rows(g.at.size());
+        const float width = figure ? figureRow : groundRow, h = 0.25f * width;
+        for (std::size_t i = 0; i < g.at.size(); ++i) {
+            const Vec2 c = g.at[i];
+            const float xp = softDistance(hero, c + Vec2{h, 0}), xm = softDistance(hero, c - Vec2{h, 0});
+            const float yp = softDistance(hero, c + Vec2{0, h}), ym = softDistance(hero, c - Vec2{0, h});
+            const float slope = std::sqrt((xp - xm) * (xp - xm) + (yp - ym) * (yp - ym)) / (2.f * h);
+            const float d = 0.25f * (xp + xm + yp + ym);
+            const int row = figure ? -1 - std::min(int(std::max(0.f, -d) / figureRow), figureRows)
+                                   : std::min(int(std::max(0.f, d) / groundRow), groundRows);
+            // Tiles on the outline's own row keep their lines: the outline is never broken.
+            rows[i] = {slope < 0.75f && std::abs(d) > 0.5f * width, row};
         }
-    const Rgb groutColor = pal.tone(0.05f);
-    canvas.fill([&](Vec2 p) {
-        const int gx = std::clamp(int(p.x / cell) + 1, 1, columns - 2),
-                  gy = std::clamp(int(p.y / cell) + 1, 1, rows - 2);
+        return rows;
+    };
+    const std::vector<SiteRow> coarseRows = siteRows(coarse, false), fineRows = siteRows(fine, true);
+    struct Cut {
+        float edge; // layout units to the nearest cut
+        int x, y;
+        Vec2 site;
+    };
+    auto cutAt = [](const Sites& g, Vec2 p) {
+        const int gx = std::clamp(int(p.x / g.spacing) + 1, 1, g.columns - 2),
+                  gy = std::clamp(int(p.y / g.spacing) + 1, 1, g.rows - 2);
         float f1 = 1e9f, f2 = 1e9f;
-        const Tile* nearestTile = nullptr;
+        Cut cut{0, 0, 0, {0, 0}};
         for (int j = -1; j <= 1; ++j)
             for (int i = -1; i <= 1; ++i) {
-                const Tile& tile = tiles[std::size_t(gy + j) * columns + gx + i];
-                const float d = length(p - tile.site);
-                if (d < f1) {
-                    f2 = f1, f1 = d, nearestTile = &tile;
-                } else if (d < f2) {
+                const Vec2 site = g.at[std::size_t(gy + j) * g.columns + gx + i];
+                const float d = length(p - site);
+                if (d < f1)
+                    f2 = f1, f1 = d, cut = {0, gx + i, gy + j, site};
+                else if (d < f2)
                     f2 = d;
-                }
             }
-        const float edge = (f2 - f1) * 0.5f;
-        const Rgb tileColor = nearestTile->color * (0.92f + 0.1f * clamp01(1.f - f1 / cell)); // a glazed dome
-        return mix(groutColor, tileColor, coverage(grout - edge, canvas));
+        cut.edge = (f2 - f1) * 0.5f;
+        return cut;
+    };
+    const bool dark = pal.isDarkGround(), light = pal.isLightGround(), rainbow = pal.isRainbow();
+    auto groundColor = [&](Vec2 site, float jitter, int row) {
+        const float calm = 0.3f + 0.7f * scene.calm(site);
+        // On White the ground stays nearly white and the element's tiles carry the contrast. On Rainbow the
+        // tiles keep to a narrow stretch of the ramp: the finish already sweeps the hues across the frame.
+        Rgb c = rainbow ? pal.tone(0.3f + 0.12f * jitter * calm)
+                : light ? pal.tone(0.12f * jitter * calm)
+                        : pal.tone(0.15f + 0.38f * jitter * calm + 0.12f * site.y / canvas.extent.y);
+        // The row hugging the figure is set a shade deeper, so the figure stands out of the ground.
+        if (row == 0)
+            c = light ? pal.tone(0.22f + 0.1f * jitter) : c * 0.78f;
+        else if (dark && hashUnit(int(site.x * 997.f), int(site.y * 991.f), seed + 4) < 0.12f * scene.calm(site))
+            // On Black a few panes of the ground let light through.
+            c = mix(c, pal.glow(0.1f), 0.35f + 0.3f * jitter);
+        return c;
+    };
+    auto figureColor = [&](float jitter, float pick, int row) {
+        // The outline row in the strongest colour, the rows within it a little lighter and varied.
+        if (row == -1)
+            return rainbow ? pal.tone(0.92f + 0.06f * jitter)
+                   : dark  ? pal.glow(0.45f + 0.2f * jitter)
+                   : light ? pal.tone(0.95f + 0.05f * jitter)
+                           : pal.tone(0.95f + 0.05f * jitter);
+        if (pick < 0.3f && !pal.isNeutral() && !rainbow)
+            return pal.accent();
+        return rainbow ? pal.tone(0.8f + 0.08f * jitter)
+               : dark  ? pal.glow(0.12f + 0.3f * jitter)
+               : light ? pal.tone(0.7f + 0.25f * jitter)
+                       : pal.tone(0.78f + 0.14f * jitter);
+    };
+    const Rgb groutColor = rainbow ? pal.tone(0.3f) * 0.3f : pal.tone(light ? 0.38f : 0.05f);
+    canvas.fill([&](Vec2 p) {
+        const float d = softDistance(hero, p);
+        const bool inside = d < 0.f;
+        const Cut cut = cutAt(inside ? fine : coarse, p);
+        int row;
+        float rowEdge, width;
+        bool outline; // the nearest row line is the figure's own outline
+        if (inside) {
+            const float depth = -d / figureRow;
+            row = -1 - std::min(int(depth), figureRows);
+            rowEdge = (depth < float(figureRows) ? std::min(fract(depth), 1.f - fract(depth)) : depth - float(figureRows)) * figureRow;
+            outline = depth < 0.5f, width = figureRow;
+        } else {
+            const float k = d / groundRow;
+            row = std::min(int(k), groundRows);
+            rowEdge = (k < float(groundRows) ? std::min(fract(k), 1.f - fract(k)) : k - float(groundRows)) * groundRow;
+            outline = k < 0.5f, width = groundRow;
+        }
+        const SiteRow site = (inside ? fineRows : coarseRows)[std::size_t(cut.y) * (inside ? fine : coarse).columns + cut.x];
+        if (site.merged && !outline)
+            rowEdge += width, row = site.row;
+        const float edge = std::min(cut.edge, rowEdge);
+        // Mostly the cell's own tone, a little of the row's: where two rows run into each other the tiles agree.
+        const float jitter = 0.75f * hashUnit(cut.x, cut.y, seed + 5) + 0.25f * hashUnit(cut.x, cut.y * 16 + row + 8, seed + 2);
+        const Rgb base = inside ? figureColor(jitter, hashUnit(cut.x, cut.y * 16 + row + 8, seed + 3), row)
+                                : groundColor(cut.site, jitter, row);
+        // Glazed tiles: a touch darker where they dip towards the grout.
+        const float calm = scene.calm(p);
+        const Rgb tile = base * (1.f - 0.1f * calm * (1.f - smoothstep(0.f, 0.3f * cell, edge)));
+        // On White the joints are the busiest thing in the ground: above the clock they are let into the tiles'
+        // own tone, so the clock's area stays quiet.
+        Rgb joint = light ? mix(tile, groutColor, 0.3f + 0.7f * calm) : groutColor;
+        // On White the lead round and within the figure is set dark, so the figure reads at a glance.
+        if (light)
+            joint = mix(joint, pal.tone(1.f) * 0.45f, (inside ? 1.f : 0.75f * std::exp(-d / (1.2f * groundRow))) * (0.4f + 0.6f * calm));
+        return mix(joint, tile, coverage(grout - edge, canvas));
     });
 }
 
 void blurred(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
-    const Rgb lit = pal.tone(0.35f), shaded = pal.tone(0.05f);
+    Rng& rng = scene.rng;
+    const Vec2 e = scene.extent();
+    const float s = scene.shortSide();
+    // A photograph focused just short of the element: the ground is far behind and melts into light, a few
+    // shapes between are softer the further they are from the focal plane, and one or two in the
+    // foreground are so close they are only veils of colour at the edge of the frame.
     const Scene::Light light = scene.light();
-    canvas.fill([&](Vec2 p) { return mix(shaded, lit, light.at(p)); });
-    std::vector<Motif> shapes = scene.scatter(2 + scene.rng.below(4), 0.2f, 0.45f);
-    shapes.push_back(scene.hero(0.34f));
-    drawMotifs(canvas, shapes, 0.f, [&](int i, ShapeSample s, Vec2, Rgb under) {
-        const bool last = i + 1 == int(shapes.size());
-        const Rgb fill =
-            (i == 1 && !pal.isNeutral()) ? pal.accent()
-            : pal.isDarkGround() && last ? pal.glow(0.3f)
-            // White's ramp is short: its shapes take the grey end, or they vanish under the blur.
-            : pal.isLightGround() ? pal.tone(0.8f + 0.04f * float(i))
-                                  : pal.tone(0.45f + 0.13f * float(i));
-        return mix(under, fill, coverage(s.distance, canvas) * 0.9f);
+    const bool dark = pal.isDarkGround(), white = pal.isLightGround();
+    const Rgb far = dark ? pal.night() : pal.tone(white ? 0.02f : rng.range(0.08f, 0.22f));
+    const Rgb near = dark ? mix(pal.night() * 0.5f, pal.glow(0.f), 0.05f) : pal.tone(white ? 0.18f : rng.range(0.4f, 0.55f));
+    struct Layer {
+        Motif motif;
+        float soft; // half-width of the defocus in layout units
+        Rgb color;
+        float alpha;
+    };
+    std::vector<Layer> layers;
+    // A defocused edge reaches no further out than half a radius: beyond 1.6 radii a motif gives only a
+    // rough bound on its distance, which would show as a ring.
+    auto defocus = [](const Motif& m, float soft) { return std::min(soft, 0.5f * m.radius); };
+    auto gridded = [&](Motif m) {
+        // Everything here is soft, so the shape on a modest grid is exact enough.
+        m.grid = std::make_shared<const ShapeGrid>(shapeGrid(m.element, std::min(160.f, m.radius * 260.f), canvas.threads));
+        return m;
+    };
+    // Behind: large, very soft.
+    for (Motif m : scene.scatter(3 + rng.below(3), 0.14f, 0.3f)) {
+        const float t = rng.range(0.3f, 0.7f);
+        const Rgb c = dark ? pal.glow(0.1f + t * 0.4f) * 0.5f
+                      : (rng.unit() < 0.3f && !pal.isNeutral()) ? mix(pal.accent(), near, 0.3f)
+                      : pal.tone(white ? 0.15f + 0.4f * t : 0.55f + 0.4f * t);
+        layers.push_back({gridded(m), defocus(m, rng.range(0.07f, 0.11f) * s), c, dark ? 0.7f : 0.8f});
+    }
+    // The element in the focal plane, only just soft, lit from the light's side.
+    // The element is in focus: its shape exact (or on the reference grid), not on a coarse one.
+    const Motif hero = scene.hero(rng.range(0.26f, 0.34f));
+    const Rgb heroColor = dark ? pal.glow(rng.range(0.35f, 0.6f)) : pal.tone(white ? rng.range(0.55f, 0.75f) : rng.range(0.8f, 0.95f));
+    layers.push_back({hero, 0.012f * s, heroColor, 0.95f});
+    // In front: one or two veils reaching in from the lower corners.
+    const int veils = 1 + rng.below(2);
+    for (int i = 0; i < veils; ++i) {
+        const bool leftSide = (i == 0) == (hero.centre.x > 0.5f * e.x);
+        const Vec2 at{leftSide ? rng.range(-0.1f, 0.08f) * e.x : rng.range(0.92f, 1.1f) * e.x,
+                      rng.range(mixf(0.65f, 0.5f, scene.landscape), 1.05f) * e.y};
+        const Rgb c = dark ? pal.glow(0.15f) * 0.35f : white ? pal.tone(0.35f) : pal.tone(rng.range(0.05f, 0.95f));
+        const Motif veil = gridded({scene.params.element, at, rng.range(0.28f, 0.42f) * s, rng.range(-1.f, 1.f)});
+        layers.push_back({veil, defocus(veil, 0.16f * s), c, 0.8f});
+    }
+    const Vec2 lightDir = light.direction;
+    const auto field = makeField<Rgb>(canvas, 3, [&](Vec2 p) {
+        Rgb c = mix(far, near, light.at(p));
+        for (const Layer& l : layers) {
+            const float d = l.motif.at(p).distance;
+            const float cover = smoothstep(l.soft, -l.soft, d) * l.alpha;
+            if (cover <= 0.f)
+                continue;
+            // Each shape is lit across its body towards the light.
+            const float side = clamp01(0.5f + 0.5f * dot(p - l.motif.centre, lightDir) / l.motif.radius);
+            const Rgb body = mix(l.color * 0.82f, pal.shine(l.color, Rgb{0.25f, 0.25f, 0.25f}, 1.f), side);
+            c = dark ? mix(c, screen(c, body), cover) : mix(c, body, cover);
+        }
+        // The element's light blooms into the air around it, except on White where light cannot show.
+        if (!white) {
+            const float d = std::max(0.f, softDistance(hero, p));
+            c = pal.shine(c, heroColor, (dark ? 0.22f : 0.15f) * std::exp(-d / (0.06f * s)));
+        }
+        return c;
     });
-    blurReduced(canvas, 4, 0.03f * canvas.unitPx);
+    fillFrom(canvas, field);
 }
 
 } // namespace orvanel::render::styles
