@@ -1,6 +1,8 @@
 // Styles Bokeh to Floral.
 #include "styles.h"
 
+#include <algorithm>
+
 namespace orvanel::render::styles {
 
 namespace {
@@ -19,35 +21,103 @@ float power(float v, int n) {
 void bokeh(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
+    Rng& rng = scene.rng;
     const Vec2 e = scene.extent();
+    const float unit = scene.shortSide();
     const Rgb night = pal.night();
-    const Rgb haze = mix(night, pal.tone(0.45f), 0.35f);
-    // The one element in focus, in front of the lights, which gather around it.
-    const Motif focus = scene.hero(scene.rng.range(0.2f, 0.28f));
-    const Vec2 light =
-        focus.centre + Vec2{scene.rng.range(-0.15f, 0.15f), scene.rng.range(-0.1f, 0.2f)} * e.x;
-    canvas.fill([&](Vec2 p) { return mix(night, haze, std::exp(-dot(p - light, p - light) * 2.5f)); });
-    const int count = 50 + scene.rng.below(60);
-    std::vector<Motif> discs = scene.scatter(count, 0.015f, 0.12f);
-    std::vector<float> strength(discs.size()), hue(discs.size());
-    for (std::size_t i = 0; i < discs.size(); ++i) {
-        discs[i] = Motif(discs[i].element, discs[i].centre, discs[i].radius, 0.2f * scene.rng.range(-1, 1));
-        strength[i] = scene.rng.range(0.15f, 0.55f) * (discs[i].radius < 0.04f ? 1.4f : 1.f);
-        hue[i] = scene.rng.unit();
-    }
-    drawMotifs(canvas, discs, 0.01f, [&](int i, ShapeSample s, Vec2 p, Rgb under) {
-        const float soft = 2.f + discs[i].radius * canvas.unitPx * 0.08f;
-        const float body = coverage(s.distance, canvas, soft);
-        const float rim = body * smoothstep(-0.12f * discs[i].radius, 0.f, s.distance) * 0.5f;
-        return pal.shine(under, pal.glow(hue[i]), (body + rim) * strength[i] * (0.3f + 0.7f * scene.calm(p)));
+    // The one element in focus; the lights behind it gather along a seeded diagonal through it, as a
+    // string of city lights would, and thin out towards the corners.
+    const Motif focus = scene.hero(rng.range(0.17f, 0.23f));
+    const float lineAngle = rng.range(-0.9f, 0.9f) + (rng.unit() < 0.5f ? kPi * 0.5f : 0.f);
+    const Vec2 along{std::cos(lineAngle), std::sin(lineAngle)};
+    const Vec2 across{-along.y, along.x};
+    const Vec2 pool = focus.centre + across * (rng.range(-0.12f, 0.12f) * unit);
+    const Rgb haze = mix(night, pal.isLightGround() ? pal.tone(0.25f) : pal.tone(0.5f), 0.45f);
+    const auto ground = makeField<Rgb>(canvas, 8, [&](Vec2 p) {
+        const Vec2 d = p - pool;
+        const float a = dot(d, along) / (0.9f * unit), c = dot(d, across) / (0.35f * unit);
+        const float glow = std::exp(-(a * a + c * c));
+        const float corner = clamp01(length((p - e * 0.5f) * (1.f / length(e * 0.5f))));
+        return mix(mix(night, haze, glow), night * 0.82f, 0.5f * corner * corner);
     });
-    // Sharp, lit from behind: a dark body with a bright rim and a glow spilling round it.
-    const Rgb rimLight = pal.glow(0.9f), bodyTone = mix(night, pal.tone(0.3f), 0.5f);
-    drawMotifs(canvas, {focus}, focus.radius * 0.6f, [&](int, ShapeSample s, Vec2, Rgb under) {
-        const float spill = 0.5f * std::exp(-std::max(0.f, s.distance) / (focus.radius * 0.12f));
-        const Rgb lit = pal.shine(under, rimLight, spill);
-        const float rim = std::exp(std::min(0.f, s.distance) / (focus.radius * 0.03f));
-        return mix(lit, mix(bodyTone, rimLight, 0.85f * rim), coverage(s.distance, canvas));
+    fillFrom(canvas, ground);
+    // Three depths of out-of-focus light: many small far ones along the band, mid ones, and a few
+    // large, faint near ones at the frame's edge that frame the subject.
+    struct Light {
+        float strength, hue;
+        int depth;
+    };
+    std::vector<Motif> discs;
+    std::vector<Light> lights;
+    const float top = mixf(0.2f, -0.05f, scene.landscape);
+    auto place = [&](int depth, Vec2 p, float radius) {
+        discs.push_back(Motif(scene.params.element, p, radius, rng.range(-0.25f, 0.25f)));
+        const float near = std::exp(-dot(p - pool, p - pool) / (0.3f * unit * unit));
+        const float base = depth == 0 ? rng.range(0.35f, 0.75f) : depth == 1 ? rng.range(0.25f, 0.5f)
+                                                                              : rng.range(0.1f, 0.2f);
+        const float hue = clamp01(0.55f + 0.35f * near + rng.range(-0.3f, 0.3f));
+        lights.push_back({base * (0.6f + 0.6f * near), hue, depth});
+    };
+    const int far = 70 + rng.below(40), mid = 18 + rng.below(10), front = 3 + rng.below(3);
+    for (int i = 0; i < far; ++i) {
+        const Vec2 p = pool + along * (rng.bell(-1.f, 1.f) * 1.4f * length(e)) * 0.5f +
+                       across * (rng.bell(-1.f, 1.f) * 0.45f * unit);
+        if (p.y > top * e.y)
+            place(0, p, unit * rng.range(0.014f, 0.045f));
+    }
+    for (int i = 0; i < mid; ++i) {
+        const Vec2 p = pool + along * (rng.range(-0.8f, 0.8f) * length(e)) * 0.5f +
+                       across * (rng.bell(-1.f, 1.f) * 0.8f * unit);
+        if (p.y > top * e.y + 0.03f * unit)
+            place(1, p, unit * rng.range(0.055f, 0.11f));
+    }
+    for (int i = 0; i < front; ++i) {
+        // Near lights sit towards the lower corners, out of the subject's way.
+        const float side = (i % 2 == 0) == (focus.centre.x > 0.5f * e.x) ? rng.range(0.f, 0.2f)
+                                                                           : rng.range(0.8f, 1.f);
+        place(2, {side * e.x, e.y * rng.range(0.55f, 1.0f)}, unit * rng.range(0.16f, 0.26f));
+    }
+    // Far first, so nearer light lies over it.
+    std::vector<std::size_t> order(discs.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return lights[a].depth < lights[b].depth; });
+    std::vector<Motif> sorted;
+    std::vector<Light> sortedLights;
+    for (std::size_t i : order) {
+        sorted.push_back(discs[i]);
+        sortedLights.push_back(lights[i]);
+    }
+    drawMotifs(canvas, sorted, 0.02f, [&](int i, ShapeSample s, Vec2 p, Rgb under) {
+        const Light& l = sortedLights[std::size_t(i)];
+        const float r = sorted[std::size_t(i)].radius;
+        // Nearer lights are more defocused: softer edges, and a brighter rim as a real lens shows.
+        const float softPx = (1.5f + r * canvas.unitPx * (l.depth == 2 ? 0.12f : 0.05f));
+        const float body = coverage(s.distance, canvas, softPx);
+        const float rim = body * smoothstep(-0.18f * r, -0.02f * r, s.distance) * (l.depth == 2 ? 0.3f : 0.6f);
+        const float inner = 0.8f + 0.2f * clamp01(-s.distance / (0.5f * r));
+        const Rgb color = pal.glow(l.hue);
+        return pal.shine(under, color, (body * inner + rim) * l.strength * (0.25f + 0.75f * scene.calm(p)));
+    });
+    // The subject, sharp: a luminous body lit from within, a crisp bright edge, and a halo.
+    const Rgb core = pal.isLightGround() ? pal.tone(0.8f) : pal.glow(1.f);
+    const Rgb edge = pal.isLightGround() ? pal.tone(1.f) : pal.glow(0.75f);
+    const Rgb body = pal.isLightGround() ? pal.tone(1.f) * 0.72f : mix(pal.glow(0.55f), night, 0.35f);
+    drawMotifs(canvas, {focus}, focus.radius * 0.8f, [&](int, ShapeSample s, Vec2 p, Rgb under) {
+        const float out = std::max(0.f, s.distance);
+        // Faded out before the edge of the drawn area so that no rim of it shows.
+        const float halo = (0.55f * std::exp(-out / (focus.radius * 0.06f)) +
+                            0.3f * std::exp(-out / (focus.radius * 0.2f))) *
+                           smoothstep(focus.radius * 0.8f, focus.radius * 0.3f, out);
+        const Rgb lit = pal.shine(under, edge, halo);
+        const float inside = std::max(0.f, -s.distance) / focus.radius;
+        // Brighter towards the upper left, where the light comes from, and at the very edge.
+        const Vec2 d = (p - focus.centre) * (1.f / focus.radius);
+        const float sheen = clamp01(0.5f - 0.35f * (d.x + d.y));
+        Rgb fill = mix(body, core, 0.25f + 0.45f * sheen + 0.3f * (s.shade - 0.5f));
+        fill = mix(fill, core, std::exp(-inside / 0.025f));
+        return mix(lit, fill, coverage(s.distance, canvas));
     });
 }
 
