@@ -124,27 +124,74 @@ void bokeh(Scene& scene) {
 void marble(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
+    Rng& rng = scene.rng;
     const std::uint32_t ns = scene.noiseSeed;
-    const auto warp = makeField<float>(canvas, 2, [&](Vec2 p) { return fbm(p * 2.4f, 5, ns); });
-    const float angle = scene.rng.range(0.3f, 1.2f), frequency = scene.rng.range(5.f, 8.f);
-    const Vec2 dir{std::cos(angle), std::sin(angle)},
-        innerDir{std::cos(angle + 1.4f), std::sin(angle + 1.4f)};
-    const Motif hero = scene.hero(0.33f);
-    // Black marble carries white veins.
-    const Rgb stone = pal.tone(0.12f), vein = pal.isDarkGround() ? pal.glow(0.3f) : pal.tone(0.7f),
-              fine = pal.tone(pal.isDarkGround() ? 0.7f : 0.45f);
-    const Rgb inlay = pal.isNeutral() ? pal.tone(1.f) : pal.glow(0.7f);
+    const float unit = scene.shortSide();
+    // The stone's slow fields: two warps that bend the veins and the cloudy body they run through.
+    struct Stone {
+        float wx, wy, cloud;
+    };
+    const Vec2 offset{rng.range(0, 40), rng.range(0, 40)};
+    const auto stone = makeField<Stone>(canvas, 3, [&](Vec2 p) {
+        const Vec2 q = p * (1.5f / unit) + offset;
+        const float wx = fbm(q, 4, ns), wy = fbm(q + Vec2{5.2f, 1.3f}, 4, ns + 1);
+        return Stone{wx, wy, fbm(q * 1.8f + Vec2{wx, wy} * 2.5f, 4, ns + 2)};
+    });
+    const float angle = rng.range(0.35f, 1.2f) * (rng.unit() < 0.5f ? -1.f : 1.f);
+    const float frequency = rng.range(4.f, 6.5f) / unit, fineFrequency = frequency * rng.range(2.2f, 3.f);
+    const Vec2 dir{std::cos(angle), std::sin(angle)}, fineDir{std::cos(angle + 0.5f), std::sin(angle + 0.5f)},
+        inlayDir{std::cos(angle + 1.5f), std::sin(angle + 1.5f)};
+    const Motif hero = scene.hero(0.3f);
+    // Carrara on White (grey veins in near-white), Nero Marquina on Black (white veins in black), a
+    // coloured stone with pale veins otherwise; the element is inlaid in a contrasting stone.
+    const bool light = pal.isLightGround(), dark = pal.isDarkGround();
+    const Rgb groundLow = pal.tone(light ? 0.f : dark ? 0.03f : 0.14f),
+              groundHigh = pal.tone(light ? 0.12f : dark ? 0.16f : 0.36f);
+    const Rgb vein = light ? pal.tone(1.f) : dark ? pal.glow(0.35f) : pal.tone(0.88f);
+    const Rgb fineVein = light ? pal.tone(0.8f) : dark ? pal.glow(0.1f) * 0.7f : pal.tone(0.65f);
+    const Rgb inlayLow = light ? pal.tone(0.55f) : dark ? pal.glow(0.f) * 0.45f : pal.tone(0.62f),
+              inlayHigh = light ? pal.tone(0.75f) : dark ? pal.glow(0.f) * 0.62f : pal.tone(0.8f);
+    const Rgb inlayVein = light ? pal.tone(0.1f) : dark ? pal.night() : pal.tone(0.98f);
+    const Rgb metal = pal.isNeutral() ? pal.tone(light ? 0.9f : 0.75f) : pal.glow(0.55f);
+    const float minWidth = 0.7f / canvas.unitPx;
+    const float band = 0.012f * unit; // the metal strip round the inlay
+    const Vec2 e = scene.extent();
+    const float sheenAngle = rng.range(0, kTau);
+    const Vec2 sheenDir{std::cos(sheenAngle), std::sin(sheenAngle)};
+    auto veins = [&](Vec2 p, const Stone& s, Vec2 d, float calm, Rgb low, Rgb high, Rgb main) {
+        const Vec2 r = p + Vec2{s.wx - 0.5f, s.wy - 0.5f} * (0.9f * unit);
+        Rgb c = mix(low, high, smoothstep(0.3f, 0.7f, s.cloud));
+        // Distance to the nearest ridge of a sine, in layout units, gives veins of a set width.
+        const float phase = dot(r, d) * frequency + 5.f * s.cloud;
+        const float dist = std::abs(std::sin(phase)) / frequency;
+        const float width = std::max(minWidth, (0.002f + 0.012f * s.cloud * s.cloud) * unit);
+        const float strength = (0.5f + 0.5f * smoothstep(0.25f, 0.6f, s.wy)) * (0.35f + 0.65f * calm);
+        const float bleed = std::exp(-dist / (width * 6.f)) * 0.45f;
+        const float core = std::exp(-(dist * dist) / (width * width));
+        c = mix(c, main, clamp01(bleed + core) * strength);
+        const float finePhase = dot(r, fineDir) * fineFrequency + 9.f * s.wx;
+        const float fineDist = std::abs(std::sin(finePhase)) / fineFrequency;
+        const float fineWidth = std::max(minWidth, 0.0012f * unit);
+        const float fine = clamp01(1.f - fineDist / fineWidth) * smoothstep(0.4f, 0.62f, s.wx) * calm;
+        return mix(c, fineVein, 0.7f * fine);
+    };
     canvas.fill([&](Vec2 p) {
-        const float w = warp.sample(p);
-        const ShapeSample s = hero.at(p);
-        const Vec2 d = s.distance < 0 ? innerDir : dir;
-        const float phase = dot(p, d) * frequency + 7.f * w;
-        const float veins = power(1.f - std::abs(std::sin(phase)), 10);
-        const float thin = power(1.f - std::abs(std::sin(phase * 2.7f + 3.f * w)), 28);
-        Rgb c = mix(stone, pal.tone(0.25f), w);
-        c = mix(c, vein, veins * 0.85f * (0.5f + 0.5f * scene.calm(p)));
-        c = mix(c, fine, thin * 0.5f);
-        return mix(c, inlay, coverage(std::abs(s.distance) - 0.004f, canvas) * 0.9f);
+        const Stone s = stone.sample(p);
+        const float calm = scene.calm(p);
+        const ShapeSample h = hero.at(p);
+        Rgb c = h.distance < band ? veins(p * 1.3f, s, inlayDir, 1.f, inlayLow, inlayHigh, inlayVein)
+                                  : veins(p, s, dir, calm, groundLow, groundHigh, vein);
+        // A polished face: one broad soft reflection across the slab.
+        const float sheen = std::exp(-power(dot(p - e * 0.5f, sheenDir) / (0.5f * unit), 2));
+        c = screen(c, Rgb{1, 1, 1} * (light ? 0.f : 0.05f * sheen));
+        // The inlay's metal strip: a bevelled band lit from the upper left, with a dark joint each side.
+        const float inBand = coverage(std::abs(h.distance + 0.5f * band) - 0.5f * band, canvas);
+        const float across = clamp01((h.distance + band) / band);
+        const Rgb strip = metal * (0.8f + 0.4f * (1.f - across) * (0.5f + 0.5f * h.shade));
+        const float joint = coverage(std::abs(std::abs(h.distance + 0.5f * band) - 0.5f * band) - 0.0012f * unit,
+                                     canvas);
+        c = mix(c, strip, inBand);
+        return mix(c, c * 0.55f, 0.6f * joint);
     });
 }
 
