@@ -198,41 +198,54 @@ void marble(Scene& scene) {
 void vortex(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
-    const Vec2 e = scene.extent();
-    struct Centre {
-        Vec2 at;
-        float strength, reach;
-    };
-    std::vector<Centre> centres = {
-        {scene.focus(), scene.rng.range(3.f, 5.f) * (scene.rng.unit() < 0.5f ? -1.f : 1.f), 0.35f}};
-    if (scene.rng.unit() < 0.6f)
-        centres.push_back({{e.x * scene.rng.range(0.1f, 0.9f), e.y * scene.rng.range(0.75f, 0.95f)},
-                           scene.rng.range(-3.f, 3.f),
-                           0.2f});
+    Rng& rng = scene.rng;
+    const float unit = scene.shortSide();
     const std::uint32_t ns = scene.noiseSeed;
-    // The element floats in the eye of the main vortex, lit, with the streams deepening towards it.
-    const Motif eye = scene.precomputed(
-        scene.keepInFrame({scene.params.element, centres[0].at,
-                           scene.shortSide() * scene.rng.range(0.1f, 0.16f), scene.rng.range(-0.4f, 0.4f)}));
-    const float frequency = scene.rng.range(10.f, 16.f);
+    // One whirlpool: spiral arms winding into a deep eye, where the element floats, lit.
+    const Motif eye = scene.precomputed(scene.keepInFrame(
+        {scene.params.element, scene.focus(), unit * rng.range(0.1f, 0.14f), rng.range(-0.4f, 0.4f)}));
+    const Vec2 centre = eye.centre;
+    const float spin = rng.unit() < 0.5f ? -1.f : 1.f;
+    const float twist = spin * rng.range(2.2f, 3.4f), arms = float(2 + rng.below(3));
+    const float streaks = arms * float(5 + rng.below(4)), phase = rng.range(0, kTau);
+    const float rim = eye.radius * rng.range(1.5f, 1.9f);
+    const Vec2 offset{rng.range(0, 40), rng.range(0, 40)};
+    // Rainbow's ramp runs round the hue circle; the finish already sweeps hues across the frame, so the
+    // whirl keeps to a short stretch of it and shades by lightness instead.
+    auto tone = [&](float t) {
+        if (pal.isDarkGround()) // Black's own ramp is too dim for the bright arms
+            return mix(pal.tone(t), pal.glow(t), t * t * t) * (0.55f + 0.45f * t);
+        if (!pal.isRainbow())
+            return pal.tone(t);
+        const Rgb base = pal.tone(0.45f + 0.15f * t);
+        return t < 0.6f ? base * (0.35f + 0.65f * t / 0.6f) : mix(base, Rgb{1, 1, 1}, 0.6f * (t - 0.6f));
+    };
+    const Rgb deepest = pal.isLightGround() ? pal.tone(0.55f) : pal.night() * 0.5f;
     const auto field = makeField<Rgb>(canvas, 2, [&](Vec2 p) {
-        Vec2 q = p;
-        for (const Centre& c : centres) {
-            const Vec2 d = q - c.at;
-            q = c.at + rotate(d, c.strength * std::exp(-length(d) / c.reach));
-        }
-        const float v = fbm(q * 3.f, 3, ns);
-        const float bands = 0.5f + 0.5f * std::sin((q.x + q.y) * frequency + 5.f * v);
+        const Vec2 d = p - centre;
+        const float r = length(d) + 1e-6f;
+        const float w = fbm(p * (1.3f / unit) + offset, 3, ns);
+        const float a = std::atan2(d.y, d.x) + twist * std::log(r / unit + 0.05f) + 1.4f * (w - 0.5f);
+        const float arm = 0.5f + 0.5f * std::cos(arms * a + phase);
+        const float fibre = 0.5f + 0.5f * std::cos(streaks * a + 2.f * w);
+        // Arms lit on their leading edge, fibres running along the flow, darker towards the frame's edge.
+        float t = 0.14f + 0.62f * arm * arm + 0.1f * (fibre - 0.5f) * (0.3f + arm) * std::exp(-r / (0.6f * unit));
+        t *= 1.f - 0.35f * smoothstep(0.45f * unit, 1.3f * unit, r);
         const float calm = scene.calm(p);
-        const float t = 0.12f + (0.55f * bands + 0.25f * v) * (0.4f + 0.6f * calm);
-        const float deep = std::exp(-length(p - eye.centre) / (eye.radius * 2.5f));
-        return pal.tone(mixf(t, 0.05f, 0.6f * deep));
+        t = mixf(0.2f + 0.1f * w, t, 0.35f + 0.65f * calm);
+        Rgb c = tone(t);
+        // The eye: a dark well with a bright lip of fast water round it.
+        const float well = 1.f - smoothstep(eye.radius * 0.9f, rim * 1.6f, r);
+        c = mix(c, deepest, 0.85f * well);
+        const float lip = std::exp(-power((r - rim) / (0.45f * eye.radius), 2)) * (0.5f + 0.5f * fibre);
+        return mix(c, tone(0.95f), 0.55f * lip);
     });
     fillFrom(canvas, field);
-    const Rgb light = pal.isLightGround() ? pal.tone(1.f) : pal.glow(0.85f);
-    drawMotifs(canvas, {eye}, eye.radius * 3.f, [&](int, ShapeSample s, Vec2, Rgb under) {
-        const float halo = std::exp(-std::max(0.f, s.distance) / (eye.radius * 0.4f));
-        return mix(pal.shine(under, light, 0.5f * halo), mix(light, light * 0.8f, s.shade),
+    const Rgb light = pal.isLightGround() ? pal.tone(1.f) : pal.isRainbow() ? Rgb{1, 1, 1} : pal.glow(0.9f);
+    drawMotifs(canvas, {eye}, eye.radius * 1.5f, [&](int, ShapeSample s, Vec2, Rgb under) {
+        const float out = std::max(0.f, s.distance);
+        const float halo = std::exp(-out / (eye.radius * 0.2f)) * smoothstep(eye.radius * 1.5f, eye.radius * 0.6f, out);
+        return mix(pal.shine(under, light, 0.6f * halo), mix(light, light * 0.78f, s.shade),
                    coverage(s.distance, canvas));
     });
 }
@@ -358,36 +371,165 @@ void layered(Scene& scene) {
 void floral(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
+    Rng& rng = scene.rng;
     const Vec2 e = scene.extent();
-    const Rgb shaded = pal.tone(0.04f), lit = pal.tone(pal.isDarkGround() ? 0.2f : 0.45f);
-    const Scene::Light light = scene.light();
-    canvas.fill([&](Vec2 p) { return mix(shaded, lit, light.at(p)); });
-    // Rosettes whose petals are the element, placed on the golden angle.
-    const int flowers = 1 + scene.rng.below(4);
-    std::vector<Motif> petals;
-    std::vector<float> depth;
-    for (int f = 0; f < flowers; ++f) {
-        const Vec2 centre =
-            f == 0 ? scene.focus() : Vec2{e.x * scene.rng.range(0.f, 1.f), e.y * scene.rng.range(0.3f, 1.f)};
-        const float size =
-            (f == 0 ? scene.rng.range(0.3f, 0.55f) : scene.rng.range(0.14f, 0.26f)) * scene.shortSide();
-        const int count = f == 0 ? 90 : 45;
-        const float spin = scene.rng.range(0, kTau);
-        for (int i = count - 1; i >= 0; --i) {
-            const float k = std::sqrt((float(i) + 0.5f) / float(count));
-            const float a = float(i) * 2.39996f + spin;
-            petals.push_back({scene.params.element, centre + Vec2{std::cos(a), std::sin(a)} * (k * size),
-                              size * (0.05f + 0.13f * k), a + kPi * 0.5f});
-            depth.push_back(k);
+    const float unit = scene.shortSide();
+    const bool light = pal.isLightGround(), dark = pal.isDarkGround();
+    // A lit backdrop, dark enough on every color for pale petals to stand out against it.
+    const Rgb shaded = pal.tone(light ? 0.1f : 0.03f), lit = pal.tone(light ? 0.f : dark ? 0.16f : 0.3f);
+    const Scene::Light backdrop = scene.light();
+    canvas.fill([&](Vec2 p) { return mix(shaded, lit, backdrop.at(p)); });
+
+    struct Flower {
+        Vec2 centre;
+        float radius, spin, soft, dim;
+        int petals;
+        float cup; // how far the petals' tips turn in: rounder or pointier blossoms
+    };
+    struct Leaf {
+        Vec2 base, dir;
+        float length, width, soft, dim;
+    };
+    std::vector<Flower> flowers;
+    const float top = mixf(0.3f, 0.f, scene.landscape) * e.y;
+    // The blossom in focus, then smaller ones further back around it.
+    const Motif hero = scene.hero(0.3f);
+    flowers.push_back({hero.centre, hero.radius, rng.range(0, kTau), 0.f, 0.f, 5 + rng.below(4), rng.range(0, 1)});
+    const int others = 4 + rng.below(4);
+    for (int i = 0; i < others; ++i) {
+        const float r = unit * rng.range(0.08f, 0.17f);
+        // Small blossoms may run a little off the frame, but never down to a sliver.
+        Vec2 c{rng.range(0.7f * r, e.x - 0.7f * r), rng.range(top + r, e.y - 0.7f * r)};
+        // Keep clear of the blossom in focus, which lies in front.
+        const Vec2 d = c - hero.centre;
+        if (length(d) < hero.radius + 0.6f * r)
+            c = hero.centre + d * ((hero.radius + 0.6f * r) / (length(d) + 1e-4f));
+        flowers.push_back({c, r, rng.range(0, kTau), rng.range(1.5f, 3.f), rng.range(0.2f, 0.4f), 5 + rng.below(4),
+                           rng.range(0, 1)});
+    }
+    std::vector<Leaf> leaves;
+    std::vector<std::size_t> leafStart;
+    for (const Flower& f : flowers) {
+        leafStart.push_back(leaves.size());
+        const int count = 2 + rng.below(2);
+        for (int i = 0; i < count; ++i) {
+            const float a = rng.range(0, kTau);
+            const Vec2 dir{std::cos(a), std::sin(a)};
+            leaves.push_back({f.centre + dir * (0.3f * f.radius), dir, f.radius * rng.range(1.2f, 1.7f),
+                              f.radius * rng.range(0.22f, 0.3f), f.soft, f.dim + 0.1f});
         }
     }
-    drawMotifs(canvas, petals, 0.01f, [&](int i, ShapeSample s, Vec2 p, Rgb under) {
-        const float k = depth[std::size_t(i)];
-        const float t = 0.95f - 0.55f * k + 0.1f * (s.shade - 0.5f);
-        const Rgb fill = pal.isDarkGround() ? mix(pal.tone(t), pal.glow(t), 0.6f) : pal.tone(t);
-        const Rgb edged = mix(fill, fill * 0.7f, smoothstep(-0.004f, 0.f, s.distance));
-        return mix(under, edged, coverage(s.distance, canvas) * (0.4f + 0.6f * scene.calm(p)));
-    });
+    leafStart.push_back(leaves.size());
+    // Hues stay in the color: petals pale, leaves a deeper tone of it, the heart in the accent.
+    auto petalTone = [&](float t) { // t: 0 at the base, 1 at the tip
+        return light ? pal.tone(0.6f - 0.35f * t) : dark ? mix(pal.tone(0.5f), pal.glow(0.4f + 0.5f * t), 0.8f)
+                                                           : pal.tone(0.6f + 0.35f * t);
+    };
+    const Rgb leafDark = pal.tone(light ? 0.75f : 0.12f), leafLight = pal.tone(light ? 0.5f : dark ? 0.45f : 0.42f);
+    const Rgb heart = pal.isNeutral() ? pal.tone(light ? 1.f : 0.9f) : dark ? pal.glow(1.f) : pal.accent();
+    const Rgb ground = mix(shaded, lit, 0.5f);
+    const float px = 1.f / canvas.unitPx;
+
+    // Paints fn(p, under) over the pixels within reach of centre.
+    auto paintNear = [&](Vec2 centre, float reach, auto fn) {
+        parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
+            const int top = std::max(y0, int((centre.y - reach) * canvas.unitPx));
+            const int bottom = std::min(y1, int((centre.y + reach) * canvas.unitPx) + 1);
+            const int left = std::max(0, int((centre.x - reach) * canvas.unitPx));
+            const int right = std::min(canvas.width, int((centre.x + reach) * canvas.unitPx) + 1);
+            for (int y = top; y < bottom; ++y)
+                for (int x = left; x < right; ++x)
+                    canvas.at(x, y) = fn(canvas.point(x, y), canvas.at(x, y));
+        });
+    };
+    auto edge = [&](float d, float soft) { return clamp01(0.5f - d / (px * (1.f + soft))); };
+    auto drawLeaf = [&](const Leaf& l) {
+        paintNear(l.base + l.dir * (0.5f * l.length), 0.55f * l.length + 0.02f * unit, [&](Vec2 p, Rgb under) {
+            const Vec2 d = p - l.base;
+            const float u = dot(d, l.dir), v = dot(d, Vec2{-l.dir.y, l.dir.x});
+            const float s = clamp01(u / l.length);
+            const float half = l.width * std::pow(std::sin(kPi * s), 0.75f);
+            const float dist = u < 0 || u > l.length ? length(Vec2{u < 0 ? u : u - l.length, v}) : std::abs(v) - half;
+            const float cover = edge(dist, l.soft);
+            if (cover <= 0)
+                return under;
+            // Lit on one side of the midrib, which shows as a fine pale line.
+            Rgb c = mix(leafDark, leafLight, 0.35f + 0.4f * clamp01(0.5f + v / (2.f * l.width)) + 0.2f * s);
+            c = mix(c, leafLight, 0.6f * clamp01(1.f - std::abs(v) / (1.2f * px + 0.004f * l.length)) * (1.f - s));
+            c = mix(c, ground, l.dim);
+            return mix(under, c, cover);
+        });
+    };
+    auto drawFlower = [&](const Flower& f, bool isHero) {
+        const float heartRadius = f.radius * (isHero ? 0.3f : 0.2f);
+        const Motif mark = Motif(scene.params.element, f.centre, heartRadius * 0.72f, f.spin);
+        paintNear(f.centre, f.radius * 1.15f, [&](Vec2 p, Rgb under) {
+            const Vec2 d = p - f.centre;
+            const float r = length(d);
+            const float a = std::atan2(d.y, d.x) - f.spin;
+            // One ring of petals: the distance to the nearest petal, where along it p lies, and how near
+            // p is to the crease between two petals.
+            struct Hit {
+                float dist, along, across, crease;
+            };
+            auto ring = [&](float scale, float offset) {
+                const float step = kTau / float(f.petals), reach = f.radius * scale;
+                const float k = std::round((a - offset) / step);
+                Hit best{1e9f, 0, 0, 1e9f};
+                float second = 1e9f;
+                for (int j = -1; j <= 1; ++j) {
+                    const float la = a - offset - (k + float(j)) * step;
+                    const float u = r * std::cos(la), v = r * std::sin(la);
+                    const float along = u / reach;
+                    // A petal: narrow at its base, widest two thirds out, rounded or pointed at the tip.
+                    const float x = clamp01(along);
+                    const float width = reach * (0.3f + 0.08f * f.cup) * std::pow(std::sin(kPi * x), 0.55f) *
+                                        (0.75f + 0.25f * x);
+                    const float dist = along >= 1.f ? length(Vec2{u - reach, v})
+                                                    : std::max(std::abs(v) - width, -u) * (0.6f + 0.4f * x);
+                    if (dist < best.dist) {
+                        second = best.dist;
+                        best = {dist, clamp01(along), v / std::max(1e-4f, width), 0};
+                    } else
+                        second = std::min(second, dist);
+                }
+                best.crease = second - best.dist;
+                return best;
+            };
+            const float dim = f.dim;
+            auto petal = [&](const Hit& h, float lift) {
+                Rgb c = petalTone(h.along * 0.9f + lift);
+                // Darker towards the heart and along the crease where petals overlap; a faint central vein.
+                c = c * (0.72f + 0.28f * smoothstep(0.f, 0.5f, h.along));
+                c = c * (1.f - 0.3f * std::exp(-h.crease / (0.03f * f.radius)));
+                c = c * (1.f - 0.08f * std::exp(-power(h.across / 0.08f, 2)) * h.along);
+                // A thin shaded rim so pale petals keep their outline on a pale ground.
+                c = c * (1.f - 0.25f * smoothstep(-2.5f * px, 0.f, h.dist));
+                return mix(c, ground, dim);
+            };
+            Rgb c = under;
+            const Hit outer = ring(1.f, 0.f), inner = ring(0.66f, kPi / float(f.petals));
+            // The blossom's shadow on what lies behind it.
+            c = c * (1.f - 0.35f * (1.f - dim) * std::exp(-std::max(0.f, outer.dist) / (0.06f * f.radius)));
+            c = mix(c, petal(outer, 0.f), edge(outer.dist, f.soft));
+            c = c * (1.f - 0.3f * std::exp(-std::max(0.f, inner.dist) / (0.05f * f.radius)) *
+                               edge(outer.dist, f.soft));
+            c = mix(c, petal(inner, 0.12f), edge(inner.dist, f.soft));
+            // The heart, with the element pressed into it.
+            const float hd = r - heartRadius;
+            c = c * (1.f - 0.35f * std::exp(-std::max(0.f, hd) / (0.08f * heartRadius)));
+            const ShapeSample m = mark.at(p);
+            Rgb h = heart * (0.75f + 0.35f * clamp01(0.5f - dot(d, Vec2{0.7f, 0.7f}) / heartRadius));
+            h = mix(h, h * (0.5f + 0.2f * m.shade), edge(m.distance, 0.f));
+            return mix(c, mix(h, ground, dim), edge(hd, f.soft));
+        });
+    };
+    // From the back: the far blossoms, each over its own leaves, then the one in focus.
+    for (std::size_t i = flowers.size(); i-- > 0;) {
+        for (std::size_t l = leafStart[i]; l < leafStart[i + 1]; ++l)
+            drawLeaf(leaves[l]);
+        drawFlower(flowers[i], i == 0);
+    }
 }
 
 } // namespace orvanel::render::styles
