@@ -448,7 +448,7 @@ void floral(Scene& scene) {
             const Vec2 d = p - l.base;
             const float u = dot(d, l.dir), v = dot(d, Vec2{-l.dir.y, l.dir.x});
             const float s = clamp01(u / l.length);
-            const float half = l.width * std::pow(std::sin(kPi * s), 0.75f);
+            const float bulge = std::sqrt(std::sin(kPi * s)), half = l.width * bulge * std::sqrt(bulge);
             const float dist = u < 0 || u > l.length ? length(Vec2{u < 0 ? u : u - l.length, v}) : std::abs(v) - half;
             const float cover = edge(dist, l.soft);
             if (cover <= 0)
@@ -466,6 +466,8 @@ void floral(Scene& scene) {
         paintNear(f.centre, f.radius * 1.15f, [&](Vec2 p, Rgb under) {
             const Vec2 d = p - f.centre;
             const float r = length(d);
+            if (r > f.radius * 1.15f) // past the petals' shadow
+                return under;
             const float a = std::atan2(d.y, d.x) - f.spin;
             // One ring of petals: the distance to the nearest petal, where along it p lies, and how near
             // p is to the crease between two petals.
@@ -477,13 +479,17 @@ void floral(Scene& scene) {
                 const float k = std::round((a - offset) / step);
                 Hit best{1e9f, 0, 0, 1e9f};
                 float second = 1e9f;
+                // p in the frame of petal k - 1, then turned on to petals k and k + 1.
+                const float la = a - offset - (k - 1.f) * step;
+                Vec2 local{r * std::cos(la), r * std::sin(la)};
+                const float turnCos = std::cos(step), turnSin = std::sin(step);
                 for (int j = -1; j <= 1; ++j) {
-                    const float la = a - offset - (k + float(j)) * step;
-                    const float u = r * std::cos(la), v = r * std::sin(la);
+                    const float u = local.x, v = local.y;
+                    local = {turnCos * u + turnSin * v, turnCos * v - turnSin * u};
                     const float along = u / reach;
                     // A petal: narrow at its base, widest two thirds out, rounded or pointed at the tip.
                     const float x = clamp01(along);
-                    const float width = reach * (0.3f + 0.08f * f.cup) * std::pow(std::sin(kPi * x), 0.55f) *
+                    const float width = reach * (0.3f + 0.08f * f.cup) * std::sqrt(std::sin(kPi * x)) *
                                         (0.75f + 0.25f * x);
                     const float dist = along >= 1.f ? length(Vec2{u - reach, v})
                                                     : std::max(std::abs(v) - width, -u) * (0.6f + 0.4f * x);
@@ -510,7 +516,8 @@ void floral(Scene& scene) {
             Rgb c = under;
             const Hit outer = ring(1.f, 0.f), inner = ring(0.66f, kPi / float(f.petals));
             // The blossom's shadow on what lies behind it.
-            c = c * (1.f - 0.35f * (1.f - dim) * std::exp(-std::max(0.f, outer.dist) / (0.06f * f.radius)));
+            c = c * (1.f - 0.35f * (1.f - dim) * std::exp(-std::max(0.f, outer.dist) / (0.06f * f.radius)) *
+                           smoothstep(0.14f * f.radius, 0.06f * f.radius, outer.dist));
             c = mix(c, petal(outer, 0.f), edge(outer.dist, f.soft));
             c = c * (1.f - 0.3f * std::exp(-std::max(0.f, inner.dist) / (0.05f * f.radius)) *
                                edge(outer.dist, f.soft));
