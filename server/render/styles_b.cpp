@@ -330,16 +330,18 @@ void layered(Scene& scene) {
     const auto height = makeField<float>(canvas, 2, [&](Vec2 p) {
         const float y = p.y / e.y + tilt * (p.x / e.x - 0.5f);
         const float hills = fbm({p.x * frequency, p.y * frequency * 0.7f}, 3, ns) - 0.5f;
-        const float bump = smoothstep(0.02f, -0.05f, hero.at(p).distance);
+        // The element is a window cut through the top sheets, down to the ones behind.
+        const float bump = -smoothstep(0.01f, -0.01f, hero.at(p).distance);
         // Under the clock one sheet lies flat.
-        return mixf(0.05f, 0.1f + 0.85f * y + relief * hills + 0.3f * bump, scene.calm(p));
+        return mixf(0.05f, 0.1f + 0.85f * y + relief * hills + 0.32f * bump, scene.calm(p));
     });
     const float pixel = 1.f / canvas.unitPx;
     const Vec2 lightFromBelow{0.01f, 0.024f};
     auto sheet = [&](float level) {
         const float depth = clamp01(level / float(levels));
         // Rainbow sheets step round the hue circle rather than along it.
-        const float t = pal.isRainbow() ? fract(depth * 2.38f) : lightFront ? depth : 1.f - depth;
+        // Rainbow sheets keep to a short stretch of hues: the finish sweeps the rest across the frame.
+        const float t = pal.isRainbow() ? 0.25f + 0.5f * depth : lightFront ? depth : 1.f - depth;
         // Black's own ramp is too dim for the front sheets: they take the glow.
         return pal.isDarkGround() ? mix(pal.tone(0.1f + 0.8f * t), pal.glow(0.f), t * t * 0.45f)
                                   : pal.tone(0.1f + 0.85f * t);
@@ -363,8 +365,10 @@ void layered(Scene& scene) {
         // The sheet in front casts a soft shadow on this one.
         const float near = height.sample(p + lightFromBelow * 0.5f) * float(levels) - level - 1.f;
         const float far = height.sample(p + lightFromBelow) * float(levels) - level - 1.f;
-        const float shadow = 0.5f * (smoothstep(-0.3f, 0.3f, near) + smoothstep(-0.3f, 0.3f, far));
-        return mix(c, c * 0.5f, 0.5f * shadow * clamp01(into / 1.5f));
+        const float farther = height.sample(p + lightFromBelow * 1.8f) * float(levels) - level - 1.f;
+        const float shadow = 0.4f * smoothstep(-0.3f, 0.3f, near) + 0.35f * smoothstep(-0.3f, 0.3f, far) +
+                             0.25f * smoothstep(-0.3f, 0.3f, farther);
+        return mix(c, c * 0.45f, 0.7f * shadow * clamp01(into / 1.5f));
     });
 }
 
