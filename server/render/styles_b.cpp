@@ -147,7 +147,7 @@ void marble(Scene& scene) {
     const bool light = pal.isLightGround(), dark = pal.isDarkGround();
     const Rgb groundLow = pal.tone(light ? 0.f : dark ? 0.03f : 0.14f),
               groundHigh = pal.tone(light ? 0.12f : dark ? 0.16f : 0.36f);
-    const Rgb vein = light ? pal.tone(1.f) : dark ? pal.glow(0.35f) : pal.tone(0.88f);
+    const Rgb vein = light ? pal.glow(0.25f) : dark ? pal.glow(0.35f) : pal.tone(0.88f);
     const Rgb fineVein = light ? pal.tone(0.8f) : dark ? pal.glow(0.1f) * 0.7f : pal.tone(0.65f);
     const Rgb inlayLow = light ? pal.tone(0.55f) : dark ? pal.glow(0.f) * 0.45f : pal.tone(0.62f),
               inlayHigh = light ? pal.tone(0.75f) : dark ? pal.glow(0.f) * 0.62f : pal.tone(0.8f);
@@ -215,6 +215,8 @@ void vortex(Scene& scene) {
     auto tone = [&](float t) {
         if (pal.isDarkGround()) // Black's own ramp is too dim for the bright arms
             return mix(pal.tone(t), pal.glow(t), t * t * t) * (0.55f + 0.45f * t);
+        if (pal.isLightGround()) // White's ramp is all pale: the arms reach into the darker glow greys
+            return mix(pal.tone(t), pal.glow(0.3f), 0.5f * t * t);
         if (!pal.isRainbow())
             return pal.tone(t);
         const Rgb base = pal.tone(0.45f + 0.15f * t);
@@ -263,26 +265,57 @@ void fractal(Scene& scene) {
     const float zoom = scene.rng.range(1.7f, 2.4f), turn = scene.rng.range(0, kTau);
     const float offset = scene.rng.unit();
     const int element = scene.params.element;
-    const auto field = makeField<Rgb>(canvas, 2, [&](Vec2 p) {
+    const bool dark = pal.isDarkGround(), light = pal.isLightGround();
+    // The set's edge glows: lit filaments on the dark grounds, ink-dark ones on White.
+    const Rgb filament = light ? pal.glow(0.9f) : dark ? pal.glow(0.95f) : mix(pal.tone(1.f), Rgb{1, 1, 1}, 0.35f);
+    // White's own ramp is all pale greys: the set there takes the darker greys of its glow ramp.
+    const Rgb inside = light ? mix(pal.tone(1.f), pal.glow(0.f), 0.5f) : pal.tone(0.06f), insideMark = pal.tone(light ? 0.6f : 0.3f);
+    const float unit = scene.shortSide();
+    const float pixel = 1.f / canvas.unitPx;
+    // The picture at p, whether p lies in the set, and whether it lies within a few pixels of its edge.
+    struct Cell {
+        Rgb color;
+        float inside, edge;
+    };
+    auto shade = [&](Vec2 p) {
         Vec2 z = rotate(p - centre, turn) * zoom;
+        Vec2 dz{1, 0};
         float trap = 1e9f;
         int i = 0;
         constexpr int kMaxIterations = 60;
         for (; i < kMaxIterations && dot(z, z) < 256.f; ++i) {
+            dz = Vec2{z.x * dz.x - z.y * dz.y, z.x * dz.y + z.y * dz.x} * 2.f;
             z = Vec2{z.x * z.x - z.y * z.y, 2 * z.x * z.y} + c;
-            if (i < 4)
+            if (i < 5)
                 trap = std::min(trap, elementShape(element, z * 1.3f).distance);
         }
         const float calm = 0.35f + 0.65f * scene.calm(p);
-        if (i == kMaxIterations)
-            return pal.tone(0.06f);
-        const float smooth = std::max(0.f, float(i) - std::log2(std::log2(dot(z, z)) * 0.5f));
+        if (i == kMaxIterations) {
+            // Inside the set: a dark ground in which the element shows, traced by the orbits.
+            const float mark = smoothstep(0.06f, -0.04f, trap) * calm;
+            return Cell{mix(inside, insideMark, 0.8f * mark), 1.f, 0.f};
+        }
+        const float r2 = dot(z, z);
+        const float smooth = std::max(0.f, float(i) - std::log2(std::log2(r2) * 0.5f));
+        // Distance to the set in layout units, from the orbit's derivative.
+        const float distance = 0.5f * std::sqrt(r2 / std::max(1e-12f, dot(dz, dz))) * 0.5f * std::log(r2) / zoom;
         // Bands by the logarithm of the escape time: wide near the set's far field, fine near its edge.
         const float band = std::abs(fract(std::log2(smooth + 1.f) * 0.7f + offset) * 2.f - 1.f);
-        const Rgb body = pal.tone(0.1f + 0.85f * band * calm);
-        return mix(body, pal.tone(0.97f), smoothstep(0.03f, -0.02f, trap) * 0.7f * calm);
+        Rgb body = pal.tone((dark ? 0.05f : 0.1f) + (dark ? 0.45f : 0.7f) * band * calm);
+        const float glow = std::exp(-distance / (0.004f * unit)) * 0.9f + std::exp(-distance / (0.03f * unit)) * 0.35f;
+        body = mix(body, filament, clamp01(glow) * calm);
+        body = mix(body, pal.tone(0.97f), smoothstep(0.03f, -0.02f, trap) * 0.5f * calm);
+        // The set's edge anti-aliased by the distance to it.
+        return Cell{mix(inside, body, smoothstep(0.f, 1.2f * pixel, distance)), 0.f,
+                    distance < 4.f * pixel ? 1.f : 0.f};
+    };
+    // Worked out on a coarse grid, and again at every pixel where the grid straddles the set's edge,
+    // whose detail the grid would blur into steps.
+    const auto field = makeField<Cell>(canvas, 2, shade);
+    canvas.apply([&](Vec2 p, Rgb) {
+        const Cell cell = field.sample(p);
+        return (cell.inside > 0.001f && cell.inside < 0.999f) || cell.edge > 0.001f ? shade(p).color : cell.color;
     });
-    fillFrom(canvas, field);
 }
 
 void trippy(Scene& scene) {
