@@ -321,28 +321,58 @@ void fractal(Scene& scene) {
 void trippy(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
+    Rng& rng = scene.rng;
     const Vec2 e = scene.extent();
-    const Vec2 centre{e.x * mixf(0.5f, 0.4f, scene.landscape),
-                      e.y * mixf(scene.rng.range(0.55f, 0.62f), 0.5f, scene.landscape)};
-    const int wedges = 6 + 2 * scene.rng.below(4);
+    const float unit = scene.shortSide();
+    const Vec2 centre{e.x * mixf(rng.range(0.42f, 0.58f), 0.4f, scene.landscape),
+                      e.y * mixf(rng.range(0.55f, 0.62f), 0.5f, scene.landscape)};
+    const int wedges = 6 + 2 * rng.below(4);
     const std::uint32_t ns = scene.noiseSeed;
     const int element = scene.params.element;
-    const float rings = scene.rng.range(5.f, 9.f);
+    const float rings = rng.range(5.f, 8.f) / unit, ring = unit * rng.range(0.2f, 0.26f);
+    const float twist = rng.range(-0.6f, 0.6f);
+    const bool dark = pal.isDarkGround(), light = pal.isLightGround();
+    // A kaleidoscope of melting bands; the element sits astride each mirror, so it is seen whole and
+    // doubled into a symmetric figure, its bands inverted against the ground's.
+    auto tone = [&](float t) {
+        if (dark) { // Black's own ramp is too dim: the bright crests take the glow, the rest stays black
+            const float crest = t * t;
+            return mix(pal.tone(crest), pal.glow(crest), crest * crest) * (0.5f + 0.5f * crest);
+        }
+        if (light)
+            return mix(pal.tone(t), pal.glow(0.4f), 0.15f * t * t * t);
+        return pal.tone(t);
+    };
+    const Rgb accent = pal.isNeutral() ? tone(0.95f) : pal.accent();
     const auto field = makeField<Rgb>(canvas, 2, [&](Vec2 p) {
         const Vec2 d = p - centre;
         const float r = length(d);
         const float sector = kTau / float(wedges);
-        const float a = std::abs(std::fmod(std::atan2(d.y, d.x) + kTau * 4, sector) - sector * 0.5f);
-        Vec2 q{r * std::cos(a), r * std::sin(a)};
-        q = q + Vec2{fbm(q * 4.f, 3, ns) - 0.5f, fbm(q * 4.f + Vec2{4, 1}, 3, ns) - 0.5f} * 0.15f;
-        const float ring = 0.22f;
-        const Vec2 local{(q.x - ring * (floorOf(q.x / ring) + 0.5f)) / (ring * 0.5f),
-                         (q.y - ring * 0.5f) / (ring * 0.5f)};
-        const ShapeSample s = elementShape(element, rotate(local * 1.25f, kPi * 0.5f));
-        float t = fract(r * rings + fbm(q * 3.f, 3, ns + 5) * 1.5f);
+        const float a = std::abs(std::fmod(std::atan2(d.y, d.x) + twist * r / unit + kTau * 4, sector) - sector * 0.5f);
+        const Vec2 folded{r * std::cos(a), r * std::sin(a)};
+        const Vec2 melt{fbm(folded * (4.f / unit), 3, ns) - 0.5f,
+                        fbm(folded * (4.f / unit) + Vec2{4, 1}, 3, ns) - 0.5f};
+        // The bands melt freely; the tiles only waver, so that they keep the element's shape.
+        const Vec2 q = folded + melt * (0.12f * unit), tileAt = folded + melt * (0.03f * unit);
+        // Tiles ride the mirror at the wedge's edge, one a ring, wherever the wedge is wide enough.
+        const float index = floorOf(tileAt.x / ring);
+        const float cell = (index + 0.5f) * ring;
+        const Vec2 local{(tileAt.x - cell) / (ring * 0.42f), (tileAt.y - (sector * 0.5f) * cell) / (ring * 0.42f)};
+        const bool room = index >= 1.f && cell * sector * 0.5f > ring * 0.25f;
+        const float shape = room ? elementShape(element, rotate(local, -kPi * 0.5f)).distance : 1.f;
+        float t = fract(r * rings + fbm(q * (3.f / unit), 3, ns + 5) * 1.5f);
         t = std::abs(t * 2.f - 1.f);
-        t = mixf(t, 1.f - t, smoothstep(0.02f, -0.02f, s.distance));
-        return pal.tone(mixf(0.45f, t, 0.3f + 0.7f * scene.calm(p)));
+        const float inside = smoothstep(0.03f, -0.03f, shape);
+        t = mixf(t, 1.f - t, inside);
+        const float calm = scene.calm(p);
+        Rgb c = tone(mixf(0.45f, 0.08f + 0.9f * t, 0.3f + 0.7f * calm));
+        // Every other ring is washed in the second hue, and each tile has a dark rim.
+        const float alternate = smoothstep(0.35f, 0.65f, std::abs(fract(r * rings * 0.5f + 0.25f) * 2.f - 1.f));
+        c = mix(c, light ? accent : accent * (0.4f + 0.6f * t), 0.22f * alternate * calm * (1.f - inside));
+        c = c * (1.f - (light ? 0.25f : 0.45f) * std::exp(-std::abs(shape) / 0.05f) * calm);
+        // Light pours out of the kaleidoscope's eye.
+        const float bloom = std::exp(-r / (0.1f * unit));
+        return mix(c, tone(1.f), 0.8f * bloom);
     });
     fillFrom(canvas, field);
 }
