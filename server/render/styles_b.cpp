@@ -16,6 +16,12 @@ float power(float v, int n) {
     return result;
 }
 
+// sin(pi x) for x in [0, 1], within a percent: Bhaskara's rational form, for per-pixel outlines.
+float sinPi(float x) {
+    const float k = x * (1.f - x);
+    return 16.f * k / (5.f - 4.f * k);
+}
+
 } // namespace
 
 void bokeh(Scene& scene) {
@@ -129,14 +135,9 @@ void marble(Scene& scene) {
     const float unit = scene.shortSide();
     // The stone's slow fields: two warps that bend the veins and the cloudy body they run through.
     struct Stone {
-        float wx, wy, cloud;
+        float wx, wy, cloud, sheen;
     };
     const Vec2 offset{rng.range(0, 40), rng.range(0, 40)};
-    const auto stone = makeField<Stone>(canvas, 3, [&](Vec2 p) {
-        const Vec2 q = p * (1.5f / unit) + offset;
-        const float wx = fbm(q, 4, ns), wy = fbm(q + Vec2{5.2f, 1.3f}, 4, ns + 1);
-        return Stone{wx, wy, fbm(q * 1.8f + Vec2{wx, wy} * 2.5f, 4, ns + 2)};
-    });
     const float angle = rng.range(0.35f, 1.2f) * (rng.unit() < 0.5f ? -1.f : 1.f);
     const float frequency = rng.range(4.f, 6.5f) / unit, fineFrequency = frequency * rng.range(2.2f, 3.f);
     const Vec2 dir{std::cos(angle), std::sin(angle)}, fineDir{std::cos(angle + 0.5f), std::sin(angle + 0.5f)},
@@ -158,6 +159,13 @@ void marble(Scene& scene) {
     const Vec2 e = scene.extent();
     const float sheenAngle = rng.range(0, kTau);
     const Vec2 sheenDir{std::cos(sheenAngle), std::sin(sheenAngle)};
+    const auto stone = makeField<Stone>(canvas, 3, [&](Vec2 p) {
+        const Vec2 q = p * (1.5f / unit) + offset;
+        const float wx = fbm(q, 4, ns), wy = fbm(q + Vec2{5.2f, 1.3f}, 4, ns + 1);
+        // A polished face: one broad soft reflection across the slab.
+        const float sheen = std::exp(-power(dot(p - e * 0.5f, sheenDir) / (0.5f * unit), 2));
+        return Stone{wx, wy, fbm(q * 1.8f + Vec2{wx, wy} * 2.5f, 4, ns + 2), sheen};
+    });
     auto veins = [&](Vec2 p, const Stone& s, Vec2 d, float calm, Rgb low, Rgb high, Rgb main) {
         const Vec2 r = p + Vec2{s.wx - 0.5f, s.wy - 0.5f} * (0.9f * unit);
         Rgb c = mix(low, high, smoothstep(0.3f, 0.7f, s.cloud));
@@ -166,9 +174,11 @@ void marble(Scene& scene) {
         const float dist = std::abs(std::sin(phase)) / frequency;
         const float width = std::max(minWidth, (0.002f + 0.012f * s.cloud * s.cloud) * unit);
         const float strength = (0.5f + 0.5f * smoothstep(0.25f, 0.6f, s.wy)) * (0.35f + 0.65f * calm);
-        const float bleed = std::exp(-dist / (width * 6.f)) * 0.45f;
+        const float bleed = 0.45f / power(1.f + dist / (width * 12.f), 2);
         const float core = std::exp(-(dist * dist) / (width * width));
         c = mix(c, main, clamp01(bleed + core) * strength);
+        if (s.wx <= 0.4f) // the fine veins run only in patches
+            return c;
         const float finePhase = dot(r, fineDir) * fineFrequency + 9.f * s.wx;
         const float fineDist = std::abs(std::sin(finePhase)) / fineFrequency;
         const float fineWidth = std::max(minWidth, 0.0012f * unit);
@@ -181,9 +191,7 @@ void marble(Scene& scene) {
         const ShapeSample h = hero.at(p);
         Rgb c = h.distance < band ? veins(p * 1.3f, s, inlayDir, 1.f, inlayLow, inlayHigh, inlayVein)
                                   : veins(p, s, dir, calm, groundLow, groundHigh, vein);
-        // A polished face: one broad soft reflection across the slab.
-        const float sheen = std::exp(-power(dot(p - e * 0.5f, sheenDir) / (0.5f * unit), 2));
-        c = screen(c, Rgb{1, 1, 1} * (light ? 0.f : 0.05f * sheen));
+        c = screen(c, Rgb{1, 1, 1} * (light ? 0.f : 0.05f * s.sheen));
         // The inlay's metal strip: a bevelled band lit from the upper left, with a dark joint each side.
         const float inBand = coverage(std::abs(h.distance + 0.5f * band) - 0.5f * band, canvas);
         const float across = clamp01((h.distance + band) / band);
@@ -307,7 +315,7 @@ void fractal(Scene& scene) {
         body = mix(body, pal.tone(0.97f), smoothstep(0.03f, -0.02f, trap) * 0.5f * calm);
         // The set's edge anti-aliased by the distance to it.
         return Cell{mix(inside, body, smoothstep(0.f, 1.2f * pixel, distance)), 0.f,
-                    distance < 4.f * pixel ? 1.f : 0.f};
+                    distance < 2.5f * pixel ? 1.f : 0.f};
     };
     // Worked out on a coarse grid, and again at every pixel where the grid straddles the set's edge,
     // whose detail the grid would blur into steps.
@@ -471,6 +479,7 @@ void floral(Scene& scene) {
         const Vec2 d = c - hero.centre;
         if (length(d) < hero.radius + 0.6f * r)
             c = hero.centre + d * ((hero.radius + 0.6f * r) / (length(d) + 1e-4f));
+        c = {std::clamp(c.x, 0.7f * r, e.x - 0.7f * r), std::clamp(c.y, top + r, e.y - 0.7f * r)};
         flowers.push_back({c, r, rng.range(0, kTau), rng.range(1.5f, 3.f), rng.range(0.2f, 0.4f), 5 + rng.below(4),
                            rng.range(0, 1)});
     }
@@ -530,6 +539,7 @@ void floral(Scene& scene) {
     auto drawFlower = [&](const Flower& f, bool isHero) {
         const float heartRadius = f.radius * (isHero ? 0.3f : 0.2f);
         const Motif mark = Motif(scene.params.element, f.centre, heartRadius * 0.72f, f.spin);
+        const float turnCos = std::cos(kTau / float(f.petals)), turnSin = std::sin(kTau / float(f.petals));
         paintNear(f.centre, f.radius * 1.15f, [&](Vec2 p, Rgb under) {
             const Vec2 d = p - f.centre;
             const float r = length(d);
@@ -549,14 +559,13 @@ void floral(Scene& scene) {
                 // p in the frame of petal k - 1, then turned on to petals k and k + 1.
                 const float la = a - offset - (k - 1.f) * step;
                 Vec2 local{r * std::cos(la), r * std::sin(la)};
-                const float turnCos = std::cos(step), turnSin = std::sin(step);
                 for (int j = -1; j <= 1; ++j) {
                     const float u = local.x, v = local.y;
                     local = {turnCos * u + turnSin * v, turnCos * v - turnSin * u};
                     const float along = u / reach;
                     // A petal: narrow at its base, widest two thirds out, rounded or pointed at the tip.
                     const float x = clamp01(along);
-                    const float width = reach * (0.3f + 0.08f * f.cup) * std::sqrt(std::sin(kPi * x)) *
+                    const float width = reach * (0.3f + 0.08f * f.cup) * std::sqrt(sinPi(x)) *
                                         (0.75f + 0.25f * x);
                     const float dist = along >= 1.f ? length(Vec2{u - reach, v})
                                                     : std::max(std::abs(v) - width, -u) * (0.6f + 0.4f * x);
