@@ -167,10 +167,10 @@ void marble(Scene& scene) {
         return Stone{wx, wy, fbm(q * 1.8f + Vec2{wx, wy} * 2.5f, 4, ns + 2), sheen};
     });
     auto veins = [&](Vec2 p, const Stone& s, Vec2 d, float calm, Rgb low, Rgb high, Rgb main) {
-        const Vec2 r = p + Vec2{s.wx - 0.5f, s.wy - 0.5f} * (0.9f * unit);
+        const Vec2 r = p + Vec2{s.wx - 0.5f, s.wy - 0.5f} * (0.7f * unit);
         Rgb c = mix(low, high, smoothstep(0.3f, 0.7f, s.cloud));
         // Distance to the nearest ridge of a sine, in layout units, gives veins of a set width.
-        const float phase = dot(r, d) * frequency + 5.f * s.cloud;
+        const float phase = dot(r, d) * frequency + 2.5f * s.cloud;
         const float dist = std::abs(std::sin(phase)) / frequency;
         const float width = std::max(minWidth, (0.002f + 0.012f * s.cloud * s.cloud) * unit);
         const float strength = (0.5f + 0.5f * smoothstep(0.25f, 0.6f, s.wy)) * (0.35f + 0.65f * calm);
@@ -179,7 +179,7 @@ void marble(Scene& scene) {
         c = mix(c, main, clamp01(bleed + core) * strength);
         if (s.wx <= 0.4f) // the fine veins run only in patches
             return c;
-        const float finePhase = dot(r, fineDir) * fineFrequency + 9.f * s.wx;
+        const float finePhase = dot(r, fineDir) * fineFrequency + 5.f * s.wy;
         const float fineDist = std::abs(std::sin(finePhase)) / fineFrequency;
         const float fineWidth = std::max(minWidth, 0.0012f * unit);
         const float fine = clamp01(1.f - fineDist / fineWidth) * smoothstep(0.4f, 0.62f, s.wx) * calm;
