@@ -104,10 +104,12 @@ void bokeh(Scene& scene) {
         const float rim = body * smoothstep(-0.18f * r, -0.02f * r, s.distance) * (l.depth == 2 ? 0.3f : 0.6f);
         const float inner = 0.8f + 0.2f * clamp01(-s.distance / (0.5f * r));
         const Rgb color = pal.glow(l.hue);
-        return pal.shine(under, color, (body * inner + rim) * l.strength * (0.25f + 0.75f * scene.calm(p)));
+        // On White the lights are shadows, kept fainter so that the subject stays the darkest figure.
+        const float amount = (body * inner + rim) * l.strength * (pal.isLightGround() ? 0.7f : 1.f);
+        return pal.shine(under, color, amount * (0.25f + 0.75f * scene.calm(p)));
     });
     // The subject, sharp: a luminous body lit from within, a crisp bright edge, and a halo.
-    const Rgb core = pal.isLightGround() ? pal.tone(0.8f) : pal.glow(1.f);
+    const Rgb core = pal.isLightGround() ? pal.tone(1.f) : pal.glow(1.f);
     const Rgb edge = pal.isLightGround() ? pal.tone(1.f) : pal.glow(0.75f);
     const Rgb body = pal.isLightGround() ? pal.tone(1.f) * 0.72f : mix(pal.glow(0.55f), night, 0.35f);
     drawMotifs(canvas, {focus}, focus.radius * 0.8f, [&](int, ShapeSample s, Vec2 p, Rgb under) {
@@ -116,7 +118,8 @@ void bokeh(Scene& scene) {
         const float halo = (0.55f * std::exp(-out / (focus.radius * 0.06f)) +
                             0.3f * std::exp(-out / (focus.radius * 0.2f))) *
                            smoothstep(focus.radius * 0.8f, focus.radius * 0.3f, out);
-        const Rgb lit = pal.shine(under, edge, halo);
+        // On White light cannot show: the halo there is only a faint shadow, so the edge stays crisp.
+        const Rgb lit = pal.shine(under, edge, halo * (pal.isLightGround() ? 0.3f : 1.f));
         const float inside = std::max(0.f, -s.distance) / focus.radius;
         // Brighter towards the upper left, where the light comes from, and at the very edge.
         const Vec2 d = (p - focus.centre) * (1.f / focus.radius);
