@@ -526,6 +526,8 @@ void floral(Scene& scene) {
         paintNear(l.base + l.dir * (0.5f * l.length), 0.55f * l.length + 0.02f * unit, [&](Vec2 p, Rgb under) {
             const Vec2 d = p - l.base;
             const float u = dot(d, l.dir), v = dot(d, Vec2{-l.dir.y, l.dir.x});
+            if (std::abs(v) > l.width + 4.f * px || u < -4.f * px || u > l.length + 4.f * px)
+                return under; // clear of the leaf
             const float s = clamp01(u / l.length);
             const float bulge = std::sqrt(std::sin(kPi * s)), half = l.width * bulge * std::sqrt(bulge);
             const float dist = u < 0 || u > l.length ? length(Vec2{u < 0 ? u : u - l.length, v}) : std::abs(v) - half;
@@ -604,6 +606,8 @@ void floral(Scene& scene) {
             // The heart, with the element pressed into it.
             const float hd = r - heartRadius;
             c = c * (1.f - 0.35f * std::exp(-std::max(0.f, hd) / (0.08f * heartRadius)));
+            if (hd > 2.f * px * (1.f + f.soft))
+                return c;
             const ShapeSample m = mark.at(p);
             Rgb h = heart * (0.75f + 0.35f * clamp01(0.5f - dot(d, Vec2{0.7f, 0.7f}) / heartRadius));
             h = mix(h, h * (0.5f + 0.2f * m.shade), edge(m.distance, 0.f));
