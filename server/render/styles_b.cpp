@@ -59,8 +59,9 @@ void bokeh(Scene& scene) {
     auto place = [&](int depth, Vec2 p, float radius) {
         discs.push_back(Motif(scene.params.element, p, radius, rng.range(-0.25f, 0.25f)));
         const float near = std::exp(-dot(p - pool, p - pool) / (0.3f * unit * unit));
-        const float base = depth == 0 ? rng.range(0.35f, 0.75f) : depth == 1 ? rng.range(0.25f, 0.5f)
-                                                                              : rng.range(0.1f, 0.2f);
+        const float base = depth == 0   ? rng.range(0.35f, 0.75f)
+                           : depth == 1 ? rng.range(0.25f, 0.5f)
+                                        : rng.range(0.1f, 0.2f);
         const float hue = clamp01(0.55f + 0.35f * near + rng.range(-0.3f, 0.3f));
         lights.push_back({base * (0.6f + 0.6f * near), hue, depth});
     };
@@ -79,8 +80,8 @@ void bokeh(Scene& scene) {
     }
     for (int i = 0; i < front; ++i) {
         // Near lights sit towards the lower corners, out of the subject's way.
-        const float side = (i % 2 == 0) == (focus.centre.x > 0.5f * e.x) ? rng.range(0.f, 0.2f)
-                                                                           : rng.range(0.8f, 1.f);
+        const float side =
+            (i % 2 == 0) == (focus.centre.x > 0.5f * e.x) ? rng.range(0.f, 0.2f) : rng.range(0.8f, 1.f);
         place(2, {side * e.x, e.y * rng.range(0.55f, 1.0f)}, unit * rng.range(0.16f, 0.26f));
     }
     // Far first, so nearer light lies over it.
@@ -101,7 +102,8 @@ void bokeh(Scene& scene) {
         // Nearer lights are more defocused: softer edges, and a brighter rim as a real lens shows.
         const float softPx = (1.5f + r * canvas.unitPx * (l.depth == 2 ? 0.12f : 0.05f));
         const float body = coverage(s.distance, canvas, softPx);
-        const float rim = body * smoothstep(-0.18f * r, -0.02f * r, s.distance) * (l.depth == 2 ? 0.3f : 0.6f);
+        const float rim =
+            body * smoothstep(-0.18f * r, -0.02f * r, s.distance) * (l.depth == 2 ? 0.3f : 0.6f);
         const float inner = 0.8f + 0.2f * clamp01(-s.distance / (0.5f * r));
         const Rgb color = pal.glow(l.hue);
         // On White the lights are shadows, kept fainter so that the subject stays the darkest figure.
@@ -149,12 +151,20 @@ void marble(Scene& scene) {
     // Carrara on White (grey veins in near-white), Nero Marquina on Black (white veins in black), a
     // coloured stone with pale veins otherwise; the element is inlaid in a contrasting stone.
     const bool light = pal.isLightGround(), dark = pal.isDarkGround();
-    const Rgb groundLow = pal.tone(light ? 0.f : dark ? 0.03f : 0.14f),
-              groundHigh = pal.tone(light ? 0.12f : dark ? 0.16f : 0.36f);
+    const Rgb groundLow = pal.tone(light  ? 0.f
+                                   : dark ? 0.03f
+                                          : 0.14f),
+              groundHigh = pal.tone(light  ? 0.12f
+                                    : dark ? 0.16f
+                                           : 0.36f);
     const Rgb vein = light ? pal.glow(0.25f) : dark ? pal.glow(0.35f) : pal.tone(0.88f);
     const Rgb fineVein = light ? pal.tone(0.8f) : dark ? pal.glow(0.1f) * 0.7f : pal.tone(0.65f);
-    const Rgb inlayLow = light ? pal.tone(0.55f) : dark ? pal.glow(0.f) * 0.45f : pal.tone(0.62f),
-              inlayHigh = light ? pal.tone(0.75f) : dark ? pal.glow(0.f) * 0.62f : pal.tone(0.8f);
+    const Rgb inlayLow = light  ? pal.tone(0.55f)
+                         : dark ? pal.glow(0.f) * 0.45f
+                                : pal.tone(0.62f),
+              inlayHigh = light  ? pal.tone(0.75f)
+                          : dark ? pal.glow(0.f) * 0.62f
+                                 : pal.tone(0.8f);
     const Rgb inlayVein = light ? pal.tone(0.1f) : dark ? pal.night() : pal.tone(0.98f);
     const Rgb metal = pal.isNeutral() ? pal.tone(light ? 0.9f : 0.75f) : pal.glow(0.55f);
     const float minWidth = 0.7f / canvas.unitPx;
@@ -199,8 +209,8 @@ void marble(Scene& scene) {
         const float inBand = coverage(std::abs(h.distance + 0.5f * band) - 0.5f * band, canvas);
         const float across = clamp01((h.distance + band) / band);
         const Rgb strip = metal * (0.8f + 0.4f * (1.f - across) * (0.5f + 0.5f * h.shade));
-        const float joint = coverage(std::abs(std::abs(h.distance + 0.5f * band) - 0.5f * band) - 0.0012f * unit,
-                                     canvas);
+        const float joint =
+            coverage(std::abs(std::abs(h.distance + 0.5f * band) - 0.5f * band) - 0.0012f * unit, canvas);
         c = mix(c, strip, inBand);
         return mix(c, c * 0.55f, 0.6f * joint);
     });
@@ -242,7 +252,8 @@ void vortex(Scene& scene) {
         const float arm = 0.5f + 0.5f * std::cos(arms * a + phase);
         const float fibre = 0.5f + 0.5f * std::cos(streaks * a + 2.f * w);
         // Arms lit on their leading edge, fibres running along the flow, darker towards the frame's edge.
-        float t = 0.14f + 0.62f * arm * arm + 0.1f * (fibre - 0.5f) * (0.3f + arm) * std::exp(-r / (0.6f * unit));
+        float t =
+            0.14f + 0.62f * arm * arm + 0.1f * (fibre - 0.5f) * (0.3f + arm) * std::exp(-r / (0.6f * unit));
         t *= 1.f - 0.35f * smoothstep(0.45f * unit, 1.3f * unit, r);
         const float calm = scene.calm(p);
         t = mixf(0.2f + 0.1f * w, t, 0.35f + 0.65f * calm);
@@ -257,7 +268,8 @@ void vortex(Scene& scene) {
     const Rgb light = pal.isLightGround() ? pal.tone(1.f) : pal.isRainbow() ? Rgb{1, 1, 1} : pal.glow(0.9f);
     drawMotifs(canvas, {eye}, eye.radius * 1.5f, [&](int, ShapeSample s, Vec2, Rgb under) {
         const float out = std::max(0.f, s.distance);
-        const float halo = std::exp(-out / (eye.radius * 0.2f)) * smoothstep(eye.radius * 1.5f, eye.radius * 0.6f, out);
+        const float halo =
+            std::exp(-out / (eye.radius * 0.2f)) * smoothstep(eye.radius * 1.5f, eye.radius * 0.6f, out);
         return mix(pal.shine(under, light, 0.6f * halo), mix(light, light * 0.78f, s.shade),
                    coverage(s.distance, canvas));
     });
@@ -278,9 +290,12 @@ void fractal(Scene& scene) {
     const int element = scene.params.element;
     const bool dark = pal.isDarkGround(), light = pal.isLightGround();
     // The set's edge glows: lit filaments on the dark grounds, ink-dark ones on White.
-    const Rgb filament = light ? pal.glow(0.9f) : dark ? pal.glow(0.95f) : mix(pal.tone(1.f), Rgb{1, 1, 1}, 0.35f);
+    const Rgb filament = light  ? pal.glow(0.9f)
+                         : dark ? pal.glow(0.95f)
+                                : mix(pal.tone(1.f), Rgb{1, 1, 1}, 0.35f);
     // White's own ramp is all pale greys: the set there takes the darker greys of its glow ramp.
-    const Rgb inside = light ? mix(pal.tone(1.f), pal.glow(0.f), 0.5f) : pal.tone(0.06f), insideMark = pal.tone(light ? 0.6f : 0.3f);
+    const Rgb inside = light ? mix(pal.tone(1.f), pal.glow(0.f), 0.5f) : pal.tone(0.06f),
+              insideMark = pal.tone(light ? 0.6f : 0.3f);
     const float unit = scene.shortSide();
     const float pixel = 1.f / canvas.unitPx;
     // The picture at p, whether p lies in the set, and whether it lies within a few pixels of its edge.
@@ -309,11 +324,13 @@ void fractal(Scene& scene) {
         const float r2 = dot(z, z);
         const float smooth = std::max(0.f, float(i) - std::log2(std::log2(r2) * 0.5f));
         // Distance to the set in layout units, from the orbit's derivative.
-        const float distance = 0.5f * std::sqrt(r2 / std::max(1e-12f, dot(dz, dz))) * 0.5f * std::log(r2) / zoom;
+        const float distance =
+            0.5f * std::sqrt(r2 / std::max(1e-12f, dot(dz, dz))) * 0.5f * std::log(r2) / zoom;
         // Bands by the logarithm of the escape time: wide near the set's far field, fine near its edge.
         const float band = std::abs(fract(std::log2(smooth + 1.f) * 0.7f + offset) * 2.f - 1.f);
         Rgb body = pal.tone((dark ? 0.05f : 0.1f) + (dark ? 0.45f : 0.7f) * band * calm);
-        const float glow = std::exp(-distance / (0.004f * unit)) * 0.9f + std::exp(-distance / (0.03f * unit)) * 0.35f;
+        const float glow =
+            std::exp(-distance / (0.004f * unit)) * 0.9f + std::exp(-distance / (0.03f * unit)) * 0.35f;
         body = mix(body, filament, clamp01(glow) * calm);
         body = mix(body, pal.tone(0.97f), smoothstep(0.03f, -0.02f, trap) * 0.5f * calm);
         // The set's edge anti-aliased by the distance to it.
@@ -325,7 +342,8 @@ void fractal(Scene& scene) {
     const auto field = makeField<Cell>(canvas, 2, shade);
     canvas.apply([&](Vec2 p, Rgb) {
         const Cell cell = field.sample(p);
-        return (cell.inside > 0.001f && cell.inside < 0.999f) || cell.edge > 0.001f ? shade(p).color : cell.color;
+        return (cell.inside > 0.001f && cell.inside < 0.999f) || cell.edge > 0.001f ? shade(p).color
+                                                                                    : cell.color;
     });
 }
 
@@ -359,7 +377,8 @@ void trippy(Scene& scene) {
         const Vec2 d = p - centre;
         const float r = length(d);
         const float sector = kTau / float(wedges);
-        const float a = std::abs(std::fmod(std::atan2(d.y, d.x) + twist * r / unit + kTau * 4, sector) - sector * 0.5f);
+        const float a =
+            std::abs(std::fmod(std::atan2(d.y, d.x) + twist * r / unit + kTau * 4, sector) - sector * 0.5f);
         const Vec2 folded{r * std::cos(a), r * std::sin(a)};
         const Vec2 melt{fbm(folded * (4.f / unit), 3, ns) - 0.5f,
                         fbm(folded * (4.f / unit) + Vec2{4, 1}, 3, ns) - 0.5f};
@@ -368,7 +387,8 @@ void trippy(Scene& scene) {
         // Tiles ride the mirror at the wedge's edge, one a ring, wherever the wedge is wide enough.
         const float index = floorOf(tileAt.x / ring);
         const float cell = (index + 0.5f) * ring;
-        const Vec2 local{(tileAt.x - cell) / (ring * 0.42f), (tileAt.y - (sector * 0.5f) * cell) / (ring * 0.42f)};
+        const Vec2 local{(tileAt.x - cell) / (ring * 0.42f),
+                         (tileAt.y - (sector * 0.5f) * cell) / (ring * 0.42f)};
         const bool room = index >= 1.f && cell * sector * 0.5f > ring * 0.25f;
         const float shape = room ? elementShape(element, rotate(local, -kPi * 0.5f)).distance : 1.f;
         float t = fract(r * rings + fbm(q * (3.f / unit), 3, ns + 5) * 1.5f);
@@ -378,7 +398,8 @@ void trippy(Scene& scene) {
         const float calm = scene.calm(p);
         Rgb c = tone(mixf(0.45f, 0.08f + 0.9f * t, 0.3f + 0.7f * calm));
         // Every other ring is washed in the second hue, and each tile has a dark rim.
-        const float alternate = smoothstep(0.35f, 0.65f, std::abs(fract(r * rings * 0.5f + 0.25f) * 2.f - 1.f));
+        const float alternate =
+            smoothstep(0.35f, 0.65f, std::abs(fract(r * rings * 0.5f + 0.25f) * 2.f - 1.f));
         c = mix(c, light ? accent : accent * (0.4f + 0.6f * t), 0.22f * alternate * calm * (1.f - inside));
         c = c * (1.f - (light ? 0.25f : 0.45f) * std::exp(-std::abs(shape) / 0.05f) * calm);
         // Light pours out of the kaleidoscope's eye.
@@ -472,7 +493,8 @@ void floral(Scene& scene) {
     const float top = mixf(0.3f, 0.f, scene.landscape) * e.y;
     // The blossom in focus, then smaller ones further back around it.
     const Motif hero = scene.hero(0.3f);
-    flowers.push_back({hero.centre, hero.radius, rng.range(0, kTau), 0.f, 0.f, 5 + rng.below(4), rng.range(0, 1)});
+    flowers.push_back(
+        {hero.centre, hero.radius, rng.range(0, kTau), 0.f, 0.f, 5 + rng.below(4), rng.range(0, 1)});
     const int others = 4 + rng.below(4);
     for (int i = 0; i < others; ++i) {
         const float r = unit * rng.range(0.08f, 0.17f);
@@ -483,8 +505,8 @@ void floral(Scene& scene) {
         if (length(d) < hero.radius + 0.6f * r)
             c = hero.centre + d * ((hero.radius + 0.6f * r) / (length(d) + 1e-4f));
         c = {std::clamp(c.x, 0.7f * r, e.x - 0.7f * r), std::clamp(c.y, top + r, e.y - 0.7f * r)};
-        flowers.push_back({c, r, rng.range(0, kTau), rng.range(1.5f, 3.f), rng.range(0.2f, 0.4f), 5 + rng.below(4),
-                           rng.range(0, 1)});
+        flowers.push_back({c, r, rng.range(0, kTau), rng.range(1.5f, 3.f), rng.range(0.2f, 0.4f),
+                           5 + rng.below(4), rng.range(0, 1)});
     }
     std::vector<Leaf> leaves;
     std::vector<std::size_t> leafStart;
@@ -501,10 +523,13 @@ void floral(Scene& scene) {
     leafStart.push_back(leaves.size());
     // Hues stay in the color: petals pale, leaves a deeper tone of it, the heart in the accent.
     auto petalTone = [&](float t) { // t: 0 at the base, 1 at the tip
-        return light ? pal.tone(0.6f - 0.35f * t) : dark ? mix(pal.tone(0.5f), pal.glow(0.4f + 0.5f * t), 0.8f)
-                                                           : pal.tone(0.6f + 0.35f * t);
+        return light  ? pal.tone(0.6f - 0.35f * t)
+               : dark ? mix(pal.tone(0.5f), pal.glow(0.4f + 0.5f * t), 0.8f)
+                      : pal.tone(0.6f + 0.35f * t);
     };
-    const Rgb leafDark = pal.tone(light ? 0.75f : 0.12f), leafLight = pal.tone(light ? 0.5f : dark ? 0.45f : 0.42f);
+    const Rgb leafDark = pal.tone(light ? 0.75f : 0.12f), leafLight = pal.tone(light  ? 0.5f
+                                                                               : dark ? 0.45f
+                                                                                      : 0.42f);
     const Rgb heart = pal.isNeutral() ? pal.tone(light ? 1.f : 0.9f) : dark ? pal.glow(1.f) : pal.accent();
     const Rgb ground = mix(shaded, lit, 0.5f);
     const float px = 1.f / canvas.unitPx;
@@ -523,23 +548,27 @@ void floral(Scene& scene) {
     };
     auto edge = [&](float d, float soft) { return clamp01(0.5f - d / (px * (1.f + soft))); };
     auto drawLeaf = [&](const Leaf& l) {
-        paintNear(l.base + l.dir * (0.5f * l.length), 0.55f * l.length + 0.02f * unit, [&](Vec2 p, Rgb under) {
-            const Vec2 d = p - l.base;
-            const float u = dot(d, l.dir), v = dot(d, Vec2{-l.dir.y, l.dir.x});
-            if (std::abs(v) > l.width + 4.f * px || u < -4.f * px || u > l.length + 4.f * px)
-                return under; // clear of the leaf
-            const float s = clamp01(u / l.length);
-            const float bulge = std::sqrt(std::sin(kPi * s)), half = l.width * bulge * std::sqrt(bulge);
-            const float dist = u < 0 || u > l.length ? length(Vec2{u < 0 ? u : u - l.length, v}) : std::abs(v) - half;
-            const float cover = edge(dist, l.soft);
-            if (cover <= 0)
-                return under;
-            // Lit on one side of the midrib, which shows as a fine pale line.
-            Rgb c = mix(leafDark, leafLight, 0.35f + 0.4f * clamp01(0.5f + v / (2.f * l.width)) + 0.2f * s);
-            c = mix(c, leafLight, 0.6f * clamp01(1.f - std::abs(v) / (1.2f * px + 0.004f * l.length)) * (1.f - s));
-            c = mix(c, ground, l.dim);
-            return mix(under, c, cover);
-        });
+        paintNear(
+            l.base + l.dir * (0.5f * l.length), 0.55f * l.length + 0.02f * unit, [&](Vec2 p, Rgb under) {
+                const Vec2 d = p - l.base;
+                const float u = dot(d, l.dir), v = dot(d, Vec2{-l.dir.y, l.dir.x});
+                if (std::abs(v) > l.width + 4.f * px || u < -4.f * px || u > l.length + 4.f * px)
+                    return under; // clear of the leaf
+                const float s = clamp01(u / l.length);
+                const float bulge = std::sqrt(std::sin(kPi * s)), half = l.width * bulge * std::sqrt(bulge);
+                const float dist =
+                    u < 0 || u > l.length ? length(Vec2{u < 0 ? u : u - l.length, v}) : std::abs(v) - half;
+                const float cover = edge(dist, l.soft);
+                if (cover <= 0)
+                    return under;
+                // Lit on one side of the midrib, which shows as a fine pale line.
+                Rgb c =
+                    mix(leafDark, leafLight, 0.35f + 0.4f * clamp01(0.5f + v / (2.f * l.width)) + 0.2f * s);
+                c = mix(c, leafLight,
+                        0.6f * clamp01(1.f - std::abs(v) / (1.2f * px + 0.004f * l.length)) * (1.f - s));
+                c = mix(c, ground, l.dim);
+                return mix(under, c, cover);
+            });
     };
     auto drawFlower = [&](const Flower& f, bool isHero) {
         const float heartRadius = f.radius * (isHero ? 0.3f : 0.2f);
@@ -570,8 +599,8 @@ void floral(Scene& scene) {
                     const float along = u / reach;
                     // A petal: narrow at its base, widest two thirds out, rounded or pointed at the tip.
                     const float x = clamp01(along);
-                    const float width = reach * (0.3f + 0.08f * f.cup) * std::sqrt(sinPi(x)) *
-                                        (0.75f + 0.25f * x);
+                    const float width =
+                        reach * (0.3f + 0.08f * f.cup) * std::sqrt(sinPi(x)) * (0.75f + 0.25f * x);
                     const float dist = along >= 1.f ? length(Vec2{u - reach, v})
                                                     : std::max(std::abs(v) - width, -u) * (0.6f + 0.4f * x);
                     if (dist < best.dist) {
@@ -598,7 +627,7 @@ void floral(Scene& scene) {
             const Hit outer = ring(1.f, 0.f), inner = ring(0.66f, kPi / float(f.petals));
             // The blossom's shadow on what lies behind it.
             c = c * (1.f - 0.35f * (1.f - dim) * std::exp(-std::max(0.f, outer.dist) / (0.06f * f.radius)) *
-                           smoothstep(0.14f * f.radius, 0.06f * f.radius, outer.dist));
+                               smoothstep(0.14f * f.radius, 0.06f * f.radius, outer.dist));
             c = mix(c, petal(outer, 0.f), edge(outer.dist, f.soft));
             c = c * (1.f - 0.3f * std::exp(-std::max(0.f, inner.dist) / (0.05f * f.radius)) *
                                edge(outer.dist, f.soft));
