@@ -22,6 +22,14 @@ float sinPi(float x) {
     return 16.f * k / (5.f - 4.f * k);
 }
 
+// Rainbow's ramp runs once round the hue circle, and the finish already sweeps hues across the frame:
+// a style that shades by the ramp would cycle through every hue in each band. This keeps to a short
+// stretch of it and shades by lightness instead.
+Rgb rainbowTone(const Palette& pal, float t) {
+    const Rgb base = pal.tone(0.45f + 0.15f * t);
+    return t < 0.6f ? base * (0.35f + 0.65f * t / 0.6f) : mix(base, Rgb{1, 1, 1}, 0.6f * (t - 0.6f));
+}
+
 } // namespace
 
 void bokeh(Scene& scene) {
@@ -231,17 +239,12 @@ void vortex(Scene& scene) {
     const float streaks = arms * float(5 + rng.below(4)), phase = rng.range(0, kTau);
     const float rim = eye.radius * rng.range(1.5f, 1.9f);
     const Vec2 offset{rng.range(0, 40), rng.range(0, 40)};
-    // Rainbow's ramp runs round the hue circle; the finish already sweeps hues across the frame, so the
-    // whirl keeps to a short stretch of it and shades by lightness instead.
     auto tone = [&](float t) {
         if (pal.isDarkGround()) // Black's own ramp is too dim for the bright arms
             return mix(pal.tone(t), pal.glow(t), t * t * t) * (0.55f + 0.45f * t);
         if (pal.isLightGround()) // White's ramp is all pale: the arms reach into the darker glow greys
             return mix(pal.tone(t), pal.glow(0.3f), 0.5f * t * t);
-        if (!pal.isRainbow())
-            return pal.tone(t);
-        const Rgb base = pal.tone(0.45f + 0.15f * t);
-        return t < 0.6f ? base * (0.35f + 0.65f * t / 0.6f) : mix(base, Rgb{1, 1, 1}, 0.6f * (t - 0.6f));
+        return pal.isRainbow() ? rainbowTone(pal, t) : pal.tone(t);
     };
     const Rgb deepest = pal.isLightGround() ? pal.tone(0.55f) : pal.night() * 0.5f;
     const auto field = makeField<Rgb>(canvas, 2, [&](Vec2 p) {
@@ -328,7 +331,8 @@ void fractal(Scene& scene) {
             0.5f * std::sqrt(r2 / std::max(1e-12f, dot(dz, dz))) * 0.5f * std::log(r2) / zoom;
         // Bands by the logarithm of the escape time: wide near the set's far field, fine near its edge.
         const float band = std::abs(fract(std::log2(smooth + 1.f) * 0.7f + offset) * 2.f - 1.f);
-        Rgb body = pal.tone((dark ? 0.05f : 0.1f) + (dark ? 0.45f : 0.7f) * band * calm);
+        const float level = (dark ? 0.05f : 0.1f) + (dark ? 0.45f : 0.7f) * band * calm;
+        Rgb body = pal.isRainbow() ? rainbowTone(pal, level) : pal.tone(level);
         const float glow =
             std::exp(-distance / (0.004f * unit)) * 0.9f + std::exp(-distance / (0.03f * unit)) * 0.35f;
         body = mix(body, filament, clamp01(glow) * calm);
@@ -370,7 +374,7 @@ void trippy(Scene& scene) {
         }
         if (light)
             return mix(pal.tone(t), pal.glow(0.4f), 0.15f * t * t * t);
-        return pal.tone(t);
+        return pal.isRainbow() ? rainbowTone(pal, t) : pal.tone(t);
     };
     const Rgb accent = pal.isNeutral() ? tone(0.95f) : pal.accent();
     const auto field = makeField<Rgb>(canvas, 2, [&](Vec2 p) {
@@ -438,7 +442,7 @@ void layered(Scene& scene) {
         // Rainbow sheets keep to a short stretch of hues: the finish sweeps the rest across the frame.
         const float t = pal.isRainbow() ? 0.25f + 0.5f * depth : lightFront ? depth : 1.f - depth;
         // Black's own ramp is too dim for the front sheets: they take the glow.
-        return pal.isDarkGround() ? mix(pal.tone(0.1f + 0.8f * t), pal.glow(0.f), t * t * 0.45f)
+        return pal.isDarkGround() ? mix(pal.tone(0.1f + 0.8f * t), pal.glow(0.f), t * t * 0.38f)
                                   : pal.tone(0.1f + 0.85f * t);
     };
     // Each level's sheet worked out once; heights may run a little past either end of the stack.
@@ -448,6 +452,7 @@ void layered(Scene& scene) {
     auto sheetAt = [&](float level) {
         return sheets[std::size_t(std::clamp(int(level) + 2, 0, 2 * levels + 2))];
     };
+    const Rgb edgeLight = pal.glow(0.6f);
     canvas.fill([&](Vec2 p) {
         const float v = height.sample(p) * float(levels);
         const float level = floorOf(v);
@@ -456,7 +461,13 @@ void layered(Scene& scene) {
         // How many pixels into its sheet p lies: blends the cut over one pixel, lights its edge.
         const float into = (v - level) / slope;
         Rgb c = mix(sheetAt(level - 1.f), sheetAt(level), clamp01(into));
-        c = c * (1.f + 0.12f * std::exp(-into / 2.f) * clamp01(into));
+        // Where the stack is all but flat (a saddle of the hills) there is no cut to light.
+        const float lip =
+            std::exp(-into / 2.f) * clamp01(into) * smoothstep(0.5f, 2.f, slope * canvas.unitPx);
+        c = c * (1.f + 0.12f * lip);
+        // On Black the cut edges catch the light: a thin glowing lip, so the dark stack still shines.
+        if (pal.isDarkGround())
+            c = screen(c, edgeLight * (0.35f * lip));
         // The sheet in front casts a soft shadow on this one.
         const float near = height.sample(p + lightFromBelow * 0.5f) * float(levels) - level - 1.f;
         const float far = height.sample(p + lightFromBelow) * float(levels) - level - 1.f;
