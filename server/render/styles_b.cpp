@@ -16,6 +16,11 @@ float power(float v, int n) {
     return result;
 }
 
+// exp(-x), cut off to 0 once it is negligible: past there exp underflows, and underflow is slow.
+float decay(float x) {
+    return x < 24.f ? decay(x) : 0.f;
+}
+
 // sin(pi x) for x in [0, 1], within a percent: Bhaskara's rational form, for per-pixel outlines.
 float sinPi(float x) {
     const float k = x * (1.f - x);
@@ -50,7 +55,7 @@ void bokeh(Scene& scene) {
     const auto ground = makeField<Rgb>(canvas, 8, [&](Vec2 p) {
         const Vec2 d = p - pool;
         const float a = dot(d, along) / (0.9f * unit), c = dot(d, across) / (0.35f * unit);
-        const float glow = std::exp(-(a * a + c * c));
+        const float glow = decay((a * a + c * c));
         const float corner = clamp01(length((p - e * 0.5f) * (1.f / length(e * 0.5f))));
         return mix(mix(night, haze, glow), night * 0.82f, 0.5f * corner * corner);
     });
@@ -66,7 +71,7 @@ void bokeh(Scene& scene) {
     const float top = mixf(0.2f, -0.05f, scene.landscape);
     auto place = [&](int depth, Vec2 p, float radius) {
         discs.push_back(Motif(scene.params.element, p, radius, rng.range(-0.25f, 0.25f)));
-        const float near = std::exp(-dot(p - pool, p - pool) / (0.3f * unit * unit));
+        const float near = decay(dot(p - pool, p - pool) / (0.3f * unit * unit));
         const float base = depth == 0   ? rng.range(0.35f, 0.75f)
                            : depth == 1 ? rng.range(0.25f, 0.5f)
                                         : rng.range(0.1f, 0.2f);
@@ -125,9 +130,9 @@ void bokeh(Scene& scene) {
     drawMotifs(canvas, {focus}, focus.radius * 0.8f, [&](int, ShapeSample s, Vec2 p, Rgb under) {
         const float out = std::max(0.f, s.distance);
         // Faded out before the edge of the drawn area so that no rim of it shows.
-        const float halo = (0.55f * std::exp(-out / (focus.radius * 0.06f)) +
-                            0.3f * std::exp(-out / (focus.radius * 0.2f))) *
-                           smoothstep(focus.radius * 0.8f, focus.radius * 0.3f, out);
+        const float halo =
+            (0.55f * decay(out / (focus.radius * 0.06f)) + 0.3f * decay(out / (focus.radius * 0.2f))) *
+            smoothstep(focus.radius * 0.8f, focus.radius * 0.3f, out);
         // On White light cannot show: the halo there is only a faint shadow, so the edge stays crisp.
         const Rgb lit = pal.shine(under, edge, halo * (pal.isLightGround() ? 0.3f : 1.f));
         const float inside = std::max(0.f, -s.distance) / focus.radius;
@@ -135,7 +140,7 @@ void bokeh(Scene& scene) {
         const Vec2 d = (p - focus.centre) * (1.f / focus.radius);
         const float sheen = clamp01(0.5f - 0.35f * (d.x + d.y));
         Rgb fill = mix(body, core, 0.25f + 0.45f * sheen + 0.3f * (s.shade - 0.5f));
-        fill = mix(fill, core, std::exp(-inside / 0.025f));
+        fill = mix(fill, core, decay(inside / 0.025f));
         return mix(lit, fill, coverage(s.distance, canvas));
     });
 }
@@ -180,11 +185,11 @@ void marble(Scene& scene) {
     const Vec2 e = scene.extent();
     const float sheenAngle = rng.range(0, kTau);
     const Vec2 sheenDir{std::cos(sheenAngle), std::sin(sheenAngle)};
-    const auto stone = makeField<Stone>(canvas, 3, [&](Vec2 p) {
+    const auto stone = makeField<Stone>(canvas, 4, [&](Vec2 p) {
         const Vec2 q = p * (1.5f / unit) + offset;
         const float wx = fbm(q, 4, ns), wy = fbm(q + Vec2{5.2f, 1.3f}, 4, ns + 1);
         // A polished face: one broad soft reflection across the slab.
-        const float sheen = std::exp(-power(dot(p - e * 0.5f, sheenDir) / (0.5f * unit), 2));
+        const float sheen = decay(power(dot(p - e * 0.5f, sheenDir) / (0.5f * unit), 2));
         return Stone{wx, wy, fbm(q * 1.8f + Vec2{wx, wy} * 2.5f, 4, ns + 2), sheen};
     });
     auto veins = [&](Vec2 p, const Stone& s, Vec2 d, float calm, Rgb low, Rgb high, Rgb main) {
@@ -196,7 +201,9 @@ void marble(Scene& scene) {
         const float width = std::max(minWidth, (0.002f + 0.012f * s.cloud * s.cloud) * unit);
         const float strength = (0.5f + 0.5f * smoothstep(0.25f, 0.6f, s.wy)) * (0.35f + 0.65f * calm);
         const float bleed = 0.45f / power(1.f + dist / (width * 12.f), 2);
-        const float core = std::exp(-(dist * dist) / (width * width));
+        // Cut off far from the vein, where exp would only underflow (slowly) to nothing.
+        const float spread = (dist * dist) / (width * width);
+        const float core = spread < 12.f ? decay(spread) : 0.f;
         c = mix(c, main, clamp01(bleed + core) * strength);
         if (s.wx <= 0.4f) // the fine veins run only in patches
             return c;
@@ -206,10 +213,14 @@ void marble(Scene& scene) {
         const float fine = clamp01(1.f - fineDist / fineWidth) * smoothstep(0.4f, 0.62f, s.wx) * calm;
         return mix(c, fineVein, 0.7f * fine);
     };
+    const auto outline = makeField<float>(canvas, 4, [&](Vec2 p) { return hero.at(p).distance; });
+    const float nearOutline = 2.f * band + 8.f * float(fieldFactor(canvas, 4)) / canvas.unitPx;
     canvas.fill([&](Vec2 p) {
         const Stone s = stone.sample(p);
         const float calm = scene.calm(p);
-        const ShapeSample h = hero.at(p);
+        // The inlay's shape exactly only near its outline; elsewhere the coarse grid tells the side.
+        const float coarse = outline.sample(p);
+        const ShapeSample h = std::abs(coarse) < nearOutline ? hero.at(p) : ShapeSample{coarse, 0.5f};
         Rgb c = h.distance < band ? veins(p * 1.3f, s, inlayDir, 1.f, inlayLow, inlayHigh, inlayVein)
                                   : veins(p, s, dir, calm, groundLow, groundHigh, vein);
         c = screen(c, Rgb{1, 1, 1} * (light ? 0.f : 0.05f * s.sheen));
@@ -255,8 +266,7 @@ void vortex(Scene& scene) {
         const float arm = 0.5f + 0.5f * std::cos(arms * a + phase);
         const float fibre = 0.5f + 0.5f * std::cos(streaks * a + 2.f * w);
         // Arms lit on their leading edge, fibres running along the flow, darker towards the frame's edge.
-        float t =
-            0.14f + 0.62f * arm * arm + 0.1f * (fibre - 0.5f) * (0.3f + arm) * std::exp(-r / (0.6f * unit));
+        float t = 0.14f + 0.62f * arm * arm + 0.1f * (fibre - 0.5f) * (0.3f + arm) * decay(r / (0.6f * unit));
         t *= 1.f - 0.35f * smoothstep(0.45f * unit, 1.3f * unit, r);
         const float calm = scene.calm(p);
         t = mixf(0.2f + 0.1f * w, t, 0.35f + 0.65f * calm);
@@ -264,7 +274,7 @@ void vortex(Scene& scene) {
         // The eye: a dark well with a bright lip of fast water round it.
         const float well = 1.f - smoothstep(eye.radius * 0.9f, rim * 1.6f, r);
         c = mix(c, deepest, 0.85f * well);
-        const float lip = std::exp(-power((r - rim) / (0.45f * eye.radius), 2)) * (0.5f + 0.5f * fibre);
+        const float lip = decay(power((r - rim) / (0.45f * eye.radius), 2)) * (0.5f + 0.5f * fibre);
         return mix(c, tone(0.95f), 0.55f * lip);
     });
     fillFrom(canvas, field);
@@ -272,7 +282,7 @@ void vortex(Scene& scene) {
     drawMotifs(canvas, {eye}, eye.radius * 1.5f, [&](int, ShapeSample s, Vec2, Rgb under) {
         const float out = std::max(0.f, s.distance);
         const float halo =
-            std::exp(-out / (eye.radius * 0.2f)) * smoothstep(eye.radius * 1.5f, eye.radius * 0.6f, out);
+            decay(out / (eye.radius * 0.2f)) * smoothstep(eye.radius * 1.5f, eye.radius * 0.6f, out);
         return mix(pal.shine(under, light, 0.6f * halo), mix(light, light * 0.78f, s.shade),
                    coverage(s.distance, canvas));
     });
@@ -334,12 +344,12 @@ void fractal(Scene& scene) {
         const float level = (dark ? 0.05f : 0.1f) + (dark ? 0.45f : 0.7f) * band * calm;
         Rgb body = pal.isRainbow() ? rainbowTone(pal, level) : pal.tone(level);
         const float glow =
-            std::exp(-distance / (0.004f * unit)) * 0.9f + std::exp(-distance / (0.03f * unit)) * 0.35f;
+            decay(distance / (0.004f * unit)) * 0.9f + decay(distance / (0.03f * unit)) * 0.35f;
         body = mix(body, filament, clamp01(glow) * calm);
         body = mix(body, pal.tone(0.97f), smoothstep(0.03f, -0.02f, trap) * 0.5f * calm);
         // The set's edge anti-aliased by the distance to it.
         return Cell{mix(inside, body, smoothstep(0.f, 1.2f * pixel, distance)), 0.f,
-                    distance < 2.5f * pixel ? 1.f : 0.f};
+                    distance < 1.5f * pixel ? 1.f : 0.f};
     };
     // Worked out on a coarse grid, and again at every pixel where the grid straddles the set's edge,
     // whose detail the grid would blur into steps.
@@ -405,9 +415,9 @@ void trippy(Scene& scene) {
         const float alternate =
             smoothstep(0.35f, 0.65f, std::abs(fract(r * rings * 0.5f + 0.25f) * 2.f - 1.f));
         c = mix(c, light ? accent : accent * (0.4f + 0.6f * t), 0.22f * alternate * calm * (1.f - inside));
-        c = c * (1.f - (light ? 0.25f : 0.45f) * std::exp(-std::abs(shape) / 0.05f) * calm);
+        c = c * (1.f - (light ? 0.25f : 0.45f) * decay(std::abs(shape) / 0.05f) * calm);
         // Light pours out of the kaleidoscope's eye.
-        const float bloom = std::exp(-r / (0.1f * unit));
+        const float bloom = decay(r / (0.1f * unit));
         return mix(c, tone(1.f), 0.8f * bloom);
     });
     fillFrom(canvas, field);
@@ -462,8 +472,7 @@ void layered(Scene& scene) {
         const float into = (v - level) / slope;
         Rgb c = mix(sheetAt(level - 1.f), sheetAt(level), clamp01(into));
         // Where the stack is all but flat (a saddle of the hills) there is no cut to light.
-        const float lip =
-            std::exp(-into / 2.f) * clamp01(into) * smoothstep(0.5f, 2.f, slope * canvas.unitPx);
+        const float lip = decay(into / 2.f) * clamp01(into) * smoothstep(0.5f, 2.f, slope * canvas.unitPx);
         c = c * (1.f + 0.12f * lip);
         // On Black the cut edges catch the light: a thin glowing lip, so the dark stack still shines.
         if (pal.isDarkGround())
@@ -628,8 +637,8 @@ void floral(Scene& scene) {
                 Rgb c = petalTone(h.along * 0.9f + lift);
                 // Darker towards the heart and along the crease where petals overlap; a faint central vein.
                 c = c * (0.72f + 0.28f * smoothstep(0.f, 0.5f, h.along));
-                c = c * (1.f - 0.3f * std::exp(-h.crease / (0.03f * f.radius)));
-                c = c * (1.f - 0.08f * std::exp(-power(h.across / 0.08f, 2)) * h.along);
+                c = c * (1.f - 0.3f * decay(h.crease / (0.03f * f.radius)));
+                c = c * (1.f - 0.08f * decay(power(h.across / 0.08f, 2)) * h.along);
                 // A thin shaded rim so pale petals keep their outline on a pale ground.
                 c = c * (1.f - 0.25f * smoothstep(-2.5f * px, 0.f, h.dist));
                 return mix(c, ground, dim);
@@ -637,15 +646,15 @@ void floral(Scene& scene) {
             Rgb c = under;
             const Hit outer = ring(1.f, 0.f), inner = ring(0.66f, kPi / float(f.petals));
             // The blossom's shadow on what lies behind it.
-            c = c * (1.f - 0.35f * (1.f - dim) * std::exp(-std::max(0.f, outer.dist) / (0.06f * f.radius)) *
+            c = c * (1.f - 0.35f * (1.f - dim) * decay(std::max(0.f, outer.dist) / (0.06f * f.radius)) *
                                smoothstep(0.14f * f.radius, 0.06f * f.radius, outer.dist));
             c = mix(c, petal(outer, 0.f), edge(outer.dist, f.soft));
-            c = c * (1.f - 0.3f * std::exp(-std::max(0.f, inner.dist) / (0.05f * f.radius)) *
-                               edge(outer.dist, f.soft));
+            c = c * (1.f -
+                     0.3f * decay(std::max(0.f, inner.dist) / (0.05f * f.radius)) * edge(outer.dist, f.soft));
             c = mix(c, petal(inner, 0.12f), edge(inner.dist, f.soft));
             // The heart, with the element pressed into it.
             const float hd = r - heartRadius;
-            c = c * (1.f - 0.35f * std::exp(-std::max(0.f, hd) / (0.08f * heartRadius)));
+            c = c * (1.f - 0.35f * decay(std::max(0.f, hd) / (0.08f * heartRadius)));
             if (hd > 2.f * px * (1.f + f.soft))
                 return c;
             const ShapeSample m = mark.at(p);
