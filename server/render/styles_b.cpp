@@ -18,7 +18,7 @@ float power(float v, int n) {
 
 // exp(-x), cut off to 0 once it is negligible: past there exp underflows, and underflow is slow.
 float decay(float x) {
-    return x < 24.f ? decay(x) : 0.f;
+    return x < 24.f ? std::exp(-x) : 0.f;
 }
 
 // sin(pi x) for x in [0, 1], within a percent: Bhaskara's rational form, for per-pixel outlines.
@@ -55,7 +55,7 @@ void bokeh(Scene& scene) {
     const auto ground = makeField<Rgb>(canvas, 8, [&](Vec2 p) {
         const Vec2 d = p - pool;
         const float a = dot(d, along) / (0.9f * unit), c = dot(d, across) / (0.35f * unit);
-        const float glow = decay((a * a + c * c));
+        const float glow = decay(a * a + c * c);
         const float corner = clamp01(length((p - e * 0.5f) * (1.f / length(e * 0.5f))));
         return mix(mix(night, haze, glow), night * 0.82f, 0.5f * corner * corner);
     });
@@ -201,9 +201,7 @@ void marble(Scene& scene) {
         const float width = std::max(minWidth, (0.002f + 0.012f * s.cloud * s.cloud) * unit);
         const float strength = (0.5f + 0.5f * smoothstep(0.25f, 0.6f, s.wy)) * (0.35f + 0.65f * calm);
         const float bleed = 0.45f / power(1.f + dist / (width * 12.f), 2);
-        // Cut off far from the vein, where exp would only underflow (slowly) to nothing.
-        const float spread = (dist * dist) / (width * width);
-        const float core = spread < 12.f ? decay(spread) : 0.f;
+        const float core = decay((dist * dist) / (width * width));
         c = mix(c, main, clamp01(bleed + core) * strength);
         if (s.wx <= 0.4f) // the fine veins run only in patches
             return c;
