@@ -151,27 +151,32 @@ void marble(Scene& scene) {
     Rng& rng = scene.rng;
     const std::uint32_t ns = scene.noiseSeed;
     const float unit = scene.shortSide();
-    // The stone's slow fields: two warps that bend the veins and the cloudy body they run through.
+    // The stone's slow fields: the rock folded twice (a warp of a warp), so that straight bands of
+    // sediment become the sinuous veins of marble, and the cloudy body they run through.
     struct Stone {
-        float wx, wy, cloud, sheen;
+        Vec2 folded; // p after the folds, in layout units
+        float width, fade, cloud, sheen;
     };
     const Vec2 offset{rng.range(0, 40), rng.range(0, 40)};
     const float angle = rng.range(0.35f, 1.2f) * (rng.unit() < 0.5f ? -1.f : 1.f);
-    const float frequency = rng.range(4.f, 6.5f) / unit, fineFrequency = frequency * rng.range(2.2f, 3.f);
-    const Vec2 dir{std::cos(angle), std::sin(angle)}, fineDir{std::cos(angle + 0.5f), std::sin(angle + 0.5f)},
-        inlayDir{std::cos(angle + 1.5f), std::sin(angle + 1.5f)};
+    const float frequency = rng.range(3.2f, 4.4f) / unit;
+    const float fold = rng.range(0.45f, 0.7f);
+    const Vec2 dir{std::cos(angle), std::sin(angle)}, inlayDir{std::cos(angle + 1.5f), std::sin(angle + 1.5f)};
     const Motif hero = scene.hero(0.3f);
     // Carrara on White (grey veins in near-white), Nero Marquina on Black (white veins in black), a
     // coloured stone with pale veins otherwise; the element is inlaid in a contrasting stone.
     const bool light = pal.isLightGround(), dark = pal.isDarkGround();
-    const Rgb groundLow = pal.tone(light  ? 0.f
-                                   : dark ? 0.03f
-                                          : 0.14f),
-              groundHigh = pal.tone(light  ? 0.12f
-                                    : dark ? 0.16f
-                                           : 0.36f);
-    const Rgb vein = light ? pal.glow(0.25f) : dark ? pal.glow(0.35f) : pal.tone(0.88f);
-    const Rgb fineVein = light ? pal.tone(0.8f) : dark ? pal.glow(0.1f) * 0.7f : pal.tone(0.65f);
+    // Rainbow's stone keeps to one stretch of hues: the finish sweeps the rest across the frame.
+    const Rgb groundLow = pal.isRainbow() ? rainbowTone(pal, 0.25f)
+                          : pal.tone(light  ? 0.f
+                                     : dark ? 0.04f
+                                            : 0.14f),
+              groundHigh = pal.isRainbow() ? rainbowTone(pal, 0.5f)
+                           : pal.tone(light  ? 0.2f
+                                      : dark ? 0.22f
+                                             : 0.36f);
+    const Rgb vein = light ? pal.glow(0.15f) : dark ? pal.glow(0.35f) : pal.tone(0.88f);
+    const Rgb fineVein = light ? pal.glow(0.45f) : dark ? pal.glow(0.15f) * 0.8f : pal.tone(0.7f);
     const Rgb inlayLow = light  ? pal.tone(0.55f)
                          : dark ? pal.glow(0.f) * 0.45f
                                 : pal.tone(0.62f),
@@ -180,36 +185,51 @@ void marble(Scene& scene) {
                                  : pal.tone(0.8f);
     const Rgb inlayVein = light ? pal.tone(0.1f) : dark ? pal.night() : pal.tone(0.98f);
     const Rgb metal = pal.isNeutral() ? pal.tone(light ? 0.9f : 0.75f) : pal.glow(0.55f);
-    const float minWidth = 0.7f / canvas.unitPx;
+    const float pixel = 1.f / canvas.unitPx;
     const float band = 0.012f * unit; // the metal strip round the inlay
     const Vec2 e = scene.extent();
     const float sheenAngle = rng.range(0, kTau);
     const Vec2 sheenDir{std::cos(sheenAngle), std::sin(sheenAngle)};
     const auto stone = makeField<Stone>(canvas, 4, [&](Vec2 p) {
-        const Vec2 q = p * (1.5f / unit) + offset;
-        const float wx = fbm(q, 4, ns), wy = fbm(q + Vec2{5.2f, 1.3f}, 4, ns + 1);
+        // Few octaves in the folds: fine ones would kink the veins into cracks.
+        const Vec2 q = p * (1.1f / unit) + offset;
+        const Vec2 w1{fbm(q, 2, ns) - 0.5f, fbm(q + Vec2{5.2f, 1.3f}, 2, ns + 1) - 0.5f};
+        const Vec2 q2 = q * 1.4f + w1 * 2.2f;
+        const Vec2 w2{fbm(q2 + Vec2{1.7f, 9.2f}, 2, ns + 2) - 0.5f, fbm(q2 + Vec2{8.3f, 2.8f}, 2, ns + 3) - 0.5f};
+        const Vec2 folded = p + (w1 * 0.6f + w2 * fold) * unit;
+        // Drifts of cloud over a finer mottle, as crystals of calcite show through the polish.
+        const float cloud = 0.65f * fbm(q2 * 1.6f + w2 * 2.f, 3, ns + 4) + 0.35f * fbm(q2 * 6.f + w1 * 3.f, 4, ns + 7);
         // A polished face: one broad soft reflection across the slab.
         const float sheen = decay(power(dot(p - e * 0.5f, sheenDir) / (0.5f * unit), 2));
-        return Stone{wx, wy, fbm(q * 1.8f + Vec2{wx, wy} * 2.5f, 4, ns + 2), sheen};
+        return Stone{folded, fbm(q * 0.8f + Vec2{3.1f, 7.7f}, 2, ns + 5), fbm(q2 * 0.9f, 2, ns + 6), cloud,
+                     sheen};
     });
     auto veins = [&](Vec2 p, const Stone& s, Vec2 d, float calm, Rgb low, Rgb high, Rgb main) {
-        const Vec2 r = p + Vec2{s.wx - 0.5f, s.wy - 0.5f} * (0.7f * unit);
-        Rgb c = mix(low, high, smoothstep(0.3f, 0.7f, s.cloud));
-        // Distance to the nearest ridge of a sine, in layout units, gives veins of a set width.
-        const float phase = dot(r, d) * frequency + 2.5f * s.cloud;
+        (void)p;
+        // The cloudy body: translucent depth, darker and lighter drifts.
+        Rgb c = mix(low, high, smoothstep(0.25f, 0.75f, s.cloud));
+        // Distance to the nearest ridge of a sine across the folded bands, in layout units.
+        const float phase = dot(s.folded, d) * frequency;
         const float dist = std::abs(std::sin(phase)) / frequency;
-        const float width = std::max(minWidth, (0.002f + 0.012f * s.cloud * s.cloud) * unit);
-        const float strength = (0.5f + 0.5f * smoothstep(0.25f, 0.6f, s.wy)) * (0.35f + 0.65f * calm);
-        const float bleed = 0.45f / power(1.f + dist / (width * 12.f), 2);
-        const float core = decay((dist * dist) / (width * width));
-        c = mix(c, main, clamp01(bleed + core) * strength);
-        if (s.wx <= 0.4f) // the fine veins run only in patches
-            return c;
-        const float finePhase = dot(r, fineDir) * fineFrequency + 5.f * s.wy;
-        const float fineDist = std::abs(std::sin(finePhase)) / fineFrequency;
-        const float fineWidth = std::max(minWidth, 0.0012f * unit);
-        const float fine = clamp01(1.f - fineDist / fineWidth) * smoothstep(0.4f, 0.62f, s.wx) * calm;
-        return mix(c, fineVein, 0.7f * fine);
+        // Veins swell and thin along their length, and fade out in places.
+        const float width = pixel * 0.8f + (0.002f + 0.011f * power(s.width, 2) * 2.f) * unit;
+        const float strength = (0.4f + 0.6f * smoothstep(0.3f, 0.6f, s.fade)) * (0.35f + 0.65f * calm);
+        // A soft seam of colour bleeding into the stone round a brighter core.
+        const float halo = 0.35f * decay(dist / (5.f * width));
+        const float core = decay(power(dist / width, 2));
+        c = mix(c, main, clamp01(halo + 0.9f * core) * strength);
+        // Fine veins run alongside the main ones, a little off their line, and come and go.
+        const float finePhase = phase * 2.f + 1.3f + 2.f * (s.width - 0.5f);
+        const float fineDist = std::abs(std::sin(finePhase)) / (2.f * frequency);
+        const float fineWidth = pixel * 0.7f + 0.0012f * unit;
+        const float fine = decay(power(fineDist / fineWidth, 2)) * smoothstep(0.3f, 0.55f, s.width) * calm;
+        c = mix(c, fineVein, 0.7f * fine);
+        // Hairlines further out, fainter still.
+        const float hairPhase = phase * 3.7f + 4.f * (s.fade - 0.5f);
+        const float hairDist = std::abs(std::sin(hairPhase)) / (3.7f * frequency);
+        const float hair = decay(power(hairDist / (pixel * 0.7f + 0.0006f * unit), 2)) *
+                           smoothstep(0.45f, 0.65f, s.cloud) * calm;
+        return mix(c, fineVein, 0.3f * hair);
     };
     const auto outline = makeField<float>(canvas, 4, [&](Vec2 p) { return hero.at(p).distance; });
     const float nearOutline = 2.f * band + 8.f * float(fieldFactor(canvas, 4)) / canvas.unitPx;
@@ -219,7 +239,7 @@ void marble(Scene& scene) {
         // The inlay's shape exactly only near its outline; elsewhere the coarse grid tells the side.
         const float coarse = outline.sample(p);
         const ShapeSample h = std::abs(coarse) < nearOutline ? hero.at(p) : ShapeSample{coarse, 0.5f};
-        Rgb c = h.distance < band ? veins(p * 1.3f, s, inlayDir, 1.f, inlayLow, inlayHigh, inlayVein)
+        Rgb c = h.distance < band ? veins(p, s, inlayDir, 1.f, inlayLow, inlayHigh, inlayVein)
                                   : veins(p, s, dir, calm, groundLow, groundHigh, vein);
         c = screen(c, Rgb{1, 1, 1} * (light ? 0.f : 0.05f * s.sheen));
         // The inlay's metal strip: a bevelled band lit from the upper left, with a dark joint each side.
@@ -294,10 +314,34 @@ void fractal(Scene& scene) {
                                       {-0.835f, -0.2321f}, {-0.70176f, -0.3842f}};
     const Vec2 c =
         kSeeds[scene.rng.below(8)] + Vec2{scene.rng.range(-0.01f, 0.01f), scene.rng.range(-0.01f, 0.01f)};
-    const Vec2 e = scene.extent();
-    const Vec2 centre{e.x * mixf(0.5f, 0.4f, scene.landscape), e.y * mixf(0.58f, 0.5f, scene.landscape)};
-    const float zoom = scene.rng.range(1.7f, 2.4f), turn = scene.rng.range(0, kTau);
-    const float offset = scene.rng.unit();
+    const float unit = scene.shortSide();
+    // Zoomed into one intricate stretch of the set's edge rather than the whole set cut off: of a few
+    // hundred seeded points, the one whose orbit lingers longest before escaping lies deepest among
+    // the spirals. It sits at the focus, and the filaments lead out of the frame from there.
+    auto escape = [&](Vec2 z) {
+        int i = 0;
+        for (; i < 160 && dot(z, z) < 16.f; ++i)
+            z = Vec2{z.x * z.x - z.y * z.y, 2 * z.x * z.y} + c;
+        return i;
+    };
+    Vec2 detail{0, 0};
+    float best = -1.f;
+    for (int k = 0; k < 300; ++k) {
+        const Vec2 z0{scene.rng.range(-1.4f, 1.4f), scene.rng.range(-1.4f, 1.4f)};
+        const int i = escape(z0);
+        if (i >= 160)
+            continue;
+        // Favour points with the set on some sides and open field on others, so that the frame
+        // round the focus holds both.
+        int insideAround = 0;
+        for (int j = 0; j < 6; ++j)
+            insideAround += escape(z0 + Vec2{std::cos(float(j)), std::sin(float(j))} * 0.12f) >= 160;
+        const float score = float(i) * (insideAround > 0 && insideAround < 5 ? 1.f : 0.3f);
+        if (score > best)
+            best = score, detail = z0;
+    }
+    const Vec2 centre = scene.focus();
+    const float zoom = scene.rng.range(0.4f, 0.65f) / unit, turn = scene.rng.range(0, kTau);
     const int element = scene.params.element;
     const bool dark = pal.isDarkGround(), light = pal.isLightGround();
     // The set's edge glows: lit filaments on the dark grounds, ink-dark ones on White.
@@ -305,48 +349,50 @@ void fractal(Scene& scene) {
                          : dark ? pal.glow(0.95f)
                                 : mix(pal.tone(1.f), Rgb{1, 1, 1}, 0.35f);
     // White's own ramp is all pale greys: the set there takes the darker greys of its glow ramp.
-    const Rgb inside = light ? mix(pal.tone(1.f), pal.glow(0.f), 0.5f) : pal.tone(0.06f),
+    const Rgb inside = light ? mix(pal.tone(1.f), pal.glow(0.f), 0.5f) : pal.tone(0.03f),
               insideMark = pal.tone(light ? 0.6f : 0.3f);
-    const float unit = scene.shortSide();
     const float pixel = 1.f / canvas.unitPx;
+    const Rgb hush = pal.isRainbow() ? rainbowTone(pal, 0.22f) : pal.tone(dark ? 0.04f : 0.22f);
     // The picture at p, whether p lies in the set, and whether it lies within a few pixels of its edge.
     struct Cell {
         Rgb color;
         float inside, edge;
     };
     auto shade = [&](Vec2 p) {
-        Vec2 z = rotate(p - centre, turn) * zoom;
+        Vec2 z = rotate(p - centre, turn) * zoom + detail;
         Vec2 dz{1, 0};
         float trap = 1e9f;
         int i = 0;
-        constexpr int kMaxIterations = 60;
+        constexpr int kMaxIterations = 120;
         for (; i < kMaxIterations && dot(z, z) < 256.f; ++i) {
             dz = Vec2{z.x * dz.x - z.y * dz.y, z.x * dz.y + z.y * dz.x} * 2.f;
             z = Vec2{z.x * z.x - z.y * z.y, 2 * z.x * z.y} + c;
-            if (i < 5)
-                trap = std::min(trap, elementShape(element, z * 1.3f).distance);
+            if (i < 6)
+                trap = std::min(trap, elementShape(element, z * 2.2f).distance);
         }
         const float calm = 0.35f + 0.65f * scene.calm(p);
+        // Under the clock the set itself fades into the ground.
+        const float hushed = 0.3f + 0.7f * scene.calm(p);
         if (i == kMaxIterations) {
             // Inside the set: a dark ground in which the element shows, traced by the orbits.
             const float mark = smoothstep(0.06f, -0.04f, trap) * calm;
-            return Cell{mix(inside, insideMark, 0.8f * mark), 1.f, 0.f};
+            return Cell{mix(hush, mix(inside, insideMark, 0.8f * mark), hushed), 1.f, 0.f};
         }
         const float r2 = dot(z, z);
         const float smooth = std::max(0.f, float(i) - std::log2(std::log2(r2) * 0.5f));
         // Distance to the set in layout units, from the orbit's derivative.
         const float distance =
             0.5f * std::sqrt(r2 / std::max(1e-12f, dot(dz, dz))) * 0.5f * std::log(r2) / zoom;
-        // Bands by the logarithm of the escape time: wide near the set's far field, fine near its edge.
-        const float band = std::abs(fract(std::log2(smooth + 1.f) * 0.7f + offset) * 2.f - 1.f);
-        const float level = (dark ? 0.05f : 0.1f) + (dark ? 0.45f : 0.7f) * band * calm;
+        // A calm deep field, lifting gently towards the set as the orbits linger longer.
+        const float lingering = smoothstep(2.f, 40.f, smooth);
+        const float level = (dark ? 0.04f : 0.22f) + (dark ? 0.3f : 0.4f) * lingering * calm;
         Rgb body = pal.isRainbow() ? rainbowTone(pal, level) : pal.tone(level);
         const float glow =
             decay(distance / (0.004f * unit)) * 0.9f + decay(distance / (0.03f * unit)) * 0.35f;
         body = mix(body, filament, clamp01(glow) * calm);
         body = mix(body, pal.tone(0.97f), smoothstep(0.03f, -0.02f, trap) * 0.5f * calm);
         // The set's edge anti-aliased by the distance to it.
-        return Cell{mix(inside, body, smoothstep(0.f, 1.2f * pixel, distance)), 0.f,
+        return Cell{mix(hush, mix(inside, body, smoothstep(0.f, 1.2f * pixel, distance)), hushed), 0.f,
                     distance < 1.5f * pixel ? 1.f : 0.f};
     };
     // Worked out on a coarse grid, and again at every pixel where the grid straddles the set's edge,
@@ -365,60 +411,93 @@ void trippy(Scene& scene) {
     Rng& rng = scene.rng;
     const Vec2 e = scene.extent();
     const float unit = scene.shortSide();
-    const Vec2 centre{e.x * mixf(rng.range(0.42f, 0.58f), 0.4f, scene.landscape),
-                      e.y * mixf(rng.range(0.55f, 0.62f), 0.5f, scene.landscape)};
+    // An op-art poster: thin hard-edged stripes folded by a kaleidoscope into chevrons and stars that
+    // ripple and melt, in a few saturated hues; the element sits on each mirror, its stripes inverted.
+    // The kaleidoscope's eye sits off centre so that the pattern sweeps across the frame.
+    const Vec2 centre{e.x * mixf(rng.unit() < 0.5f ? rng.range(0.28f, 0.4f) : rng.range(0.6f, 0.72f),
+                                 rng.range(0.3f, 0.45f), scene.landscape),
+                      e.y * mixf(rng.range(0.5f, 0.62f), rng.range(0.42f, 0.58f), scene.landscape)};
     const int wedges = 6 + 2 * rng.below(4);
     const std::uint32_t ns = scene.noiseSeed;
     const int element = scene.params.element;
-    const float rings = rng.range(5.f, 8.f) / unit, ring = unit * rng.range(0.2f, 0.26f);
-    const float twist = rng.range(-0.6f, 0.6f);
+    const float stripes = kTau * rng.range(15.f, 21.f) / unit; // radians of phase per layout unit
+    const float slant = rng.range(0.25f, 0.8f);
+    const Vec2 across{std::cos(slant), std::sin(slant)};
+    const float ripple = rng.range(1.5f, 3.2f), rippleFrequency = rng.range(5.f, 9.f) / unit;
+    const float twist = rng.range(-0.5f, 0.5f), ring = unit * rng.range(0.22f, 0.28f);
+    const int bandStripes = 3 + rng.below(3); // stripes of one hue before the next takes over
     const bool dark = pal.isDarkGround(), light = pal.isLightGround();
-    // A kaleidoscope of melting bands; the element sits astride each mirror, so it is seen whole and
-    // doubled into a symmetric figure, its bands inverted against the ground's.
-    auto tone = [&](float t) {
-        if (dark) { // Black's own ramp is too dim: the bright crests take the glow, the rest stays black
-            const float crest = t * t;
-            return mix(pal.tone(crest), pal.glow(crest), crest * crest) * (0.5f + 0.5f * crest);
-        }
-        if (light)
-            return mix(pal.tone(t), pal.glow(0.4f), 0.15f * t * t * t);
-        return pal.isRainbow() ? rainbowTone(pal, t) : pal.tone(t);
+    // The ink, the paper, and the hues that take turns in the bright stripes.
+    const Rgb ink = light ? pal.glow(0.2f) : dark ? pal.night() * 0.5f : pal.tone(0.04f);
+    Rgb hues[3];
+    if (light) {
+        hues[0] = hues[1] = hues[2] = pal.tone(0.f);
+    } else if (dark) {
+        hues[0] = pal.glow(0.9f), hues[1] = pal.glow(0.45f), hues[2] = pal.glow(0.65f);
+    } else if (pal.isRainbow()) {
+        hues[0] = rainbowTone(pal, 0.85f), hues[1] = pal.accent(), hues[2] = rainbowTone(pal, 0.7f);
+    } else {
+        hues[0] = pal.tone(0.85f), hues[1] = pal.isNeutral() ? pal.tone(0.6f) : pal.accent(),
+        hues[2] = pal.tone(0.6f);
+    }
+    // Inside the element the roles swap: on White its stripes take a darker, stronger grey.
+    const Rgb inkInside = light ? pal.glow(0.05f) : ink;
+    const Rgb hueInside = light ? pal.tone(0.f) : dark ? pal.glow(1.f) : hues[1];
+    // Bright stripes are thin on Black and dark ones thin on White, so each still reads as its color.
+    const float duty = dark ? 0.17f : light ? 0.72f : 0.5f;
+    const float insideDuty = dark ? 0.45f : 1.f - duty;
+    const Rgb calmColor = mix(ink, hues[0], duty);
+    struct Cell {
+        float phase, crossPhase, shape;
     };
-    const Rgb accent = pal.isNeutral() ? tone(0.95f) : pal.accent();
-    const auto field = makeField<Rgb>(canvas, 2, [&](Vec2 p) {
+    const auto field = makeField<Cell>(canvas, 2, [&](Vec2 p) {
         const Vec2 d = p - centre;
         const float r = length(d);
         const float sector = kTau / float(wedges);
         const float a =
             std::abs(std::fmod(std::atan2(d.y, d.x) + twist * r / unit + kTau * 4, sector) - sector * 0.5f);
         const Vec2 folded{r * std::cos(a), r * std::sin(a)};
-        const Vec2 melt{fbm(folded * (4.f / unit), 3, ns) - 0.5f,
-                        fbm(folded * (4.f / unit) + Vec2{4, 1}, 3, ns) - 0.5f};
-        // The bands melt freely; the tiles only waver, so that they keep the element's shape.
-        const Vec2 q = folded + melt * (0.12f * unit), tileAt = folded + melt * (0.03f * unit);
-        // Tiles ride the mirror at the wedge's edge, one a ring, wherever the wedge is wide enough.
+        // The pattern melts; the tiles stay put on the mirrors, so that each is seen whole.
+        const Vec2 melt{fbm(folded * (2.5f / unit), 3, ns) - 0.5f, fbm(folded * (2.5f / unit) + Vec2{4, 1}, 3, ns) - 0.5f};
+        const Vec2 q = folded + melt * (0.12f * unit), tileAt = folded;
+        const float phase = stripes * dot(q, across) + ripple * std::sin(rippleFrequency * length(q));
+        // Tiles ride the mirror at the wedge's middle, which halves them along their own axis, one a
+        // ring, wherever the wedge is wide enough to hold one whole.
         const float index = floorOf(tileAt.x / ring);
         const float cell = (index + 0.5f) * ring;
-        const Vec2 local{(tileAt.x - cell) / (ring * 0.42f),
-                         (tileAt.y - (sector * 0.5f) * cell) / (ring * 0.42f)};
-        const bool room = index >= 1.f && cell * sector * 0.5f > ring * 0.25f;
-        const float shape = room ? elementShape(element, rotate(local, -kPi * 0.5f)).distance : 1.f;
-        float t = fract(r * rings + fbm(q * (3.f / unit), 3, ns + 5) * 1.5f);
-        t = std::abs(t * 2.f - 1.f);
-        const float inside = smoothstep(0.03f, -0.03f, shape);
-        t = mixf(t, 1.f - t, inside);
-        const float calm = scene.calm(p);
-        Rgb c = tone(mixf(0.45f, 0.08f + 0.9f * t, 0.3f + 0.7f * calm));
-        // Every other ring is washed in the second hue, and each tile has a dark rim.
-        const float alternate =
-            smoothstep(0.35f, 0.65f, std::abs(fract(r * rings * 0.5f + 0.25f) * 2.f - 1.f));
-        c = mix(c, light ? accent : accent * (0.4f + 0.6f * t), 0.22f * alternate * calm * (1.f - inside));
-        c = c * (1.f - (light ? 0.25f : 0.45f) * decay(std::abs(shape) / 0.05f) * calm);
-        // Light pours out of the kaleidoscope's eye.
-        const float bloom = decay(r / (0.1f * unit));
-        return mix(c, tone(1.f), 0.8f * bloom);
+        const float scale = ring * 0.4f;
+        const Vec2 local{(tileAt.x - cell) / scale, tileAt.y / scale};
+        const bool room = index >= 1.f && cell * std::sin(sector * 0.5f) > scale * 1.05f;
+        const float shape = room ? elementShape(element, rotate(local, -kPi * 0.5f)).distance * scale : ring;
+        // Inside the element the stripes run across the ground's, so it stands out by its grain alone.
+        const float crossPhase = stripes * 0.8f * dot(tileAt, Vec2{-across.y, across.x});
+        return Cell{phase, crossPhase, std::min(shape, 0.2f * ring)};
     });
-    fillFrom(canvas, field);
+    const float pixel = 1.f / canvas.unitPx;
+    canvas.fill([&](Vec2 p) {
+        const Cell c = field.sample(p), cx = field.sample(p + Vec2{pixel, 0}), cy = field.sample(p + Vec2{0, pixel});
+        // A triangle wave of the phase: its level set at the duty gives stripes of even width, whose
+        // edges are anti-aliased by how far the phase moves over one pixel.
+        auto stripe = [&](float phase, float dx, float dy, float level) {
+            const float wave = std::abs(fract(phase / kTau) * 2.f - 1.f);
+            const float perPixel = std::max(1e-4f, 2.f * std::sqrt(dx * dx + dy * dy) / kTau);
+            return clamp01(0.5f + (level - wave) / perPixel);
+        };
+        const float turns = c.phase / kTau;
+        const float inside = coverage(c.shape, canvas);
+        const float outer = stripe(c.phase, cx.phase - c.phase, cy.phase - c.phase, duty);
+        const float cross = inside > 0.f ? stripe(c.crossPhase, cx.crossPhase - c.crossPhase,
+                                                  cy.crossPhase - c.crossPhase, insideDuty)
+                                         : 0.f;
+        const float lit = mixf(outer, cross, inside);
+        // Hues take turns in bands of a few stripes, changing on a stripe's edge.
+        const int bandIndex = int(floorOf(turns / float(bandStripes) + 1000.f)) % 3;
+        Rgb color = mix(mix(ink, hues[bandIndex], lit), mix(inkInside, hueInside, lit), inside);
+        // A crisp dark rim round each tile.
+        const float rim = coverage(std::abs(c.shape) - 0.004f * unit, canvas);
+        color = mix(color, ink, 0.85f * rim);
+        return mix(calmColor, color, 0.25f + 0.75f * scene.calm(p));
+    });
 }
 
 void layered(Scene& scene) {
