@@ -528,9 +528,8 @@ void layered(Scene& scene) {
         // Rainbow sheets step round the hue circle rather than along it.
         // Rainbow sheets keep to a short stretch of hues: the finish sweeps the rest across the frame.
         const float t = pal.isRainbow() ? 0.25f + 0.5f * depth : lightFront ? depth : 1.f - depth;
-        // Black's own ramp is too dim for the front sheets: they take the glow.
-        return pal.isDarkGround() ? mix(pal.tone(0.1f + 0.8f * t), pal.glow(0.f), t * t * 0.38f)
-                                  : pal.tone(0.1f + 0.85f * t);
+        // Black's sheets are near-black card, told apart by their lit edges and the glow behind them.
+        return pal.isDarkGround() ? pal.tone(0.04f + 0.5f * t) * 0.5f : pal.tone(0.1f + 0.85f * t);
     };
     // Each level's sheet worked out once; heights may run a little past either end of the stack.
     std::vector<Rgb> sheets;
@@ -540,6 +539,10 @@ void layered(Scene& scene) {
         return sheets[std::size_t(std::clamp(int(level) + 2, 0, 2 * levels + 2))];
     };
     const Rgb edgeLight = pal.glow(0.6f);
+    // On Black one coloured light shines deep in the stack, through the element's window.
+    const Rgb deepGlow = fromOklch({0.7f, 0.065f, rng.range(0.f, 360.f)});
+    const Vec2 glowAt = hero.centre + Vec2{rng.range(-0.3f, 0.3f), rng.range(0.f, 0.4f)} * hero.radius;
+    const float glowReach = hero.radius * 1.5f;
     canvas.fill([&](Vec2 p) {
         const float v = height.sample(p) * float(levels);
         const float level = floorOf(v);
@@ -552,8 +555,14 @@ void layered(Scene& scene) {
         const float lip = decay(into / 2.f) * clamp01(into) * smoothstep(0.5f, 2.f, slope * canvas.unitPx);
         c = c * (1.f + 0.12f * lip);
         // On Black the cut edges catch the light: a thin glowing lip, so the dark stack still shines.
-        if (pal.isDarkGround())
-            c = screen(c, edgeLight * (0.35f * lip));
+        if (pal.isDarkGround()) {
+            // The glow lights the back sheets most, and their edges catch its colour.
+            const Vec2 g = (p - glowAt) * (1.f / glowReach);
+            const float back = 1.f - clamp01(level / float(levels));
+            const float glow = decay(dot(g, g)) * (0.1f + 0.9f * back * back);
+            c = screen(c, deepGlow * (0.9f * glow));
+            c = screen(c, mix(edgeLight, deepGlow, clamp01(2.f * glow)) * (0.55f * lip));
+        }
         // The sheet in front casts a soft shadow on this one.
         const float near = height.sample(p + lightFromBelow * 0.5f) * float(levels) - level - 1.f;
         const float far = height.sample(p + lightFromBelow) * float(levels) - level - 1.f;
@@ -572,7 +581,10 @@ void floral(Scene& scene) {
     const float unit = scene.shortSide();
     const bool light = pal.isLightGround(), dark = pal.isDarkGround();
     // A lit backdrop, dark enough on every color for pale petals to stand out against it.
-    const Rgb shaded = pal.tone(light ? 0.1f : 0.03f), lit = pal.tone(light ? 0.f : dark ? 0.16f : 0.3f);
+    // Rainbow's ground keeps one deep hue, the finish sweeping it gently across the frame, so that
+    // the flowers carry the spectrum.
+    const Rgb shaded = pal.isRainbow() ? pal.night() * 0.6f : pal.tone(light ? 0.1f : 0.03f),
+              lit = pal.isRainbow() ? pal.night() * 1.35f : pal.tone(light ? 0.f : dark ? 0.16f : 0.3f);
     const Scene::Light backdrop = scene.light();
     canvas.fill([&](Vec2 p) { return mix(shaded, lit, backdrop.at(p)); });
 
