@@ -349,7 +349,7 @@ void fractal(Scene& scene) {
                          : dark ? pal.glow(0.95f)
                                 : mix(pal.tone(1.f), Rgb{1, 1, 1}, 0.35f);
     // White's own ramp is all pale greys: the set there takes the darker greys of its glow ramp.
-    const Rgb inside = light ? mix(pal.tone(1.f), pal.glow(0.f), 0.5f) : pal.tone(0.03f),
+    const Rgb inside = light ? mix(pal.tone(1.f), pal.glow(0.f), 0.35f) : pal.tone(0.03f),
               insideMark = pal.tone(light ? 0.6f : 0.3f);
     const float pixel = 1.f / canvas.unitPx;
     const Rgb hush = pal.isRainbow() ? rainbowTone(pal, 0.22f) : pal.tone(dark ? 0.04f : 0.22f);
@@ -363,12 +363,17 @@ void fractal(Scene& scene) {
         Vec2 dz{1, 0};
         float trap = 1e9f;
         int i = 0;
-        constexpr int kMaxIterations = 120;
-        for (; i < kMaxIterations && dot(z, z) < 256.f; ++i) {
+        constexpr int kMaxIterations = 64;
+        for (; i < kMaxIterations && dot(z, z) < 64.f; ++i) {
             dz = Vec2{z.x * dz.x - z.y * dz.y, z.x * dz.y + z.y * dz.x} * 2.f;
             z = Vec2{z.x * z.x - z.y * z.y, 2 * z.x * z.y} + c;
-            if (i < 6)
+            if (i < 5)
                 trap = std::min(trap, elementShape(element, z * 2.2f).distance);
+            // An orbit drawn into an attracting cycle has stopped feeling where it started: inside.
+            if (i > 12 && dot(dz, dz) < 1e-12f) {
+                i = kMaxIterations;
+                break;
+            }
         }
         const float calm = 0.35f + 0.65f * scene.calm(p);
         // Under the clock the set itself fades into the ground.
@@ -393,7 +398,7 @@ void fractal(Scene& scene) {
         body = mix(body, pal.tone(0.97f), smoothstep(0.03f, -0.02f, trap) * 0.5f * calm);
         // The set's edge anti-aliased by the distance to it.
         return Cell{mix(hush, mix(inside, body, smoothstep(0.f, 1.2f * pixel, distance)), hushed), 0.f,
-                    distance < 1.5f * pixel ? 1.f : 0.f};
+                    distance < 0.8f * pixel ? 1.f : 0.f};
     };
     // Worked out on a coarse grid, and again at every pixel where the grid straddles the set's edge,
     // whose detail the grid would blur into steps.
