@@ -447,10 +447,10 @@ void trippy(Scene& scene) {
     }
     // Inside the element the roles swap: on White its stripes take a darker, stronger grey.
     const Rgb inkInside = light ? pal.glow(0.05f) : ink;
-    const Rgb hueInside = light ? pal.tone(0.f) : dark ? pal.glow(1.f) : hues[1];
+    const Rgb hueInside = light ? pal.tone(0.f) : dark ? pal.glow(1.f) : mix(hues[1], Rgb{1, 1, 1}, 0.45f);
     // Bright stripes are thin on Black and dark ones thin on White, so each still reads as its color.
     const float duty = dark ? 0.17f : light ? 0.72f : 0.5f;
-    const float insideDuty = dark ? 0.45f : 1.f - duty;
+    const float insideDuty = dark ? 0.5f : 0.5f;
     const Rgb calmColor = mix(ink, hues[0], duty);
     struct Cell {
         float phase, crossPhase, shape;
@@ -475,7 +475,7 @@ void trippy(Scene& scene) {
         const bool room = index >= 1.f && cell * std::sin(sector * 0.5f) > scale * 1.05f;
         const float shape = room ? elementShape(element, rotate(local, -kPi * 0.5f)).distance * scale : ring;
         // Inside the element the stripes run across the ground's, so it stands out by its grain alone.
-        const float crossPhase = stripes * 0.8f * dot(tileAt, Vec2{-across.y, across.x});
+        const float crossPhase = stripes * 1.8f * dot(tileAt, Vec2{-across.y, across.x});
         return Cell{phase, crossPhase, std::min(shape, 0.2f * ring)};
     });
     const float pixel = 1.f / canvas.unitPx;
