@@ -109,6 +109,7 @@ void bokeh(Scene& scene) {
         sorted.push_back(discs[i]);
         sortedLights.push_back(lights[i]);
     }
+    const Rgb warm = fromOklch({0.8f, 0.07f, 65.f}), cool = fromOklch({0.78f, 0.07f, 235.f});
     drawMotifs(canvas, sorted, 0.02f, [&](int i, ShapeSample s, Vec2 p, Rgb under) {
         const Light& l = sortedLights[std::size_t(i)];
         const float r = sorted[std::size_t(i)].radius;
@@ -118,8 +119,9 @@ void bokeh(Scene& scene) {
         const float rim =
             body * smoothstep(-0.18f * r, -0.02f * r, s.distance) * (l.depth == 2 ? 0.3f : 0.6f);
         const float inner = 0.8f + 0.2f * clamp01(-s.distance / (0.5f * r));
-        const Rgb color = pal.glow(l.hue);
-        // On White the lights are shadows, kept fainter so that the subject stays the darkest figure.
+        // On White the lights are soft tinted glass, warm or cool, kept faint so that the subject stays
+        // the darkest figure.
+        const Rgb color = pal.isLightGround() ? (l.hue < 0.72f ? warm : cool) : pal.glow(l.hue);
         const float amount = (body * inner + rim) * l.strength * (pal.isLightGround() ? 0.7f : 1.f);
         return pal.shine(under, color, amount * (0.25f + 0.75f * scene.calm(p)));
     });
