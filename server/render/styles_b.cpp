@@ -354,7 +354,7 @@ void fractal(Scene& scene) {
     const Rgb inside = light ? mix(pal.tone(1.f), pal.glow(0.f), 0.35f) : pal.tone(0.03f),
               insideMark = pal.tone(light ? 0.6f : 0.3f);
     const float pixel = 1.f / canvas.unitPx;
-    const Rgb hush = pal.isRainbow() ? rainbowTone(pal, 0.22f) : pal.tone(dark ? 0.04f : 0.22f);
+    const Rgb hush = pal.isRainbow() ? rainbowTone(pal, 0.22f) : pal.tone(dark ? 0.04f : light ? 0.1f : 0.22f);
     // The picture at p, whether p lies in the set, and whether it lies within a few pixels of its edge.
     struct Cell {
         Rgb color;
@@ -366,10 +366,11 @@ void fractal(Scene& scene) {
         float trap = 1e9f;
         int i = 0;
         constexpr int kMaxIterations = 64;
-        for (; i < kMaxIterations && dot(z, z) < 64.f; ++i) {
+        for (; i < kMaxIterations && dot(z, z) < 1024.f; ++i) {
             dz = Vec2{z.x * dz.x - z.y * dz.y, z.x * dz.y + z.y * dz.x} * 2.f;
             z = Vec2{z.x * z.x - z.y * z.y, 2 * z.x * z.y} + c;
-            if (i < 5)
+            // Later steps only: the first ones trace the element at the scale of the whole frame.
+            if (i >= 2 && i < 7)
                 trap = std::min(trap, elementShape(element, z * 2.2f).distance);
             // An orbit drawn into an attracting cycle has stopped feeling where it started: inside.
             if (i > 12 && dot(dz, dz) < 1e-12f) {
@@ -386,18 +387,21 @@ void fractal(Scene& scene) {
             return Cell{mix(hush, mix(inside, insideMark, 0.8f * mark), hushed), 1.f, 0.f};
         }
         const float r2 = dot(z, z);
-        const float smooth = std::max(0.f, float(i) - std::log2(std::log2(r2) * 0.5f));
         // Distance to the set in layout units, from the orbit's derivative.
         const float distance =
             0.5f * std::sqrt(r2 / std::max(1e-12f, dot(dz, dz))) * 0.5f * std::log(r2) / zoom;
-        // A calm deep field, lifting gently towards the set as the orbits linger longer.
-        const float lingering = smoothstep(2.f, 40.f, smooth);
-        const float level = (dark ? 0.04f : 0.22f) + (dark ? 0.3f : 0.4f) * lingering * calm;
+        // A calm deep field, lifting gently towards the set. The distance alone has pinholes where an
+        // orbit's derivative vanishes; the escape time fills them.
+        const float smooth = std::max(0.f, float(i) - std::log2(std::log2(r2) * 0.5f));
+        const float lingering = std::max(decay(distance / (0.1f * unit)), 0.6f * smoothstep(3.f, 30.f, smooth));
+        const float level = (dark ? 0.04f : light ? 0.1f : 0.22f) + (dark ? 0.18f : light ? 0.3f : 0.4f) * lingering * calm;
         Rgb body = pal.isRainbow() ? rainbowTone(pal, level) : pal.tone(level);
         const float glow =
             decay(distance / (0.004f * unit)) * 0.9f + decay(distance / (0.03f * unit)) * 0.35f;
         body = mix(body, filament, clamp01(glow) * calm);
-        body = mix(body, pal.tone(0.97f), smoothstep(0.03f, -0.02f, trap) * 0.5f * calm);
+        // The element glints where orbits pass through it, along the filaments near the set.
+        body = mix(body, filament,
+                   smoothstep(0.03f, -0.02f, trap) * (dark ? 0.08f + 0.25f * lingering : 0.2f + 0.6f * lingering) * calm);
         // The set's edge anti-aliased by the distance to it.
         return Cell{mix(hush, mix(inside, body, smoothstep(0.f, 1.2f * pixel, distance)), hushed), 0.f,
                     distance < 0.8f * pixel ? 1.f : 0.f};
