@@ -390,10 +390,9 @@ void fractal(Scene& scene) {
         // Distance to the set in layout units, from the orbit's derivative.
         const float distance =
             0.5f * std::sqrt(r2 / std::max(1e-12f, dot(dz, dz))) * 0.5f * std::log(r2) / zoom;
-        // A calm deep field, lifting gently towards the set. The distance alone has pinholes where an
-        // orbit's derivative vanishes; the escape time fills them.
+        // A calm deep field, lifting gently towards the set as the orbits linger longer.
         const float smooth = std::max(0.f, float(i) - std::log2(std::log2(r2) * 0.5f));
-        const float lingering = std::max(decay(distance / (0.1f * unit)), 0.6f * smoothstep(3.f, 30.f, smooth));
+        const float lingering = smoothstep(2.f, 40.f, smooth);
         const float level = (dark ? 0.04f : light ? 0.1f : 0.22f) + (dark ? 0.18f : light ? 0.3f : 0.4f) * lingering * calm;
         Rgb body = pal.isRainbow() ? rainbowTone(pal, level) : pal.tone(level);
         const float glow =
@@ -401,7 +400,7 @@ void fractal(Scene& scene) {
         body = mix(body, filament, clamp01(glow) * calm);
         // The element glints where orbits pass through it, along the filaments near the set.
         body = mix(body, filament,
-                   smoothstep(0.03f, -0.02f, trap) * (dark ? 0.08f + 0.25f * lingering : 0.2f + 0.6f * lingering) * calm);
+                   smoothstep(0.03f, -0.02f, trap) * (dark ? 0.35f : 0.6f) * decay(distance / (0.02f * unit)) * calm);
         // The set's edge anti-aliased by the distance to it.
         return Cell{mix(hush, mix(inside, body, smoothstep(0.f, 1.2f * pixel, distance)), hushed), 0.f,
                     distance < 0.8f * pixel ? 1.f : 0.f};
