@@ -365,7 +365,7 @@ void fractal(Scene& scene) {
         Vec2 dz{1, 0};
         float trap = 1e9f;
         int i = 0;
-        constexpr int kMaxIterations = 64;
+        constexpr int kMaxIterations = 56;
         for (; i < kMaxIterations && dot(z, z) < 1024.f; ++i) {
             dz = Vec2{z.x * dz.x - z.y * dz.y, z.x * dz.y + z.y * dz.x} * 2.f;
             z = Vec2{z.x * z.x - z.y * z.y, 2 * z.x * z.y} + c;
