@@ -175,7 +175,7 @@ void marble(Scene& scene) {
                                             : 0.14f),
               groundHigh = pal.isRainbow() ? rainbowTone(pal, 0.5f)
                            : pal.tone(light  ? 0.2f
-                                      : dark ? 0.22f
+                                      : dark ? 0.32f
                                              : 0.36f);
     const Rgb vein = light ? pal.glow(0.15f) : dark ? pal.glow(0.35f) : pal.tone(0.88f);
     const Rgb fineVein = light ? pal.glow(0.45f) : dark ? pal.glow(0.15f) * 0.8f : pal.tone(0.7f);
