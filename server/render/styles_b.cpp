@@ -206,13 +206,16 @@ void marble(Scene& scene) {
         return Stone{folded, fbm(q * 0.8f + Vec2{3.1f, 7.7f}, 2, ns + 5), fbm(q2 * 0.9f, 2, ns + 6), cloud,
                      sheen};
     });
-    auto veins = [&](Vec2 p, const Stone& s, Vec2 d, float calm, Rgb low, Rgb high, Rgb main) {
-        (void)p;
+    // gx, gy: how far the folded point moves over one pixel across and down.
+    auto veins = [&](const Stone& s, Vec2 gx, Vec2 gy, Vec2 d, float calm, Rgb low, Rgb high, Rgb main) {
         // The cloudy body: translucent depth, darker and lighter drifts.
         Rgb c = mix(low, high, smoothstep(0.25f, 0.75f, s.cloud));
         // Distance to the nearest ridge of a sine across the folded bands, in layout units.
         const float phase = dot(s.folded, d) * frequency;
-        const float dist = std::abs(std::sin(phase)) / frequency;
+        // Where the folds stretch or squeeze the bands, the sine's slope says how far its ridge really
+        // is; without it the veins swell into blots where a fold turns.
+        const float stretch = std::max(0.35f, length(Vec2{dot(gx, d), dot(gy, d)}) / pixel);
+        const float dist = std::abs(std::sin(phase)) / (frequency * stretch);
         // Veins swell and thin along their length, and fade out in places.
         const float width = pixel * 0.8f + (0.002f + 0.011f * power(s.width, 2) * 2.f) * unit;
         const float strength = (0.4f + 0.6f * smoothstep(0.3f, 0.6f, s.fade)) * (0.35f + 0.65f * calm);
@@ -237,12 +240,14 @@ void marble(Scene& scene) {
     const float nearOutline = 2.f * band + 8.f * float(fieldFactor(canvas, 4)) / canvas.unitPx;
     canvas.fill([&](Vec2 p) {
         const Stone s = stone.sample(p);
+        const Vec2 gx = stone.sample(p + Vec2{pixel, 0}).folded - s.folded,
+                   gy = stone.sample(p + Vec2{0, pixel}).folded - s.folded;
         const float calm = scene.calm(p);
         // The inlay's shape exactly only near its outline; elsewhere the coarse grid tells the side.
         const float coarse = outline.sample(p);
         const ShapeSample h = std::abs(coarse) < nearOutline ? hero.at(p) : ShapeSample{coarse, 0.5f};
-        Rgb c = h.distance < band ? veins(p, s, inlayDir, 1.f, inlayLow, inlayHigh, inlayVein)
-                                  : veins(p, s, dir, calm, groundLow, groundHigh, vein);
+        Rgb c = h.distance < band ? veins(s, gx, gy, inlayDir, 1.f, inlayLow, inlayHigh, inlayVein)
+                                  : veins(s, gx, gy, dir, calm, groundLow, groundHigh, vein);
         c = screen(c, Rgb{1, 1, 1} * (light ? 0.f : 0.05f * s.sheen));
         // The inlay's metal strip: a bevelled band lit from the upper left, with a dark joint each side.
         const float inBand = coverage(std::abs(h.distance + 0.5f * band) - 0.5f * band, canvas);
