@@ -157,7 +157,9 @@ void marble(Scene& scene) {
     // sediment become the sinuous veins of marble, and the cloudy body they run through.
     struct Stone {
         Vec2 folded; // p after the folds, in layout units
+        float stretch, stretchInlay; // how far the folds stretch the bands, across the ground's and the inlay's
         float width, fade, cloud, sheen;
+        float outline; // distance to the inlay, exact only away from its outline
     };
     const Vec2 offset{rng.range(0, 40), rng.range(0, 40)};
     const float angle = rng.range(0.35f, 1.2f) * (rng.unit() < 0.5f ? -1.f : 1.f);
@@ -177,7 +179,7 @@ void marble(Scene& scene) {
                            : pal.tone(light  ? 0.2f
                                       : dark ? 0.32f
                                              : 0.36f);
-    const Rgb vein = light ? pal.glow(0.15f) : dark ? pal.glow(0.35f) : pal.tone(0.88f);
+    const Rgb vein = light ? pal.glow(0.15f) : dark ? pal.glow(0.3f) * 0.85f : pal.tone(0.88f);
     const Rgb fineVein = light ? pal.glow(0.45f) : dark ? pal.glow(0.15f) * 0.8f : pal.tone(0.7f);
     const Rgb inlayLow = light  ? pal.tone(0.55f)
                          : dark ? pal.glow(0.f) * 0.45f
@@ -190,9 +192,11 @@ void marble(Scene& scene) {
     const float pixel = 1.f / canvas.unitPx;
     const float band = 0.012f * unit; // the metal strip round the inlay
     const Vec2 e = scene.extent();
-    const float sheenAngle = rng.range(0, kTau);
-    const Vec2 sheenDir{std::cos(sheenAngle), std::sin(sheenAngle)};
-    const auto stone = makeField<Stone>(canvas, 4, [&](Vec2 p) {
+    // A window's reflection in the polish: a tall soft pane with a bar across, off to one side.
+    const Vec2 pane{e.x * rng.range(0.2f, 0.8f), e.y * rng.range(0.45f, 0.75f)};
+    const float paneW = rng.range(0.22f, 0.32f) * unit, paneH = rng.range(0.45f, 0.6f) * unit;
+    const float skew = rng.range(-0.35f, 0.35f);
+    auto stone = makeField<Stone>(canvas, 4, [&](Vec2 p) {
         // Few octaves in the folds: fine ones would kink the veins into cracks.
         const Vec2 q = p * (1.1f / unit) + offset;
         const Vec2 w1{fbm(q, 2, ns) - 0.5f, fbm(q + Vec2{5.2f, 1.3f}, 2, ns + 1) - 0.5f};
@@ -200,55 +204,107 @@ void marble(Scene& scene) {
         const Vec2 w2{fbm(q2 + Vec2{1.7f, 9.2f}, 2, ns + 2) - 0.5f, fbm(q2 + Vec2{8.3f, 2.8f}, 2, ns + 3) - 0.5f};
         const Vec2 folded = p + (w1 * 0.6f + w2 * fold) * unit;
         // Drifts of cloud over a finer mottle, as crystals of calcite show through the polish.
-        const float cloud = 0.65f * fbm(q2 * 1.6f + w2 * 2.f, 3, ns + 4) + 0.35f * fbm(q2 * 6.f + w1 * 3.f, 4, ns + 7);
-        // A polished face: one broad soft reflection across the slab.
-        const float sheen = decay(power(dot(p - e * 0.5f, sheenDir) / (0.5f * unit), 2));
-        return Stone{folded, fbm(q * 0.8f + Vec2{3.1f, 7.7f}, 2, ns + 5), fbm(q2 * 0.9f, 2, ns + 6), cloud,
-                     sheen};
+        const float cloud = 0.65f * fbm(q2 * 1.6f + w2 * 2.f, 3, ns + 4) + 0.35f * fbm(q2 * 6.f + w1 * 3.f, 3, ns + 7);
+        const Vec2 r = p - pane;
+        const float px = std::abs(r.x - skew * r.y) - paneW * 0.5f, py = std::abs(r.y) - paneH * 0.5f;
+        const float inPane = 1.f - smoothstep(-0.04f * unit, 0.05f * unit, std::max(px, py));
+        const float bar = smoothstep(0.012f * unit, 0.f, std::abs(r.y + 0.08f * unit));
+        return Stone{folded, 0, 0, fbm(q * 0.8f + Vec2{3.1f, 7.7f}, 2, ns + 5), fbm(q2 * 0.9f, 2, ns + 6), cloud,
+                     inPane * (1.f - 0.7f * bar), hero.at(p).distance};
     });
-    // gx, gy: how far the folded point moves over one pixel across and down.
-    auto veins = [&](const Stone& s, Vec2 gx, Vec2 gy, Vec2 d, float calm, Rgb low, Rgb high, Rgb main) {
-        // The cloudy body: translucent depth, darker and lighter drifts.
-        Rgb c = mix(low, high, smoothstep(0.25f, 0.75f, s.cloud));
-        // Distance to the nearest ridge of a sine across the folded bands, in layout units.
+    // How far the folds stretch the bands across each cell, from its neighbours, so each pixel samples
+    // the stone once.
+    {
+        std::vector<Stone>& v = stone.values;
+        const int w = stone.width, h = stone.height;
+        const float cell = 1.f / stone.unitPx;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const Stone& right = v[std::size_t(y) * w + std::min(x + 1, w - 1)];
+                const Stone& down = v[std::size_t(std::min(y + 1, h - 1)) * w + x];
+                const Stone& left = v[std::size_t(y) * w + std::max(x - 1, 0)];
+                const Stone& up = v[std::size_t(std::max(y - 1, 0)) * w + x];
+                const float sx = (x > 0 && x < w - 1) ? 2.f * cell : cell, sy = (y > 0 && y < h - 1) ? 2.f * cell : cell;
+                const Vec2 gx = (right.folded - left.folded) * (1.f / sx), gy = (down.folded - up.folded) * (1.f / sy);
+                Stone& out = v[std::size_t(y) * w + x];
+                out.stretch = std::max(0.35f, length(Vec2{dot(gx, dir), dot(gy, dir)}));
+                out.stretchInlay = std::max(0.35f, length(Vec2{dot(gx, inlayDir), dot(gy, inlayDir)}));
+                }
+    }
+    // The bold vein is the band through a point near the middle of the frame, so every picture has one.
+    const Vec2 anchor{e.x * rng.range(0.3f, 0.7f), e.y * rng.range(0.35f, 0.75f)};
+    const int boldBand = int(floorOf(dot(stone.sample(anchor).folded, dir) * frequency / 3.14159265f + 0.5f));
+    auto veins = [&](const Stone& s, float stretch, Vec2 d, float calm, float fleck, Rgb low, Rgb high, Rgb main,
+                     Rgb thin) {
+        // The stone's body: cloudy drifts with a crystalline grain of small light and dark flecks.
+        Rgb c = mix(low, high, smoothstep(0.2f, 0.8f, s.cloud + 0.16f * (fleck - 0.5f)));
+        // Distance to the nearest ridge of a sine across the folded bands, in layout units; the sine's
+        // slope over the folds says how far the ridge really is, so veins keep their width through a turn.
         const float phase = dot(s.folded, d) * frequency;
-        // Where the folds stretch or squeeze the bands, the sine's slope says how far its ridge really
-        // is; without it the veins swell into blots where a fold turns.
-        const float stretch = std::max(0.35f, length(Vec2{dot(gx, d), dot(gy, d)}) / pixel);
-        const float dist = std::abs(std::sin(phase)) / (frequency * stretch);
-        // Veins swell and thin along their length, and fade out in places.
-        const float width = pixel * 0.8f + (0.002f + 0.011f * power(s.width, 2) * 2.f) * unit;
-        const float strength = (0.4f + 0.6f * smoothstep(0.3f, 0.6f, s.fade)) * (0.35f + 0.65f * calm);
-        // A soft seam of colour bleeding into the stone round a brighter core.
-        const float halo = 0.35f * decay(dist / (5.f * width));
-        const float core = decay(power(dist / width, 2));
-        c = mix(c, main, clamp01(halo + 0.9f * core) * strength);
-        // Fine veins run alongside the main ones, a little off their line, and come and go.
-        const float finePhase = phase * 2.f + 1.3f + 2.f * (s.width - 0.5f);
-        const float fineDist = std::abs(std::sin(finePhase)) / (2.f * frequency);
-        const float fineWidth = pixel * 0.7f + 0.0012f * unit;
-        const float fine = decay(power(fineDist / fineWidth, 2)) * smoothstep(0.3f, 0.55f, s.width) * calm;
-        c = mix(c, fineVein, 0.7f * fine);
-        // Hairlines further out, fainter still.
-        const float hairPhase = phase * 3.7f + 4.f * (s.fade - 0.5f);
-        const float hairDist = std::abs(std::sin(hairPhase)) / (3.7f * frequency);
-        const float hair = decay(power(hairDist / (pixel * 0.7f + 0.0006f * unit), 2)) *
-                           smoothstep(0.45f, 0.65f, s.cloud) * calm;
-        return mix(c, fineVein, 0.3f * hair);
+        const float wave = std::sin(phase);
+        const float dist = std::abs(wave) / (frequency * stretch);
+        // Each band's vein has its own weight: one or two bold, the rest thin.
+        const int k = int(floorOf(phase / 3.14159265f + 0.5f));
+        const float bold = k == boldBand ? 1.f : 0.45f * smoothstep(0.6f, 0.9f, hashUnit(k, 3, ns + 9));
+        // Bold veins swell into broad seams and thin to threads along their length.
+        const float swell = 0.12f + 2.f * power(smoothstep(0.3f, 0.7f, s.width), 2);
+        const float width = pixel * 0.7f + (0.0012f + 0.012f * bold * swell) * unit;
+        // Veins feather out and fade into the stone along their length, their edges ragged with the grain.
+        const float fade = smoothstep(0.25f, 0.6f, s.fade + 0.25f * bold);
+        const float ragged = width * (0.55f + 0.9f * s.cloud);
+        // Pigment with a crisp but uneven edge, laid down in strands that run along the vein.
+        const float strands = bold > 0.f && dist < 2.f * width
+                                  ? 0.78f + 0.22f * std::abs(std::sin(phase * 90.f + 6.f * s.cloud + 3.f * fleck))
+                                  : 1.f;
+        const float core = (1.f - smoothstep(0.3f * ragged, 1.2f * ragged + pixel, dist)) * fade *
+                           (0.35f + 0.65f * calm) * mixf(1.f, strands, bold);
+        // Hazy translucent stone along the bold veins, spreading to one side and in patches, as the
+        // pigment bled into the stone rather than lit it.
+        const float hazeAmount = 0.4f * bold * (wave > 0.f ? 1.f : 0.3f) * smoothstep(0.3f, 0.75f, s.cloud) * calm;
+        if (hazeAmount > 0.f)
+            c = mix(c, mix(c, main, 0.45f), hazeAmount * decay(dist / (6.f * width)));
+        if (core > 0.f)
+            c = mix(c, main, clamp01(0.95f * core));
+        if (calm <= 0.f)
+            return c;
+        // Branches split from the veins at a shallow angle and rejoin them further on, most near the bold ones.
+        const float branchAmount = smoothstep(0.35f, 0.6f, s.width) * calm;
+        if (branchAmount > 0.f) {
+            const Vec2 bd{d.x * 0.97f - d.y * 0.24f, d.y * 0.97f + d.x * 0.24f};
+            const float branchPhase = dot(s.folded, bd) * frequency * 1.6f + 2.f * s.fade;
+            const float branchDist = std::abs(std::sin(branchPhase)) / (1.6f * frequency * stretch);
+            const float near = decay(dist / (0.12f * unit)) * (0.4f + 0.6f * bold);
+            const float branch =
+                decay(power(branchDist / (pixel * 0.7f + 0.0016f * unit * (0.5f + s.cloud)), 2)) * branchAmount;
+            c = mix(c, thin, 0.75f * branch * clamp01(0.25f + near));
+        }
+        // Hairlines in between, fainter, coming and going with the cloud.
+        const float hairAmount = smoothstep(0.45f, 0.7f, s.cloud) * calm;
+        if (hairAmount <= 0.f)
+            return c;
+        const float hairPhase = phase * 2.7f + 1.3f + 3.f * (s.fade - 0.5f);
+        const float hairDist = std::abs(std::sin(hairPhase)) / (2.7f * frequency * stretch);
+        const float hair = decay(power(hairDist / (pixel * 0.65f + 0.0005f * unit), 2)) * hairAmount;
+        return mix(c, thin, 0.4f * hair);
     };
-    const auto outline = makeField<float>(canvas, 4, [&](Vec2 p) { return hero.at(p).distance; });
     const float nearOutline = 2.f * band + 8.f * float(fieldFactor(canvas, 4)) / canvas.unitPx;
+    // Calcite crystals: a fine grain of light and dark flecks, a few pixels across.
+    const float fleckScale = 1.f / (0.0045f * unit);
+    const auto flecks = makeField<float>(canvas, 3, [&](Vec2 p) { return valueNoise(p * fleckScale, ns + 11); });
     canvas.fill([&](Vec2 p) {
         const Stone s = stone.sample(p);
-        const Vec2 gx = stone.sample(p + Vec2{pixel, 0}).folded - s.folded,
-                   gy = stone.sample(p + Vec2{0, pixel}).folded - s.folded;
         const float calm = scene.calm(p);
+        const float fleck = flecks.sample(p);
         // The inlay's shape exactly only near its outline; elsewhere the coarse grid tells the side.
-        const float coarse = outline.sample(p);
+        const float coarse = s.outline;
         const ShapeSample h = std::abs(coarse) < nearOutline ? hero.at(p) : ShapeSample{coarse, 0.5f};
-        Rgb c = h.distance < band ? veins(s, gx, gy, inlayDir, 1.f, inlayLow, inlayHigh, inlayVein)
-                                  : veins(s, gx, gy, dir, calm, groundLow, groundHigh, vein);
-        c = screen(c, Rgb{1, 1, 1} * (light ? 0.f : 0.05f * s.sheen));
+        Rgb c = h.distance < band
+                    ? veins(s, s.stretchInlay, inlayDir, 1.f, fleck, inlayLow, inlayHigh, inlayVein, inlayVein)
+                    : veins(s, s.stretch, dir, calm, fleck, groundLow, groundHigh, vein, fineVein);
+        if (s.sheen > 0.f)
+            c = screen(c, Rgb{1, 1, 1} * ((light ? 0.03f : 0.09f) * s.sheen));
+        if (std::abs(coarse) >= nearOutline)
+            return c;
         // The inlay's metal strip: a bevelled band lit from the upper left, with a dark joint each side.
         const float inBand = coverage(std::abs(h.distance + 0.5f * band) - 0.5f * band, canvas);
         const float across = clamp01((h.distance + band) / band);
