@@ -179,8 +179,11 @@ void marble(Scene& scene) {
                            : pal.tone(light  ? 0.2f
                                       : dark ? 0.32f
                                              : 0.36f);
-    const Rgb vein = light ? pal.glow(0.15f) : dark ? pal.glow(0.3f) * 0.85f : pal.tone(0.88f);
-    const Rgb fineVein = light ? pal.glow(0.45f) : dark ? pal.glow(0.15f) * 0.8f : pal.tone(0.7f);
+    // Rainbow's veins stay pale stone rather than taking up its brightest hues.
+    const Rgb vein = light ? pal.glow(0.15f) : dark ? pal.glow(0.3f) * 0.85f
+                                         : pal.isRainbow() ? rainbowTone(pal, 0.95f) : pal.tone(0.88f);
+    const Rgb fineVein = light ? pal.glow(0.45f) : dark ? pal.glow(0.15f) * 0.8f
+                                             : pal.isRainbow() ? rainbowTone(pal, 0.8f) : pal.tone(0.7f);
     const Rgb inlayLow = light  ? pal.tone(0.55f)
                          : dark ? pal.glow(0.f) * 0.45f
                                 : pal.tone(0.62f),
@@ -194,7 +197,7 @@ void marble(Scene& scene) {
     const Vec2 e = scene.extent();
     // A window's reflection in the polish: a tall soft pane with a bar across, off to one side.
     const Vec2 pane{e.x * rng.range(0.2f, 0.8f), e.y * rng.range(0.45f, 0.75f)};
-    const float paneW = rng.range(0.22f, 0.32f) * unit, paneH = rng.range(0.45f, 0.6f) * unit;
+    const float paneW = rng.range(0.3f, 0.42f) * unit, paneH = rng.range(0.55f, 0.75f) * unit;
     const float skew = rng.range(-0.35f, 0.35f);
     auto stone = makeField<Stone>(canvas, 4, [&](Vec2 p) {
         // Few octaves in the folds: fine ones would kink the veins into cracks.
@@ -207,8 +210,8 @@ void marble(Scene& scene) {
         const float cloud = 0.65f * fbm(q2 * 1.6f + w2 * 2.f, 3, ns + 4) + 0.35f * fbm(q2 * 6.f + w1 * 3.f, 3, ns + 7);
         const Vec2 r = p - pane;
         const float px = std::abs(r.x - skew * r.y) - paneW * 0.5f, py = std::abs(r.y) - paneH * 0.5f;
-        const float inPane = 1.f - smoothstep(-0.04f * unit, 0.05f * unit, std::max(px, py));
-        const float bar = smoothstep(0.012f * unit, 0.f, std::abs(r.y + 0.08f * unit));
+        const float inPane = 1.f - smoothstep(-0.1f * unit, 0.08f * unit, std::max(px, py));
+        const float bar = smoothstep(0.02f * unit, 0.f, std::abs(r.y + 0.08f * unit));
         return Stone{folded, 0, 0, fbm(q * 0.8f + Vec2{3.1f, 7.7f}, 2, ns + 5), fbm(q2 * 0.9f, 2, ns + 6), cloud,
                      inPane * (1.f - 0.7f * bar), hero.at(p).distance};
     });
@@ -247,7 +250,7 @@ void marble(Scene& scene) {
         const int k = int(floorOf(phase / 3.14159265f + 0.5f));
         const float bold = k == boldBand ? 1.f : 0.45f * smoothstep(0.6f, 0.9f, hashUnit(k, 3, ns + 9));
         // Bold veins swell into broad seams and thin to threads along their length.
-        const float swell = 0.12f + 2.f * power(smoothstep(0.3f, 0.7f, s.width), 2);
+        const float swell = 0.2f + 1.9f * power(smoothstep(0.3f, 0.7f, s.width), 2);
         const float width = pixel * 0.7f + (0.0012f + 0.012f * bold * swell) * unit;
         // Veins feather out and fade into the stone along their length, their edges ragged with the grain.
         const float fade = smoothstep(0.25f, 0.6f, s.fade + 0.25f * bold);
