@@ -27,6 +27,13 @@ float sinPi(float x) {
     return 16.f * k / (5.f - 4.f * k);
 }
 
+// sin(pi x) for any x, within a percent, from sinPi over each half turn.
+float sinPiAny(float x) {
+    const float n = floorOf(x);
+    const float s = sinPi(x - n);
+    return (int(n) & 1) ? -s : s;
+}
+
 // Rainbow's ramp runs once round the hue circle, and the finish already sweeps hues across the frame:
 // a style that shades by the ramp would cycle through every hue in each band. This keeps to a short
 // stretch of it and shades by lightness instead.
@@ -212,7 +219,7 @@ void marble(Scene& scene) {
         const float px = std::abs(r.x - skew * r.y) - paneW * 0.5f, py = std::abs(r.y) - paneH * 0.5f;
         const float inPane = 1.f - smoothstep(-0.1f * unit, 0.08f * unit, std::max(px, py));
         const float bar = smoothstep(0.02f * unit, 0.f, std::abs(r.y + 0.08f * unit));
-        return Stone{folded, 0, 0, fbm(q * 0.8f + Vec2{3.1f, 7.7f}, 2, ns + 5), fbm(q2 * 0.9f, 2, ns + 6), cloud,
+        return Stone{folded, 0, 0, fbm(q * 0.8f + Vec2{3.1f, 7.7f}, 1, ns + 5), fbm(q2 * 0.9f, 1, ns + 6), cloud,
                      inPane * (1.f - 0.7f * bar), hero.at(p).distance};
     });
     // How far the folds stretch the bands across each cell, from its neighbours, so each pixel samples
@@ -244,7 +251,7 @@ void marble(Scene& scene) {
         // Distance to the nearest ridge of a sine across the folded bands, in layout units; the sine's
         // slope over the folds says how far the ridge really is, so veins keep their width through a turn.
         const float phase = dot(s.folded, d) * frequency;
-        const float wave = std::sin(phase);
+        const float wave = sinPiAny(phase * (1.f / 3.14159265f));
         const float dist = std::abs(wave) / (frequency * stretch);
         // Each band's vein has its own weight: one or two bold, the rest thin.
         const int k = int(floorOf(phase / 3.14159265f + 0.5f));
@@ -257,7 +264,7 @@ void marble(Scene& scene) {
         const float ragged = width * (0.55f + 0.9f * s.cloud);
         // Pigment with a crisp but uneven edge, laid down in strands that run along the vein.
         const float strands = bold > 0.f && dist < 2.f * width
-                                  ? 0.78f + 0.22f * std::abs(std::sin(phase * 90.f + 6.f * s.cloud + 3.f * fleck))
+                                  ? 0.78f + 0.22f * std::abs(sinPiAny((phase * 90.f + 6.f * s.cloud + 3.f * fleck) * (1.f / 3.14159265f)))
                                   : 1.f;
         const float core = (1.f - smoothstep(0.3f * ragged, 1.2f * ragged + pixel, dist)) * fade *
                            (0.35f + 0.65f * calm) * mixf(1.f, strands, bold);
@@ -275,7 +282,7 @@ void marble(Scene& scene) {
         if (branchAmount > 0.f) {
             const Vec2 bd{d.x * 0.97f - d.y * 0.24f, d.y * 0.97f + d.x * 0.24f};
             const float branchPhase = dot(s.folded, bd) * frequency * 1.6f + 2.f * s.fade;
-            const float branchDist = std::abs(std::sin(branchPhase)) / (1.6f * frequency * stretch);
+            const float branchDist = std::abs(sinPiAny(branchPhase * (1.f / 3.14159265f))) / (1.6f * frequency * stretch);
             const float near = decay(dist / (0.12f * unit)) * (0.4f + 0.6f * bold);
             const float branch =
                 decay(power(branchDist / (pixel * 0.7f + 0.0016f * unit * (0.5f + s.cloud)), 2)) * branchAmount;
@@ -286,7 +293,7 @@ void marble(Scene& scene) {
         if (hairAmount <= 0.f)
             return c;
         const float hairPhase = phase * 2.7f + 1.3f + 3.f * (s.fade - 0.5f);
-        const float hairDist = std::abs(std::sin(hairPhase)) / (2.7f * frequency * stretch);
+        const float hairDist = std::abs(sinPiAny(hairPhase * (1.f / 3.14159265f))) / (2.7f * frequency * stretch);
         const float hair = decay(power(hairDist / (pixel * 0.65f + 0.0005f * unit), 2)) * hairAmount;
         return mix(c, thin, 0.4f * hair);
     };
