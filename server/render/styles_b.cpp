@@ -1,6 +1,8 @@
 // Styles Bokeh to Floral.
 #include "styles.h"
 
+#include <algorithm>
+
 namespace orvanel::render::styles {
 
 namespace {
@@ -14,108 +16,365 @@ float power(float v, int n) {
     return result;
 }
 
+// exp(-x), cut off to 0 once it is negligible: past there exp underflows, and underflow is slow.
+float decay(float x) {
+    return x < 24.f ? std::exp(-x) : 0.f;
+}
+
+// sin(pi x) for x in [0, 1], within a percent: Bhaskara's rational form, for per-pixel outlines.
+float sinPi(float x) {
+    const float k = x * (1.f - x);
+    return 16.f * k / (5.f - 4.f * k);
+}
+
+// sin(pi x) for any x, within a percent, from sinPi over each half turn.
+float sinPiAny(float x) {
+    const float n = floorOf(x);
+    const float s = sinPi(x - n);
+    return (int(n) & 1) ? -s : s;
+}
+
+// Rainbow's ramp runs once round the hue circle, and the finish already sweeps hues across the frame:
+// a style that shades by the ramp would cycle through every hue in each band. This keeps to a short
+// stretch of it and shades by lightness instead.
+Rgb rainbowTone(const Palette& pal, float t) {
+    const Rgb base = pal.tone(0.45f + 0.15f * t);
+    return t < 0.6f ? base * (0.35f + 0.65f * t / 0.6f) : mix(base, Rgb{1, 1, 1}, 0.6f * (t - 0.6f));
+}
+
 } // namespace
 
 void bokeh(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
+    Rng& rng = scene.rng;
     const Vec2 e = scene.extent();
+    const float unit = scene.shortSide();
     const Rgb night = pal.night();
-    const Rgb haze = mix(night, pal.tone(0.45f), 0.35f);
-    // The one element in focus, in front of the lights, which gather around it.
-    const Motif focus = scene.hero(scene.rng.range(0.2f, 0.28f));
-    const Vec2 light =
-        focus.centre + Vec2{scene.rng.range(-0.15f, 0.15f), scene.rng.range(-0.1f, 0.2f)} * e.x;
-    canvas.fill([&](Vec2 p) { return mix(night, haze, std::exp(-dot(p - light, p - light) * 2.5f)); });
-    const int count = 50 + scene.rng.below(60);
-    std::vector<Motif> discs = scene.scatter(count, 0.015f, 0.12f);
-    std::vector<float> strength(discs.size()), hue(discs.size());
-    for (std::size_t i = 0; i < discs.size(); ++i) {
-        discs[i] = Motif(discs[i].element, discs[i].centre, discs[i].radius, 0.2f * scene.rng.range(-1, 1));
-        strength[i] = scene.rng.range(0.15f, 0.55f) * (discs[i].radius < 0.04f ? 1.4f : 1.f);
-        hue[i] = scene.rng.unit();
-    }
-    drawMotifs(canvas, discs, 0.01f, [&](int i, ShapeSample s, Vec2 p, Rgb under) {
-        const float soft = 2.f + discs[i].radius * canvas.unitPx * 0.08f;
-        const float body = coverage(s.distance, canvas, soft);
-        const float rim = body * smoothstep(-0.12f * discs[i].radius, 0.f, s.distance) * 0.5f;
-        return pal.shine(under, pal.glow(hue[i]), (body + rim) * strength[i] * (0.3f + 0.7f * scene.calm(p)));
+    // The one element in focus; the lights behind it gather along a seeded diagonal through it, as a
+    // string of city lights would, and thin out towards the corners.
+    const Motif focus = scene.hero(rng.range(0.17f, 0.23f));
+    const float lineAngle = rng.range(-0.9f, 0.9f) + (rng.unit() < 0.5f ? kPi * 0.5f : 0.f);
+    const Vec2 along{std::cos(lineAngle), std::sin(lineAngle)};
+    const Vec2 across{-along.y, along.x};
+    const Vec2 pool = focus.centre + across * (rng.range(-0.12f, 0.12f) * unit);
+    const Rgb haze = mix(night, pal.isLightGround() ? pal.tone(0.25f) : pal.tone(0.5f), 0.45f);
+    const auto ground = makeField<Rgb>(canvas, 8, [&](Vec2 p) {
+        const Vec2 d = p - pool;
+        const float a = dot(d, along) / (0.9f * unit), c = dot(d, across) / (0.35f * unit);
+        const float glow = decay(a * a + c * c);
+        const float corner = clamp01(length((p - e * 0.5f) * (1.f / length(e * 0.5f))));
+        return mix(mix(night, haze, glow), night * 0.82f, 0.5f * corner * corner);
     });
-    // Sharp, lit from behind: a dark body with a bright rim and a glow spilling round it.
-    const Rgb rimLight = pal.glow(0.9f), bodyTone = mix(night, pal.tone(0.3f), 0.5f);
-    drawMotifs(canvas, {focus}, focus.radius * 0.6f, [&](int, ShapeSample s, Vec2, Rgb under) {
-        const float spill = 0.5f * std::exp(-std::max(0.f, s.distance) / (focus.radius * 0.12f));
-        const Rgb lit = pal.shine(under, rimLight, spill);
-        const float rim = std::exp(std::min(0.f, s.distance) / (focus.radius * 0.03f));
-        return mix(lit, mix(bodyTone, rimLight, 0.85f * rim), coverage(s.distance, canvas));
+    fillFrom(canvas, ground);
+    // Three depths of out-of-focus light: many small far ones along the band, mid ones, and a few
+    // large, faint near ones at the frame's edge that frame the subject.
+    struct Light {
+        float strength, hue;
+        int depth;
+    };
+    std::vector<Motif> discs;
+    std::vector<Light> lights;
+    const float top = mixf(0.2f, -0.05f, scene.landscape);
+    auto place = [&](int depth, Vec2 p, float radius) {
+        discs.push_back(Motif(scene.params.element, p, radius, rng.range(-0.25f, 0.25f)));
+        const float near = decay(dot(p - pool, p - pool) / (0.3f * unit * unit));
+        const float base = depth == 0   ? rng.range(0.35f, 0.75f)
+                           : depth == 1 ? rng.range(0.25f, 0.5f)
+                                        : rng.range(0.1f, 0.2f);
+        const float hue = clamp01(0.55f + 0.35f * near + rng.range(-0.3f, 0.3f));
+        lights.push_back({base * (0.6f + 0.6f * near), hue, depth});
+    };
+    const int far = 70 + rng.below(40), mid = 18 + rng.below(10), front = 3 + rng.below(3);
+    for (int i = 0; i < far; ++i) {
+        const Vec2 p = pool + along * (rng.bell(-1.f, 1.f) * 1.4f * length(e)) * 0.5f +
+                       across * (rng.bell(-1.f, 1.f) * 0.45f * unit);
+        if (p.y > top * e.y)
+            place(0, p, unit * rng.range(0.014f, 0.045f));
+    }
+    for (int i = 0; i < mid; ++i) {
+        const Vec2 p = pool + along * (rng.range(-0.8f, 0.8f) * length(e)) * 0.5f +
+                       across * (rng.bell(-1.f, 1.f) * 0.8f * unit);
+        if (p.y > top * e.y + 0.03f * unit)
+            place(1, p, unit * rng.range(0.055f, 0.11f));
+    }
+    for (int i = 0; i < front; ++i) {
+        // Near lights sit towards the lower corners, out of the subject's way.
+        const float side =
+            (i % 2 == 0) == (focus.centre.x > 0.5f * e.x) ? rng.range(0.f, 0.2f) : rng.range(0.8f, 1.f);
+        place(2, {side * e.x, e.y * rng.range(0.55f, 1.0f)}, unit * rng.range(0.16f, 0.26f));
+    }
+    // Far first, so nearer light lies over it.
+    std::vector<std::size_t> order(discs.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return lights[a].depth < lights[b].depth; });
+    std::vector<Motif> sorted;
+    std::vector<Light> sortedLights;
+    for (std::size_t i : order) {
+        sorted.push_back(discs[i]);
+        sortedLights.push_back(lights[i]);
+    }
+    const Rgb warm = fromOklch({0.8f, 0.07f, 65.f}), cool = fromOklch({0.78f, 0.07f, 235.f});
+    drawMotifs(canvas, sorted, 0.02f, [&](int i, ShapeSample s, Vec2 p, Rgb under) {
+        const Light& l = sortedLights[std::size_t(i)];
+        const float r = sorted[std::size_t(i)].radius;
+        // Nearer lights are more defocused: softer edges, and a brighter rim as a real lens shows.
+        const float softPx = (1.5f + r * canvas.unitPx * (l.depth == 2 ? 0.12f : 0.05f));
+        const float body = coverage(s.distance, canvas, softPx);
+        const float rim =
+            body * smoothstep(-0.18f * r, -0.02f * r, s.distance) * (l.depth == 2 ? 0.3f : 0.6f);
+        const float inner = 0.8f + 0.2f * clamp01(-s.distance / (0.5f * r));
+        // On White the lights are soft tinted glass, warm or cool, kept faint so that the subject stays
+        // the darkest figure.
+        const Rgb color = pal.isLightGround() ? (l.hue < 0.72f ? warm : cool) : pal.glow(l.hue);
+        const float amount = (body * inner + rim) * l.strength * (pal.isLightGround() ? 0.7f : 1.f);
+        return pal.shine(under, color, amount * (0.25f + 0.75f * scene.calm(p)));
+    });
+    // The subject, sharp: a luminous body lit from within, a crisp bright edge, and a halo.
+    const Rgb core = pal.isLightGround() ? pal.tone(1.f) : pal.glow(1.f);
+    const Rgb edge = pal.isLightGround() ? pal.tone(1.f) : pal.glow(0.75f);
+    const Rgb body = pal.isLightGround() ? pal.tone(1.f) * 0.72f : mix(pal.glow(0.55f), night, 0.35f);
+    drawMotifs(canvas, {focus}, focus.radius * 0.8f, [&](int, ShapeSample s, Vec2 p, Rgb under) {
+        const float out = std::max(0.f, s.distance);
+        // Faded out before the edge of the drawn area so that no rim of it shows.
+        const float halo =
+            (0.55f * decay(out / (focus.radius * 0.06f)) + 0.3f * decay(out / (focus.radius * 0.2f))) *
+            smoothstep(focus.radius * 0.8f, focus.radius * 0.3f, out);
+        // On White light cannot show: the halo there is only a faint shadow, so the edge stays crisp.
+        const Rgb lit = pal.shine(under, edge, halo * (pal.isLightGround() ? 0.3f : 1.f));
+        const float inside = std::max(0.f, -s.distance) / focus.radius;
+        // Brighter towards the upper left, where the light comes from, and at the very edge.
+        const Vec2 d = (p - focus.centre) * (1.f / focus.radius);
+        const float sheen = clamp01(0.5f - 0.35f * (d.x + d.y));
+        Rgb fill = mix(body, core, 0.25f + 0.45f * sheen + 0.3f * (s.shade - 0.5f));
+        fill = mix(fill, core, decay(inside / 0.025f));
+        return mix(lit, fill, coverage(s.distance, canvas));
     });
 }
 
 void marble(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
+    Rng& rng = scene.rng;
     const std::uint32_t ns = scene.noiseSeed;
-    const auto warp = makeField<float>(canvas, 2, [&](Vec2 p) { return fbm(p * 2.4f, 5, ns); });
-    const float angle = scene.rng.range(0.3f, 1.2f), frequency = scene.rng.range(5.f, 8.f);
-    const Vec2 dir{std::cos(angle), std::sin(angle)},
-        innerDir{std::cos(angle + 1.4f), std::sin(angle + 1.4f)};
-    const Motif hero = scene.hero(0.33f);
-    // Black marble carries white veins.
-    const Rgb stone = pal.tone(0.12f), vein = pal.isDarkGround() ? pal.glow(0.3f) : pal.tone(0.7f),
-              fine = pal.tone(pal.isDarkGround() ? 0.7f : 0.45f);
-    const Rgb inlay = pal.isNeutral() ? pal.tone(1.f) : pal.glow(0.7f);
+    const float unit = scene.shortSide();
+    // The stone's slow fields: the rock folded twice (a warp of a warp), so that straight bands of
+    // sediment become the sinuous veins of marble, and the cloudy body they run through.
+    struct Stone {
+        Vec2 folded; // p after the folds, in layout units
+        float stretch, stretchInlay; // how far the folds stretch the bands, across the ground's and the inlay's
+        float width, fade, cloud, sheen;
+        float outline; // distance to the inlay, exact only away from its outline
+    };
+    const Vec2 offset{rng.range(0, 40), rng.range(0, 40)};
+    const float angle = rng.range(0.35f, 1.2f) * (rng.unit() < 0.5f ? -1.f : 1.f);
+    const float frequency = rng.range(3.2f, 4.4f) / unit;
+    const float fold = rng.range(0.45f, 0.7f);
+    const Vec2 dir{std::cos(angle), std::sin(angle)}, inlayDir{std::cos(angle + 1.5f), std::sin(angle + 1.5f)};
+    const Motif hero = scene.hero(0.3f);
+    // Carrara on White (grey veins in near-white), Nero Marquina on Black (white veins in black), a
+    // coloured stone with pale veins otherwise; the element is inlaid in a contrasting stone.
+    const bool light = pal.isLightGround(), dark = pal.isDarkGround();
+    // Rainbow's stone keeps to one stretch of hues: the finish sweeps the rest across the frame.
+    const Rgb groundLow = pal.isRainbow() ? rainbowTone(pal, 0.25f)
+                          : pal.tone(light  ? 0.f
+                                     : dark ? 0.04f
+                                            : 0.14f),
+              groundHigh = pal.isRainbow() ? rainbowTone(pal, 0.5f)
+                           : pal.tone(light  ? 0.2f
+                                      : dark ? 0.32f
+                                             : 0.36f);
+    // Rainbow's veins stay pale stone rather than taking up its brightest hues.
+    const Rgb vein = light ? pal.glow(0.15f) : dark ? pal.glow(0.3f) * 0.85f
+                                         : pal.isRainbow() ? rainbowTone(pal, 0.95f) : pal.tone(0.88f);
+    const Rgb fineVein = light ? pal.glow(0.45f) : dark ? pal.glow(0.15f) * 0.8f
+                                             : pal.isRainbow() ? rainbowTone(pal, 0.8f) : pal.tone(0.7f);
+    const Rgb inlayLow = light  ? pal.tone(0.55f)
+                         : dark ? pal.glow(0.f) * 0.45f
+                                : pal.tone(0.62f),
+              inlayHigh = light  ? pal.tone(0.75f)
+                          : dark ? pal.glow(0.f) * 0.62f
+                                 : pal.tone(0.8f);
+    const Rgb inlayVein = light ? pal.tone(0.1f) : dark ? pal.night() : pal.tone(0.98f);
+    const Rgb metal = pal.isNeutral() ? pal.tone(light ? 0.9f : 0.75f) : pal.glow(0.55f);
+    const float pixel = 1.f / canvas.unitPx;
+    const float band = 0.012f * unit; // the metal strip round the inlay
+    const Vec2 e = scene.extent();
+    // A window's reflection in the polish: a tall soft pane with a bar across, off to one side.
+    const Vec2 pane{e.x * rng.range(0.2f, 0.8f), e.y * rng.range(0.45f, 0.75f)};
+    const float paneW = rng.range(0.3f, 0.42f) * unit, paneH = rng.range(0.55f, 0.75f) * unit;
+    const float skew = rng.range(-0.35f, 0.35f);
+    auto stone = makeField<Stone>(canvas, 4, [&](Vec2 p) {
+        // Few octaves in the folds: fine ones would kink the veins into cracks.
+        const Vec2 q = p * (1.1f / unit) + offset;
+        const Vec2 w1{fbm(q, 2, ns) - 0.5f, fbm(q + Vec2{5.2f, 1.3f}, 2, ns + 1) - 0.5f};
+        const Vec2 q2 = q * 1.4f + w1 * 2.2f;
+        const Vec2 w2{fbm(q2 + Vec2{1.7f, 9.2f}, 2, ns + 2) - 0.5f, fbm(q2 + Vec2{8.3f, 2.8f}, 2, ns + 3) - 0.5f};
+        const Vec2 folded = p + (w1 * 0.6f + w2 * fold) * unit;
+        // Drifts of cloud over a finer mottle, as crystals of calcite show through the polish.
+        const float cloud = 0.65f * fbm(q2 * 1.6f + w2 * 2.f, 3, ns + 4) + 0.35f * fbm(q2 * 6.f + w1 * 3.f, 3, ns + 7);
+        const Vec2 r = p - pane;
+        const float px = std::abs(r.x - skew * r.y) - paneW * 0.5f, py = std::abs(r.y) - paneH * 0.5f;
+        const float inPane = 1.f - smoothstep(-0.1f * unit, 0.08f * unit, std::max(px, py));
+        const float bar = smoothstep(0.02f * unit, 0.f, std::abs(r.y + 0.08f * unit));
+        return Stone{folded, 0, 0, fbm(q * 0.8f + Vec2{3.1f, 7.7f}, 1, ns + 5), fbm(q2 * 0.9f, 1, ns + 6), cloud,
+                     inPane * (1.f - 0.7f * bar), hero.at(p).distance};
+    });
+    // How far the folds stretch the bands across each cell, from its neighbours, so each pixel samples
+    // the stone once.
+    {
+        std::vector<Stone>& v = stone.values;
+        const int w = stone.width, h = stone.height;
+        const float cell = 1.f / stone.unitPx;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const Stone& right = v[std::size_t(y) * w + std::min(x + 1, w - 1)];
+                const Stone& down = v[std::size_t(std::min(y + 1, h - 1)) * w + x];
+                const Stone& left = v[std::size_t(y) * w + std::max(x - 1, 0)];
+                const Stone& up = v[std::size_t(std::max(y - 1, 0)) * w + x];
+                const float sx = (x > 0 && x < w - 1) ? 2.f * cell : cell, sy = (y > 0 && y < h - 1) ? 2.f * cell : cell;
+                const Vec2 gx = (right.folded - left.folded) * (1.f / sx), gy = (down.folded - up.folded) * (1.f / sy);
+                Stone& out = v[std::size_t(y) * w + x];
+                out.stretch = std::max(0.35f, length(Vec2{dot(gx, dir), dot(gy, dir)}));
+                out.stretchInlay = std::max(0.35f, length(Vec2{dot(gx, inlayDir), dot(gy, inlayDir)}));
+                }
+    }
+    // The bold vein is the band through a point near the middle of the frame, so every picture has one.
+    const Vec2 anchor{e.x * rng.range(0.3f, 0.7f), e.y * rng.range(0.35f, 0.75f)};
+    const int boldBand = int(floorOf(dot(stone.sample(anchor).folded, dir) * frequency / 3.14159265f + 0.5f));
+    auto veins = [&](const Stone& s, float stretch, Vec2 d, float calm, float fleck, Rgb low, Rgb high, Rgb main,
+                     Rgb thin) {
+        // The stone's body: cloudy drifts with a crystalline grain of small light and dark flecks.
+        Rgb c = mix(low, high, smoothstep(0.2f, 0.8f, s.cloud + 0.16f * (fleck - 0.5f)));
+        // Distance to the nearest ridge of a sine across the folded bands, in layout units; the sine's
+        // slope over the folds says how far the ridge really is, so veins keep their width through a turn.
+        const float phase = dot(s.folded, d) * frequency;
+        const float wave = sinPiAny(phase * (1.f / 3.14159265f));
+        const float dist = std::abs(wave) / (frequency * stretch);
+        // Each band's vein has its own weight: one or two bold, the rest thin.
+        const int k = int(floorOf(phase / 3.14159265f + 0.5f));
+        const float bold = k == boldBand ? 1.f : 0.45f * smoothstep(0.6f, 0.9f, hashUnit(k, 3, ns + 9));
+        // Bold veins swell into broad seams and thin to threads along their length.
+        const float swell = 0.2f + 1.9f * power(smoothstep(0.3f, 0.7f, s.width), 2);
+        const float width = pixel * 0.7f + (0.0012f + 0.012f * bold * swell) * unit;
+        // Veins feather out and fade into the stone along their length, their edges ragged with the grain.
+        const float fade = smoothstep(0.25f, 0.6f, s.fade + 0.25f * bold);
+        const float ragged = width * (0.55f + 0.9f * s.cloud);
+        // Pigment with a crisp but uneven edge, laid down in strands that run along the vein.
+        const float strands = bold > 0.f && dist < 2.f * width
+                                  ? 0.78f + 0.22f * std::abs(sinPiAny((phase * 90.f + 6.f * s.cloud + 3.f * fleck) * (1.f / 3.14159265f)))
+                                  : 1.f;
+        const float core = (1.f - smoothstep(0.3f * ragged, 1.2f * ragged + pixel, dist)) * fade *
+                           (0.35f + 0.65f * calm) * mixf(1.f, strands, bold);
+        // Hazy translucent stone along the bold veins, spreading to one side and in patches, as the
+        // pigment bled into the stone rather than lit it.
+        const float hazeAmount = 0.4f * bold * (wave > 0.f ? 1.f : 0.3f) * smoothstep(0.3f, 0.75f, s.cloud) * calm;
+        if (hazeAmount > 0.f)
+            c = mix(c, mix(c, main, 0.45f), hazeAmount * decay(dist / (6.f * width)));
+        if (core > 0.f)
+            c = mix(c, main, clamp01(0.95f * core));
+        if (calm <= 0.f)
+            return c;
+        // Branches split from the veins at a shallow angle and rejoin them further on, most near the bold ones.
+        const float branchAmount = smoothstep(0.35f, 0.6f, s.width) * calm;
+        if (branchAmount > 0.f) {
+            const Vec2 bd{d.x * 0.97f - d.y * 0.24f, d.y * 0.97f + d.x * 0.24f};
+            const float branchPhase = dot(s.folded, bd) * frequency * 1.6f + 2.f * s.fade;
+            const float branchDist = std::abs(sinPiAny(branchPhase * (1.f / 3.14159265f))) / (1.6f * frequency * stretch);
+            const float near = decay(dist / (0.12f * unit)) * (0.4f + 0.6f * bold);
+            const float branch =
+                decay(power(branchDist / (pixel * 0.7f + 0.0016f * unit * (0.5f + s.cloud)), 2)) * branchAmount;
+            c = mix(c, thin, 0.75f * branch * clamp01(0.25f + near));
+        }
+        // Hairlines in between, fainter, coming and going with the cloud.
+        const float hairAmount = smoothstep(0.45f, 0.7f, s.cloud) * calm;
+        if (hairAmount <= 0.f)
+            return c;
+        const float hairPhase = phase * 2.7f + 1.3f + 3.f * (s.fade - 0.5f);
+        const float hairDist = std::abs(sinPiAny(hairPhase * (1.f / 3.14159265f))) / (2.7f * frequency * stretch);
+        const float hair = decay(power(hairDist / (pixel * 0.65f + 0.0005f * unit), 2)) * hairAmount;
+        return mix(c, thin, 0.4f * hair);
+    };
+    const float nearOutline = 2.f * band + 8.f * float(fieldFactor(canvas, 4)) / canvas.unitPx;
+    // Calcite crystals: a fine grain of light and dark flecks, a few pixels across.
+    const float fleckScale = 1.f / (0.0045f * unit);
+    const auto flecks = makeField<float>(canvas, 3, [&](Vec2 p) { return valueNoise(p * fleckScale, ns + 11); });
     canvas.fill([&](Vec2 p) {
-        const float w = warp.sample(p);
-        const ShapeSample s = hero.at(p);
-        const Vec2 d = s.distance < 0 ? innerDir : dir;
-        const float phase = dot(p, d) * frequency + 7.f * w;
-        const float veins = power(1.f - std::abs(std::sin(phase)), 10);
-        const float thin = power(1.f - std::abs(std::sin(phase * 2.7f + 3.f * w)), 28);
-        Rgb c = mix(stone, pal.tone(0.25f), w);
-        c = mix(c, vein, veins * 0.85f * (0.5f + 0.5f * scene.calm(p)));
-        c = mix(c, fine, thin * 0.5f);
-        return mix(c, inlay, coverage(std::abs(s.distance) - 0.004f, canvas) * 0.9f);
+        const Stone s = stone.sample(p);
+        const float calm = scene.calm(p);
+        const float fleck = flecks.sample(p);
+        // The inlay's shape exactly only near its outline; elsewhere the coarse grid tells the side.
+        const float coarse = s.outline;
+        const ShapeSample h = std::abs(coarse) < nearOutline ? hero.at(p) : ShapeSample{coarse, 0.5f};
+        Rgb c = h.distance < band
+                    ? veins(s, s.stretchInlay, inlayDir, 1.f, fleck, inlayLow, inlayHigh, inlayVein, inlayVein)
+                    : veins(s, s.stretch, dir, calm, fleck, groundLow, groundHigh, vein, fineVein);
+        if (s.sheen > 0.f)
+            c = screen(c, Rgb{1, 1, 1} * ((light ? 0.03f : 0.09f) * s.sheen));
+        if (std::abs(coarse) >= nearOutline)
+            return c;
+        // The inlay's metal strip: a bevelled band lit from the upper left, with a dark joint each side.
+        const float inBand = coverage(std::abs(h.distance + 0.5f * band) - 0.5f * band, canvas);
+        const float across = clamp01((h.distance + band) / band);
+        const Rgb strip = metal * (0.8f + 0.4f * (1.f - across) * (0.5f + 0.5f * h.shade));
+        const float joint =
+            coverage(std::abs(std::abs(h.distance + 0.5f * band) - 0.5f * band) - 0.0012f * unit, canvas);
+        c = mix(c, strip, inBand);
+        return mix(c, c * 0.55f, 0.6f * joint);
     });
 }
 
 void vortex(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
-    const Vec2 e = scene.extent();
-    struct Centre {
-        Vec2 at;
-        float strength, reach;
-    };
-    std::vector<Centre> centres = {
-        {scene.focus(), scene.rng.range(3.f, 5.f) * (scene.rng.unit() < 0.5f ? -1.f : 1.f), 0.35f}};
-    if (scene.rng.unit() < 0.6f)
-        centres.push_back({{e.x * scene.rng.range(0.1f, 0.9f), e.y * scene.rng.range(0.75f, 0.95f)},
-                           scene.rng.range(-3.f, 3.f),
-                           0.2f});
+    Rng& rng = scene.rng;
+    const float unit = scene.shortSide();
     const std::uint32_t ns = scene.noiseSeed;
-    // The element floats in the eye of the main vortex, lit, with the streams deepening towards it.
-    const Motif eye = scene.precomputed(
-        scene.keepInFrame({scene.params.element, centres[0].at,
-                           scene.shortSide() * scene.rng.range(0.1f, 0.16f), scene.rng.range(-0.4f, 0.4f)}));
-    const float frequency = scene.rng.range(10.f, 16.f);
+    // One whirlpool: spiral arms winding into a deep eye, where the element floats, lit.
+    const Motif eye = scene.precomputed(scene.keepInFrame(
+        {scene.params.element, scene.focus(), unit * rng.range(0.1f, 0.14f), rng.range(-0.4f, 0.4f)}));
+    const Vec2 centre = eye.centre;
+    const float spin = rng.unit() < 0.5f ? -1.f : 1.f;
+    const float twist = spin * rng.range(2.2f, 3.4f), arms = float(2 + rng.below(3));
+    const float streaks = arms * float(5 + rng.below(4)), phase = rng.range(0, kTau);
+    const float rim = eye.radius * rng.range(1.5f, 1.9f);
+    const Vec2 offset{rng.range(0, 40), rng.range(0, 40)};
+    auto tone = [&](float t) {
+        if (pal.isDarkGround()) // Black's own ramp is too dim for the bright arms
+            return mix(pal.tone(t), pal.glow(t), t * t * t) * (0.55f + 0.45f * t);
+        if (pal.isLightGround()) // White's ramp is all pale: the arms reach into the darker glow greys
+            return mix(pal.tone(t), pal.glow(0.3f), 0.5f * t * t);
+        return pal.isRainbow() ? rainbowTone(pal, t) : pal.tone(t);
+    };
+    const Rgb deepest = pal.isLightGround() ? pal.tone(0.55f) : pal.night() * 0.5f;
     const auto field = makeField<Rgb>(canvas, 2, [&](Vec2 p) {
-        Vec2 q = p;
-        for (const Centre& c : centres) {
-            const Vec2 d = q - c.at;
-            q = c.at + rotate(d, c.strength * std::exp(-length(d) / c.reach));
-        }
-        const float v = fbm(q * 3.f, 3, ns);
-        const float bands = 0.5f + 0.5f * std::sin((q.x + q.y) * frequency + 5.f * v);
+        const Vec2 d = p - centre;
+        const float r = length(d) + 1e-6f;
+        const float w = fbm(p * (1.3f / unit) + offset, 3, ns);
+        const float a = std::atan2(d.y, d.x) + twist * std::log(r / unit + 0.05f) + 1.4f * (w - 0.5f);
+        const float arm = 0.5f + 0.5f * std::cos(arms * a + phase);
+        const float fibre = 0.5f + 0.5f * std::cos(streaks * a + 2.f * w);
+        // Arms lit on their leading edge, fibres running along the flow, darker towards the frame's edge.
+        float t = 0.14f + 0.62f * arm * arm + 0.1f * (fibre - 0.5f) * (0.3f + arm) * decay(r / (0.6f * unit));
+        t *= 1.f - 0.35f * smoothstep(0.45f * unit, 1.3f * unit, r);
         const float calm = scene.calm(p);
-        const float t = 0.12f + (0.55f * bands + 0.25f * v) * (0.4f + 0.6f * calm);
-        const float deep = std::exp(-length(p - eye.centre) / (eye.radius * 2.5f));
-        return pal.tone(mixf(t, 0.05f, 0.6f * deep));
+        t = mixf(0.2f + 0.1f * w, t, 0.35f + 0.65f * calm);
+        Rgb c = tone(t);
+        // The eye: a dark well with a bright lip of fast water round it.
+        const float well = 1.f - smoothstep(eye.radius * 0.9f, rim * 1.6f, r);
+        c = mix(c, deepest, 0.85f * well);
+        const float lip = decay(power((r - rim) / (0.45f * eye.radius), 2)) * (0.5f + 0.5f * fibre);
+        return mix(c, tone(0.95f), 0.55f * lip);
     });
     fillFrom(canvas, field);
-    const Rgb light = pal.isLightGround() ? pal.tone(1.f) : pal.glow(0.85f);
-    drawMotifs(canvas, {eye}, eye.radius * 3.f, [&](int, ShapeSample s, Vec2, Rgb under) {
-        const float halo = std::exp(-std::max(0.f, s.distance) / (eye.radius * 0.4f));
-        return mix(pal.shine(under, light, 0.5f * halo), mix(light, light * 0.8f, s.shade),
+    const Rgb light = pal.isLightGround() ? pal.tone(1.f) : pal.isRainbow() ? Rgb{1, 1, 1} : pal.glow(0.9f);
+    drawMotifs(canvas, {eye}, eye.radius * 1.5f, [&](int, ShapeSample s, Vec2, Rgb under) {
+        const float out = std::max(0.f, s.distance);
+        const float halo =
+            decay(out / (eye.radius * 0.2f)) * smoothstep(eye.radius * 1.5f, eye.radius * 0.6f, out);
+        return mix(pal.shine(under, light, 0.6f * halo), mix(light, light * 0.78f, s.shade),
                    coverage(s.distance, canvas));
     });
 }
@@ -128,60 +387,198 @@ void fractal(Scene& scene) {
                                       {-0.835f, -0.2321f}, {-0.70176f, -0.3842f}};
     const Vec2 c =
         kSeeds[scene.rng.below(8)] + Vec2{scene.rng.range(-0.01f, 0.01f), scene.rng.range(-0.01f, 0.01f)};
-    const Vec2 e = scene.extent();
-    const Vec2 centre{e.x * mixf(0.5f, 0.4f, scene.landscape), e.y * mixf(0.58f, 0.5f, scene.landscape)};
-    const float zoom = scene.rng.range(1.7f, 2.4f), turn = scene.rng.range(0, kTau);
-    const float offset = scene.rng.unit();
+    const float unit = scene.shortSide();
+    // Zoomed into one intricate stretch of the set's edge rather than the whole set cut off: of a few
+    // hundred seeded points, the one whose orbit lingers longest before escaping lies deepest among
+    // the spirals. It sits at the focus, and the filaments lead out of the frame from there.
+    auto escape = [&](Vec2 z) {
+        int i = 0;
+        for (; i < 160 && dot(z, z) < 16.f; ++i)
+            z = Vec2{z.x * z.x - z.y * z.y, 2 * z.x * z.y} + c;
+        return i;
+    };
+    Vec2 detail{0, 0};
+    float best = -1.f;
+    for (int k = 0; k < 300; ++k) {
+        const Vec2 z0{scene.rng.range(-1.4f, 1.4f), scene.rng.range(-1.4f, 1.4f)};
+        const int i = escape(z0);
+        if (i >= 160)
+            continue;
+        // Favour points with the set on some sides and open field on others, so that the frame
+        // round the focus holds both.
+        int insideAround = 0;
+        for (int j = 0; j < 6; ++j)
+            insideAround += escape(z0 + Vec2{std::cos(float(j)), std::sin(float(j))} * 0.12f) >= 160;
+        const float score = float(i) * (insideAround > 0 && insideAround < 5 ? 1.f : 0.3f);
+        if (score > best)
+            best = score, detail = z0;
+    }
+    const Vec2 centre = scene.focus();
+    const float zoom = scene.rng.range(0.4f, 0.65f) / unit, turn = scene.rng.range(0, kTau);
     const int element = scene.params.element;
-    const auto field = makeField<Rgb>(canvas, 2, [&](Vec2 p) {
-        Vec2 z = rotate(p - centre, turn) * zoom;
+    const bool dark = pal.isDarkGround(), light = pal.isLightGround();
+    // The set's edge glows: lit filaments on the dark grounds, ink-dark ones on White.
+    const Rgb filament = light  ? pal.glow(0.9f)
+                         : dark ? pal.glow(0.95f)
+                                : mix(pal.tone(1.f), Rgb{1, 1, 1}, 0.35f);
+    // White's own ramp is all pale greys: the set there takes the darker greys of its glow ramp.
+    const Rgb inside = light ? mix(pal.tone(1.f), pal.glow(0.f), 0.35f) : pal.tone(0.03f),
+              insideMark = pal.tone(light ? 0.6f : 0.3f);
+    const float pixel = 1.f / canvas.unitPx;
+    const Rgb hush = pal.isRainbow() ? rainbowTone(pal, 0.22f) : pal.tone(dark ? 0.04f : light ? 0.1f : 0.22f);
+    // The picture at p, whether p lies in the set, and whether it lies within a few pixels of its edge.
+    struct Cell {
+        Rgb color;
+        float inside, edge;
+    };
+    auto shade = [&](Vec2 p) {
+        Vec2 z = rotate(p - centre, turn) * zoom + detail;
+        Vec2 dz{1, 0};
         float trap = 1e9f;
         int i = 0;
-        constexpr int kMaxIterations = 60;
-        for (; i < kMaxIterations && dot(z, z) < 256.f; ++i) {
+        constexpr int kMaxIterations = 56;
+        for (; i < kMaxIterations && dot(z, z) < 1024.f; ++i) {
+            dz = Vec2{z.x * dz.x - z.y * dz.y, z.x * dz.y + z.y * dz.x} * 2.f;
             z = Vec2{z.x * z.x - z.y * z.y, 2 * z.x * z.y} + c;
-            if (i < 4)
-                trap = std::min(trap, elementShape(element, z * 1.3f).distance);
+            // Later steps only: the first ones trace the element at the scale of the whole frame.
+            if (i >= 2 && i < 7)
+                trap = std::min(trap, elementShape(element, z * 2.2f).distance);
+            // An orbit drawn into an attracting cycle has stopped feeling where it started: inside.
+            if (i > 12 && dot(dz, dz) < 1e-12f) {
+                i = kMaxIterations;
+                break;
+            }
         }
         const float calm = 0.35f + 0.65f * scene.calm(p);
-        if (i == kMaxIterations)
-            return pal.tone(0.06f);
-        const float smooth = std::max(0.f, float(i) - std::log2(std::log2(dot(z, z)) * 0.5f));
-        // Bands by the logarithm of the escape time: wide near the set's far field, fine near its edge.
-        const float band = std::abs(fract(std::log2(smooth + 1.f) * 0.7f + offset) * 2.f - 1.f);
-        const Rgb body = pal.tone(0.1f + 0.85f * band * calm);
-        return mix(body, pal.tone(0.97f), smoothstep(0.03f, -0.02f, trap) * 0.7f * calm);
+        // Under the clock the set itself fades into the ground.
+        const float hushed = 0.3f + 0.7f * scene.calm(p);
+        if (i == kMaxIterations) {
+            // Inside the set: a dark ground in which the element shows, traced by the orbits.
+            const float mark = smoothstep(0.06f, -0.04f, trap) * calm;
+            return Cell{mix(hush, mix(inside, insideMark, 0.8f * mark), hushed), 1.f, 0.f};
+        }
+        const float r2 = dot(z, z);
+        // Distance to the set in layout units, from the orbit's derivative.
+        const float distance =
+            0.5f * std::sqrt(r2 / std::max(1e-12f, dot(dz, dz))) * 0.5f * std::log(r2) / zoom;
+        // A calm deep field, lifting gently towards the set as the orbits linger longer.
+        const float smooth = std::max(0.f, float(i) - std::log2(std::log2(r2) * 0.5f));
+        const float lingering = smoothstep(2.f, 40.f, smooth);
+        const float level = (dark ? 0.04f : light ? 0.1f : 0.22f) + (dark ? 0.18f : light ? 0.3f : 0.4f) * lingering * calm;
+        Rgb body = pal.isRainbow() ? rainbowTone(pal, level) : pal.tone(level);
+        const float glow =
+            decay(distance / (0.004f * unit)) * 0.9f + decay(distance / (0.03f * unit)) * 0.35f;
+        body = mix(body, filament, clamp01(glow) * calm);
+        // The element glints where orbits pass through it, along the filaments near the set.
+        body = mix(body, filament,
+                   smoothstep(0.03f, -0.02f, trap) * (dark ? 0.35f : 0.6f) * decay(distance / (0.02f * unit)) * calm);
+        // The set's edge anti-aliased by the distance to it.
+        return Cell{mix(hush, mix(inside, body, smoothstep(0.f, 1.2f * pixel, distance)), hushed), 0.f,
+                    distance < 0.8f * pixel ? 1.f : 0.f};
+    };
+    // Worked out on a coarse grid, and again at every pixel where the grid straddles the set's edge,
+    // whose detail the grid would blur into steps.
+    const auto field = makeField<Cell>(canvas, 2, shade);
+    canvas.apply([&](Vec2 p, Rgb) {
+        const Cell cell = field.sample(p);
+        return (cell.inside > 0.001f && cell.inside < 0.999f) || cell.edge > 0.001f ? shade(p).color
+                                                                                    : cell.color;
     });
-    fillFrom(canvas, field);
 }
 
 void trippy(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
+    Rng& rng = scene.rng;
     const Vec2 e = scene.extent();
-    const Vec2 centre{e.x * mixf(0.5f, 0.4f, scene.landscape),
-                      e.y * mixf(scene.rng.range(0.55f, 0.62f), 0.5f, scene.landscape)};
-    const int wedges = 6 + 2 * scene.rng.below(4);
+    const float unit = scene.shortSide();
+    // An op-art poster: thin hard-edged stripes folded by a kaleidoscope into chevrons and stars that
+    // ripple and melt, in a few saturated hues; the element sits on each mirror, its stripes inverted.
+    // The kaleidoscope's eye sits off centre so that the pattern sweeps across the frame.
+    const Vec2 centre{e.x * mixf(rng.unit() < 0.5f ? rng.range(0.28f, 0.4f) : rng.range(0.6f, 0.72f),
+                                 rng.range(0.3f, 0.45f), scene.landscape),
+                      e.y * mixf(rng.range(0.5f, 0.62f), rng.range(0.42f, 0.58f), scene.landscape)};
+    const int wedges = 6 + 2 * rng.below(4);
     const std::uint32_t ns = scene.noiseSeed;
     const int element = scene.params.element;
-    const float rings = scene.rng.range(5.f, 9.f);
-    const auto field = makeField<Rgb>(canvas, 2, [&](Vec2 p) {
+    const float stripes = kTau * rng.range(15.f, 21.f) / unit; // radians of phase per layout unit
+    const float slant = rng.range(0.25f, 0.8f);
+    const Vec2 across{std::cos(slant), std::sin(slant)};
+    const float ripple = rng.range(1.5f, 3.2f), rippleFrequency = rng.range(5.f, 9.f) / unit;
+    const float twist = rng.range(-0.5f, 0.5f), ring = unit * rng.range(0.22f, 0.28f);
+    const int bandStripes = 3 + rng.below(3); // stripes of one hue before the next takes over
+    const bool dark = pal.isDarkGround(), light = pal.isLightGround();
+    // The ink, the paper, and the hues that take turns in the bright stripes.
+    const Rgb ink = light ? pal.glow(0.2f) : dark ? pal.night() * 0.5f : pal.tone(0.04f);
+    Rgb hues[3];
+    if (light) {
+        hues[0] = hues[1] = hues[2] = pal.tone(0.f);
+    } else if (dark) {
+        hues[0] = pal.glow(0.9f), hues[1] = pal.glow(0.45f), hues[2] = pal.glow(0.65f);
+    } else if (pal.isRainbow()) {
+        hues[0] = rainbowTone(pal, 0.85f), hues[1] = pal.accent(), hues[2] = rainbowTone(pal, 0.7f);
+    } else {
+        hues[0] = pal.tone(0.85f), hues[1] = pal.isNeutral() ? pal.tone(0.6f) : pal.accent(),
+        hues[2] = pal.tone(0.6f);
+    }
+    // Inside the element the roles swap: on White its stripes take a darker, stronger grey.
+    const Rgb inkInside = light ? pal.glow(0.05f) : ink;
+    const Rgb hueInside = light ? pal.tone(0.f) : dark ? pal.glow(1.f) : mix(hues[1], Rgb{1, 1, 1}, 0.45f);
+    // Bright stripes are thin on Black and dark ones thin on White, so each still reads as its color.
+    const float duty = dark ? 0.17f : light ? 0.72f : 0.5f;
+    const float insideDuty = dark ? 0.5f : 0.5f;
+    const Rgb calmColor = mix(ink, hues[0], duty);
+    struct Cell {
+        float phase, crossPhase, shape;
+    };
+    const auto field = makeField<Cell>(canvas, 2, [&](Vec2 p) {
         const Vec2 d = p - centre;
         const float r = length(d);
         const float sector = kTau / float(wedges);
-        const float a = std::abs(std::fmod(std::atan2(d.y, d.x) + kTau * 4, sector) - sector * 0.5f);
-        Vec2 q{r * std::cos(a), r * std::sin(a)};
-        q = q + Vec2{fbm(q * 4.f, 3, ns) - 0.5f, fbm(q * 4.f + Vec2{4, 1}, 3, ns) - 0.5f} * 0.15f;
-        const float ring = 0.22f;
-        const Vec2 local{(q.x - ring * (floorOf(q.x / ring) + 0.5f)) / (ring * 0.5f),
-                         (q.y - ring * 0.5f) / (ring * 0.5f)};
-        const ShapeSample s = elementShape(element, rotate(local * 1.25f, kPi * 0.5f));
-        float t = fract(r * rings + fbm(q * 3.f, 3, ns + 5) * 1.5f);
-        t = std::abs(t * 2.f - 1.f);
-        t = mixf(t, 1.f - t, smoothstep(0.02f, -0.02f, s.distance));
-        return pal.tone(mixf(0.45f, t, 0.3f + 0.7f * scene.calm(p)));
+        const float a =
+            std::abs(std::fmod(std::atan2(d.y, d.x) + twist * r / unit + kTau * 4, sector) - sector * 0.5f);
+        const Vec2 folded{r * std::cos(a), r * std::sin(a)};
+        // The pattern melts; the tiles stay put on the mirrors, so that each is seen whole.
+        const Vec2 melt{fbm(folded * (2.5f / unit), 3, ns) - 0.5f, fbm(folded * (2.5f / unit) + Vec2{4, 1}, 3, ns) - 0.5f};
+        const Vec2 q = folded + melt * (0.12f * unit), tileAt = folded;
+        const float phase = stripes * dot(q, across) + ripple * std::sin(rippleFrequency * length(q));
+        // Tiles ride the mirror at the wedge's middle, which halves them along their own axis, one a
+        // ring, wherever the wedge is wide enough to hold one whole.
+        const float index = floorOf(tileAt.x / ring);
+        const float cell = (index + 0.5f) * ring;
+        const float scale = ring * 0.4f;
+        const Vec2 local{(tileAt.x - cell) / scale, tileAt.y / scale};
+        const bool room = index >= 1.f && cell * std::sin(sector * 0.5f) > scale * 1.05f;
+        const float shape = room ? elementShape(element, rotate(local, -kPi * 0.5f)).distance * scale : ring;
+        // Inside the element the stripes run across the ground's, so it stands out by its grain alone.
+        const float crossPhase = stripes * 1.8f * dot(tileAt, Vec2{-across.y, across.x});
+        return Cell{phase, crossPhase, std::min(shape, 0.2f * ring)};
     });
-    fillFrom(canvas, field);
+    const float pixel = 1.f / canvas.unitPx;
+    canvas.fill([&](Vec2 p) {
+        const Cell c = field.sample(p), cx = field.sample(p + Vec2{pixel, 0}), cy = field.sample(p + Vec2{0, pixel});
+        // A triangle wave of the phase: its level set at the duty gives stripes of even width, whose
+        // edges are anti-aliased by how far the phase moves over one pixel.
+        auto stripe = [&](float phase, float dx, float dy, float level) {
+            const float wave = std::abs(fract(phase / kTau) * 2.f - 1.f);
+            const float perPixel = std::max(1e-4f, 2.f * std::sqrt(dx * dx + dy * dy) / kTau);
+            return clamp01(0.5f + (level - wave) / perPixel);
+        };
+        const float turns = c.phase / kTau;
+        const float inside = coverage(c.shape, canvas);
+        const float outer = stripe(c.phase, cx.phase - c.phase, cy.phase - c.phase, duty);
+        const float cross = inside > 0.f ? stripe(c.crossPhase, cx.crossPhase - c.crossPhase,
+                                                  cy.crossPhase - c.crossPhase, insideDuty)
+                                         : 0.f;
+        const float lit = mixf(outer, cross, inside);
+        // Hues take turns in bands of a few stripes, changing on a stripe's edge.
+        const int bandIndex = int(floorOf(turns / float(bandStripes) + 1000.f)) % 3;
+        Rgb color = mix(mix(ink, hues[bandIndex], lit), mix(inkInside, hueInside, lit), inside);
+        // A crisp dark rim round each tile.
+        const float rim = coverage(std::abs(c.shape) - 0.004f * unit, canvas);
+        color = mix(color, ink, 0.85f * rim);
+        return mix(calmColor, color, 0.25f + 0.75f * scene.calm(p));
+    });
 }
 
 void layered(Scene& scene) {
@@ -200,19 +597,20 @@ void layered(Scene& scene) {
     const auto height = makeField<float>(canvas, 2, [&](Vec2 p) {
         const float y = p.y / e.y + tilt * (p.x / e.x - 0.5f);
         const float hills = fbm({p.x * frequency, p.y * frequency * 0.7f}, 3, ns) - 0.5f;
-        const float bump = smoothstep(0.02f, -0.05f, hero.at(p).distance);
+        // The element is a window cut through the top sheets, down to the ones behind.
+        const float bump = -smoothstep(0.01f, -0.01f, hero.at(p).distance);
         // Under the clock one sheet lies flat.
-        return mixf(0.05f, 0.1f + 0.85f * y + relief * hills + 0.3f * bump, scene.calm(p));
+        return mixf(0.05f, 0.1f + 0.85f * y + relief * hills + 0.32f * bump, scene.calm(p));
     });
     const float pixel = 1.f / canvas.unitPx;
     const Vec2 lightFromBelow{0.01f, 0.024f};
     auto sheet = [&](float level) {
         const float depth = clamp01(level / float(levels));
         // Rainbow sheets step round the hue circle rather than along it.
-        const float t = pal.isRainbow() ? fract(depth * 2.38f) : lightFront ? depth : 1.f - depth;
-        // Black's own ramp is too dim for the front sheets: they take the glow.
-        return pal.isDarkGround() ? mix(pal.tone(0.1f + 0.8f * t), pal.glow(0.f), t * t * 0.45f)
-                                  : pal.tone(0.1f + 0.85f * t);
+        // Rainbow sheets keep to a short stretch of hues: the finish sweeps the rest across the frame.
+        const float t = pal.isRainbow() ? 0.25f + 0.5f * depth : lightFront ? depth : 1.f - depth;
+        // Black's sheets are near-black card, told apart by their lit edges and the glow behind them.
+        return pal.isDarkGround() ? pal.tone(0.04f + 0.5f * t) * 0.5f : pal.tone(0.1f + 0.85f * t);
     };
     // Each level's sheet worked out once; heights may run a little past either end of the stack.
     std::vector<Rgb> sheets;
@@ -221,6 +619,11 @@ void layered(Scene& scene) {
     auto sheetAt = [&](float level) {
         return sheets[std::size_t(std::clamp(int(level) + 2, 0, 2 * levels + 2))];
     };
+    const Rgb edgeLight = pal.glow(0.6f);
+    // On Black one coloured light shines deep in the stack, through the element's window.
+    const Rgb deepGlow = fromOklch({0.7f, 0.065f, rng.range(0.f, 360.f)});
+    const Vec2 glowAt = hero.centre + Vec2{rng.range(-0.3f, 0.3f), rng.range(0.f, 0.4f)} * hero.radius;
+    const float glowReach = hero.radius * 1.5f;
     canvas.fill([&](Vec2 p) {
         const float v = height.sample(p) * float(levels);
         const float level = floorOf(v);
@@ -229,48 +632,213 @@ void layered(Scene& scene) {
         // How many pixels into its sheet p lies: blends the cut over one pixel, lights its edge.
         const float into = (v - level) / slope;
         Rgb c = mix(sheetAt(level - 1.f), sheetAt(level), clamp01(into));
-        c = c * (1.f + 0.12f * std::exp(-into / 2.f) * clamp01(into));
+        // Where the stack is all but flat (a saddle of the hills) there is no cut to light.
+        const float lip = decay(into / 2.f) * clamp01(into) * smoothstep(0.5f, 2.f, slope * canvas.unitPx);
+        c = c * (1.f + 0.12f * lip);
+        // On Black the cut edges catch the light: a thin glowing lip, so the dark stack still shines.
+        if (pal.isDarkGround()) {
+            // The glow lights the back sheets most, and their edges catch its colour.
+            const Vec2 g = (p - glowAt) * (1.f / glowReach);
+            const float back = 1.f - clamp01(level / float(levels));
+            const float glow = decay(dot(g, g)) * (0.1f + 0.9f * back * back);
+            c = screen(c, deepGlow * (0.9f * glow));
+            c = screen(c, mix(edgeLight, deepGlow, clamp01(2.f * glow)) * (0.55f * lip));
+        }
         // The sheet in front casts a soft shadow on this one.
         const float near = height.sample(p + lightFromBelow * 0.5f) * float(levels) - level - 1.f;
         const float far = height.sample(p + lightFromBelow) * float(levels) - level - 1.f;
-        const float shadow = 0.5f * (smoothstep(-0.3f, 0.3f, near) + smoothstep(-0.3f, 0.3f, far));
-        return mix(c, c * 0.5f, 0.5f * shadow * clamp01(into / 1.5f));
+        const float farther = height.sample(p + lightFromBelow * 1.8f) * float(levels) - level - 1.f;
+        const float shadow = 0.4f * smoothstep(-0.3f, 0.3f, near) + 0.35f * smoothstep(-0.3f, 0.3f, far) +
+                             0.25f * smoothstep(-0.3f, 0.3f, farther);
+        return mix(c, c * 0.45f, 0.7f * shadow * clamp01(into / 1.5f));
     });
 }
 
 void floral(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
+    Rng& rng = scene.rng;
     const Vec2 e = scene.extent();
-    const Rgb shaded = pal.tone(0.04f), lit = pal.tone(pal.isDarkGround() ? 0.2f : 0.45f);
-    const Scene::Light light = scene.light();
-    canvas.fill([&](Vec2 p) { return mix(shaded, lit, light.at(p)); });
-    // Rosettes whose petals are the element, placed on the golden angle.
-    const int flowers = 1 + scene.rng.below(4);
-    std::vector<Motif> petals;
-    std::vector<float> depth;
-    for (int f = 0; f < flowers; ++f) {
-        const Vec2 centre =
-            f == 0 ? scene.focus() : Vec2{e.x * scene.rng.range(0.f, 1.f), e.y * scene.rng.range(0.3f, 1.f)};
-        const float size =
-            (f == 0 ? scene.rng.range(0.3f, 0.55f) : scene.rng.range(0.14f, 0.26f)) * scene.shortSide();
-        const int count = f == 0 ? 90 : 45;
-        const float spin = scene.rng.range(0, kTau);
-        for (int i = count - 1; i >= 0; --i) {
-            const float k = std::sqrt((float(i) + 0.5f) / float(count));
-            const float a = float(i) * 2.39996f + spin;
-            petals.push_back({scene.params.element, centre + Vec2{std::cos(a), std::sin(a)} * (k * size),
-                              size * (0.05f + 0.13f * k), a + kPi * 0.5f});
-            depth.push_back(k);
+    const float unit = scene.shortSide();
+    const bool light = pal.isLightGround(), dark = pal.isDarkGround();
+    // A lit backdrop, dark enough on every color for pale petals to stand out against it.
+    // Rainbow's ground keeps one deep hue, the finish sweeping it gently across the frame, so that
+    // the flowers carry the spectrum.
+    const Rgb shaded = pal.isRainbow() ? pal.night() * 0.6f : pal.tone(light ? 0.1f : 0.03f),
+              lit = pal.isRainbow() ? pal.night() * 1.35f : pal.tone(light ? 0.f : dark ? 0.16f : 0.3f);
+    const Scene::Light backdrop = scene.light();
+    canvas.fill([&](Vec2 p) { return mix(shaded, lit, backdrop.at(p)); });
+
+    struct Flower {
+        Vec2 centre;
+        float radius, spin, soft, dim;
+        int petals;
+        float cup; // how far the petals' tips turn in: rounder or pointier blossoms
+    };
+    struct Leaf {
+        Vec2 base, dir;
+        float length, width, soft, dim;
+    };
+    std::vector<Flower> flowers;
+    const float top = mixf(0.3f, 0.f, scene.landscape) * e.y;
+    // The blossom in focus, then smaller ones further back around it.
+    const Motif hero = scene.hero(0.3f);
+    flowers.push_back(
+        {hero.centre, hero.radius, rng.range(0, kTau), 0.f, 0.f, 5 + rng.below(4), rng.range(0, 1)});
+    const int others = 4 + rng.below(4);
+    for (int i = 0; i < others; ++i) {
+        const float r = unit * rng.range(0.08f, 0.17f);
+        // Small blossoms may run a little off the frame, but never down to a sliver.
+        Vec2 c{rng.range(0.7f * r, e.x - 0.7f * r), rng.range(top + r, e.y - 0.7f * r)};
+        // Keep clear of the blossom in focus, which lies in front.
+        const Vec2 d = c - hero.centre;
+        if (length(d) < hero.radius + 0.6f * r)
+            c = hero.centre + d * ((hero.radius + 0.6f * r) / (length(d) + 1e-4f));
+        c = {std::clamp(c.x, 0.7f * r, e.x - 0.7f * r), std::clamp(c.y, top + r, e.y - 0.7f * r)};
+        flowers.push_back({c, r, rng.range(0, kTau), rng.range(1.5f, 3.f), rng.range(0.2f, 0.4f),
+                           5 + rng.below(4), rng.range(0, 1)});
+    }
+    std::vector<Leaf> leaves;
+    std::vector<std::size_t> leafStart;
+    for (const Flower& f : flowers) {
+        leafStart.push_back(leaves.size());
+        const int count = 2 + rng.below(2);
+        for (int i = 0; i < count; ++i) {
+            const float a = rng.range(0, kTau);
+            const Vec2 dir{std::cos(a), std::sin(a)};
+            leaves.push_back({f.centre + dir * (0.3f * f.radius), dir, f.radius * rng.range(1.2f, 1.7f),
+                              f.radius * rng.range(0.22f, 0.3f), f.soft, f.dim + 0.1f});
         }
     }
-    drawMotifs(canvas, petals, 0.01f, [&](int i, ShapeSample s, Vec2 p, Rgb under) {
-        const float k = depth[std::size_t(i)];
-        const float t = 0.95f - 0.55f * k + 0.1f * (s.shade - 0.5f);
-        const Rgb fill = pal.isDarkGround() ? mix(pal.tone(t), pal.glow(t), 0.6f) : pal.tone(t);
-        const Rgb edged = mix(fill, fill * 0.7f, smoothstep(-0.004f, 0.f, s.distance));
-        return mix(under, edged, coverage(s.distance, canvas) * (0.4f + 0.6f * scene.calm(p)));
-    });
+    leafStart.push_back(leaves.size());
+    // Hues stay in the color: petals pale, leaves a deeper tone of it, the heart in the accent.
+    auto petalTone = [&](float t) { // t: 0 at the base, 1 at the tip
+        return light  ? pal.tone(0.6f - 0.35f * t)
+               : dark ? mix(pal.tone(0.5f), pal.glow(0.4f + 0.5f * t), 0.8f)
+                      : pal.tone(0.6f + 0.35f * t);
+    };
+    const Rgb leafDark = pal.tone(light ? 0.75f : 0.12f), leafLight = pal.tone(light  ? 0.5f
+                                                                               : dark ? 0.45f
+                                                                                      : 0.42f);
+    const Rgb heart = pal.isNeutral() ? pal.tone(light ? 1.f : 0.9f) : dark ? pal.glow(1.f) : pal.accent();
+    const Rgb ground = mix(shaded, lit, 0.5f);
+    const float px = 1.f / canvas.unitPx;
+
+    // Paints fn(p, under) over the pixels within reach of centre.
+    auto paintNear = [&](Vec2 centre, float reach, auto fn) {
+        parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
+            const int top = std::max(y0, int((centre.y - reach) * canvas.unitPx));
+            const int bottom = std::min(y1, int((centre.y + reach) * canvas.unitPx) + 1);
+            const int left = std::max(0, int((centre.x - reach) * canvas.unitPx));
+            const int right = std::min(canvas.width, int((centre.x + reach) * canvas.unitPx) + 1);
+            for (int y = top; y < bottom; ++y)
+                for (int x = left; x < right; ++x)
+                    canvas.at(x, y) = fn(canvas.point(x, y), canvas.at(x, y));
+        });
+    };
+    auto edge = [&](float d, float soft) { return clamp01(0.5f - d / (px * (1.f + soft))); };
+    auto drawLeaf = [&](const Leaf& l) {
+        paintNear(
+            l.base + l.dir * (0.5f * l.length), 0.55f * l.length + 0.02f * unit, [&](Vec2 p, Rgb under) {
+                const Vec2 d = p - l.base;
+                const float u = dot(d, l.dir), v = dot(d, Vec2{-l.dir.y, l.dir.x});
+                if (std::abs(v) > l.width + 4.f * px || u < -4.f * px || u > l.length + 4.f * px)
+                    return under; // clear of the leaf
+                const float s = clamp01(u / l.length);
+                const float bulge = std::sqrt(std::sin(kPi * s)), half = l.width * bulge * std::sqrt(bulge);
+                const float dist =
+                    u < 0 || u > l.length ? length(Vec2{u < 0 ? u : u - l.length, v}) : std::abs(v) - half;
+                const float cover = edge(dist, l.soft);
+                if (cover <= 0)
+                    return under;
+                // Lit on one side of the midrib, which shows as a fine pale line.
+                Rgb c =
+                    mix(leafDark, leafLight, 0.35f + 0.4f * clamp01(0.5f + v / (2.f * l.width)) + 0.2f * s);
+                c = mix(c, leafLight,
+                        0.6f * clamp01(1.f - std::abs(v) / (1.2f * px + 0.004f * l.length)) * (1.f - s));
+                c = mix(c, ground, l.dim);
+                return mix(under, c, cover);
+            });
+    };
+    auto drawFlower = [&](const Flower& f, bool isHero) {
+        const float heartRadius = f.radius * (isHero ? 0.3f : 0.2f);
+        const Motif mark = Motif(scene.params.element, f.centre, heartRadius * 0.72f, f.spin);
+        const float turnCos = std::cos(kTau / float(f.petals)), turnSin = std::sin(kTau / float(f.petals));
+        paintNear(f.centre, f.radius * 1.15f, [&](Vec2 p, Rgb under) {
+            const Vec2 d = p - f.centre;
+            const float r = length(d);
+            if (r > f.radius * 1.15f) // past the petals' shadow
+                return under;
+            const float a = std::atan2(d.y, d.x) - f.spin;
+            // One ring of petals: the distance to the nearest petal, where along it p lies, and how near
+            // p is to the crease between two petals.
+            struct Hit {
+                float dist, along, across, crease;
+            };
+            auto ring = [&](float scale, float offset) {
+                const float step = kTau / float(f.petals), reach = f.radius * scale;
+                const float k = std::round((a - offset) / step);
+                Hit best{1e9f, 0, 0, 1e9f};
+                float second = 1e9f;
+                // p in the frame of petal k - 1, then turned on to petals k and k + 1.
+                const float la = a - offset - (k - 1.f) * step;
+                Vec2 local{r * std::cos(la), r * std::sin(la)};
+                for (int j = -1; j <= 1; ++j) {
+                    const float u = local.x, v = local.y;
+                    local = {turnCos * u + turnSin * v, turnCos * v - turnSin * u};
+                    const float along = u / reach;
+                    // A petal: narrow at its base, widest two thirds out, rounded or pointed at the tip.
+                    const float x = clamp01(along);
+                    const float width =
+                        reach * (0.3f + 0.08f * f.cup) * std::sqrt(sinPi(x)) * (0.75f + 0.25f * x);
+                    const float dist = along >= 1.f ? length(Vec2{u - reach, v})
+                                                    : std::max(std::abs(v) - width, -u) * (0.6f + 0.4f * x);
+                    if (dist < best.dist) {
+                        second = best.dist;
+                        best = {dist, clamp01(along), v / std::max(1e-4f, width), 0};
+                    } else
+                        second = std::min(second, dist);
+                }
+                best.crease = second - best.dist;
+                return best;
+            };
+            const float dim = f.dim;
+            auto petal = [&](const Hit& h, float lift) {
+                Rgb c = petalTone(h.along * 0.9f + lift);
+                // Darker towards the heart and along the crease where petals overlap; a faint central vein.
+                c = c * (0.72f + 0.28f * smoothstep(0.f, 0.5f, h.along));
+                c = c * (1.f - 0.3f * decay(h.crease / (0.03f * f.radius)));
+                c = c * (1.f - 0.08f * decay(power(h.across / 0.08f, 2)) * h.along);
+                // A thin shaded rim so pale petals keep their outline on a pale ground.
+                c = c * (1.f - 0.25f * smoothstep(-2.5f * px, 0.f, h.dist));
+                return mix(c, ground, dim);
+            };
+            Rgb c = under;
+            const Hit outer = ring(1.f, 0.f), inner = ring(0.66f, kPi / float(f.petals));
+            // The blossom's shadow on what lies behind it.
+            c = c * (1.f - 0.35f * (1.f - dim) * decay(std::max(0.f, outer.dist) / (0.06f * f.radius)) *
+                               smoothstep(0.14f * f.radius, 0.06f * f.radius, outer.dist));
+            c = mix(c, petal(outer, 0.f), edge(outer.dist, f.soft));
+            c = c * (1.f -
+                     0.3f * decay(std::max(0.f, inner.dist) / (0.05f * f.radius)) * edge(outer.dist, f.soft));
+            c = mix(c, petal(inner, 0.12f), edge(inner.dist, f.soft));
+            // The heart, with the element pressed into it.
+            const float hd = r - heartRadius;
+            c = c * (1.f - 0.35f * decay(std::max(0.f, hd) / (0.08f * heartRadius)));
+            if (hd > 2.f * px * (1.f + f.soft))
+                return c;
+            const ShapeSample m = mark.at(p);
+            Rgb h = heart * (0.75f + 0.35f * clamp01(0.5f - dot(d, Vec2{0.7f, 0.7f}) / heartRadius));
+            h = mix(h, h * (0.5f + 0.2f * m.shade), edge(m.distance, 0.f));
+            return mix(c, mix(h, ground, dim), edge(hd, f.soft));
+        });
+    };
+    // From the back: the far blossoms, each over its own leaves, then the one in focus.
+    for (std::size_t i = flowers.size(); i-- > 0;) {
+        for (std::size_t l = leafStart[i]; l < leafStart[i + 1]; ++l)
+            drawLeaf(leaves[l]);
+        drawFlower(flowers[i], i == 0);
+    }
 }
 
 } // namespace orvanel::render::styles
