@@ -10,6 +10,16 @@ namespace orvanel::render::styles {
 
 namespace {
 
+Rgb multiply(Rgb a, Rgb b) {
+    return {a.r * b.r, a.g * b.g, a.b * b.b};
+}
+
+// A hue of the Rainbow palette's turn, t in [0, 1], at a lightness and chroma every hue can show, so a
+// sweep through it has no steps where the palette's own ramp meets the gamut's edge.
+Rgb rainbowHue(const Palette& pal, float t, float lightness, float chroma) {
+    return fromOklch({lightness, chroma, toOklch(pal.tone(0.f)).h + 360.f * t});
+}
+
 std::string upper(std::string_view text) {
     std::string out(text);
     for (char& c : out)
@@ -22,26 +32,74 @@ std::string upper(std::string_view text) {
 void pixelated(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
-    const float pixel = scene.rng.range(0.022f, 0.035f);
-    std::vector<Motif> figures = scene.scatter(5, 0.05f, 0.12f);
-    figures.push_back(scene.hero(0.3f));
-    const std::uint32_t ns = scene.noiseSeed;
+    Rng& rng = scene.rng;
     const Vec2 e = scene.extent();
+    // A pixel-art scene on an old screen's grid: a dithered sky, two ranges of blocky hills, sparkles,
+    // and the element as a sprite with a hard outline, a lit edge, a shaded edge and a drop shadow.
+    const float pixel = rng.range(0.024f, 0.032f) * mixf(1.f, 0.8f, scene.landscape);
+    const Motif hero = scene.hero(0.36f);
+    const std::vector<Motif> figures = {hero};
+    const std::uint32_t ns = scene.noiseSeed;
+    const float farHills = e.y * rng.range(0.7f, 0.8f), nearHills = e.y * rng.range(0.86f, 0.92f);
+    const float hillPhase = rng.range(0.f, 40.f);
+    const Vec2 toLight = Vec2{rng.unit() < 0.5f ? -1.f : 1.f, -1.f} * 0.7071f;
     static constexpr int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
-    constexpr int kLevels = 5;
-    // Each block is worked out once, then the frame is filled by nearest-neighbour upscaling.
+    constexpr int kLevels = 4;
+    const bool dark = pal.isDarkGround(), light = pal.isLightGround();
+    // The sky's few steps: dark grounds keep to the bottom of the ramp.
+    auto skyTone = [&](float level) {
+        return dark ? pal.tone(0.02f + 0.3f * level) : light ? pal.tone(0.35f * level) : pal.tone(0.08f + 0.45f * level);
+    };
+    const Rgb hillFar = dark ? pal.tone(0.42f) : light ? pal.tone(0.55f) : pal.tone(0.62f);
+    const Rgb hillNear = dark ? pal.tone(0.25f) : light ? pal.tone(0.8f) : mix(pal.tone(0.02f), pal.tone(0.3f), 0.4f);
+    const Rgb fill = dark ? pal.glow(0.55f) : light ? pal.glow(0.15f) : pal.tone(0.88f);
+    const Rgb lit = dark ? pal.glow(0.95f) : light ? pal.tone(0.4f) : pal.tone(1.f);
+    const Rgb shade = dark ? pal.glow(0.2f) : light ? pal.glow(0.55f) : pal.tone(0.66f);
+    const Rgb outline = dark ? pal.tone(0.f) : light ? pal.glow(1.f) : pal.tone(0.f) * 0.55f;
+    const Rgb sparkle = dark ? pal.glow(0.9f) : pal.isNeutral() ? pal.tone(1.f) : pal.accent();
+    const Rgb shadowTone = dark ? pal.tone(0.f) : light ? pal.tone(0.5f) : pal.tone(0.f);
+    auto inside = [&](Vec2 p) { return hero.at(p).distance < 0; };
+    auto isSparkle = [&](int bx, int by) {
+        return hashUnit(bx, by, ns ^ 0x5a5au) < 0.006f;
+    };
     const BlockGrid blocks = makeBlocks(canvas, pixel, [&](int bx, int by, Vec2 centre) {
-        float t = 0.15f + 0.45f * centre.y / e.y + 0.2f * fbm(centre * 2.f, 3, ns);
-        const ShapeSample s = nearest(figures, centre);
-        if (s.distance < 0)
-            t = 0.8f + 0.2f * s.shade;
-        // Under the clock the blocks settle on one palette step, which the dither leaves flat.
-        t = mixf(0.25f, t, scene.calm(centre));
-        // Ordered dither onto a few palette steps, as an old screen would show it.
+        const float calm = scene.calm(centre);
+        // The element first: outline, lit and shaded edges, then its body.
+        const ShapeSample s = hero.at(centre);
+        if (s.distance < 0) {
+            if (!inside(centre + toLight * pixel))
+                return lit;
+            if (!inside(centre - toLight * pixel))
+                return shade;
+            return s.shade < 0.4f ? shade : s.shade > 0.6f ? mix(fill, lit, 0.35f) : fill;
+        }
+        if (s.distance < pixel * 0.9f || inside(centre + Vec2{pixel, 0}) || inside(centre - Vec2{pixel, 0}) ||
+            inside(centre + Vec2{0, pixel}) || inside(centre - Vec2{0, pixel}))
+            return outline;
+        const bool shadow = inside(centre + toLight * (2.5f * pixel));
+        // Hills: stepped ridges from a one-dimensional noise, the near range darker.
+        const float ridgeNear = nearHills - 0.1f * e.y * (fbm({centre.x * 4.f + hillPhase, 0.f}, 3, ns ^ 7u) - 0.2f);
+        const float ridgeFar = farHills - 0.3f * e.y * (fbm({centre.x * 2.5f + hillPhase, 9.f}, 3, ns ^ 11u) - 0.3f);
+        if (centre.y > ridgeNear)
+            return shadow ? mix(hillNear, shadowTone, 0.5f) : hillNear;
+        if (centre.y > ridgeFar)
+            return shadow ? mix(hillFar, shadowTone, 0.5f) : hillFar;
+        // Sparkles: a plus of five blocks, or a lone block, in the sky below the clock.
+        if (calm > 0.99f && centre.y < ridgeFar - 2.f * pixel) {
+            if (isSparkle(bx, by))
+                return sparkle;
+            if (isSparkle(bx - 1, by) || isSparkle(bx + 1, by) || isSparkle(bx, by - 1) || isSparkle(bx, by + 1))
+                return mix(sparkle, skyTone(0.5f), 0.45f);
+        }
+        // The sky: lighter towards the hills, with cloud banks, ordered-dithered onto a few steps; flat
+        // under the clock.
+        float t = 0.1f + 0.75f * smoothstep(0.1f * e.y, ridgeFar, centre.y) + 0.35f * (fbm(centre * 2.5f, 3, ns) - 0.5f);
+        t = mixf(0.12f, t, calm);
         const float threshold = (float(kBayer[by & 3][bx & 3]) + 0.5f) / 16.f - 0.5f;
         const float level =
-            std::clamp(floorOf(t * (kLevels - 1) + 0.5f + threshold * 0.9f), 0.f, float(kLevels - 1));
-        return pal.tone(level / (kLevels - 1));
+            std::clamp(floorOf(t * (kLevels - 1) + 0.5f + threshold * 0.9f * calm), 0.f, float(kLevels - 1));
+        const Rgb sky = skyTone(level / (kLevels - 1));
+        return shadow ? mix(sky, shadowTone, 0.35f) : sky;
     });
     canvas.fill([&](Vec2 p) { return blocks.at(p); });
 }
@@ -50,134 +108,315 @@ void textual(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
     Rng& rng = scene.rng;
-    const std::string word = upper(choices::kElements[std::size_t(scene.params.element)]);
-    const std::string caption = upper(choices::kColors[std::size_t(scene.params.color)]) + "   " + word;
-    // One display line of the element's name, set to run off the frame's edge at times, with a few
-    // fading echoes stacked behind it; on a phone the line may stand upright along a side.
-    const bool upright = scene.landscape < 0.5f && rng.unit() < 0.4f;
-    Mask line(upright ? canvas.height : canvas.width, upright ? canvas.width : canvas.height);
-    Mask echoes(line.width, line.height);
-    const int natural = std::max(1, textWidth(word, 100));
-    const int cap = std::clamp(int(100.f * rng.range(0.9f, 1.3f) * float(line.width) / float(natural)), 2,
-                               std::max(2, int(0.3f * float(line.height))));
-    const int width = textWidth(word, cap);
-    const int left = int(float(line.width - width) * rng.range(0.f, 1.f));
-    const bool upwards = rng.unit() < 0.6f;
-    const int step = cap * 6 / 5 + 1;
-    const int echoCount = 1 + rng.below(2);
-    // Upright, the baseline is a distance from the left edge; flat, from the top (below the clock).
-    const int baseline =
-        upright ? int(float(line.height) * rng.range(0.08f, 0.92f)) + cap / 2
-                : int(float(line.height) * rng.range(upwards ? 0.62f : 0.42f, upwards ? 0.85f : 0.6f));
-    drawText(line, word, left, baseline, cap);
-    // The element stands across the line, somewhere along it.
-    const float along =
-        float(std::clamp(left + int(float(width) * rng.range(0.2f, 0.8f)), 0, line.width)) / canvas.unitPx;
-    const float across = float(baseline - cap / 2) / canvas.unitPx;
-    const Motif hero = scene.precomputed(scene.keepInFrame(
-        {scene.params.element, upright ? Vec2{across, canvas.extent.y - along} : Vec2{along, across},
-         scene.shortSide() * rng.range(0.26f, 0.36f), rng.range(-0.3f, 0.3f)}));
-    for (int i = 1; i <= echoCount; ++i)
-        drawText(echoes, word, left, baseline + (upwards ? -i : i) * step, cap);
-    Mask small(canvas.width, canvas.height);
-    const int captionCap = std::max(2, int(0.014f * canvas.unitPx));
-    const int margin = int(0.07f * std::min(canvas.width, canvas.height));
-    drawText(small, caption, margin, canvas.height - margin, captionCap);
-    // The mask's own pixel for a canvas pixel: upright lines read from the bottom up.
-    auto inLine = [&](const Mask& mask, int x, int y) {
-        return upright ? mask.at(canvas.height - 1 - y, x) : mask.at(x, y);
-    };
-    const bool dark = pal.isDarkGround();
-    const Rgb ground = pal.tone(0.f), groundLow = pal.tone(pal.isNeutral() ? 0.5f : 0.15f),
-              shape = pal.tone(dark ? 0.8f : 0.3f);
-    const Rgb ink = dark ? pal.glow(0.1f) : pal.tone(0.6f), echo = pal.tone(0.3f);
-    const Rgb bright = dark ? pal.glow(0.9f) : pal.isNeutral() ? pal.tone(1.f) : pal.accent();
-    const float fade = 0.7f / float(echoCount);
-    const Scene::Light light = scene.light();
+    const std::string name = upper(choices::kElements[std::size_t(scene.params.element)]);
+    // A poster on a grid: the element's name set large, one word to a line, each line filling the
+    // measure; a rule and a small two-column footer hang from the same margins; the element stands
+    // behind the type as one flat shape, and the letters are cut out of it where they cross.
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at <= name.size();) {
+        const std::size_t space = std::min(name.find(' ', at), name.size());
+        if (space > at)
+            lines.push_back(name.substr(at, space - at));
+        at = space + 1;
+    }
+    const int W = canvas.width, H = canvas.height;
+    const int margin = int(0.075f * float(std::min(W, H)));
+    const bool wide = scene.landscape > 0.5f;
+    // On a desktop the type keeps to the right-hand columns, clear of the element at the focus.
+    const int measure = wide ? int(0.46f * float(W)) : W - 2 * margin;
+    const bool alignRight = wide || rng.unit() < 0.35f;
+    const int blockRight = W - margin, blockLeft = alignRight ? blockRight - measure : margin;
+    const int capLimit = int((wide ? 0.24f : 0.16f) * float(H));
+    std::vector<int> caps;
+    int blockHeight = 0;
+    for (const std::string& line : lines) {
+        // Fill the measure (tracking eats nothing: DejaVu's side bearings are small) and never exceed it.
+        int cap = std::min(capLimit, measure * 100 / std::max(1, textWidth(line, 100)));
+        while (cap > 2 && textWidth(line, cap) > measure)
+            --cap;
+        caps.push_back(cap);
+        blockHeight += cap + (blockHeight ? cap / 4 + 1 : 0);
+    }
+    const int smallCap = std::max(3, int(0.014f * canvas.unitPx));
+    const int footer = 5 * smallCap; // the rule, its gap and one small line
+    // A kicker in a middle size above the name: the colour, for a third step of scale.
+    const std::string kicker = upper(choices::kColors[std::size_t(scene.params.color)]);
+    const int kickerCap = std::max(3, std::min(caps[0] / 3, measure / 2 * 100 / std::max(1, textWidth(kicker, 100))));
+    blockHeight += kickerCap + kickerCap;
+    // The element: a flat shape behind the type, high enough that the type overlaps its lower half.
+    Motif hero = scene.hero(wide ? 0.34f : 0.3f);
+    const float topLimit = mixf(0.3f, 0.12f, scene.landscape) * float(H);
+    int top;
+    if (wide) {
+        top = int(rng.range(0.25f, 0.75f) * float(H - footer - blockHeight - 2 * margin)) + margin;
+    } else {
+        const int wanted = int((hero.centre.y + hero.radius * rng.range(0.1f, 0.6f)) * canvas.unitPx);
+        top = std::clamp(wanted, int(topLimit), H - margin - footer - blockHeight);
+    }
+    Mask type(W, H), small(W, H);
+    drawText(type, kicker, alignRight ? blockRight - textWidth(kicker, kickerCap) : blockLeft, top + kickerCap,
+             kickerCap);
+    int baseline = top + 2 * kickerCap;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        baseline += caps[i] + (i ? caps[i] / 4 + 1 : 0);
+        const int width = textWidth(lines[i], caps[i]);
+        drawText(type, lines[i], alignRight ? blockRight - width : blockLeft, baseline, caps[i]);
+    }
+    const float ruleY = float(baseline + 2 * smallCap) / canvas.unitPx;
+    const float ruleHalf = 0.5f * std::max(1.f, 0.0018f * canvas.unitPx) / canvas.unitPx;
+    const float ruleLeft = float(blockLeft) / canvas.unitPx, ruleRight = float(blockRight) / canvas.unitPx;
+    // Footer: a plate number under the rule, on the side the type is aligned to.
+    const int footBase = baseline + 4 * smallCap;
+    const std::string number = "NO. " + std::to_string(10 + scene.params.seed % 90);
+    drawText(small, number, alignRight ? blockRight - textWidth(number, smallCap) : blockLeft, footBase, smallCap);
+
+    const bool dark = pal.isDarkGround(), light = pal.isLightGround();
+    const Rgb ground = dark ? pal.tone(0.f) : light ? pal.tone(0.f) : pal.tone(pal.isNeutral() ? 0.12f : 0.05f);
+    const Rgb groundLit = dark ? pal.tone(0.12f) : light ? pal.tone(0.06f) : pal.tone(pal.isNeutral() ? 0.3f : 0.2f);
+    const Rgb shape = dark ? pal.glow(0.3f) : light ? pal.tone(0.45f) : pal.isNeutral() ? pal.tone(0.5f) : pal.accent();
+    const Rgb ink = dark ? pal.glow(0.95f) : light ? pal.glow(1.f) : pal.tone(1.f);
+    const Scene::Light lit = scene.light();
     canvas.apply([&](Vec2 p, Rgb) {
-        const int x = std::min(canvas.width - 1, int(p.x * canvas.unitPx)),
-                  y = std::min(canvas.height - 1, int(p.y * canvas.unitPx));
+        const int x = std::min(W - 1, int(p.x * canvas.unitPx)), y = std::min(H - 1, int(p.y * canvas.unitPx));
         const float inside = coverage(hero.at(p).distance, canvas);
-        Rgb c = mix(ground, groundLow, light.at(p));
-        c = mix(c, shape, 0.8f * inside);
-        const float echoIndex = upright ? 1.f : std::abs(p.y * canvas.unitPx - float(baseline)) / float(step);
-        c = mix(c, echo, inLine(echoes, x, y) * clamp01(1.f - echoIndex * fade) * scene.calm(p));
-        // The element cuts the display line: inside it the letters light up.
-        c = mix(c, mix(ink, bright, inside), inLine(line, x, y) * (0.3f + 0.7f * scene.calm(p)));
-        return mix(c, ink, small.at(x, y) * 0.8f);
+        Rgb c = mix(ground, groundLit, 0.7f * lit.at(p));
+        c = mix(c, shape, inside);
+        const float rule = (p.x > ruleLeft && p.x < ruleRight)
+                               ? coverage(std::abs(p.y - ruleY) - ruleHalf, canvas)
+                               : 0.f;
+        c = mix(c, ink, std::max(rule, small.at(x, y)) * 0.9f);
+        // Where the letters cross the shape they are cut out of it.
+        return mix(c, mix(ink, ground, inside), type.at(x, y));
     });
 }
 
 void vintage(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
+    Rng& rng = scene.rng;
     const Vec2 e = scene.extent();
-    const Motif hero = scene.hero(0.34f);
-    const Vec2 sun{hero.centre.x, hero.centre.y + 0.1f};
     const std::uint32_t ns = scene.noiseSeed;
-    // On Black a dark sheet printed in light ink.
-    const bool dark = pal.isDarkGround();
-    const Rgb paper = dark ? pal.tone(0.1f)
-                           : mix(pal.tone(0.85f), Rgb{0.93f, 0.87f, 0.74f}, pal.isNeutral() ? 0.15f : 0.12f);
-    const Rgb rayTone = dark                  ? pal.tone(0.75f)
-                        : pal.isLightGround() ? pal.tone(0.6f)
-                                              : mix(pal.tone(0.7f), paper, 0.2f);
-    const Rgb ink = dark ? pal.glow(0.35f) : pal.tone(0.3f), shadow = pal.tone(dark ? 0.f : 0.12f);
-    const float halftone = 0.012f;
-    const Scene::Light light = scene.light();
-    const float rays = float(12 + 2 * scene.rng.below(8)), turn = scene.rng.unit();
-    const auto stains = makeField<float>(canvas, 8, [&](Vec2 p) { return fbm(p * 4.f, 3, ns); });
-    canvas.fill([&](Vec2 p) {
-        const Vec2 d = p - sun;
-        const float a = std::atan2(d.y, d.x);
-        const float ray =
-            coverage((std::abs(fract(a / kTau * rays + turn) - 0.5f) - 0.25f) * length(d) * 0.3f, canvas);
-        Rgb c = mix(paper, rayTone, ray * (dark ? 0.9f : 0.6f) * scene.calm(p));
-        const float offset = hero.at(p - Vec2{0.012f, 0.012f}).distance;
-        c = mix(c, shadow, coverage(offset, canvas) * 0.8f);
-        const ShapeSample s = hero.at(p);
-        if (s.distance < 0.001f) {
-            // Halftone dots grow with the ink's depth, on a 45-degree screen.
-            const Vec2 r = rotate(p, kPi / 4.f) * (1.f / halftone);
-            const Vec2 cellPos{fract(r.x) - 0.5f, fract(r.y) - 0.5f};
-            const float depth = 0.3f + 0.5f * (1.f - s.shade) + 0.2f * p.y / e.y;
-            const float dot = coverage((length(cellPos) - 0.62f * std::sqrt(depth)) * halftone, canvas);
-            c = mix(c, mix(ink, shadow, dot), coverage(s.distance, canvas));
+    // An old two-ink halftone print: a plate printed on a yellowed sheet, the colour screen a little out
+    // of register with the key, the inks faded, the paper foxed. On Black a tintype: a dark plate whose
+    // image is light.
+    const bool dark = pal.isDarkGround(), light = pal.isLightGround();
+    const Rgb cream{0.93f, 0.87f, 0.72f};
+    const Rgb paper = dark    ? pal.tone(0.03f)
+                      : light ? mix(pal.tone(0.f), cream, 0.1f)
+                              : mix(pal.tone(pal.isNeutral() ? 0.8f : 0.88f), cream, pal.isNeutral() ? 0.3f : 0.15f);
+    const Rgb keyInk = dark ? mix(pal.glow(0.85f), cream, 0.25f)
+                       : light ? Rgb{0.36f, 0.33f, 0.3f}
+                               : mix(pal.tone(pal.isNeutral() ? 0.15f : 0.02f) * 0.55f, Rgb{0.22f, 0.16f, 0.1f}, 0.35f);
+    const Rgb colorInk = dark ? pal.glow(0.35f) * 0.6f : light ? pal.tone(0.75f) : pal.tone(pal.isNeutral() ? 0.5f : 0.45f);
+    // The plate: below the clock on a phone, with a sheet margin all round; a full plate, an oval
+    // cameo with faded edges, or a smaller plate over a blank foot.
+    const int layout = rng.below(4);
+    const float m = (layout == 2 ? 0.1f : 0.07f) * scene.shortSide();
+    const float plateTop = mixf(layout == 2 ? 0.26f * e.y : 0.22f * e.y, m, scene.landscape);
+    Vec2 plateMin{m, plateTop}, plateMax{e.x - m, e.y - (layout == 2 ? 2.2f : 1.f) * m};
+    // The small plate leaves a blank foot or a blank head.
+    if (layout == 2 && rng.unit() < 0.5f) {
+        const float shift = (e.y - m) - plateMax.y;
+        plateMin.y += shift;
+        plateMax.y += shift;
+        plateMin.y += 0.12f * (plateMax.y - plateMin.y);
+    }
+    // A phone may also hold a plate in landscape format, like a postcard laid on the page.
+    if (layout == 3 && scene.landscape < 0.5f) {
+        const float height = 0.36f * e.y;
+        plateMin.y = mixf(plateTop, e.y - m - height, rng.unit());
+        plateMax.y = plateMin.y + height;
+    }
+    // The small plate and the cameo sit towards one side of the sheet.
+    if (layout == 1 || layout == 2) {
+        const float narrower = (layout == 1 ? 0.16f : 0.2f) * (plateMax.x - plateMin.x);
+        if (rng.unit() < 0.5f)
+            plateMin.x += narrower;
+        else
+            plateMax.x -= narrower;
+    }
+    // The light falls across the picture from one side.
+    const float lightSide = rng.unit() < 0.5f ? -1.f : 1.f;
+    const Vec2 plateMid = (plateMin + plateMax) * 0.5f, plateHalf = (plateMax - plateMin) * 0.5f;
+    // Signed distance to the plate's edge, negative inside.
+    auto plateEdge = [&](Vec2 p) {
+        if (layout == 1) {
+            const Vec2 q{(p.x - plateMid.x) / plateHalf.x, (p.y - plateMid.y) / plateHalf.y};
+            return (length(q) - 1.f) * std::min(plateHalf.x, plateHalf.y);
         }
-        // Age: lowered chroma, warm highlights, lifted blacks, a stained sheet.
+        const float r = layout == 2 ? 0.02f : 0.f;
+        const Vec2 q{std::abs(p.x - plateMid.x) - plateHalf.x + r, std::abs(p.y - plateMid.y) - plateHalf.y + r};
+        return length(Vec2{std::max(q.x, 0.f), std::max(q.y, 0.f)}) + std::min(std::max(q.x, q.y), 0.f) - r;
+    };
+    // The element whole inside the plate, with room round it (more in the cameo, whose edge fades), and
+    // anywhere in it.
+    Motif hero = scene.hero(0.27f);
+    {
+        const float pad = 0.06f * std::min(plateHalf.x, plateHalf.y);
+        const float reach = std::min(hero.radius * 1.05f,
+                                     (layout == 1 ? 0.6f : layout == 2 ? 0.75f : 1.f) * std::min(plateHalf.x, plateHalf.y) - pad);
+        hero.radius = reach / 1.05f;
+        // The cameo's room is the largest rectangle inside its oval.
+        const Vec2 room = plateHalf * (layout == 1 ? 0.7f : 1.f) - Vec2{reach + pad, reach + pad};
+        hero.centre = {plateMid.x + std::max(0.f, room.x) * rng.range(-0.9f, 0.9f),
+                       plateMid.y + std::max(0.f, room.y) * rng.range(-0.7f, 0.5f)};
+    }
+    const Vec2 sun{e.x * rng.range(0.2f, 0.8f), mixf(plateTop, e.y, rng.range(0.1f, 0.35f))};
+    const float horizon = mixf(plateMin.y, plateMax.y, rng.range(0.4f, 0.85f));
+    const Vec2 shadowOffset = Vec2{rng.range(-1.f, 1.f), 1.f} * (0.025f * scene.shortSide());
+    const Vec2 misregister = Vec2{rng.range(-1.f, 1.f), rng.range(-1.f, 1.f)} * 0.0025f;
+    // The picture's ink densities away from the element, smooth enough for a coarse grid: a sky that
+    // darkens away from a bright patch, a ground below a soft horizon, and the element's cast shadow.
+    struct Densities {
+        float key, color;
+    };
+    const auto ground = makeField<Densities>(canvas, 4, [&](Vec2 p) {
+        const Vec2 d = (p - sun) * (1.f / scene.shortSide());
+        const float glowSky = std::exp(-dot(d, d) * 2.5f);
+        const float below = smoothstep(horizon - 0.01f, horizon + 0.02f, p.y);
+        const float depth = clamp01((p.y - horizon) / (e.y - horizon));
+        const float cloud = fbm(p * 3.f + Vec2{7.f, 3.f}, 4, ns ^ 0x51u);
+        float key = mixf(0.02f + 0.3f * (1.f - glowSky) + 0.25f * std::max(0.f, cloud - 0.45f), 0.28f + 0.32f * depth,
+                         below);
+        float color = mixf(0.05f + 0.45f * (1.f - glowSky), 0.55f + 0.25f * depth, below);
+        const float across = 0.22f * lightSide * (p.x - plateMid.x) / plateHalf.x;
+        key = clamp01(key + across + 0.2f * (fbm(p * 1.2f + Vec2{3.f, 1.f}, 2, ns ^ 0x77u) - 0.5f));
+        color = clamp01(color + across);
+        const float shadow = coverage(hero.at(p - shadowOffset).distance, canvas, 0.04f * canvas.unitPx);
+        key = dark ? key * (1.f - 0.8f * shadow) : mixf(key, 0.75f, shadow * 0.6f);
+        // On the dark plate density is light, and the ground around the figure stays dim; on White the
+        // print is pale.
+        return dark ? Densities{key * 0.4f, color * 0.4f} : light ? Densities{key * 0.35f, color * 0.45f} : Densities{key, color};
+    });
+    const auto stains = makeField<float>(canvas, 8, [&](Vec2 p) {
+        // Foxing: rust-coloured blooms where the noise peaks, and a tide line of damp near one edge.
+        const float bloom = smoothstep(0.66f, 0.8f, fbm(p * 7.f, 4, ns ^ 0xf0u));
+        return bloom * 0.8f + 0.6f * fbm(p * 2.f, 3, ns);
+    });
+    const float period = 0.0075f; // the screen's pitch
+    const float keyAngle = kPi / 4.f, colorAngle = kPi / 12.f;
+    // Coverage of a round-dot screen printing density d at p.
+    // Below a few pixels a cell the dots would alias into moire, so small frames print the dots' mean.
+    const float resolved = smoothstep(2.5f, 5.f, period * canvas.unitPx);
+    auto screenDot = [&](Vec2 p, float angle, float d) {
+        const Vec2 r = rotate(p, angle) * (1.f / period);
+        const Vec2 cell{fract(r.x) - 0.5f, fract(r.y) - 0.5f};
+        const float dot = coverage((length(cell) - std::sqrt(clamp01(d) * (1.f / kPi))) * period, canvas);
+        return mixf(clamp01(d) * 0.9f, dot, resolved);
+    };
+    const Rgb fox{0.55f, 0.36f, 0.18f};
+    const float ageWarm = dark ? 0.f : 1.f;
+    canvas.fill([&](Vec2 p) {
+        // Rainbow paper is tinted through the hues, top to bottom.
+        Rgb c = pal.isRainbow() ? mix(rainbowHue(pal, p.y / e.y, 0.88f, 0.06f), cream, 0.12f) : paper;
+        const float plate = plateEdge(p);
+        // The cameo's edge fades as an old photograph's vignette does; the plates' edges are crisp.
+        const float inPlate = layout == 1 ? smoothstep(0.f, -0.06f, plate) : coverage(plate, canvas);
+        if (inPlate > 0.f) {
+            Densities d = ground.sample(p);
+            const ShapeSample s = hero.at(p);
+            const float body = coverage(s.distance, canvas);
+            const float bodyColor = coverage(hero.at(p - misregister).distance, canvas);
+            d.key = mixf(d.key, dark ? 0.2f + 0.55f * s.shade : 0.3f + 0.6f * (1.f - s.shade), body);
+            d.color = mixf(d.color, dark ? 0.6f : 0.9f, bodyColor);
+            // The plate's edge prints solid, as an inked border would.
+            const float border = layout == 1 ? 0.f : coverage(std::abs(plate + 0.006f) - 0.0008f, canvas);
+            const float colorDot = screenDot(p + misregister, colorAngle, d.color);
+            const float keyDot = screenDot(p, keyAngle, d.key);
+            Rgb printed = dark ? mix(c, colorInk, colorDot * 0.8f)
+                               : mix(c, multiply(c, colorInk) * 1.15f, colorDot * 0.85f);
+            printed = mix(printed, keyInk, std::max(keyDot * 0.85f, border));
+            c = mix(c, printed, inPlate);
+        }
+        // Age: foxing, a yellowed and uneven sheet, a little lost chroma.
         const float stain = stains.sample(p);
+        c = mix(c, multiply(c, fox) * 1.6f, 0.18f * ageWarm * clamp01(stain - 0.3f));
         const float grey = luma(c);
-        c = mix(Rgb{grey, grey, grey}, c, 0.8f);
-        c = {c.r * 1.02f + 0.03f, c.g + 0.025f, c.b * 0.95f + 0.02f};
-        // The sheet has yellowed more on the side that faced the light.
-        return c * (0.87f + 0.08f * stain + 0.16f * light.at(p));
+        c = mix(Rgb{grey, grey, grey}, c, pal.isNeutral() ? 0.85f : 0.95f);
+        return Rgb{c.r * (1.f + 0.02f * ageWarm) + 0.02f, c.g + 0.015f, c.b * (1.f - 0.05f * ageWarm) + 0.015f} *
+               (light ? 0.97f + 0.03f * stain : 0.94f + 0.06f * stain);
     });
 }
 
 void neon(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
+    Rng& rng = scene.rng;
     const Vec2 e = scene.extent();
     const Rgb night = pal.night();
-    const float floor = e.y * 0.86f;
-    const Scene::Light light = scene.light();
-    const Rgb wall = mix(night, pal.tone(0.25f), pal.isDarkGround() ? 0.3f : 0.6f);
-    canvas.fill([&](Vec2 p) {
-        const float fade = smoothstep(floor - 0.3f, e.y, p.y);
-        return mix(mix(night, wall, light.at(p) * light.at(p)), pal.tone(0.2f) * 0.6f, fade * 0.5f);
-    });
+    // One sign at the focus and a few small ones, each whole inside the frame and clear of the sign,
+    // mounted on a brick wall the tubes light.
     std::vector<Motif> tubes = {scene.hero(0.33f)};
-    for (Motif& m : scene.scatter(3, 0.05f, 0.1f))
-        tubes.push_back(m);
+    const int extra = 2 + rng.below(3);
+    for (int tries = 0; tries < 40 && int(tubes.size()) < 1 + extra; ++tries) {
+        const float r = rng.range(0.045f, 0.09f) * scene.shortSide();
+        const Motif m = scene.keepInFrame(
+            {scene.params.element, {rng.range(0.f, 1.f) * e.x, rng.range(mixf(0.3f, 0.f, scene.landscape), 1.f) * e.y},
+             r, rng.range(-0.5f, 0.5f)});
+        bool clear = true;
+        for (const Motif& other : tubes)
+            clear = clear && length(m.centre - other.centre) > 1.25f * (m.radius + other.radius) + 0.04f;
+        if (clear)
+            tubes.push_back(m);
+    }
     const Rgb colors[] = {pal.glow(0.45f), pal.isNeutral() ? pal.glow(0.7f) : pal.accent(), pal.glow(0.75f),
                           pal.glow(0.3f)};
+    // The light the tubes throw on the wall, falling off with distance; worked out coarsely.
+    struct Spill {
+        Rgb color;
+        float amount;
+    };
+    const auto spill = makeField<Spill>(canvas, 8, [&](Vec2 p) {
+        Rgb c{0, 0, 0};
+        float total = 0;
+        for (std::size_t i = 0; i < tubes.size(); ++i) {
+            // From the sign's middle rather than its outline: a smooth pool, whatever the shape.
+            const float d = std::max(0.f, length(p - tubes[i].centre) - 0.6f * tubes[i].radius);
+            const float w = std::exp(-d / (0.22f * tubes[i].radius / tubes[0].radius + 0.03f)) *
+                            (i == 0 ? 1.f : 0.5f);
+            c = c + colors[i % 4] * w;
+            total += w;
+        }
+        return Spill{total > 0 ? c * (1.f / total) : c, std::min(1.f, total)};
+    });
+    const bool lightGround = pal.isLightGround(), dark = pal.isDarkGround();
+    const Rgb brick = lightGround ? pal.tone(0.f) : mix(night, pal.tone(0.2f), dark ? 0.3f : 0.35f) * (dark ? 0.7f : 0.8f);
+    const Rgb mortar = lightGround ? pal.tone(0.12f) : night * (pal.isRainbow() ? 0.25f : 0.45f);
+    const float course = rng.range(0.028f, 0.038f), length_ = course * rng.range(2.6f, 3.2f), joint = 0.0018f;
+    const Vec2 bond{rng.range(0.f, 1.f), rng.range(0.f, 1.f)};
+    const Scene::Light ambient = scene.light();
+    const float washX = e.x * (rng.unit() < 0.5f ? rng.range(-0.1f, 0.25f) : rng.range(0.75f, 1.1f));
+    const std::uint32_t ns = scene.noiseSeed;
+    canvas.fill([&](Vec2 p) {
+        // Running bond: each course offset by half a brick.
+        const float row = floorOf(p.y / course + bond.y);
+        const float shifted = p.x / length_ + bond.x + 0.5f * (int(row) & 1);
+        const float column = floorOf(shifted);
+        const float dy = std::abs(fract(p.y / course + bond.y) - 0.5f) * course, dx = std::abs(fract(shifted) - 0.5f) * length_;
+        const float inBrick = coverage(std::max(dx - 0.5f * length_ + joint, dy - 0.5f * course + joint), canvas);
+        const float tint = (lightGround ? 0.97f : 0.88f) + (lightGround ? 0.03f : 0.24f) * hashUnit(int(column), int(row), ns);
+        // Rainbow bricks run through the hues down the wall, dark enough for the tubes to stand out.
+        // Rainbow bricks: the finish already turns the hues down and across the frame, so each brick only
+        // strays a little from its neighbours.
+        const float hue = 0.25f * (hashUnit(int(column), int(row), ns ^ 0x3c3cu) - 0.5f);
+        const Rgb face = pal.isRainbow() ? rainbowHue(pal, hue, 0.42f, 0.11f) : brick;
+        Rgb c = mix(mortar, face * tint, mixf(1.f, inBrick, 0.4f + 0.6f * scene.calm(p)));
+        // A wash of light from above at one side of the wall, and the room's uneven light.
+        const float wash = std::exp(-std::pow((p.x - washX) / (0.45f * e.x), 2.f));
+        c = c * (lightGround          ? 0.96f + 0.04f * ambient.at(p)
+                 : pal.isRainbow() ? 0.45f + 0.35f * ambient.at(p) + 0.3f * wash
+                                   : 0.3f + 0.6f * ambient.at(p) + 0.5f * wash);
+        const Spill s = spill.sample(p);
+        // Rainbow walls keep their own hues: the tubes' light only tints them.
+        return pal.shine(c, s.color, (lightGround ? 0.25f : pal.isRainbow() ? 0.12f : dark ? 0.3f : 0.5f) * s.amount);
+    });
     drawMotifs(canvas, tubes, 0.22f, [&](int i, ShapeSample s, Vec2 p, Rgb under) {
         const float scale = tubes[std::size_t(i)].radius / tubes[0].radius;
         const float core = coverage(std::abs(s.distance) - 0.0035f * scale, canvas);
         const float halo = glowAround(s.distance, 0.0035f * scale, 0.008f * scale, 0.05f * scale);
         const Rgb tube = colors[i % 4];
         const Rgb lit = pal.shine(under, tube, std::min(1.f, halo * 0.9f) * (0.4f + 0.6f * scene.calm(p)));
-        return mix(lit, pal.isLightGround() ? pal.glow(1.f) : mix(tube, Rgb{1, 1, 1}, 0.65f), core);
+        return mix(lit, lightGround ? pal.glow(1.f) : mix(tube, Rgb{1, 1, 1}, 0.65f), core);
     });
 }
 
@@ -198,9 +437,19 @@ void retro(Scene& scene) {
     const Motif sun{scene.params.element, {sunCentreX, horizon - sunRadius * rise}, sunRadius, 0};
     // A small planet hangs high on the other side of the sky.
     const float planetRadius = scene.rng.range(0.04f, 0.09f) * scene.shortSide();
-    const Vec2 planet{sun.centre.x < 0.5f * e.x ? e.x * scene.rng.range(0.6f, 0.88f)
-                                                : e.x * scene.rng.range(0.12f, 0.4f),
-                      mixf(sky + 2.f * planetRadius, horizon - 0.15f * e.y, scene.rng.range(0.f, 0.6f))};
+    Vec2 planet{sun.centre.x < 0.5f * e.x ? e.x * scene.rng.range(0.6f, 0.88f)
+                                          : e.x * scene.rng.range(0.12f, 0.4f),
+                mixf(sky + 2.f * planetRadius, horizon - 0.15f * e.y, scene.rng.range(0.f, 0.6f))};
+    // Clear of the sun: pushed out sideways to its own side of the sky.
+    const float clearance = 1.15f * sunRadius + 2.5f * planetRadius;
+    if (length(planet - sun.centre) < clearance) {
+        const float side = planet.x < sun.centre.x ? -1.f : 1.f;
+        planet.x = sun.centre.x + side * clearance;
+        if (planet.x < 2.f * planetRadius || planet.x > e.x - 2.f * planetRadius)
+            planet.x = sun.centre.x - side * clearance;
+    }
+    // With no room on either side the sky keeps no planet.
+    const bool planetShows = planet.x > 2.f * planetRadius && planet.x < e.x - 2.f * planetRadius;
     const Vec2 planetLight = Vec2{sun.centre.x - planet.x, sun.centre.y - planet.y} *
                              (planetRadius * 0.5f / std::max(1e-3f, length(sun.centre - planet)));
     // Mountains on either side of the sun, their ridges from seeded noise.
@@ -242,7 +491,7 @@ void retro(Scene& scene) {
         return off * off;
     };
     // The sky with its sun, clouds and mountains, for a point above the horizon.
-    auto skyAt = [&](Vec2 p) {
+    auto skyAt = [&](Vec2 p, bool withPlanet) {
         Rgb c = mix(skyTop, skyLow, std::pow(p.y / horizon, 2.f));
         const Vec2 fromSun = p - sun.centre;
         // The sun lights its side of the sky.
@@ -262,7 +511,8 @@ void retro(Scene& scene) {
         // The planet is lit on the side facing the sun: a bright disc less a shadowed one.
         const float lit = coverage(length(p - planet) - planetRadius, canvas) *
                           (1.f - 0.75f * coverage(length(p - planet + planetLight) - planetRadius, canvas));
-        c = mix(c, sunTop, lit * 0.9f);
+        // Left out of the floor's mirror, where it read as a stray blob.
+        c = mix(c, sunTop, lit * 0.9f * (withPlanet && planetShows ? 1.f : 0.f));
         const float away = clamp01(std::abs(p.x - sun.centre.x) / (sunRadius * 1.6f));
         const float noise = ridgeNoise[std::size_t(std::min(canvas.width - 1, int(p.x * canvas.unitPx)))];
         const float massif = massifRight ? p.x / e.x : 1.f - p.x / e.x;
@@ -282,11 +532,12 @@ void retro(Scene& scene) {
     const auto reflection = makeField<Rgb>(canvas, 4, [&](Vec2 p) {
         return skyAt(
             {p.x, std::max(0.f, horizon - std::max(0.f, p.y - horizon) * horizon / (e.y - horizon + 0.001f) -
-                                    1e-4f)});
+                                    1e-4f)},
+            false);
     });
     canvas.fill([&](Vec2 p) {
         if (p.y < horizon)
-            return skyAt(p);
+            return skyAt(p, true);
         const Rgb mirror = reflection.sample(p);
         const float depth = (p.y - horizon) / (e.y - horizon + 0.001f);
         // The floor catches the sky's light as well as the sun's.
@@ -329,6 +580,7 @@ void cubist(Scene& scene) {
     const Motif hero = scene.hero(0.36f);
     const std::uint32_t ns = scene.noiseSeed;
     const Rgb lineTone = pal.tone(0.05f);
+    const bool dark = pal.isDarkGround();
     canvas.fill([&](Vec2 p) {
         std::uint32_t region = 0;
         float nearestCut = 1e9f;
@@ -345,6 +597,11 @@ void cubist(Scene& scene) {
         const float facetAngle = float((region >> 8) & 255u) / 255.f * kTau;
         const float t = base + 0.25f * dot(p, {std::cos(facetAngle), std::sin(facetAngle)}) - 0.1f;
         Rgb c = (((region >> 16) & 7u) == 0 && !pal.isNeutral()) ? pal.accent() : pal.tone(t);
+        // On Black the ramp is too dim for a painting: the element's facets and one plane in six catch
+        // light from the glow ramp.
+        if (dark && (inside || ((region >> 20) % 6u) == 0))
+            c = mix(pal.tone(t), pal.glow(clamp01(t - (inside ? 0.45f : 0.55f))),
+                    (inside ? 0.3f : 0.25f) + 0.55f * float((region >> 24) & 255u) / 255.f);
         c = mix(pal.tone(0.35f), c, 0.3f + 0.7f * scene.calm(p));
         c = mix(c, lineTone, coverage(nearestCut - 0.0012f, canvas) * 0.7f);
         return mix(c, lineTone, coverage(std::abs(s.distance) - 0.002f, canvas) * 0.85f);
@@ -356,18 +613,37 @@ void pinstripe(Scene& scene) {
     Canvas& canvas = scene.canvas;
     std::vector<Motif> figures = {scene.hero(0.36f)};
     for (Motif& m : scene.scatter(1 + scene.rng.below(4), 0.06f, 0.16f))
-        figures.push_back(m);
+        figures.push_back(scene.keepInFrame(m));
     const float pitch = scene.rng.range(0.014f, 0.02f);
     const float outerAngle = scene.rng.range(0.f, kPi), innerAngle = outerAngle + scene.rng.range(0.8f, 1.6f);
     const Vec2 outer{std::cos(outerAngle), std::sin(outerAngle)},
         inner{std::cos(innerAngle), std::sin(innerAngle)};
     const Rgb groundLit = pal.tone(pal.isLightGround() ? 0.7f : 0.4f), groundShade = pal.tone(0.f);
-    const Scene::Light light = scene.light();
+    // A smooth fall of light across the cloth from a seeded side, with a soft sheen where it is strongest;
+    // no mottling, which reads as murk under fine lines.
+    const Vec2 e = scene.extent();
+    const float lightAngle = scene.rng.range(0.f, kTau);
+    const Vec2 toward{std::cos(lightAngle), std::sin(lightAngle)};
+    const Vec2 sheen{e.x * scene.rng.range(0.1f, 0.9f), e.y * scene.rng.range(0.3f, 0.9f)};
+    auto lightAt = [&](Vec2 p) {
+        const float side = clamp01(0.5f + dot(p - e * 0.5f, toward) / (1.3f * length(e)));
+        const Vec2 d = (p - sheen) * (1.f / scene.shortSide());
+        return clamp01(0.95f * side + 0.7f * std::exp(-dot(d, d) * 4.f) - 0.2f);
+    };
+    // A broad sash crosses the cloth behind the figures at a seeded place and slant, a shade apart from
+    // the ground and edged with a pin line: the cloth's own pattern at a larger scale.
+    const float sashAngle = outerAngle + kPi / 2.f + scene.rng.range(-0.35f, 0.35f);
+    const Vec2 sashNormal{std::cos(sashAngle), std::sin(sashAngle)};
+    const Vec2 sashAt{e.x * scene.rng.range(0.15f, 0.85f), e.y * scene.rng.range(0.35f, 0.85f)};
+    const float sashHalf = scene.rng.range(0.08f, 0.2f) * scene.shortSide();
     // On Black the lines are light: the ramp's own figures are too dim to read as thin lines.
     const bool dark = pal.isDarkGround();
-    const Rgb inkOut = dark ? mix(pal.tone(0.5f), pal.glow(0.2f), 0.5f) : pal.tone(0.55f);
-    const Rgb inkIn = dark ? pal.glow(0.9f) : pal.isNeutral() ? pal.tone(1.f) : pal.glow(0.5f);
-    const Rgb accent = pal.isNeutral() ? pal.tone(0.8f) : pal.accent();
+    const Rgb inkOut = dark ? mix(pal.tone(0.6f), pal.glow(0.3f), 0.6f) : pal.tone(0.55f);
+    const Rgb inkIn = dark ? pal.glow(0.95f) : pal.isNeutral() ? pal.tone(1.f) : pal.glow(0.5f);
+    const Rgb accent = pal.isNeutral() ? (dark ? pal.glow(0.7f) : pal.tone(0.8f)) : pal.accent();
+    // Each figure is a panel: a slightly raised fill, its stripes stopping short of a crisp keyline, so
+    // the outline is drawn, never left to the stripes' stepped ends.
+    const float keyline = 0.0014f, gap = 0.006f;
     canvas.fill([&](Vec2 p) {
         const ShapeSample s = nearest(figures, p);
         const float in = coverage(s.distance, canvas);
@@ -375,12 +651,20 @@ void pinstripe(Scene& scene) {
             const float u = dot(p, dir) / pitch;
             return coverage((std::abs(fract(u) - 0.5f) * pitch) - width, canvas);
         };
-        const float outside = stripe(outer, 0.0009f) * (0.35f + 0.65f * scene.calm(p));
-        const float inside = stripe(inner, 0.0013f);
-        const Rgb ground = mix(groundShade, groundLit, light.at(p));
+        // Outside stripes stop a gap short of the figure too.
+        const float clearOut = smoothstep(keyline, keyline + gap, s.distance);
+        const float outside = stripe(outer, 0.0009f) * (0.35f + 0.65f * scene.calm(p)) * clearOut;
+        const float inside = stripe(inner, 0.0013f) * smoothstep(-keyline, -keyline - gap, s.distance);
+        const float across = std::abs(dot(p - sashAt, sashNormal)) - sashHalf;
+        const float sash = coverage(across, canvas) * scene.calm(p);
+        Rgb ground = mix(groundShade, groundLit, lightAt(p));
+        ground = mix(ground, pal.isLightGround() ? ground * 0.9f : mix(ground, groundLit, 0.45f), sash);
+        ground = mix(ground, inkOut, coverage(std::abs(across - 0.004f) - 0.0007f, canvas) * scene.calm(p) * 0.8f);
         const Rgb outerInk = int(floorOf(dot(p, outer) / pitch)) % 7 == 0 ? accent : inkOut;
-        const Rgb a = mix(ground, outerInk, outside), b = mix(ground * 1.2f, inkIn, inside);
-        return mix(a, b, in);
+        const Rgb panel = dark ? mix(ground, pal.glow(0.3f), 0.12f) : ground * 1.2f;
+        const Rgb a = mix(ground, outerInk, outside), b = mix(panel, inkIn, inside);
+        const Rgb c = mix(a, b, in);
+        return mix(c, inkIn, coverage(std::abs(s.distance) - keyline * 0.5f, canvas) * 0.9f);
     });
 }
 
@@ -389,13 +673,15 @@ void liquid(Scene& scene) {
     Canvas& canvas = scene.canvas;
     const Vec2 e = scene.extent();
     const Motif hero = scene.hero(0.3f);
-    // Drops kept clear of the element, so it never melts into one with a pinched neck; drops may merge
-    // with one another.
+    // Drops kept clear of the element, so it never melts into one with a pinched neck, and whole inside
+    // the frame; drops may merge with one another.
     std::vector<Motif> drops;
+    const float edge = 0.04f * scene.shortSide();
     for (int i = 0, tries = 0; i < 8 && tries < 64; ++tries) {
+        const float r = scene.shortSide() * scene.rng.range(0.035f, 0.12f);
         const Motif drop{0,
-                         {e.x * scene.rng.range(0.f, 1.f), e.y * scene.rng.range(0.32f, 1.f)},
-                         scene.shortSide() * scene.rng.range(0.04f, 0.14f),
+                         {scene.rng.range(r + edge, e.x - r - edge), scene.rng.range(0.32f * e.y, e.y - r - edge)},
+                         r,
                          0};
         if (hero.at(drop.centre).distance > drop.radius + 0.12f) {
             drops.push_back(drop);
@@ -406,15 +692,28 @@ void liquid(Scene& scene) {
     const auto field = makeField<float>(canvas, 2, [&](Vec2 p) {
         float d = hero.at(p).distance;
         for (const Motif& m : drops)
-            d = smin(d, length(p - m.centre) - m.radius, 0.09f);
+            d = smin(d, length(p - m.centre) - m.radius, 0.06f);
         return d;
     });
-    const Rgb groundTop = pal.tone(0.12f), groundLow = pal.tone(0.3f);
-    const Vec2 light = Vec2{-0.5f, -0.7f} * (1.f / length({-0.5f, -0.7f}));
+    // Glossy liquid: a body colour under a mirror-like skin that reflects a studio (a bright softbox
+    // above, a dark floor, a coloured horizon), reflecting more towards the rim as real liquids do. On
+    // Black, ink-black liquid whose reflections carry the glow.
+    const bool dark = pal.isDarkGround(), lightGround = pal.isLightGround();
+    const Rgb groundTop = pal.tone(dark ? 0.02f : 0.12f), groundLow = pal.tone(dark ? 0.22f : 0.3f);
+    const Rgb body = dark ? pal.tone(0.04f) : lightGround ? pal.tone(0.25f) : pal.tone(0.62f);
+    const Rgb skyEnv = dark ? pal.glow(0.95f) : lightGround ? Rgb{1, 1, 1} : mix(pal.tone(1.f), Rgb{1, 1, 1}, 0.5f);
+    const Rgb horizonEnv = dark ? pal.glow(0.6f) : pal.isNeutral() ? pal.tone(0.7f) : pal.accent();
+    const Rgb floorEnv = dark ? pal.tone(0.f) : pal.tone(0.1f);
+    const Vec2 light = Vec2{scene.rng.range(-0.7f, 0.7f), -0.8f} * (1.f / length({0.5f, -0.8f}));
     const float pixel = 1.f / canvas.unitPx;
     canvas.fill([&](Vec2 p) {
         const float d = field.sample(p);
         Rgb ground = mix(groundTop, groundLow, p.y / e.y);
+        if (dark) {
+            // A pool of light on the black floor behind the element, so ink-black liquid stands out.
+            const Vec2 q = (p - hero.centre) * (1.f / (1.6f * hero.radius));
+            ground = screen(ground, pal.glow(0.25f) * (0.22f * std::exp(-dot(q, q))));
+        }
         const float shadow = field.sample(p - Vec2{0.015f, 0.03f});
         ground = ground * (1.f - 0.35f * smoothstep(0.04f, -0.02f, shadow));
         if (d > 0.01f)
@@ -423,13 +722,22 @@ void liquid(Scene& scene) {
         const float gy = field.sample(p + Vec2{0, pixel * 2}) - field.sample(p - Vec2{0, pixel * 2});
         const float g = std::max(1e-6f, std::sqrt(gx * gx + gy * gy));
         // A rounded surface: the normal tilts outward near the rim.
-        const float rim = std::exp(d / 0.03f);
-        const Vec2 n2 = Vec2{gx / g, gy / g} * rim;
+        const float rim = std::exp(std::min(0.f, d) / 0.03f);
+        const Vec2 n2 = Vec2{gx / g, gy / g} * (0.95f * rim);
         const float nz = std::sqrt(std::max(0.f, 1.f - dot(n2, n2)));
-        const float diffuse = clamp01(0.5f + 0.5f * (n2.x * light.x + n2.y * light.y) + 0.3f * nz);
-        const float params = std::pow(clamp01(-(n2.x * light.x + n2.y * light.y) * 0.5f + nz * 0.85f), 40.f);
-        Rgb c = pal.tone(0.35f + 0.6f * diffuse);
-        c = screen(c, Rgb{1, 1, 1} * (params * 0.9f + 0.2f * std::pow(rim, 3.f)));
+        // The view straight on, reflected: up the frame is up in the studio.
+        const Vec2 r2 = n2 * (2.f * nz);
+        const float up = -r2.y;
+        Rgb env = mix(floorEnv, horizonEnv, smoothstep(-0.6f, 0.05f, up));
+        env = mix(env, skyEnv, smoothstep(0.1f, 0.55f, up) * 0.8f);
+        // The softbox: a crisp highlight where the reflection points at the light.
+        const float toLight = dot(r2 - light * 0.75f, r2 - light * 0.75f);
+        const float softbox = smoothstep(0.1f, 0.04f, toLight);
+        const float fresnel = (dark ? 0.2f : 0.12f) + (dark ? 0.8f : 0.88f) * std::pow(1.f - nz, dark ? 2.f : 3.f);
+        const float diffuse = clamp01(0.55f + 0.45f * dot(n2, light) + 0.2f * nz);
+        Rgb c = body * (dark ? 1.f : 0.75f + 0.35f * diffuse);
+        c = mix(c, env, fresnel);
+        c = screen(c, skyEnv * (softbox * 0.95f));
         return mix(ground, c, coverage(d, canvas));
     });
 }
