@@ -148,7 +148,7 @@ void textual(Scene& scene) {
     const float topLimit = mixf(0.3f, 0.12f, scene.landscape) * float(H);
     int top;
     if (wide) {
-        top = int(rng.range(0.25f, 0.75f) * float(H - footer - blockHeight - 2 * margin)) + margin;
+        top = int(rng.range(0.3f, 0.7f) * float(H - footer - blockHeight - 2 * margin)) + margin;
     } else {
         const int wanted = int((hero.centre.y + hero.radius * rng.range(0.1f, 0.6f)) * canvas.unitPx);
         top = std::clamp(wanted, int(topLimit), H - margin - footer - blockHeight);
@@ -317,7 +317,7 @@ void vintage(Scene& scene) {
             const ShapeSample s = hero.at(p);
             const float body = coverage(s.distance, canvas);
             const float bodyColor = coverage(hero.at(p - misregister).distance, canvas);
-            d.key = mixf(d.key, dark ? 0.2f + 0.55f * s.shade : 0.3f + 0.6f * (1.f - s.shade), body);
+            d.key = mixf(d.key, dark ? 0.2f + 0.55f * s.shade : (light ? 0.5f : 0.3f) + 0.5f * (1.f - s.shade), body);
             d.color = mixf(d.color, dark ? 0.6f : 0.9f, bodyColor);
             // The plate's edge prints solid, as an inked border would.
             const float border = layout == 1 ? 0.f : coverage(std::abs(plate + 0.006f) - 0.0008f, canvas);
@@ -346,14 +346,31 @@ void neon(Scene& scene) {
     const Rgb night = pal.night();
     // One sign at the focus and a few small ones, each whole inside the frame and clear of the sign,
     // mounted on a brick wall the tubes light.
-    std::vector<Motif> tubes = {scene.hero(0.33f)};
+    // Half the signs are boxed in by a second tube in the other colour, a rounded frame; the sign is
+    // smaller then, and the box is kept whole below the clock and inside the frame.
+    const bool boxed = rng.unit() < 0.5f;
+    Motif hero = scene.hero(boxed ? 0.25f : 0.33f);
+    const Vec2 box = Vec2{1.f, 1.f} * (hero.radius * 1.12f + rng.range(0.05f, 0.08f) * scene.shortSide());
+    const float boxRound = rng.range(0.03f, 0.1f) * scene.shortSide();
+    if (boxed) {
+        const float margin = 0.04f * scene.shortSide(), top = mixf(0.22f * e.y, margin, scene.landscape);
+        hero.centre = {std::clamp(hero.centre.x, margin + box.x, e.x - margin - box.x),
+                       std::clamp(hero.centre.y, top + box.y, e.y - margin - box.y)};
+    }
+    auto boxDistance = [&](Vec2 p) {
+        const Vec2 q{std::abs(p.x - hero.centre.x) - box.x + boxRound, std::abs(p.y - hero.centre.y) - box.y + boxRound};
+        return std::abs(length(Vec2{std::max(q.x, 0.f), std::max(q.y, 0.f)}) + std::min(std::max(q.x, q.y), 0.f) -
+                        boxRound);
+    };
+    std::vector<Motif> tubes = {hero};
     const int extra = 2 + rng.below(3);
     for (int tries = 0; tries < 40 && int(tubes.size()) < 1 + extra; ++tries) {
         const float r = rng.range(0.045f, 0.09f) * scene.shortSide();
         const Motif m = scene.keepInFrame(
             {scene.params.element, {rng.range(0.f, 1.f) * e.x, rng.range(mixf(0.3f, 0.f, scene.landscape), 1.f) * e.y},
              r, rng.range(-0.5f, 0.5f)});
-        bool clear = true;
+        bool clear = !boxed || std::abs(m.centre.x - hero.centre.x) > box.x + 1.3f * m.radius + 0.03f ||
+                     std::abs(m.centre.y - hero.centre.y) > box.y + 1.3f * m.radius + 0.03f;
         for (const Motif& other : tubes)
             clear = clear && length(m.centre - other.centre) > 1.25f * (m.radius + other.radius) + 0.04f;
         if (clear)
@@ -361,10 +378,18 @@ void neon(Scene& scene) {
     }
     const Rgb colors[] = {pal.glow(0.45f), pal.isNeutral() ? pal.glow(0.7f) : pal.accent(), pal.glow(0.75f),
                           pal.glow(0.3f)};
-    // The light the tubes throw on the wall, falling off with distance; worked out coarsely.
+    const bool lightGround = pal.isLightGround(), dark = pal.isDarkGround();
+    const Rgb brick = lightGround ? pal.tone(0.f) : mix(night, pal.tone(0.2f), dark ? 0.3f : 0.35f) * (dark ? 0.7f : 0.8f);
+    const Rgb mortar = lightGround ? pal.tone(0.12f) : night * (pal.isRainbow() ? 0.25f : 0.45f);
+    const float course = rng.range(0.028f, 0.038f), length_ = course * rng.range(2.6f, 3.2f), joint = 0.0018f;
+    const Vec2 bond{rng.range(0.f, 1.f), rng.range(0.f, 1.f)};
+    const Scene::Light ambient = scene.light();
+    const float washX = e.x * (rng.unit() < 0.5f ? rng.range(-0.1f, 0.25f) : rng.range(0.75f, 1.1f));
+    const float washWidth = rng.range(0.3f, 0.55f) * e.x, washStrength = rng.range(0.35f, 0.75f);
+    // The light on the wall: the tubes' own, falling off with distance, and the room's; worked out coarsely.
     struct Spill {
         Rgb color;
-        float amount;
+        float amount, wall;
     };
     const auto spill = makeField<Spill>(canvas, 8, [&](Vec2 p) {
         Rgb c{0, 0, 0};
@@ -377,15 +402,13 @@ void neon(Scene& scene) {
             c = c + colors[i % 4] * w;
             total += w;
         }
-        return Spill{total > 0 ? c * (1.f / total) : c, std::min(1.f, total)};
+        // A wash of light from above at one side of the wall, and the room's uneven light.
+        const float wash = washStrength * std::exp(-std::pow((p.x - washX) / washWidth, 2.f));
+        const float wall = lightGround       ? 0.96f + 0.04f * ambient.at(p)
+                           : pal.isRainbow() ? 0.45f + 0.35f * ambient.at(p) + 0.3f * wash
+                                             : 0.3f + 0.6f * ambient.at(p) + wash;
+        return Spill{total > 0 ? c * (1.f / total) : c, std::min(1.f, total), wall};
     });
-    const bool lightGround = pal.isLightGround(), dark = pal.isDarkGround();
-    const Rgb brick = lightGround ? pal.tone(0.f) : mix(night, pal.tone(0.2f), dark ? 0.3f : 0.35f) * (dark ? 0.7f : 0.8f);
-    const Rgb mortar = lightGround ? pal.tone(0.12f) : night * (pal.isRainbow() ? 0.25f : 0.45f);
-    const float course = rng.range(0.028f, 0.038f), length_ = course * rng.range(2.6f, 3.2f), joint = 0.0018f;
-    const Vec2 bond{rng.range(0.f, 1.f), rng.range(0.f, 1.f)};
-    const Scene::Light ambient = scene.light();
-    const float washX = e.x * (rng.unit() < 0.5f ? rng.range(-0.1f, 0.25f) : rng.range(0.75f, 1.1f));
     const std::uint32_t ns = scene.noiseSeed;
     canvas.fill([&](Vec2 p) {
         // Running bond: each course offset by half a brick.
@@ -401,23 +424,31 @@ void neon(Scene& scene) {
         const float hue = 0.25f * (hashUnit(int(column), int(row), ns ^ 0x3c3cu) - 0.5f);
         const Rgb face = pal.isRainbow() ? rainbowHue(pal, hue, 0.42f, 0.11f) : brick;
         Rgb c = mix(mortar, face * tint, mixf(1.f, inBrick, 0.4f + 0.6f * scene.calm(p)));
-        // A wash of light from above at one side of the wall, and the room's uneven light.
-        const float wash = std::exp(-std::pow((p.x - washX) / (0.45f * e.x), 2.f));
-        c = c * (lightGround          ? 0.96f + 0.04f * ambient.at(p)
-                 : pal.isRainbow() ? 0.45f + 0.35f * ambient.at(p) + 0.3f * wash
-                                   : 0.3f + 0.6f * ambient.at(p) + 0.5f * wash);
         const Spill s = spill.sample(p);
+        c = c * s.wall;
         // Rainbow walls keep their own hues: the tubes' light only tints them.
         return pal.shine(c, s.color, (lightGround ? 0.25f : pal.isRainbow() ? 0.12f : dark ? 0.3f : 0.5f) * s.amount);
     });
-    drawMotifs(canvas, tubes, 0.22f, [&](int i, ShapeSample s, Vec2 p, Rgb under) {
+    // The small signs' halos reach a fraction as far as the main one's, so they are drawn with a margin
+    // to match: the halo's reach is what the drawing costs.
+    const std::vector<Motif> main(tubes.begin(), tubes.begin() + 1), small(tubes.begin() + 1, tubes.end());
+    auto paint = [&](int i, ShapeSample s, Vec2 p, Rgb under) {
         const float scale = tubes[std::size_t(i)].radius / tubes[0].radius;
+        Rgb tube = colors[i % 4];
+        if (i == 0 && boxed) {
+            const float frame = boxDistance(p);
+            if (frame < std::abs(s.distance)) {
+                s.distance = frame;
+                tube = colors[1];
+            }
+        }
         const float core = coverage(std::abs(s.distance) - 0.0035f * scale, canvas);
         const float halo = glowAround(s.distance, 0.0035f * scale, 0.008f * scale, 0.05f * scale);
-        const Rgb tube = colors[i % 4];
         const Rgb lit = pal.shine(under, tube, std::min(1.f, halo * 0.9f) * (0.4f + 0.6f * scene.calm(p)));
         return mix(lit, lightGround ? pal.glow(1.f) : mix(tube, Rgb{1, 1, 1}, 0.65f), core);
-    });
+    };
+    drawMotifs(canvas, main, boxed ? 0.3f : 0.22f, paint);
+    drawMotifs(canvas, small, 0.08f, [&](int i, ShapeSample s, Vec2 p, Rgb under) { return paint(i + 1, s, p, under); });
 }
 
 void retro(Scene& scene) {
