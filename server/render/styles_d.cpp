@@ -263,7 +263,7 @@ void vintage(Scene& scene) {
     }
     const Vec2 sun{e.x * rng.range(0.2f, 0.8f), mixf(plateTop, e.y, rng.range(0.1f, 0.35f))};
     const float horizon = mixf(plateMin.y, plateMax.y, rng.range(0.4f, 0.85f));
-    const Vec2 shadowOffset = Vec2{rng.range(-1.f, 1.f), 1.f} * (0.025f * scene.shortSide());
+    const Vec2 shadowOffset = Vec2{rng.range(-1.f, 1.f), 1.f} * (0.018f * scene.shortSide());
     const Vec2 misregister = Vec2{rng.range(-1.f, 1.f), rng.range(-1.f, 1.f)} * 0.0025f;
     // The picture's ink densities away from the element, smooth enough for a coarse grid: a sky that
     // darkens away from a bright patch, a ground below a soft horizon, and the element's cast shadow.
@@ -282,8 +282,9 @@ void vintage(Scene& scene) {
         const float across = 0.22f * lightSide * (p.x - plateMid.x) / plateHalf.x;
         key = clamp01(key + across + 0.2f * (fbm(p * 1.2f + Vec2{3.f, 1.f}, 2, ns ^ 0x77u) - 0.5f));
         color = clamp01(color + across);
-        const float shadow = coverage(hero.at(p - shadowOffset).distance, canvas, 0.04f * canvas.unitPx);
-        key = dark ? key * (1.f - 0.8f * shadow) : mixf(key, 0.75f, shadow * 0.6f);
+        // A soft cast shadow, lighter than the element so the two never read as a double print.
+        const float shadow = coverage(hero.at(p - shadowOffset).distance, canvas, 0.07f * canvas.unitPx);
+        key = dark ? key * (1.f - 0.6f * shadow) : mixf(key, 0.55f, shadow * 0.45f);
         // On the dark plate density is light, and the ground around the figure stays dim; on White the
         // print is pale.
         return dark ? Densities{key * 0.4f, color * 0.4f} : light ? Densities{key * 0.35f, color * 0.45f} : Densities{key, color};
@@ -306,6 +307,19 @@ void vintage(Scene& scene) {
     };
     const Rgb fox{0.55f, 0.36f, 0.18f};
     const float ageWarm = dark ? 0.f : 1.f;
+    // Hairline scratches across the plate, where the ink has worn off.
+    struct Scratch {
+        Vec2 from, along;
+        float length;
+    };
+    std::vector<Scratch> scratches;
+    for (int i = 0, count = 2 + rng.below(3); i < count; ++i) {
+        const float angle = rng.range(-0.6f, 0.6f) + (rng.unit() < 0.5f ? kPi / 2.f : 0.f);
+        scratches.push_back({{mixf(plateMin.x, plateMax.x, rng.unit()), mixf(plateMin.y, plateMax.y, rng.unit())},
+                             {std::cos(angle), std::sin(angle)},
+                             rng.range(0.15f, 0.5f) * scene.shortSide()});
+    }
+    const float speckCell = 0.025f;
     canvas.fill([&](Vec2 p) {
         // Rainbow paper is tinted through the hues, top to bottom.
         Rgb c = pal.isRainbow() ? mix(rainbowHue(pal, p.y / e.y, 0.88f, 0.06f), cream, 0.12f) : paper;
@@ -326,9 +340,26 @@ void vintage(Scene& scene) {
             Rgb printed = dark ? mix(c, colorInk, colorDot * 0.8f)
                                : mix(c, multiply(c, colorInk) * 1.15f, colorDot * 0.85f);
             printed = mix(printed, keyInk, std::max(keyDot * 0.85f, border));
+            float worn = 0.f;
+            for (const Scratch& s : scratches) {
+                const float t = std::clamp(dot(p - s.from, s.along), 0.f, s.length);
+                const float fade = std::sin(kPi * t / s.length);
+                worn = std::max(worn, coverage(length(p - (s.from + s.along * t)) - 0.0004f, canvas) * fade);
+            }
+            printed = mix(printed, dark ? mix(printed, keyInk, 0.5f) : c, 0.7f * worn);
             c = mix(c, printed, inPlate);
         }
-        // Age: foxing, a yellowed and uneven sheet, a little lost chroma.
+        // Age: specks of foxing (of dust on the dark plate), blooms, a yellowed and uneven sheet, a little
+        // lost chroma.
+        const int cx = int(floorOf(p.x / speckCell)), cy = int(floorOf(p.y / speckCell));
+        const std::uint32_t h = hash2(cx, cy, ns ^ 0xd05eu);
+        if ((h & 255u) < 12u) {
+            const Vec2 at = Vec2{float(cx) + 0.2f + 0.6f * float((h >> 8) & 255u) / 255.f,
+                                 float(cy) + 0.2f + 0.6f * float((h >> 16) & 255u) / 255.f} * speckCell;
+            const float radius = 0.0006f + 0.0014f * float(h >> 24) / 255.f;
+            const float speck = coverage(length(p - at) - radius, canvas) * scene.calm(p);
+            c = mix(c, dark ? mix(c, cream, 0.5f) : multiply(c, fox) * 1.1f, 0.6f * speck);
+        }
         const float stain = stains.sample(p);
         c = mix(c, multiply(c, fox) * 1.6f, 0.18f * ageWarm * clamp01(stain - 0.3f));
         const float grey = luma(c);
