@@ -78,8 +78,12 @@ void pixelated(Scene& scene) {
             return outline;
         const bool shadow = inside(centre + toLight * (2.5f * pixel));
         // Hills: stepped ridges from a one-dimensional noise, the near range darker.
-        const float ridgeNear = nearHills - 0.1f * e.y * (fbm({centre.x * 4.f + hillPhase, 0.f}, 3, ns ^ 7u) - 0.2f);
-        const float ridgeFar = farHills - 0.3f * e.y * (fbm({centre.x * 2.5f + hillPhase, 9.f}, 3, ns ^ 11u) - 0.3f);
+        // fBm clusters about its middle, so it is stretched for ridges that rise and fall.
+        auto ridge = [&](float x, float frequency, std::uint32_t seed) {
+            return clamp01(0.5f + 2.2f * (fbm({x * frequency + hillPhase, float(seed & 15u)}, 3, ns ^ seed) - 0.5f));
+        };
+        const float ridgeNear = nearHills - 0.06f * e.y * ridge(centre.x, 4.f, 7u);
+        const float ridgeFar = farHills - 0.16f * e.y * ridge(centre.x, 2.2f, 11u);
         if (centre.y > ridgeNear)
             return shadow ? mix(hillNear, shadowTone, 0.5f) : hillNear;
         if (centre.y > ridgeFar)
@@ -666,7 +670,8 @@ void cubist(Scene& scene) {
                     (inside ? 0.3f : 0.25f) + 0.55f * float((region >> 24) & 255u) / 255.f);
         c = mix(pal.tone(0.35f), c, 0.3f + 0.7f * scene.calm(p));
         c = mix(c, lineTone, coverage(nearestCut - 0.0012f, canvas) * 0.7f);
-        return mix(c, lineTone, coverage(std::abs(s.distance) - 0.002f, canvas) * 0.85f);
+        // On Black the element's contour is drawn in light, so thin elements are not lost in their lines.
+        return mix(c, dark ? pal.glow(0.8f) : lineTone, coverage(std::abs(s.distance) - 0.002f, canvas) * 0.85f);
     });
 }
 
