@@ -303,8 +303,13 @@ void vintage(Scene& scene) {
     // Coverage of a round-dot screen printing density d at p.
     // Below a few pixels a cell the dots would alias into moire, so small frames print the dots' mean.
     const float resolved = smoothstep(2.5f, 5.f, period * canvas.unitPx);
-    auto screenDot = [&](Vec2 p, float angle, float d) {
-        const Vec2 r = rotate(p, angle) * (1.f / period);
+    struct Screen {
+        float cosine, sine;
+    };
+    const Screen keyScreen{std::cos(keyAngle), std::sin(keyAngle)}, colorScreen{std::cos(colorAngle), std::sin(colorAngle)};
+    auto screenDot = [&](Vec2 p, const Screen& screen, float d) {
+        const Vec2 r = Vec2{screen.cosine * p.x - screen.sine * p.y, screen.sine * p.x + screen.cosine * p.y} *
+                       (1.f / period);
         const Vec2 cell{fract(r.x) - 0.5f, fract(r.y) - 0.5f};
         const float dot = coverage((length(cell) - std::sqrt(clamp01(d) * (1.f / kPi))) * period, canvas);
         return mixf(clamp01(d) * 0.9f, dot, resolved);
@@ -334,21 +339,24 @@ void vintage(Scene& scene) {
             Densities d = ground.sample(p);
             const ShapeSample s = hero.at(p);
             const float body = coverage(s.distance, canvas);
-            const float bodyColor = coverage(hero.at(p - misregister).distance, canvas);
+            // The colour screen's element is the key's moved a little: only near the edge does it differ.
+            const float bodyColor = std::abs(s.distance) > 0.004f ? body
+                                                                   : coverage(hero.at(p - misregister).distance, canvas);
             d.key = mixf(d.key, dark ? 0.2f + 0.55f * s.shade : (light ? 0.5f : 0.3f) + 0.5f * (1.f - s.shade), body);
             d.color = mixf(d.color, dark ? 0.6f : 0.9f, bodyColor);
             // The plate's edge prints solid, as an inked border would.
             const float border = layout == 1 ? 0.f : coverage(std::abs(plate + 0.006f) - 0.0008f, canvas);
-            const float colorDot = screenDot(p + misregister, colorAngle, d.color);
-            const float keyDot = screenDot(p, keyAngle, d.key);
+            const float colorDot = screenDot(p + misregister, colorScreen, d.color);
+            const float keyDot = screenDot(p, keyScreen, d.key);
             Rgb printed = dark ? mix(c, colorInk, colorDot * 0.8f)
                                : mix(c, multiply(c, colorInk) * 1.15f, colorDot * 0.85f);
             printed = mix(printed, keyInk, std::max(keyDot * 0.85f, border));
             float worn = 0.f;
             for (const Scratch& s : scratches) {
                 const float t = std::clamp(dot(p - s.from, s.along), 0.f, s.length);
-                const float fade = std::sin(kPi * t / s.length);
-                worn = std::max(worn, coverage(length(p - (s.from + s.along * t)) - 0.0004f, canvas) * fade);
+                const float line = coverage(length(p - (s.from + s.along * t)) - 0.0004f, canvas);
+                if (line > 0.f)
+                    worn = std::max(worn, line * std::sin(kPi * t / s.length));
             }
             printed = mix(printed, dark ? mix(printed, keyInk, 0.5f) : c, 0.7f * worn);
             c = mix(c, printed, inPlate);
