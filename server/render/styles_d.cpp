@@ -48,10 +48,14 @@ void pixelated(Scene& scene) {
     const bool dark = pal.isDarkGround(), light = pal.isLightGround();
     // The sky's few steps: dark grounds keep to the bottom of the ramp.
     auto skyTone = [&](float level) {
-        return dark ? pal.tone(0.02f + 0.3f * level) : light ? pal.tone(0.35f * level) : pal.tone(0.08f + 0.45f * level);
+        return dark    ? pal.tone(0.02f + 0.3f * level)
+               : light ? pal.tone(0.35f * level)
+                       : pal.tone(0.08f + 0.45f * level);
     };
     const Rgb hillFar = dark ? pal.tone(0.42f) : light ? pal.tone(0.55f) : pal.tone(0.62f);
-    const Rgb hillNear = dark ? pal.tone(0.25f) : light ? pal.tone(0.8f) : mix(pal.tone(0.02f), pal.tone(0.3f), 0.4f);
+    const Rgb hillNear = dark    ? pal.tone(0.25f)
+                         : light ? pal.tone(0.8f)
+                                 : mix(pal.tone(0.02f), pal.tone(0.3f), 0.4f);
     const Rgb fill = dark ? pal.glow(0.55f) : light ? pal.glow(0.15f) : pal.tone(0.88f);
     const Rgb lit = dark ? pal.glow(0.95f) : light ? pal.tone(0.4f) : pal.tone(1.f);
     const Rgb shade = dark ? pal.glow(0.2f) : light ? pal.glow(0.55f) : pal.tone(0.66f);
@@ -59,9 +63,7 @@ void pixelated(Scene& scene) {
     const Rgb sparkle = dark ? pal.glow(0.9f) : pal.isNeutral() ? pal.tone(1.f) : pal.accent();
     const Rgb shadowTone = dark ? pal.tone(0.f) : light ? pal.tone(0.5f) : pal.tone(0.f);
     auto inside = [&](Vec2 p) { return hero.at(p).distance < 0; };
-    auto isSparkle = [&](int bx, int by) {
-        return hashUnit(bx, by, ns ^ 0x5a5au) < 0.006f;
-    };
+    auto isSparkle = [&](int bx, int by) { return hashUnit(bx, by, ns ^ 0x5a5au) < 0.006f; };
     const BlockGrid blocks = makeBlocks(canvas, pixel, [&](int bx, int by, Vec2 centre) {
         const float calm = scene.calm(centre);
         // The element first: outline, lit and shaded edges, then its body.
@@ -80,7 +82,8 @@ void pixelated(Scene& scene) {
         // Hills: stepped ridges from a one-dimensional noise, the near range darker.
         // fBm clusters about its middle, so it is stretched for ridges that rise and fall.
         auto ridge = [&](float x, float frequency, std::uint32_t seed) {
-            return clamp01(0.5f + 2.2f * (fbm({x * frequency + hillPhase, float(seed & 15u)}, 3, ns ^ seed) - 0.5f));
+            return clamp01(0.5f +
+                           2.2f * (fbm({x * frequency + hillPhase, float(seed & 15u)}, 3, ns ^ seed) - 0.5f));
         };
         const float ridgeNear = nearHills - 0.06f * e.y * ridge(centre.x, 4.f, 7u);
         const float ridgeFar = farHills - 0.16f * e.y * ridge(centre.x, 2.2f, 11u);
@@ -92,12 +95,14 @@ void pixelated(Scene& scene) {
         if (calm > 0.99f && centre.y < ridgeFar - 2.f * pixel) {
             if (isSparkle(bx, by))
                 return sparkle;
-            if (isSparkle(bx - 1, by) || isSparkle(bx + 1, by) || isSparkle(bx, by - 1) || isSparkle(bx, by + 1))
+            if (isSparkle(bx - 1, by) || isSparkle(bx + 1, by) || isSparkle(bx, by - 1) ||
+                isSparkle(bx, by + 1))
                 return mix(sparkle, skyTone(0.5f), 0.45f);
         }
         // The sky: lighter towards the hills, with cloud banks, ordered-dithered onto a few steps; flat
         // under the clock.
-        float t = 0.1f + 0.75f * smoothstep(0.1f * e.y, ridgeFar, centre.y) + 0.35f * (fbm(centre * 2.5f, 3, ns) - 0.5f);
+        float t = 0.1f + 0.75f * smoothstep(0.1f * e.y, ridgeFar, centre.y) +
+                  0.35f * (fbm(centre * 2.5f, 3, ns) - 0.5f);
         t = mixf(0.12f, t, calm);
         const float threshold = (float(kBayer[by & 3][bx & 3]) + 0.5f) / 16.f - 0.5f;
         const float level =
@@ -145,7 +150,8 @@ void textual(Scene& scene) {
     const int footer = 5 * smallCap; // the rule, its gap and one small line
     // A kicker in a middle size above the name: the colour, for a third step of scale.
     const std::string kicker = upper(choices::kColors[std::size_t(scene.params.color)]);
-    const int kickerCap = std::max(3, std::min(caps[0] / 3, measure / 2 * 100 / std::max(1, textWidth(kicker, 100))));
+    const int kickerCap =
+        std::max(3, std::min(caps[0] / 3, measure / 2 * 100 / std::max(1, textWidth(kicker, 100))));
     blockHeight += kickerCap + kickerCap;
     // The element: a flat shape behind the type, high enough that the type overlaps its lower half.
     Motif hero = scene.hero(wide ? 0.34f : 0.3f);
@@ -158,8 +164,8 @@ void textual(Scene& scene) {
         top = std::clamp(wanted, int(topLimit), H - margin - footer - blockHeight);
     }
     Mask type(W, H), small(W, H);
-    drawText(type, kicker, alignRight ? blockRight - textWidth(kicker, kickerCap) : blockLeft, top + kickerCap,
-             kickerCap);
+    drawText(type, kicker, alignRight ? blockRight - textWidth(kicker, kickerCap) : blockLeft,
+             top + kickerCap, kickerCap);
     int baseline = top + 2 * kickerCap;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         baseline += caps[i] + (i ? caps[i] / 4 + 1 : 0);
@@ -172,22 +178,38 @@ void textual(Scene& scene) {
     // Footer: a plate number under the rule, on the side the type is aligned to.
     const int footBase = baseline + 4 * smallCap;
     const std::string number = "NO. " + std::to_string(10 + scene.params.seed % 90);
-    drawText(small, number, alignRight ? blockRight - textWidth(number, smallCap) : blockLeft, footBase, smallCap);
+    drawText(small, number, alignRight ? blockRight - textWidth(number, smallCap) : blockLeft, footBase,
+             smallCap);
 
-    const bool dark = pal.isDarkGround(), light = pal.isLightGround();
-    const Rgb ground = dark ? pal.tone(0.f) : light ? pal.tone(0.f) : pal.tone(pal.isNeutral() ? 0.12f : 0.05f);
-    const Rgb groundLit = dark ? pal.tone(0.12f) : light ? pal.tone(0.06f) : pal.tone(pal.isNeutral() ? 0.3f : 0.2f);
-    const Rgb shape = dark ? pal.glow(0.3f) : light ? pal.tone(0.45f) : pal.isNeutral() ? pal.tone(0.5f) : pal.accent();
-    const Rgb ink = dark ? pal.glow(0.95f) : light ? pal.glow(1.f) : pal.tone(1.f);
+    const bool dark = pal.isDarkGround(), light = pal.isLightGround(), rainbow = pal.isRainbow();
+    // Rainbow: a deep, saturated ground the finish turns through the hues, so light type keeps its
+    // contrast.
+    const Rgb ground = dark      ? pal.tone(0.f)
+                       : light   ? pal.tone(0.f)
+                       : rainbow ? rainbowHue(pal, 0.f, 0.42f, 0.15f)
+                                 : pal.tone(pal.isNeutral() ? 0.12f : 0.05f);
+    const Rgb groundLit = dark      ? pal.tone(0.12f)
+                          : light   ? pal.tone(0.06f)
+                          : rainbow ? rainbowHue(pal, 0.f, 0.5f, 0.16f)
+                                    : pal.tone(pal.isNeutral() ? 0.3f : 0.2f);
+    const Rgb shape = dark              ? pal.glow(0.3f)
+                      : light           ? pal.tone(0.85f)
+                      : rainbow         ? rainbowHue(pal, 0.5f, 0.7f, 0.15f)
+                      : pal.isNeutral() ? pal.tone(0.5f)
+                                        : pal.accent();
+    const Rgb ink = dark      ? pal.glow(0.95f)
+                    : light   ? pal.glow(1.f)
+                    : rainbow ? Rgb{0.96f, 0.95f, 0.93f}
+                              : pal.tone(1.f);
     const Scene::Light lit = scene.light();
     canvas.apply([&](Vec2 p, Rgb) {
-        const int x = std::min(W - 1, int(p.x * canvas.unitPx)), y = std::min(H - 1, int(p.y * canvas.unitPx));
+        const int x = std::min(W - 1, int(p.x * canvas.unitPx)),
+                  y = std::min(H - 1, int(p.y * canvas.unitPx));
         const float inside = coverage(hero.at(p).distance, canvas);
         Rgb c = mix(ground, groundLit, 0.7f * lit.at(p));
         c = mix(c, shape, inside);
-        const float rule = (p.x > ruleLeft && p.x < ruleRight)
-                               ? coverage(std::abs(p.y - ruleY) - ruleHalf, canvas)
-                               : 0.f;
+        const float rule =
+            (p.x > ruleLeft && p.x < ruleRight) ? coverage(std::abs(p.y - ruleY) - ruleHalf, canvas) : 0.f;
         c = mix(c, ink, std::max(rule, small.at(x, y)) * 0.9f);
         // Where the letters cross the shape they are cut out of it.
         return mix(c, mix(ink, ground, inside), type.at(x, y));
@@ -205,13 +227,17 @@ void vintage(Scene& scene) {
     // image is light.
     const bool dark = pal.isDarkGround(), light = pal.isLightGround();
     const Rgb cream{0.93f, 0.87f, 0.72f};
-    const Rgb paper = dark    ? pal.tone(0.03f)
-                      : light ? mix(pal.tone(0.f), cream, 0.1f)
-                              : mix(pal.tone(pal.isNeutral() ? 0.8f : 0.88f), cream, pal.isNeutral() ? 0.3f : 0.15f);
-    const Rgb keyInk = dark ? mix(pal.glow(0.85f), cream, 0.25f)
-                       : light ? Rgb{0.36f, 0.33f, 0.3f}
-                               : mix(pal.tone(pal.isNeutral() ? 0.15f : 0.02f) * 0.55f, Rgb{0.22f, 0.16f, 0.1f}, 0.35f);
-    const Rgb colorInk = dark ? pal.glow(0.35f) * 0.6f : light ? pal.tone(0.75f) : pal.tone(pal.isNeutral() ? 0.5f : 0.45f);
+    const Rgb paper =
+        dark    ? pal.tone(0.03f)
+        : light ? mix(pal.tone(0.f), cream, 0.1f)
+                : mix(pal.tone(pal.isNeutral() ? 0.8f : 0.88f), cream, pal.isNeutral() ? 0.3f : 0.15f);
+    const Rgb keyInk =
+        dark    ? mix(pal.glow(0.85f), cream, 0.25f)
+        : light ? Rgb{0.36f, 0.33f, 0.3f}
+                : mix(pal.tone(pal.isNeutral() ? 0.15f : 0.02f) * 0.55f, Rgb{0.22f, 0.16f, 0.1f}, 0.35f);
+    const Rgb colorInk = dark    ? pal.glow(0.35f) * 0.6f
+                         : light ? pal.tone(0.75f)
+                                 : pal.tone(pal.isNeutral() ? 0.5f : 0.45f);
     // The plate: below the clock on a phone, with a sheet margin all round; a full plate, an oval
     // cameo with faded edges, or a smaller plate over a blank foot.
     const int layout = rng.below(4);
@@ -249,7 +275,8 @@ void vintage(Scene& scene) {
             return (length(q) - 1.f) * std::min(plateHalf.x, plateHalf.y);
         }
         const float r = layout == 2 ? 0.02f : 0.f;
-        const Vec2 q{std::abs(p.x - plateMid.x) - plateHalf.x + r, std::abs(p.y - plateMid.y) - plateHalf.y + r};
+        const Vec2 q{std::abs(p.x - plateMid.x) - plateHalf.x + r,
+                     std::abs(p.y - plateMid.y) - plateHalf.y + r};
         return length(Vec2{std::max(q.x, 0.f), std::max(q.y, 0.f)}) + std::min(std::max(q.x, q.y), 0.f) - r;
     };
     // The element whole inside the plate, with room round it (more in the cameo, whose edge fades), and
@@ -257,8 +284,11 @@ void vintage(Scene& scene) {
     Motif hero = scene.hero(0.27f);
     {
         const float pad = 0.06f * std::min(plateHalf.x, plateHalf.y);
-        const float reach = std::min(hero.radius * 1.05f,
-                                     (layout == 1 ? 0.6f : layout == 2 ? 0.75f : 1.f) * std::min(plateHalf.x, plateHalf.y) - pad);
+        const float reach = std::min(hero.radius * 1.05f, (layout == 1   ? 0.6f
+                                                           : layout == 2 ? 0.75f
+                                                                         : 1.f) *
+                                                                  std::min(plateHalf.x, plateHalf.y) -
+                                                              pad);
         hero.radius = reach / 1.05f;
         // The cameo's room is the largest rectangle inside its oval.
         const Vec2 room = plateHalf * (layout == 1 ? 0.7f : 1.f) - Vec2{reach + pad, reach + pad};
@@ -280,8 +310,8 @@ void vintage(Scene& scene) {
         const float below = smoothstep(horizon - 0.01f, horizon + 0.02f, p.y);
         const float depth = clamp01((p.y - horizon) / (e.y - horizon));
         const float cloud = fbm(p * 3.f + Vec2{7.f, 3.f}, 4, ns ^ 0x51u);
-        float key = mixf(0.02f + 0.3f * (1.f - glowSky) + 0.25f * std::max(0.f, cloud - 0.45f), 0.28f + 0.32f * depth,
-                         below);
+        float key = mixf(0.02f + 0.3f * (1.f - glowSky) + 0.25f * std::max(0.f, cloud - 0.45f),
+                         0.28f + 0.32f * depth, below);
         float color = mixf(0.05f + 0.45f * (1.f - glowSky), 0.55f + 0.25f * depth, below);
         const float across = 0.22f * lightSide * (p.x - plateMid.x) / plateHalf.x;
         key = clamp01(key + across + 0.2f * (fbm(p * 1.2f + Vec2{3.f, 1.f}, 2, ns ^ 0x77u) - 0.5f));
@@ -291,7 +321,9 @@ void vintage(Scene& scene) {
         key = dark ? key * (1.f - 0.6f * shadow) : mixf(key, 0.55f, shadow * 0.45f);
         // On the dark plate density is light, and the ground around the figure stays dim; on White the
         // print is pale.
-        return dark ? Densities{key * 0.4f, color * 0.4f} : light ? Densities{key * 0.35f, color * 0.45f} : Densities{key, color};
+        return dark    ? Densities{key * 0.4f, color * 0.4f}
+               : light ? Densities{key * 0.35f, color * 0.45f}
+                       : Densities{key, color};
     });
     const auto stains = makeField<float>(canvas, 8, [&](Vec2 p) {
         // Foxing: rust-coloured blooms where the noise peaks, and a tide line of damp near one edge.
@@ -306,10 +338,12 @@ void vintage(Scene& scene) {
     struct Screen {
         float cosine, sine;
     };
-    const Screen keyScreen{std::cos(keyAngle), std::sin(keyAngle)}, colorScreen{std::cos(colorAngle), std::sin(colorAngle)};
+    const Screen keyScreen{std::cos(keyAngle), std::sin(keyAngle)},
+        colorScreen{std::cos(colorAngle), std::sin(colorAngle)};
     auto screenDot = [&](Vec2 p, const Screen& screen, float d) {
-        const Vec2 r = Vec2{screen.cosine * p.x - screen.sine * p.y, screen.sine * p.x + screen.cosine * p.y} *
-                       (1.f / period);
+        const Vec2 r =
+            Vec2{screen.cosine * p.x - screen.sine * p.y, screen.sine * p.x + screen.cosine * p.y} *
+            (1.f / period);
         const Vec2 cell{fract(r.x) - 0.5f, fract(r.y) - 0.5f};
         const float dot = coverage((length(cell) - std::sqrt(clamp01(d) * (1.f / kPi))) * period, canvas);
         return mixf(clamp01(d) * 0.9f, dot, resolved);
@@ -324,9 +358,10 @@ void vintage(Scene& scene) {
     std::vector<Scratch> scratches;
     for (int i = 0, count = 2 + rng.below(3); i < count; ++i) {
         const float angle = rng.range(-0.6f, 0.6f) + (rng.unit() < 0.5f ? kPi / 2.f : 0.f);
-        scratches.push_back({{mixf(plateMin.x, plateMax.x, rng.unit()), mixf(plateMin.y, plateMax.y, rng.unit())},
-                             {std::cos(angle), std::sin(angle)},
-                             rng.range(0.15f, 0.5f) * scene.shortSide()});
+        scratches.push_back(
+            {{mixf(plateMin.x, plateMax.x, rng.unit()), mixf(plateMin.y, plateMax.y, rng.unit())},
+             {std::cos(angle), std::sin(angle)},
+             rng.range(0.15f, 0.5f) * scene.shortSide()});
     }
     const float speckCell = 0.025f;
     canvas.fill([&](Vec2 p) {
@@ -340,9 +375,10 @@ void vintage(Scene& scene) {
             const ShapeSample s = hero.at(p);
             const float body = coverage(s.distance, canvas);
             // The colour screen's element is the key's moved a little: only near the edge does it differ.
-            const float bodyColor = std::abs(s.distance) > 0.004f ? body
-                                                                   : coverage(hero.at(p - misregister).distance, canvas);
-            d.key = mixf(d.key, dark ? 0.2f + 0.55f * s.shade : (light ? 0.5f : 0.3f) + 0.5f * (1.f - s.shade), body);
+            const float bodyColor =
+                std::abs(s.distance) > 0.004f ? body : coverage(hero.at(p - misregister).distance, canvas);
+            d.key = mixf(
+                d.key, dark ? 0.2f + 0.55f * s.shade : (light ? 0.5f : 0.3f) + 0.5f * (1.f - s.shade), body);
             d.color = mixf(d.color, dark ? 0.6f : 0.9f, bodyColor);
             // The plate's edge prints solid, as an inked border would.
             const float border = layout == 1 ? 0.f : coverage(std::abs(plate + 0.006f) - 0.0008f, canvas);
@@ -367,7 +403,8 @@ void vintage(Scene& scene) {
         const std::uint32_t h = hash2(cx, cy, ns ^ 0xd05eu);
         if ((h & 255u) < 12u) {
             const Vec2 at = Vec2{float(cx) + 0.2f + 0.6f * float((h >> 8) & 255u) / 255.f,
-                                 float(cy) + 0.2f + 0.6f * float((h >> 16) & 255u) / 255.f} * speckCell;
+                                 float(cy) + 0.2f + 0.6f * float((h >> 16) & 255u) / 255.f} *
+                            speckCell;
             const float radius = 0.0006f + 0.0014f * float(h >> 24) / 255.f;
             const float speck = coverage(length(p - at) - radius, canvas) * scene.calm(p);
             c = mix(c, dark ? mix(c, cream, 0.5f) : multiply(c, fox) * 1.1f, 0.6f * speck);
@@ -376,7 +413,8 @@ void vintage(Scene& scene) {
         c = mix(c, multiply(c, fox) * 1.6f, 0.18f * ageWarm * clamp01(stain - 0.3f));
         const float grey = luma(c);
         c = mix(Rgb{grey, grey, grey}, c, pal.isNeutral() ? 0.85f : 0.95f);
-        return Rgb{c.r * (1.f + 0.02f * ageWarm) + 0.02f, c.g + 0.015f, c.b * (1.f - 0.05f * ageWarm) + 0.015f} *
+        return Rgb{c.r * (1.f + 0.02f * ageWarm) + 0.02f, c.g + 0.015f,
+                   c.b * (1.f - 0.05f * ageWarm) + 0.015f} *
                (light ? 0.97f + 0.03f * stain : 0.94f + 0.06f * stain);
     });
 }
@@ -401,17 +439,20 @@ void neon(Scene& scene) {
                        std::clamp(hero.centre.y, top + box.y, e.y - margin - box.y)};
     }
     auto boxDistance = [&](Vec2 p) {
-        const Vec2 q{std::abs(p.x - hero.centre.x) - box.x + boxRound, std::abs(p.y - hero.centre.y) - box.y + boxRound};
-        return std::abs(length(Vec2{std::max(q.x, 0.f), std::max(q.y, 0.f)}) + std::min(std::max(q.x, q.y), 0.f) -
-                        boxRound);
+        const Vec2 q{std::abs(p.x - hero.centre.x) - box.x + boxRound,
+                     std::abs(p.y - hero.centre.y) - box.y + boxRound};
+        return std::abs(length(Vec2{std::max(q.x, 0.f), std::max(q.y, 0.f)}) +
+                        std::min(std::max(q.x, q.y), 0.f) - boxRound);
     };
     std::vector<Motif> tubes = {hero};
     const int extra = 2 + rng.below(3);
     for (int tries = 0; tries < 40 && int(tubes.size()) < 1 + extra; ++tries) {
         const float r = rng.range(0.045f, 0.09f) * scene.shortSide();
         const Motif m = scene.keepInFrame(
-            {scene.params.element, {rng.range(0.f, 1.f) * e.x, rng.range(mixf(0.3f, 0.f, scene.landscape), 1.f) * e.y},
-             r, rng.range(-0.5f, 0.5f)});
+            {scene.params.element,
+             {rng.range(0.f, 1.f) * e.x, rng.range(mixf(0.3f, 0.f, scene.landscape), 1.f) * e.y},
+             r,
+             rng.range(-0.5f, 0.5f)});
         bool clear = !boxed || std::abs(m.centre.x - hero.centre.x) > box.x + 1.3f * m.radius + 0.03f ||
                      std::abs(m.centre.y - hero.centre.y) > box.y + 1.3f * m.radius + 0.03f;
         for (const Motif& other : tubes)
@@ -422,7 +463,8 @@ void neon(Scene& scene) {
     const Rgb colors[] = {pal.glow(0.45f), pal.isNeutral() ? pal.glow(0.7f) : pal.accent(), pal.glow(0.75f),
                           pal.glow(0.3f)};
     const bool lightGround = pal.isLightGround(), dark = pal.isDarkGround();
-    const Rgb brick = lightGround ? pal.tone(0.f) : mix(night, pal.tone(0.2f), dark ? 0.3f : 0.35f) * (dark ? 0.7f : 0.8f);
+    const Rgb brick =
+        lightGround ? pal.tone(0.f) : mix(night, pal.tone(0.2f), dark ? 0.3f : 0.35f) * (dark ? 0.7f : 0.8f);
     const Rgb mortar = lightGround ? pal.tone(0.12f) : night * (pal.isRainbow() ? 0.25f : 0.45f);
     const float course = rng.range(0.028f, 0.038f), length_ = course * rng.range(2.6f, 3.2f), joint = 0.0018f;
     const Vec2 bond{rng.range(0.f, 1.f), rng.range(0.f, 1.f)};
@@ -440,8 +482,8 @@ void neon(Scene& scene) {
         for (std::size_t i = 0; i < tubes.size(); ++i) {
             // From the sign's middle rather than its outline: a smooth pool, whatever the shape.
             const float d = std::max(0.f, length(p - tubes[i].centre) - 0.6f * tubes[i].radius);
-            const float w = std::exp(-d / (0.22f * tubes[i].radius / tubes[0].radius + 0.03f)) *
-                            (i == 0 ? 1.f : 0.5f);
+            const float w =
+                std::exp(-d / (0.22f * tubes[i].radius / tubes[0].radius + 0.03f)) * (i == 0 ? 1.f : 0.5f);
             c = c + colors[i % 4] * w;
             total += w;
         }
@@ -458,9 +500,12 @@ void neon(Scene& scene) {
         const float row = floorOf(p.y / course + bond.y);
         const float shifted = p.x / length_ + bond.x + 0.5f * (int(row) & 1);
         const float column = floorOf(shifted);
-        const float dy = std::abs(fract(p.y / course + bond.y) - 0.5f) * course, dx = std::abs(fract(shifted) - 0.5f) * length_;
-        const float inBrick = coverage(std::max(dx - 0.5f * length_ + joint, dy - 0.5f * course + joint), canvas);
-        const float tint = (lightGround ? 0.97f : 0.88f) + (lightGround ? 0.03f : 0.24f) * hashUnit(int(column), int(row), ns);
+        const float dy = std::abs(fract(p.y / course + bond.y) - 0.5f) * course,
+                    dx = std::abs(fract(shifted) - 0.5f) * length_;
+        const float inBrick =
+            coverage(std::max(dx - 0.5f * length_ + joint, dy - 0.5f * course + joint), canvas);
+        const float tint = (lightGround ? 0.97f : 0.88f) +
+                           (lightGround ? 0.03f : 0.24f) * hashUnit(int(column), int(row), ns);
         // Rainbow bricks run through the hues down the wall, dark enough for the tubes to stand out.
         // Rainbow bricks: the finish already turns the hues down and across the frame, so each brick only
         // strays a little from its neighbours.
@@ -470,7 +515,12 @@ void neon(Scene& scene) {
         const Spill s = spill.sample(p);
         c = c * s.wall;
         // Rainbow walls keep their own hues: the tubes' light only tints them.
-        return pal.shine(c, s.color, (lightGround ? 0.25f : pal.isRainbow() ? 0.12f : dark ? 0.3f : 0.5f) * s.amount);
+        return pal.shine(c, s.color,
+                         (lightGround       ? 0.25f
+                          : pal.isRainbow() ? 0.12f
+                          : dark            ? 0.3f
+                                            : 0.5f) *
+                             s.amount);
     });
     // The small signs' halos reach a fraction as far as the main one's, so they are drawn with a margin
     // to match: the halo's reach is what the drawing costs.
@@ -491,7 +541,8 @@ void neon(Scene& scene) {
         return mix(lit, lightGround ? pal.glow(1.f) : mix(tube, Rgb{1, 1, 1}, 0.65f), core);
     };
     drawMotifs(canvas, main, boxed ? 0.3f : 0.22f, paint);
-    drawMotifs(canvas, small, 0.08f, [&](int i, ShapeSample s, Vec2 p, Rgb under) { return paint(i + 1, s, p, under); });
+    drawMotifs(canvas, small, 0.08f,
+               [&](int i, ShapeSample s, Vec2 p, Rgb under) { return paint(i + 1, s, p, under); });
 }
 
 void retro(Scene& scene) {
@@ -679,7 +730,8 @@ void cubist(Scene& scene) {
         c = mix(pal.tone(0.35f), c, 0.3f + 0.7f * scene.calm(p));
         c = mix(c, lineTone, coverage(nearestCut - 0.0012f, canvas) * 0.7f);
         // On Black the element's contour is drawn in light, so thin elements are not lost in their lines.
-        return mix(c, dark ? pal.glow(0.8f) : lineTone, coverage(std::abs(s.distance) - 0.002f, canvas) * 0.85f);
+        return mix(c, dark ? pal.glow(0.8f) : lineTone,
+                   coverage(std::abs(s.distance) - 0.002f, canvas) * 0.85f);
     });
 }
 
@@ -734,7 +786,8 @@ void pinstripe(Scene& scene) {
         const float sash = coverage(across, canvas) * scene.calm(p);
         Rgb ground = mix(groundShade, groundLit, lightAt(p));
         ground = mix(ground, pal.isLightGround() ? ground * 0.9f : mix(ground, groundLit, 0.45f), sash);
-        ground = mix(ground, inkOut, coverage(std::abs(across - 0.004f) - 0.0007f, canvas) * scene.calm(p) * 0.8f);
+        ground =
+            mix(ground, inkOut, coverage(std::abs(across - 0.004f) - 0.0007f, canvas) * scene.calm(p) * 0.8f);
         const Rgb outerInk = int(floorOf(dot(p, outer) / pitch)) % 7 == 0 ? accent : inkOut;
         const Rgb panel = dark ? mix(ground, pal.glow(0.3f), 0.12f) : ground * 1.2f;
         const Rgb a = mix(ground, outerInk, outside), b = mix(panel, inkIn, inside);
@@ -754,10 +807,11 @@ void liquid(Scene& scene) {
     const float edge = 0.04f * scene.shortSide();
     for (int i = 0, tries = 0; i < 8 && tries < 64; ++tries) {
         const float r = scene.shortSide() * scene.rng.range(0.035f, 0.12f);
-        const Motif drop{0,
-                         {scene.rng.range(r + edge, e.x - r - edge), scene.rng.range(0.32f * e.y, e.y - r - edge)},
-                         r,
-                         0};
+        const Motif drop{
+            0,
+            {scene.rng.range(r + edge, e.x - r - edge), scene.rng.range(0.32f * e.y, e.y - r - edge)},
+            r,
+            0};
         if (hero.at(drop.centre).distance > drop.radius + 0.12f) {
             drops.push_back(drop);
             ++i;
@@ -776,7 +830,9 @@ void liquid(Scene& scene) {
     const bool dark = pal.isDarkGround(), lightGround = pal.isLightGround();
     const Rgb groundTop = pal.tone(dark ? 0.02f : 0.12f), groundLow = pal.tone(dark ? 0.22f : 0.3f);
     const Rgb body = dark ? pal.tone(0.04f) : lightGround ? pal.tone(0.25f) : pal.tone(0.62f);
-    const Rgb skyEnv = dark ? pal.glow(0.95f) : lightGround ? Rgb{1, 1, 1} : mix(pal.tone(1.f), Rgb{1, 1, 1}, 0.5f);
+    const Rgb skyEnv = dark          ? pal.glow(0.95f)
+                       : lightGround ? Rgb{1, 1, 1}
+                                     : mix(pal.tone(1.f), Rgb{1, 1, 1}, 0.5f);
     const Rgb horizonEnv = dark ? pal.glow(0.6f) : pal.isNeutral() ? pal.tone(0.7f) : pal.accent();
     const Rgb floorEnv = dark ? pal.tone(0.f) : pal.tone(0.1f);
     const Vec2 light = Vec2{scene.rng.range(-0.7f, 0.7f), -0.8f} * (1.f / length({0.5f, -0.8f}));
@@ -808,7 +864,8 @@ void liquid(Scene& scene) {
         // The softbox: a crisp highlight where the reflection points at the light.
         const float toLight = dot(r2 - light * 0.75f, r2 - light * 0.75f);
         const float softbox = smoothstep(0.1f, 0.04f, toLight);
-        const float fresnel = (dark ? 0.2f : 0.12f) + (dark ? 0.8f : 0.88f) * std::pow(1.f - nz, dark ? 2.f : 3.f);
+        const float fresnel =
+            (dark ? 0.2f : 0.12f) + (dark ? 0.8f : 0.88f) * std::pow(1.f - nz, dark ? 2.f : 3.f);
         const float diffuse = clamp01(0.55f + 0.45f * dot(n2, light) + 0.2f * nz);
         Rgb c = body * (dark ? 1.f : 0.75f + 0.35f * diffuse);
         c = mix(c, env, fresnel);
