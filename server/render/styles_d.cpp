@@ -36,12 +36,44 @@ void pixelated(Scene& scene) {
     const Vec2 e = scene.extent();
     // A pixel-art scene on an old screen's grid: a dithered sky, two ranges of blocky hills, sparkles,
     // and the element as a sprite with a hard outline, a lit edge, a shaded edge and a drop shadow.
-    const float pixel = rng.range(0.024f, 0.032f) * mixf(1.f, 0.8f, scene.landscape);
-    const Motif hero = scene.hero(0.36f);
+    const float coarsest = rng.range(0.024f, 0.032f) * mixf(1.f, 0.8f, scene.landscape);
+    // Sprites vary in size, leaving more or less sky round them.
+    const Motif hero = scene.hero(rng.range(0.28f, 0.38f));
+    // Elements of fine parts (dots, particles, fractals) would be all outline and edge at the coarsest
+    // grid, so the grid is refined until most of the sprite's blocks are body.
+    float pixel = coarsest;
+    for (const float scale : {1.f, 0.75f, 0.55f}) {
+        pixel = coarsest * scale;
+        int body = 0, all = 0;
+        const int reach = int(std::ceil(hero.radius / pixel));
+        for (int j = -reach; j <= reach; ++j)
+            for (int i = -reach; i <= reach; ++i) {
+                const Vec2 q = hero.centre + Vec2{float(i), float(j)} * pixel;
+                if (hero.at(q).distance >= 0)
+                    continue;
+                ++all;
+                body += hero.at(q + Vec2{pixel, 0}).distance < 0 &&
+                        hero.at(q - Vec2{pixel, 0}).distance < 0 &&
+                        hero.at(q + Vec2{0, pixel}).distance < 0 && hero.at(q - Vec2{0, pixel}).distance < 0;
+            }
+        if (all > 0 && float(body) >= 0.45f * float(all))
+            break;
+    }
     const std::vector<Motif> figures = {hero};
     const std::uint32_t ns = scene.noiseSeed;
-    const float farHills = e.y * rng.range(0.7f, 0.8f), nearHills = e.y * rng.range(0.86f, 0.92f);
+    const float farHills = e.y * rng.range(0.64f, 0.82f), nearHills = e.y * rng.range(0.85f, 0.93f);
     const float hillPhase = rng.range(0.f, 40.f);
+    // A blocky moon on the side of the sky away from the element, below the clock.
+    const float moonRadius = std::max(rng.range(0.045f, 0.075f) * scene.shortSide(), 3.5f * pixel);
+    const bool moonLeft = hero.centre.x > 0.5f * e.x;
+    Vec2 moon{e.x * (moonLeft ? rng.range(0.12f, 0.3f) : rng.range(0.7f, 0.88f)),
+              mixf(0.27f * e.y, 0.12f * e.y, scene.landscape) + rng.range(0.f, 0.06f) * e.y};
+    // Too near the element on its side of the sky, it tries the far side.
+    if (length(moon - hero.centre) < hero.radius * 1.2f + moonRadius * 1.5f)
+        moon.x = e.x - moon.x;
+    const Vec2 moonShade = Vec2{moon.x < 0.5f * e.x ? 0.45f : -0.45f, -0.25f} * moonRadius;
+    const float skyTilt = rng.range(-0.45f, 0.45f);
+    const bool moonShows = length(moon - hero.centre) > hero.radius * 1.2f + moonRadius * 1.5f;
     const Vec2 toLight = Vec2{rng.unit() < 0.5f ? -1.f : 1.f, -1.f} * 0.7071f;
     static constexpr int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
     constexpr int kLevels = 4;
@@ -91,6 +123,10 @@ void pixelated(Scene& scene) {
             return shadow ? mix(hillNear, shadowTone, 0.5f) : hillNear;
         if (centre.y > ridgeFar)
             return shadow ? mix(hillFar, shadowTone, 0.5f) : hillFar;
+        // The moon whole, its shaded part a step towards the sky, so no thin slivers of blocks are left.
+        if (moonShows && length(centre - moon) < moonRadius)
+            return length(centre - moon - moonShade) > moonRadius ? sparkle
+                                                                  : mix(sparkle, skyTone(0.2f), 0.6f);
         // Sparkles: a plus of five blocks, or a lone block, in the sky below the clock.
         if (calm > 0.99f && centre.y < ridgeFar - 2.f * pixel) {
             if (isSparkle(bx, by))
@@ -101,8 +137,9 @@ void pixelated(Scene& scene) {
         }
         // The sky: lighter towards the hills, with cloud banks, ordered-dithered onto a few steps; flat
         // under the clock.
+        // The sky brightens towards the horizon and towards one side.
         float t = 0.1f + 0.75f * smoothstep(0.1f * e.y, ridgeFar, centre.y) +
-                  0.35f * (fbm(centre * 2.5f, 3, ns) - 0.5f);
+                  0.35f * (fbm(centre * 2.5f, 3, ns) - 0.5f) + skyTilt * (centre.x / e.x - 0.5f);
         t = mixf(0.12f, t, calm);
         const float threshold = (float(kBayer[by & 3][bx & 3]) + 0.5f) / 16.f - 0.5f;
         const float level =
