@@ -318,7 +318,7 @@ void vintage(Scene& scene) {
     };
     // The element whole inside the plate, with room round it (more in the cameo, whose edge fades), and
     // anywhere in it.
-    Motif hero = scene.hero(0.27f);
+    Motif hero = scene.hero(mixf(0.27f, 0.36f, scene.landscape));
     {
         const float pad = 0.06f * std::min(plateHalf.x, plateHalf.y);
         const float reach = std::min(hero.radius * 1.05f, (layout == 1   ? 0.6f
@@ -343,11 +343,11 @@ void vintage(Scene& scene) {
     };
     const auto ground = makeField<Densities>(canvas, 4, [&](Vec2 p) {
         const Vec2 d = (p - sun) * (1.f / scene.shortSide());
-        const float glowSky = std::exp(-dot(d, d) * 2.5f);
+        const float glowSky = std::exp(-dot(d, d) * 1.4f);
         const float below = smoothstep(horizon - 0.01f, horizon + 0.02f, p.y);
         const float depth = clamp01((p.y - horizon) / (e.y - horizon));
         const float cloud = fbm(p * 3.f + Vec2{7.f, 3.f}, 4, ns ^ 0x51u);
-        float key = mixf(0.02f + 0.3f * (1.f - glowSky) + 0.25f * std::max(0.f, cloud - 0.45f),
+        float key = mixf(0.02f + 0.22f * (1.f - glowSky) + 0.25f * std::max(0.f, cloud - 0.45f),
                          0.28f + 0.32f * depth, below);
         float color = mixf(0.05f + 0.45f * (1.f - glowSky), 0.55f + 0.25f * depth, below);
         const float across = 0.22f * lightSide * (p.x - plateMid.x) / plateHalf.x;
