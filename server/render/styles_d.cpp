@@ -135,9 +135,8 @@ void pixelated(Scene& scene) {
                 isSparkle(bx, by + 1))
                 return mix(sparkle, skyTone(0.5f), 0.45f);
         }
-        // The sky: lighter towards the hills, with cloud banks, ordered-dithered onto a few steps; flat
-        // under the clock.
-        // The sky brightens towards the horizon and towards one side.
+        // The sky: lighter towards the hills and towards one side, with cloud banks, ordered-dithered
+        // onto a few steps; flat under the clock.
         float t = 0.1f + 0.75f * smoothstep(0.1f * e.y, ridgeFar, centre.y) +
                   0.35f * (fbm(centre * 2.5f, 3, ns) - 0.5f) + skyTilt * (centre.x / e.x - 0.5f);
         t = mixf(0.12f, t, calm);
@@ -155,9 +154,10 @@ void textual(Scene& scene) {
     Canvas& canvas = scene.canvas;
     Rng& rng = scene.rng;
     const std::string name = upper(choices::kElements[std::size_t(scene.params.element)]);
-    // A poster on a grid: the element's name set large, one word to a line, each line filling the
-    // measure; a rule and a small two-column footer hang from the same margins; the element stands
-    // behind the type as one flat shape, and the letters are cut out of it where they cross.
+    // A poster on a grid: the colour as a kicker, the element's name set large below it, one word to a
+    // line, each line filling the measure; a rule and a plate number hang from the same margin; the
+    // element stands behind the type as one flat shape, and the letters are cut out of it where they
+    // cross.
     std::vector<std::string> lines;
     for (std::size_t at = 0; at <= name.size();) {
         const std::size_t space = std::min(name.find(' ', at), name.size());
@@ -176,7 +176,7 @@ void textual(Scene& scene) {
     std::vector<int> caps;
     int blockHeight = 0;
     for (const std::string& line : lines) {
-        // Fill the measure (tracking eats nothing: DejaVu's side bearings are small) and never exceed it.
+        // Fill the measure and never exceed it.
         int cap = std::min(capLimit, measure * 100 / std::max(1, textWidth(line, 100)));
         while (cap > 2 && textWidth(line, cap) > measure)
             --cap;
@@ -276,7 +276,7 @@ void vintage(Scene& scene) {
                          : light ? pal.tone(0.75f)
                                  : pal.tone(pal.isNeutral() ? 0.5f : 0.45f);
     // The plate: below the clock on a phone, with a sheet margin all round; a full plate, an oval
-    // cameo with faded edges, or a smaller plate over a blank foot.
+    // cameo with faded edges, a smaller plate, or (on a phone) a postcard in landscape format.
     const int layout = rng.below(4);
     const float m = (layout == 2 ? 0.1f : 0.07f) * scene.shortSide();
     const float plateTop = mixf(layout == 2 ? 0.26f * e.y : 0.22f * e.y, m, scene.landscape);
@@ -363,7 +363,7 @@ void vintage(Scene& scene) {
                        : Densities{key, color};
     });
     const auto stains = makeField<float>(canvas, 8, [&](Vec2 p) {
-        // Foxing: rust-coloured blooms where the noise peaks, and a tide line of damp near one edge.
+        // Foxing: rust-coloured blooms where the noise peaks, over a slow unevenness of the sheet.
         const float bloom = smoothstep(0.66f, 0.8f, fbm(p * 7.f, 4, ns ^ 0xf0u));
         return bloom * 0.8f + 0.6f * fbm(p * 2.f, 3, ns);
     });
@@ -543,7 +543,6 @@ void neon(Scene& scene) {
             coverage(std::max(dx - 0.5f * length_ + joint, dy - 0.5f * course + joint), canvas);
         const float tint = (lightGround ? 0.97f : 0.88f) +
                            (lightGround ? 0.03f : 0.24f) * hashUnit(int(column), int(row), ns);
-        // Rainbow bricks run through the hues down the wall, dark enough for the tubes to stand out.
         // Rainbow bricks: the finish already turns the hues down and across the frame, so each brick only
         // strays a little from its neighbours.
         const float hue = 0.25f * (hashUnit(int(column), int(row), ns ^ 0x3c3cu) - 0.5f);
