@@ -129,8 +129,9 @@ StyleTraits styleTraits(int style) {
     case 28: // Pinstripe
         return {true, 1.5f, 0.15f};
     case 20: // Grunge
-    case 24: // Vintage
         return {false, 4.f, 0.35f};
+    case 24: // Vintage: the sheet's worn edges are painted, so the vignette is light
+        return {false, 4.f, 0.15f};
     default:
         return {false, 2.f, 0.2f};
     }

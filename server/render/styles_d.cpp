@@ -258,201 +258,267 @@ void vintage(Scene& scene) {
     Canvas& canvas = scene.canvas;
     Rng& rng = scene.rng;
     const Vec2 e = scene.extent();
+    const float shortSide = scene.shortSide();
     const std::uint32_t ns = scene.noiseSeed;
-    // An old two-ink halftone print: a plate printed on a yellowed sheet, the colour screen a little out
-    // of register with the key, the inks faded, the paper foxed. On Black a tintype: a dark plate whose
-    // image is light.
-    const bool dark = pal.isDarkGround(), light = pal.isLightGround();
-    const Rgb cream{0.93f, 0.87f, 0.72f};
-    const Rgb paper =
-        dark    ? pal.tone(0.03f)
-        : light ? mix(pal.tone(0.f), cream, 0.1f)
-                : mix(pal.tone(pal.isNeutral() ? 0.8f : 0.88f), cream, pal.isNeutral() ? 0.3f : 0.15f);
-    const Rgb keyInk =
-        dark    ? mix(pal.glow(0.85f), cream, 0.25f)
-        : light ? Rgb{0.36f, 0.33f, 0.3f}
-                : mix(pal.tone(pal.isNeutral() ? 0.15f : 0.02f) * 0.55f, Rgb{0.22f, 0.16f, 0.1f}, 0.35f);
-    const Rgb colorInk = dark    ? pal.glow(0.35f) * 0.6f
-                         : light ? pal.tone(0.75f)
-                                 : pal.tone(pal.isNeutral() ? 0.5f : 0.45f);
-    // The plate: below the clock on a phone, with a sheet margin all round; a full plate, an oval
-    // cameo with faded edges, a smaller plate, or (on a phone) a postcard in landscape format.
-    const int layout = rng.below(4);
-    const float m = (layout == 2 ? 0.1f : 0.07f) * scene.shortSide();
-    const float plateTop = mixf(layout == 2 ? 0.26f * e.y : 0.22f * e.y, m, scene.landscape);
-    Vec2 plateMin{m, plateTop}, plateMax{e.x - m, e.y - (layout == 2 ? 2.2f : 1.f) * m};
-    // The small plate leaves a blank foot or a blank head.
-    if (layout == 2 && rng.unit() < 0.5f) {
-        const float shift = (e.y - m) - plateMax.y;
-        plateMin.y += shift;
-        plateMax.y += shift;
-        plateMin.y += 0.12f * (plateMax.y - plateMin.y);
-    }
-    // A phone may also hold a plate in landscape format, like a postcard laid on the page.
-    if (layout == 3 && scene.landscape < 0.5f) {
-        const float height = 0.36f * e.y;
-        plateMin.y = mixf(plateTop, e.y - m - height, rng.unit());
-        plateMax.y = plateMin.y + height;
-    }
-    // The small plate and the cameo sit towards one side of the sheet.
-    if (layout == 1 || layout == 2) {
-        const float narrower = (layout == 1 ? 0.16f : 0.2f) * (plateMax.x - plateMin.x);
-        if (rng.unit() < 0.5f)
-            plateMin.x += narrower;
-        else
-            plateMax.x -= narrower;
-    }
-    // The light falls across the picture from one side.
-    const float lightSide = rng.unit() < 0.5f ? -1.f : 1.f;
-    const Vec2 plateMid = (plateMin + plateMax) * 0.5f, plateHalf = (plateMax - plateMin) * 0.5f;
-    // Signed distance to the plate's edge, negative inside.
-    auto plateEdge = [&](Vec2 p) {
-        if (layout == 1) {
-            const Vec2 q{(p.x - plateMid.x) / plateHalf.x, (p.y - plateMid.y) / plateHalf.y};
-            return (length(q) - 1.f) * std::min(plateHalf.x, plateHalf.y);
-        }
-        const float r = layout == 2 ? 0.02f : 0.f;
-        const Vec2 q{std::abs(p.x - plateMid.x) - plateHalf.x + r,
-                     std::abs(p.y - plateMid.y) - plateHalf.y + r};
-        return length(Vec2{std::max(q.x, 0.f), std::max(q.y, 0.f)}) + std::min(std::max(q.x, q.y), 0.f) - r;
+    // An old print that fills the sheet: three faded inks on yellowed paper inside a double ruled border,
+    // a caption under the picture, the edges worn and the sheet foxed. Either a travel poster (a sky over
+    // ranges of hills, the element large in front of them) or a botanical plate (the element large and
+    // engraved, hatched on its shaded side, over a halftone medallion). On Black the inks are light on a
+    // dark stock.
+    const bool dark = pal.isDarkGround(), light = pal.isLightGround(), neutral = pal.isNeutral();
+    const bool plate = rng.unit() < 0.45f;
+    const Rgb cream{0.93f, 0.86f, 0.7f};
+    // The paper keeps the colour's hue; only a little of the cream's warmth shows through.
+    const Rgb paper = dark    ? mix(pal.tone(0.02f), Rgb{0.07f, 0.06f, 0.05f}, 0.4f)
+                      : light ? mix(pal.tone(0.f), cream, 0.07f)
+                              : mix(pal.tone(neutral ? 0.85f : 0.9f), cream, neutral ? 0.1f : 0.15f);
+    // The inks, each faded towards the paper's warmth.
+    const Rgb keyInk = dark    ? mix(pal.glow(0.9f), cream, 0.35f)
+                       : light ? Rgb{0.4f, 0.37f, 0.34f}
+                               : mix(pal.tone(0.02f) * 0.5f, Rgb{0.2f, 0.15f, 0.1f}, 0.45f);
+    const Rgb colorInk = dark    ? pal.glow(0.45f) * 0.75f
+                         : light ? pal.tone(1.f)
+                                 : mix(pal.tone(neutral ? 0.45f : 0.4f), cream * 0.6f, 0.15f);
+    const Rgb secondInk = dark      ? mix(pal.glow(0.4f), cream, 0.2f) * 0.6f
+                          : light   ? pal.tone(1.f) * 0.85f
+                          : neutral ? mix(pal.tone(0.62f), cream, 0.2f)
+                                    : mix(pal.accent(), cream, 0.45f);
+    // Densities are lighter on White (a pale print) and dimmer on Black (light ink on dark stock).
+    const float groundScale = dark ? 0.4f : light ? 0.85f : 1.f;
+
+    // The sheet: a double rule inset from the edge, the caption between the picture and the foot.
+    const float inset = 0.045f * shortSide, inner = inset + 0.012f * shortSide;
+    const float captionHeight = 0.075f * shortSide;
+    const Vec2 picMin{inner, inner}, picMax{e.x - inner, e.y - inner - captionHeight};
+    auto boxDistance = [](Vec2 p, Vec2 lo, Vec2 hi) {
+        const Vec2 q{std::max(lo.x - p.x, p.x - hi.x), std::max(lo.y - p.y, p.y - hi.y)};
+        return length(Vec2{std::max(q.x, 0.f), std::max(q.y, 0.f)}) + std::min(std::max(q.x, q.y), 0.f);
     };
-    // The element whole inside the plate, with room round it (more in the cameo, whose edge fades), and
-    // anywhere in it.
-    Motif hero = scene.hero(mixf(0.27f, 0.36f, scene.landscape));
+
+    // The element: large, off centre, whole inside the picture.
+    Motif hero = scene.hero(plate ? rng.range(0.34f, 0.42f) : rng.range(0.26f, 0.36f));
     {
-        const float pad = 0.06f * std::min(plateHalf.x, plateHalf.y);
-        const float reach = std::min(hero.radius * 1.05f, (layout == 1   ? 0.6f
-                                                           : layout == 2 ? 0.75f
-                                                                         : 1.f) *
-                                                                  std::min(plateHalf.x, plateHalf.y) -
-                                                              pad);
-        hero.radius = reach / 1.05f;
-        // The cameo's room is the largest rectangle inside its oval.
-        const Vec2 room = plateHalf * (layout == 1 ? 0.7f : 1.f) - Vec2{reach + pad, reach + pad};
-        hero.centre = {plateMid.x + std::max(0.f, room.x) * rng.range(-0.9f, 0.9f),
-                       plateMid.y + std::max(0.f, room.y) * rng.range(-0.7f, 0.5f)};
+        const float pad = 0.05f * shortSide;
+        const Vec2 lo = picMin + Vec2{pad, std::max(pad, mixf(0.22f * e.y - inner, pad, scene.landscape))},
+                   hi = picMax - Vec2{pad, pad};
+        hero.radius = std::min(hero.radius, 0.5f * std::min(hi.x - lo.x, hi.y - lo.y) / 1.05f);
+        const float reach = hero.radius * 1.05f;
+        hero.centre = {std::clamp(hero.centre.x, lo.x + reach, std::max(lo.x + reach, hi.x - reach)),
+                       std::clamp(hero.centre.y, lo.y + reach, std::max(lo.y + reach, hi.y - reach))};
     }
-    const Vec2 sun{e.x * rng.range(0.2f, 0.8f), mixf(plateTop, e.y, rng.range(0.1f, 0.35f))};
-    const float horizon = mixf(plateMin.y, plateMax.y, rng.range(0.4f, 0.85f));
-    const Vec2 shadowOffset = Vec2{rng.range(-1.f, 1.f), 1.f} * (0.018f * scene.shortSide());
-    const Vec2 misregister = Vec2{rng.range(-1.f, 1.f), rng.range(-1.f, 1.f)} * 0.0025f;
-    // The picture's ink densities away from the element, smooth enough for a coarse grid: a sky that
-    // darkens away from a bright patch, a ground below a soft horizon, and the element's cast shadow.
-    struct Densities {
-        float key, color;
+    const Vec2 toLight = Vec2{rng.unit() < 0.5f ? -1.f : 1.f, -1.2f} * (1.f / std::sqrt(2.44f));
+
+    // The poster's land: three ranges below a horizon, each a ridge per column with a key line on top.
+    const float horizon = mixf(hero.centre.y - 0.6f * hero.radius, picMax.y - 0.1f * hero.radius, rng.range(0.f, 0.6f));
+    const float hillSpan = picMax.y - horizon;
+    const float phase = rng.range(0.f, 50.f);
+    const float hillTilt = rng.range(-0.12f, 0.12f) * e.y;
+    std::vector<float> ridges[3];
+    for (int k = 0; k < 3; ++k) {
+        ridges[k].resize(std::size_t(canvas.width));
+        const float base = horizon + hillSpan * (0.12f + 0.3f * float(k)),
+                    amplitude = (0.22f - 0.05f * float(k)) * e.y * mixf(1.f, 0.6f, scene.landscape),
+                    frequency = 1.6f + 1.3f * float(k);
+        for (int x = 0; x < canvas.width; ++x) {
+            const float px = canvas.columnX[std::size_t(x)];
+            const float n =
+                clamp01(0.5f + 1.5f * (fbm({px * frequency + phase, 3.f * float(k)}, 4, ns ^ 0x4111u) - 0.5f));
+            ridges[k][std::size_t(x)] =
+                base - amplitude * smoothstep(0.f, 1.f, n) + hillTilt * (px / e.x - 0.5f) * (1.f - 0.3f * float(k));
+        }
+    }
+    // The plate's medallion: a halftone disc whose dots fade out towards its rim.
+    const Vec2 medallion = hero.centre + Vec2{rng.range(-0.4f, 0.4f), rng.range(-0.4f, 0.1f)} * hero.radius;
+    const float medallionRadius = hero.radius * rng.range(1.05f, 1.3f);
+    // Or an arched panel standing on the foot of the picture, its dots fading upwards.
+    const bool arch = rng.unit() < 0.5f;
+    const float archHalf = hero.radius * rng.range(1.05f, 1.25f);
+    const float archX = std::clamp(hero.centre.x + rng.range(-0.3f, 0.3f) * hero.radius, picMin.x + archHalf * 0.6f,
+                                   picMax.x - archHalf * 0.6f);
+    const float archTop = hero.centre.y - hero.radius * rng.range(0.6f, 1.1f);
+    // Signed distance to the medallion's or the panel's outline.
+    auto panelDistance = [&](Vec2 p) {
+        if (!arch)
+            return length(p - medallion) - medallionRadius;
+        const Vec2 c{archX, archTop + archHalf};
+        if (p.y < c.y)
+            return length(p - c) - archHalf;
+        return std::abs(p.x - archX) - archHalf;
     };
-    const auto ground = makeField<Densities>(canvas, 4, [&](Vec2 p) {
-        const Vec2 d = (p - sun) * (1.f / scene.shortSide());
-        const float glowSky = std::exp(-dot(d, d) * 1.4f);
-        const float below = smoothstep(horizon - 0.01f, horizon + 0.02f, p.y);
-        const float depth = clamp01((p.y - horizon) / (e.y - horizon));
-        const float cloud = fbm(p * 3.f + Vec2{7.f, 3.f}, 4, ns ^ 0x51u);
-        float key = mixf(0.02f + 0.22f * (1.f - glowSky) + 0.25f * std::max(0.f, cloud - 0.45f),
-                         0.28f + 0.32f * depth, below);
-        float color = mixf(0.05f + 0.45f * (1.f - glowSky), 0.55f + 0.25f * depth, below);
-        const float across = 0.22f * lightSide * (p.x - plateMid.x) / plateHalf.x;
-        key = clamp01(key + across + 0.2f * (fbm(p * 1.2f + Vec2{3.f, 1.f}, 2, ns ^ 0x77u) - 0.5f));
-        color = clamp01(color + across);
-        // A soft cast shadow, lighter than the element so the two never read as a double print.
-        const float shadow = coverage(hero.at(p - shadowOffset).distance, canvas, 0.07f * canvas.unitPx);
-        key = dark ? key * (1.f - 0.6f * shadow) : mixf(key, 0.55f, shadow * 0.45f);
-        // On the dark plate density is light, and the ground around the figure stays dim; on White the
-        // print is pale.
-        return dark    ? Densities{key * 0.4f, color * 0.4f}
-               : light ? Densities{key * 0.35f, color * 0.45f}
-                       : Densities{key, color};
+    const Vec2 shadowOffset = Vec2{-toLight.x, 0.6f} * (0.035f * shortSide);
+    const Vec2 misregister = Vec2{rng.range(-1.f, 1.f), rng.range(-1.f, 1.f)} * 0.0022f;
+    const float hatchAngle = rng.range(0.5f, 1.1f);
+
+    const Vec2 hatchAxis{std::cos(hatchAngle), std::sin(hatchAngle)};
+
+    // Smooth densities away from the element's edge, on a coarse grid: the sky's wash and clouds, the
+    // medallion's fade, the cast shadow, the sheet's age.
+    struct Smooth {
+        float color, second, key, age;
+    };
+    const auto smooth = makeField<Smooth>(canvas, 4, [&](Vec2 p) {
+        Smooth s{};
+        if (plate) {
+            const float inside = -panelDistance(p);
+            s.second = arch ? coverage(-inside, canvas, 0.004f * canvas.unitPx) *
+                                  (0.25f + 0.55f * smoothstep(archTop, picMax.y, p.y)) +
+                                  0.04f
+                            : 0.75f * smoothstep(0.f, 0.8f * medallionRadius, inside) + 0.04f;
+            s.color = 0.06f + 0.06f * fbm(p * 3.f, 3, ns ^ 0x31u);
+        } else {
+            // Lighter towards the top (calm under the clock), deeper towards the horizon, a pale halo
+            // behind the element, streaks of cloud in the second ink.
+            const float down = smoothstep(picMin.y, horizon, p.y);
+            const Vec2 d = (p - hero.centre) * (1.f / (1.6f * hero.radius));
+            s.color = (0.14f + 0.42f * down) * (1.f - 0.55f * std::exp(-dot(d, d)));
+            const float cloud = fbm(Vec2{p.x * 1.4f, p.y * 7.f}, 4, ns ^ 0xc1u);
+            s.second = 0.6f * smoothstep(0.56f, 0.72f, cloud) * scene.calm(p) * (1.f - 0.6f * down);
+        }
+        // The ink lies unevenly, in broad patches, as an old press leaves it.
+        const float uneven = fbm(p * 1.6f + Vec2{5.f, 9.f}, 3, ns ^ 0x3e55u) - 0.5f;
+        s.color = clamp01(s.color + 0.6f * uneven);
+        s.second = clamp01(s.second * (1.f + 1.2f * uneven));
+        s.key = 0.5f * coverage(hero.at(p - shadowOffset).distance, canvas, 0.06f * canvas.unitPx) *
+                (plate ? 0.6f : 1.f);
+        // Foxing blooms where the noise peaks, over a slow unevenness of the sheet.
+        s.age = 0.8f * smoothstep(0.66f, 0.8f, fbm(p * 7.f, 4, ns ^ 0xf0u)) + 0.6f * fbm(p * 2.f, 3, ns);
+        return s;
     });
-    const auto stains = makeField<float>(canvas, 8, [&](Vec2 p) {
-        // Foxing: rust-coloured blooms where the noise peaks, over a slow unevenness of the sheet.
-        const float bloom = smoothstep(0.66f, 0.8f, fbm(p * 7.f, 4, ns ^ 0xf0u));
-        return bloom * 0.8f + 0.6f * fbm(p * 2.f, 3, ns);
-    });
-    const float period = 0.0075f; // the screen's pitch
-    const float keyAngle = kPi / 4.f, colorAngle = kPi / 12.f;
-    // Coverage of a round-dot screen printing density d at p.
+
+    // The caption: the element's name, letter-spaced, centred under the picture, and a plate number.
+    const int W = canvas.width, H = canvas.height;
+    Mask caption(W, H);
+    {
+        std::string spaced;
+        for (char ch : upper(choices::kElements[std::size_t(scene.params.element)]))
+            spaced += std::string(1, ch) + " ";
+        spaced.pop_back();
+        const int cap = std::max(4, int(0.022f * canvas.unitPx * shortSide));
+        const int baseline = int((picMax.y + 0.5f * captionHeight) * canvas.unitPx) + cap / 2;
+        drawText(caption, spaced, (W - textWidth(spaced, cap)) / 2, baseline, cap);
+        const std::string number = (plate ? "PL. " : "NO. ") + std::to_string(10 + scene.params.seed % 90);
+        const int small = std::max(3, cap * 55 / 100);
+        drawText(caption, number, int((e.x - inner) * canvas.unitPx) - textWidth(number, small) - cap,
+                 baseline, small);
+    }
+
+    const float period = 0.0075f; // the screens' pitch
     // Below a few pixels a cell the dots would alias into moire, so small frames print the dots' mean.
     const float resolved = smoothstep(2.5f, 5.f, period * canvas.unitPx);
     struct Screen {
         float cosine, sine;
     };
-    const Screen keyScreen{std::cos(keyAngle), std::sin(keyAngle)},
-        colorScreen{std::cos(colorAngle), std::sin(colorAngle)};
+    const Screen keyScreen{std::cos(kPi / 4.f), std::sin(kPi / 4.f)},
+        colorScreen{std::cos(kPi / 12.f), std::sin(kPi / 12.f)},
+        secondScreen{std::cos(5.f * kPi / 12.f), std::sin(5.f * kPi / 12.f)};
     auto screenDot = [&](Vec2 p, const Screen& screen, float d) {
+        d = clamp01(d);
         const Vec2 r =
             Vec2{screen.cosine * p.x - screen.sine * p.y, screen.sine * p.x + screen.cosine * p.y} *
             (1.f / period);
         const Vec2 cell{fract(r.x) - 0.5f, fract(r.y) - 0.5f};
-        const float dot = coverage((length(cell) - std::sqrt(clamp01(d) * (1.f / kPi))) * period, canvas);
-        return mixf(clamp01(d) * 0.9f, dot, resolved);
+        const float dot = coverage((length(cell) - std::sqrt(d * (1.f / kPi))) * period, canvas);
+        return mixf(d * 0.92f, dot, resolved);
+    };
+    auto lay = [&](Rgb under, Rgb ink, float amount) {
+        return dark ? mix(under, ink, amount) : mix(under, multiply(under, ink) * 1.08f, amount);
     };
     const Rgb fox{0.55f, 0.36f, 0.18f};
-    const float ageWarm = dark ? 0.f : 1.f;
-    // Hairline scratches across the plate, where the ink has worn off.
-    struct Scratch {
-        Vec2 from, along;
-        float length;
-    };
-    std::vector<Scratch> scratches;
-    for (int i = 0, count = 2 + rng.below(3); i < count; ++i) {
-        const float angle = rng.range(-0.6f, 0.6f) + (rng.unit() < 0.5f ? kPi / 2.f : 0.f);
-        scratches.push_back(
-            {{mixf(plateMin.x, plateMax.x, rng.unit()), mixf(plateMin.y, plateMax.y, rng.unit())},
-             {std::cos(angle), std::sin(angle)},
-             rng.range(0.15f, 0.5f) * scene.shortSide()});
-    }
     const float speckCell = 0.025f;
     canvas.fill([&](Vec2 p) {
-        // Rainbow paper is tinted through the hues, top to bottom.
-        Rgb c = pal.isRainbow() ? mix(rainbowHue(pal, p.y / e.y, 0.88f, 0.06f), cream, 0.12f) : paper;
-        const float plate = plateEdge(p);
-        // The cameo's edge fades as an old photograph's vignette does; the plates' edges are crisp.
-        const float inPlate = layout == 1 ? smoothstep(0.f, -0.06f, plate) : coverage(plate, canvas);
-        if (inPlate > 0.f) {
-            Densities d = ground.sample(p);
-            const ShapeSample s = hero.at(p);
-            const float body = coverage(s.distance, canvas);
-            // The colour screen's element is the key's moved a little: only near the edge does it differ.
-            const float bodyColor =
-                std::abs(s.distance) > 0.004f ? body : coverage(hero.at(p - misregister).distance, canvas);
-            d.key = mixf(
-                d.key, dark ? 0.2f + 0.55f * s.shade : (light ? 0.5f : 0.3f) + 0.5f * (1.f - s.shade), body);
-            d.color = mixf(d.color, dark ? 0.6f : 0.9f, bodyColor);
-            // The plate's edge prints solid, as an inked border would.
-            const float border = layout == 1 ? 0.f : coverage(std::abs(plate + 0.006f) - 0.0008f, canvas);
-            const float colorDot = screenDot(p + misregister, colorScreen, d.color);
-            const float keyDot = screenDot(p, keyScreen, d.key);
-            Rgb printed = dark ? mix(c, colorInk, colorDot * 0.8f)
-                               : mix(c, multiply(c, colorInk) * 1.15f, colorDot * 0.85f);
-            printed = mix(printed, keyInk, std::max(keyDot * 0.85f, border));
-            float worn = 0.f;
-            for (const Scratch& s : scratches) {
-                const float t = std::clamp(dot(p - s.from, s.along), 0.f, s.length);
-                const float line = coverage(length(p - (s.from + s.along * t)) - 0.0004f, canvas);
-                if (line > 0.f)
-                    worn = std::max(worn, line * std::sin(kPi * t / s.length));
+        const int px = std::min(W - 1, int(p.x * canvas.unitPx)), py = std::min(H - 1, int(p.y * canvas.unitPx));
+        const Smooth sm = smooth.sample(p);
+        // Worn edges: the sheet browns and the ink thins in a ragged band along the edge.
+        const float edge = std::min(std::min(p.x, e.x - p.x), std::min(p.y, e.y - p.y));
+        const float ragged = 0.012f * shortSide * (0.4f + sm.age);
+        const float worn = smoothstep(ragged + 0.02f * shortSide, 0.f, edge);
+        Rgb c = pal.isRainbow() ? mix(rainbowHue(pal, p.y / e.y, 0.9f, 0.05f), cream, 0.3f) : paper;
+        const float inPicture = coverage(boxDistance(p, picMin, picMax), canvas);
+        if (inPicture > 0.f) {
+            float color = sm.color, second = sm.second, key = sm.key;
+            // The land in front of the sky, each range deeper and with a key line along its top.
+            if (!plate) {
+                for (int k = 0; k < 3; ++k) {
+                    const float ridge = ridges[k][std::size_t(px)];
+                    const float land = coverage(ridge - p.y, canvas);
+                    if (land <= 0.f)
+                        continue;
+                    const float depth = clamp01((p.y - ridge) / (0.25f * hillSpan + 1e-4f));
+                    const float tone = fbm(p * 6.f, 2, ns ^ (0x90u + std::uint32_t(k)));
+                    const float kc = k == 0 ? 0.5f : k == 1 ? 0.2f : 0.75f;
+                    const float ks = k == 1 ? 0.7f : 0.1f;
+                    const float kk = 0.08f + 0.2f * float(k) + 0.2f * depth + 0.15f * (tone - 0.5f);
+                    color = mixf(color, kc, land);
+                    second = mixf(second, ks, land);
+                    key = mixf(key, std::max(kk, key), land);
+                    key = std::max(key, coverage(std::abs(p.y - ridge) - 0.0011f, canvas) * 2.f);
+                }
             }
-            printed = mix(printed, dark ? mix(printed, keyInk, 0.5f) : c, 0.7f * worn);
-            c = mix(c, printed, inPlate);
+            color *= groundScale;
+            second *= groundScale;
+            key *= groundScale;
+            // The element: solid colour, key shading from its facets and the light, an inner shade at the
+            // rim, and on the plate engraved hatching on the shaded side; a key line round it.
+            const ShapeSample s = hero.at(p);
+            float keyLine = 0.f, hatch = 0.f;
+            if (s.distance < 0.02f * shortSide) {
+                const float body = coverage(s.distance, canvas);
+                const float bodyColor = std::abs(s.distance) > 0.004f
+                                            ? body
+                                            : coverage(hero.at(p - misregister).distance, canvas);
+                const float side = dot((p - hero.centre) * (1.f / hero.radius), toLight);
+                const float rim = smoothstep(-0.05f * hero.radius, 0.f, s.distance);
+                const float shading =
+                    clamp01(0.28f - 0.35f * side + 0.45f * (0.5f - s.shade) + 0.3f * rim) * (dark ? 0.6f : 1.f);
+                color = mixf(color, dark ? 0.6f : 0.92f, bodyColor);
+                second = mixf(second, 0.f, body);
+                if (plate) {
+                    const float u = dot(p, hatchAxis) / 0.006f;
+                    hatch = coverage((std::abs(fract(u) - 0.5f) - 0.5f * clamp01(shading * 1.2f - 0.1f)) *
+                                         0.006f,
+                                     canvas) *
+                            body;
+                    key = mixf(key, 0.12f * shading, body);
+                } else {
+                    key = mixf(key, shading, body);
+                }
+                keyLine = coverage(std::abs(s.distance) - 0.0018f, canvas);
+            }
+            // The plate's medallion is ringed by a rule.
+            if (plate)
+                keyLine = std::max(keyLine, 0.8f * coverage(std::abs(panelDistance(p) - 0.012f * shortSide) - 0.0009f,
+                                                            canvas));
+            const float colorDot = screenDot(p + misregister, colorScreen, color);
+            const float secondDot = screenDot(p, secondScreen, second);
+            const float keyDot = screenDot(p, keyScreen, key);
+            Rgb printed = lay(c, colorInk, colorDot * 0.9f);
+            printed = lay(printed, secondInk, secondDot * 0.85f);
+            printed = mix(printed, keyInk, std::max({keyDot * 0.85f, hatch * 0.8f, keyLine * 0.92f}));
+            c = mix(c, printed, inPicture * (1.f - 0.5f * worn));
         }
-        // Age: specks of foxing (of dust on the dark plate), blooms, a yellowed and uneven sheet, a little
-        // lost chroma.
+        // The double rule and the caption, in the key ink.
+        const float border = std::max(coverage(std::abs(boxDistance(p, Vec2{inset, inset}, e - Vec2{inset, inset})) -
+                                                   0.0022f,
+                                               canvas),
+                                      coverage(std::abs(boxDistance(p, picMin, picMax) + 0.f) - 0.0008f, canvas));
+        c = mix(c, keyInk, std::max(border * 0.9f, caption.at(px, py) * 0.9f) * (1.f - 0.4f * worn));
+        // Age: specks of foxing (of dust on the dark stock), blooms, a browned edge, a little lost chroma.
         const int cx = int(floorOf(p.x / speckCell)), cy = int(floorOf(p.y / speckCell));
         const std::uint32_t h = hash2(cx, cy, ns ^ 0xd05eu);
-        if ((h & 255u) < 12u) {
+        if ((h & 255u) < 14u) {
             const Vec2 at = Vec2{float(cx) + 0.2f + 0.6f * float((h >> 8) & 255u) / 255.f,
                                  float(cy) + 0.2f + 0.6f * float((h >> 16) & 255u) / 255.f} *
                             speckCell;
-            const float radius = 0.0006f + 0.0014f * float(h >> 24) / 255.f;
+            const float radius = 0.0006f + 0.0016f * float(h >> 24) / 255.f;
             const float speck = coverage(length(p - at) - radius, canvas) * scene.calm(p);
-            c = mix(c, dark ? mix(c, cream, 0.5f) : multiply(c, fox) * 1.1f, 0.6f * speck);
+            c = mix(c, dark ? mix(c, cream, 0.4f) : multiply(c, fox) * 1.1f, 0.6f * speck);
         }
-        const float stain = stains.sample(p);
-        c = mix(c, multiply(c, fox) * 1.6f, 0.18f * ageWarm * clamp01(stain - 0.3f));
+        const float ageWarm = dark || neutral ? 0.3f : 0.6f;
+        c = mix(c, multiply(c, fox) * 1.5f, ageWarm * (0.16f * clamp01(sm.age - 0.35f) + (light ? 0.15f : 0.45f) * worn));
         const float grey = luma(c);
-        c = mix(Rgb{grey, grey, grey}, c, pal.isNeutral() ? 0.85f : 0.95f);
-        return Rgb{c.r * (1.f + 0.02f * ageWarm) + 0.02f, c.g + 0.015f,
-                   c.b * (1.f - 0.05f * ageWarm) + 0.015f} *
-               (light ? 0.97f + 0.03f * stain : 0.94f + 0.06f * stain);
+        c = mix(Rgb{grey, grey, grey}, c, neutral ? 0.85f : 0.93f);
+        return Rgb{c.r * (1.f + 0.02f * ageWarm) + 0.015f, c.g + 0.01f, c.b * (1.f - 0.05f * ageWarm) + 0.01f} *
+               (light ? 0.985f + 0.015f * sm.age : 0.93f + 0.07f * sm.age);
     });
 }
 
