@@ -154,102 +154,221 @@ void textual(Scene& scene) {
     Canvas& canvas = scene.canvas;
     Rng& rng = scene.rng;
     const std::string name = upper(choices::kElements[std::size_t(scene.params.element)]);
-    // A poster on a grid: the colour as a kicker, the element's name set large below it, one word to a
-    // line, each line filling the measure; a rule and a plate number hang from the same margin; the
-    // element stands behind the type as one flat shape, and the letters are cut out of it where they
-    // cross.
-    std::vector<std::string> lines;
+    const std::string kicker = upper(choices::kColors[std::size_t(scene.params.color)]);
+    const std::string number = "NO. " + std::to_string(10 + scene.params.seed % 90);
+    // Typography as the picture, in one of three compositions: a poster stack (the colour as a kicker,
+    // the name one word to a line, each line filling the measure, over the element as a flat shape the
+    // letters are cut out of); the name huge, running up one side of the frame, the element and a small
+    // caption beside it; or a Swiss grid (the element knocked out of a solid block, the name set flush
+    // left under it, a caption on the same grid). Every word is set whole inside the margins.
+    std::vector<std::string> words;
     for (std::size_t at = 0; at <= name.size();) {
         const std::size_t space = std::min(name.find(' ', at), name.size());
         if (space > at)
-            lines.push_back(name.substr(at, space - at));
+            words.push_back(name.substr(at, space - at));
         at = space + 1;
     }
     const int W = canvas.width, H = canvas.height;
     const int margin = int(0.075f * float(std::min(W, H)));
     const bool wide = scene.landscape > 0.5f;
-    // On a desktop the type keeps to the right-hand columns, clear of the element at the focus.
-    const int measure = wide ? int(0.46f * float(W)) : W - 2 * margin;
-    const bool alignRight = wide || rng.unit() < 0.35f;
-    const int blockRight = W - margin, blockLeft = alignRight ? blockRight - measure : margin;
-    const int capLimit = int((wide ? 0.24f : 0.16f) * float(H));
-    std::vector<int> caps;
-    int blockHeight = 0;
-    for (const std::string& line : lines) {
-        // Fill the measure and never exceed it.
-        int cap = std::min(capLimit, measure * 100 / std::max(1, textWidth(line, 100)));
-        while (cap > 2 && textWidth(line, cap) > measure)
-            --cap;
-        caps.push_back(cap);
-        blockHeight += cap + (blockHeight ? cap / 4 + 1 : 0);
-    }
+    const int topStart = wide ? margin : int(0.27f * float(H));
     const int smallCap = std::max(3, int(0.014f * canvas.unitPx));
-    const int footer = 5 * smallCap; // the rule, its gap and one small line
-    // A kicker in a middle size above the name: the colour, for a third step of scale.
-    const std::string kicker = upper(choices::kColors[std::size_t(scene.params.color)]);
-    const int kickerCap =
-        std::max(3, std::min(caps[0] / 3, measure / 2 * 100 / std::max(1, textWidth(kicker, 100))));
-    blockHeight += kickerCap + kickerCap;
-    // The element: a flat shape behind the type, high enough that the type overlaps its lower half.
-    Motif hero = scene.hero(wide ? 0.34f : 0.3f);
-    const float topLimit = mixf(0.3f, 0.12f, scene.landscape) * float(H);
-    int top;
-    if (wide) {
-        top = int(rng.range(0.3f, 0.7f) * float(H - footer - blockHeight - 2 * margin)) + margin;
-    } else {
-        const int wanted = int((hero.centre.y + hero.radius * rng.range(0.1f, 0.6f)) * canvas.unitPx);
-        top = std::clamp(wanted, int(topLimit), H - margin - footer - blockHeight);
-    }
+    // A desktop's height is too short for the name run up its side: it gets the stack instead.
+    const int drawn = rng.below(3), layout = wide && drawn == 1 ? 0 : drawn;
+    // Caps for lines that each fill the measure, no larger than maxCap, the whole stack no taller than
+    // maxHeight; returns the stack's height.
+    auto fit = [](const std::vector<std::string>& lines, int measure, int maxCap, int maxHeight,
+                  std::vector<int>& caps) {
+        for (float scale = 1.f;; scale *= 0.93f) {
+            caps.clear();
+            int height = 0;
+            for (const std::string& line : lines) {
+                int cap = std::min(int(float(maxCap) * scale), measure * 100 / std::max(1, textWidth(line, 100)));
+                while (cap > 2 && textWidth(line, cap) > measure)
+                    --cap;
+                caps.push_back(cap);
+                height += cap + (height ? cap / 4 + 1 : 0);
+            }
+            if (height <= maxHeight || scale < 0.05f)
+                return height;
+        }
+    };
     Mask type(W, H), small(W, H);
-    drawText(type, kicker, alignRight ? blockRight - textWidth(kicker, kickerCap) : blockLeft,
-             top + kickerCap, kickerCap);
-    int baseline = top + 2 * kickerCap;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        baseline += caps[i] + (i ? caps[i] / 4 + 1 : 0);
-        const int width = textWidth(lines[i], caps[i]);
-        drawText(type, lines[i], alignRight ? blockRight - width : blockLeft, baseline, caps[i]);
+    // The name running up the frame is set on its side: drawn into a mask with the axes turned.
+    Mask side(layout == 1 ? H : 1, layout == 1 ? W : 1);
+    struct Rule {
+        float x0, y0, x1, y1; // a horizontal or vertical hairline, in pixels
+    };
+    std::vector<Rule> rules;
+    Motif hero = scene.hero(wide ? 0.34f : 0.3f);
+    bool block = false, cutOut = true;
+    float blockX0 = 0, blockY0 = 0, blockX1 = 0, blockY1 = 0; // pixels
+    auto placeHero = [&](float x0, float y0, float x1, float y1, float radiusPx) {
+        const float r = std::max(4.f, std::min({radiusPx, 0.5f * (x1 - x0) / 1.08f, 0.5f * (y1 - y0) / 1.08f}));
+        const float reach = r * 1.08f;
+        hero = Motif(scene.params.element,
+                     Vec2{mixf(x0 + reach, x1 - reach, rng.range(0.1f, 0.9f)),
+                          mixf(y0 + reach, y1 - reach, rng.unit())} *
+                         (1.f / canvas.unitPx),
+                     r / canvas.unitPx, rng.range(-0.3f, 0.3f));
+    };
+    if (layout == 0) {
+        const int measure = wide ? int(0.46f * float(W)) : W - 2 * margin;
+        const bool alignRight = wide || rng.unit() < 0.35f;
+        const int blockRight = W - margin, blockLeft = alignRight ? blockRight - measure : margin;
+        std::vector<int> caps;
+        const int footer = 5 * smallCap;
+        int blockHeight = fit(words, measure, int((wide ? 0.24f : 0.16f) * float(H)),
+                              H - topStart - margin - footer - int(0.04f * float(H)), caps);
+        const int kickerCap =
+            std::max(3, std::min(caps[0] / 3, measure / 2 * 100 / std::max(1, textWidth(kicker, 100))));
+        blockHeight += 2 * kickerCap;
+        int top;
+        if (wide) {
+            top = int(rng.range(0.3f, 0.7f) * float(H - footer - blockHeight - 2 * margin)) + margin;
+        } else {
+            const int wanted = int((hero.centre.y + hero.radius * rng.range(0.1f, 0.6f)) * canvas.unitPx);
+            top = std::clamp(wanted, topStart, std::max(topStart, H - margin - footer - blockHeight));
+        }
+        drawText(type, kicker, alignRight ? blockRight - textWidth(kicker, kickerCap) : blockLeft,
+                 top + kickerCap, kickerCap);
+        int baseline = top + 2 * kickerCap;
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            baseline += caps[i] + (i ? caps[i] / 4 + 1 : 0);
+            drawText(type, words[i], alignRight ? blockRight - textWidth(words[i], caps[i]) : blockLeft, baseline,
+                     caps[i]);
+        }
+        const float ruleY = float(baseline + 2 * smallCap);
+        rules.push_back({float(blockLeft), ruleY, float(blockRight), ruleY});
+        drawText(small, number, alignRight ? blockRight - textWidth(number, smallCap) : blockLeft,
+                 baseline + 4 * smallCap, smallCap);
+    } else if (layout == 1) {
+        // Up the frame from its foot, as large as the column and the frame's height allow.
+        // Up the whole height, or a shorter run from the foot that leaves the head of the column empty.
+        const int length = int(float(H - margin - topStart) * (rng.unit() < 0.5f ? 1.f : rng.range(0.6f, 0.8f)));
+        int cap = std::min(int((wide ? 0.16f : 0.27f) * float(W)), length * 100 / std::max(1, textWidth(name, 100)));
+        while (cap > 2 && textWidth(name, cap) > length)
+            --cap;
+        const bool onLeft = rng.unit() < 0.5f;
+        const int columnX = onLeft ? margin : W - margin - cap;
+        // Turned: the mask's x runs up the frame from its foot, its y across it.
+        drawText(side, name, margin, columnX + cap, cap);
+        // A hairline beside the name, from its foot to its head.
+        const float lineX = float(onLeft ? columnX + cap + cap / 5 : columnX - cap / 5);
+        rules.push_back({lineX, float(H - margin - textWidth(name, cap)), lineX, float(H - margin)});
+        // The caption at the foot of the free side, aligned away from the name.
+        const int freeX0 = onLeft ? int(lineX) + margin / 2 : margin, freeX1 = onLeft ? W - margin : int(lineX) - margin / 2;
+        const int kickerCap = std::max(3, std::min(3 * smallCap, (freeX1 - freeX0) * 100 / std::max(1, textWidth(kicker, 100))));
+        auto aligned = [&](const std::string& text, int size) {
+            return onLeft ? freeX1 - textWidth(text, size) : freeX0;
+        };
+        const float heroRadius = rng.range(0.55f, 1.05f) * (wide ? 0.36f : 0.3f) * canvas.unitPx * scene.shortSide();
+        if (rng.unit() < 0.5f) {
+            // The caption at the foot, the element above it.
+            const int numberBase = H - margin, kickerBase = numberBase - 2 * smallCap;
+            drawText(small, number, aligned(number, smallCap), numberBase, smallCap);
+            drawText(type, kicker, aligned(kicker, kickerCap), kickerBase, kickerCap);
+            const float ruleY = float(kickerBase - kickerCap - 2 * smallCap);
+            rules.push_back({float(freeX0), ruleY, float(freeX1), ruleY});
+            placeHero(float(freeX0), float(topStart), float(freeX1), ruleY - float(2 * smallCap), heroRadius);
+        } else {
+            // The caption at the head of the free side under a rule, the element below it.
+            const float ruleY = float(topStart);
+            rules.push_back({float(freeX0), ruleY, float(freeX1), ruleY});
+            const int kickerBase = topStart + 2 * smallCap + kickerCap, numberBase = kickerBase + 3 * smallCap;
+            drawText(type, kicker, aligned(kicker, kickerCap), kickerBase, kickerCap);
+            drawText(small, number, aligned(number, smallCap), numberBase, smallCap);
+            placeHero(float(freeX0), float(numberBase + 3 * smallCap), float(freeX1), float(H - margin), heroRadius);
+        }
+    } else {
+        // A solid block on the grid, the element knocked out of it, the name under it (beside it on a
+        // desktop) flush left, a caption on the same left edge.
+        block = true;
+        cutOut = false;
+        if (wide) {
+            blockX0 = float(margin), blockX1 = float(W) * 0.5f, blockY0 = float(margin), blockY1 = float(H - margin);
+        } else {
+            // Across the measure, or two thirds of it hung from one side; at the head of the free area or
+            // lower.
+            blockX0 = float(margin), blockX1 = float(W - margin);
+            const int span = rng.below(3);
+            if (span == 1)
+                blockX1 = mixf(blockX0, blockX1, 0.68f);
+            else if (span == 2)
+                blockX0 = mixf(blockX0, blockX1, 0.32f);
+            blockY0 = float(topStart) + float(H) * rng.range(0.f, 0.1f);
+            blockY1 = blockY0 + float(H) * rng.range(0.3f, 0.4f);
+        }
+        placeHero(blockX0 + float(margin) * 0.6f, blockY0 + float(margin) * 0.6f, blockX1 - float(margin) * 0.6f,
+                  blockY1 - float(margin) * 0.6f, 0.34f * canvas.unitPx * scene.shortSide());
+        const int left = wide ? int(blockX1) + margin : margin, right = W - margin;
+        const int measure = right - left;
+        const int below = wide ? margin : int(blockY1) + margin / 2;
+        std::vector<int> caps;
+        const int footer = 6 * smallCap;
+        const int room = H - margin - below - footer;
+        const int stack = fit(words, measure, int((wide ? 0.2f : 0.14f) * float(H)), room, caps);
+        int baseline = wide ? below + int(rng.range(0.5f, 1.f) * float(room - stack)) : below;
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            baseline += caps[i] + (i ? caps[i] / 4 + 1 : 0);
+            drawText(type, words[i], left, baseline, caps[i]);
+        }
+        const float ruleY = float(baseline + 2 * smallCap);
+        rules.push_back({float(left), ruleY, float(right), ruleY});
+        drawText(small, kicker, left, baseline + 4 * smallCap, smallCap);
+        drawText(small, number, right - textWidth(number, smallCap), baseline + 4 * smallCap, smallCap);
     }
-    const float ruleY = float(baseline + 2 * smallCap) / canvas.unitPx;
-    const float ruleHalf = 0.5f * std::max(1.f, 0.0018f * canvas.unitPx) / canvas.unitPx;
-    const float ruleLeft = float(blockLeft) / canvas.unitPx, ruleRight = float(blockRight) / canvas.unitPx;
-    // Footer: a plate number under the rule, on the side the type is aligned to.
-    const int footBase = baseline + 4 * smallCap;
-    const std::string number = "NO. " + std::to_string(10 + scene.params.seed % 90);
-    drawText(small, number, alignRight ? blockRight - textWidth(number, smallCap) : blockLeft, footBase,
-             smallCap);
 
     const bool dark = pal.isDarkGround(), light = pal.isLightGround(), rainbow = pal.isRainbow();
-    // Rainbow: a deep, saturated ground the finish turns through the hues, so light type keeps its
-    // contrast.
+    // Rainbow: a calm deep ground; the type and the shape carry the spectrum, which the finish turns
+    // across the frame.
     const Rgb ground = dark      ? pal.tone(0.f)
                        : light   ? pal.tone(0.f)
-                       : rainbow ? rainbowHue(pal, 0.f, 0.42f, 0.15f)
+                       : rainbow ? rainbowHue(pal, 0.f, 0.33f, 0.135f)
                                  : pal.tone(pal.isNeutral() ? 0.12f : 0.05f);
     const Rgb groundLit = dark      ? pal.tone(0.12f)
                           : light   ? pal.tone(0.06f)
-                          : rainbow ? rainbowHue(pal, 0.f, 0.5f, 0.16f)
+                          : rainbow ? rainbowHue(pal, 0.f, 0.37f, 0.135f)
                                     : pal.tone(pal.isNeutral() ? 0.3f : 0.2f);
     const Rgb shape = dark              ? pal.glow(0.3f)
                       : light           ? pal.tone(0.85f)
-                      : rainbow         ? rainbowHue(pal, 0.5f, 0.7f, 0.15f)
+                      : rainbow         ? rainbowHue(pal, 0.5f, 0.66f, 0.19f)
                       : pal.isNeutral() ? pal.tone(0.5f)
                                         : pal.accent();
     const Rgb ink = dark      ? pal.glow(0.95f)
                     : light   ? pal.glow(1.f)
-                    : rainbow ? Rgb{0.96f, 0.95f, 0.93f}
+                    : rainbow ? rainbowHue(pal, 0.1f, 0.84f, 0.18f)
                               : pal.tone(1.f);
     const Scene::Light lit = scene.light();
+    const float hair = std::max(1.f, 0.0018f * canvas.unitPx);
     canvas.apply([&](Vec2 p, Rgb) {
         const int x = std::min(W - 1, int(p.x * canvas.unitPx)),
                   y = std::min(H - 1, int(p.y * canvas.unitPx));
-        const float inside = coverage(hero.at(p).distance, canvas);
+        const float px = p.x * canvas.unitPx, py = p.y * canvas.unitPx;
         Rgb c = mix(ground, groundLit, 0.7f * lit.at(p));
-        c = mix(c, shape, inside);
-        const float rule =
-            (p.x > ruleLeft && p.x < ruleRight) ? coverage(std::abs(p.y - ruleY) - ruleHalf, canvas) : 0.f;
+        float inside = coverage(hero.at(p).distance, canvas);
+        if (block) {
+            // The block's edges fall on pixel edges; the element inside it is knocked out to the ground.
+            const bool inBlock = px >= blockX0 && px < blockX1 && py >= blockY0 && py < blockY1;
+            c = inBlock ? mix(dark ? mix(ground, shape, 0.6f) : shape, c, inside) : c;
+            inside = 0.f;
+        } else {
+            c = mix(c, shape, inside);
+        }
+        float rule = 0.f;
+        for (const Rule& r : rules) {
+            const float along = r.y0 == r.y1 ? px : py, lo = r.y0 == r.y1 ? r.x0 : r.y0,
+                        hi = r.y0 == r.y1 ? r.x1 : r.y1;
+            const float across = r.y0 == r.y1 ? std::abs(py - r.y0) : std::abs(px - r.x0);
+            if (along > lo && along < hi)
+                rule = std::max(rule, clamp01(0.5f * hair + 0.5f - across));
+        }
         c = mix(c, ink, std::max(rule, small.at(x, y)) * 0.9f);
+        float letters = type.at(x, y);
+        if (layout == 1)
+            letters = std::max(letters, side.at(H - 1 - y, x));
         // Where the letters cross the shape they are cut out of it.
-        return mix(c, mix(ink, ground, inside), type.at(x, y));
+        return mix(c, cutOut ? mix(ink, ground, inside) : ink, letters);
     });
 }
 
