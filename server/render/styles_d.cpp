@@ -959,61 +959,92 @@ void cubist(Scene& scene) {
 void pinstripe(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
-    std::vector<Motif> figures = {scene.hero(0.36f)};
-    for (Motif& m : scene.scatter(1 + scene.rng.below(4), 0.06f, 0.16f))
-        figures.push_back(scene.keepInFrame(m));
-    const float pitch = scene.rng.range(0.014f, 0.02f);
-    const float outerAngle = scene.rng.range(0.f, kPi), innerAngle = outerAngle + scene.rng.range(0.8f, 1.6f);
-    const Vec2 outer{std::cos(outerAngle), std::sin(outerAngle)},
-        inner{std::cos(innerAngle), std::sin(innerAngle)};
-    const Rgb groundLit = pal.tone(pal.isLightGround() ? 0.7f : 0.4f), groundShade = pal.tone(0.f);
-    // A smooth fall of light across the cloth from a seeded side, with a soft sheen where it is strongest;
-    // no mottling, which reads as murk under fine lines.
+    Rng& rng = scene.rng;
     const Vec2 e = scene.extent();
-    const float lightAngle = scene.rng.range(0.f, kTau);
-    const Vec2 toward{std::cos(lightAngle), std::sin(lightAngle)};
-    const Vec2 sheen{e.x * scene.rng.range(0.1f, 0.9f), e.y * scene.rng.range(0.3f, 0.9f)};
+    // Suiting cloth: a twill weave under sharp chalk pinstripes, a broad sash of the same cloth, and the
+    // element as an appliqué patch of felt, stitched on with a satin-stitched edge and a running stitch
+    // inside it, raised off the cloth by its shadow. Small patches never overlap the large one or
+    // each other.
+    std::vector<Motif> figures = {scene.hero(0.34f)};
+    for (Motif& m : scene.scatter(1 + rng.below(4), 0.06f, 0.13f)) {
+        const Motif placed = scene.keepInFrame(m);
+        bool clear = true;
+        for (const Motif& other : figures)
+            clear = clear && length(placed.centre - other.centre) > 1.15f * (placed.radius + other.radius) + 0.03f;
+        if (clear)
+            figures.push_back(placed);
+    }
+    const float pitch = rng.range(0.026f, 0.038f);
+    // Mostly upright, as on a suit; some cloths are cut on the bias.
+    const float stripeAngle = rng.unit() < 0.6f ? rng.range(-0.05f, 0.05f) : rng.range(0.f, kPi);
+    const Vec2 across{std::cos(stripeAngle), std::sin(stripeAngle)};
+    // Stripes in pairs on some cloths, single on others.
+    const bool paired = rng.unit() < 0.4f;
+    const bool dark = pal.isDarkGround(), light = pal.isLightGround(), neutral = pal.isNeutral();
+    const Rgb groundLit = pal.tone(light ? 0.45f : dark ? 0.2f : 0.36f), groundShade = pal.tone(light ? 0.05f : 0.f);
+    const Vec2 toward = [&] {
+        const float a = rng.range(0.f, kTau);
+        return Vec2{std::cos(a), std::sin(a)};
+    }();
+    const Vec2 sheen{e.x * rng.range(0.1f, 0.9f), e.y * rng.range(0.3f, 0.9f)};
     auto lightAt = [&](Vec2 p) {
         const float side = clamp01(0.5f + dot(p - e * 0.5f, toward) / (1.3f * length(e)));
         const Vec2 d = (p - sheen) * (1.f / scene.shortSide());
         return clamp01(0.95f * side + 0.7f * std::exp(-dot(d, d) * 4.f) - 0.2f);
     };
-    // A broad sash crosses the cloth behind the figures at a seeded place and slant, a shade apart from
-    // the ground and edged with a pin line: the cloth's own pattern at a larger scale.
-    const float sashAngle = outerAngle + kPi / 2.f + scene.rng.range(-0.35f, 0.35f);
+    const float sashAngle = stripeAngle + kPi / 2.f + rng.range(-0.4f, 0.4f);
     const Vec2 sashNormal{std::cos(sashAngle), std::sin(sashAngle)};
-    const Vec2 sashAt{e.x * scene.rng.range(0.15f, 0.85f), e.y * scene.rng.range(0.35f, 0.85f)};
-    const float sashHalf = scene.rng.range(0.08f, 0.2f) * scene.shortSide();
-    // On Black the lines are light: the ramp's own figures are too dim to read as thin lines.
-    const bool dark = pal.isDarkGround();
-    const Rgb inkOut = dark ? mix(pal.tone(0.6f), pal.glow(0.3f), 0.6f) : pal.tone(0.55f);
-    const Rgb inkIn = dark ? pal.glow(0.95f) : pal.isNeutral() ? pal.tone(1.f) : pal.glow(0.5f);
-    const Rgb accent = pal.isNeutral() ? (dark ? pal.glow(0.7f) : pal.tone(0.8f)) : pal.accent();
-    // Each figure is a panel: a slightly raised fill, its stripes stopping short of a crisp keyline, so
-    // the outline is drawn, never left to the stripes' stepped ends.
-    const float keyline = 0.0014f, gap = 0.006f;
+    const Vec2 sashAt{e.x * rng.range(0.15f, 0.85f), e.y * rng.range(0.35f, 0.85f)};
+    const float sashHalf = rng.range(0.08f, 0.18f) * scene.shortSide();
+    // Chalk stripes: light on dark and coloured cloth, grey on White.
+    const Rgb chalk = dark ? mix(pal.glow(0.8f), Rgb{1, 1, 1}, 0.2f)
+                      : light ? pal.tone(0.8f)
+                              : mix(pal.tone(1.f), Rgb{1, 1, 1}, 0.3f);
+    const Rgb accentStripe = neutral ? (dark ? pal.glow(0.5f) : pal.tone(0.6f)) : pal.accent();
+    // The felt: a strong version of the colour (on Black the glow), its edge satin-stitched in the chalk.
+    const Rgb felt = dark ? pal.glow(0.4f) : light ? pal.tone(0.55f) : neutral ? pal.tone(0.85f) : pal.tone(0.9f);
+    const Rgb thread = dark ? pal.glow(0.98f) : light ? pal.tone(1.f) : neutral ? pal.tone(0.15f) : mix(pal.tone(0.08f), pal.accent(), 0.35f);
+    const Vec2 shadowOffset = Vec2{-toward.x, std::abs(toward.y) + 0.5f} * 0.006f;
+    const float satin = 0.011f, runningAt = 0.022f;
+    // The weave is finer than a stripe; below a few pixels it would alias, so small frames show less.
+    const float weave = 0.0032f, weaveShows = smoothstep(2.5f, 4.5f, weave * canvas.unitPx);
+    const float stitchShows = smoothstep(1.8f, 3.f, 0.0022f * canvas.unitPx);
     canvas.fill([&](Vec2 p) {
+        const float calm = scene.calm(p);
+        Rgb ground = mix(groundShade, groundLit, lightAt(p));
+        const float sashDistance = std::abs(dot(p - sashAt, sashNormal)) - sashHalf;
+        const float sash = coverage(sashDistance, canvas) * calm;
+        ground = mix(ground, light ? ground * 0.92f : mix(ground, groundLit, 0.4f), sash);
+        // Twill: fine diagonal ribs.
+        const float rib = std::sin((p.x + p.y) * (kTau / weave));
+        ground = ground * (1.f + 0.06f * weaveShows * rib);
+        // Pinstripes: sharp, the fourth in the accent, a pair on some cloths.
+        const float u = dot(p, across) / pitch;
+        const float offset = std::abs(fract(u) - 0.5f) * pitch;
+        float line = coverage(offset - 0.0011f, canvas);
+        if (paired)
+            line = coverage(std::abs(offset - 0.0032f) - 0.0008f, canvas);
+        const Rgb stripeInk = int(floorOf(u + 0.5f)) % 4 == 0 ? accentStripe : chalk;
+        Rgb c = mix(ground, stripeInk, line * (0.45f + 0.5f * calm));
+        // The sash is edged with a pin line.
+        c = mix(c, chalk, coverage(std::abs(sashDistance - 0.004f) - 0.0007f, canvas) * calm * 0.8f);
+        // The patch's shadow on the cloth.
+        const ShapeSample lifted = nearest(figures, p - shadowOffset);
+        c = c * (1.f - 0.45f * clamp01(0.5f - lifted.distance / 0.006f));
         const ShapeSample s = nearest(figures, p);
         const float in = coverage(s.distance, canvas);
-        auto stripe = [&](Vec2 dir, float width) {
-            const float u = dot(p, dir) / pitch;
-            return coverage((std::abs(fract(u) - 0.5f) * pitch) - width, canvas);
-        };
-        // Outside stripes stop a gap short of the figure too.
-        const float clearOut = smoothstep(keyline, keyline + gap, s.distance);
-        const float outside = stripe(outer, 0.0009f) * (0.35f + 0.65f * scene.calm(p)) * clearOut;
-        const float inside = stripe(inner, 0.0013f) * smoothstep(-keyline, -keyline - gap, s.distance);
-        const float across = std::abs(dot(p - sashAt, sashNormal)) - sashHalf;
-        const float sash = coverage(across, canvas) * scene.calm(p);
-        Rgb ground = mix(groundShade, groundLit, lightAt(p));
-        ground = mix(ground, pal.isLightGround() ? ground * 0.9f : mix(ground, groundLit, 0.45f), sash);
-        ground =
-            mix(ground, inkOut, coverage(std::abs(across - 0.004f) - 0.0007f, canvas) * scene.calm(p) * 0.8f);
-        const Rgb outerInk = int(floorOf(dot(p, outer) / pitch)) % 7 == 0 ? accent : inkOut;
-        const Rgb panel = dark ? mix(ground, pal.glow(0.3f), 0.12f) : ground * 1.2f;
-        const Rgb a = mix(ground, outerInk, outside), b = mix(panel, inkIn, inside);
-        const Rgb c = mix(a, b, in);
-        return mix(c, inkIn, coverage(std::abs(s.distance) - keyline * 0.5f, canvas) * 0.9f);
+        if (in <= 0.f)
+            return c;
+        // Felt, lit from the same side as the cloth, faceted elements keeping their faces.
+        Rgb patch = felt * (0.88f + 0.2f * lightAt(p) + 0.12f * (s.shade - 0.5f));
+        // The satin edge: a band of close diagonal stitches along the outline.
+        const float band = coverage(-s.distance - satin, canvas);
+        const float stitches = 1.f - stitchShows * (0.25f + 0.25f * std::sin((p.x - p.y) * (kTau / 0.0022f)));
+        patch = mix(mix(patch, thread, 0.9f) * stitches, patch, band);
+        // A running stitch a little inside the edge: dashes along a fixed diagonal.
+        const float dash = smoothstep(0.35f, 0.45f, std::abs(fract((p.x + p.y) / 0.012f) - 0.5f) * 2.f);
+        patch = mix(patch, thread, coverage(std::abs(s.distance + runningAt) - 0.0009f, canvas) * dash * 0.85f);
+        return mix(c, patch, in);
     });
 }
 
