@@ -107,6 +107,18 @@ void pixelated(Scene& scene) {
                 return shade;
             return s.shade < 0.4f ? shade : s.shade > 0.6f ? mix(fill, lit, 0.35f) : fill;
         }
+        // A block mostly surrounded by the sprite, or a slit across it, is a crease in it, shaded, not a
+        // dark notch of outline.
+        {
+            int around = 0;
+            for (int j = -1; j <= 1; ++j)
+                for (int i = -1; i <= 1; ++i)
+                    around += (i || j) && inside(centre + Vec2{float(i), float(j)} * pixel);
+            const bool across = (inside(centre + Vec2{pixel, 0}) && inside(centre - Vec2{pixel, 0})) ||
+                                (inside(centre + Vec2{0, pixel}) && inside(centre - Vec2{0, pixel}));
+            if (around >= 5 || (around >= 3 && across))
+                return shade;
+        }
         if (s.distance < pixel * 0.9f || inside(centre + Vec2{pixel, 0}) || inside(centre - Vec2{pixel, 0}) ||
             inside(centre + Vec2{0, pixel}) || inside(centre - Vec2{0, pixel}))
             return outline;
@@ -137,12 +149,14 @@ void pixelated(Scene& scene) {
         }
         // The sky: lighter towards the hills and towards one side, with cloud banks, ordered-dithered
         // onto a few steps; flat under the clock.
-        float t = 0.1f + 0.75f * smoothstep(0.1f * e.y, ridgeFar, centre.y) +
-                  0.35f * (fbm(centre * 2.5f, 3, ns) - 0.5f) + skyTilt * (centre.x / e.x - 0.5f);
-        t = mixf(0.12f, t, calm);
+        // The dither begins where the clouds' own contours take it, not along a line: the sky is
+        // dark enough under the clock that no step shows there at all.
+        float t = 0.85f * smoothstep(0.1f * e.y, ridgeFar, centre.y) + 0.35f * (fbm(centre * 2.5f, 3, ns) - 0.5f) +
+                  skyTilt * (centre.x / e.x - 0.5f);
+        t = std::min(t, mixf(0.f, 1.f, calm));
         const float threshold = (float(kBayer[by & 3][bx & 3]) + 0.5f) / 16.f - 0.5f;
         const float level =
-            std::clamp(floorOf(t * (kLevels - 1) + 0.5f + threshold * 0.9f * calm), 0.f, float(kLevels - 1));
+            std::clamp(floorOf(t * (kLevels - 1) + 0.5f + threshold * 0.9f), 0.f, float(kLevels - 1));
         const Rgb sky = skyTone(level / (kLevels - 1));
         return shadow ? mix(sky, shadowTone, 0.35f) : sky;
     });
