@@ -830,7 +830,7 @@ void retro(Scene& scene) {
     const Rgb floorTone = pal.tone(0.08f), gridTone = pal.glow(0.6f);
     const float vanishX = sun.centre.x;
     const bool water = scene.rng.unit() < 0.4f; // a sea instead of the grid floor
-    // Long thin clouds drift across the sky, some behind the sun.
+    // Long thin clouds drift across the sky, some in front of the sun.
     struct Cloud {
         float y, left, right, thickness;
     };
@@ -862,19 +862,20 @@ void retro(Scene& scene) {
         const float angle = std::atan2(fromSun.y, fromSun.x) / kTau * burstRays + burstTurn;
         c = mix(c, skyLow,
                 0.3f * coverage((std::abs(fract(angle) - 0.5f) - 0.25f) * length(fromSun) * 0.4f, canvas));
-        for (const Cloud& cloud : clouds) {
-            // Soft, with rounded ends; behind the sun, which would show them as dark streaks across it.
-            const float along = std::min(p.x - cloud.left, cloud.right - p.x);
-            const float half = cloud.thickness * 0.5f * std::sqrt(clamp01(along / (0.06f * e.x)));
-            const float soft = 1.f + cloud.thickness * 0.3f * canvas.unitPx;
-            c = mix(c, cloudTone, coverage(std::abs(p.y - cloud.y) - half, canvas, soft) * 0.7f);
-        }
         const ShapeSample s = sun.at(p);
         const float v = clamp01((p.y - (sun.centre.y - sun.radius)) / (2.f * sun.radius));
         // Bands cut from the lower half of the sun, widening towards the horizon.
         const float band =
             v > 0.5f ? coverage((fract((v - 0.5f) * 7.f) - (v - 0.5f) * 1.3f - 0.05f) * 0.02f, canvas) : 1.f;
         c = mix(c, mix(sunTop, sunLow, v), coverage(s.distance, canvas) * band);
+        const float onSun = coverage(s.distance, canvas, 1.f + 0.01f * canvas.unitPx);
+        for (const Cloud& cloud : clouds) {
+            // Soft, with rounded ends; where they cross the sun they are lit by it, not dark streaks.
+            const float along = std::min(p.x - cloud.left, cloud.right - p.x);
+            const float half = cloud.thickness * 0.5f * std::sqrt(clamp01(along / (0.06f * e.x)));
+            const float soft = 1.f + cloud.thickness * 0.3f * canvas.unitPx;
+            c = mix(c, mix(cloudTone, sunTop, onSun), coverage(std::abs(p.y - cloud.y) - half, canvas, soft) * 0.7f);
+        }
         // The planet is lit on the side facing the sun: a bright disc less a shadowed one.
         const float lit = coverage(length(p - planet) - planetRadius, canvas) *
                           (1.f - 0.75f * coverage(length(p - planet + planetLight) - planetRadius, canvas));
