@@ -487,7 +487,7 @@ void vintage(Scene& scene) {
     // Smooth densities away from the element's edge, on a coarse grid: the sky's wash and clouds, the
     // medallion's fade, the cast shadow, the sheet's age.
     struct Smooth {
-        float color, second, key, age;
+        float color, second, key, age, land;
     };
     const auto smooth = makeField<Smooth>(canvas, 4, [&](Vec2 p) {
         Smooth s{};
@@ -515,6 +515,8 @@ void vintage(Scene& scene) {
                 (plate ? 0.6f : 1.f);
         // Foxing blooms where the noise peaks, over a slow unevenness of the sheet.
         s.age = 0.8f * smoothstep(0.66f, 0.8f, fbm(p * 7.f, 4, ns ^ 0xf0u)) + 0.6f * fbm(p * 2.f, 3, ns);
+        // The land's own unevenness of tone.
+        s.land = plate ? 0.5f : fbm(p * 6.f, 2, ns ^ 0x90u);
         return s;
     });
 
@@ -546,6 +548,8 @@ void vintage(Scene& scene) {
         secondScreen{std::cos(5.f * kPi / 12.f), std::sin(5.f * kPi / 12.f)};
     auto screenDot = [&](Vec2 p, const Screen& screen, float d) {
         d = clamp01(d);
+        if (d < 0.002f)
+            return 0.f;
         const Vec2 r =
             Vec2{screen.cosine * p.x - screen.sine * p.y, screen.sine * p.x + screen.cosine * p.y} *
             (1.f / period);
@@ -577,7 +581,7 @@ void vintage(Scene& scene) {
                     if (land <= 0.f)
                         continue;
                     const float depth = clamp01((p.y - ridge) / (0.25f * hillSpan + 1e-4f));
-                    const float tone = fbm(p * 6.f, 2, ns ^ (0x90u + std::uint32_t(k)));
+                    const float tone = k == 1 ? 1.f - sm.land : sm.land;
                     const float kc = k == 0 ? 0.5f : k == 1 ? 0.2f : 0.75f;
                     const float ks = k == 1 ? 0.7f : 0.1f;
                     const float kk = 0.08f + 0.2f * float(k) + 0.2f * depth + 0.15f * (tone - 0.5f);
