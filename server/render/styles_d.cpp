@@ -232,8 +232,10 @@ void textual(Scene& scene) {
         const int blockRight = W - margin, blockLeft = alignRight ? blockRight - measure : margin;
         std::vector<int> caps;
         const int footer = 5 * smallCap;
+        // On a phone the element keeps at least a third of the free height above the stack.
+        const int heroRoom = wide ? 0 : int(0.3f * float(H));
         int blockHeight = fit(words, measure, int((wide ? 0.24f : 0.16f) * float(H)),
-                              H - topStart - margin - footer - int(0.04f * float(H)), caps);
+                              H - topStart - margin - footer - int(0.04f * float(H)) - heroRoom, caps);
         const int kickerCap =
             std::max(3, std::min(caps[0] / 3, measure / 2 * 100 / std::max(1, textWidth(kicker, 100))));
         blockHeight += 2 * kickerCap;
@@ -241,9 +243,15 @@ void textual(Scene& scene) {
         if (wide) {
             top = int(rng.range(0.3f, 0.7f) * float(H - footer - blockHeight - 2 * margin)) + margin;
         } else {
-            const int wanted = int((hero.centre.y + hero.radius * rng.range(0.1f, 0.6f)) * canvas.unitPx);
-            top = std::clamp(wanted, topStart, std::max(topStart, H - margin - footer - blockHeight));
+            const int lowest = std::max(topStart + heroRoom, H - margin - footer - blockHeight);
+            top = int(mixf(float(topStart + heroRoom), float(lowest), rng.range(0.4f, 1.f)));
         }
+        // The element stands clear of the type: above the stack on a phone, beside it on a desktop.
+        const float heroRadius = rng.range(0.9f, 1.1f) * (wide ? 0.34f : 0.3f) * canvas.unitPx * scene.shortSide();
+        if (wide)
+            placeHero(float(margin), float(margin), float(blockLeft - margin), float(H - margin), heroRadius);
+        else
+            placeHero(float(margin), float(topStart), float(W - margin), float(top - margin / 2), heroRadius);
         drawText(type, kicker, alignRight ? blockRight - textWidth(kicker, kickerCap) : blockLeft,
                  top + kickerCap, kickerCap);
         int baseline = top + 2 * kickerCap;
@@ -338,15 +346,15 @@ void textual(Scene& scene) {
     // across the frame.
     const Rgb ground = dark      ? pal.tone(0.f)
                        : light   ? pal.tone(0.f)
-                       : rainbow ? rainbowHue(pal, 0.f, 0.33f, 0.135f)
+                       : rainbow ? rainbowHue(pal, 0.f, 0.33f, 0.15f)
                                  : pal.tone(pal.isNeutral() ? 0.12f : 0.05f);
     const Rgb groundLit = dark      ? pal.tone(0.12f)
                           : light   ? pal.tone(0.06f)
-                          : rainbow ? rainbowHue(pal, 0.f, 0.37f, 0.135f)
+                          : rainbow ? rainbowHue(pal, 0.f, 0.37f, 0.15f)
                                     : pal.tone(pal.isNeutral() ? 0.3f : 0.2f);
     const Rgb shape = dark              ? pal.glow(0.3f)
                       : light           ? pal.tone(0.85f)
-                      : rainbow         ? rainbowHue(pal, 0.5f, 0.66f, 0.19f)
+                      : rainbow         ? rainbowHue(pal, 0.5f, 0.64f, 0.23f)
                       : pal.isNeutral() ? pal.tone(0.5f)
                                         : pal.accent();
     const Rgb ink = dark      ? pal.glow(0.95f)
@@ -487,7 +495,7 @@ void vintage(Scene& scene) {
     // Smooth densities away from the element's edge, on a coarse grid: the sky's wash and clouds, the
     // medallion's fade, the cast shadow, the sheet's age.
     struct Smooth {
-        float color, second, key, age, land;
+        float color, second, key, age, land, uneven;
     };
     const auto smooth = makeField<Smooth>(canvas, 4, [&](Vec2 p) {
         Smooth s{};
@@ -509,6 +517,8 @@ void vintage(Scene& scene) {
         }
         // The ink lies unevenly, in broad patches, as an old press leaves it.
         const float uneven = fbm(p * 1.6f + Vec2{5.f, 9.f}, 3, ns ^ 0x3e55u) - 0.5f;
+        // The element's solid takes a finer mottle of its own, so it is inked like the rest of the sheet.
+        s.uneven = uneven + 0.8f * (fbm(p * 6.f + Vec2{2.f, 7.f}, 3, ns ^ 0x5e1du) - 0.5f);
         s.color = clamp01(s.color + 0.6f * uneven);
         s.second = clamp01(s.second * (1.f + 1.2f * uneven));
         s.key = 0.5f * coverage(hero.at(p - shadowOffset).distance, canvas, 0.06f * canvas.unitPx) *
@@ -607,7 +617,11 @@ void vintage(Scene& scene) {
                 const float rim = smoothstep(-0.05f * hero.radius, 0.f, s.distance);
                 const float shading =
                     clamp01(0.28f - 0.35f * side + 0.45f * (0.5f - s.shade) + 0.3f * rim) * (dark ? 0.6f : 1.f);
-                color = mixf(color, dark ? 0.6f : 0.92f, bodyColor);
+                // Its solid is screened and mottled like the ground, fuller towards the light, thinner in
+                // its shade (on the dark stock, the light ink runs from near full to a trace).
+                const float lit = clamp01(0.5f + 0.6f * side - 0.4f * (0.5f - s.shade));
+                const float solid = dark ? 0.18f + 0.6f * lit : 0.74f + 0.26f * lit;
+                color = mixf(color, clamp01(solid + 0.45f * sm.uneven), bodyColor);
                 second = mixf(second, 0.f, body);
                 if (plate) {
                     const float u = dot(p, hatchAxis) / 0.006f;
@@ -1021,8 +1035,9 @@ void pinstripe(Scene& scene) {
                               : mix(pal.tone(1.f), Rgb{1, 1, 1}, 0.3f);
     const Rgb accentStripe = neutral ? (dark ? pal.glow(0.5f) : pal.tone(0.6f)) : pal.accent();
     // The felt: a strong version of the colour (on Black the glow), its edge satin-stitched in the chalk.
-    const Rgb felt = dark ? pal.glow(0.4f) : light ? pal.tone(0.55f) : neutral ? pal.tone(0.85f) : pal.tone(0.9f);
-    const Rgb thread = dark ? pal.glow(0.98f) : light ? pal.tone(1.f) : neutral ? pal.tone(0.15f) : mix(pal.tone(0.08f), pal.accent(), 0.35f);
+    // On Black a near-white patch would shout: its face is a light grey, its rim the accent.
+    const Rgb felt = dark ? pal.accent() : light ? pal.tone(0.55f) : neutral ? pal.tone(0.85f) : pal.tone(0.9f);
+    const Rgb thread = dark ? pal.glow(0.98f) * 0.56f : light ? pal.tone(1.f) : neutral ? pal.tone(0.15f) : mix(pal.tone(0.08f), pal.accent(), 0.35f);
     const Vec2 shadowOffset = Vec2{-toward.x, std::abs(toward.y) + 0.5f} * 0.006f;
     const float satin = 0.011f, runningAt = 0.022f;
     // The weave is finer than a stripe; below a few pixels it would alias, so small frames show less.
