@@ -174,7 +174,8 @@ ShapeSample dots(Vec2 p) {
     const float cell = 0.32f;
     const Vec2 q{p.x - cell * std::round(p.x / cell), p.y - cell * std::round(p.y / cell)};
     const Vec2 c = p - q;
-    const float size = 0.12f * (1.f - 0.55f * length(c)); // halftone: dots shrink towards the rim
+    // Halftone: dots shrink towards the rim, and vanish before it rather than being cut by it.
+    const float size = std::min(0.12f * (1.f - 0.55f * length(c)), std::max(0.f, 0.97f - length(c)));
     return {std::max(sdCircle(q, size), length(p) - 1.f), kFlat};
 }
 

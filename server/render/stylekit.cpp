@@ -129,12 +129,13 @@ StyleTraits styleTraits(int style) {
     case 28: // Pinstripe
         return {true, 1.5f, 0.15f};
     case 20: // Grunge
-    case 24: // Vintage
         return {false, 4.f, 0.35f};
     case 7: // Blur: a fine film grain keeps the defocus crisp
         return {false, 3.5f, 0.28f};
     case 2: // Gradient: a fine grain, as on frosted glass, keeps the smooth ramps from looking flat
         return {false, 3.f, 0.22f};
+    case 24: // Vintage: the sheet's worn edges are painted, so the vignette is light
+        return {false, 4.f, 0.15f};
     default:
         return {false, 2.f, 0.2f};
     }

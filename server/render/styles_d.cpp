@@ -10,6 +10,16 @@ namespace orvanel::render::styles {
 
 namespace {
 
+Rgb multiply(Rgb a, Rgb b) {
+    return {a.r * b.r, a.g * b.g, a.b * b.b};
+}
+
+// A hue of the Rainbow palette's turn, t in [0, 1], at a lightness and chroma every hue can show, so a
+// sweep through it has no steps where the palette's own ramp meets the gamut's edge.
+Rgb rainbowHue(const Palette& pal, float t, float lightness, float chroma) {
+    return fromOklch({lightness, chroma, toOklch(pal.tone(0.f)).h + 360.f * t});
+}
+
 std::string upper(std::string_view text) {
     std::string out(text);
     for (char& c : out)
@@ -22,26 +32,133 @@ std::string upper(std::string_view text) {
 void pixelated(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
-    const float pixel = scene.rng.range(0.022f, 0.035f);
-    std::vector<Motif> figures = scene.scatter(5, 0.05f, 0.12f);
-    figures.push_back(scene.hero(0.3f));
-    const std::uint32_t ns = scene.noiseSeed;
+    Rng& rng = scene.rng;
     const Vec2 e = scene.extent();
+    // A pixel-art scene on an old screen's grid: a dithered sky, two ranges of blocky hills, sparkles,
+    // and the element as a sprite with a hard outline, a lit edge, a shaded edge and a drop shadow.
+    const float coarsest = rng.range(0.024f, 0.032f) * mixf(1.f, 0.8f, scene.landscape);
+    // Sprites vary in size, leaving more or less sky round them.
+    const Motif hero = scene.hero(rng.range(0.28f, 0.38f));
+    // Elements of fine parts (dots, particles, fractals) would be all outline and edge at the coarsest
+    // grid, so the grid is refined until most of the sprite's blocks are body.
+    float pixel = coarsest;
+    for (const float scale : {1.f, 0.75f, 0.55f}) {
+        pixel = coarsest * scale;
+        int body = 0, all = 0;
+        const int reach = int(std::ceil(hero.radius / pixel));
+        for (int j = -reach; j <= reach; ++j)
+            for (int i = -reach; i <= reach; ++i) {
+                const Vec2 q = hero.centre + Vec2{float(i), float(j)} * pixel;
+                if (hero.at(q).distance >= 0)
+                    continue;
+                ++all;
+                body += hero.at(q + Vec2{pixel, 0}).distance < 0 &&
+                        hero.at(q - Vec2{pixel, 0}).distance < 0 &&
+                        hero.at(q + Vec2{0, pixel}).distance < 0 && hero.at(q - Vec2{0, pixel}).distance < 0;
+            }
+        if (all > 0 && float(body) >= 0.45f * float(all))
+            break;
+    }
+    const std::vector<Motif> figures = {hero};
+    const std::uint32_t ns = scene.noiseSeed;
+    const float farHills = e.y * rng.range(0.64f, 0.82f), nearHills = e.y * rng.range(0.85f, 0.93f);
+    const float hillPhase = rng.range(0.f, 40.f);
+    // A blocky moon on the side of the sky away from the element, below the clock.
+    const float moonRadius = std::max(rng.range(0.045f, 0.075f) * scene.shortSide(), 3.5f * pixel);
+    const bool moonLeft = hero.centre.x > 0.5f * e.x;
+    Vec2 moon{e.x * (moonLeft ? rng.range(0.12f, 0.3f) : rng.range(0.7f, 0.88f)),
+              mixf(0.27f * e.y, 0.12f * e.y, scene.landscape) + rng.range(0.f, 0.06f) * e.y};
+    // Too near the element on its side of the sky, it tries the far side.
+    if (length(moon - hero.centre) < hero.radius * 1.2f + moonRadius * 1.5f)
+        moon.x = e.x - moon.x;
+    const Vec2 moonShade = Vec2{moon.x < 0.5f * e.x ? 0.45f : -0.45f, -0.25f} * moonRadius;
+    const float skyTilt = rng.range(-0.45f, 0.45f);
+    const bool moonShows = length(moon - hero.centre) > hero.radius * 1.2f + moonRadius * 1.5f;
+    const Vec2 toLight = Vec2{rng.unit() < 0.5f ? -1.f : 1.f, -1.f} * 0.7071f;
     static constexpr int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
-    constexpr int kLevels = 5;
-    // Each block is worked out once, then the frame is filled by nearest-neighbour upscaling.
+    constexpr int kLevels = 4;
+    const bool dark = pal.isDarkGround(), light = pal.isLightGround();
+    // The sky's few steps: dark grounds keep to the bottom of the ramp.
+    auto skyTone = [&](float level) {
+        return dark    ? pal.tone(0.02f + 0.3f * level)
+               : light ? pal.tone(0.35f * level)
+                       : pal.tone(0.08f + 0.45f * level);
+    };
+    const Rgb hillFar = dark ? pal.tone(0.42f) : light ? pal.tone(0.55f) : pal.tone(0.62f);
+    const Rgb hillNear = dark    ? pal.tone(0.25f)
+                         : light ? pal.tone(0.8f)
+                                 : mix(pal.tone(0.02f), pal.tone(0.3f), 0.4f);
+    const Rgb fill = dark ? pal.glow(0.55f) : light ? pal.glow(0.15f) : pal.tone(0.88f);
+    const Rgb lit = dark ? pal.glow(0.95f) : light ? pal.tone(0.4f) : pal.tone(1.f);
+    const Rgb shade = dark ? pal.glow(0.2f) : light ? pal.glow(0.55f) : pal.tone(0.66f);
+    const Rgb outline = dark ? pal.tone(0.f) : light ? pal.glow(1.f) : pal.tone(0.f) * 0.55f;
+    const Rgb sparkle = dark ? pal.glow(0.9f) : pal.isNeutral() ? pal.tone(1.f) : pal.accent();
+    const Rgb shadowTone = dark ? pal.tone(0.f) : light ? pal.tone(0.5f) : pal.tone(0.f);
+    auto inside = [&](Vec2 p) { return hero.at(p).distance < 0; };
+    auto isSparkle = [&](int bx, int by) { return hashUnit(bx, by, ns ^ 0x5a5au) < 0.006f; };
     const BlockGrid blocks = makeBlocks(canvas, pixel, [&](int bx, int by, Vec2 centre) {
-        float t = 0.15f + 0.45f * centre.y / e.y + 0.2f * fbm(centre * 2.f, 3, ns);
-        const ShapeSample s = nearest(figures, centre);
-        if (s.distance < 0)
-            t = 0.8f + 0.2f * s.shade;
-        // Under the clock the blocks settle on one palette step, which the dither leaves flat.
-        t = mixf(0.25f, t, scene.calm(centre));
-        // Ordered dither onto a few palette steps, as an old screen would show it.
+        const float calm = scene.calm(centre);
+        // The element first: outline, lit and shaded edges, then its body.
+        const ShapeSample s = hero.at(centre);
+        if (s.distance < 0) {
+            if (!inside(centre + toLight * pixel))
+                return lit;
+            if (!inside(centre - toLight * pixel))
+                return shade;
+            return s.shade < 0.4f ? shade : s.shade > 0.6f ? mix(fill, lit, 0.35f) : fill;
+        }
+        // A block mostly surrounded by the sprite, or a slit across it, is a crease in it, shaded, not a
+        // dark notch of outline.
+        {
+            int around = 0;
+            for (int j = -1; j <= 1; ++j)
+                for (int i = -1; i <= 1; ++i)
+                    around += (i || j) && inside(centre + Vec2{float(i), float(j)} * pixel);
+            const bool across = (inside(centre + Vec2{pixel, 0}) && inside(centre - Vec2{pixel, 0})) ||
+                                (inside(centre + Vec2{0, pixel}) && inside(centre - Vec2{0, pixel}));
+            if (around >= 5 || (around >= 3 && across))
+                return shade;
+        }
+        if (s.distance < pixel * 0.9f || inside(centre + Vec2{pixel, 0}) || inside(centre - Vec2{pixel, 0}) ||
+            inside(centre + Vec2{0, pixel}) || inside(centre - Vec2{0, pixel}))
+            return outline;
+        const bool shadow = inside(centre + toLight * (2.5f * pixel));
+        // Hills: stepped ridges from a one-dimensional noise, the near range darker.
+        // fBm clusters about its middle, so it is stretched for ridges that rise and fall.
+        auto ridge = [&](float x, float frequency, std::uint32_t seed) {
+            return clamp01(0.5f +
+                           2.2f * (fbm({x * frequency + hillPhase, float(seed & 15u)}, 3, ns ^ seed) - 0.5f));
+        };
+        const float ridgeNear = nearHills - 0.06f * e.y * ridge(centre.x, 4.f, 7u);
+        const float ridgeFar = farHills - 0.16f * e.y * ridge(centre.x, 2.2f, 11u);
+        if (centre.y > ridgeNear)
+            return shadow ? mix(hillNear, shadowTone, 0.5f) : hillNear;
+        if (centre.y > ridgeFar)
+            return shadow ? mix(hillFar, shadowTone, 0.5f) : hillFar;
+        // The moon whole, its shaded part a step towards the sky, so no thin slivers of blocks are left.
+        if (moonShows && length(centre - moon) < moonRadius)
+            return length(centre - moon - moonShade) > moonRadius ? sparkle
+                                                                  : mix(sparkle, skyTone(0.2f), 0.6f);
+        // Sparkles: a plus of five blocks, or a lone block, in the sky below the clock.
+        if (calm > 0.99f && centre.y < ridgeFar - 2.f * pixel) {
+            if (isSparkle(bx, by))
+                return sparkle;
+            if (isSparkle(bx - 1, by) || isSparkle(bx + 1, by) || isSparkle(bx, by - 1) ||
+                isSparkle(bx, by + 1))
+                return mix(sparkle, skyTone(0.5f), 0.45f);
+        }
+        // The sky: lighter towards the hills and towards one side, with cloud banks, ordered-dithered
+        // onto a few steps; flat under the clock.
+        // The dither begins where the clouds' own contours take it, not along a line: the sky is
+        // dark enough under the clock that no step shows there at all.
+        float t = 0.85f * smoothstep(0.1f * e.y, ridgeFar, centre.y) + 0.35f * (fbm(centre * 2.5f, 3, ns) - 0.5f) +
+                  skyTilt * (centre.x / e.x - 0.5f);
+        t = std::min(t, mixf(0.f, 1.f, calm));
         const float threshold = (float(kBayer[by & 3][bx & 3]) + 0.5f) / 16.f - 0.5f;
         const float level =
             std::clamp(floorOf(t * (kLevels - 1) + 0.5f + threshold * 0.9f), 0.f, float(kLevels - 1));
-        return pal.tone(level / (kLevels - 1));
+        const Rgb sky = skyTone(level / (kLevels - 1));
+        return shadow ? mix(sky, shadowTone, 0.35f) : sky;
     });
     canvas.fill([&](Vec2 p) { return blocks.at(p); });
 }
@@ -50,135 +167,635 @@ void textual(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
     Rng& rng = scene.rng;
-    const std::string word = upper(choices::kElements[std::size_t(scene.params.element)]);
-    const std::string caption = upper(choices::kColors[std::size_t(scene.params.color)]) + "   " + word;
-    // One display line of the element's name, set to run off the frame's edge at times, with a few
-    // fading echoes stacked behind it; on a phone the line may stand upright along a side.
-    const bool upright = scene.landscape < 0.5f && rng.unit() < 0.4f;
-    Mask line(upright ? canvas.height : canvas.width, upright ? canvas.width : canvas.height);
-    Mask echoes(line.width, line.height);
-    const int natural = std::max(1, textWidth(word, 100));
-    const int cap = std::clamp(int(100.f * rng.range(0.9f, 1.3f) * float(line.width) / float(natural)), 2,
-                               std::max(2, int(0.3f * float(line.height))));
-    const int width = textWidth(word, cap);
-    const int left = int(float(line.width - width) * rng.range(0.f, 1.f));
-    const bool upwards = rng.unit() < 0.6f;
-    const int step = cap * 6 / 5 + 1;
-    const int echoCount = 1 + rng.below(2);
-    // Upright, the baseline is a distance from the left edge; flat, from the top (below the clock).
-    const int baseline =
-        upright ? int(float(line.height) * rng.range(0.08f, 0.92f)) + cap / 2
-                : int(float(line.height) * rng.range(upwards ? 0.62f : 0.42f, upwards ? 0.85f : 0.6f));
-    drawText(line, word, left, baseline, cap);
-    // The element stands across the line, somewhere along it.
-    const float along =
-        float(std::clamp(left + int(float(width) * rng.range(0.2f, 0.8f)), 0, line.width)) / canvas.unitPx;
-    const float across = float(baseline - cap / 2) / canvas.unitPx;
-    const Motif hero = scene.precomputed(scene.keepInFrame(
-        {scene.params.element, upright ? Vec2{across, canvas.extent.y - along} : Vec2{along, across},
-         scene.shortSide() * rng.range(0.26f, 0.36f), rng.range(-0.3f, 0.3f)}));
-    for (int i = 1; i <= echoCount; ++i)
-        drawText(echoes, word, left, baseline + (upwards ? -i : i) * step, cap);
-    Mask small(canvas.width, canvas.height);
-    const int captionCap = std::max(2, int(0.014f * canvas.unitPx));
-    const int margin = int(0.07f * std::min(canvas.width, canvas.height));
-    drawText(small, caption, margin, canvas.height - margin, captionCap);
-    // The mask's own pixel for a canvas pixel: upright lines read from the bottom up.
-    auto inLine = [&](const Mask& mask, int x, int y) {
-        return upright ? mask.at(canvas.height - 1 - y, x) : mask.at(x, y);
+    const std::string name = upper(choices::kElements[std::size_t(scene.params.element)]);
+    const std::string kicker = upper(choices::kColors[std::size_t(scene.params.color)]);
+    const std::string number = "NO. " + std::to_string(10 + scene.params.seed % 90);
+    // Typography as the picture, in one of three compositions: a poster stack (the colour as a kicker,
+    // the name one word to a line, each line filling the measure, over the element as a flat shape the
+    // letters are cut out of); the name huge, running up one side of the frame, the element and a small
+    // caption beside it; or a Swiss grid (the element knocked out of a solid block, the name set flush
+    // left under it, a caption on the same grid). Every word is set whole inside the margins.
+    std::vector<std::string> words;
+    for (std::size_t at = 0; at <= name.size();) {
+        const std::size_t space = std::min(name.find(' ', at), name.size());
+        if (space > at)
+            words.push_back(name.substr(at, space - at));
+        at = space + 1;
+    }
+    const int W = canvas.width, H = canvas.height;
+    const int margin = int(0.075f * float(std::min(W, H)));
+    const bool wide = scene.landscape > 0.5f;
+    const int topStart = wide ? margin : int(0.27f * float(H));
+    const int smallCap = std::max(3, int(0.014f * canvas.unitPx));
+    // A desktop's height is too short for the name run up its side: it gets the stack instead.
+    const int drawn = rng.below(3), layout = wide && drawn == 1 ? 0 : drawn;
+    // Caps for lines that each fill the measure, no larger than maxCap, the whole stack no taller than
+    // maxHeight; returns the stack's height.
+    auto fit = [](const std::vector<std::string>& lines, int measure, int maxCap, int maxHeight,
+                  std::vector<int>& caps) {
+        for (float scale = 1.f;; scale *= 0.93f) {
+            caps.clear();
+            int height = 0;
+            for (const std::string& line : lines) {
+                int cap = std::min(int(float(maxCap) * scale), measure * 100 / std::max(1, textWidth(line, 100)));
+                while (cap > 2 && textWidth(line, cap) > measure)
+                    --cap;
+                caps.push_back(cap);
+                height += cap + (height ? cap / 4 + 1 : 0);
+            }
+            if (height <= maxHeight || scale < 0.05f)
+                return height;
+        }
     };
-    const bool dark = pal.isDarkGround();
-    const Rgb ground = pal.tone(0.f), groundLow = pal.tone(pal.isNeutral() ? 0.5f : 0.15f),
-              shape = pal.tone(dark ? 0.8f : 0.3f);
-    const Rgb ink = dark ? pal.glow(0.1f) : pal.tone(0.6f), echo = pal.tone(0.3f);
-    const Rgb bright = dark ? pal.glow(0.9f) : pal.isNeutral() ? pal.tone(1.f) : pal.accent();
-    const float fade = 0.7f / float(echoCount);
-    const Scene::Light light = scene.light();
+    Mask type(W, H), small(W, H);
+    // The name running up the frame is set on its side: drawn into a mask with the axes turned.
+    Mask side(layout == 1 ? H : 1, layout == 1 ? W : 1);
+    struct Rule {
+        float x0, y0, x1, y1; // a horizontal or vertical hairline, in pixels
+    };
+    std::vector<Rule> rules;
+    Motif hero = scene.hero(wide ? 0.34f : 0.3f);
+    bool block = false, cutOut = true;
+    float blockX0 = 0, blockY0 = 0, blockX1 = 0, blockY1 = 0; // pixels
+    auto placeHero = [&](float x0, float y0, float x1, float y1, float radiusPx) {
+        const float r = std::max(4.f, std::min({radiusPx, 0.5f * (x1 - x0) / 1.08f, 0.5f * (y1 - y0) / 1.08f}));
+        const float reach = r * 1.08f;
+        hero = Motif(scene.params.element,
+                     Vec2{mixf(x0 + reach, x1 - reach, rng.range(0.1f, 0.9f)),
+                          mixf(y0 + reach, y1 - reach, rng.unit())} *
+                         (1.f / canvas.unitPx),
+                     r / canvas.unitPx, rng.range(-0.3f, 0.3f));
+    };
+    if (layout == 0) {
+        const int measure = wide ? int(0.46f * float(W)) : W - 2 * margin;
+        const bool alignRight = wide || rng.unit() < 0.35f;
+        const int blockRight = W - margin, blockLeft = alignRight ? blockRight - measure : margin;
+        std::vector<int> caps;
+        const int footer = 5 * smallCap;
+        // On a phone the element keeps at least a third of the free height above the stack.
+        const int heroRoom = wide ? 0 : int(0.3f * float(H));
+        int blockHeight = fit(words, measure, int((wide ? 0.24f : 0.16f) * float(H)),
+                              H - topStart - margin - footer - int(0.04f * float(H)) - heroRoom, caps);
+        const int kickerCap =
+            std::max(3, std::min(caps[0] / 3, measure / 2 * 100 / std::max(1, textWidth(kicker, 100))));
+        blockHeight += 2 * kickerCap;
+        int top;
+        if (wide) {
+            top = int(rng.range(0.3f, 0.7f) * float(H - footer - blockHeight - 2 * margin)) + margin;
+        } else {
+            const int lowest = std::max(topStart + heroRoom, H - margin - footer - blockHeight);
+            top = int(mixf(float(topStart + heroRoom), float(lowest), rng.range(0.4f, 1.f)));
+        }
+        // The element stands clear of the type: above the stack on a phone, beside it on a desktop.
+        const float heroRadius = rng.range(0.9f, 1.1f) * (wide ? 0.34f : 0.3f) * canvas.unitPx * scene.shortSide();
+        if (wide)
+            placeHero(float(margin), float(margin), float(blockLeft - margin), float(H - margin), heroRadius);
+        else
+            placeHero(float(margin), float(topStart), float(W - margin), float(top - margin / 2), heroRadius);
+        drawText(type, kicker, alignRight ? blockRight - textWidth(kicker, kickerCap) : blockLeft,
+                 top + kickerCap, kickerCap);
+        int baseline = top + 2 * kickerCap;
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            baseline += caps[i] + (i ? caps[i] / 4 + 1 : 0);
+            drawText(type, words[i], alignRight ? blockRight - textWidth(words[i], caps[i]) : blockLeft, baseline,
+                     caps[i]);
+        }
+        const float ruleY = float(baseline + 2 * smallCap);
+        rules.push_back({float(blockLeft), ruleY, float(blockRight), ruleY});
+        drawText(small, number, alignRight ? blockRight - textWidth(number, smallCap) : blockLeft,
+                 baseline + 4 * smallCap, smallCap);
+    } else if (layout == 1) {
+        // Up the frame from its foot, as large as the column and the frame's height allow.
+        // Up the whole height, or a shorter run from the foot that leaves the head of the column empty.
+        const int length = int(float(H - margin - topStart) * (rng.unit() < 0.5f ? 1.f : rng.range(0.6f, 0.8f)));
+        int cap = std::min(int((wide ? 0.16f : 0.27f) * float(W)), length * 100 / std::max(1, textWidth(name, 100)));
+        while (cap > 2 && textWidth(name, cap) > length)
+            --cap;
+        const bool onLeft = rng.unit() < 0.5f;
+        const int columnX = onLeft ? margin : W - margin - cap;
+        // Turned: the mask's x runs up the frame from its foot, its y across it.
+        drawText(side, name, margin, columnX + cap, cap);
+        // A hairline beside the name, from its foot to its head.
+        const float lineX = float(onLeft ? columnX + cap + cap / 5 : columnX - cap / 5);
+        rules.push_back({lineX, float(H - margin - textWidth(name, cap)), lineX, float(H - margin)});
+        // The caption at the foot of the free side, aligned away from the name.
+        const int freeX0 = onLeft ? int(lineX) + margin / 2 : margin, freeX1 = onLeft ? W - margin : int(lineX) - margin / 2;
+        const int kickerCap = std::max(3, std::min(3 * smallCap, (freeX1 - freeX0) * 100 / std::max(1, textWidth(kicker, 100))));
+        auto aligned = [&](const std::string& text, int size) {
+            return onLeft ? freeX1 - textWidth(text, size) : freeX0;
+        };
+        const float heroRadius = rng.range(0.55f, 1.05f) * (wide ? 0.36f : 0.3f) * canvas.unitPx * scene.shortSide();
+        if (rng.unit() < 0.5f) {
+            // The caption at the foot, the element above it.
+            const int numberBase = H - margin, kickerBase = numberBase - 2 * smallCap;
+            drawText(small, number, aligned(number, smallCap), numberBase, smallCap);
+            drawText(type, kicker, aligned(kicker, kickerCap), kickerBase, kickerCap);
+            const float ruleY = float(kickerBase - kickerCap - 2 * smallCap);
+            rules.push_back({float(freeX0), ruleY, float(freeX1), ruleY});
+            placeHero(float(freeX0), float(topStart), float(freeX1), ruleY - float(2 * smallCap), heroRadius);
+        } else {
+            // The caption at the head of the free side under a rule, the element below it.
+            const float ruleY = float(topStart);
+            rules.push_back({float(freeX0), ruleY, float(freeX1), ruleY});
+            const int kickerBase = topStart + 2 * smallCap + kickerCap, numberBase = kickerBase + 3 * smallCap;
+            drawText(type, kicker, aligned(kicker, kickerCap), kickerBase, kickerCap);
+            drawText(small, number, aligned(number, smallCap), numberBase, smallCap);
+            placeHero(float(freeX0), float(numberBase + 3 * smallCap), float(freeX1), float(H - margin), heroRadius);
+        }
+    } else {
+        // A solid block on the grid, the element knocked out of it, the name under it (beside it on a
+        // desktop) flush left, a caption on the same left edge.
+        block = true;
+        cutOut = false;
+        if (wide) {
+            blockX0 = float(margin), blockX1 = float(W) * 0.5f, blockY0 = float(margin), blockY1 = float(H - margin);
+        } else {
+            // Across the measure, or two thirds of it hung from one side; at the head of the free area or
+            // lower.
+            blockX0 = float(margin), blockX1 = float(W - margin);
+            const int span = rng.below(3);
+            if (span == 1)
+                blockX1 = mixf(blockX0, blockX1, 0.68f);
+            else if (span == 2)
+                blockX0 = mixf(blockX0, blockX1, 0.32f);
+            blockY0 = float(topStart) + float(H) * rng.range(0.f, 0.1f);
+            blockY1 = blockY0 + float(H) * rng.range(0.3f, 0.4f);
+        }
+        placeHero(blockX0 + float(margin) * 0.6f, blockY0 + float(margin) * 0.6f, blockX1 - float(margin) * 0.6f,
+                  blockY1 - float(margin) * 0.6f, 0.34f * canvas.unitPx * scene.shortSide());
+        const int left = wide ? int(blockX1) + margin : margin, right = W - margin;
+        const int measure = right - left;
+        const int below = wide ? margin : int(blockY1) + margin / 2;
+        std::vector<int> caps;
+        const int footer = 6 * smallCap;
+        const int room = H - margin - below - footer;
+        const int stack = fit(words, measure, int((wide ? 0.2f : 0.14f) * float(H)), room, caps);
+        int baseline = wide ? below + int(rng.range(0.5f, 1.f) * float(room - stack)) : below;
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            baseline += caps[i] + (i ? caps[i] / 4 + 1 : 0);
+            drawText(type, words[i], left, baseline, caps[i]);
+        }
+        const float ruleY = float(baseline + 2 * smallCap);
+        rules.push_back({float(left), ruleY, float(right), ruleY});
+        drawText(small, kicker, left, baseline + 4 * smallCap, smallCap);
+        drawText(small, number, right - textWidth(number, smallCap), baseline + 4 * smallCap, smallCap);
+    }
+
+    const bool dark = pal.isDarkGround(), light = pal.isLightGround(), rainbow = pal.isRainbow();
+    // Rainbow: a calm deep ground; the type and the shape carry the spectrum, which the finish turns
+    // across the frame.
+    const Rgb ground = dark      ? pal.tone(0.f)
+                       : light   ? pal.tone(0.f)
+                       : rainbow ? rainbowHue(pal, 0.f, 0.33f, 0.15f)
+                                 : pal.tone(pal.isNeutral() ? 0.12f : 0.05f);
+    const Rgb groundLit = dark      ? pal.tone(0.12f)
+                          : light   ? pal.tone(0.06f)
+                          : rainbow ? rainbowHue(pal, 0.f, 0.37f, 0.15f)
+                                    : pal.tone(pal.isNeutral() ? 0.3f : 0.2f);
+    const Rgb shape = dark              ? pal.glow(0.3f)
+                      : light           ? pal.tone(0.85f)
+                      : rainbow         ? rainbowHue(pal, 0.5f, 0.64f, 0.23f)
+                      : pal.isNeutral() ? pal.tone(0.5f)
+                                        : pal.accent();
+    const Rgb ink = dark      ? pal.glow(0.95f)
+                    : light   ? pal.glow(1.f)
+                    : rainbow ? rainbowHue(pal, 0.1f, 0.84f, 0.18f)
+                              : pal.tone(1.f);
+    const Scene::Light lit = scene.light();
+    const float hair = std::max(1.f, 0.0018f * canvas.unitPx);
     canvas.apply([&](Vec2 p, Rgb) {
-        const int x = std::min(canvas.width - 1, int(p.x * canvas.unitPx)),
-                  y = std::min(canvas.height - 1, int(p.y * canvas.unitPx));
-        const float inside = coverage(hero.at(p).distance, canvas);
-        Rgb c = mix(ground, groundLow, light.at(p));
-        c = mix(c, shape, 0.8f * inside);
-        const float echoIndex = upright ? 1.f : std::abs(p.y * canvas.unitPx - float(baseline)) / float(step);
-        c = mix(c, echo, inLine(echoes, x, y) * clamp01(1.f - echoIndex * fade) * scene.calm(p));
-        // The element cuts the display line: inside it the letters light up.
-        c = mix(c, mix(ink, bright, inside), inLine(line, x, y) * (0.3f + 0.7f * scene.calm(p)));
-        return mix(c, ink, small.at(x, y) * 0.8f);
+        const int x = std::min(W - 1, int(p.x * canvas.unitPx)),
+                  y = std::min(H - 1, int(p.y * canvas.unitPx));
+        const float px = p.x * canvas.unitPx, py = p.y * canvas.unitPx;
+        Rgb c = mix(ground, groundLit, 0.7f * lit.at(p));
+        float inside = coverage(hero.at(p).distance, canvas);
+        if (block) {
+            // The block's edges fall on pixel edges; the element inside it is knocked out to the ground.
+            const bool inBlock = px >= blockX0 && px < blockX1 && py >= blockY0 && py < blockY1;
+            c = inBlock ? mix(dark ? mix(ground, shape, 0.6f) : shape, c, inside) : c;
+            inside = 0.f;
+        } else {
+            c = mix(c, shape, inside);
+        }
+        float rule = 0.f;
+        for (const Rule& r : rules) {
+            const float along = r.y0 == r.y1 ? px : py, lo = r.y0 == r.y1 ? r.x0 : r.y0,
+                        hi = r.y0 == r.y1 ? r.x1 : r.y1;
+            const float across = r.y0 == r.y1 ? std::abs(py - r.y0) : std::abs(px - r.x0);
+            if (along > lo && along < hi)
+                rule = std::max(rule, clamp01(0.5f * hair + 0.5f - across));
+        }
+        c = mix(c, ink, std::max(rule, small.at(x, y)) * 0.9f);
+        float letters = type.at(x, y);
+        if (layout == 1)
+            letters = std::max(letters, side.at(H - 1 - y, x));
+        // Where the letters cross the shape they are cut out of it.
+        return mix(c, cutOut ? mix(ink, ground, inside) : ink, letters);
     });
 }
 
 void vintage(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
+    Rng& rng = scene.rng;
     const Vec2 e = scene.extent();
-    const Motif hero = scene.hero(0.34f);
-    const Vec2 sun{hero.centre.x, hero.centre.y + 0.1f};
+    const float shortSide = scene.shortSide();
     const std::uint32_t ns = scene.noiseSeed;
-    // On Black a dark sheet printed in light ink.
-    const bool dark = pal.isDarkGround();
-    const Rgb paper = dark ? pal.tone(0.1f)
-                           : mix(pal.tone(0.85f), Rgb{0.93f, 0.87f, 0.74f}, pal.isNeutral() ? 0.15f : 0.12f);
-    const Rgb rayTone = dark                  ? pal.tone(0.75f)
-                        : pal.isLightGround() ? pal.tone(0.6f)
-                                              : mix(pal.tone(0.7f), paper, 0.2f);
-    const Rgb ink = dark ? pal.glow(0.35f) : pal.tone(0.3f), shadow = pal.tone(dark ? 0.f : 0.12f);
-    const float halftone = 0.012f;
-    const Scene::Light light = scene.light();
-    const float rays = float(12 + 2 * scene.rng.below(8)), turn = scene.rng.unit();
-    const auto stains = makeField<float>(canvas, 8, [&](Vec2 p) { return fbm(p * 4.f, 3, ns); });
-    canvas.fill([&](Vec2 p) {
-        const Vec2 d = p - sun;
-        const float a = std::atan2(d.y, d.x);
-        const float ray =
-            coverage((std::abs(fract(a / kTau * rays + turn) - 0.5f) - 0.25f) * length(d) * 0.3f, canvas);
-        Rgb c = mix(paper, rayTone, ray * (dark ? 0.9f : 0.6f) * scene.calm(p));
-        const float offset = hero.at(p - Vec2{0.012f, 0.012f}).distance;
-        c = mix(c, shadow, coverage(offset, canvas) * 0.8f);
-        const ShapeSample s = hero.at(p);
-        if (s.distance < 0.001f) {
-            // Halftone dots grow with the ink's depth, on a 45-degree screen.
-            const Vec2 r = rotate(p, kPi / 4.f) * (1.f / halftone);
-            const Vec2 cellPos{fract(r.x) - 0.5f, fract(r.y) - 0.5f};
-            const float depth = 0.3f + 0.5f * (1.f - s.shade) + 0.2f * p.y / e.y;
-            const float dot = coverage((length(cellPos) - 0.62f * std::sqrt(depth)) * halftone, canvas);
-            c = mix(c, mix(ink, shadow, dot), coverage(s.distance, canvas));
+    // An old print that fills the sheet: three faded inks on yellowed paper inside a double ruled border,
+    // a caption under the picture, the edges worn and the sheet foxed. Either a travel poster (a sky over
+    // ranges of hills, the element large in front of them) or a botanical plate (the element large and
+    // engraved, hatched on its shaded side, over a halftone medallion). On Black the inks are light on a
+    // dark stock.
+    const bool dark = pal.isDarkGround(), light = pal.isLightGround(), neutral = pal.isNeutral();
+    const bool plate = rng.unit() < 0.45f;
+    const Rgb cream{0.93f, 0.86f, 0.7f};
+    // The paper keeps the colour's hue; only a little of the cream's warmth shows through.
+    const Rgb paper = dark    ? mix(pal.tone(0.02f), Rgb{0.07f, 0.06f, 0.05f}, 0.4f)
+                      : light ? mix(pal.tone(0.f), cream, 0.07f)
+                              : mix(pal.tone(neutral ? 0.85f : 0.9f), cream, neutral ? 0.1f : 0.15f);
+    // The inks, each faded towards the paper's warmth.
+    const Rgb keyInk = dark    ? mix(pal.glow(0.9f), cream, 0.35f)
+                       : light ? Rgb{0.4f, 0.37f, 0.34f}
+                               : mix(pal.tone(0.02f) * 0.5f, Rgb{0.2f, 0.15f, 0.1f}, 0.45f);
+    const Rgb colorInk = dark    ? pal.glow(0.45f) * 0.75f
+                         : light ? pal.tone(1.f)
+                                 : mix(pal.tone(neutral ? 0.45f : 0.4f), cream * 0.6f, 0.15f);
+    const Rgb secondInk = dark      ? mix(pal.glow(0.4f), cream, 0.2f) * 0.6f
+                          : light   ? pal.tone(1.f) * 0.85f
+                          : neutral ? mix(pal.tone(0.62f), cream, 0.2f)
+                                    : mix(pal.accent(), cream, 0.45f);
+    // Densities are lighter on White (a pale print) and dimmer on Black (light ink on dark stock).
+    const float groundScale = dark ? 0.4f : light ? 0.85f : 1.f;
+
+    // The sheet: a double rule inset from the edge, the caption between the picture and the foot.
+    const float inset = 0.045f * shortSide, inner = inset + 0.012f * shortSide;
+    const float captionHeight = 0.075f * shortSide;
+    const Vec2 picMin{inner, inner}, picMax{e.x - inner, e.y - inner - captionHeight};
+    auto boxDistance = [](Vec2 p, Vec2 lo, Vec2 hi) {
+        const Vec2 q{std::max(lo.x - p.x, p.x - hi.x), std::max(lo.y - p.y, p.y - hi.y)};
+        return length(Vec2{std::max(q.x, 0.f), std::max(q.y, 0.f)}) + std::min(std::max(q.x, q.y), 0.f);
+    };
+
+    // The element: large, off centre, whole inside the picture.
+    Motif hero = scene.hero(plate ? rng.range(0.34f, 0.42f) : rng.range(0.26f, 0.36f));
+    {
+        const float pad = 0.05f * shortSide;
+        const Vec2 lo = picMin + Vec2{pad, std::max(pad, mixf(0.22f * e.y - inner, pad, scene.landscape))},
+                   hi = picMax - Vec2{pad, pad};
+        hero.radius = std::min(hero.radius, 0.5f * std::min(hi.x - lo.x, hi.y - lo.y) / 1.05f);
+        const float reach = hero.radius * 1.05f;
+        hero.centre = {std::clamp(hero.centre.x, lo.x + reach, std::max(lo.x + reach, hi.x - reach)),
+                       std::clamp(hero.centre.y, lo.y + reach, std::max(lo.y + reach, hi.y - reach))};
+    }
+    const Vec2 toLight = Vec2{rng.unit() < 0.5f ? -1.f : 1.f, -1.2f} * (1.f / std::sqrt(2.44f));
+
+    // The poster's land: three ranges below a horizon, each a ridge per column with a key line on top.
+    const float horizon = mixf(hero.centre.y - 0.6f * hero.radius, picMax.y - 0.1f * hero.radius, rng.range(0.f, 0.6f));
+    const float hillSpan = picMax.y - horizon;
+    const float phase = rng.range(0.f, 50.f);
+    const float hillTilt = rng.range(-0.12f, 0.12f) * e.y;
+    std::vector<float> ridges[3];
+    for (int k = 0; k < 3; ++k) {
+        ridges[k].resize(std::size_t(canvas.width));
+        const float base = horizon + hillSpan * (0.12f + 0.3f * float(k)),
+                    amplitude = (0.22f - 0.05f * float(k)) * e.y * mixf(1.f, 0.6f, scene.landscape),
+                    frequency = 1.6f + 1.3f * float(k);
+        for (int x = 0; x < canvas.width; ++x) {
+            const float px = canvas.columnX[std::size_t(x)];
+            const float n =
+                clamp01(0.5f + 1.5f * (fbm({px * frequency + phase, 3.f * float(k)}, 4, ns ^ 0x4111u) - 0.5f));
+            ridges[k][std::size_t(x)] =
+                base - amplitude * smoothstep(0.f, 1.f, n) + hillTilt * (px / e.x - 0.5f) * (1.f - 0.3f * float(k));
         }
-        // Age: lowered chroma, warm highlights, lifted blacks, a stained sheet.
-        const float stain = stains.sample(p);
+    }
+    // The plate's medallion: a halftone disc whose dots fade out towards its rim.
+    const Vec2 medallion = hero.centre + Vec2{rng.range(-0.4f, 0.4f), rng.range(-0.4f, 0.1f)} * hero.radius;
+    const float medallionRadius = hero.radius * rng.range(1.05f, 1.3f);
+    // Or an arched panel standing on the foot of the picture, its dots fading upwards.
+    const bool arch = rng.unit() < 0.5f;
+    const float archHalf = hero.radius * rng.range(1.05f, 1.25f);
+    const float archX = std::clamp(hero.centre.x + rng.range(-0.3f, 0.3f) * hero.radius, picMin.x + archHalf * 0.6f,
+                                   picMax.x - archHalf * 0.6f);
+    const float archTop = hero.centre.y - hero.radius * rng.range(0.6f, 1.1f);
+    // Signed distance to the medallion's or the panel's outline.
+    auto panelDistance = [&](Vec2 p) {
+        if (!arch)
+            return length(p - medallion) - medallionRadius;
+        const Vec2 c{archX, archTop + archHalf};
+        if (p.y < c.y)
+            return length(p - c) - archHalf;
+        return std::abs(p.x - archX) - archHalf;
+    };
+    const Vec2 shadowOffset = Vec2{-toLight.x, 0.6f} * (0.035f * shortSide);
+    const Vec2 misregister = Vec2{rng.range(-1.f, 1.f), rng.range(-1.f, 1.f)} * 0.0022f;
+    const float hatchAngle = rng.range(0.5f, 1.1f);
+
+    const Vec2 hatchAxis{std::cos(hatchAngle), std::sin(hatchAngle)};
+
+    // Smooth densities away from the element's edge, on a coarse grid: the sky's wash and clouds, the
+    // medallion's fade, the cast shadow, the sheet's age.
+    struct Smooth {
+        float color, second, key, age, land, uneven;
+    };
+    const auto smooth = makeField<Smooth>(canvas, 4, [&](Vec2 p) {
+        Smooth s{};
+        if (plate) {
+            const float inside = -panelDistance(p);
+            s.second = arch ? coverage(-inside, canvas, 0.004f * canvas.unitPx) *
+                                  (0.25f + 0.55f * smoothstep(archTop, picMax.y, p.y)) +
+                                  0.04f
+                            : 0.75f * smoothstep(0.f, 0.8f * medallionRadius, inside) + 0.04f;
+            s.color = 0.06f + 0.06f * fbm(p * 3.f, 3, ns ^ 0x31u);
+        } else {
+            // Lighter towards the top (calm under the clock), deeper towards the horizon, a pale halo
+            // behind the element, streaks of cloud in the second ink.
+            const float down = smoothstep(picMin.y, horizon, p.y);
+            const Vec2 d = (p - hero.centre) * (1.f / (1.6f * hero.radius));
+            s.color = (0.14f + 0.42f * down) * (1.f - 0.55f * std::exp(-dot(d, d)));
+            const float cloud = fbm(Vec2{p.x * 1.4f, p.y * 7.f}, 4, ns ^ 0xc1u);
+            s.second = 0.6f * smoothstep(0.56f, 0.72f, cloud) * scene.calm(p) * (1.f - 0.6f * down);
+        }
+        // The ink lies unevenly, in broad patches, as an old press leaves it.
+        const float uneven = fbm(p * 1.6f + Vec2{5.f, 9.f}, 3, ns ^ 0x3e55u) - 0.5f;
+        // The element's solid takes a finer mottle of its own, so it is inked like the rest of the sheet.
+        s.uneven = uneven + 0.8f * (fbm(p * 6.f + Vec2{2.f, 7.f}, 3, ns ^ 0x5e1du) - 0.5f);
+        s.color = clamp01(s.color + 0.6f * uneven);
+        s.second = clamp01(s.second * (1.f + 1.2f * uneven));
+        s.key = 0.5f * coverage(hero.at(p - shadowOffset).distance, canvas, 0.06f * canvas.unitPx) *
+                (plate ? 0.6f : 1.f);
+        // Foxing blooms where the noise peaks, over a slow unevenness of the sheet.
+        s.age = 0.8f * smoothstep(0.66f, 0.8f, fbm(p * 7.f, 4, ns ^ 0xf0u)) + 0.6f * fbm(p * 2.f, 3, ns);
+        // The land's own unevenness of tone.
+        s.land = plate ? 0.5f : fbm(p * 6.f, 2, ns ^ 0x90u);
+        return s;
+    });
+
+    // The caption: the element's name, letter-spaced, centred under the picture, and a plate number.
+    const int W = canvas.width, H = canvas.height;
+    Mask caption(W, H);
+    {
+        std::string spaced;
+        for (char ch : upper(choices::kElements[std::size_t(scene.params.element)]))
+            spaced += std::string(1, ch) + " ";
+        spaced.pop_back();
+        const int cap = std::max(4, int(0.022f * canvas.unitPx * shortSide));
+        const int baseline = int((picMax.y + 0.5f * captionHeight) * canvas.unitPx) + cap / 2;
+        drawText(caption, spaced, (W - textWidth(spaced, cap)) / 2, baseline, cap);
+        const std::string number = (plate ? "PL. " : "NO. ") + std::to_string(10 + scene.params.seed % 90);
+        const int small = std::max(3, cap * 55 / 100);
+        drawText(caption, number, int((e.x - inner) * canvas.unitPx) - textWidth(number, small) - cap,
+                 baseline, small);
+    }
+
+    const float period = 0.0075f; // the screens' pitch
+    // Below a few pixels a cell the dots would alias into moire, so small frames print the dots' mean.
+    const float resolved = smoothstep(2.5f, 5.f, period * canvas.unitPx);
+    struct Screen {
+        float cosine, sine;
+    };
+    const Screen keyScreen{std::cos(kPi / 4.f), std::sin(kPi / 4.f)},
+        colorScreen{std::cos(kPi / 12.f), std::sin(kPi / 12.f)},
+        secondScreen{std::cos(5.f * kPi / 12.f), std::sin(5.f * kPi / 12.f)};
+    auto screenDot = [&](Vec2 p, const Screen& screen, float d) {
+        d = clamp01(d);
+        if (d < 0.002f)
+            return 0.f;
+        const Vec2 r =
+            Vec2{screen.cosine * p.x - screen.sine * p.y, screen.sine * p.x + screen.cosine * p.y} *
+            (1.f / period);
+        const Vec2 cell{fract(r.x) - 0.5f, fract(r.y) - 0.5f};
+        const float dot = coverage((length(cell) - std::sqrt(d * (1.f / kPi))) * period, canvas);
+        return mixf(d * 0.92f, dot, resolved);
+    };
+    auto lay = [&](Rgb under, Rgb ink, float amount) {
+        return dark ? mix(under, ink, amount) : mix(under, multiply(under, ink) * 1.08f, amount);
+    };
+    const Rgb fox{0.55f, 0.36f, 0.18f};
+    const float speckCell = 0.025f;
+    canvas.fill([&](Vec2 p) {
+        const int px = std::min(W - 1, int(p.x * canvas.unitPx)), py = std::min(H - 1, int(p.y * canvas.unitPx));
+        const Smooth sm = smooth.sample(p);
+        // Worn edges: the sheet browns and the ink thins in a ragged band along the edge.
+        const float edge = std::min(std::min(p.x, e.x - p.x), std::min(p.y, e.y - p.y));
+        const float ragged = 0.012f * shortSide * (0.4f + sm.age);
+        const float worn = smoothstep(ragged + 0.02f * shortSide, 0.f, edge);
+        Rgb c = pal.isRainbow() ? mix(rainbowHue(pal, p.y / e.y, 0.9f, 0.05f), cream, 0.3f) : paper;
+        const float inPicture = coverage(boxDistance(p, picMin, picMax), canvas);
+        if (inPicture > 0.f) {
+            float color = sm.color, second = sm.second, key = sm.key;
+            // The land in front of the sky, each range deeper and with a key line along its top.
+            if (!plate) {
+                for (int k = 0; k < 3; ++k) {
+                    const float ridge = ridges[k][std::size_t(px)];
+                    const float land = coverage(ridge - p.y, canvas);
+                    if (land <= 0.f)
+                        continue;
+                    const float depth = clamp01((p.y - ridge) / (0.25f * hillSpan + 1e-4f));
+                    const float tone = k == 1 ? 1.f - sm.land : sm.land;
+                    const float kc = k == 0 ? 0.5f : k == 1 ? 0.2f : 0.75f;
+                    const float ks = k == 1 ? 0.7f : 0.1f;
+                    const float kk = 0.08f + 0.2f * float(k) + 0.2f * depth + 0.15f * (tone - 0.5f);
+                    color = mixf(color, kc, land);
+                    second = mixf(second, ks, land);
+                    key = mixf(key, std::max(kk, key), land);
+                    key = std::max(key, coverage(std::abs(p.y - ridge) - 0.0011f, canvas) * 2.f);
+                }
+            }
+            color *= groundScale;
+            second *= groundScale;
+            key *= groundScale;
+            // The element: solid colour, key shading from its facets and the light, an inner shade at the
+            // rim, and on the plate engraved hatching on the shaded side; a key line round it.
+            const ShapeSample s = hero.at(p);
+            float keyLine = 0.f, hatch = 0.f;
+            if (s.distance < 0.02f * shortSide) {
+                const float body = coverage(s.distance, canvas);
+                const float bodyColor = std::abs(s.distance) > 0.004f
+                                            ? body
+                                            : coverage(hero.at(p - misregister).distance, canvas);
+                const float side = dot((p - hero.centre) * (1.f / hero.radius), toLight);
+                const float rim = smoothstep(-0.05f * hero.radius, 0.f, s.distance);
+                const float shading =
+                    clamp01(0.28f - 0.35f * side + 0.45f * (0.5f - s.shade) + 0.3f * rim) * (dark ? 0.6f : 1.f);
+                // Its solid is screened and mottled like the ground, fuller towards the light, thinner in
+                // its shade (on the dark stock, the light ink runs from near full to a trace).
+                const float lit = clamp01(0.5f + 0.6f * side - 0.4f * (0.5f - s.shade));
+                const float solid = dark ? 0.18f + 0.6f * lit : 0.74f + 0.26f * lit;
+                color = mixf(color, clamp01(solid + 0.45f * sm.uneven), bodyColor);
+                second = mixf(second, 0.f, body);
+                if (plate) {
+                    const float u = dot(p, hatchAxis) / 0.006f;
+                    hatch = coverage((std::abs(fract(u) - 0.5f) - 0.5f * clamp01(shading * 1.2f - 0.1f)) *
+                                         0.006f,
+                                     canvas) *
+                            body;
+                    key = mixf(key, 0.12f * shading, body);
+                } else {
+                    key = mixf(key, shading, body);
+                }
+                keyLine = coverage(std::abs(s.distance) - 0.0018f, canvas);
+            }
+            // The plate's medallion is ringed by a rule.
+            if (plate)
+                keyLine = std::max(keyLine, 0.8f * coverage(std::abs(panelDistance(p) - 0.012f * shortSide) - 0.0009f,
+                                                            canvas));
+            const float colorDot = screenDot(p + misregister, colorScreen, color);
+            const float secondDot = screenDot(p, secondScreen, second);
+            const float keyDot = screenDot(p, keyScreen, key);
+            Rgb printed = lay(c, colorInk, colorDot * 0.9f);
+            printed = lay(printed, secondInk, secondDot * 0.85f);
+            printed = mix(printed, keyInk, std::max({keyDot * 0.85f, hatch * 0.8f, keyLine * 0.92f}));
+            c = mix(c, printed, inPicture * (1.f - 0.5f * worn));
+        }
+        // The double rule and the caption, in the key ink.
+        const float border = std::max(coverage(std::abs(boxDistance(p, Vec2{inset, inset}, e - Vec2{inset, inset})) -
+                                                   0.0022f,
+                                               canvas),
+                                      coverage(std::abs(boxDistance(p, picMin, picMax) + 0.f) - 0.0008f, canvas));
+        c = mix(c, keyInk, std::max(border * 0.9f, caption.at(px, py) * 0.9f) * (1.f - 0.4f * worn));
+        // Age: specks of foxing (of dust on the dark stock), blooms, a browned edge, a little lost chroma.
+        const int cx = int(floorOf(p.x / speckCell)), cy = int(floorOf(p.y / speckCell));
+        const std::uint32_t h = hash2(cx, cy, ns ^ 0xd05eu);
+        if ((h & 255u) < 14u) {
+            const Vec2 at = Vec2{float(cx) + 0.2f + 0.6f * float((h >> 8) & 255u) / 255.f,
+                                 float(cy) + 0.2f + 0.6f * float((h >> 16) & 255u) / 255.f} *
+                            speckCell;
+            const float radius = 0.0006f + 0.0016f * float(h >> 24) / 255.f;
+            const float speck = coverage(length(p - at) - radius, canvas) * scene.calm(p);
+            c = mix(c, dark ? mix(c, cream, 0.4f) : multiply(c, fox) * 1.1f, 0.6f * speck);
+        }
+        const float ageWarm = dark || neutral ? 0.3f : 0.6f;
+        c = mix(c, multiply(c, fox) * 1.5f, ageWarm * (0.16f * clamp01(sm.age - 0.35f) + (light ? 0.15f : 0.45f) * worn));
         const float grey = luma(c);
-        c = mix(Rgb{grey, grey, grey}, c, 0.8f);
-        c = {c.r * 1.02f + 0.03f, c.g + 0.025f, c.b * 0.95f + 0.02f};
-        // The sheet has yellowed more on the side that faced the light.
-        return c * (0.87f + 0.08f * stain + 0.16f * light.at(p));
+        c = mix(Rgb{grey, grey, grey}, c, neutral ? 0.85f : 0.93f);
+        return Rgb{c.r * (1.f + 0.02f * ageWarm) + 0.015f, c.g + 0.01f, c.b * (1.f - 0.05f * ageWarm) + 0.01f} *
+               (light ? 0.985f + 0.015f * sm.age : 0.93f + 0.07f * sm.age);
     });
 }
 
 void neon(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
+    Rng& rng = scene.rng;
     const Vec2 e = scene.extent();
     const Rgb night = pal.night();
-    const float floor = e.y * 0.86f;
-    const Scene::Light light = scene.light();
-    const Rgb wall = mix(night, pal.tone(0.25f), pal.isDarkGround() ? 0.3f : 0.6f);
-    canvas.fill([&](Vec2 p) {
-        const float fade = smoothstep(floor - 0.3f, e.y, p.y);
-        return mix(mix(night, wall, light.at(p) * light.at(p)), pal.tone(0.2f) * 0.6f, fade * 0.5f);
-    });
-    std::vector<Motif> tubes = {scene.hero(0.33f)};
-    for (Motif& m : scene.scatter(3, 0.05f, 0.1f))
-        tubes.push_back(m);
+    // One sign at the focus and a few small ones, each whole inside the frame and clear of the sign,
+    // mounted on a brick wall the tubes light.
+    // Half the signs are boxed in by a second tube in the other colour, a rounded frame; the sign is
+    // smaller then, and the box is kept whole below the clock and inside the frame.
+    const bool boxed = rng.unit() < 0.5f;
+    Motif hero = scene.hero(boxed ? 0.25f : 0.33f);
+    const Vec2 box = Vec2{1.f, 1.f} * (hero.radius * 1.12f + rng.range(0.05f, 0.08f) * scene.shortSide());
+    const float boxRound = rng.range(0.03f, 0.1f) * scene.shortSide();
+    if (boxed) {
+        const float margin = 0.04f * scene.shortSide(), top = mixf(0.22f * e.y, margin, scene.landscape);
+        hero.centre = {std::clamp(hero.centre.x, margin + box.x, e.x - margin - box.x),
+                       std::clamp(hero.centre.y, top + box.y, e.y - margin - box.y)};
+    }
+    auto boxDistance = [&](Vec2 p) {
+        const Vec2 q{std::abs(p.x - hero.centre.x) - box.x + boxRound,
+                     std::abs(p.y - hero.centre.y) - box.y + boxRound};
+        return std::abs(length(Vec2{std::max(q.x, 0.f), std::max(q.y, 0.f)}) +
+                        std::min(std::max(q.x, q.y), 0.f) - boxRound);
+    };
+    std::vector<Motif> tubes = {hero};
+    const int extra = 2 + rng.below(3);
+    for (int tries = 0; tries < 40 && int(tubes.size()) < 1 + extra; ++tries) {
+        const float r = rng.range(0.045f, 0.09f) * scene.shortSide();
+        const Motif m = scene.keepInFrame(
+            {scene.params.element,
+             {rng.range(0.f, 1.f) * e.x, rng.range(mixf(0.3f, 0.f, scene.landscape), 1.f) * e.y},
+             r,
+             rng.range(-0.5f, 0.5f)});
+        bool clear = !boxed || std::abs(m.centre.x - hero.centre.x) > box.x + 1.3f * m.radius + 0.03f ||
+                     std::abs(m.centre.y - hero.centre.y) > box.y + 1.3f * m.radius + 0.03f;
+        for (const Motif& other : tubes)
+            clear = clear && length(m.centre - other.centre) > 1.25f * (m.radius + other.radius) + 0.04f;
+        if (clear)
+            tubes.push_back(m);
+    }
     const Rgb colors[] = {pal.glow(0.45f), pal.isNeutral() ? pal.glow(0.7f) : pal.accent(), pal.glow(0.75f),
                           pal.glow(0.3f)};
-    drawMotifs(canvas, tubes, 0.22f, [&](int i, ShapeSample s, Vec2 p, Rgb under) {
+    const bool lightGround = pal.isLightGround(), dark = pal.isDarkGround();
+    const Rgb brick =
+        lightGround ? pal.tone(0.f) : mix(night, pal.tone(0.2f), dark ? 0.3f : 0.35f) * (dark ? 0.7f : 0.8f);
+    const Rgb mortar = lightGround ? pal.tone(0.12f) : night * (pal.isRainbow() ? 0.25f : 0.45f);
+    const float course = rng.range(0.028f, 0.038f), length_ = course * rng.range(2.6f, 3.2f), joint = 0.0018f;
+    const Vec2 bond{rng.range(0.f, 1.f), rng.range(0.f, 1.f)};
+    const Scene::Light ambient = scene.light();
+    const float washX = e.x * (rng.unit() < 0.5f ? rng.range(-0.1f, 0.25f) : rng.range(0.75f, 1.1f));
+    const float washWidth = rng.range(0.3f, 0.55f) * e.x, washStrength = rng.range(0.35f, 0.75f);
+    // The light on the wall: the tubes' own, falling off with distance, and the room's; worked out coarsely.
+    struct Spill {
+        Rgb color;
+        float amount, wall;
+    };
+    const auto spill = makeField<Spill>(canvas, 8, [&](Vec2 p) {
+        Rgb c{0, 0, 0};
+        float total = 0;
+        for (std::size_t i = 0; i < tubes.size(); ++i) {
+            // From the sign's middle rather than its outline: a smooth pool, whatever the shape.
+            const float d = std::max(0.f, length(p - tubes[i].centre) - 0.6f * tubes[i].radius);
+            const float w =
+                std::exp(-d / (0.22f * tubes[i].radius / tubes[0].radius + 0.03f)) * (i == 0 ? 1.f : 0.5f);
+            c = c + colors[i % 4] * w;
+            total += w;
+        }
+        // A wash of light from above at one side of the wall, and the room's uneven light.
+        const float wash = washStrength * std::exp(-std::pow((p.x - washX) / washWidth, 2.f));
+        const float wall = lightGround       ? 0.96f + 0.04f * ambient.at(p)
+                           : pal.isRainbow() ? 0.45f + 0.35f * ambient.at(p) + 0.3f * wash
+                                             : 0.3f + 0.6f * ambient.at(p) + wash;
+        return Spill{total > 0 ? c * (1.f / total) : c, std::min(1.f, total), wall};
+    });
+    const std::uint32_t ns = scene.noiseSeed;
+    canvas.fill([&](Vec2 p) {
+        // Running bond: each course offset by half a brick.
+        const float row = floorOf(p.y / course + bond.y);
+        const float shifted = p.x / length_ + bond.x + 0.5f * (int(row) & 1);
+        const float column = floorOf(shifted);
+        const float dy = std::abs(fract(p.y / course + bond.y) - 0.5f) * course,
+                    dx = std::abs(fract(shifted) - 0.5f) * length_;
+        const float inBrick =
+            coverage(std::max(dx - 0.5f * length_ + joint, dy - 0.5f * course + joint), canvas);
+        const float tint = (lightGround ? 0.97f : 0.88f) +
+                           (lightGround ? 0.03f : 0.24f) * hashUnit(int(column), int(row), ns);
+        // Rainbow bricks: the finish already turns the hues down and across the frame, so each brick only
+        // strays a little from its neighbours.
+        const float hue = 0.25f * (hashUnit(int(column), int(row), ns ^ 0x3c3cu) - 0.5f);
+        const Rgb face = pal.isRainbow() ? rainbowHue(pal, hue, 0.42f, 0.11f) : brick;
+        Rgb c = mix(mortar, face * tint, mixf(1.f, inBrick, 0.4f + 0.6f * scene.calm(p)));
+        const Spill s = spill.sample(p);
+        c = c * s.wall;
+        // Rainbow walls keep their own hues: the tubes' light only tints them.
+        return pal.shine(c, s.color,
+                         (lightGround       ? 0.25f
+                          : pal.isRainbow() ? 0.12f
+                          : dark            ? 0.3f
+                                            : 0.5f) *
+                             s.amount);
+    });
+    // The small signs' halos reach a fraction as far as the main one's, so they are drawn with a margin
+    // to match: the halo's reach is what the drawing costs.
+    const std::vector<Motif> main(tubes.begin(), tubes.begin() + 1), small(tubes.begin() + 1, tubes.end());
+    auto paint = [&](int i, ShapeSample s, Vec2 p, Rgb under) {
         const float scale = tubes[std::size_t(i)].radius / tubes[0].radius;
+        Rgb tube = colors[i % 4];
+        if (i == 0 && boxed) {
+            const float frame = boxDistance(p);
+            if (frame < std::abs(s.distance)) {
+                s.distance = frame;
+                tube = colors[1];
+            }
+        }
         const float core = coverage(std::abs(s.distance) - 0.0035f * scale, canvas);
         const float halo = glowAround(s.distance, 0.0035f * scale, 0.008f * scale, 0.05f * scale);
-        const Rgb tube = colors[i % 4];
         const Rgb lit = pal.shine(under, tube, std::min(1.f, halo * 0.9f) * (0.4f + 0.6f * scene.calm(p)));
-        return mix(lit, pal.isLightGround() ? pal.glow(1.f) : mix(tube, Rgb{1, 1, 1}, 0.65f), core);
-    });
+        return mix(lit, lightGround ? pal.glow(1.f) : mix(tube, Rgb{1, 1, 1}, 0.65f), core);
+    };
+    drawMotifs(canvas, main, boxed ? 0.3f : 0.22f, paint);
+    drawMotifs(canvas, small, 0.08f,
+               [&](int i, ShapeSample s, Vec2 p, Rgb under) { return paint(i + 1, s, p, under); });
 }
 
 void retro(Scene& scene) {
@@ -198,9 +815,19 @@ void retro(Scene& scene) {
     const Motif sun{scene.params.element, {sunCentreX, horizon - sunRadius * rise}, sunRadius, 0};
     // A small planet hangs high on the other side of the sky.
     const float planetRadius = scene.rng.range(0.04f, 0.09f) * scene.shortSide();
-    const Vec2 planet{sun.centre.x < 0.5f * e.x ? e.x * scene.rng.range(0.6f, 0.88f)
-                                                : e.x * scene.rng.range(0.12f, 0.4f),
-                      mixf(sky + 2.f * planetRadius, horizon - 0.15f * e.y, scene.rng.range(0.f, 0.6f))};
+    Vec2 planet{sun.centre.x < 0.5f * e.x ? e.x * scene.rng.range(0.6f, 0.88f)
+                                          : e.x * scene.rng.range(0.12f, 0.4f),
+                mixf(sky + 2.f * planetRadius, horizon - 0.15f * e.y, scene.rng.range(0.f, 0.6f))};
+    // Clear of the sun: pushed out sideways to its own side of the sky.
+    const float clearance = 1.15f * sunRadius + 2.5f * planetRadius;
+    if (length(planet - sun.centre) < clearance) {
+        const float side = planet.x < sun.centre.x ? -1.f : 1.f;
+        planet.x = sun.centre.x + side * clearance;
+        if (planet.x < 2.f * planetRadius || planet.x > e.x - 2.f * planetRadius)
+            planet.x = sun.centre.x - side * clearance;
+    }
+    // With no room on either side the sky keeps no planet.
+    const bool planetShows = planet.x > 2.f * planetRadius && planet.x < e.x - 2.f * planetRadius;
     const Vec2 planetLight = Vec2{sun.centre.x - planet.x, sun.centre.y - planet.y} *
                              (planetRadius * 0.5f / std::max(1e-3f, length(sun.centre - planet)));
     // Mountains on either side of the sun, their ridges from seeded noise.
@@ -242,7 +869,7 @@ void retro(Scene& scene) {
         return off * off;
     };
     // The sky with its sun, clouds and mountains, for a point above the horizon.
-    auto skyAt = [&](Vec2 p) {
+    auto skyAt = [&](Vec2 p, bool withPlanet) {
         Rgb c = mix(skyTop, skyLow, std::pow(p.y / horizon, 2.f));
         const Vec2 fromSun = p - sun.centre;
         // The sun lights its side of the sky.
@@ -259,22 +886,24 @@ void retro(Scene& scene) {
         const float band =
             v > 0.5f ? coverage((fract((v - 0.5f) * 7.f) - (v - 0.5f) * 1.3f - 0.05f) * 0.02f, canvas) : 1.f;
         c = mix(c, mix(sunTop, sunLow, v), coverage(s.distance, canvas) * band);
+        const float onSun = coverage(s.distance, canvas, 1.f + 0.01f * canvas.unitPx);
+        for (const Cloud& cloud : clouds) {
+            // Soft, with rounded ends; where they cross the sun they are lit by it, not dark streaks.
+            const float along = std::min(p.x - cloud.left, cloud.right - p.x);
+            const float half = cloud.thickness * 0.5f * std::sqrt(clamp01(along / (0.06f * e.x)));
+            const float soft = 1.f + cloud.thickness * 0.3f * canvas.unitPx;
+            c = mix(c, mix(cloudTone, sunTop, onSun), coverage(std::abs(p.y - cloud.y) - half, canvas, soft) * 0.7f);
+        }
         // The planet is lit on the side facing the sun: a bright disc less a shadowed one.
         const float lit = coverage(length(p - planet) - planetRadius, canvas) *
                           (1.f - 0.75f * coverage(length(p - planet + planetLight) - planetRadius, canvas));
-        c = mix(c, sunTop, lit * 0.9f);
+        // Left out of the floor's mirror, where it read as a stray blob.
+        c = mix(c, sunTop, lit * 0.9f * (withPlanet && planetShows ? 1.f : 0.f));
         const float away = clamp01(std::abs(p.x - sun.centre.x) / (sunRadius * 1.6f));
         const float noise = ridgeNoise[std::size_t(std::min(canvas.width - 1, int(p.x * canvas.unitPx)))];
         const float massif = massifRight ? p.x / e.x : 1.f - p.x / e.x;
         const float ridge =
             horizon - ridgeHeight * (0.3f + 0.7f * away) * (0.2f + 1.4f * massif) * noise * noise;
-        for (const Cloud& cloud : clouds) {
-            // Soft, with rounded ends.
-            const float along = std::min(p.x - cloud.left, cloud.right - p.x);
-            const float half = cloud.thickness * 0.5f * std::sqrt(clamp01(along / (0.06f * e.x)));
-            const float soft = 1.f + cloud.thickness * 0.3f * canvas.unitPx;
-            c = mix(c, cloudTone, coverage(std::abs(p.y - cloud.y) - half, canvas, soft) * 0.7f);
-        }
         return mix(c, mountain, coverage(ridge - p.y, canvas));
     };
     // The floor is glossy: it mirrors the whole sky, squeezed into its depth, softly enough to be worked
@@ -282,11 +911,12 @@ void retro(Scene& scene) {
     const auto reflection = makeField<Rgb>(canvas, 4, [&](Vec2 p) {
         return skyAt(
             {p.x, std::max(0.f, horizon - std::max(0.f, p.y - horizon) * horizon / (e.y - horizon + 0.001f) -
-                                    1e-4f)});
+                                    1e-4f)},
+            false);
     });
     canvas.fill([&](Vec2 p) {
         if (p.y < horizon)
-            return skyAt(p);
+            return skyAt(p, true);
         const Rgb mirror = reflection.sample(p);
         const float depth = (p.y - horizon) / (e.y - horizon + 0.001f);
         // The floor catches the sky's light as well as the sun's.
@@ -329,6 +959,7 @@ void cubist(Scene& scene) {
     const Motif hero = scene.hero(0.36f);
     const std::uint32_t ns = scene.noiseSeed;
     const Rgb lineTone = pal.tone(0.05f);
+    const bool dark = pal.isDarkGround();
     canvas.fill([&](Vec2 p) {
         std::uint32_t region = 0;
         float nearestCut = 1e9f;
@@ -345,42 +976,109 @@ void cubist(Scene& scene) {
         const float facetAngle = float((region >> 8) & 255u) / 255.f * kTau;
         const float t = base + 0.25f * dot(p, {std::cos(facetAngle), std::sin(facetAngle)}) - 0.1f;
         Rgb c = (((region >> 16) & 7u) == 0 && !pal.isNeutral()) ? pal.accent() : pal.tone(t);
+        // On Black the ramp is too dim for a painting: the element's facets and one plane in six catch
+        // light from the glow ramp.
+        if (dark && (inside || ((region >> 20) % 6u) == 0))
+            c = mix(pal.tone(t), pal.glow(clamp01(t - (inside ? 0.45f : 0.55f))),
+                    (inside ? 0.3f : 0.25f) + 0.55f * float((region >> 24) & 255u) / 255.f);
         c = mix(pal.tone(0.35f), c, 0.3f + 0.7f * scene.calm(p));
         c = mix(c, lineTone, coverage(nearestCut - 0.0012f, canvas) * 0.7f);
-        return mix(c, lineTone, coverage(std::abs(s.distance) - 0.002f, canvas) * 0.85f);
+        // On Black the element's contour is drawn in light, so thin elements are not lost in their lines.
+        return mix(c, dark ? pal.glow(0.8f) : lineTone,
+                   coverage(std::abs(s.distance) - 0.002f, canvas) * 0.85f);
     });
 }
 
 void pinstripe(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
-    std::vector<Motif> figures = {scene.hero(0.36f)};
-    for (Motif& m : scene.scatter(1 + scene.rng.below(4), 0.06f, 0.16f))
-        figures.push_back(m);
-    const float pitch = scene.rng.range(0.014f, 0.02f);
-    const float outerAngle = scene.rng.range(0.f, kPi), innerAngle = outerAngle + scene.rng.range(0.8f, 1.6f);
-    const Vec2 outer{std::cos(outerAngle), std::sin(outerAngle)},
-        inner{std::cos(innerAngle), std::sin(innerAngle)};
-    const Rgb groundLit = pal.tone(pal.isLightGround() ? 0.7f : 0.4f), groundShade = pal.tone(0.f);
-    const Scene::Light light = scene.light();
-    // On Black the lines are light: the ramp's own figures are too dim to read as thin lines.
-    const bool dark = pal.isDarkGround();
-    const Rgb inkOut = dark ? mix(pal.tone(0.5f), pal.glow(0.2f), 0.5f) : pal.tone(0.55f);
-    const Rgb inkIn = dark ? pal.glow(0.9f) : pal.isNeutral() ? pal.tone(1.f) : pal.glow(0.5f);
-    const Rgb accent = pal.isNeutral() ? pal.tone(0.8f) : pal.accent();
+    Rng& rng = scene.rng;
+    const Vec2 e = scene.extent();
+    // Suiting cloth: a twill weave under sharp chalk pinstripes, a broad sash of the same cloth, and the
+    // element as an appliqué patch of felt, stitched on with a satin-stitched edge and a running stitch
+    // inside it, raised off the cloth by its shadow. Small patches never overlap the large one or
+    // each other.
+    std::vector<Motif> figures = {scene.hero(0.34f)};
+    for (Motif& m : scene.scatter(1 + rng.below(4), 0.06f, 0.13f)) {
+        const Motif placed = scene.keepInFrame(m);
+        bool clear = true;
+        for (const Motif& other : figures)
+            clear = clear && length(placed.centre - other.centre) > 1.15f * (placed.radius + other.radius) + 0.03f;
+        if (clear)
+            figures.push_back(placed);
+    }
+    const float pitch = rng.range(0.026f, 0.038f);
+    // Mostly upright, as on a suit; some cloths are cut on the bias.
+    const float stripeAngle = rng.unit() < 0.6f ? rng.range(-0.05f, 0.05f) : rng.range(0.f, kPi);
+    const Vec2 across{std::cos(stripeAngle), std::sin(stripeAngle)};
+    // Stripes in pairs on some cloths, single on others.
+    const bool paired = rng.unit() < 0.4f;
+    const bool dark = pal.isDarkGround(), light = pal.isLightGround(), neutral = pal.isNeutral();
+    const Rgb groundLit = pal.tone(light ? 0.45f : dark ? 0.2f : 0.36f), groundShade = pal.tone(light ? 0.05f : 0.f);
+    const Vec2 toward = [&] {
+        const float a = rng.range(0.f, kTau);
+        return Vec2{std::cos(a), std::sin(a)};
+    }();
+    const Vec2 sheen{e.x * rng.range(0.1f, 0.9f), e.y * rng.range(0.3f, 0.9f)};
+    auto lightAt = [&](Vec2 p) {
+        const float side = clamp01(0.5f + dot(p - e * 0.5f, toward) / (1.3f * length(e)));
+        const Vec2 d = (p - sheen) * (1.f / scene.shortSide());
+        return clamp01(0.95f * side + 0.7f * std::exp(-dot(d, d) * 4.f) - 0.2f);
+    };
+    const float sashAngle = stripeAngle + kPi / 2.f + rng.range(-0.4f, 0.4f);
+    const Vec2 sashNormal{std::cos(sashAngle), std::sin(sashAngle)};
+    const Vec2 sashAt{e.x * rng.range(0.15f, 0.85f), e.y * rng.range(0.35f, 0.85f)};
+    const float sashHalf = rng.range(0.08f, 0.18f) * scene.shortSide();
+    // Chalk stripes: light on dark and coloured cloth, grey on White.
+    const Rgb chalk = dark ? mix(pal.glow(0.8f), Rgb{1, 1, 1}, 0.2f)
+                      : light ? pal.tone(0.8f)
+                              : mix(pal.tone(1.f), Rgb{1, 1, 1}, 0.3f);
+    const Rgb accentStripe = neutral ? (dark ? pal.glow(0.5f) : pal.tone(0.6f)) : pal.accent();
+    // The felt: a strong version of the colour (on Black the glow), its edge satin-stitched in the chalk.
+    // On Black a near-white patch would shout: its face is a light grey, its rim the accent.
+    const Rgb felt = dark ? pal.accent() : light ? pal.tone(0.55f) : neutral ? pal.tone(0.85f) : pal.tone(0.9f);
+    const Rgb thread = dark ? pal.glow(0.98f) * 0.56f : light ? pal.tone(1.f) : neutral ? pal.tone(0.15f) : mix(pal.tone(0.08f), pal.accent(), 0.35f);
+    const Vec2 shadowOffset = Vec2{-toward.x, std::abs(toward.y) + 0.5f} * 0.006f;
+    const float satin = 0.011f, runningAt = 0.022f;
+    // The weave is finer than a stripe; below a few pixels it would alias, so small frames show less.
+    const float weave = 0.0032f, weaveShows = smoothstep(2.5f, 4.5f, weave * canvas.unitPx);
+    const float stitchShows = smoothstep(1.8f, 3.f, 0.0022f * canvas.unitPx);
     canvas.fill([&](Vec2 p) {
+        const float calm = scene.calm(p);
+        Rgb ground = mix(groundShade, groundLit, lightAt(p));
+        const float sashDistance = std::abs(dot(p - sashAt, sashNormal)) - sashHalf;
+        const float sash = coverage(sashDistance, canvas) * calm;
+        ground = mix(ground, light ? ground * 0.92f : mix(ground, groundLit, 0.4f), sash);
+        // Twill: fine diagonal ribs.
+        const float rib = std::sin((p.x + p.y) * (kTau / weave));
+        ground = ground * (1.f + 0.06f * weaveShows * rib);
+        // Pinstripes: sharp, the fourth in the accent, a pair on some cloths.
+        const float u = dot(p, across) / pitch;
+        const float offset = std::abs(fract(u) - 0.5f) * pitch;
+        float line = coverage(offset - 0.0011f, canvas);
+        if (paired)
+            line = coverage(std::abs(offset - 0.0032f) - 0.0008f, canvas);
+        const Rgb stripeInk = int(floorOf(u + 0.5f)) % 4 == 0 ? accentStripe : chalk;
+        Rgb c = mix(ground, stripeInk, line * (0.45f + 0.5f * calm));
+        // The sash is edged with a pin line.
+        c = mix(c, chalk, coverage(std::abs(sashDistance - 0.004f) - 0.0007f, canvas) * calm * 0.8f);
+        // The patch's shadow on the cloth.
+        const ShapeSample lifted = nearest(figures, p - shadowOffset);
+        c = c * (1.f - 0.45f * clamp01(0.5f - lifted.distance / 0.006f));
         const ShapeSample s = nearest(figures, p);
         const float in = coverage(s.distance, canvas);
-        auto stripe = [&](Vec2 dir, float width) {
-            const float u = dot(p, dir) / pitch;
-            return coverage((std::abs(fract(u) - 0.5f) * pitch) - width, canvas);
-        };
-        const float outside = stripe(outer, 0.0009f) * (0.35f + 0.65f * scene.calm(p));
-        const float inside = stripe(inner, 0.0013f);
-        const Rgb ground = mix(groundShade, groundLit, light.at(p));
-        const Rgb outerInk = int(floorOf(dot(p, outer) / pitch)) % 7 == 0 ? accent : inkOut;
-        const Rgb a = mix(ground, outerInk, outside), b = mix(ground * 1.2f, inkIn, inside);
-        return mix(a, b, in);
+        if (in <= 0.f)
+            return c;
+        // Felt, lit from the same side as the cloth, faceted elements keeping their faces.
+        Rgb patch = felt * (0.88f + 0.2f * lightAt(p) + 0.12f * (s.shade - 0.5f));
+        // The satin edge: a band of close diagonal stitches along the outline.
+        const float band = coverage(-s.distance - satin, canvas);
+        const float stitches = 1.f - stitchShows * (0.25f + 0.25f * std::sin((p.x - p.y) * (kTau / 0.0022f)));
+        patch = mix(mix(patch, thread, 0.9f) * stitches, patch, band);
+        // A running stitch a little inside the edge: dashes along a fixed diagonal.
+        const float dash = smoothstep(0.35f, 0.45f, std::abs(fract((p.x + p.y) / 0.012f) - 0.5f) * 2.f);
+        patch = mix(patch, thread, coverage(std::abs(s.distance + runningAt) - 0.0009f, canvas) * dash * 0.85f);
+        return mix(c, patch, in);
     });
 }
 
@@ -389,14 +1087,17 @@ void liquid(Scene& scene) {
     Canvas& canvas = scene.canvas;
     const Vec2 e = scene.extent();
     const Motif hero = scene.hero(0.3f);
-    // Drops kept clear of the element, so it never melts into one with a pinched neck; drops may merge
-    // with one another.
+    // Drops kept clear of the element, so it never melts into one with a pinched neck, and whole inside
+    // the frame; drops may merge with one another.
     std::vector<Motif> drops;
+    const float edge = 0.04f * scene.shortSide();
     for (int i = 0, tries = 0; i < 8 && tries < 64; ++tries) {
-        const Motif drop{0,
-                         {e.x * scene.rng.range(0.f, 1.f), e.y * scene.rng.range(0.32f, 1.f)},
-                         scene.shortSide() * scene.rng.range(0.04f, 0.14f),
-                         0};
+        const float r = scene.shortSide() * scene.rng.range(0.035f, 0.12f);
+        const Motif drop{
+            0,
+            {scene.rng.range(r + edge, e.x - r - edge), scene.rng.range(0.32f * e.y, e.y - r - edge)},
+            r,
+            0};
         if (hero.at(drop.centre).distance > drop.radius + 0.12f) {
             drops.push_back(drop);
             ++i;
@@ -406,15 +1107,30 @@ void liquid(Scene& scene) {
     const auto field = makeField<float>(canvas, 2, [&](Vec2 p) {
         float d = hero.at(p).distance;
         for (const Motif& m : drops)
-            d = smin(d, length(p - m.centre) - m.radius, 0.09f);
+            d = smin(d, length(p - m.centre) - m.radius, 0.06f);
         return d;
     });
-    const Rgb groundTop = pal.tone(0.12f), groundLow = pal.tone(0.3f);
-    const Vec2 light = Vec2{-0.5f, -0.7f} * (1.f / length({-0.5f, -0.7f}));
+    // Glossy liquid: a body colour under a mirror-like skin that reflects a studio (a bright softbox
+    // above, a dark floor, a coloured horizon), reflecting more towards the rim as real liquids do. On
+    // Black, ink-black liquid whose reflections carry the glow.
+    const bool dark = pal.isDarkGround(), lightGround = pal.isLightGround();
+    const Rgb groundTop = pal.tone(dark ? 0.02f : 0.12f), groundLow = pal.tone(dark ? 0.22f : 0.3f);
+    const Rgb body = dark ? pal.tone(0.04f) : lightGround ? pal.tone(0.25f) : pal.tone(0.62f);
+    const Rgb skyEnv = dark          ? pal.glow(0.95f)
+                       : lightGround ? Rgb{1, 1, 1}
+                                     : mix(pal.tone(1.f), Rgb{1, 1, 1}, 0.5f);
+    const Rgb horizonEnv = dark ? pal.glow(0.6f) : pal.isNeutral() ? pal.tone(0.7f) : pal.accent();
+    const Rgb floorEnv = dark ? pal.tone(0.f) : pal.tone(0.1f);
+    const Vec2 light = Vec2{scene.rng.range(-0.7f, 0.7f), -0.8f} * (1.f / length({0.5f, -0.8f}));
     const float pixel = 1.f / canvas.unitPx;
     canvas.fill([&](Vec2 p) {
         const float d = field.sample(p);
         Rgb ground = mix(groundTop, groundLow, p.y / e.y);
+        if (dark) {
+            // A pool of light on the black floor behind the element, so ink-black liquid stands out.
+            const Vec2 q = (p - hero.centre) * (1.f / (1.6f * hero.radius));
+            ground = screen(ground, pal.glow(0.25f) * (0.22f * std::exp(-dot(q, q))));
+        }
         const float shadow = field.sample(p - Vec2{0.015f, 0.03f});
         ground = ground * (1.f - 0.35f * smoothstep(0.04f, -0.02f, shadow));
         if (d > 0.01f)
@@ -423,13 +1139,23 @@ void liquid(Scene& scene) {
         const float gy = field.sample(p + Vec2{0, pixel * 2}) - field.sample(p - Vec2{0, pixel * 2});
         const float g = std::max(1e-6f, std::sqrt(gx * gx + gy * gy));
         // A rounded surface: the normal tilts outward near the rim.
-        const float rim = std::exp(d / 0.03f);
-        const Vec2 n2 = Vec2{gx / g, gy / g} * rim;
+        const float rim = std::exp(std::min(0.f, d) / 0.03f);
+        const Vec2 n2 = Vec2{gx / g, gy / g} * (0.95f * rim);
         const float nz = std::sqrt(std::max(0.f, 1.f - dot(n2, n2)));
-        const float diffuse = clamp01(0.5f + 0.5f * (n2.x * light.x + n2.y * light.y) + 0.3f * nz);
-        const float params = std::pow(clamp01(-(n2.x * light.x + n2.y * light.y) * 0.5f + nz * 0.85f), 40.f);
-        Rgb c = pal.tone(0.35f + 0.6f * diffuse);
-        c = screen(c, Rgb{1, 1, 1} * (params * 0.9f + 0.2f * std::pow(rim, 3.f)));
+        // The view straight on, reflected: up the frame is up in the studio.
+        const Vec2 r2 = n2 * (2.f * nz);
+        const float up = -r2.y;
+        Rgb env = mix(floorEnv, horizonEnv, smoothstep(-0.6f, 0.05f, up));
+        env = mix(env, skyEnv, smoothstep(0.1f, 0.55f, up) * 0.8f);
+        // The softbox: a crisp highlight where the reflection points at the light.
+        const float toLight = dot(r2 - light * 0.75f, r2 - light * 0.75f);
+        const float softbox = smoothstep(0.1f, 0.04f, toLight);
+        const float fresnel =
+            (dark ? 0.2f : 0.12f) + (dark ? 0.8f : 0.88f) * std::pow(1.f - nz, dark ? 2.f : 3.f);
+        const float diffuse = clamp01(0.55f + 0.45f * dot(n2, light) + 0.2f * nz);
+        Rgb c = body * (dark ? 1.f : 0.75f + 0.35f * diffuse);
+        c = mix(c, env, fresnel);
+        c = screen(c, skyEnv * (softbox * 0.95f));
         return mix(ground, c, coverage(d, canvas));
     });
 }
