@@ -181,7 +181,7 @@ void marble(Scene& scene) {
     const Rgb groundLow = pal.isRainbow() ? rainbowTone(pal, 0.25f)
                           : pal.tone(light  ? 0.f
                                      : dark ? 0.04f
-                                            : 0.14f),
+                                            : 0.2f),
               groundHigh = pal.isRainbow() ? rainbowTone(pal, 0.5f)
                            : pal.tone(light  ? 0.2f
                                       : dark ? 0.32f
@@ -202,7 +202,7 @@ void marble(Scene& scene) {
     const float pixel = 1.f / canvas.unitPx;
     const float band = 0.012f * unit; // the metal strip round the inlay
     const Vec2 e = scene.extent();
-    // A window's reflection in the polish: a tall soft pane with a bar across, off to one side.
+    // Where the light falls on the polish, off to one side.
     const Vec2 pane{e.x * rng.range(0.2f, 0.8f), e.y * rng.range(0.45f, 0.75f)};
     const float paneW = rng.range(0.3f, 0.42f) * unit, paneH = rng.range(0.55f, 0.75f) * unit;
     const float skew = rng.range(-0.35f, 0.35f);
@@ -214,13 +214,14 @@ void marble(Scene& scene) {
         const Vec2 w2{fbm(q2 + Vec2{1.7f, 9.2f}, 2, ns + 2) - 0.5f, fbm(q2 + Vec2{8.3f, 2.8f}, 2, ns + 3) - 0.5f};
         const Vec2 folded = p + (w1 * 0.6f + w2 * fold) * unit;
         // Drifts of cloud over a finer mottle, as crystals of calcite show through the polish.
-        const float cloud = 0.65f * fbm(q2 * 1.6f + w2 * 2.f, 3, ns + 4) + 0.35f * fbm(q2 * 6.f + w1 * 3.f, 3, ns + 7);
+        // The fine mottle is kept weak: strong, it reads as dirty blotches rather than stone.
+        const float cloud = 0.8f * fbm(q2 * 1.6f + w2 * 2.f, 3, ns + 4) + 0.2f * fbm(q2 * 6.f + w1 * 3.f, 2, ns + 7);
+        // A broad soft sheen across the polish, brightest along one diagonal, with no hard-edged pane that
+        // could read as a shadow.
         const Vec2 r = p - pane;
-        const float px = std::abs(r.x - skew * r.y) - paneW * 0.5f, py = std::abs(r.y) - paneH * 0.5f;
-        const float inPane = 1.f - smoothstep(-0.1f * unit, 0.08f * unit, std::max(px, py));
-        const float bar = smoothstep(0.02f * unit, 0.f, std::abs(r.y + 0.08f * unit));
+        const float sheen = decay(power((r.x - skew * r.y) / paneW, 2)) * decay(power(r.y / paneH, 2));
         return Stone{folded, 0, 0, fbm(q * 0.8f + Vec2{3.1f, 7.7f}, 1, ns + 5), fbm(q2 * 0.9f, 1, ns + 6), cloud,
-                     inPane * (1.f - 0.7f * bar), hero.at(p).distance};
+                     sheen, hero.at(p).distance};
     });
     // How far the folds stretch the bands across each cell, from its neighbours, so each pixel samples
     // the stone once.
@@ -247,7 +248,7 @@ void marble(Scene& scene) {
     auto veins = [&](const Stone& s, float stretch, Vec2 d, float calm, float fleck, Rgb low, Rgb high, Rgb main,
                      Rgb thin) {
         // The stone's body: cloudy drifts with a crystalline grain of small light and dark flecks.
-        Rgb c = mix(low, high, smoothstep(0.2f, 0.8f, s.cloud + 0.16f * (fleck - 0.5f)));
+        Rgb c = mix(low, high, smoothstep(0.2f, 0.8f, s.cloud + 0.05f * (fleck - 0.5f)));
         // Distance to the nearest ridge of a sine across the folded bands, in layout units; the sine's
         // slope over the folds says how far the ridge really is, so veins keep their width through a turn.
         const float phase = dot(s.folded, d) * frequency;
@@ -288,14 +289,7 @@ void marble(Scene& scene) {
                 decay(power(branchDist / (pixel * 0.7f + 0.0016f * unit * (0.5f + s.cloud)), 2)) * branchAmount;
             c = mix(c, thin, 0.75f * branch * clamp01(0.25f + near));
         }
-        // Hairlines in between, fainter, coming and going with the cloud.
-        const float hairAmount = smoothstep(0.45f, 0.7f, s.cloud) * calm;
-        if (hairAmount <= 0.f)
-            return c;
-        const float hairPhase = phase * 2.7f + 1.3f + 3.f * (s.fade - 0.5f);
-        const float hairDist = std::abs(sinPiAny(hairPhase * (1.f / 3.14159265f))) / (2.7f * frequency * stretch);
-        const float hair = decay(power(hairDist / (pixel * 0.65f + 0.0005f * unit), 2)) * hairAmount;
-        return mix(c, thin, 0.4f * hair);
+        return c;
     };
     const float nearOutline = 2.f * band + 8.f * float(fieldFactor(canvas, 4)) / canvas.unitPx;
     // Calcite crystals: a fine grain of light and dark flecks, a few pixels across.
@@ -312,7 +306,7 @@ void marble(Scene& scene) {
                     ? veins(s, s.stretchInlay, inlayDir, 1.f, fleck, inlayLow, inlayHigh, inlayVein, inlayVein)
                     : veins(s, s.stretch, dir, calm, fleck, groundLow, groundHigh, vein, fineVein);
         if (s.sheen > 0.f)
-            c = screen(c, Rgb{1, 1, 1} * ((light ? 0.03f : 0.09f) * s.sheen));
+            c = screen(c, Rgb{1, 1, 1} * ((light ? 0.03f : 0.1f) * s.sheen));
         if (std::abs(coarse) >= nearOutline)
             return c;
         // The inlay's metal strip: a bevelled band lit from the upper left, with a dark joint each side.
@@ -354,7 +348,10 @@ void vortex(Scene& scene) {
         const float r = length(d) + 1e-6f;
         const float w = fbm(p * (1.3f / unit) + offset, 3, ns);
         const float a = std::atan2(d.y, d.x) + twist * std::log(r / unit + 0.05f) + 1.4f * (w - 0.5f);
-        const float arm = 0.5f + 0.5f * std::cos(arms * a + phase);
+        // Each arm is a crest of water: a crisp bright leading edge that falls away slowly behind it.
+        const float x = (arms * a + phase) * (1.f / kTau);
+        const float f = x - floorOf(x);
+        const float arm = smoothstep(0.f, 0.06f, f) * (1.f - f) * (0.55f + 0.45f * (1.f - f));
         const float fibre = 0.5f + 0.5f * std::cos(streaks * a + 2.f * w);
         // Arms lit on their leading edge, fibres running along the flow, darker towards the frame's edge.
         float t = 0.14f + 0.62f * arm * arm + 0.1f * (fibre - 0.5f) * (0.3f + arm) * decay(r / (0.6f * unit));
@@ -374,8 +371,13 @@ void vortex(Scene& scene) {
         const float out = std::max(0.f, s.distance);
         const float halo =
             decay(out / (eye.radius * 0.2f)) * smoothstep(eye.radius * 1.5f, eye.radius * 0.6f, out);
-        return mix(pal.shine(under, light, 0.6f * halo), mix(light, light * 0.78f, s.shade),
-                   coverage(s.distance, canvas));
+        // The element floats in the light of the eye: a glassy body that lets the water show through
+        // towards its middle, a bright rim, and a glow spilling onto the water round it.
+        const float inside = std::max(0.f, -s.distance) / eye.radius;
+        const Rgb body = mix(light, mix(light * 0.85f, under, 0.3f), smoothstep(0.02f, 0.6f, inside));
+        const Rgb lit = mix(body, body * 0.8f, 0.5f * s.shade);
+        const Rgb fill = mix(lit, Rgb{1, 1, 1}, 0.6f * decay(inside / 0.04f));
+        return mix(pal.shine(under, light, 0.8f * halo), fill, coverage(s.distance, canvas));
     });
 }
 
@@ -548,7 +550,10 @@ void trippy(Scene& scene) {
         const float cell = (index + 0.5f) * ring;
         const float scale = ring * 0.4f;
         const Vec2 local{(tileAt.x - cell) / scale, tileAt.y / scale};
-        const bool room = index >= 1.f && cell * std::sin(sector * 0.5f) > scale * 1.05f;
+        // Only the first ring wide enough carries tiles, a crown round the eye: a tile on every ring
+        // makes the poster too busy to rest on.
+        const bool room = index >= 1.f && cell * std::sin(sector * 0.5f) > scale * 1.05f &&
+                          (index - 1.f) * ring * std::sin(sector * 0.5f) <= scale * 1.05f - 0.5f * ring * std::sin(sector * 0.5f);
         const float shape = room ? elementShape(element, rotate(local, -kPi * 0.5f)).distance * scale : ring;
         // Inside the element the stripes run across the ground's, so it stands out by its grain alone.
         const float crossPhase = stripes * 1.8f * dot(tileAt, Vec2{-across.y, across.x});
@@ -574,9 +579,9 @@ void trippy(Scene& scene) {
         // Hues take turns in bands of a few stripes, changing on a stripe's edge.
         const int bandIndex = int(floorOf(turns / float(bandStripes) + 1000.f)) % 3;
         Rgb color = mix(mix(ink, hues[bandIndex], lit), mix(inkInside, hueInside, lit), inside);
-        // A crisp dark rim round each tile.
-        const float rim = coverage(std::abs(c.shape) - 0.004f * unit, canvas);
-        color = mix(color, ink, 0.85f * rim);
+        // A thin bright rim round each tile: cut into the pattern, with no dark halo round it.
+        const float rim = coverage(std::abs(c.shape) - 0.0012f * unit, canvas);
+        color = mix(color, hueInside, 0.6f * rim);
         return mix(calmColor, color, 0.25f + 0.75f * scene.calm(p));
     });
 }
@@ -594,13 +599,16 @@ void layered(Scene& scene) {
     const Vec2 e = canvas.extent;
     // Sheets of cut paper stacked like hills from the back (top) to the front (bottom); the element is
     // cut as a raised frame through them. Worked out at half resolution: the level is smooth.
-    const auto height = makeField<float>(canvas, 2, [&](Vec2 p) {
+    // Stored twice: with the window cut (the level drawn) and without it (the hills alone), so that the
+    // long shadows come from the hills only and a fine element casts no blurred ghost copy of itself.
+    const auto height = makeField<Vec2>(canvas, 2, [&](Vec2 p) {
         const float y = p.y / e.y + tilt * (p.x / e.x - 0.5f);
         const float hills = fbm({p.x * frequency, p.y * frequency * 0.7f}, 3, ns) - 0.5f;
         // The element is a window cut through the top sheets, down to the ones behind.
         const float bump = -smoothstep(0.01f, -0.01f, hero.at(p).distance);
         // Under the clock one sheet lies flat.
-        return mixf(0.05f, 0.1f + 0.85f * y + relief * hills + 0.32f * bump, scene.calm(p));
+        const float calm = scene.calm(p), base = 0.1f + 0.85f * y + relief * hills;
+        return Vec2{mixf(0.05f, base + 0.32f * bump, calm), mixf(0.05f, base, calm)};
     });
     const float pixel = 1.f / canvas.unitPx;
     const Vec2 lightFromBelow{0.01f, 0.024f};
@@ -610,7 +618,10 @@ void layered(Scene& scene) {
         // Rainbow sheets keep to a short stretch of hues: the finish sweeps the rest across the frame.
         const float t = pal.isRainbow() ? 0.25f + 0.5f * depth : lightFront ? depth : 1.f - depth;
         // Black's sheets are near-black card, told apart by their lit edges and the glow behind them.
-        return pal.isDarkGround() ? pal.tone(0.04f + 0.5f * t) * 0.5f : pal.tone(0.1f + 0.85f * t);
+        // White's back sheets stay paper-light: the shadows between them give the depth, not grey card.
+        return pal.isDarkGround()    ? pal.tone(0.04f + 0.5f * t) * 0.5f
+               : pal.isLightGround() ? pal.tone(0.35f + 0.65f * t)
+                                     : pal.tone(0.1f + 0.85f * t);
     };
     // Each level's sheet worked out once; heights may run a little past either end of the stack.
     std::vector<Rgb> sheets;
@@ -625,10 +636,11 @@ void layered(Scene& scene) {
     const Vec2 glowAt = hero.centre + Vec2{rng.range(-0.3f, 0.3f), rng.range(0.f, 0.4f)} * hero.radius;
     const float glowReach = hero.radius * 1.5f;
     canvas.fill([&](Vec2 p) {
-        const float v = height.sample(p) * float(levels);
+        const Vec2 here = height.sample(p);
+        const float v = here.x * float(levels);
         const float level = floorOf(v);
-        const float slope = std::abs(height.sample(p + Vec2{pixel, 0}) * float(levels) - v) +
-                            std::abs(height.sample(p + Vec2{0, pixel}) * float(levels) - v) + 1e-5f;
+        const float slope = std::abs(height.sample(p + Vec2{pixel, 0}).x * float(levels) - v) +
+                            std::abs(height.sample(p + Vec2{0, pixel}).x * float(levels) - v) + 1e-5f;
         // How many pixels into its sheet p lies: blends the cut over one pixel, lights its edge.
         const float into = (v - level) / slope;
         Rgb c = mix(sheetAt(level - 1.f), sheetAt(level), clamp01(into));
@@ -645,12 +657,16 @@ void layered(Scene& scene) {
             c = screen(c, mix(edgeLight, deepGlow, clamp01(2.f * glow)) * (0.55f * lip));
         }
         // The sheet in front casts a soft shadow on this one.
-        const float near = height.sample(p + lightFromBelow * 0.5f) * float(levels) - level - 1.f;
-        const float far = height.sample(p + lightFromBelow) * float(levels) - level - 1.f;
-        const float farther = height.sample(p + lightFromBelow * 1.8f) * float(levels) - level - 1.f;
+        // The window's own rim casts only a short, crisp shadow; the hills cast long soft ones.
+        const float rim = height.sample(p + lightFromBelow * 0.3f).x * float(levels) - level - 1.f;
+        auto hill = [&](float reach) {
+            return v + (height.sample(p + lightFromBelow * reach).y - here.y) * float(levels) - level - 1.f;
+        };
+        const float near = std::max(rim, hill(0.5f)), far = hill(1.f), farther = hill(1.8f);
         const float shadow = 0.4f * smoothstep(-0.3f, 0.3f, near) + 0.35f * smoothstep(-0.3f, 0.3f, far) +
                              0.25f * smoothstep(-0.3f, 0.3f, farther);
-        return mix(c, c * 0.45f, 0.7f * shadow * clamp01(into / 1.5f));
+        // White paper's shadows stay soft grey, so the stack still reads as white.
+        return mix(c, c * (pal.isLightGround() ? 0.58f : 0.45f), 0.7f * shadow * clamp01(into / 1.5f));
     });
 }
 
@@ -704,10 +720,20 @@ void floral(Scene& scene) {
         leafStart.push_back(leaves.size());
         const int count = 2 + rng.below(2);
         for (int i = 0; i < count; ++i) {
-            const float a = rng.range(0, kTau);
+            // A leaf points back into the frame: a leaf cut off at the edge looks like a mistake.
+            const float length = f.radius * rng.range(1.2f, 1.7f), width = f.radius * rng.range(0.22f, 0.3f);
+            const float margin = 0.02f * unit + width;
+            auto inFrame = [&](Vec2 q) {
+                return q.x > margin && q.x < e.x - margin && q.y < e.y - margin && q.y > 0.7f * top;
+            };
+            float a = rng.range(0, kTau);
+            for (int tries = 0; tries < 12; ++tries) {
+                if (inFrame(f.centre + Vec2{std::cos(a), std::sin(a)} * (0.3f * f.radius + length)))
+                    break;
+                a += 0.55f;
+            }
             const Vec2 dir{std::cos(a), std::sin(a)};
-            leaves.push_back({f.centre + dir * (0.3f * f.radius), dir, f.radius * rng.range(1.2f, 1.7f),
-                              f.radius * rng.range(0.22f, 0.3f), f.soft, f.dim + 0.1f});
+            leaves.push_back({f.centre + dir * (0.3f * f.radius), dir, length, width, f.soft, f.dim + 0.1f});
         }
     }
     leafStart.push_back(leaves.size());
