@@ -245,6 +245,8 @@ void marble(Scene& scene) {
     // The bold vein is the band through a point near the middle of the frame, so every picture has one.
     const Vec2 anchor{e.x * rng.range(0.3f, 0.7f), e.y * rng.range(0.35f, 0.75f)};
     const int boldBand = int(floorOf(dot(stone.sample(anchor).folded, dir) * frequency / 3.14159265f + 0.5f));
+    // A lesser companion vein a couple of bands off, so the stone has more than one line through it.
+    const int second = rng.unit() < 0.5f ? -2 : 2;
     auto veins = [&](const Stone& s, float stretch, Vec2 d, float calm, float fleck, Rgb low, Rgb high, Rgb main,
                      Rgb thin) {
         // The stone's body: cloudy drifts with a crystalline grain of small light and dark flecks.
@@ -256,9 +258,11 @@ void marble(Scene& scene) {
         const float dist = std::abs(wave) / (frequency * stretch);
         // Each band's vein has its own weight: one or two bold, the rest thin.
         const int k = int(floorOf(phase / 3.14159265f + 0.5f));
-        const float bold = k == boldBand ? 1.f : 0.45f * smoothstep(0.6f, 0.9f, hashUnit(k, 3, ns + 9));
+        const float bold = k == boldBand          ? 1.f
+                           : k == boldBand + second ? 0.55f
+                                                    : 0.45f * smoothstep(0.6f, 0.9f, hashUnit(k, 3, ns + 9));
         // Bold veins swell into broad seams and thin to threads along their length.
-        const float swell = 0.2f + 1.9f * power(smoothstep(0.3f, 0.7f, s.width), 2);
+        const float swell = 0.45f + 1.65f * power(smoothstep(0.3f, 0.7f, s.width), 2);
         const float width = pixel * 0.7f + (0.0012f + 0.012f * bold * swell) * unit;
         // Veins feather out and fade into the stone along their length, their edges ragged with the grain.
         const float fade = smoothstep(0.25f, 0.6f, s.fade + 0.25f * bold);
@@ -268,7 +272,7 @@ void marble(Scene& scene) {
                                   ? 0.78f + 0.22f * std::abs(sinPiAny((phase * 90.f + 6.f * s.cloud + 3.f * fleck) * (1.f / 3.14159265f)))
                                   : 1.f;
         const float core = (1.f - smoothstep(0.3f * ragged, 1.2f * ragged + pixel, dist)) * fade *
-                           (0.35f + 0.65f * calm) * mixf(1.f, strands, bold);
+                           (bold > 0.f ? 0.35f + 0.65f * calm : calm) * mixf(1.f, strands, bold);
         // Hazy translucent stone along the bold veins, spreading to one side and in patches, as the
         // pigment bled into the stone rather than lit it.
         const float hazeAmount = 0.4f * bold * (wave > 0.f ? 1.f : 0.3f) * smoothstep(0.3f, 0.75f, s.cloud) * calm;
@@ -302,7 +306,7 @@ void marble(Scene& scene) {
         // The inlay's shape exactly only near its outline; elsewhere the coarse grid tells the side.
         const float coarse = s.outline;
         const ShapeSample h = std::abs(coarse) < nearOutline ? hero.at(p) : ShapeSample{coarse, 0.5f};
-        Rgb c = h.distance < band
+        Rgb c = h.distance < -0.5f * band
                     ? veins(s, s.stretchInlay, inlayDir, 1.f, fleck, inlayLow, inlayHigh, inlayVein, inlayVein)
                     : veins(s, s.stretch, dir, calm, fleck, groundLow, groundHigh, vein, fineVein);
         if (s.sheen > 0.f)
