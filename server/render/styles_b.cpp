@@ -141,7 +141,8 @@ void bokeh(Scene& scene) {
         // Faded out before the edge of the drawn area so that no rim of it shows.
         const float halo =
             (0.55f * decay(out / (focus.radius * 0.06f)) + 0.3f * decay(out / (focus.radius * 0.2f))) *
-            smoothstep(focus.radius * 0.8f, focus.radius * 0.3f, out);
+            smoothstep(focus.radius * 0.8f, focus.radius * 0.3f, out) *
+            smoothstep(focus.radius * 1.58f, focus.radius * 1.2f, length(p - focus.centre));
         // On White light cannot show: the halo there is only a faint shadow, so the edge stays crisp.
         const Rgb lit = pal.shine(under, edge, halo * (pal.isLightGround() ? 0.3f : 1.f));
         const float inside = std::max(0.f, -s.distance) / focus.radius;
@@ -371,10 +372,12 @@ void vortex(Scene& scene) {
     });
     fillFrom(canvas, field);
     const Rgb light = pal.isLightGround() ? pal.tone(1.f) : pal.isRainbow() ? Rgb{1, 1, 1} : pal.glow(0.9f);
-    drawMotifs(canvas, {eye}, eye.radius * 1.5f, [&](int, ShapeSample s, Vec2, Rgb under) {
+    drawMotifs(canvas, {eye}, eye.radius * 1.5f, [&](int, ShapeSample s, Vec2 p, Rgb under) {
         const float out = std::max(0.f, s.distance);
-        const float halo =
-            decay(out / (eye.radius * 0.2f)) * smoothstep(eye.radius * 1.5f, eye.radius * 0.6f, out);
+        // Gone before 1.6 radii from the centre, where the shape's distance turns to a rough bound and
+        // would draw a ring.
+        const float halo = decay(out / (eye.radius * 0.2f)) * smoothstep(eye.radius * 1.5f, eye.radius * 0.6f, out) *
+                           smoothstep(eye.radius * 1.58f, eye.radius * 1.2f, length(p - eye.centre));
         // The element floats in the light of the eye: a glassy body that lets the water show through
         // towards its middle, a bright rim, and a glow spilling onto the water round it.
         const float inside = std::max(0.f, -s.distance) / eye.radius;
