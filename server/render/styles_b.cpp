@@ -561,7 +561,13 @@ void trippy(Scene& scene) {
         // makes the poster too busy to rest on.
         const bool room = index >= 1.f && cell * std::sin(sector * 0.5f) > scale * 1.05f &&
                           (index - 1.f) * ring * std::sin(sector * 0.5f) <= scale * 1.05f - 0.5f * ring * std::sin(sector * 0.5f);
-        const float shape = room ? elementShape(element, rotate(local, -kPi * 0.5f)).distance * scale : ring;
+        // A tile the frame would cut is left out: a sliver of one at the edge looks broken.
+        const float turned = std::atan2(d.y, d.x) + twist * r / unit + kTau * 4;
+        const float mid = (floorOf(turned / sector) + 0.5f) * sector - twist * cell / unit;
+        const Vec2 at = centre + Vec2{std::cos(mid), std::sin(mid)} * cell;
+        const float inset = scale * 1.1f;
+        const bool whole = at.x > inset && at.x < e.x - inset && at.y > inset && at.y < e.y - inset;
+        const float shape = room && whole ? elementShape(element, rotate(local, -kPi * 0.5f)).distance * scale : ring;
         // Inside the element the stripes run across the ground's, so it stands out by its grain alone.
         const float crossPhase = stripes * 1.8f * dot(tileAt, Vec2{-across.y, across.x});
         return Cell{phase, crossPhase, std::min(shape, 0.2f * ring)};
