@@ -557,25 +557,44 @@ void metallic(Scene& scene) {
     // The bevel's slope comes from the plate's outline blurred over a disc of the bevel's width, not from the
     // element's distance: a pressed plate cannot hold a knife-sharp inner corner, and cut-outs whose distance
     // is only a bound would otherwise shade in broken facets. Only the outline's sign is trusted.
-    const float soft = 0.25f * bevel;
-    const auto height = makeField<float>(canvas, 2, [&](Vec2 p) {
-        const float d = plate.at(p).distance;
-        if (d > 1.3f * bevel)
-            return 0.f;
-        if (d < -2.5f * bevel)
-            return 1.f;
-        auto solid = [&](Vec2 q) { return clamp01(0.5f - plate.at(q).distance / soft); };
-        float sum = 0.16f * solid(p);
-        for (int i = 0; i < 8; ++i) {
-            const float a = float(i) * (kTau / 8.f);
-            sum += 0.06f * solid(p + Vec2{std::cos(a), std::sin(a)} * (0.5f * bevel));
-        }
-        for (int i = 0; i < 14; ++i) {
-            const float a = (float(i) + 0.5f) * (kTau / 14.f);
-            sum += 0.026f * solid(p + Vec2{std::cos(a), std::sin(a)} * bevel);
-        }
-        return sum / (0.16f + 0.48f + 0.364f);
-    });
+    // The plate's solid coverage on a coarse grid, then blurred in two passes: a smooth height, free of the
+    // steps a handful of scattered samples would leave.
+    const float soft = 0.5f / kReferenceUnitPx;
+    auto height = makeField<float>(canvas, 2, [&](Vec2 p) { return clamp01(0.5f - plate.at(p).distance / soft); });
+    {
+        const float sigma = 0.45f * bevel * height.unitPx;
+        const int reach = std::max(1, int(std::ceil(2.2f * sigma)));
+        std::vector<float> weights(std::size_t(2 * reach + 1));
+        float total = 0.f;
+        for (int i = -reach; i <= reach; ++i)
+            total += weights[std::size_t(i + reach)] = std::exp(-0.5f * float(i * i) / (sigma * sigma));
+        for (float& w : weights)
+            w /= total;
+        const int w = height.width, h = height.height;
+        // Only the plate's neighbourhood needs blurring; elsewhere the height is flat.
+        int x0 = w, x1 = -1, y0 = h, y1 = -1;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (height.values[std::size_t(y) * w + x] > 0.f)
+                    x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+        x0 = std::max(0, x0 - reach), x1 = std::min(w - 1, x1 + reach);
+        y0 = std::max(0, y0 - reach), y1 = std::min(h - 1, y1 + reach);
+        std::vector<float> pass(height.values);
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) {
+                float sum = 0.f;
+                for (int i = -reach; i <= reach; ++i)
+                    sum += weights[std::size_t(i + reach)] * height.values[std::size_t(y) * w + std::clamp(x + i, 0, w - 1)];
+                pass[std::size_t(y) * w + x] = sum;
+            }
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) {
+                float sum = 0.f;
+                for (int i = -reach; i <= reach; ++i)
+                    sum += weights[std::size_t(i + reach)] * pass[std::size_t(std::clamp(y + i, 0, h - 1)) * w + x];
+                height.values[std::size_t(y) * w + x] = sum;
+            }
+    }
     const float cellStep = 1.f / height.unitPx;
     // Rainbow metal is anodised: its colour turns slowly across the sheet in one broad sweep, and the
     // brushing and reflections change only its lightness.
