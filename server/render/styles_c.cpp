@@ -554,6 +554,48 @@ void metallic(Scene& scene) {
     const Vec2 lightDir = lightRaw * (1.f / length(lightRaw));
     const Vec2 shadowOffset = lightDir * (-0.018f * scene.shortSide());
     const float bevel = 0.022f * plate.radius / 0.3f;
+    // The bevel's slope comes from the plate's outline blurred over a disc of the bevel's width, not from the
+    // element's distance: a pressed plate cannot hold a knife-sharp inner corner, and cut-outs whose distance
+    // is only a bound would otherwise shade in broken facets. Only the outline's sign is trusted.
+    // The plate's solid coverage on a coarse grid, then blurred in two passes: a smooth height, free of the
+    // steps a handful of scattered samples would leave.
+    const float soft = 0.5f / kReferenceUnitPx;
+    auto height = makeField<float>(canvas, 2, [&](Vec2 p) { return clamp01(0.5f - plate.at(p).distance / soft); });
+    {
+        const float sigma = 0.45f * bevel * height.unitPx;
+        const int reach = std::max(1, int(std::ceil(2.2f * sigma)));
+        std::vector<float> weights(std::size_t(2 * reach + 1));
+        float total = 0.f;
+        for (int i = -reach; i <= reach; ++i)
+            total += weights[std::size_t(i + reach)] = std::exp(-0.5f * float(i * i) / (sigma * sigma));
+        for (float& w : weights)
+            w /= total;
+        const int w = height.width, h = height.height;
+        // Only the plate's neighbourhood needs blurring; elsewhere the height is flat.
+        int x0 = w, x1 = -1, y0 = h, y1 = -1;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (height.values[std::size_t(y) * w + x] > 0.f)
+                    x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+        x0 = std::max(0, x0 - reach), x1 = std::min(w - 1, x1 + reach);
+        y0 = std::max(0, y0 - reach), y1 = std::min(h - 1, y1 + reach);
+        std::vector<float> pass(height.values);
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) {
+                float sum = 0.f;
+                for (int i = -reach; i <= reach; ++i)
+                    sum += weights[std::size_t(i + reach)] * height.values[std::size_t(y) * w + std::clamp(x + i, 0, w - 1)];
+                pass[std::size_t(y) * w + x] = sum;
+            }
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) {
+                float sum = 0.f;
+                for (int i = -reach; i <= reach; ++i)
+                    sum += weights[std::size_t(i + reach)] * pass[std::size_t(std::clamp(y + i, 0, h - 1)) * w + x];
+                height.values[std::size_t(y) * w + x] = sum;
+            }
+    }
+    const float cellStep = 1.f / height.unitPx;
     // Rainbow metal is anodised: its colour turns slowly across the sheet in one broad sweep, and the
     // brushing and reflections change only its lightness.
     // (The finish turns Rainbow's hue across the frame, so one dye here becomes that sweep.)
@@ -586,12 +628,15 @@ void metallic(Scene& scene) {
             // Spun finish: fine rings about the centre.
             face += 0.06f * (valueNoise({length(d) * 250.f, 0.5f}, ns + 3) - 0.5f);
             // The bevel turns to the light: bright on its lit side, dark on the other.
-            if (s.distance > -bevel) {
-                const float h = 0.5f / canvas.unitPx;
-                const float gx = plate.at(p + Vec2{h, 0}).distance - s.distance,
-                            gy = plate.at(p + Vec2{0, h}).distance - s.distance;
-                const float slope = (gx * lightDir.x + gy * lightDir.y) / std::max(1e-6f, std::sqrt(gx * gx + gy * gy));
-                const float onBevel = smoothstep(-bevel, -bevel * 0.6f, s.distance);
+            const float h = height.sample(p);
+            if (h < 0.999f) {
+                const float gx = height.sample(p - Vec2{cellStep, 0}) - height.sample(p + Vec2{cellStep, 0}),
+                            gy = height.sample(p - Vec2{0, cellStep}) - height.sample(p + Vec2{0, cellStep});
+                const float g = std::sqrt(gx * gx + gy * gy);
+                // Where a filled corner leaves the height level, the bevel there is level too.
+                const float steep = smoothstep(0.05f, 0.4f, g * bevel / (2.f * cellStep));
+                const float slope = steep * (gx * lightDir.x + gy * lightDir.y) / std::max(1e-6f, g);
+                const float onBevel = smoothstep(0.995f, 0.85f, h);
                 face = mixf(face, 0.5f + 0.55f * slope, onBevel);
                 // A hairline highlight on the bevel's outer lip.
                 face += 0.25f * std::exp(-std::abs(s.distance + 0.0015f) * canvas.unitPx / 1.5f) * std::max(0.f, slope);
@@ -616,13 +661,13 @@ void grunge(Scene& scene) {
     Rng& rng = scene.rng;
     const std::uint32_t ns = scene.noiseSeed;
     const Vec2 e = scene.extent();
-    const Motif stencil = scene.hero(0.36f);
+    const Motif stencil = scene.hero(0.34f);
     const bool dark = pal.isDarkGround(), lightGround = pal.isLightGround();
     // A screen-printed poster, worn: paper, a ground ink that fades out in a halftone, the element in a
     // second ink printed a little out of register over a third, then scuffs, scratches and a fold.
     const Rgb paper = dark ? pal.tone(0.32f) : lightGround ? pal.tone(0.f) : pal.tone(rng.range(0.86f, 0.94f));
-    const Rgb groundInk = dark ? pal.tone(0.f) : lightGround ? pal.tone(0.3f) : pal.tone(rng.range(0.12f, 0.25f));
-    const Rgb figureInk = dark ? pal.glow(0.9f) : lightGround ? pal.tone(1.f) * 0.55f : pal.tone(0.97f);
+    const Rgb groundInk = dark ? pal.tone(0.f) : lightGround ? pal.tone(rng.range(0.22f, 0.36f)) : pal.tone(rng.range(0.12f, 0.25f));
+    const Rgb figureInk = dark ? pal.glow(0.9f) : lightGround ? pal.tone(1.f) * 0.3f : pal.tone(0.97f);
     const Rgb offsetInk = pal.isNeutral() ? (dark ? pal.glow(0.35f) : lightGround ? pal.tone(0.6f) : pal.tone(0.55f))
                                           : pal.accent();
     const Vec2 registration = Vec2{rng.range(-1.f, 1.f), rng.range(0.4f, 1.f)} * (0.011f * scene.shortSide());
@@ -664,7 +709,7 @@ void grunge(Scene& scene) {
                                    : smoothstep(1.f - tearReach[2], 1.f, c.y / (0.5f * e.y)) * wornBottom * sideB;
         const float foldNear = std::exp(-std::abs(p.y - foldY - foldTilt * (p.x - 0.5f * e.x)) / 0.025f);
         const float scuff = 0.5f * fbm(p * 8.f, 4, ns) + 0.62f * std::max(across, down) * (0.4f + 0.6f * calm) +
-                            0.45f * foldNear - 0.1f * (1.f - calm);
+                            0.15f * foldNear - 0.1f * (1.f - calm);
         return Wear{level, scuff, fbm(p * 10.f + Vec2{7, 3}, 4, ns + 1), fbm(p * 3.f, 3, ns + 2),
                     fbm(p * 45.f, 2, ns + 12)};
     });
@@ -690,9 +735,12 @@ void grunge(Scene& scene) {
         scratches.push_back(sc);
     }
     // The poster's third ink: a bold disc behind the figure, off its centre, in a middle tone of the ink set.
-    const Vec2 discAt = stencil.centre + Vec2{rng.range(-0.5f, 0.5f), rng.range(-0.5f, 0.2f)} * stencil.radius;
-    const float discRadius = stencil.radius * rng.range(1.05f, 1.3f);
-    const Rgb discInk = dark ? pal.tone(1.f) : lightGround ? pal.tone(0.55f) : pal.tone(rng.range(0.45f, 0.6f));
+    // It holds the whole figure, so no stroke of it strays over the disc's edge onto the bare ground; it sits
+    // well off the figure's middle, and within the sheet's sides.
+    const float discTurn = rng.range(0.f, kTau);
+    Vec2 discAt = stencil.centre + Vec2{std::cos(discTurn), std::sin(discTurn)} * (rng.range(0.3f, 0.55f) * stencil.radius);
+    const float discMargin = rng.range(1.04f, 1.3f);
+    const Rgb discInk = dark ? pal.tone(1.f) : lightGround ? pal.tone(rng.range(0.35f, 0.62f)) : pal.tone(rng.range(0.45f, 0.6f));
     // Rainbow prints in a few flat inks: the finish turns hue across the frame, so each pixel is turned
     // back to the nearest of a few steps, with a short blend between them as on a split-fountain print.
     const bool fountain = pal.isRainbow();
@@ -701,6 +749,22 @@ void grunge(Scene& scene) {
     const float flatHue = (floorOf(sweep(stencil.centre) * 5.f) + 2.f) * inkStep;
     // The figure's distance is smooth, so a grid of it serves both of its inks.
     const auto shape = makeField<float>(canvas, 2, [&](Vec2 p) { return stencil.at(p).distance; });
+    auto reachFrom = [&](Vec2 at) {
+        float reach = 0.f;
+        for (int y = 0; y < shape.height; ++y)
+            for (int x = 0; x < shape.width; ++x)
+                if (shape.values[std::size_t(y) * shape.width + x] < 0.f)
+                    reach = std::max(reach, length(Vec2{(float(x) + 0.5f) / shape.unitPx,
+                                                        (float(y) + 0.5f) / shape.unitPx} - at));
+        return reach;
+    };
+    // A disc too wide for the sheet goes back to the figure's middle, where it needs the least room.
+    const float inset = 0.03f * scene.shortSide(), room = std::min(0.5f * e.x, 0.5f * e.y) - inset;
+    if (reachFrom(discAt) * discMargin > room)
+        discAt = stencil.centre;
+    const float discRadius = std::min(std::max(reachFrom(discAt) * discMargin, stencil.radius * 1.05f), room);
+    discAt.x = std::clamp(discAt.x, discRadius + inset, e.x - discRadius - inset);
+    discAt.y = std::clamp(discAt.y, discRadius + inset, e.y - discRadius - inset);
     const std::uint32_t fineSeed = ns + 9;
     const float fineScale = 0.9f * canvas.detailUnitPx() / 6.f, gritScale = canvas.detailUnitPx() / 2.2f;
     canvas.fill([&](Vec2 p) {
@@ -708,7 +772,7 @@ void grunge(Scene& scene) {
         const float calm = scene.calm(p);
         // Torn, ragged edges: fine noise on the scuff outlines.
         const float foldD = p.y - foldY - foldTilt * (p.x - 0.5f * e.x);
-        const float foldWear = std::abs(foldD) < 0.08f ? std::exp(-std::abs(foldD) / 0.012f) * 0.12f * calm : 0.f;
+        const float foldWear = std::abs(foldD) < 0.08f ? std::exp(-std::abs(foldD) / 0.012f) * 0.04f * calm : 0.f;
         const float dNear = shape.sample(p);
         // Only edges need the fine noise: of the chips and of the figure.
         const bool edgy = std::abs(w.scuff + foldWear - 0.772f) < 0.05f || std::abs(w.figureScuff - 0.727f) < 0.04f ||
@@ -729,7 +793,7 @@ void grunge(Scene& scene) {
         // Ink pulled through a worn screen lies in a faint grit, heavier where the ink ran thin.
         const float grit = 1.f + (0.1f + 0.15f * (0.5f - w.mottle)) * (w.grit - 0.5f) * 2.f * calm;
         // On White the ink is a pale grey, where mottling would only read as dirt.
-        const float unevenness = lightGround ? 0.3f : 1.f;
+        const float unevenness = lightGround ? 0.12f : 1.f;
         Rgb c = mix(paper, groundInk * (1.f + unevenness * ((0.2f * w.mottle - 0.1f) + (grit - 1.f))), ink);
         // The figure: a third ink laid first, the figure's ink over it out of register, each worn on its own.
         // The disc, worn with the ground ink; its edge is a plain circle, cut clean by the screen.
@@ -737,7 +801,7 @@ void grunge(Scene& scene) {
         float flatInk = 0; // how much of the pixel is the disc's or the figure's flat ink
         if (discD < 0.005f) {
             const float laid = coverage(discD, canvas) * (1.f - gone) * 0.95f;
-            c = mix(c, discInk * (1.f + 0.5f * (grit - 1.f)), laid);
+            c = mix(c, discInk * (1.f + 0.5f * unevenness * (grit - 1.f)), laid);
             flatInk = laid;
         }
         // The figure's ink wears where a scraper caught its edges, not in its middle.
@@ -776,7 +840,7 @@ void grunge(Scene& scene) {
         // The crease catches light on one side and shades the other.
         const float crease = foldD * canvas.unitPx;
         if (std::abs(crease) < 30.f)
-            c = c * (1.f + calm * (0.12f * std::exp(-crease * crease / 6.f) - 0.1f * std::exp(-(crease - 4.f) * (crease - 4.f) / 40.f)));
+            c = c * (1.f + calm * (0.07f * std::exp(-crease * crease / 6.f) - 0.07f * std::exp(-(crease - 4.f) * (crease - 4.f) / 40.f)));
         if (fountain) {
             const float angle = kTau * sweep(p), f = angle / inkStep, fl = floorOf(f);
             // The disc and the figure are printed in one flat ink each, whatever band lies behind them.
@@ -796,7 +860,7 @@ void woven(Scene& scene) {
     // screen's pixels can draw without shimmering. A desktop is seen closer and wider, so its threads take
     // a smaller share of the short side, or the cloth reads as basketwork.
     const float share = canvas.extent.x > canvas.extent.y * 1.05f ? 0.5f : 1.f;
-    const float pitch = std::max(rng.range(0.024f, 0.031f) * share, 5.f / canvas.unitPx);
+    const float pitch = std::max(rng.range(0.015f, 0.02f) * share, 5.f / canvas.unitPx);
     const Motif hero = scene.hero(0.36f);
     // Twills only: with threads this large a plain weave reads as a grid of squares, not as cloth.
     const int weave = rng.below(3); // 2/1 twill, 2/2 twill, 3/1 twill
@@ -830,9 +894,9 @@ void woven(Scene& scene) {
     // A broad woven stripe in each direction at seeded places, flanked by pinstripes, as in a tartan: the
     // cloth's own design, different for every seed.
     const Rgb stripeColor = dark          ? pal.glow(0.22f)
-                            : lightGround ? pal.tone(0.3f)
-                                          : pal.tone(rng.unit() < 0.5f ? 0.9f : 0.08f);
-    const int stripeWidth = std::max(2, int(rng.range(0.1f, 0.2f) / pitch));
+                            : lightGround ? pal.tone(rng.range(0.22f, 0.45f))
+                                          : pal.tone(mixf(warpT, rng.unit() < 0.5f ? 0.9f : 0.08f, 0.55f));
+    const int stripeWidth = std::max(2, int(rng.range(0.08f, 0.24f) / pitch));
     const int weftStripe = int((rng.range(0.35f, 0.95f) * canvas.extent.y) / pitch);
     const int warpStripe = int((rng.range(0.1f, 0.9f) * canvas.extent.x) / pitch);
     const int weftStripe2 = rng.unit() < 0.6f ? weftStripe + int(rng.range(0.3f, 0.6f) * canvas.extent.y / pitch) : -1000;
@@ -845,7 +909,7 @@ void woven(Scene& scene) {
             return mix(pal.tone(weftT), stripeColor, s);
         const float band = std::floor(float(y) / bandWidth);
         const float h = hashUnit(int(band), bandSeed, ns + 7);
-        const float t = weftT + (h < 0.25f ? -0.1f : h > 0.85f ? 0.07f : 0.f) + 0.04f * hashUnit(y, 3, ns + 2);
+        const float t = weftT + (h < 0.25f ? -0.06f : h > 0.85f ? 0.04f : 0.f) + 0.03f * hashUnit(y, 3, ns + 2);
         return pal.tone(lightGround ? std::max(0.f, t) : t);
     };
     // Soft folds in the cloth and the room's light on them, smooth enough for a coarse grid.
@@ -857,10 +921,10 @@ void woven(Scene& scene) {
         const float lit = lightGround ? 0.93f + 0.07f * light.at(p) : 0.7f + 0.45f * light.at(p);
         return lit * (1.f + (lightGround ? 0.03f : 0.08f) * f);
     });
-    const float half = 0.42f; // half a thread's width, in cells
+    const float half = 0.46f; // half a thread's width, in cells: beaten close, the gaps only a glint of shadow
     std::vector<Rgb> warpColors(std::size_t{std::size_t(columns)}), weftColors(std::size_t{std::size_t(rows)});
     // The warp is striped too, in its own seeded widths, so the cloth is a check of its own.
-    const float warpBand = rng.range(4.f, 11.f), warpContrast = rng.range(0.06f, 0.14f);
+    const float warpBand = rng.range(4.f, 11.f), warpContrast = rng.range(0.04f, 0.09f);
     for (int x = 0; x < columns; ++x) {
         const float h = hashUnit(int(std::floor(float(x) / warpBand)), bandSeed + 5, ns + 3);
         const float t = warpT + (h < 0.35f ? -warpContrast : h > 0.8f ? 0.6f * warpContrast : 0.f);
@@ -886,7 +950,7 @@ void woven(Scene& scene) {
     const float stitchAngle = rng.range(-1.2f, 1.2f);
     const Vec2 along{std::cos(stitchAngle), std::sin(stitchAngle)}, acrossDir{-along.y, along.x};
     const float rowH = std::max(pitch * 0.3f, 4.5f / canvas.unitPx), stitchLen = pitch * rng.range(1.4f, 2.1f);
-    const float cordHalf = std::max(pitch * 0.3f, 4.f / canvas.unitPx);
+    const float cordHalf = std::max(pitch * 0.22f, 3.5f / canvas.unitPx);
     const Vec2 shadowOffset = Vec2{0.35f, 0.6f} * cordHalf;
     const float sheen = 0.5f + 0.5f * std::abs(dot(along, light.direction));
     const Vec2 twist = Vec2{0.7071f, 0.7071f} * (1.f / (cordHalf * 0.9f));
@@ -906,7 +970,7 @@ void woven(Scene& scene) {
         // A thread is a twisted cylinder: lit along its crown, shaded to its sides, its plies catching the
         // light in diagonal ridges; where it dives under a neighbour it falls into shadow.
         const float xu = (alongT - 0.5f) / half;
-        Rgb c = mix(top * 0.15f, under * (0.3f * (0.45f + 0.55f * std::sqrt(std::max(0.f, 1.f - xu * xu)))),
+        Rgb c = mix(top * 0.3f, under * (0.45f * (0.45f + 0.55f * std::sqrt(std::max(0.f, 1.f - xu * xu)))),
                     underCover);
         if (topCover > 0) {
             const bool lowDive = warp ? !warpUp(cx, cy - 1) : warpUp(cx - 1, cy);
@@ -930,7 +994,7 @@ void woven(Scene& scene) {
             return c * lit;
         // The raised embroidery shades the cloth beside it.
         const float ds = shape.sample(p - shadowOffset);
-        c = c * (1.f - (lightGround ? 0.15f : 0.5f) * smoothstep(2.f * cordHalf, -cordHalf, ds));
+        c = c * (1.f - (lightGround ? 0.12f : 0.32f) * smoothstep(2.f * cordHalf, -cordHalf, ds));
         if (d < cordHalf + 1.f / canvas.unitPx) {
             // Fill: rows of stitches across the shape, each stitch a short cylinder whose ends dive into
             // the cloth, rows staggered as a machine lays them.
@@ -942,7 +1006,7 @@ void woven(Scene& scene) {
             const float crown = std::sqrt(std::max(0.f, 1.f - xr * xr));
             const float ends = smoothstep(0.f, 0.12f, sa) * smoothstep(1.f, 0.88f, sa);
             const float ply = 0.92f + 0.08f * std::sin(kTau * (a / (rowH * 0.8f) + vb * 1.4f));
-            const float fillShade = (0.5f + 0.5f * crown) * (0.72f + 0.28f * ends) * ply;
+            const float fillShade = (0.66f + 0.34f * crown) * (0.8f + 0.2f * ends) * ply;
             const float glint = 0.3f * sheen * std::pow(crown, 8.f) * ends;
             Rgb fill = silk * fillShade + (lightGround ? Rgb{0, 0, 0} : silk * glint);
             // The cord over the outline: a rounded rope of satin, lit on its crown.
