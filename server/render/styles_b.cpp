@@ -239,34 +239,43 @@ void marble(Scene& scene) {
                 const float sx = (x > 0 && x < w - 1) ? 2.f * cell : cell, sy = (y > 0 && y < h - 1) ? 2.f * cell : cell;
                 const Vec2 gx = (right.folded - left.folded) * (1.f / sx), gy = (down.folded - up.folded) * (1.f / sy);
                 Stone& out = v[std::size_t(y) * w + x];
-                out.stretch = std::max(0.35f, length(Vec2{dot(gx, dir), dot(gy, dir)}));
+                out.stretch = std::max(0.12f, length(Vec2{dot(gx, dir), dot(gy, dir)}));
                 out.stretchInlay = std::max(0.35f, length(Vec2{dot(gx, inlayDir), dot(gy, inlayDir)}));
                 }
     }
-    // The bold vein is the band through a point near the middle of the frame, so every picture has one.
-    const Vec2 anchor{e.x * rng.range(0.3f, 0.7f), e.y * rng.range(0.35f, 0.75f)};
-    const int boldBand = int(floorOf(dot(stone.sample(anchor).folded, dir) * frequency / 3.14159265f + 0.5f));
-    // A lesser companion vein a couple of bands off, so the stone has more than one line through it.
-    const int second = rng.unit() < 0.5f ? -2 : 2;
+    // The bold vein is the band through a point just beside the inlay, so it crosses the frame by the focus.
+    const float side = (rng.unit() < 0.5f ? -1.f : 1.f) * rng.range(0.8f, 1.4f) * hero.radius;
+    const Vec2 beside = hero.centre + dir * side;
+    const Vec2 anchor{std::clamp(beside.x, 0.15f * e.x, 0.85f * e.x), std::clamp(beside.y, 0.3f * e.y, 0.85f * e.y)};
+    const float anchorPhase = dot(stone.sample(anchor).folded, dir) * frequency / 3.14159265f;
+    const int boldBand = int(floorOf(anchorPhase + 0.5f));
+    // The bands are shifted so that the bold ridge runs exactly through the anchor, not up to half a band off.
+    const float shift = (anchorPhase - float(boldBand)) * 3.14159265f;
+    // A lesser companion runs a fraction of a band off the bold one, on the side of the frame's middle,
+    // so it stays inside the frame (whole bands are most of a phone's width apart).
+    const float middlePhase = dot(stone.sample(e * 0.5f).folded, dir) * frequency / 3.14159265f;
+    const float companion =
+        (float(boldBand) + (middlePhase > anchorPhase ? 1.f : -1.f) * rng.range(0.32f, 0.45f)) * 3.14159265f;
     auto veins = [&](const Stone& s, float stretch, Vec2 d, float calm, float fleck, Rgb low, Rgb high, Rgb main,
-                     Rgb thin) {
+                     Rgb thin, bool ground) {
         // The stone's body: cloudy drifts with a crystalline grain of small light and dark flecks.
         Rgb c = mix(low, high, smoothstep(0.2f, 0.8f, s.cloud + 0.05f * (fleck - 0.5f)));
         // Distance to the nearest ridge of a sine across the folded bands, in layout units; the sine's
         // slope over the folds says how far the ridge really is, so veins keep their width through a turn.
-        const float phase = dot(s.folded, d) * frequency;
+        const float phase = dot(s.folded, d) * frequency - shift;
         const float wave = sinPiAny(phase * (1.f / 3.14159265f));
         const float dist = std::abs(wave) / (frequency * stretch);
         // Each band's vein has its own weight: one or two bold, the rest thin.
         const int k = int(floorOf(phase / 3.14159265f + 0.5f));
-        const float bold = k == boldBand          ? 1.f
-                           : k == boldBand + second ? 0.55f
-                                                    : 0.45f * smoothstep(0.6f, 0.9f, hashUnit(k, 3, ns + 9));
+        // Every other band keeps at least a thin vein, so the bold one runs through a network, not bare stone.
+        const float bold = k == boldBand ? 1.f : 0.12f + 0.33f * smoothstep(0.5f, 0.9f, hashUnit(k, 3, ns + 9));
         // Bold veins swell into broad seams and thin to threads along their length.
-        const float swell = 0.45f + 1.65f * power(smoothstep(0.3f, 0.7f, s.width), 2);
+        const float swell = (bold >= 1.f ? 0.9f : 0.45f) + 1.65f * power(smoothstep(0.3f, 0.7f, s.width), 2);
         const float width = pixel * 0.7f + (0.0012f + 0.012f * bold * swell) * unit;
         // Veins feather out and fade into the stone along their length, their edges ragged with the grain.
-        const float fade = smoothstep(0.25f, 0.6f, s.fade + 0.25f * bold);
+        // The bold vein never fades out along its length, so it crosses the whole frame; it gives way only
+        // where the folds turn back on themselves, which would pool it into a blot.
+        const float fade = bold >= 1.f ? smoothstep(0.18f, 0.32f, stretch) : smoothstep(0.25f, 0.6f, s.fade + 0.25f * bold);
         const float ragged = width * (0.55f + 0.9f * s.cloud);
         // Pigment with a crisp but uneven edge, laid down in strands that run along the vein.
         const float strands = bold > 0.f && dist < 2.f * width
@@ -276,15 +285,25 @@ void marble(Scene& scene) {
                            (bold > 0.f ? 0.35f + 0.65f * calm : calm) * mixf(1.f, strands, bold);
         // Hazy translucent stone along the bold veins, spreading to one side and in patches, as the
         // pigment bled into the stone rather than lit it.
-        const float hazeAmount = 0.4f * bold * (wave > 0.f ? 1.f : 0.3f) * smoothstep(0.3f, 0.75f, s.cloud) * calm;
+        const float hazeAmount = 0.4f * bold * fade * (wave > 0.f ? 1.f : 0.3f) * smoothstep(0.3f, 0.75f, s.cloud) * calm;
         if (hazeAmount > 0.f)
             c = mix(c, mix(c, main, 0.45f), hazeAmount * decay(dist / (6.f * width)));
         if (core > 0.f)
             c = mix(c, main, clamp01(0.95f * core));
+        // The companion vein beside the bold one, on the ground only, swelling and thinning along its length.
+        if (ground) {
+            const float cDist = std::abs(phase - companion) / (frequency * stretch);
+            const float cWidth = pixel * 0.7f + (0.0012f + 0.006f * swell) * unit;
+            const float cRagged = cWidth * (0.55f + 0.9f * s.cloud);
+            const float cCore = (1.f - smoothstep(0.3f * cRagged, 1.2f * cRagged + pixel, cDist)) *
+                                smoothstep(0.08f, 0.38f, s.fade) * (0.35f + 0.65f * calm);
+            if (cCore > 0.f)
+                c = mix(c, main, 0.85f * cCore);
+        }
         if (calm <= 0.f)
             return c;
         // Branches split from the veins at a shallow angle and rejoin them further on, most near the bold ones.
-        const float branchAmount = smoothstep(0.35f, 0.6f, s.width) * calm;
+        const float branchAmount = smoothstep(0.25f, 0.55f, s.width) * calm;
         if (branchAmount > 0.f) {
             const Vec2 bd{d.x * 0.97f - d.y * 0.24f, d.y * 0.97f + d.x * 0.24f};
             const float branchPhase = dot(s.folded, bd) * frequency * 1.6f + 2.f * s.fade;
@@ -292,7 +311,7 @@ void marble(Scene& scene) {
             const float near = decay(dist / (0.12f * unit)) * (0.4f + 0.6f * bold);
             const float branch =
                 decay(power(branchDist / (pixel * 0.7f + 0.0016f * unit * (0.5f + s.cloud)), 2)) * branchAmount;
-            c = mix(c, thin, 0.75f * branch * clamp01(0.25f + near));
+            c = mix(c, thin, 0.75f * branch * clamp01(0.4f + near));
         }
         return c;
     };
@@ -308,8 +327,8 @@ void marble(Scene& scene) {
         const float coarse = s.outline;
         const ShapeSample h = std::abs(coarse) < nearOutline ? hero.at(p) : ShapeSample{coarse, 0.5f};
         Rgb c = h.distance < -0.5f * band
-                    ? veins(s, s.stretchInlay, inlayDir, 1.f, fleck, inlayLow, inlayHigh, inlayVein, inlayVein)
-                    : veins(s, s.stretch, dir, calm, fleck, groundLow, groundHigh, vein, fineVein);
+                    ? veins(s, s.stretchInlay, inlayDir, 1.f, fleck, inlayLow, inlayHigh, inlayVein, inlayVein, false)
+                    : veins(s, s.stretch, dir, calm, fleck, groundLow, groundHigh, vein, fineVein, true);
         if (s.sheen > 0.f)
             c = screen(c, Rgb{1, 1, 1} * ((light ? 0.03f : 0.1f) * s.sheen));
         if (std::abs(coarse) >= nearOutline)
@@ -507,14 +526,18 @@ void trippy(Scene& scene) {
     const Vec2 centre{e.x * mixf(rng.unit() < 0.5f ? rng.range(0.28f, 0.4f) : rng.range(0.6f, 0.72f),
                                  rng.range(0.3f, 0.45f), scene.landscape),
                       e.y * mixf(rng.range(0.5f, 0.62f), rng.range(0.42f, 0.58f), scene.landscape)};
-    const int wedges = 6 + 2 * rng.below(4);
+    int wedges = 6 + 2 * rng.below(4);
+    // A desktop's crown must fit in the frame's short height: fewer, wider wedges keep its tiles large.
+    if (scene.landscape > 0.5f && wedges > 8)
+        wedges -= 4;
     const std::uint32_t ns = scene.noiseSeed;
     const int element = scene.params.element;
     const float stripes = kTau * rng.range(15.f, 21.f) / unit; // radians of phase per layout unit
     const float slant = rng.range(0.25f, 0.8f);
     const Vec2 across{std::cos(slant), std::sin(slant)};
     const float ripple = rng.range(1.5f, 3.2f), rippleFrequency = rng.range(5.f, 9.f) / unit;
-    const float twist = rng.range(-0.5f, 0.5f), ring = unit * rng.range(0.22f, 0.28f);
+    const float twist = rng.range(-0.5f, 0.5f);
+    float ring = unit * rng.range(0.22f, 0.28f);
     const int bandStripes = 3 + rng.below(3); // stripes of one hue before the next takes over
     const bool dark = pal.isDarkGround(), light = pal.isLightGround();
     // The ink, the paper, and the hues that take turns in the bright stripes.
@@ -537,6 +560,17 @@ void trippy(Scene& scene) {
     const float duty = dark ? 0.17f : light ? 0.72f : 0.5f;
     const float insideDuty = dark ? 0.5f : 0.5f;
     const Rgb calmColor = mix(ink, hues[0], duty);
+    // The crown sits on the first ring wide enough to hold a tile whole; on a desktop the rings shrink until
+    // that crown fits inside the frame, so the eye keeps a full crown rather than two tiles at its edge.
+    float tileRatio = 0.4f; // a tile's size as a share of its ring
+    {
+        const float half = std::sin(kPi / float(wedges));
+        const float first = std::max(1.f, floorOf(0.42f / half - 0.5f) + 1.f);
+        // With the crown on the first ring the tiles may grow to fill their wedge.
+        tileRatio = mixf(0.4f, std::clamp(0.9f * 1.5f * half, 0.4f, 0.55f), first < 1.5f ? scene.landscape : 0.f);
+        const float room = std::min(std::min(centre.x, e.x - centre.x), std::min(centre.y, e.y - centre.y));
+        ring = mixf(ring, std::min(ring, 0.97f * room / (first + 0.5f + 1.1f * tileRatio)), scene.landscape);
+    }
     struct Cell {
         float phase, crossPhase, shape;
     };
@@ -555,7 +589,7 @@ void trippy(Scene& scene) {
         // ring, wherever the wedge is wide enough to hold one whole.
         const float index = floorOf(tileAt.x / ring);
         const float cell = (index + 0.5f) * ring;
-        const float scale = ring * 0.4f;
+        const float scale = ring * tileRatio;
         const Vec2 local{(tileAt.x - cell) / scale, tileAt.y / scale};
         // Only the first ring wide enough carries tiles, a crown round the eye: a tile on every ring
         // makes the poster too busy to rest on.
