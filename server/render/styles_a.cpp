@@ -700,23 +700,24 @@ void textured(Scene& scene) {
     struct Lit {
         float diffuse, gloss;
     };
-    // The heights eased by a 1-2-1 pass each way first: ridges narrower than a cell would otherwise shade
-    // as a row of dashes.
+    // The heights eased by a light 1-4-1 pass each way first: ridges narrower than a cell would otherwise
+    // shade as a row of dashes; a wider pass softens the whole relief as if upscaled.
     const int fw = paint.width, fh = paint.height;
+    constexpr float kSide = 1.f / 6.f;
     std::vector<float> across(paint.values.size()), eased(paint.values.size());
     parallelRows(canvas.threads, fh, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y)
             for (int x = 0; x < fw; ++x) {
                 const std::size_t row = std::size_t(y) * fw;
-                across[row + x] = 0.25f * (paint.values[row + std::max(0, x - 1)].height + paint.values[row + std::min(fw - 1, x + 1)].height) +
-                                  0.5f * paint.values[row + x].height;
+                across[row + x] = kSide * (paint.values[row + std::max(0, x - 1)].height + paint.values[row + std::min(fw - 1, x + 1)].height) +
+                                  (1.f - 2.f * kSide) * paint.values[row + x].height;
             }
     });
     parallelRows(canvas.threads, fh, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y)
             for (int x = 0; x < fw; ++x)
-                eased[std::size_t(y) * fw + x] = 0.25f * (across[std::size_t(std::max(0, y - 1)) * fw + x] + across[std::size_t(std::min(fh - 1, y + 1)) * fw + x]) +
-                                                 0.5f * across[std::size_t(y) * fw + x];
+                eased[std::size_t(y) * fw + x] = kSide * (across[std::size_t(std::max(0, y - 1)) * fw + x] + across[std::size_t(std::min(fh - 1, y + 1)) * fw + x]) +
+                                                 (1.f - 2.f * kSide) * across[std::size_t(y) * fw + x];
     });
     Field<Lit> lit = {paint.width, paint.height, paint.unitPx, {}};
     lit.values.resize(paint.values.size());
