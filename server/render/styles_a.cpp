@@ -480,7 +480,8 @@ void minimalist(Scene& scene) {
                        : pal.isLightGround()
                            ? pal.tone(1.f)
                            : pal.tone(darkGround ? rng.range(0.8f, 0.95f) : rng.range(0.15f, 0.3f));
-    const Rgb counter = pal.isNeutral() ? mix(figure, ground, 0.35f) : pal.accent();
+    // On Rainbow the accent is an unrelated hue after the sweep: the counterweight echoes the figure instead.
+    const Rgb counter = pal.isNeutral() || pal.isRainbow() ? mix(figure, ground, 0.35f) : pal.accent();
     const int split = rng.below(3);
     const float section = rng.unit() < 0.5f ? 0.618f : 0.382f;
     const float slope = rng.range(0.08f, 0.35f) * (rng.unit() < 0.5f ? -1.f : 1.f);
