@@ -129,6 +129,35 @@ void writeRow(const float* __restrict in, const float* __restrict shade, const f
     }
 }
 
+// Dark and mid tones turned to yellow read as olive and brown. Their hue is pushed out of that band,
+// towards red on one side and green on the other (a smooth, monotonic warp of the wheel, so no hue
+// edges), the more the darker they are; light yellows keep theirs.
+Rgb awayFromOlive(Rgb c) {
+    const float y = 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
+    const float i = 0.596f * c.r - 0.274f * c.g - 0.322f * c.b;
+    const float q = 0.211f * c.r - 0.523f * c.g + 0.312f * c.b;
+    const float chroma2 = i * i + q * q;
+    // Mid and dark tones; near-black ones read as black whatever their hue and are left alone.
+    const float dark = std::clamp((0.82f - y) * (1.f / 0.32f), 0.f, 1.f) * std::clamp((y - 0.06f) * 5.f, 0.f, 1.f);
+    if (chroma2 < 1e-8f || dark <= 0.f)
+        return c;
+    // The band's middle: between orange and yellow-green in the I-Q plane.
+    constexpr float midCos = 0.6428f, midSin = -0.7660f; // -50 degrees
+    const float chroma = std::sqrt(chroma2);
+    const float along = (i * midCos + q * midSin) / chroma, across = (q * midCos - i * midSin) / chroma;
+    // sin of the hue's offset from the band's middle, weighted to act within about 90 degrees of it.
+    const float reach = along > 0.f ? along : 0.f;
+    const float turn = 0.35f * dark * across * reach; // 0.175 sin 2d: a gentle, monotonic warp
+    const float cs = std::cos(turn), sn = std::sin(turn);
+    const float i2 = i * cs - q * sn, q2 = i * sn + q * cs;
+    // What stays near the band's middle is lifted towards a golden yellow instead of olive.
+    const float middle = reach * reach * reach * reach;
+    // Scaled rather than added to, so the lifted color keeps its hue and gains chroma with its light.
+    const float lift = 1.f + 0.4f * dark * middle * (1.f - y) / y * std::min(1.f, chroma * 8.f);
+    const float y2 = y * lift, i3 = i2 * lift, q3 = q2 * lift;
+    return {y2 + 0.956f * i3 + 0.621f * q3, y2 - 0.272f * i3 - 0.647f * q3, y2 - 1.106f * i3 + 1.703f * q3};
+}
+
 // Vignette, film grain and a triangular dither of one 8-bit step, so smooth ramps do not band. Rainbow
 // wallpapers also sweep their hues across the frame, so every area, flat grounds too, runs through
 // the spectrum. The hue turn adds a row's angle to a column's, so both are worked out once.
@@ -157,7 +186,7 @@ class Finisher {
                 for (int x = 0; x < width; ++x) {
                     const float cs = columns_.cosine[std::size_t(x)], sn = columns_.sine[std::size_t(x)];
                     turned[std::size_t(x)] =
-                        turnHue(in[x], cs * rowCos - sn * rowSin, sn * rowCos + cs * rowSin);
+                        awayFromOlive(turnHue(in[x], cs * rowCos - sn * rowSin, sn * rowCos + cs * rowSin));
                 }
                 in = turned.data();
             }

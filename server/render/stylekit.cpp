@@ -134,6 +134,8 @@ StyleTraits styleTraits(int style) {
         return {false, 3.5f, 0.28f};
     case 2: // Gradient: a fine grain, as on frosted glass, keeps the smooth ramps from looking flat
         return {false, 3.f, 0.22f};
+    case 4: // Textured: a little more grain, the tooth of the paint, so the relief does not look upscaled
+        return {false, 3.f, 0.2f};
     case 24: // Vintage: the sheet's worn edges are painted, so the vignette is light
         return {false, 4.f, 0.15f};
     default:

@@ -150,8 +150,10 @@ void fluid(Scene& scene) {
         const Vec2 q{fbm(s, 3, ns), fbm(s + Vec2{5.2f, 1.3f}, 3, ns)};
         const Vec2 r{fbm(s + q * 3.5f + Vec2{1.7f, 9.2f}, 3, ns + 1), fbm(s + q * 3.5f + Vec2{8.3f, 2.8f}, 3, ns + 1)};
         float v = smoothstep(0.28f, 0.72f, fbm(s + r * 3.f, 3, ns + 2));
-        const float d = hero.at(p + (r - Vec2{0.5f, 0.5f}) * 0.05f).distance;
-        v = mixf(v, heroValue, smoothstep(0.02f, -0.015f, d));
+        // Held a little outside the element's outline, where its distance is rounded: the paint runs
+        // round the corners of the shape instead of keeping them, and wanders with the flow.
+        const float d = hero.at(p + (r - Vec2{0.5f, 0.5f}) * 0.1f).distance;
+        v = mixf(v, heroValue, smoothstep(0.075f, 0.f, d));
         // The flow runs on above the clock (its colours are quietened when drawn): holding it to one value
         // there would leave a straight edge where the hold ends.
         return v;
@@ -235,7 +237,7 @@ void geometric(Scene& scene) {
     const Rgb middle = dark ? pal.tone(0.3f) : white ? pal.tone(0.3f) : tone(rng.range(0.45f, 0.6f));
     const Rgb accent = pal.isNeutral() ? (dark ? pal.glow(0.6f) : mix(strong, middle, 0.5f))
                                        : dark ? mix(pal.accent(), pal.glow(0.5f), 0.3f) : pal.accent();
-    const Rgb plane = dark ? pal.tone(0.12f) : white ? pal.tone(0.1f) : tone(lightScheme ? 0.22f : 0.3f);
+    const Rgb plane = dark ? pal.tone(0.12f) : white ? pal.tone(0.24f) : tone(lightScheme ? 0.22f : 0.3f);
 
     Motif hero = scene.hero(rng.range(0.16f, 0.24f));
     // The disc lies whole inside the frame and below the clock; the element keeps to its middle.
@@ -250,7 +252,7 @@ void geometric(Scene& scene) {
         const float a = (cut == 0 ? rng.range(0.5f, 1.1f) * (rng.unit() < 0.5f ? -1.f : 1.f) : cut == 1 ? kPi * 0.5f : 0.f) +
                         (rng.unit() < 0.5f ? kPi : 0.f);
         const Vec2 through{e.x * rng.range(0.3f, 0.7f), e.y * mixf(rng.range(0.45f, 0.75f), rng.range(0.3f, 0.7f), scene.landscape)};
-        figures.push_back({Figure::Plane, through, 0, a, 0, plane, false});
+        figures.push_back({Figure::Plane, through, 0, a, 0, plane, !dark});
     }
     const Rgb discColor = dark ? mix(pal.night(), pal.glow(0.1f), rng.range(0.3f, 0.4f)) : rng.unit() < 0.35f && !pal.isNeutral() && !white ? accent : middle;
     figures.push_back({Figure::Disc, hero.centre, discR, 0,
@@ -311,7 +313,8 @@ void geometric(Scene& scene) {
     const float margin = length(cast) + 2.f * shadowSoft + 2.f / canvas.unitPx;
     canvas.fill([&](Vec2 p) {
         const float calm = scene.calm(p);
-        Rgb c = mix(ground, ground * (dark ? 0.6f : 0.88f), 1.f - light.at(p));
+        const float lit = light.at(p);
+        Rgb c = mix(ground, ground * (dark ? 0.6f : 0.88f), 1.f - lit);
         for (const Figure& f : figures) {
             // Far from a figure neither it nor its shadow shows.
             const Vec2 d = p - f.centre;
@@ -322,7 +325,10 @@ void geometric(Scene& scene) {
                 const float sd = f.distance(p - cast);
                 c = mix(c, c * 0.7f, 0.5f * fade * smoothstep(shadowSoft, -shadowSoft, sd));
             }
-            c = mix(c, f.color, coverage(f.distance(p), canvas) * fade);
+            // On a light ground the plane is a sheet under the same light as the ground, set apart by its
+            // tone and the shadow along its edge, not a flat patch against a lit one (that reads as a seam).
+            const Rgb fc = f.kind == Figure::Plane && !dark ? mix(f.color, f.color * 0.88f, 1.f - lit) : f.color;
+            c = mix(c, fc, coverage(f.distance(p), canvas) * fade);
         }
         return c;
     });
@@ -389,7 +395,8 @@ void gradient(Scene& scene) {
         const Vec2 at = front.centre + Vec2{side * front.radius * (i == 0 ? rng.range(0.8f, 1.1f) : rng.range(0.2f, 0.6f)),
                                             rise * front.radius * (i == 0 ? rng.range(0.5f, 0.9f) : rng.range(1.3f, 1.7f))};
         Motif m = scene.keepInFrame({scene.params.element, at, r, rng.range(-0.6f, 0.6f)});
-        panes.push_back({m, i == 0 ? 9.f : 16.f, i == 0 ? 0.1f : 0.08f, i == 0 ? 0.4f : 0.25f});
+        // Softer further back, but still drawn: a far pane blurred like a thumbnail reads as a fault.
+        panes.push_back({m, i == 0 ? 3.5f : 6.f, i == 0 ? 0.1f : 0.08f, i == 0 ? 0.4f : 0.25f});
     }
     std::reverse(panes.begin(), panes.end());
     panes.push_back({front, 1.f, 0.14f, 0.8f});
@@ -408,7 +415,7 @@ void gradient(Scene& scene) {
             // The shadow, softer the further the pane stands from the ground, with a caustic along its inner edge.
             const float sd = m.at(p - cast).distance;
             const float shadow = smoothstep(0.03f * s, -0.02f * s, sd);
-            under = mix(under, under * 0.78f, 0.45f * shadow * clamp01((sm.distance + 0.004f * s) / (0.01f * s)));
+            under = mix(under, under * 0.78f, (lightGround ? 0.7f : 0.45f) * shadow * clamp01((sm.distance + 0.004f * s) / (0.01f * s)));
             const float caustic = std::exp(-std::abs(sd + 0.02f * s) / (0.012f * s)) * shadow * clamp01(sm.distance / (0.02f * s));
             if (!lightGround)
                 under = screen(under, white * (0.1f * caustic));
@@ -427,7 +434,7 @@ void gradient(Scene& scene) {
             Rgb behind = mix(field.sample(m.centre + (p - m.centre) * 0.7f + toLight * (0.25f * m.radius) + out * shift),
                              under, 0.4f);
             // On White a clear pane cannot be lighter than the ground, so it is smoked a little instead.
-            Rgb glass = lightGround ? mix(behind, smoke, 2.f * pane.frost + 0.05f * sm.shade)
+            Rgb glass = lightGround ? mix(behind, smoke, 3.2f * pane.frost + 0.08f * sm.shade)
                                     : mix(behind, white, pane.frost + 0.06f * sm.shade);
             // Light on the bevel that faces the lamp, a darker one on the far side.
             const float facing = dot(out, toLight);
@@ -440,7 +447,7 @@ void gradient(Scene& scene) {
             // A hairline of light along the outline on the lit side.
             const float rim = coverage(std::abs(sm.distance) - 0.0012f * s, canvas, soft) * pane.rimLight *
                               (0.35f + 0.65f * clamp01(0.5f + facing));
-            glass = mix(glass, lightGround ? smoke * 0.8f : white, rim * (lightGround ? 0.6f : 0.75f));
+            glass = mix(glass, lightGround ? smoke * 0.62f : white, rim * (lightGround ? 0.85f : 0.75f));
             return mix(under, glass, cover);
         });
     }
@@ -473,7 +480,8 @@ void minimalist(Scene& scene) {
                        : pal.isLightGround()
                            ? pal.tone(1.f)
                            : pal.tone(darkGround ? rng.range(0.8f, 0.95f) : rng.range(0.15f, 0.3f));
-    const Rgb counter = pal.isNeutral() ? mix(figure, ground, 0.35f) : pal.accent();
+    // On Rainbow the accent is an unrelated hue after the sweep: the counterweight echoes the figure instead.
+    const Rgb counter = pal.isNeutral() || pal.isRainbow() ? mix(figure, ground, 0.35f) : pal.accent();
     const int split = rng.below(3);
     const float section = rng.unit() < 0.5f ? 0.618f : 0.382f;
     const float slope = rng.range(0.08f, 0.35f) * (rng.unit() < 0.5f ? -1.f : 1.f);
@@ -693,23 +701,24 @@ void textured(Scene& scene) {
     struct Lit {
         float diffuse, gloss;
     };
-    // The heights eased by a 1-2-1 pass each way first: ridges narrower than a cell would otherwise shade
-    // as a row of dashes.
+    // The heights eased by a light 1-4-1 pass each way first: ridges narrower than a cell would otherwise
+    // shade as a row of dashes; a wider pass softens the whole relief as if upscaled.
     const int fw = paint.width, fh = paint.height;
+    constexpr float kSide = 1.f / 6.f;
     std::vector<float> across(paint.values.size()), eased(paint.values.size());
     parallelRows(canvas.threads, fh, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y)
             for (int x = 0; x < fw; ++x) {
                 const std::size_t row = std::size_t(y) * fw;
-                across[row + x] = 0.25f * (paint.values[row + std::max(0, x - 1)].height + paint.values[row + std::min(fw - 1, x + 1)].height) +
-                                  0.5f * paint.values[row + x].height;
+                across[row + x] = kSide * (paint.values[row + std::max(0, x - 1)].height + paint.values[row + std::min(fw - 1, x + 1)].height) +
+                                  (1.f - 2.f * kSide) * paint.values[row + x].height;
             }
     });
     parallelRows(canvas.threads, fh, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y)
             for (int x = 0; x < fw; ++x)
-                eased[std::size_t(y) * fw + x] = 0.25f * (across[std::size_t(std::max(0, y - 1)) * fw + x] + across[std::size_t(std::min(fh - 1, y + 1)) * fw + x]) +
-                                                 0.5f * across[std::size_t(y) * fw + x];
+                eased[std::size_t(y) * fw + x] = kSide * (across[std::size_t(std::max(0, y - 1)) * fw + x] + across[std::size_t(std::min(fh - 1, y + 1)) * fw + x]) +
+                                                 (1.f - 2.f * kSide) * across[std::size_t(y) * fw + x];
     });
     Field<Lit> lit = {paint.width, paint.height, paint.unitPx, {}};
     lit.values.resize(paint.values.size());
@@ -996,12 +1005,20 @@ void mosaic(Scene& scene) {
         Rgb c = rainbow ? pal.tone(0.3f + 0.12f * jitter * calm)
                 : light ? pal.tone(0.12f * jitter * calm)
                         : pal.tone(0.15f + 0.38f * jitter * calm + 0.12f * site.y / canvas.extent.y);
+        // On Black the ground is near-black glass rather than grey, so the lit panes and the figure carry
+        // the light.
+        if (dark)
+            c = pal.tone(0.06f + 0.22f * jitter * calm + 0.06f * site.y / canvas.extent.y);
         // The row hugging the figure is set a shade deeper, so the figure stands out of the ground.
         if (row == 0)
             c = light ? pal.tone(0.22f + 0.1f * jitter) : c * 0.78f;
+        else if (dark && row < groundRows)
+            // The rows laid round the figure on Black catch its light, fading outwards: a halo, not faint
+            // arcs of grout in a grey field.
+            c = mix(c, pal.glow(0.1f), (row == 1 ? 0.42f : 0.2f) * (0.7f + 0.3f * jitter) * scene.calm(site));
         else if (dark && hashUnit(int(site.x * 997.f), int(site.y * 991.f), seed + 4) < 0.12f * scene.calm(site))
             // On Black a few panes of the ground let light through.
-            c = mix(c, pal.glow(0.1f), 0.35f + 0.3f * jitter);
+            c = mix(c, pal.glow(0.1f), 0.4f + 0.3f * jitter);
         return c;
     };
     auto figureColor = [&](float jitter, float pick, int row) {
