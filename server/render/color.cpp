@@ -31,9 +31,11 @@ Rgb clampRgb(Rgb c) {
     return {clamp01(c.r), clamp01(c.g), clamp01(c.b)};
 }
 
-// Where each color sits in OKLCH: the hue anchor, the lightness span of its ramp and its chroma.
+// Where each color sits in OKLCH: the hue anchor, the lightness span of its ramp, its chroma, how far
+// seeds may move the hue, and how far its darkest tones turn (yellow shades towards amber, as ochre
+// pigments do; turned straight down in lightness it would read as olive).
 struct ColorDesign {
-    float hue, lightLow, lightHigh, chroma, hueSpread;
+    float hue, lightLow, lightHigh, chroma, hueSpread, shadeTurn = 0;
 };
 
 constexpr ColorDesign kDesigns[] = {
@@ -41,7 +43,7 @@ constexpr ColorDesign kDesigns[] = {
     {260, 0.07f, 0.42f, 0.010f, 20},  // Black
     {29, 0.30f, 0.80f, 0.20f, 18},    // Red
     {62, 0.40f, 0.90f, 0.17f, 16},    // Orange
-    {100, 0.52f, 0.97f, 0.17f, 12},   // Yellow
+    {100, 0.52f, 0.97f, 0.17f, 12, -24}, // Yellow
     {142, 0.30f, 0.86f, 0.20f, 18},   // Green
     {166, 0.55f, 0.93f, 0.15f, 14},   // Mint
     {195, 0.26f, 0.76f, 0.09f, 14},   // Teal
@@ -128,7 +130,7 @@ Palette::Palette(int color, std::uint64_t seed) {
         const float light = mixf(d.lightLow, d.lightHigh, tone);
         // Chroma peaks in the middle of the ramp, as real pigments do.
         const float chroma = d.chroma * (0.45f + 0.55f * std::sin(kPi * (0.15f + 0.7f * tone)));
-        const float hue = d.hue + hueShift + hueTilt * (tone - 0.5f);
+        const float hue = d.hue + hueShift + hueTilt * (tone - 0.5f) + d.shadeTurn * (1.f - tone) * (1.f - tone);
         ramp_[i] = fromOklch({light, chroma, hue});
         const float glowLight = lightGround_ ? mixf(0.72f, 0.45f, t)
                                 : neutral_   ? mixf(0.75f, 0.97f, t)
@@ -136,7 +138,7 @@ Palette::Palette(int color, std::uint64_t seed) {
         glowRamp_[i] = fromOklch({glowLight, d.chroma * (1.3f - 0.4f * t), d.hue + hueShift});
     }
     night_ = neutral_ ? fromOklch({0.11f, 0.006f, d.hue})
-                      : fromOklch({0.21f, std::min(0.12f, d.chroma * 0.75f), d.hue + hueShift});
+                      : fromOklch({0.21f, std::min(0.12f, d.chroma * 0.75f), d.hue + hueShift + d.shadeTurn});
     if (lightGround_)
         night_ = fromOklch({0.93f, 0.01f, d.hue});
     if (rainbow_)
