@@ -231,7 +231,11 @@ void textual(Scene& scene) {
                      r / canvas.unitPx, rng.range(-0.3f, 0.3f));
     };
     if (layout == 0) {
-        const int measure = wide ? int(0.46f * float(W)) : W - 2 * margin;
+        // On a phone the stack keeps to four fifths of the width, so the name balances the element
+        // instead of swallowing the frame; on Rainbow the type carries the spectrum and keeps it all.
+        const int measure = wide               ? int(0.46f * float(W))
+                            : pal.isRainbow() ? W - 2 * margin
+                                              : int(0.8f * float(W - 2 * margin));
         const bool alignRight = wide || rng.unit() < 0.35f;
         const int blockRight = W - margin, blockLeft = alignRight ? blockRight - measure : margin;
         std::vector<int> caps;
@@ -1013,10 +1017,13 @@ void cubist(Scene& scene) {
             c = mix(pal.tone(t), pal.glow(clamp01(t - (inside ? 0.45f : 0.55f))),
                     (inside ? 0.3f : 0.25f) + 0.55f * float((region >> 24) & 255u) / 255.f);
         c = mix(pal.tone(0.35f), c, 0.3f + 0.7f * scene.calm(p));
-        c = mix(c, lineTone, coverage(nearestCut - 0.0012f, canvas) * 0.7f);
+        // The cuts stop short of the element's contour and only whisper across its facets, so the figure
+        // reads as one form broken into planes, not as a shape crossed out by lines.
+        const float clearOfFigure = inside ? 0.2f : smoothstep(0.004f, 0.02f, s.distance);
+        c = mix(c, lineTone, coverage(nearestCut - 0.0012f, canvas) * 0.7f * clearOfFigure);
         // On Black the element's contour is drawn in light, so thin elements are not lost in their lines.
         return mix(c, dark ? pal.glow(0.8f) : lineTone,
-                   coverage(std::abs(s.distance) - 0.002f, canvas) * 0.85f);
+                   coverage(std::abs(s.distance) - 0.0026f, canvas) * 0.9f);
     });
 }
 
