@@ -1089,7 +1089,8 @@ void pinstripe(Scene& scene) {
         const float sash = coverage(sashDistance, canvas) * calm;
         // The sash is a band of darker cloth on which the stripes run fainter, so its pin-lined edges
         // read as the edges of a band rather than as lines across the stripes.
-        ground = mix(ground, ground * (light ? 0.9f : 0.72f), sash);
+        // On Black, where darker cloth cannot show, the band is a shade lighter instead.
+        ground = mix(ground, dark ? mix(ground, groundLit, 0.6f) * 1.3f : ground * (light ? 0.9f : 0.72f), sash);
         // Twill: fine diagonal ribs.
         const float rib = std::sin((p.x + p.y) * (kTau / weave));
         ground = ground * (1.f + 0.06f * weaveShows * rib);
@@ -1100,7 +1101,7 @@ void pinstripe(Scene& scene) {
         if (paired)
             line = coverage(std::abs(offset - 0.0032f) - 0.0008f, canvas);
         const Rgb stripeInk = int(floorOf(u + 0.5f)) % 4 == 0 ? accentStripe : chalk;
-        Rgb c = mix(ground, stripeInk, line * (0.45f + 0.5f * calm) * (1.f - 0.55f * sash));
+        Rgb c = mix(ground, stripeInk, line * (0.45f + 0.5f * calm) * (1.f - (dark ? 0.8f : 0.55f) * sash));
         // The sash is edged with a pin line.
         c = mix(c, chalk, coverage(std::abs(sashDistance - 0.004f) - 0.0007f, canvas) * calm * 0.8f);
         // The patch's shadow on the cloth.
@@ -1112,9 +1113,14 @@ void pinstripe(Scene& scene) {
             return c;
         // Felt, lit from the same side as the cloth, faceted elements keeping their faces.
         // The felt is padded: it swells from the satin edge and catches the light across its crown.
+        // The felt is padded: its rim rounds over, lit where it faces the light and shaded where it turns
+        // away (the slope of the outline's distance towards the light tells which), with a soft fuzz.
         const float pad = smoothstep(0.f, 0.08f, -s.distance);
-        Rgb patch = felt * (0.74f + 0.22f * lightAt(p) + 0.25f * (s.shade - 0.5f) + 0.2f * pad);
-        patch = mix(patch, mix(felt, Rgb{1, 1, 1}, 0.3f), 0.35f * pad * lightAt(p));
+        const float facing = std::clamp((nearest(figures, p - toward * 0.01f).distance - s.distance) / 0.01f, -1.f, 1.f);
+        const float fuzz = hashUnit(int(p.x * canvas.unitPx), int(p.y * canvas.unitPx), scene.noiseSeed ^ 0xf317u) - 0.5f;
+        Rgb patch = felt * (0.8f + 0.22f * lightAt(p) + 0.25f * (s.shade - 0.5f) + 0.3f * facing * (1.f - pad) +
+                            0.05f * fuzz);
+        patch = mix(patch, mix(felt, Rgb{1, 1, 1}, 0.35f), 0.3f * pad * lightAt(p));
         // The satin edge: a band of close diagonal stitches along the outline.
         const float band = coverage(-s.distance - satin, canvas);
         const float stitches = 1.f - stitchShows * (0.25f + 0.25f * std::sin((p.x - p.y) * (kTau / 0.0022f)));
