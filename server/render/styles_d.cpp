@@ -105,6 +105,11 @@ void pixelated(Scene& scene) {
         // The element first: outline, lit and shaded edges, then its body.
         const ShapeSample s = hero.at(centre);
         if (s.distance < 0) {
+            // A gap in the shape thinner than a block that passes between this block and the next is drawn
+            // on this block, as the outline it would be if it fell on a centre, so it runs unbroken.
+            for (const Vec2 step : {Vec2{pixel, 0}, Vec2{0, pixel}})
+                if (hero.at(centre + step * 0.5f).distance >= 0 && inside(centre + step))
+                    return outline;
             if (!inside(centre + toLight * pixel))
                 return lit;
             if (!inside(centre - toLight * pixel))
