@@ -125,7 +125,11 @@ void pixelated(Scene& scene) {
                     around += (i || j) && inside(centre + Vec2{float(i), float(j)} * pixel);
             const bool across = (inside(centre + Vec2{pixel, 0}) && inside(centre - Vec2{pixel, 0})) ||
                                 (inside(centre + Vec2{0, pixel}) && inside(centre - Vec2{0, pixel}));
-            if (around >= 5 || (around >= 3 && across))
+            // A slit across the sprite is a gap line, drawn like the outline so a long gap does not turn
+            // from dark to light along its length; a pocket without one is a shaded crease.
+            if (around >= 3 && across)
+                return outline;
+            if (around >= 5)
                 return shade;
         }
         if (s.distance < pixel * 0.9f || inside(centre + Vec2{pixel, 0}) || inside(centre - Vec2{pixel, 0}) ||
