@@ -44,19 +44,23 @@ void pixelated(Scene& scene) {
     float pixel = coarsest;
     for (const float scale : {1.f, 0.75f, 0.55f}) {
         pixel = coarsest * scale;
-        int body = 0, all = 0;
+        int body = 0, all = 0, lost = 0;
         const int reach = int(std::ceil(hero.radius / pixel));
         for (int j = -reach; j <= reach; ++j)
             for (int i = -reach; i <= reach; ++i) {
                 const Vec2 q = hero.centre + Vec2{float(i), float(j)} * pixel;
                 if (hero.at(q).distance >= 0)
                     continue;
+                // A gap in the shape that passes between two blocks' centres is lost there and shows
+                // elsewhere along its length: a broken stripe, stray dark blocks.
+                for (const Vec2 step : {Vec2{pixel, 0}, Vec2{0, pixel}})
+                    lost += hero.at(q + step).distance < 0 && hero.at(q + step * 0.5f).distance >= 0;
                 ++all;
                 body += hero.at(q + Vec2{pixel, 0}).distance < 0 &&
                         hero.at(q - Vec2{pixel, 0}).distance < 0 &&
                         hero.at(q + Vec2{0, pixel}).distance < 0 && hero.at(q - Vec2{0, pixel}).distance < 0;
             }
-        if (all > 0 && float(body) >= 0.45f * float(all))
+        if (all > 0 && float(body) >= 0.45f * float(all) && float(lost) <= 0.02f * float(all))
             break;
     }
     const std::vector<Motif> figures = {hero};
@@ -101,6 +105,11 @@ void pixelated(Scene& scene) {
         // The element first: outline, lit and shaded edges, then its body.
         const ShapeSample s = hero.at(centre);
         if (s.distance < 0) {
+            // A gap in the shape thinner than a block that passes between this block and the next is drawn
+            // on this block, as the outline it would be if it fell on a centre, so it runs unbroken.
+            for (const Vec2 step : {Vec2{pixel, 0}, Vec2{0, pixel}})
+                if (hero.at(centre + step * 0.5f).distance >= 0 && inside(centre + step))
+                    return outline;
             if (!inside(centre + toLight * pixel))
                 return lit;
             if (!inside(centre - toLight * pixel))
@@ -116,7 +125,11 @@ void pixelated(Scene& scene) {
                     around += (i || j) && inside(centre + Vec2{float(i), float(j)} * pixel);
             const bool across = (inside(centre + Vec2{pixel, 0}) && inside(centre - Vec2{pixel, 0})) ||
                                 (inside(centre + Vec2{0, pixel}) && inside(centre - Vec2{0, pixel}));
-            if (around >= 5 || (around >= 3 && across))
+            // A slit across the sprite is a gap line, drawn like the outline so a long gap does not turn
+            // from dark to light along its length; a pocket without one is a shaded crease.
+            if (around >= 3 && across)
+                return outline;
+            if (around >= 5)
                 return shade;
         }
         if (s.distance < pixel * 0.9f || inside(centre + Vec2{pixel, 0}) || inside(centre - Vec2{pixel, 0}) ||
@@ -227,7 +240,11 @@ void textual(Scene& scene) {
                      r / canvas.unitPx, rng.range(-0.3f, 0.3f));
     };
     if (layout == 0) {
-        const int measure = wide ? int(0.46f * float(W)) : W - 2 * margin;
+        // On a phone the stack keeps to four fifths of the width, so the name balances the element
+        // instead of swallowing the frame; on Rainbow the type carries the spectrum and keeps it all.
+        const int measure = wide               ? int(0.46f * float(W))
+                            : pal.isRainbow() ? W - 2 * margin
+                                              : int(0.8f * float(W - 2 * margin));
         const bool alignRight = wide || rng.unit() < 0.35f;
         const int blockRight = W - margin, blockLeft = alignRight ? blockRight - measure : margin;
         std::vector<int> caps;
@@ -714,12 +731,19 @@ void neon(Scene& scene) {
         if (clear)
             tubes.push_back(m);
     }
-    const Rgb colors[] = {pal.glow(0.45f), pal.isNeutral() ? pal.glow(0.7f) : pal.accent(), pal.glow(0.75f),
-                          pal.glow(0.3f)};
     const bool lightGround = pal.isLightGround(), dark = pal.isDarkGround();
+    // On the White wall grey light would only smudge it: the signs there are daylit coloured glass in
+    // neighbouring hues, muted enough that the wall stays white, their light a pale tint on it.
+    const float glassHue = lightGround ? rng.range(0.f, 360.f) : 0.f;
+    const Rgb colors[] = {lightGround ? fromOklch({0.56f, 0.13f, glassHue}) : pal.glow(0.45f),
+                          lightGround       ? fromOklch({0.62f, 0.11f, glassHue + 35.f})
+                          : pal.isNeutral() ? pal.glow(0.7f)
+                                            : pal.accent(),
+                          lightGround ? fromOklch({0.62f, 0.11f, glassHue + 20.f}) : pal.glow(0.75f),
+                          lightGround ? fromOklch({0.62f, 0.11f, glassHue - 20.f}) : pal.glow(0.3f)};
     const Rgb brick =
         lightGround ? pal.tone(0.f) : mix(night, pal.tone(0.2f), dark ? 0.3f : 0.35f) * (dark ? 0.7f : 0.8f);
-    const Rgb mortar = lightGround ? pal.tone(0.12f) : night * (pal.isRainbow() ? 0.25f : 0.45f);
+    const Rgb mortar = lightGround ? pal.tone(0.2f) : night * (pal.isRainbow() ? 0.25f : 0.45f);
     const float course = rng.range(0.028f, 0.038f), length_ = course * rng.range(2.6f, 3.2f), joint = 0.0018f;
     const Vec2 bond{rng.range(0.f, 1.f), rng.range(0.f, 1.f)};
     const Scene::Light ambient = scene.light();
@@ -767,6 +791,8 @@ void neon(Scene& scene) {
         Rgb c = mix(mortar, face * tint, mixf(1.f, inBrick, 0.4f + 0.6f * scene.calm(p)));
         const Spill s = spill.sample(p);
         c = c * s.wall;
+        if (lightGround)
+            return mix(c, mix(c, s.color, 0.3f), 0.25f * s.amount);
         // Rainbow walls keep their own hues: the tubes' light only tints them.
         return pal.shine(c, s.color,
                          (lightGround       ? 0.25f
@@ -788,10 +814,17 @@ void neon(Scene& scene) {
                 tube = colors[1];
             }
         }
-        const float core = coverage(std::abs(s.distance) - 0.0035f * scale, canvas);
+        const float core = coverage(std::abs(s.distance) - (lightGround ? 0.0048f : 0.0035f) * scale, canvas);
         const float halo = glowAround(s.distance, 0.0035f * scale, 0.008f * scale, 0.05f * scale);
+        if (lightGround) {
+            // Daylit glass: a tinted bloom close to the tube, the tube in its colour with a pale line of
+            // light along its middle.
+            const Rgb lit = mix(under, mix(under, tube, 0.3f), std::min(1.f, halo) * (0.4f + 0.6f * scene.calm(p)));
+            const float middle = coverage(std::abs(s.distance) - 0.0012f * scale, canvas);
+            return mix(lit, mix(tube, Rgb{1, 1, 1}, 0.55f * middle), core);
+        }
         const Rgb lit = pal.shine(under, tube, std::min(1.f, halo * 0.9f) * (0.4f + 0.6f * scene.calm(p)));
-        return mix(lit, lightGround ? pal.glow(1.f) : mix(tube, Rgb{1, 1, 1}, 0.65f), core);
+        return mix(lit, mix(tube, Rgb{1, 1, 1}, 0.65f), core);
     };
     drawMotifs(canvas, main, boxed ? 0.3f : 0.22f, paint);
     drawMotifs(canvas, small, 0.08f,
@@ -833,16 +866,21 @@ void retro(Scene& scene) {
     // Mountains on either side of the sun, their ridges from seeded noise.
     const float ridgeHeight = scene.rng.range(0.06f, 0.22f) * e.y;
     const std::uint32_t ridgeSeed = scene.noiseSeed + 5;
-    const Rgb mountain = pal.tone(0.15f);
+    const bool lightGround = pal.isLightGround();
+    // On White the mountains stand darker than the pale sky, as a print's grey, not as snow against grey.
+    const Rgb mountain = pal.tone(lightGround ? 0.75f : 0.15f);
     std::vector<float> ridgeNoise(std::size_t(canvas.width));
     for (int x = 0; x < canvas.width; ++x)
         ridgeNoise[std::size_t(x)] = fbm({(float(x) + 0.5f) / canvas.unitPx * 6.f, 0.f}, 4, ridgeSeed);
-    const Rgb skyTop = pal.tone(0.04f), skyLow = pal.tone(pal.isDarkGround() ? 0.15f : 0.5f);
+    const Rgb skyTop = pal.tone(0.04f), skyLow = pal.tone(pal.isDarkGround() ? 0.15f : lightGround ? 0.35f : 0.5f);
     const bool dark = pal.isDarkGround();
+    // On White a pale grey sun would wash out: it is inked, a slate disc fading to the accent.
     const Rgb sunTop = dark              ? pal.glow(0.8f)
+                       : lightGround     ? mix(pal.tone(1.f), pal.accent(), 0.45f)
                        : pal.isNeutral() ? pal.tone(1.f)
                                          : pal.glow(0.95f),
               sunLow = dark              ? pal.glow(0.2f)
+                       : lightGround     ? pal.accent() * 0.8f
                        : pal.isNeutral() ? pal.tone(0.7f)
                                          : pal.accent();
     const Rgb floorTone = pal.tone(0.08f), gridTone = pal.glow(0.6f);
@@ -857,7 +895,7 @@ void retro(Scene& scene) {
     for (int i = 0; i < cloudCount; ++i) {
         const float left = scene.rng.range(-0.3f, 0.7f) * e.x;
         clouds.push_back({mixf(sky + 0.05f * e.y, horizon - 0.02f * e.y, scene.rng.unit()), left,
-                          left + scene.rng.range(0.2f, 0.6f) * e.x, scene.rng.range(0.004f, 0.03f) * e.y});
+                          left + scene.rng.range(0.2f, 0.6f) * e.x, scene.rng.range(0.008f, 0.03f) * e.y});
     }
     const Rgb cloudTone = mix(skyLow, skyTop, 0.5f);
     const Scene::Light afterglow = scene.light();
@@ -873,7 +911,7 @@ void retro(Scene& scene) {
         Rgb c = mix(skyTop, skyLow, std::pow(p.y / horizon, 2.f));
         const Vec2 fromSun = p - sun.centre;
         // The sun lights its side of the sky.
-        c = mix(c, sunLow,
+        c = mix(c, lightGround ? skyLow : sunLow,
                 (dark ? 0.25f : 0.45f) * std::exp(-dot(fromSun, fromSun) / (sunRadius * sunRadius * 9.f)));
         c = mix(c, skyLow, 0.25f * sunSide(p) + (dark ? 0.3f : 0.75f) * afterglow.at(p));
         // A sunburst fans out behind the sun.
@@ -882,9 +920,10 @@ void retro(Scene& scene) {
                 0.3f * coverage((std::abs(fract(angle) - 0.5f) - 0.25f) * length(fromSun) * 0.4f, canvas));
         const ShapeSample s = sun.at(p);
         const float v = clamp01((p.y - (sun.centre.y - sun.radius)) / (2.f * sun.radius));
-        // Bands cut from the lower half of the sun, widening towards the horizon.
-        const float band =
-            v > 0.5f ? coverage((fract((v - 0.5f) * 7.f) - (v - 0.5f) * 1.3f - 0.05f) * 0.02f, canvas) : 1.f;
+        // Bands cut from the lower half of the sun. On White the inked sun keeps most of its lower half, thin
+        // cuts widening towards the horizon, so an open element (a grid, a ring) reads whole, not sunk.
+        const float cut = lightGround ? 0.9f - (v - 0.5f) * 0.9f : 0.05f + (v - 0.5f) * 1.3f;
+        const float band = v > 0.5f ? coverage((fract((v - 0.5f) * 7.f) - cut) * 0.02f, canvas) : 1.f;
         c = mix(c, mix(sunTop, sunLow, v), coverage(s.distance, canvas) * band);
         const float onSun = coverage(s.distance, canvas, 1.f + 0.01f * canvas.unitPx);
         for (const Cloud& cloud : clouds) {
@@ -923,17 +962,22 @@ void retro(Scene& scene) {
         const Rgb lit = mix(floorTone, skyLow, 0.15f * sunSide(p) + (dark ? 0.25f : 0.6f) * afterglow.at(p));
         if (water) {
             // Still water: the sun mirrored in broken horizontal streaks.
-            const Vec2 mirrored{p.x + 0.01f * std::sin(p.y * 400.f), 2.f * horizon - p.y};
+            const Vec2 mirrored{p.x + 0.004f * std::sin(p.y * 400.f), 2.f * horizon - p.y};
             const float streak = smoothstep(-0.3f, 0.6f, std::sin(p.y * 260.f * (1.f + depth)));
-            const Rgb sea = mix(mirror * 0.7f, lit, 0.3f + 0.5f * std::sqrt(depth));
+            const Rgb sea = mix(mirror * (lightGround ? 0.94f : 0.7f), lit, 0.3f + 0.5f * std::sqrt(depth));
+            // The mirrored sun is soft-edged and its streaks only dim it, so it reads as a reflection
+            // broken by ripples rather than as hard-edged bars.
+            const float soft = 1.f + 0.006f * canvas.unitPx;
             return mix(sea, sunLow,
-                       coverage(sun.at(mirrored).distance, canvas) * streak * (0.8f - 0.5f * depth));
+                       coverage(sun.at(mirrored).distance, canvas, soft) * (0.55f + 0.45f * streak) *
+                           (0.8f - 0.5f * depth));
         }
         const float z = 1.f / (depth + 0.04f);
         const float gx = (p.x - vanishX) * z * 2.f;
         const float lineX = std::abs(fract(gx) - 0.5f) / (z * 2.f);
         const float lineZ = std::abs(fract(z * 0.5f) - 0.5f) / (z * z * 0.5f) * (e.y - horizon);
-        const float grid = std::max(coverage(lineX - 0.0012f, canvas),
+        // Near the horizon the converging lines would crowd into moiré: they fade in from it.
+        const float grid = std::max(coverage(lineX - 0.0012f, canvas) * smoothstep(0.f, 0.06f, depth),
                                     coverage(lineZ - 0.0012f, canvas) * smoothstep(0.f, 0.1f, depth));
         // The sun's light runs down the floor towards the viewer.
         const float path = std::exp(-std::pow((p.x - sun.centre.x) / (sunRadius * (1.f + 2.f * depth)), 2.f));
@@ -982,10 +1026,13 @@ void cubist(Scene& scene) {
             c = mix(pal.tone(t), pal.glow(clamp01(t - (inside ? 0.45f : 0.55f))),
                     (inside ? 0.3f : 0.25f) + 0.55f * float((region >> 24) & 255u) / 255.f);
         c = mix(pal.tone(0.35f), c, 0.3f + 0.7f * scene.calm(p));
-        c = mix(c, lineTone, coverage(nearestCut - 0.0012f, canvas) * 0.7f);
+        // The cuts stop short of the element's contour and only whisper across its facets, so the figure
+        // reads as one form broken into planes, not as a shape crossed out by lines.
+        const float clearOfFigure = inside ? 0.2f : smoothstep(0.004f, 0.02f, s.distance);
+        c = mix(c, lineTone, coverage(nearestCut - 0.0012f, canvas) * 0.7f * clearOfFigure);
         // On Black the element's contour is drawn in light, so thin elements are not lost in their lines.
         return mix(c, dark ? pal.glow(0.8f) : lineTone,
-                   coverage(std::abs(s.distance) - 0.002f, canvas) * 0.85f);
+                   coverage(std::abs(s.distance) - 0.0026f, canvas) * 0.9f);
     });
 }
 
@@ -1036,7 +1083,8 @@ void pinstripe(Scene& scene) {
     const Rgb accentStripe = neutral ? (dark ? pal.glow(0.5f) : pal.tone(0.6f)) : pal.accent();
     // The felt: a strong version of the colour (on Black the glow), its edge satin-stitched in the chalk.
     // On Black a near-white patch would shout: its face is a light grey, its rim the accent.
-    const Rgb felt = dark ? pal.accent() : light ? pal.tone(0.55f) : neutral ? pal.tone(0.85f) : pal.tone(0.9f);
+    // Coloured felt is dyed bright, so the patch glows against the darker suiting rather than sinking into it.
+    const Rgb felt = dark ? pal.accent() : light ? pal.tone(0.55f) : neutral ? pal.tone(0.85f) : mix(pal.tone(0.9f), pal.glow(0.75f), 0.45f);
     const Rgb thread = dark ? pal.glow(0.98f) * 0.56f : light ? pal.tone(1.f) : neutral ? pal.tone(0.15f) : mix(pal.tone(0.08f), pal.accent(), 0.35f);
     const Vec2 shadowOffset = Vec2{-toward.x, std::abs(toward.y) + 0.5f} * 0.006f;
     const float satin = 0.011f, runningAt = 0.022f;
@@ -1048,7 +1096,10 @@ void pinstripe(Scene& scene) {
         Rgb ground = mix(groundShade, groundLit, lightAt(p));
         const float sashDistance = std::abs(dot(p - sashAt, sashNormal)) - sashHalf;
         const float sash = coverage(sashDistance, canvas) * calm;
-        ground = mix(ground, light ? ground * 0.92f : mix(ground, groundLit, 0.4f), sash);
+        // The sash is a band of darker cloth on which the stripes run fainter, so its pin-lined edges
+        // read as the edges of a band rather than as lines across the stripes.
+        // On Black, where darker cloth cannot show, the band is a shade lighter instead.
+        ground = mix(ground, dark ? mix(ground, groundLit, 0.6f) * 1.3f : ground * (light ? 0.9f : 0.72f), sash);
         // Twill: fine diagonal ribs.
         const float rib = std::sin((p.x + p.y) * (kTau / weave));
         ground = ground * (1.f + 0.06f * weaveShows * rib);
@@ -1059,7 +1110,7 @@ void pinstripe(Scene& scene) {
         if (paired)
             line = coverage(std::abs(offset - 0.0032f) - 0.0008f, canvas);
         const Rgb stripeInk = int(floorOf(u + 0.5f)) % 4 == 0 ? accentStripe : chalk;
-        Rgb c = mix(ground, stripeInk, line * (0.45f + 0.5f * calm));
+        Rgb c = mix(ground, stripeInk, line * (0.45f + 0.5f * calm) * (1.f - (dark ? 0.8f : 0.55f) * sash));
         // The sash is edged with a pin line.
         c = mix(c, chalk, coverage(std::abs(sashDistance - 0.004f) - 0.0007f, canvas) * calm * 0.8f);
         // The patch's shadow on the cloth.
@@ -1070,7 +1121,15 @@ void pinstripe(Scene& scene) {
         if (in <= 0.f)
             return c;
         // Felt, lit from the same side as the cloth, faceted elements keeping their faces.
-        Rgb patch = felt * (0.88f + 0.2f * lightAt(p) + 0.12f * (s.shade - 0.5f));
+        // The felt is padded: it swells from the satin edge and catches the light across its crown.
+        // The felt is padded: its rim rounds over, lit where it faces the light and shaded where it turns
+        // away (the slope of the outline's distance towards the light tells which), with a soft fuzz.
+        const float pad = smoothstep(0.f, 0.08f, -s.distance);
+        const float facing = std::clamp((nearest(figures, p - toward * 0.01f).distance - s.distance) / 0.01f, -1.f, 1.f);
+        const float fuzz = hashUnit(int(p.x * canvas.unitPx), int(p.y * canvas.unitPx), scene.noiseSeed ^ 0xf317u) - 0.5f;
+        Rgb patch = felt * (0.8f + 0.22f * lightAt(p) + 0.25f * (s.shade - 0.5f) + 0.3f * facing * (1.f - pad) +
+                            0.05f * fuzz);
+        patch = mix(patch, mix(felt, Rgb{1, 1, 1}, 0.35f), 0.3f * pad * lightAt(p));
         // The satin edge: a band of close diagonal stitches along the outline.
         const float band = coverage(-s.distance - satin, canvas);
         const float stitches = 1.f - stitchShows * (0.25f + 0.25f * std::sin((p.x - p.y) * (kTau / 0.0022f)));
