@@ -137,6 +137,16 @@ void fluid(Scene& scene) {
         for (int k = 0; k < kLayers; ++k)
             layer[k] = pal.tone(w[k]);
         layer[heroLayer] = pal.tone(0.88f);
+        // Deep yellows sink to mustard and olive: the dark bodies are warmed towards amber and kept clear.
+        for (int k = 0; k < kLayers; ++k) {
+            Lch c = toOklch(layer[k]);
+            if (c.h > 70.f && c.h < 115.f && c.L < 0.8f) {
+                const float depth = smoothstep(0.8f, 0.55f, c.L);
+                c.h -= 14.f * depth;
+                c.C *= 1.f + 0.25f * depth;
+                layer[k] = fromOklch(c);
+            }
+        }
         lace = mix(pal.tone(1.f), Rgb{1, 1, 1}, 0.5f);
         laceAlt = pal.tone(0.85f);
     }
