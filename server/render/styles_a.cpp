@@ -137,6 +137,16 @@ void fluid(Scene& scene) {
         for (int k = 0; k < kLayers; ++k)
             layer[k] = pal.tone(w[k]);
         layer[heroLayer] = pal.tone(0.88f);
+        // Deep yellows sink to mustard and olive: the dark bodies are warmed towards amber and kept clear.
+        for (int k = 0; k < kLayers; ++k) {
+            Lch c = toOklch(layer[k]);
+            if (c.h > 70.f && c.h < 115.f && c.L < 0.8f) {
+                const float depth = smoothstep(0.8f, 0.55f, c.L);
+                c.h -= 14.f * depth;
+                c.C *= 1.f + 0.25f * depth;
+                layer[k] = fromOklch(c);
+            }
+        }
         lace = mix(pal.tone(1.f), Rgb{1, 1, 1}, 0.5f);
         laceAlt = pal.tone(0.85f);
     }
@@ -153,7 +163,10 @@ void fluid(Scene& scene) {
         // Held a little outside the element's outline, where its distance is rounded: the paint runs
         // round the corners of the shape instead of keeping them, and wanders with the flow.
         const float d = hero.at(p + (r - Vec2{0.5f, 0.5f}) * 0.1f).distance;
-        v = mixf(v, heroValue, smoothstep(0.075f, 0.f, d));
+        // Inside, the element's paint is marbled with its neighbouring layers along the flow, so even a
+        // large element is drawn in the pour and never sits as one flat slab.
+        const float streak = fbm(Vec2{s.x * 1.6f, s.y * 4.5f} + r * 2.f, 3, ns + 3) - 0.5f;
+        v = mixf(v, heroValue + streak * 0.26f / cycles, smoothstep(0.075f, 0.f, d));
         // The flow runs on above the clock (its colours are quietened when drawn): holding it to one value
         // there would leave a straight edge where the hold ends.
         return v;
@@ -220,6 +233,17 @@ void fluid(Scene& scene) {
     });
 }
 
+namespace {
+// A poster colour: the palette's accent lifted and made purer, so a flat disc of it reads as printed ink
+// rather than a dull, muddy tone (deep yellows and greens otherwise sink to olive).
+Rgb poster(Rgb c) {
+    Lch l = toOklch(c);
+    l.L = std::max(l.L, 0.74f);
+    l.C *= 1.3f;
+    return fromOklch(l);
+}
+} // namespace
+
 void geometric(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
@@ -236,7 +260,7 @@ void geometric(Scene& scene) {
     const Rgb strong = dark ? pal.glow(rng.range(0.2f, 0.45f)) : white ? pal.tone(rng.range(0.75f, 1.f)) : tone(rng.range(0.75f, 0.95f));
     const Rgb middle = dark ? pal.tone(0.3f) : white ? pal.tone(0.3f) : tone(rng.range(0.45f, 0.6f));
     const Rgb accent = pal.isNeutral() ? (dark ? pal.glow(0.6f) : mix(strong, middle, 0.5f))
-                                       : dark ? mix(pal.accent(), pal.glow(0.5f), 0.3f) : pal.accent();
+                                       : dark ? mix(pal.accent(), pal.glow(0.5f), 0.3f) : poster(pal.accent());
     const Rgb plane = dark ? pal.tone(0.12f) : white ? pal.tone(0.24f) : tone(lightScheme ? 0.22f : 0.3f);
 
     Motif hero = scene.hero(rng.range(0.16f, 0.24f));
@@ -333,7 +357,7 @@ void geometric(Scene& scene) {
         return c;
     });
     const std::vector<Motif> heroes = {hero};
-    const Rgb heroColor = dark ? pal.glow(rng.range(0.45f, 0.7f)) : white ? pal.tone(0.95f) : discColor.r + discColor.g + discColor.b > 1.5f ? tone(0.08f) : tone(0.95f);
+    const Rgb heroColor = dark ? pal.glow(rng.range(0.45f, 0.7f)) : white ? pal.tone(1.f) * 0.42f : discColor.r + discColor.g + discColor.b > 1.5f ? tone(0.08f) : tone(0.95f);
     drawMotifs(canvas, heroes, 0.5f * hero.radius, [&](int, ShapeSample sm, Vec2, Rgb under) {
         return mix(under, mix(heroColor, heroColor * 0.85f, sm.shade - 0.5f), coverage(sm.distance, canvas));
     });
@@ -466,7 +490,11 @@ void minimalist(Scene& scene) {
                          : darkGround       ? groundT + rng.range(0.2f, 0.4f)
                                             : groundT - rng.range(0.14f, 0.24f);
     const float groundTone = pal.isLightGround() ? 0.f : groundT;
-    const float fieldTone = pal.isLightGround() ? rng.range(0.2f, 0.35f) : fieldT;
+    // On Rainbow the sweep carries the hue straight across the meeting line, so a small step in tone
+    // there reads as a fault: the second field is a clearly deeper (or paler) plane instead.
+    const float fieldTone = pal.isLightGround() ? rng.range(0.2f, 0.35f)
+                            : pal.isRainbow()   ? (darkGround ? std::min(groundT + 0.55f, 0.85f) : groundT - 0.5f)
+                                                : fieldT;
     // Each field is lit towards the light by a step of its ramp: lighter on a dark ground, and on a light
     // one the shade is the darker step (on White, whose ramp runs from light to dark, a step up).
     const float step = darkGround ? 0.15f : pal.isLightGround() ? 0.25f : -0.15f;
@@ -932,7 +960,11 @@ void mosaic(Scene& scene) {
     // Laid as a mosaicist lays a figure: rows of small tiles following its outline inside it, rows of the
     // ground's tiles flowing round it outside, and plain irregular tiles beyond.
     const float figureRow = 0.55f * cell, groundRow = 0.8f * cell;
-    const int figureRows = 2, groundRows = 3;
+    // One row each side of the outline: more concentric rows cut the irregular tiles into arcs that run out
+    // of register with them and read as doubled outlines. On White the rows are the only dark drawing round
+    // the figure (the ground is near white), so there they stay.
+    const bool whiteGround = pal.isLightGround();
+    const int figureRows = whiteGround ? 2 : 1, groundRows = whiteGround ? 3 : 1;
     // Jittered sites whose cells cut the rows into tiles.
     struct Sites {
         float spacing;
@@ -1012,10 +1044,11 @@ void mosaic(Scene& scene) {
         // The row hugging the figure is set a shade deeper, so the figure stands out of the ground.
         if (row == 0)
             c = light ? pal.tone(0.22f + 0.1f * jitter) : c * 0.78f;
-        else if (dark && row < groundRows)
-            // The rows laid round the figure on Black catch its light, fading outwards: a halo, not faint
+        else if (dark && softDistance(hero, site) < 3.f * groundRow)
+            // The tiles round the figure on Black catch its light, fading outwards: a halo, not faint
             // arcs of grout in a grey field.
-            c = mix(c, pal.glow(0.1f), (row == 1 ? 0.42f : 0.2f) * (0.7f + 0.3f * jitter) * scene.calm(site));
+            c = mix(c, pal.glow(0.1f),
+                    (softDistance(hero, site) < 2.f * groundRow ? 0.42f : 0.2f) * (0.7f + 0.3f * jitter) * scene.calm(site));
         else if (dark && hashUnit(int(site.x * 997.f), int(site.y * 991.f), seed + 4) < 0.12f * scene.calm(site))
             // On Black a few panes of the ground let light through.
             c = mix(c, pal.glow(0.1f), 0.4f + 0.3f * jitter);
@@ -1097,7 +1130,12 @@ void blurred(Scene& scene) {
     std::vector<Layer> layers;
     // A defocused edge reaches no further out than half a radius: beyond 1.6 radii a motif gives only a
     // rough bound on its distance, which would show as a ring.
-    auto defocus = [](const Motif& m, float soft) { return std::min(soft, 0.5f * m.radius); };
+    // Particles know their distance only close to each grain (further out it jumps cell by cell), so their
+    // defocus stays within that reach or it would show as square patches.
+    static const int kParticles = choices::indexOf(choices::kElements, "Particles");
+    auto defocus = [](const Motif& m, float soft) {
+        return std::min(soft, (m.element == kParticles ? 0.08f : 0.5f) * m.radius);
+    };
     auto gridded = [&](Motif m) {
         // Everything here is soft, so the shape on a modest grid is exact enough.
         m.grid = std::make_shared<const ShapeGrid>(shapeGrid(m.element, std::min(160.f, m.radius * 260.f), canvas.threads));
@@ -1115,7 +1153,6 @@ void blurred(Scene& scene) {
     // The element is in focus: its shape exact (or on the reference grid), not on a coarse one.
     const Motif hero = scene.hero(rng.range(0.26f, 0.34f));
     const Rgb heroColor = dark ? pal.glow(rng.range(0.35f, 0.6f)) : pal.tone(white ? rng.range(0.55f, 0.75f) : rng.range(0.8f, 0.95f));
-    layers.push_back({hero, 0.012f * s, heroColor, 0.95f});
     // In front: one or two veils reaching in from the lower corners.
     const int veils = 1 + rng.below(2);
     for (int i = 0; i < veils; ++i) {
@@ -1131,7 +1168,10 @@ void blurred(Scene& scene) {
         Rgb c = mix(far, near, light.at(p));
         for (const Layer& l : layers) {
             const float d = l.motif.at(p).distance;
-            const float cover = smoothstep(l.soft, -l.soft, d) * l.alpha;
+            // Faded out before the edge of the motif's frame: elements that spread to it (particles) would
+            // otherwise end in a straight, square edge there.
+            const float cover = smoothstep(l.soft, -l.soft, d) * l.alpha *
+                                smoothstep(1.55f * l.motif.radius, 1.15f * l.motif.radius, length(p - l.motif.centre));
             if (cover <= 0.f)
                 continue;
             // Each shape is lit across its body towards the light.
@@ -1141,12 +1181,29 @@ void blurred(Scene& scene) {
         }
         // The element's light blooms into the air around it, except on White where light cannot show.
         if (!white) {
-            const float d = std::max(0.f, softDistance(hero, p));
+            // Round a cluster of particles the glow follows the cluster, not each grain's patchy distance.
+            const float d = hero.element == kParticles ? std::max(0.f, length(p - hero.centre) - 0.85f * hero.radius)
+                                                       : std::max(0.f, softDistance(hero, p));
             c = pal.shine(c, heroColor, (dark ? 0.22f : 0.15f) * std::exp(-d / (0.06f * s)));
         }
         return c;
     });
     fillFrom(canvas, field);
+    // The element sits in the focal plane and is drawn sharp, per pixel, over the defocused depth behind:
+    // a crisp edge against the melt is what makes the blur read as a lens rather than a low-resolution frame.
+    const float rim = 0.006f * s;
+    drawMotifs(canvas, {hero}, 0.6f * hero.radius, [&](int, ShapeSample sample, Vec2 p, Rgb under) {
+        const float cover = coverage(sample.distance, canvas) * 0.97f;
+        if (cover <= 0.f)
+            return under;
+        const float side = clamp01(0.5f + 0.5f * dot(p - hero.centre, lightDir) / hero.radius);
+        Rgb body = mix(heroColor * 0.82f, pal.shine(heroColor, Rgb{0.25f, 0.25f, 0.25f}, 1.f), side);
+        body = mix(body, body * 0.92f, 0.5f * sample.shade);
+        // A fine lit rim on the side facing the light: the edge in focus catches it.
+        const float edge = smoothstep(-rim, -0.25f * rim, sample.distance) * side;
+        body = pal.shine(body, Rgb{1, 1, 1}, (white ? 0.25f : 0.45f) * edge);
+        return mix(under, dark ? screen(under, body) : body, cover);
+    });
 }
 
 } // namespace orvanel::render::styles
