@@ -179,19 +179,38 @@ void marble(Scene& scene) {
     // coloured stone with pale veins otherwise; the element is inlaid in a contrasting stone.
     const bool light = pal.isLightGround(), dark = pal.isDarkGround();
     // Rainbow's stone keeps to one stretch of hues: the finish sweeps the rest across the frame.
-    const Rgb groundLow = pal.isRainbow() ? rainbowTone(pal, 0.25f)
+    Rgb groundLow = pal.isRainbow() ? rainbowTone(pal, 0.25f)
                           : pal.tone(light  ? 0.f
                                      : dark ? 0.04f
                                             : 0.2f),
-              groundHigh = pal.isRainbow() ? rainbowTone(pal, 0.5f)
+        groundHigh = pal.isRainbow() ? rainbowTone(pal, 0.5f)
                            : pal.tone(light  ? 0.2f
                                       : dark ? 0.32f
                                              : 0.36f);
+    // Coloured stone is polished rock, not paint: lighter and quieter than the pure ramp, so it never
+    // turns muddy, yet it keeps its hue.
+    if (!light && !dark) {
+        auto polish = [](Rgb c) {
+            Lch l = toOklch(c);
+            l.L = std::min(0.9f, l.L + 0.08f);
+            l.C *= 0.88f;
+            return fromOklch(l);
+        };
+        groundLow = polish(groundLow);
+        groundHigh = polish(groundHigh);
+    }
+    // Veins in coloured stone are a deeper, richer shade of it, as iron-stained calcite shows.
+    auto deeper = [](Rgb c, float by) {
+        Lch l = toOklch(c);
+        l.L -= by;
+        l.C *= 1.3f;
+        return fromOklch(l);
+    };
     // Rainbow's veins stay pale stone rather than taking up its brightest hues.
     const Rgb vein = light ? pal.glow(0.15f) : dark ? pal.glow(0.3f) * 0.85f
-                                         : pal.isRainbow() ? rainbowTone(pal, 0.95f) : pal.tone(0.88f);
+                                         : pal.isRainbow() ? rainbowTone(pal, 0.95f) : deeper(groundLow, 0.24f);
     const Rgb fineVein = light ? pal.glow(0.45f) : dark ? pal.glow(0.15f) * 0.8f
-                                             : pal.isRainbow() ? rainbowTone(pal, 0.8f) : pal.tone(0.7f);
+                                             : pal.isRainbow() ? rainbowTone(pal, 0.8f) : deeper(groundLow, 0.14f);
     const Rgb inlayLow = light  ? pal.tone(0.55f)
                          : dark ? pal.glow(0.f) * 0.45f
                                 : pal.tone(0.62f),
@@ -277,12 +296,8 @@ void marble(Scene& scene) {
         // where the folds turn back on themselves, which would pool it into a blot.
         const float fade = bold >= 1.f ? smoothstep(0.18f, 0.32f, stretch) : smoothstep(0.25f, 0.6f, s.fade + 0.25f * bold);
         const float ragged = width * (0.55f + 0.9f * s.cloud);
-        // Pigment with a crisp but uneven edge, laid down in strands that run along the vein.
-        const float strands = bold > 0.f && dist < 2.f * width
-                                  ? 0.78f + 0.22f * std::abs(sinPiAny((phase * 90.f + 6.f * s.cloud + 3.f * fleck) * (1.f / 3.14159265f)))
-                                  : 1.f;
         const float core = (1.f - smoothstep(0.3f * ragged, 1.2f * ragged + pixel, dist)) * fade *
-                           (bold > 0.f ? 0.35f + 0.65f * calm : calm) * mixf(1.f, strands, bold);
+                           (bold > 0.f ? 0.35f + 0.65f * calm : calm);
         // Hazy translucent stone along the bold veins, spreading to one side and in patches, as the
         // pigment bled into the stone rather than lit it.
         const float hazeAmount = 0.4f * bold * fade * (wave > 0.f ? 1.f : 0.3f) * smoothstep(0.3f, 0.75f, s.cloud) * calm;
@@ -319,6 +334,22 @@ void marble(Scene& scene) {
     // Calcite crystals: a fine grain of light and dark flecks, a few pixels across.
     const float fleckScale = 1.f / (0.0045f * unit);
     const auto flecks = makeField<float>(canvas, 3, [&](Vec2 p) { return valueNoise(p * fleckScale, ns + 11); });
+    // A network of hairline cracks healed with calcite, wandering across the folds as real marble's
+    // fine veins do: the level line of a rough noise over the folded stone. Value and slope on the
+    // coarse grid; the line's width comes from the slope so it stays a hairline everywhere.
+    struct Crack {
+        float value, slope, weight;
+    };
+    const float crackScale = rng.range(2.2f, 3.f) / unit;
+    const auto cracks = makeField<Crack>(canvas, 4, [&](Vec2 p) {
+        const Stone s = stone.sample(p);
+        const float h = 0.004f * unit;
+        auto v = [&](Vec2 q) { return fbm(q * crackScale + offset * 0.7f, 3, ns + 13); };
+        const Vec2 f = s.folded;
+        const float c = v(f), gx = (v(f + Vec2{h, 0}) - c) / h, gy = (v(f + Vec2{0, h}) - c) / h;
+        const float weight = smoothstep(0.35f, 0.65f, fbm(p * (1.4f / unit) + offset, 2, ns + 14));
+        return Crack{c, std::max(length(Vec2{gx, gy}) * std::max(0.5f, s.stretch), 0.2f * crackScale), weight};
+    });
     canvas.fill([&](Vec2 p) {
         const Stone s = stone.sample(p);
         const float calm = scene.calm(p);
@@ -329,6 +360,13 @@ void marble(Scene& scene) {
         Rgb c = h.distance < -0.5f * band
                     ? veins(s, s.stretchInlay, inlayDir, 1.f, fleck, inlayLow, inlayHigh, inlayVein, inlayVein, false)
                     : veins(s, s.stretch, dir, calm, fleck, groundLow, groundHigh, vein, fineVein, true);
+        if (h.distance >= -0.5f * band && calm > 0.f) {
+            const Crack k = cracks.sample(p);
+            const float dist = std::abs(k.value - 0.5f) / k.slope;
+            const float w = 0.6f * pixel + 0.0007f * unit;
+            const float line = (1.f - smoothstep(0.3f * w, w + pixel, dist)) * k.weight * calm;
+            c = mix(c, fineVein, 0.5f * line);
+        }
         if (s.sheen > 0.f)
             c = screen(c, Rgb{1, 1, 1} * ((light ? 0.03f : 0.1f) * s.sheen));
         if (std::abs(coarse) >= nearOutline)
@@ -337,8 +375,9 @@ void marble(Scene& scene) {
         const float inBand = coverage(std::abs(h.distance + 0.5f * band) - 0.5f * band, canvas);
         const float across = clamp01((h.distance + band) / band);
         const Rgb strip = metal * (0.8f + 0.4f * (1.f - across) * (0.5f + 0.5f * h.shade));
-        const float joint =
-            coverage(std::abs(std::abs(h.distance + 0.5f * band) - 0.5f * band) - 0.0012f * unit, canvas);
+        // A dark joint only where the strip meets the ground: one inside it would cross itself at every
+        // junction of a fine element and read as broken seams.
+        const float joint = coverage(std::abs(h.distance) - 0.0012f * unit, canvas);
         c = mix(c, strip, inBand);
         return mix(c, c * 0.55f, 0.6f * joint);
     });
