@@ -501,7 +501,7 @@ void fractal(Scene& scene) {
     auto shade = [&](Vec2 p) {
         Vec2 z = rotate(p - centre, turn) * zoom + detail;
         Vec2 dz{1, 0};
-        float trap = 1e9f;
+        float trap = 1e9f, nearest = 1e9f;
         int i = 0;
         constexpr int kMaxIterations = 56;
         for (; i < kMaxIterations && dot(z, z) < 1024.f; ++i) {
@@ -510,6 +510,8 @@ void fractal(Scene& scene) {
             // Later steps only: the first ones trace the element at the scale of the whole frame.
             if (i >= 2 && i < 7)
                 trap = std::min(trap, elementShape(element, z * 2.2f).distance);
+            if (i >= 3)
+                nearest = std::min(nearest, dot(z, z));
             // An orbit drawn into an attracting cycle has stopped feeling where it started: inside.
             if (i > 12 && dot(dz, dz) < 1e-12f) {
                 i = kMaxIterations;
@@ -521,8 +523,11 @@ void fractal(Scene& scene) {
         const float hushed = 0.3f + 0.7f * scene.calm(p);
         if (i == kMaxIterations) {
             // Inside the set: a dark ground in which the element shows, traced by the orbits.
-            const float mark = smoothstep(0.06f, -0.04f, trap) * calm;
-            return Cell{mix(hush, mix(inside, insideMark, 0.8f * mark), hushed), 1.f, 0.f};
+            // The body of the set is not one flat tone: how near its orbits pass the origin shades it in
+            // soft, continuous pools. (The element's own trap is not used here: its straight edges cut the
+            // body into wedges.)
+            const float pool = smoothstep(0.02f, 0.6f, std::sqrt(nearest));
+            return Cell{mix(hush, mix(inside, insideMark, (0.15f + 0.75f * pool) * calm), hushed), 1.f, 0.f};
         }
         const float r2 = dot(z, z);
         // Distance to the set in layout units, from the orbit's derivative.
