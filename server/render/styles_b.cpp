@@ -771,8 +771,9 @@ void floral(Scene& scene) {
     // A lit backdrop, dark enough on every color for pale petals to stand out against it.
     // Rainbow's ground keeps one deep hue, the finish sweeping it gently across the frame, so that
     // the flowers carry the spectrum.
-    const Rgb shaded = pal.isRainbow() ? pal.night() * 0.6f : pal.tone(light ? 0.1f : 0.03f),
-              lit = pal.isRainbow() ? pal.night() * 1.35f : pal.tone(light ? 0.f : dark ? 0.16f : 0.3f);
+    // Rainbow's is a deep indigo: the night tone there turned olive and brown under the sweep of hues.
+    const Rgb shaded = pal.isRainbow() ? fromOklch({0.16f, 0.05f, 280.f}) : pal.tone(light ? 0.1f : 0.03f),
+              lit = pal.isRainbow() ? fromOklch({0.3f, 0.08f, 275.f}) : pal.tone(light ? 0.f : dark ? 0.16f : 0.3f);
     const Scene::Light backdrop = scene.light();
     canvas.fill([&](Vec2 p) { return mix(shaded, lit, backdrop.at(p)); });
 
@@ -924,8 +925,9 @@ void floral(Scene& scene) {
                 Rgb c = petalTone(h.along * 0.9f + lift);
                 // Darker towards the heart and along the crease where petals overlap; a faint central vein.
                 c = c * (0.72f + 0.28f * smoothstep(0.f, 0.5f, h.along));
-                c = c * (1.f - 0.3f * decay(h.crease / (0.03f * f.radius)));
-                c = c * (1.f - 0.08f * decay(power(h.across / 0.08f, 2)) * h.along);
+                // Soft, so the petals read as curved rather than cut into facets.
+                c = c * (1.f - 0.18f * decay(h.crease / (0.05f * f.radius)));
+                c = c * (1.f - 0.04f * decay(power(h.across / 0.12f, 2)) * h.along);
                 // A thin shaded rim so pale petals keep their outline on a pale ground.
                 c = c * (1.f - 0.25f * smoothstep(-2.5f * px, 0.f, h.dist));
                 return mix(c, ground, dim);
@@ -944,7 +946,8 @@ void floral(Scene& scene) {
             c = c * (1.f - 0.35f * decay(std::max(0.f, hd) / (0.08f * heartRadius)));
             if (hd > 2.f * px * (1.f + f.soft))
                 return c;
-            const ShapeSample m = mark.at(p);
+            // Only the blossom in focus carries the element; on every small one it read as a stray glyph.
+            const ShapeSample m = isHero ? mark.at(p) : ShapeSample{1e9f, 0.5f};
             Rgb h = heart * (0.75f + 0.35f * clamp01(0.5f - dot(d, Vec2{0.7f, 0.7f}) / heartRadius));
             h = mix(h, h * (0.5f + 0.2f * m.shade), edge(m.distance, 0.f));
             return mix(c, mix(h, ground, dim), edge(hd, f.soft));
