@@ -175,7 +175,8 @@ void marble(Scene& scene) {
     const float fold = rng.range(0.45f, 0.7f);
     const Vec2 dir{std::cos(angle), std::sin(angle)}, inlayDir{std::cos(angle + 1.5f), std::sin(angle + 1.5f)};
     const Motif hero = scene.hero(0.3f);
-    // Carrara on White (grey veins in near-white), Nero Marquina on Black (white veins in black), a
+    // Carrara on White (grey veins in near-white), Nero Marquina on Black (white veins in black, a pale
+    // stone inlaid so the picture has a luminous heart), a
     // coloured stone with pale veins otherwise; the element is inlaid in a contrasting stone.
     const bool light = pal.isLightGround(), dark = pal.isDarkGround();
     // Rainbow's stone keeps to one stretch of hues: the finish sweeps the rest across the frame.
@@ -207,18 +208,19 @@ void marble(Scene& scene) {
         return fromOklch(l);
     };
     // Rainbow's veins stay pale stone rather than taking up its brightest hues.
-    const Rgb vein = light ? pal.glow(0.15f) : dark ? pal.glow(0.3f) * 0.85f
+    const Rgb vein = light ? pal.glow(0.15f) : dark ? pal.glow(0.45f) * 0.9f
                                          : pal.isRainbow() ? rainbowTone(pal, 0.95f) : deeper(groundLow, 0.24f);
     const Rgb fineVein = light ? pal.glow(0.45f) : dark ? pal.glow(0.15f) * 0.8f
                                              : pal.isRainbow() ? rainbowTone(pal, 0.8f) : deeper(groundLow, 0.14f);
     const Rgb inlayLow = light  ? pal.tone(0.55f)
-                         : dark ? pal.glow(0.f) * 0.45f
+                         : dark ? pal.glow(0.1f) * 0.72f
                                 : pal.tone(0.62f),
               inlayHigh = light  ? pal.tone(0.75f)
-                          : dark ? pal.glow(0.f) * 0.62f
+                          : dark ? pal.glow(0.3f) * 0.85f
                                  : pal.tone(0.8f);
     const Rgb inlayVein = light ? pal.tone(0.1f) : dark ? pal.night() : pal.tone(0.98f);
-    const Rgb metal = pal.isNeutral() ? pal.tone(light ? 0.9f : 0.75f) : pal.glow(0.55f);
+    // On Black the strip is bright silver, or a fine element would be a murky grey lattice.
+    const Rgb metal = dark ? pal.glow(0.6f) : pal.isNeutral() ? pal.tone(light ? 0.9f : 0.75f) : pal.glow(0.55f);
     const float pixel = 1.f / canvas.unitPx;
     const float band = 0.012f * unit; // the metal strip round the inlay
     const Vec2 e = scene.extent();
