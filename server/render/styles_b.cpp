@@ -441,6 +441,16 @@ void vortex(Scene& scene) {
         // The element floats in the light of the eye: a glassy body that lets the water show through
         // towards its middle, a bright rim, and a glow spilling onto the water round it.
         const float inside = std::max(0.f, -s.distance) / eye.radius;
+        if (pal.isLightGround()) {
+            // Light cannot glow on White: the element is a crisp white body floating over the water,
+            // casting a soft shadow down into the eye, with a fine grey outline.
+            const float cast = eye.at(p - Vec2{0.05f, 0.08f} * eye.radius).distance;
+            const float shadow = 0.22f * (1.f - smoothstep(-0.05f * eye.radius, 0.25f * eye.radius, cast));
+            const Rgb white = mix(Rgb{1, 1, 1}, pal.tone(0.f), 0.25f);
+            Rgb fill = mix(white, white * 0.9f, 0.5f * s.shade);
+            fill = mix(fill, pal.tone(0.8f), 0.7f * decay(inside / 0.012f));
+            return mix(under * (1.f - shadow), fill, coverage(s.distance, canvas));
+        }
         const Rgb body = mix(light, mix(light * 0.85f, under, 0.3f), smoothstep(0.02f, 0.6f, inside));
         const Rgb lit = mix(body, body * 0.8f, 0.5f * s.shade);
         const Rgb fill = mix(lit, Rgb{1, 1, 1}, 0.6f * decay(inside / 0.04f));
