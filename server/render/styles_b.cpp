@@ -553,9 +553,10 @@ void fractal(Scene& scene) {
         const float glow =
             decay(distance / (0.004f * unit)) * 0.9f + decay(distance / (0.03f * unit)) * 0.35f;
         body = mix(body, filament, clamp01(glow) * calm);
-        // The element glints where orbits pass through it, along the filaments near the set.
+        // The element glints where orbits pass through it, along the filaments near the set; softly, as
+        // its straight edges would otherwise cut the glow into wedges.
         body = mix(body, filament,
-                   smoothstep(0.03f, -0.02f, trap) * (dark ? 0.35f : 0.6f) * decay(distance / (0.02f * unit)) * calm);
+                   smoothstep(0.08f, -0.05f, trap) * (dark ? 0.35f : 0.6f) * decay(distance / (0.02f * unit)) * calm);
         // The set's edge anti-aliased by the distance to it.
         return Cell{mix(hush, mix(inside, body, smoothstep(0.f, 1.2f * pixel, distance)), hushed), 0.f,
                     distance < 0.8f * pixel ? 1.f : 0.f};
