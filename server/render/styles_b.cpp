@@ -175,31 +175,52 @@ void marble(Scene& scene) {
     const float fold = rng.range(0.45f, 0.7f);
     const Vec2 dir{std::cos(angle), std::sin(angle)}, inlayDir{std::cos(angle + 1.5f), std::sin(angle + 1.5f)};
     const Motif hero = scene.hero(0.3f);
-    // Carrara on White (grey veins in near-white), Nero Marquina on Black (white veins in black), a
+    // Carrara on White (grey veins in near-white), Nero Marquina on Black (white veins in black, a pale
+    // stone inlaid so the picture has a luminous heart), a
     // coloured stone with pale veins otherwise; the element is inlaid in a contrasting stone.
     const bool light = pal.isLightGround(), dark = pal.isDarkGround();
     // Rainbow's stone keeps to one stretch of hues: the finish sweeps the rest across the frame.
-    const Rgb groundLow = pal.isRainbow() ? rainbowTone(pal, 0.25f)
+    Rgb groundLow = pal.isRainbow() ? rainbowTone(pal, 0.25f)
                           : pal.tone(light  ? 0.f
                                      : dark ? 0.04f
                                             : 0.2f),
-              groundHigh = pal.isRainbow() ? rainbowTone(pal, 0.5f)
+        groundHigh = pal.isRainbow() ? rainbowTone(pal, 0.5f)
                            : pal.tone(light  ? 0.2f
                                       : dark ? 0.32f
                                              : 0.36f);
+    // Coloured stone is polished rock, not paint: lighter and quieter than the pure ramp, so it never
+    // turns muddy, yet it keeps its hue.
+    if (!light && !dark) {
+        auto polish = [](Rgb c) {
+            Lch l = toOklch(c);
+            l.L = std::min(0.9f, l.L + 0.08f);
+            l.C *= 0.88f;
+            return fromOklch(l);
+        };
+        groundLow = polish(groundLow);
+        groundHigh = polish(groundHigh);
+    }
+    // Veins in coloured stone are a deeper, richer shade of it, as iron-stained calcite shows.
+    auto deeper = [](Rgb c, float by) {
+        Lch l = toOklch(c);
+        l.L -= by;
+        l.C *= 1.3f;
+        return fromOklch(l);
+    };
     // Rainbow's veins stay pale stone rather than taking up its brightest hues.
-    const Rgb vein = light ? pal.glow(0.15f) : dark ? pal.glow(0.3f) * 0.85f
-                                         : pal.isRainbow() ? rainbowTone(pal, 0.95f) : pal.tone(0.88f);
+    const Rgb vein = light ? pal.glow(0.15f) : dark ? pal.glow(0.45f) * 0.9f
+                                         : pal.isRainbow() ? rainbowTone(pal, 0.95f) : deeper(groundLow, 0.24f);
     const Rgb fineVein = light ? pal.glow(0.45f) : dark ? pal.glow(0.15f) * 0.8f
-                                             : pal.isRainbow() ? rainbowTone(pal, 0.8f) : pal.tone(0.7f);
+                                             : pal.isRainbow() ? rainbowTone(pal, 0.8f) : deeper(groundLow, 0.14f);
     const Rgb inlayLow = light  ? pal.tone(0.55f)
-                         : dark ? pal.glow(0.f) * 0.45f
+                         : dark ? pal.glow(0.1f) * 0.72f
                                 : pal.tone(0.62f),
               inlayHigh = light  ? pal.tone(0.75f)
-                          : dark ? pal.glow(0.f) * 0.62f
+                          : dark ? pal.glow(0.3f) * 0.85f
                                  : pal.tone(0.8f);
     const Rgb inlayVein = light ? pal.tone(0.1f) : dark ? pal.night() : pal.tone(0.98f);
-    const Rgb metal = pal.isNeutral() ? pal.tone(light ? 0.9f : 0.75f) : pal.glow(0.55f);
+    // On Black the strip is bright silver, or a fine element would be a murky grey lattice.
+    const Rgb metal = dark ? pal.glow(0.6f) : pal.isNeutral() ? pal.tone(light ? 0.9f : 0.75f) : pal.glow(0.55f);
     const float pixel = 1.f / canvas.unitPx;
     const float band = 0.012f * unit; // the metal strip round the inlay
     const Vec2 e = scene.extent();
@@ -277,12 +298,8 @@ void marble(Scene& scene) {
         // where the folds turn back on themselves, which would pool it into a blot.
         const float fade = bold >= 1.f ? smoothstep(0.18f, 0.32f, stretch) : smoothstep(0.25f, 0.6f, s.fade + 0.25f * bold);
         const float ragged = width * (0.55f + 0.9f * s.cloud);
-        // Pigment with a crisp but uneven edge, laid down in strands that run along the vein.
-        const float strands = bold > 0.f && dist < 2.f * width
-                                  ? 0.78f + 0.22f * std::abs(sinPiAny((phase * 90.f + 6.f * s.cloud + 3.f * fleck) * (1.f / 3.14159265f)))
-                                  : 1.f;
         const float core = (1.f - smoothstep(0.3f * ragged, 1.2f * ragged + pixel, dist)) * fade *
-                           (bold > 0.f ? 0.35f + 0.65f * calm : calm) * mixf(1.f, strands, bold);
+                           (bold > 0.f ? 0.35f + 0.65f * calm : calm);
         // Hazy translucent stone along the bold veins, spreading to one side and in patches, as the
         // pigment bled into the stone rather than lit it.
         const float hazeAmount = 0.4f * bold * fade * (wave > 0.f ? 1.f : 0.3f) * smoothstep(0.3f, 0.75f, s.cloud) * calm;
@@ -319,6 +336,22 @@ void marble(Scene& scene) {
     // Calcite crystals: a fine grain of light and dark flecks, a few pixels across.
     const float fleckScale = 1.f / (0.0045f * unit);
     const auto flecks = makeField<float>(canvas, 3, [&](Vec2 p) { return valueNoise(p * fleckScale, ns + 11); });
+    // A network of hairline cracks healed with calcite, wandering across the folds as real marble's
+    // fine veins do: the level line of a rough noise over the folded stone. Value and slope on the
+    // coarse grid; the line's width comes from the slope so it stays a hairline everywhere.
+    struct Crack {
+        float value, slope, weight;
+    };
+    const float crackScale = rng.range(2.2f, 3.f) / unit;
+    const auto cracks = makeField<Crack>(canvas, 4, [&](Vec2 p) {
+        const Stone s = stone.sample(p);
+        const float h = 0.004f * unit;
+        auto v = [&](Vec2 q) { return fbm(q * crackScale + offset * 0.7f, 3, ns + 13); };
+        const Vec2 f = s.folded;
+        const float c = v(f), gx = (v(f + Vec2{h, 0}) - c) / h, gy = (v(f + Vec2{0, h}) - c) / h;
+        const float weight = smoothstep(0.35f, 0.65f, fbm(p * (1.4f / unit) + offset, 2, ns + 14));
+        return Crack{c, std::max(length(Vec2{gx, gy}) * std::max(0.5f, s.stretch), 0.2f * crackScale), weight};
+    });
     canvas.fill([&](Vec2 p) {
         const Stone s = stone.sample(p);
         const float calm = scene.calm(p);
@@ -329,6 +362,13 @@ void marble(Scene& scene) {
         Rgb c = h.distance < -0.5f * band
                     ? veins(s, s.stretchInlay, inlayDir, 1.f, fleck, inlayLow, inlayHigh, inlayVein, inlayVein, false)
                     : veins(s, s.stretch, dir, calm, fleck, groundLow, groundHigh, vein, fineVein, true);
+        if (h.distance >= -0.5f * band && calm > 0.f) {
+            const Crack k = cracks.sample(p);
+            const float dist = std::abs(k.value - 0.5f) / k.slope;
+            const float w = 0.6f * pixel + 0.0007f * unit;
+            const float line = (1.f - smoothstep(0.3f * w, w + pixel, dist)) * k.weight * calm;
+            c = mix(c, fineVein, 0.5f * line);
+        }
         if (s.sheen > 0.f)
             c = screen(c, Rgb{1, 1, 1} * ((light ? 0.03f : 0.1f) * s.sheen));
         if (std::abs(coarse) >= nearOutline)
@@ -337,8 +377,9 @@ void marble(Scene& scene) {
         const float inBand = coverage(std::abs(h.distance + 0.5f * band) - 0.5f * band, canvas);
         const float across = clamp01((h.distance + band) / band);
         const Rgb strip = metal * (0.8f + 0.4f * (1.f - across) * (0.5f + 0.5f * h.shade));
-        const float joint =
-            coverage(std::abs(std::abs(h.distance + 0.5f * band) - 0.5f * band) - 0.0012f * unit, canvas);
+        // A dark joint only where the strip meets the ground: one inside it would cross itself at every
+        // junction of a fine element and read as broken seams.
+        const float joint = coverage(std::abs(h.distance) - 0.0012f * unit, canvas);
         c = mix(c, strip, inBand);
         return mix(c, c * 0.55f, 0.6f * joint);
     });
@@ -400,6 +441,16 @@ void vortex(Scene& scene) {
         // The element floats in the light of the eye: a glassy body that lets the water show through
         // towards its middle, a bright rim, and a glow spilling onto the water round it.
         const float inside = std::max(0.f, -s.distance) / eye.radius;
+        if (pal.isLightGround()) {
+            // Light cannot glow on White: the element is a crisp white body floating over the water,
+            // casting a soft shadow down into the eye, with a fine grey outline.
+            const float cast = eye.at(p - Vec2{0.05f, 0.08f} * eye.radius).distance;
+            const float shadow = 0.22f * (1.f - smoothstep(-0.05f * eye.radius, 0.25f * eye.radius, cast));
+            const Rgb white = mix(Rgb{1, 1, 1}, pal.tone(0.f), 0.25f);
+            Rgb fill = mix(white, white * 0.9f, 0.5f * s.shade);
+            fill = mix(fill, pal.tone(0.8f), 0.7f * decay(inside / 0.012f));
+            return mix(under * (1.f - shadow), fill, coverage(s.distance, canvas));
+        }
         const Rgb body = mix(light, mix(light * 0.85f, under, 0.3f), smoothstep(0.02f, 0.6f, inside));
         const Rgb lit = mix(body, body * 0.8f, 0.5f * s.shade);
         const Rgb fill = mix(lit, Rgb{1, 1, 1}, 0.6f * decay(inside / 0.04f));
@@ -462,7 +513,7 @@ void fractal(Scene& scene) {
     auto shade = [&](Vec2 p) {
         Vec2 z = rotate(p - centre, turn) * zoom + detail;
         Vec2 dz{1, 0};
-        float trap = 1e9f;
+        float trap = 1e9f, nearest = 1e9f;
         int i = 0;
         constexpr int kMaxIterations = 56;
         for (; i < kMaxIterations && dot(z, z) < 1024.f; ++i) {
@@ -471,6 +522,8 @@ void fractal(Scene& scene) {
             // Later steps only: the first ones trace the element at the scale of the whole frame.
             if (i >= 2 && i < 7)
                 trap = std::min(trap, elementShape(element, z * 2.2f).distance);
+            if (i >= 3)
+                nearest = std::min(nearest, dot(z, z));
             // An orbit drawn into an attracting cycle has stopped feeling where it started: inside.
             if (i > 12 && dot(dz, dz) < 1e-12f) {
                 i = kMaxIterations;
@@ -482,8 +535,11 @@ void fractal(Scene& scene) {
         const float hushed = 0.3f + 0.7f * scene.calm(p);
         if (i == kMaxIterations) {
             // Inside the set: a dark ground in which the element shows, traced by the orbits.
-            const float mark = smoothstep(0.06f, -0.04f, trap) * calm;
-            return Cell{mix(hush, mix(inside, insideMark, 0.8f * mark), hushed), 1.f, 0.f};
+            // The body of the set is not one flat tone: how near its orbits pass the origin shades it in
+            // soft, continuous pools. (The element's own trap is not used here: its straight edges cut the
+            // body into wedges.)
+            const float pool = smoothstep(0.02f, 0.6f, std::sqrt(nearest));
+            return Cell{mix(hush, mix(inside, insideMark, (0.15f + 0.75f * pool) * calm), hushed), 1.f, 0.f};
         }
         const float r2 = dot(z, z);
         // Distance to the set in layout units, from the orbit's derivative.
@@ -497,9 +553,10 @@ void fractal(Scene& scene) {
         const float glow =
             decay(distance / (0.004f * unit)) * 0.9f + decay(distance / (0.03f * unit)) * 0.35f;
         body = mix(body, filament, clamp01(glow) * calm);
-        // The element glints where orbits pass through it, along the filaments near the set.
+        // The element glints where orbits pass through it, along the filaments near the set; softly, as
+        // its straight edges would otherwise cut the glow into wedges.
         body = mix(body, filament,
-                   smoothstep(0.03f, -0.02f, trap) * (dark ? 0.35f : 0.6f) * decay(distance / (0.02f * unit)) * calm);
+                   smoothstep(0.08f, -0.05f, trap) * (dark ? 0.35f : 0.6f) * decay(distance / (0.02f * unit)) * calm);
         // The set's edge anti-aliased by the distance to it.
         return Cell{mix(hush, mix(inside, body, smoothstep(0.f, 1.2f * pixel, distance)), hushed), 0.f,
                     distance < 0.8f * pixel ? 1.f : 0.f};
@@ -727,8 +784,9 @@ void floral(Scene& scene) {
     // A lit backdrop, dark enough on every color for pale petals to stand out against it.
     // Rainbow's ground keeps one deep hue, the finish sweeping it gently across the frame, so that
     // the flowers carry the spectrum.
-    const Rgb shaded = pal.isRainbow() ? pal.night() * 0.6f : pal.tone(light ? 0.1f : 0.03f),
-              lit = pal.isRainbow() ? pal.night() * 1.35f : pal.tone(light ? 0.f : dark ? 0.16f : 0.3f);
+    // Rainbow's is a deep indigo: the night tone there turned olive and brown under the sweep of hues.
+    const Rgb shaded = pal.isRainbow() ? fromOklch({0.16f, 0.05f, 280.f}) : pal.tone(light ? 0.1f : 0.03f),
+              lit = pal.isRainbow() ? fromOklch({0.3f, 0.08f, 275.f}) : pal.tone(light ? 0.f : dark ? 0.16f : 0.3f);
     const Scene::Light backdrop = scene.light();
     canvas.fill([&](Vec2 p) { return mix(shaded, lit, backdrop.at(p)); });
 
@@ -880,8 +938,9 @@ void floral(Scene& scene) {
                 Rgb c = petalTone(h.along * 0.9f + lift);
                 // Darker towards the heart and along the crease where petals overlap; a faint central vein.
                 c = c * (0.72f + 0.28f * smoothstep(0.f, 0.5f, h.along));
-                c = c * (1.f - 0.3f * decay(h.crease / (0.03f * f.radius)));
-                c = c * (1.f - 0.08f * decay(power(h.across / 0.08f, 2)) * h.along);
+                // Soft, so the petals read as curved rather than cut into facets.
+                c = c * (1.f - 0.18f * decay(h.crease / (0.05f * f.radius)));
+                c = c * (1.f - 0.04f * decay(power(h.across / 0.12f, 2)) * h.along);
                 // A thin shaded rim so pale petals keep their outline on a pale ground.
                 c = c * (1.f - 0.25f * smoothstep(-2.5f * px, 0.f, h.dist));
                 return mix(c, ground, dim);
@@ -900,7 +959,8 @@ void floral(Scene& scene) {
             c = c * (1.f - 0.35f * decay(std::max(0.f, hd) / (0.08f * heartRadius)));
             if (hd > 2.f * px * (1.f + f.soft))
                 return c;
-            const ShapeSample m = mark.at(p);
+            // Only the blossom in focus carries the element; on every small one it read as a stray glyph.
+            const ShapeSample m = isHero ? mark.at(p) : ShapeSample{1e9f, 0.5f};
             Rgb h = heart * (0.75f + 0.35f * clamp01(0.5f - dot(d, Vec2{0.7f, 0.7f}) / heartRadius));
             h = mix(h, h * (0.5f + 0.2f * m.shade), edge(m.distance, 0.f));
             return mix(c, mix(h, ground, dim), edge(hd, f.soft));
