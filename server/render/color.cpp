@@ -39,22 +39,22 @@ struct ColorDesign {
 };
 
 constexpr ColorDesign kDesigns[] = {
-    {250, 0.80f, 0.985f, 0.012f, 40}, // White
-    {260, 0.07f, 0.42f, 0.010f, 20},  // Black
-    {29, 0.30f, 0.80f, 0.20f, 18},    // Red
-    {62, 0.40f, 0.90f, 0.17f, 16},    // Orange
+    {250, 0.80f, 0.985f, 0.012f, 40},    // White
+    {260, 0.07f, 0.42f, 0.010f, 20},     // Black
+    {29, 0.30f, 0.80f, 0.20f, 18},       // Red
+    {62, 0.40f, 0.90f, 0.17f, 16},       // Orange
     {100, 0.52f, 0.97f, 0.17f, 12, -24}, // Yellow
-    {142, 0.30f, 0.86f, 0.20f, 18},   // Green
-    {166, 0.55f, 0.93f, 0.15f, 14},   // Mint
-    {195, 0.26f, 0.76f, 0.09f, 14},   // Teal
-    {205, 0.48f, 0.96f, 0.13f, 12},   // Cyan
-    {262, 0.22f, 0.85f, 0.19f, 16},   // Blue
-    {284, 0.18f, 0.68f, 0.2f, 16},    // Indigo
-    {322, 0.22f, 0.82f, 0.19f, 18},   // Purple
-    {355, 0.48f, 0.93f, 0.17f, 16},   // Pink
-    {250, 0.24f, 0.90f, 0.012f, 0},   // Gray
-    {45, 0.20f, 0.72f, 0.085f, 12},   // Brown
-    {0, 0.55f, 0.86f, 0.2f, 0},       // Rainbow
+    {142, 0.30f, 0.86f, 0.20f, 18},      // Green
+    {166, 0.55f, 0.93f, 0.15f, 14},      // Mint
+    {195, 0.26f, 0.76f, 0.09f, 14},      // Teal
+    {205, 0.48f, 0.96f, 0.13f, 12},      // Cyan
+    {262, 0.22f, 0.85f, 0.19f, 16},      // Blue
+    {284, 0.18f, 0.68f, 0.2f, 16},       // Indigo
+    {322, 0.22f, 0.82f, 0.19f, 18},      // Purple
+    {355, 0.48f, 0.93f, 0.17f, 16},      // Pink
+    {250, 0.24f, 0.90f, 0.012f, 0},      // Gray
+    {45, 0.20f, 0.72f, 0.085f, 12},      // Brown
+    {0, 0.55f, 0.86f, 0.2f, 0},          // Rainbow
 };
 
 constexpr int kWhite = 0, kBlack = 1, kGray = 13, kRainbow = 15;
@@ -130,7 +130,8 @@ Palette::Palette(int color, std::uint64_t seed) {
         const float light = mixf(d.lightLow, d.lightHigh, tone);
         // Chroma peaks in the middle of the ramp, as real pigments do.
         const float chroma = d.chroma * (0.45f + 0.55f * std::sin(kPi * (0.15f + 0.7f * tone)));
-        const float hue = d.hue + hueShift + hueTilt * (tone - 0.5f) + d.shadeTurn * (1.f - tone) * (1.f - tone);
+        const float hue =
+            d.hue + hueShift + hueTilt * (tone - 0.5f) + d.shadeTurn * (1.f - tone) * (1.f - tone);
         ramp_[i] = fromOklch({light, chroma, hue});
         const float glowLight = lightGround_ ? mixf(0.72f, 0.45f, t)
                                 : neutral_   ? mixf(0.75f, 0.97f, t)

@@ -138,7 +138,8 @@ Rgb awayFromOlive(Rgb c) {
     const float q = 0.211f * c.r - 0.523f * c.g + 0.312f * c.b;
     const float chroma2 = i * i + q * q;
     // Mid and dark tones; near-black ones read as black whatever their hue and are left alone.
-    const float dark = std::clamp((0.82f - y) * (1.f / 0.32f), 0.f, 1.f) * std::clamp((y - 0.06f) * 5.f, 0.f, 1.f);
+    const float dark =
+        std::clamp((0.82f - y) * (1.f / 0.32f), 0.f, 1.f) * std::clamp((y - 0.06f) * 5.f, 0.f, 1.f);
     if (chroma2 < 1e-8f || dark <= 0.f)
         return c;
     // The band's middle: between orange and yellow-green in the I-Q plane.

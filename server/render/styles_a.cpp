@@ -16,7 +16,8 @@ struct Figure {
     Rgb color;
     bool shadow;
     int count = 0; // rings
-    Vec2 undo{1, 0}; // cosine and sine of -angle, set by prepare() so the per-pixel distance needs no trigonometry
+    Vec2 undo{
+        1, 0}; // cosine and sine of -angle, set by prepare() so the per-pixel distance needs no trigonometry
 
     float reach = 1e9f; // no part lies further than this from the centre (a plane reaches everywhere)
 
@@ -51,7 +52,8 @@ struct Figure {
         }
         case Dots: {
             const float n = std::floor(size / detail);
-            const Vec2 cell{std::clamp(std::round(local.x / detail), -n, n), std::clamp(std::round(local.y / detail), -n, n)};
+            const Vec2 cell{std::clamp(std::round(local.x / detail), -n, n),
+                            std::clamp(std::round(local.y / detail), -n, n)};
             return length(local - cell * detail) - 0.28f * detail;
         }
         }
@@ -102,7 +104,8 @@ void fluid(Scene& scene) {
     if (dark) {
         // True black paint; the light lives only in the veins between the layers.
         // Two neighbouring hues for the veins, so they read as coloured light rather than grey.
-        const float hue = rng.range(0.f, 360.f), step = rng.range(35.f, 70.f) * (rng.unit() < 0.5f ? -1.f : 1.f);
+        const float hue = rng.range(0.f, 360.f),
+                    step = rng.range(35.f, 70.f) * (rng.unit() < 0.5f ? -1.f : 1.f);
         lace = fromOklch({0.8f, 0.11f, hue});
         laceAlt = fromOklch({0.9f, 0.07f, hue + step});
         // The paint itself is deep colour in the veins' hues, some bodies near black, so the sheet stays
@@ -128,7 +131,8 @@ void fluid(Scene& scene) {
         const float w[kLayers] = {w0, w0 + 0.03f, w0 + 0.05f, w0 + 0.07f, w0 + 0.1f};
         const float lift[kLayers] = {-0.22f, 0.1f, 0.6f, 0.32f, -0.05f};
         for (int k = 0; k < kLayers; ++k)
-            layer[k] = lift[k] > 0 ? mix(pal.tone(w[k]), Rgb{1, 1, 1}, lift[k]) : pal.tone(w[k]) * (1.f + lift[k]);
+            layer[k] =
+                lift[k] > 0 ? mix(pal.tone(w[k]), Rgb{1, 1, 1}, lift[k]) : pal.tone(w[k]) * (1.f + lift[k]);
         lace = Rgb{0.97f, 0.96f, 0.93f};
         laceAlt = mix(pal.tone(w0 + 0.1f), Rgb{1, 1, 1}, 0.5f);
     } else {
@@ -158,7 +162,8 @@ void fluid(Scene& scene) {
         const Vec2 a{dot(p, flowAlong), flowAlong.x * p.y - flowAlong.y * p.x};
         const Vec2 s = Vec2{a.x * 0.6f, a.y * 1.4f} * scale + offset;
         const Vec2 q{fbm(s, 3, ns), fbm(s + Vec2{5.2f, 1.3f}, 3, ns)};
-        const Vec2 r{fbm(s + q * 3.5f + Vec2{1.7f, 9.2f}, 3, ns + 1), fbm(s + q * 3.5f + Vec2{8.3f, 2.8f}, 3, ns + 1)};
+        const Vec2 r{fbm(s + q * 3.5f + Vec2{1.7f, 9.2f}, 3, ns + 1),
+                     fbm(s + q * 3.5f + Vec2{8.3f, 2.8f}, 3, ns + 1)};
         float v = smoothstep(0.28f, 0.72f, fbm(s + r * 3.f, 3, ns + 2));
         // Held a little outside the element's outline, where its distance is rounded: the paint runs
         // round the corners of the shape instead of keeping them, and wanders with the flow.
@@ -197,7 +202,8 @@ void fluid(Scene& scene) {
     };
     canvas.fill([&](Vec2 p) {
         const float w = flow.sample(p);
-        const float slope = cycles * std::max(1e-6f, std::hypot(flow.sample(p + Vec2{pixel, 0}) - w, flow.sample(p + Vec2{0, pixel}) - w));
+        const float slope = cycles * std::max(1e-6f, std::hypot(flow.sample(p + Vec2{pixel, 0}) - w,
+                                                                flow.sample(p + Vec2{0, pixel}) - w));
         const float v = fract(w * cycles + phase);
         const int k = layerOf(v);
         const float lo = k == 0 ? 0.f : ends[k - 1], hi = ends[k];
@@ -208,7 +214,8 @@ void fluid(Scene& scene) {
         // Where the flow barely changes an edge has no clear line, so none is drawn there (no smears).
         const float definite = smoothstep(0.3e-3f, 1.2e-3f, slope * detail);
         // Paint thins towards its edge, a little deeper in tone there: each body has some volume.
-        Rgb c = mix(layer[k] * (dark ? 0.75f : 0.94f), layer[k], 1.f - (1.f - smoothstep(0.f, 18.f * detail, edgePx)) * definite);
+        Rgb c = mix(layer[k] * (dark ? 0.75f : 0.94f), layer[k],
+                    1.f - (1.f - smoothstep(0.f, 18.f * detail, edgePx)) * definite);
         // Anti-aliased edge; where the flow is nearly flat the edge is let soften over a band instead of
         // stepping along the grid.
         const float flatFloor = 1.2e-3f / detail;
@@ -221,13 +228,15 @@ void fluid(Scene& scene) {
         const Rgb laceColor = heroEdge ? laceAlt : lace;
         if (dark) {
             // Veins of light on black: a hot thread with a soft halo.
-            const float halo = std::exp(-edgePx / (2.5f * detail)) * 0.35f * (0.3f + 0.7f * calm) * definite * thin;
+            const float halo =
+                std::exp(-edgePx / (2.5f * detail)) * 0.35f * (0.3f + 0.7f * calm) * definite * thin;
             c = screen(c, laceColor * std::min(1.f, laceCover + halo));
         } else {
             c = mix(c, laceColor, 0.85f * laceCover);
         }
         const float gloss = sheen.sample(p);
-        c = dark ? screen(c, pal.glow(0.2f) * (0.12f * gloss)) : screen(c, Rgb{1, 1, 1} * ((white ? 0.2f : 0.35f) * gloss));
+        c = dark ? screen(c, pal.glow(0.2f) * (0.12f * gloss))
+                 : screen(c, Rgb{1, 1, 1} * ((white ? 0.2f : 0.35f) * gloss));
         // The clock's area keeps the pour but settles towards the ground colour.
         return mix(c, quiet, 0.72f * (1.f - calm));
     });
@@ -257,10 +266,13 @@ void geometric(Scene& scene) {
     const float g0 = dark ? 0.f : white ? 0.f : lightScheme ? rng.range(0.82f, 0.9f) : rng.range(0.08f, 0.2f);
     const Rgb ground = dark ? pal.night() : pal.tone(g0);
     auto tone = [&](float t) { return pal.tone(lightScheme && !white ? 1.f - t : t); };
-    const Rgb strong = dark ? pal.glow(rng.range(0.2f, 0.45f)) : white ? pal.tone(rng.range(0.75f, 1.f)) : tone(rng.range(0.75f, 0.95f));
+    const Rgb strong = dark    ? pal.glow(rng.range(0.2f, 0.45f))
+                       : white ? pal.tone(rng.range(0.75f, 1.f))
+                               : tone(rng.range(0.75f, 0.95f));
     const Rgb middle = dark ? pal.tone(0.3f) : white ? pal.tone(0.3f) : tone(rng.range(0.45f, 0.6f));
     const Rgb accent = pal.isNeutral() ? (dark ? pal.glow(0.6f) : mix(strong, middle, 0.5f))
-                                       : dark ? mix(pal.accent(), pal.glow(0.5f), 0.3f) : poster(pal.accent());
+                       : dark          ? mix(pal.accent(), pal.glow(0.5f), 0.3f)
+                                       : poster(pal.accent());
     const Rgb plane = dark ? pal.tone(0.12f) : white ? pal.tone(0.24f) : tone(lightScheme ? 0.22f : 0.3f);
 
     Motif hero = scene.hero(rng.range(0.16f, 0.24f));
@@ -268,28 +280,35 @@ void geometric(Scene& scene) {
     const float discR = std::min(hero.radius * rng.range(1.35f, 1.65f), 0.5f * e.x - 0.05f * s);
     hero.radius = std::min(hero.radius, discR / 1.35f);
     hero.centre = {std::clamp(hero.centre.x, discR + 0.05f * s, e.x - discR - 0.05f * s),
-                   std::clamp(hero.centre.y, mixf(0.22f * e.y, 0.05f * s, scene.landscape) + discR, e.y - discR - 0.05f * s)};
+                   std::clamp(hero.centre.y, mixf(0.22f * e.y, 0.05f * s, scene.landscape) + discR,
+                              e.y - discR - 0.05f * s)};
     std::vector<Figure> figures;
     {
         // A diagonal cut, an upright one on a golden section or a low horizon, facing either way.
         const int cut = rng.below(3);
-        const float a = (cut == 0 ? rng.range(0.5f, 1.1f) * (rng.unit() < 0.5f ? -1.f : 1.f) : cut == 1 ? kPi * 0.5f : 0.f) +
+        const float a = (cut == 0   ? rng.range(0.5f, 1.1f) * (rng.unit() < 0.5f ? -1.f : 1.f)
+                         : cut == 1 ? kPi * 0.5f
+                                    : 0.f) +
                         (rng.unit() < 0.5f ? kPi : 0.f);
-        const Vec2 through{e.x * rng.range(0.3f, 0.7f), e.y * mixf(rng.range(0.45f, 0.75f), rng.range(0.3f, 0.7f), scene.landscape)};
+        const Vec2 through{e.x * rng.range(0.3f, 0.7f),
+                           e.y * mixf(rng.range(0.45f, 0.75f), rng.range(0.3f, 0.7f), scene.landscape)};
         figures.push_back({Figure::Plane, through, 0, a, 0, plane, !dark});
     }
-    const Rgb discColor = dark ? mix(pal.night(), pal.glow(0.1f), rng.range(0.3f, 0.4f)) : rng.unit() < 0.35f && !pal.isNeutral() && !white ? accent : middle;
-    figures.push_back({Figure::Disc, hero.centre, discR, 0,
-                       0, discColor, true});
+    const Rgb discColor = dark ? mix(pal.night(), pal.glow(0.1f), rng.range(0.3f, 0.4f))
+                          : rng.unit() < 0.35f && !pal.isNeutral() && !white ? accent
+                                                                             : middle;
+    figures.push_back({Figure::Disc, hero.centre, discR, 0, 0, discColor, true});
     float outer = discR;
     if (rng.unit() < 0.75f) {
         // Orbit lines around the disc, as many as fit inside the frame.
         const Vec2 c = figures.back().centre;
         const float inner = discR * rng.range(1.1f, 1.2f), spacing = rng.range(0.026f, 0.036f) * s;
-        const float room = std::min({c.x, e.x - c.x, e.y - c.y, c.y - mixf(0.2f, 0.f, scene.landscape) * e.y}) - 0.03f * s;
+        const float room =
+            std::min({c.x, e.x - c.x, e.y - c.y, c.y - mixf(0.2f, 0.f, scene.landscape) * e.y}) - 0.03f * s;
         const int rings = std::min(3 + rng.below(3), int((room - inner) / spacing) + 1);
         if (rings >= 2) {
-            figures.push_back({Figure::Rings, c, inner, 0, spacing, dark ? pal.glow(0.25f) * 0.8f : strong, false, rings});
+            figures.push_back(
+                {Figure::Rings, c, inner, 0, spacing, dark ? pal.glow(0.25f) * 0.8f : strong, false, rings});
             outer = inner + float(rings - 1) * spacing;
         }
     }
@@ -324,8 +343,11 @@ void geometric(Scene& scene) {
             continue; // no room: leave it out rather than crowd the disc
         taken.push_back({best, size * 1.3f});
         const Rgb color = n == 0 ? accent : n == 1 ? strong : (dark ? pal.glow(0.1f) : middle);
-        const float spin = kind == Figure::Triangle ? rng.range(-0.5f, 0.5f) : kind == Figure::Stripes ? (rng.unit() < 0.5f ? 0.f : kPi * 0.25f) : 0.f;
-        figures.push_back({kind, best, size, spin, kind == Figure::Dots ? size * 0.5f : size * 0.22f, color, kind != Figure::Dots});
+        const float spin = kind == Figure::Triangle  ? rng.range(-0.5f, 0.5f)
+                           : kind == Figure::Stripes ? (rng.unit() < 0.5f ? 0.f : kPi * 0.25f)
+                                                     : 0.f;
+        figures.push_back({kind, best, size, spin, kind == Figure::Dots ? size * 0.5f : size * 0.22f, color,
+                           kind != Figure::Dots});
     }
     // Shadows fall a little away from a seeded light, giving the flat figures a layer each.
     const float lightAngle = rng.range(0.f, kTau);
@@ -351,13 +373,17 @@ void geometric(Scene& scene) {
             }
             // On a light ground the plane is a sheet under the same light as the ground, set apart by its
             // tone and the shadow along its edge, not a flat patch against a lit one (that reads as a seam).
-            const Rgb fc = f.kind == Figure::Plane && !dark ? mix(f.color, f.color * 0.88f, 1.f - lit) : f.color;
+            const Rgb fc =
+                f.kind == Figure::Plane && !dark ? mix(f.color, f.color * 0.88f, 1.f - lit) : f.color;
             c = mix(c, fc, coverage(f.distance(p), canvas) * fade);
         }
         return c;
     });
     const std::vector<Motif> heroes = {hero};
-    const Rgb heroColor = dark ? pal.glow(rng.range(0.45f, 0.7f)) : white ? pal.tone(1.f) * 0.42f : discColor.r + discColor.g + discColor.b > 1.5f ? tone(0.08f) : tone(0.95f);
+    const Rgb heroColor = dark                                             ? pal.glow(rng.range(0.45f, 0.7f))
+                          : white                                          ? pal.tone(1.f) * 0.42f
+                          : discColor.r + discColor.g + discColor.b > 1.5f ? tone(0.08f)
+                                                                           : tone(0.95f);
     drawMotifs(canvas, heroes, 0.5f * hero.radius, [&](int, ShapeSample sm, Vec2, Rgb under) {
         return mix(under, mix(heroColor, heroColor * 0.85f, sm.shade - 0.5f), coverage(sm.distance, canvas));
     });
@@ -416,8 +442,9 @@ void gradient(Scene& scene) {
     for (int i = 0; i < 2; ++i) {
         // Behind and to the far side of the near pane, each further one smaller and higher.
         const float r = front.radius * (i == 0 ? rng.range(0.62f, 0.72f) : rng.range(0.38f, 0.46f));
-        const Vec2 at = front.centre + Vec2{side * front.radius * (i == 0 ? rng.range(0.8f, 1.1f) : rng.range(0.2f, 0.6f)),
-                                            rise * front.radius * (i == 0 ? rng.range(0.5f, 0.9f) : rng.range(1.3f, 1.7f))};
+        const Vec2 at = front.centre +
+                        Vec2{side * front.radius * (i == 0 ? rng.range(0.8f, 1.1f) : rng.range(0.2f, 0.6f)),
+                             rise * front.radius * (i == 0 ? rng.range(0.5f, 0.9f) : rng.range(1.3f, 1.7f))};
         Motif m = scene.keepInFrame({scene.params.element, at, r, rng.range(-0.6f, 0.6f)});
         // Softer further back, but still drawn: a far pane blurred like a thumbnail reads as a fault.
         panes.push_back({m, i == 0 ? 3.5f : 6.f, i == 0 ? 0.1f : 0.08f, i == 0 ? 0.4f : 0.25f});
@@ -436,18 +463,23 @@ void gradient(Scene& scene) {
         const float soft = pane.softPx * refPx;
         const float eps = 0.004f * m.radius;
         drawMotifs(canvas, one, 0.08f * s, [&](int, ShapeSample sm, Vec2 p, Rgb under) {
-            // The shadow, softer the further the pane stands from the ground, with a caustic along its inner edge.
+            // The shadow, softer the further the pane stands from the ground, with a caustic along its inner
+            // edge.
             const float sd = m.at(p - cast).distance;
             const float shadow = smoothstep(0.03f * s, -0.02f * s, sd);
-            under = mix(under, under * 0.78f, (lightGround ? 0.7f : 0.45f) * shadow * clamp01((sm.distance + 0.004f * s) / (0.01f * s)));
-            const float caustic = std::exp(-std::abs(sd + 0.02f * s) / (0.012f * s)) * shadow * clamp01(sm.distance / (0.02f * s));
+            under = mix(under, under * 0.78f,
+                        (lightGround ? 0.7f : 0.45f) * shadow *
+                            clamp01((sm.distance + 0.004f * s) / (0.01f * s)));
+            const float caustic = std::exp(-std::abs(sd + 0.02f * s) / (0.012f * s)) * shadow *
+                                  clamp01(sm.distance / (0.02f * s));
             if (!lightGround)
                 under = screen(under, white * (0.1f * caustic));
             const float cover = coverage(sm.distance, canvas, soft);
             if (cover <= 0.f)
                 return under;
             // The outward direction of the outline, for the bend and the edge light.
-            const float dx = m.at(p + Vec2{eps, 0}).distance - sm.distance, dy = m.at(p + Vec2{0, eps}).distance - sm.distance;
+            const float dx = m.at(p + Vec2{eps, 0}).distance - sm.distance,
+                        dy = m.at(p + Vec2{0, eps}).distance - sm.distance;
             const float len = std::max(1e-6f, std::hypot(dx, dy));
             const Vec2 out{dx / len, dy / len};
             const float depth = clamp01(-sm.distance / (0.25f * m.radius)); // 0 at the edge, 1 inside
@@ -455,14 +487,16 @@ void gradient(Scene& scene) {
             const float shift = bend * (1.f - depth) * (1.f - depth) * (m.radius / front.radius);
             // The pane magnifies what lies behind it, so its inside shows a shifted stretch of the gradient.
             // Panes already drawn behind this one show through it, diffused by the frost.
-            Rgb behind = mix(field.sample(m.centre + (p - m.centre) * 0.7f + toLight * (0.25f * m.radius) + out * shift),
-                             under, 0.4f);
+            Rgb behind = mix(
+                field.sample(m.centre + (p - m.centre) * 0.7f + toLight * (0.25f * m.radius) + out * shift),
+                under, 0.4f);
             // On White a clear pane cannot be lighter than the ground, so it is smoked a little instead.
             Rgb glass = lightGround ? mix(behind, smoke, 3.2f * pane.frost + 0.08f * sm.shade)
                                     : mix(behind, white, pane.frost + 0.06f * sm.shade);
             // Light on the bevel that faces the lamp, a darker one on the far side.
             const float facing = dot(out, toLight);
-            const float bevel = std::exp(-std::max(0.f, -sm.distance) / (0.018f * m.radius + soft / canvas.unitPx));
+            const float bevel =
+                std::exp(-std::max(0.f, -sm.distance) / (0.018f * m.radius + soft / canvas.unitPx));
             glass = facing > 0 ? screen(glass, white * (0.75f * pane.rimLight * facing * bevel))
                                : mix(glass, glass * 0.85f, -facing * bevel * pane.rimLight);
             // A broad gloss across the face from the lamp's side.
@@ -493,8 +527,9 @@ void minimalist(Scene& scene) {
     // On Rainbow the sweep carries the hue straight across the meeting line, so a small step in tone
     // there reads as a fault: the second field is a clearly deeper (or paler) plane instead.
     const float fieldTone = pal.isLightGround() ? rng.range(0.2f, 0.35f)
-                            : pal.isRainbow()   ? (darkGround ? std::min(groundT + 0.55f, 0.85f) : groundT - 0.5f)
-                                                : fieldT;
+                            : pal.isRainbow()
+                                ? (darkGround ? std::min(groundT + 0.55f, 0.85f) : groundT - 0.5f)
+                                : fieldT;
     // Each field is lit towards the light by a step of its ramp: lighter on a dark ground, and on a light
     // one the shade is the darker step (on White, whose ramp runs from light to dark, a step up).
     const float step = darkGround ? 0.15f : pal.isLightGround() ? 0.25f : -0.15f;
@@ -549,12 +584,14 @@ void minimalist(Scene& scene) {
         const float l = light.at(p);
         return mix(mix(groundShade, groundLit, l), mix(fieldShade, fieldLit, l), inField(p));
     });
-    drawMotifs(canvas, shapes, 0.12f + 0.5f * shapes[0].radius, [&](int i, ShapeSample sample, Vec2 p, Rgb under) {
-        const float shadow = 1.f - smoothstep(-0.02f, 0.05f, shapes[std::size_t(i)].at(p - cast).distance);
-        under = mix(under, under * (darkGround ? 0.6f : 0.78f), 0.6f * shadow);
-        const Rgb fill = i == 0 ? mix(figure, figure * 0.9f, 0.5f * sample.shade) : counter;
-        return mix(under, fill, coverage(sample.distance, canvas));
-    });
+    drawMotifs(canvas, shapes, 0.12f + 0.5f * shapes[0].radius,
+               [&](int i, ShapeSample sample, Vec2 p, Rgb under) {
+                   const float shadow =
+                       1.f - smoothstep(-0.02f, 0.05f, shapes[std::size_t(i)].at(p - cast).distance);
+                   under = mix(under, under * (darkGround ? 0.6f : 0.78f), 0.6f * shadow);
+                   const Rgb fill = i == 0 ? mix(figure, figure * 0.9f, 0.5f * sample.shade) : counter;
+                   return mix(under, fill, coverage(sample.distance, canvas));
+               });
 }
 
 void textured(Scene& scene) {
@@ -590,7 +627,9 @@ void textured(Scene& scene) {
         int columns, rows;
         std::vector<Stroke> strokes;
     };
-    const float t0 = dark ? rng.range(0.24f, 0.3f) : white ? rng.range(0.02f, 0.05f) : rng.range(0.42f, 0.55f);
+    const float t0 = dark    ? rng.range(0.24f, 0.3f)
+                     : white ? rng.range(0.02f, 0.05f)
+                             : rng.range(0.42f, 0.55f);
     // On Rainbow the ramp runs round the wheel: close tones there are a small step along it.
     const float tStep = dark ? 0.18f : white ? 0.035f : pal.isRainbow() ? 0.02f : rng.range(0.06f, 0.09f);
     auto makeLayer = [&](float spacing, bool element, std::uint32_t seed) {
@@ -612,17 +651,26 @@ void textured(Scene& scene) {
                     if (dot(t, free) < 0)
                         t = t * -1.f;
                     // Round the element the ground's strokes only lean towards its outline, each a little
-                // differently, so they do not line up into a polygon about it.
-                const float w = element ? 1.f : 0.85f * std::exp(-std::max(0.f, d) / (0.035f * s));
-                t = rotate(t, (hashUnit(gx, gy, seed + 6) - 0.5f) * (element ? 0.3f : 0.7f));
+                    // differently, so they do not line up into a polygon about it.
+                    const float w = element ? 1.f : 0.85f * std::exp(-std::max(0.f, d) / (0.035f * s));
+                    t = rotate(t, (hashUnit(gx, gy, seed + 6) - 0.5f) * (element ? 0.3f : 0.7f));
                     along = free * (1.f - w) + t * w;
                     const float l = length(along);
                     along = l > 1e-4f ? along * (1.f / l) : t;
                 }
                 const float pick = hashUnit(gx, gy, seed + 3);
-                const float tone = element ? (pick < 0.5f ? 0.f : pick < 0.85f ? 1.f : 2.f) : (pick < 0.45f ? 0.f : pick < 0.8f ? 1.f : 2.f);
-                layer.strokes[std::size_t(y) * layer.columns + x] = {
-                    site, along, spacing * rng.range(1.5f, 1.95f), spacing * rng.range(0.38f, 0.5f), hashUnit(gx, gy, seed + 2), tone};
+                const float tone = element ? (pick < 0.5f    ? 0.f
+                                              : pick < 0.85f ? 1.f
+                                                             : 2.f)
+                                           : (pick < 0.45f  ? 0.f
+                                              : pick < 0.8f ? 1.f
+                                                            : 2.f);
+                layer.strokes[std::size_t(y) * layer.columns + x] = {site,
+                                                                     along,
+                                                                     spacing * rng.range(1.5f, 1.95f),
+                                                                     spacing * rng.range(0.38f, 0.5f),
+                                                                     hashUnit(gx, gy, seed + 2),
+                                                                     tone};
             }
         return layer;
     };
@@ -644,7 +692,8 @@ void textured(Scene& scene) {
         Vec2 firstLocal{0, 0}, secondLocal{0, 0};
         for (int j = -2; j <= 2; ++j)
             for (int i = -2; i <= 2; ++i) {
-                const int x = std::clamp(cx + i, 0, layer.columns - 1), y = std::clamp(cy + j, 0, layer.rows - 1);
+                const int x = std::clamp(cx + i, 0, layer.columns - 1),
+                          y = std::clamp(cy + j, 0, layer.rows - 1);
                 const Stroke& k = layer.strokes[std::size_t(y) * layer.columns + x];
                 const Vec2 d = p - k.site;
                 // A stroke this far off neither covers p nor can be its nearest (its scaled distance is at
@@ -662,9 +711,11 @@ void textured(Scene& scene) {
                 if (m >= 1.f)
                     continue;
                 // The knife sets down thinly, so a stroke's start melts into what lies under it.
-                const float cover = smoothstep(1.f, 1.f - 2.2f * cellUnits / k.width, m) * smoothstep(-1.f, -0.45f, local.x);
+                const float cover =
+                    smoothstep(1.f, 1.f - 2.2f * cellUnits / k.width, m) * smoothstep(-1.f, -0.45f, local.x);
                 if (k.order > firstOrder) {
-                    second = first, secondOrder = firstOrder, secondCover = firstCover, secondLocal = firstLocal;
+                    second = first, secondOrder = firstOrder, secondCover = firstCover,
+                    secondLocal = firstLocal;
                     first = &k, firstOrder = k.order, firstCover = cover, firstLocal = local;
                 } else if (k.order > secondOrder) {
                     second = &k, secondOrder = k.order, secondCover = cover, secondLocal = local;
@@ -681,7 +732,8 @@ void textured(Scene& scene) {
             const float taper = smoothstep(-1.f, -0.5f, u);
             // Some strokes were lifted cleanly, some left a heavy ridge.
             const float lifted = 0.15f + 0.85f * fract(k.order * 7.31f);
-            h = (0.55f + 0.3f * k.order) * taper + 0.45f * lip + 0.6f * lifted * lift + (dark ? 0.15f : 0.35f) * (drag - 0.5f);
+            h = (0.55f + 0.3f * k.order) * taper + 0.45f * lip + 0.6f * lifted * lift +
+                (dark ? 0.15f : 0.35f) * (drag - 0.5f);
             t = k.tone + 0.35f * (drag - 0.5f);
         };
         // Under every stroke a flat bed of paint, in the tone of the nearest stroke.
@@ -722,7 +774,8 @@ void textured(Scene& scene) {
     const float angle = rng.unit() < 0.5f ? rng.range(-2.8f, -2.2f) : rng.range(-0.95f, -0.35f);
     // On Black the light rakes lower, so the ridges of the paint catch it crisply over the dark ground.
     const float elevation = dark ? 0.4f : 0.55f;
-    const float lx = std::cos(angle) * std::cos(elevation), ly = std::sin(angle) * std::cos(elevation), lz = std::sin(elevation);
+    const float lx = std::cos(angle) * std::cos(elevation), ly = std::sin(angle) * std::cos(elevation),
+                lz = std::sin(elevation);
     // The paint's thickness in layout units: a few pixels on the reference frame.
     // On Black it is laid thicker, so the raking light finds its ridges.
     const float thickness = (dark ? 0.0065f : 0.0026f) * s;
@@ -738,15 +791,18 @@ void textured(Scene& scene) {
         for (int y = y0; y < y1; ++y)
             for (int x = 0; x < fw; ++x) {
                 const std::size_t row = std::size_t(y) * fw;
-                across[row + x] = kSide * (paint.values[row + std::max(0, x - 1)].height + paint.values[row + std::min(fw - 1, x + 1)].height) +
+                across[row + x] = kSide * (paint.values[row + std::max(0, x - 1)].height +
+                                           paint.values[row + std::min(fw - 1, x + 1)].height) +
                                   (1.f - 2.f * kSide) * paint.values[row + x].height;
             }
     });
     parallelRows(canvas.threads, fh, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y)
             for (int x = 0; x < fw; ++x)
-                eased[std::size_t(y) * fw + x] = kSide * (across[std::size_t(std::max(0, y - 1)) * fw + x] + across[std::size_t(std::min(fh - 1, y + 1)) * fw + x]) +
-                                                 (1.f - 2.f * kSide) * across[std::size_t(y) * fw + x];
+                eased[std::size_t(y) * fw + x] =
+                    kSide * (across[std::size_t(std::max(0, y - 1)) * fw + x] +
+                             across[std::size_t(std::min(fh - 1, y + 1)) * fw + x]) +
+                    (1.f - 2.f * kSide) * across[std::size_t(y) * fw + x];
     });
     Field<Lit> lit = {paint.width, paint.height, paint.unitPx, {}};
     lit.values.resize(paint.values.size());
@@ -754,7 +810,8 @@ void textured(Scene& scene) {
         for (int y = y0; y < y1; ++y)
             for (int x = 0; x < paint.width; ++x) {
                 auto h = [&](int i, int j) {
-                    return eased[std::size_t(std::clamp(j, 0, fh - 1)) * fw + std::size_t(std::clamp(i, 0, fw - 1))];
+                    return eased[std::size_t(std::clamp(j, 0, fh - 1)) * fw +
+                                 std::size_t(std::clamp(i, 0, fw - 1))];
                 };
                 const float dx = (h(x + 1, y) - h(x - 1, y)) * 0.5f * paint.unitPx * thickness;
                 const float dy = (h(x, y + 1) - h(x, y - 1)) * 0.5f * paint.unitPx * thickness;
@@ -762,7 +819,8 @@ void textured(Scene& scene) {
                 const float nx = -dx * inv, ny = -dy * inv, nz = inv;
                 const float diffuse = (nx * lx + ny * ly + nz * lz) - lz;
                 // Wet gloss: the half-way vector between the light and a viewer straight above.
-                const float hx = lx, hy = ly, hz = lz + 1.f, hl = 1.f / std::sqrt(hx * hx + hy * hy + hz * hz);
+                const float hx = lx, hy = ly, hz = lz + 1.f,
+                            hl = 1.f / std::sqrt(hx * hx + hy * hy + hz * hz);
                 const float spec = std::max(0.f, (nx * hx + ny * hy + nz * hz) * hl);
                 const float s2 = spec * spec, s4 = s2 * s2, s8 = s4 * s4;
                 lit.values[std::size_t(y) * paint.width + x] = {diffuse, dark ? s8 : s8 * s8 * s8};
@@ -796,7 +854,8 @@ void textured(Scene& scene) {
         c = c * (dark ? 0.6f + 0.8f * lamp : 0.88f + 0.2f * lamp);
         const float shade = l.diffuse * 1.6f;
         if (shade > 0)
-            c = dark ? pal.shine(c, highlight, std::min(0.9f, (1.3f + 0.5f * q.inside) * shade)) : mix(c, Rgb{1, 1, 1}, std::min(0.5f, 0.45f * shade));
+            c = dark ? pal.shine(c, highlight, std::min(0.9f, (1.3f + 0.5f * q.inside) * shade))
+                     : mix(c, Rgb{1, 1, 1}, std::min(0.5f, 0.45f * shade));
         else
             c = c * (1.f - std::min(0.6f, -shade * (white ? 0.7f + 0.5f * q.inside : 0.9f)));
         const float gloss = std::min(1.f, l.gloss) * (0.45f + 0.55f * lamp) * (white ? 0.5f : 0.8f);
@@ -842,7 +901,8 @@ void dynamic(Scene& scene) {
     for (int i = 0; i < streakCount; ++i) {
         // Spread across the frame, a little denser round the element's path.
         const float t = (float(i) + rng.range(0.2f, 0.8f)) / float(streakCount);
-        const float o = mixf(dot(Vec2{e.x * 0.5f, e.y * 0.5f}, across) + (t - 0.5f) * spanAcross, leadAcross, 0.25f);
+        const float o =
+            mixf(dot(Vec2{e.x * 0.5f, e.y * 0.5f}, across) + (t - 0.5f) * spanAcross, leadAcross, 0.25f);
         streaks.push_back({o, rng.range(0.02f, 0.07f) * s, rng.range(0.45f, 1.f),
                            dot(lead.centre, along) + rng.range(-0.5f, 0.4f) * s});
     }
@@ -850,12 +910,15 @@ void dynamic(Scene& scene) {
     const auto ground = makeField<float>(canvas, 4, [&](Vec2 p) {
         const float a = dot(p, along), c = dot(p, across);
         const float sweep = (c - leadAcross) / bandWidth;
-        float v = 0.55f * std::exp(-sweep * sweep) * (0.45f + 0.55f * smoothstep(dot(lead.centre, along) + 0.3f * s, dot(lead.centre, along) - 0.5f * s, a));
+        float v = 0.55f * std::exp(-sweep * sweep) *
+                  (0.45f + 0.55f * smoothstep(dot(lead.centre, along) + 0.3f * s,
+                                              dot(lead.centre, along) - 0.5f * s, a));
         for (const Streak& k : streaks) {
             const float x = (c - k.offset) / k.width;
             // Bright at the head, fading out behind it.
             const float behind = k.head - a;
-            const float run = smoothstep(-0.02f * s, 0.1f * s, behind) * std::exp(-std::max(0.f, behind) / (1.1f * s));
+            const float run =
+                smoothstep(-0.02f * s, 0.1f * s, behind) * std::exp(-std::max(0.f, behind) / (1.1f * s));
             // A soft beam with a brighter core.
             v += k.strength * (0.7f * std::exp(-x * x) + 0.5f * std::exp(-16.f * x * x)) * run;
         }
@@ -868,7 +931,8 @@ void dynamic(Scene& scene) {
             return pal.tone(0.38f) * (0.5f + 0.5f * std::clamp(v, 0.f, 1.2f));
         // On Black the streaks are light itself over the dark ground.
         if (dark)
-            return pal.shine(pal.tone(lo + 0.15f * std::clamp(v, 0.f, 1.2f)), pal.glow(0.12f), 0.3f * std::clamp(v, 0.f, 1.2f));
+            return pal.shine(pal.tone(lo + 0.15f * std::clamp(v, 0.f, 1.2f)), pal.glow(0.12f),
+                             0.3f * std::clamp(v, 0.f, 1.2f));
         return pal.tone(lo + 0.45f * std::clamp(v, 0.f, 1.2f));
     });
     // Crisp speed lines in lanes parallel to the motion, trailing behind the element and beside it: thin
@@ -889,7 +953,8 @@ void dynamic(Scene& scene) {
         const float centre = (fk + 0.3f + 0.4f * float((h >> 8) & 255u) / 255.f) * lane;
         // Lines beside the element start level with its back; those in its path start clear of its tail.
         const float inPath = std::exp(-(x * x) / (lead.radius * lead.radius));
-        const float start = leadAlong - lead.radius * (0.6f + 2.4f * inPath) - float((h >> 16) & 255u) / 255.f * 0.25f * s;
+        const float start =
+            leadAlong - lead.radius * (0.6f + 2.4f * inPath) - float((h >> 16) & 255u) / 255.f * 0.25f * s;
         const float behind = start - a;
         if (behind <= 0.f)
             return c;
@@ -898,21 +963,22 @@ void dynamic(Scene& scene) {
         if (fade <= 0.f)
             return c;
         const float width = (0.0012f + 0.0022f * float((h >> 4) & 15u) / 15.f) * s;
-        const float alpha = coverage(std::abs(x - centre) - 0.5f * width, canvas) * smoothstep(0.f, 0.02f * s, behind) * fade * fade *
-                            scene.calm(p);
+        const float alpha = coverage(std::abs(x - centre) - 0.5f * width, canvas) *
+                            smoothstep(0.f, 0.02f * s, behind) * fade * fade * scene.calm(p);
         return dark ? pal.shine(c, lineColor, 0.9f * alpha) : mix(c, lineColor, 0.8f * alpha);
     });
     // A few small companions flying the same way, off the element's path.
     std::vector<Motif> flying = {lead};
     const int companions = 1 + rng.below(2);
     for (int i = 0; i < companions; ++i) {
-        Motif m = scene.keepInFrame(
-            {scene.params.element,
-             lead.centre + along * (lead.radius * rng.range(-1.5f, 0.8f)) +
-                 across * (lead.radius * rng.range(1.9f, 2.6f) * (i % 2 == 0 ? 1.f : -1.f)),
-             lead.radius * rng.range(0.18f, 0.3f), 0.f});
+        Motif m =
+            scene.keepInFrame({scene.params.element,
+                               lead.centre + along * (lead.radius * rng.range(-1.5f, 0.8f)) +
+                                   across * (lead.radius * rng.range(1.9f, 2.6f) * (i % 2 == 0 ? 1.f : -1.f)),
+                               lead.radius * rng.range(0.18f, 0.3f), 0.f});
         m = facing(m, rng.range(-0.4f, 0.4f));
-        if (length(m.centre - lead.centre) > 1.25f * (lead.radius + m.radius) && m.centre.x > 0 && m.centre.x < e.x)
+        if (length(m.centre - lead.centre) > 1.25f * (lead.radius + m.radius) && m.centre.x > 0 &&
+            m.centre.x < e.x)
             flying.push_back(m);
     }
     // On White a deeper grey, so the element reads at a glance against the pale streaks.
@@ -936,9 +1002,11 @@ void dynamic(Scene& scene) {
     });
     drawMotifs(canvas, flying, 0.06f * s, [&](int i, ShapeSample sm, Vec2 p, Rgb under) {
         const Motif& m = flying[std::size_t(i)];
-        // A soft glow just round it on dark grounds, then the shape, lit on its leading side with a bright rim.
+        // A soft glow just round it on dark grounds, then the shape, lit on its leading side with a bright
+        // rim.
         if (dark && i == 0)
-            under = pal.shine(under, pal.glow(0.3f), 0.35f * std::exp(-std::max(0.f, sm.distance) / (0.02f * s)));
+            under =
+                pal.shine(under, pal.glow(0.3f), 0.35f * std::exp(-std::max(0.f, sm.distance) / (0.02f * s)));
         const float front = clamp01(0.5f + 0.5f * dot(p - m.centre, along) / m.radius);
         const Rgb base = i > 0 ? companion : mix(body * 0.85f, body, sm.shade);
         Rgb fill = pal.shine(base, Rgb{0.35f, 0.35f, 0.35f}, 0.6f * front * front);
@@ -977,8 +1045,9 @@ void mosaic(Scene& scene) {
         for (int y = 0; y < g.rows; ++y)
             for (int x = 0; x < g.columns; ++x) {
                 const int gx = x - 1, gy = y - 1;
-                g.at[std::size_t(y) * g.columns + x] = {(float(gx) + 0.15f + 0.7f * hashUnit(gx, gy, sd)) * spacing,
-                                                        (float(gy) + 0.15f + 0.7f * hashUnit(gx, gy, sd + 1)) * spacing};
+                g.at[std::size_t(y) * g.columns + x] = {
+                    (float(gx) + 0.15f + 0.7f * hashUnit(gx, gy, sd)) * spacing,
+                    (float(gy) + 0.15f + 0.7f * hashUnit(gx, gy, sd + 1)) * spacing};
             }
         return g;
     };
@@ -1048,8 +1117,10 @@ void mosaic(Scene& scene) {
             // The tiles round the figure on Black catch its light, fading outwards: a halo, not faint
             // arcs of grout in a grey field.
             c = mix(c, pal.glow(0.1f),
-                    (softDistance(hero, site) < 2.f * groundRow ? 0.42f : 0.2f) * (0.7f + 0.3f * jitter) * scene.calm(site));
-        else if (dark && hashUnit(int(site.x * 997.f), int(site.y * 991.f), seed + 4) < 0.12f * scene.calm(site))
+                    (softDistance(hero, site) < 2.f * groundRow ? 0.42f : 0.2f) * (0.7f + 0.3f * jitter) *
+                        scene.calm(site));
+        else if (dark &&
+                 hashUnit(int(site.x * 997.f), int(site.y * 991.f), seed + 4) < 0.12f * scene.calm(site))
             // On Black a few panes of the ground let light through.
             c = mix(c, pal.glow(0.1f), 0.4f + 0.3f * jitter);
         return c;
@@ -1079,31 +1150,38 @@ void mosaic(Scene& scene) {
         if (inside) {
             const float depth = -d / figureRow;
             row = -1 - std::min(int(depth), figureRows);
-            rowEdge = (depth < float(figureRows) ? std::min(fract(depth), 1.f - fract(depth)) : depth - float(figureRows)) * figureRow;
+            rowEdge = (depth < float(figureRows) ? std::min(fract(depth), 1.f - fract(depth))
+                                                 : depth - float(figureRows)) *
+                      figureRow;
             outline = depth < 0.5f, width = figureRow;
         } else {
             const float k = d / groundRow;
             row = std::min(int(k), groundRows);
-            rowEdge = (k < float(groundRows) ? std::min(fract(k), 1.f - fract(k)) : k - float(groundRows)) * groundRow;
+            rowEdge = (k < float(groundRows) ? std::min(fract(k), 1.f - fract(k)) : k - float(groundRows)) *
+                      groundRow;
             outline = k < 0.5f, width = groundRow;
         }
-        const SiteRow site = (inside ? fineRows : coarseRows)[std::size_t(cut.y) * (inside ? fine : coarse).columns + cut.x];
+        const SiteRow site =
+            (inside ? fineRows : coarseRows)[std::size_t(cut.y) * (inside ? fine : coarse).columns + cut.x];
         if (site.merged && !outline)
             rowEdge += width, row = site.row;
         const float edge = std::min(cut.edge, rowEdge);
-        // Mostly the cell's own tone, a little of the row's: where two rows run into each other the tiles agree.
-        const float jitter = 0.75f * hashUnit(cut.x, cut.y, seed + 5) + 0.25f * hashUnit(cut.x, cut.y * 16 + row + 8, seed + 2);
+        // Mostly the cell's own tone, a little of the row's: where two rows run into each other the tiles
+        // agree.
+        const float jitter = 0.75f * hashUnit(cut.x, cut.y, seed + 5) +
+                             0.25f * hashUnit(cut.x, cut.y * 16 + row + 8, seed + 2);
         const Rgb base = inside ? figureColor(jitter, hashUnit(cut.x, cut.y * 16 + row + 8, seed + 3), row)
                                 : groundColor(cut.site, jitter, row);
         // Glazed tiles: a touch darker where they dip towards the grout.
         const float calm = scene.calm(p);
         const Rgb tile = base * (1.f - 0.1f * calm * (1.f - smoothstep(0.f, 0.3f * cell, edge)));
-        // On White the joints are the busiest thing in the ground: above the clock they are let into the tiles'
-        // own tone, so the clock's area stays quiet.
+        // On White the joints are the busiest thing in the ground: above the clock they are let into the
+        // tiles' own tone, so the clock's area stays quiet.
         Rgb joint = light ? mix(tile, groutColor, 0.3f + 0.7f * calm) : groutColor;
         // On White the lead round and within the figure is set dark, so the figure reads at a glance.
         if (light)
-            joint = mix(joint, pal.tone(1.f) * 0.45f, (inside ? 1.f : 0.75f * std::exp(-d / (1.2f * groundRow))) * (0.4f + 0.6f * calm));
+            joint = mix(joint, pal.tone(1.f) * 0.45f,
+                        (inside ? 1.f : 0.75f * std::exp(-d / (1.2f * groundRow))) * (0.4f + 0.6f * calm));
         return mix(joint, tile, coverage(grout - edge, canvas));
     });
 }
@@ -1120,7 +1198,8 @@ void blurred(Scene& scene) {
     const Scene::Light light = scene.light();
     const bool dark = pal.isDarkGround(), white = pal.isLightGround();
     const Rgb far = dark ? pal.night() : pal.tone(white ? 0.02f : rng.range(0.08f, 0.22f));
-    const Rgb near = dark ? mix(pal.night() * 0.5f, pal.glow(0.f), 0.05f) : pal.tone(white ? 0.18f : rng.range(0.4f, 0.55f));
+    const Rgb near = dark ? mix(pal.night() * 0.5f, pal.glow(0.f), 0.05f)
+                          : pal.tone(white ? 0.18f : rng.range(0.4f, 0.55f));
     struct Layer {
         Motif motif;
         float soft; // half-width of the defocus in layout units
@@ -1138,29 +1217,35 @@ void blurred(Scene& scene) {
     };
     auto gridded = [&](Motif m) {
         // Everything here is soft, so the shape on a modest grid is exact enough.
-        m.grid = std::make_shared<const ShapeGrid>(shapeGrid(m.element, std::min(160.f, m.radius * 260.f), canvas.threads));
+        m.grid = std::make_shared<const ShapeGrid>(
+            shapeGrid(m.element, std::min(160.f, m.radius * 260.f), canvas.threads));
         return m;
     };
     // Behind: large, very soft.
     for (Motif m : scene.scatter(3 + rng.below(3), 0.14f, 0.3f)) {
         const float t = rng.range(0.3f, 0.7f);
         const Rgb c = dark ? pal.glow(0.1f + t * 0.4f) * 0.5f
-                      : (rng.unit() < 0.3f && !pal.isNeutral()) ? mix(pal.accent(), near, 0.3f)
-                      : pal.tone(white ? 0.15f + 0.4f * t : 0.55f + 0.4f * t);
+                      : (rng.unit() < 0.3f && !pal.isNeutral())
+                          ? mix(pal.accent(), near, 0.3f)
+                          : pal.tone(white ? 0.15f + 0.4f * t : 0.55f + 0.4f * t);
         layers.push_back({gridded(m), defocus(m, rng.range(0.07f, 0.11f) * s), c, dark ? 0.7f : 0.8f});
     }
     // The element in the focal plane, only just soft, lit from the light's side.
     // The element is in focus: its shape exact (or on the reference grid), not on a coarse one.
     const Motif hero = scene.hero(rng.range(0.26f, 0.34f));
-    const Rgb heroColor = dark ? pal.glow(rng.range(0.35f, 0.6f)) : pal.tone(white ? rng.range(0.55f, 0.75f) : rng.range(0.8f, 0.95f));
+    const Rgb heroColor = dark ? pal.glow(rng.range(0.35f, 0.6f))
+                               : pal.tone(white ? rng.range(0.55f, 0.75f) : rng.range(0.8f, 0.95f));
     // In front: one or two veils reaching in from the lower corners.
     const int veils = 1 + rng.below(2);
     for (int i = 0; i < veils; ++i) {
         const bool leftSide = (i == 0) == (hero.centre.x > 0.5f * e.x);
         const Vec2 at{leftSide ? rng.range(-0.1f, 0.08f) * e.x : rng.range(0.92f, 1.1f) * e.x,
                       rng.range(mixf(0.65f, 0.5f, scene.landscape), 1.05f) * e.y};
-        const Rgb c = dark ? pal.glow(0.15f) * 0.35f : white ? pal.tone(0.35f) : pal.tone(rng.range(0.05f, 0.95f));
-        const Motif veil = gridded({scene.params.element, at, rng.range(0.28f, 0.42f) * s, rng.range(-1.f, 1.f)});
+        const Rgb c = dark    ? pal.glow(0.15f) * 0.35f
+                      : white ? pal.tone(0.35f)
+                              : pal.tone(rng.range(0.05f, 0.95f));
+        const Motif veil =
+            gridded({scene.params.element, at, rng.range(0.28f, 0.42f) * s, rng.range(-1.f, 1.f)});
         layers.push_back({veil, defocus(veil, 0.16f * s), c, 0.8f});
     }
     const Vec2 lightDir = light.direction;
@@ -1170,8 +1255,9 @@ void blurred(Scene& scene) {
             const float d = l.motif.at(p).distance;
             // Faded out before the edge of the motif's frame: elements that spread to it (particles) would
             // otherwise end in a straight, square edge there.
-            const float cover = smoothstep(l.soft, -l.soft, d) * l.alpha *
-                                smoothstep(1.55f * l.motif.radius, 1.15f * l.motif.radius, length(p - l.motif.centre));
+            const float cover =
+                smoothstep(l.soft, -l.soft, d) * l.alpha *
+                smoothstep(1.55f * l.motif.radius, 1.15f * l.motif.radius, length(p - l.motif.centre));
             if (cover <= 0.f)
                 continue;
             // Each shape is lit across its body towards the light.
@@ -1182,8 +1268,9 @@ void blurred(Scene& scene) {
         // The element's light blooms into the air around it, except on White where light cannot show.
         if (!white) {
             // Round a cluster of particles the glow follows the cluster, not each grain's patchy distance.
-            const float d = hero.element == kParticles ? std::max(0.f, length(p - hero.centre) - 0.85f * hero.radius)
-                                                       : std::max(0.f, softDistance(hero, p));
+            const float d = hero.element == kParticles
+                                ? std::max(0.f, length(p - hero.centre) - 0.85f * hero.radius)
+                                : std::max(0.f, softDistance(hero, p));
             c = pal.shine(c, heroColor, (dark ? 0.22f : 0.15f) * std::exp(-d / (0.06f * s)));
         }
         return c;

@@ -165,7 +165,8 @@ void marble(Scene& scene) {
     // sediment become the sinuous veins of marble, and the cloudy body they run through.
     struct Stone {
         Vec2 folded; // p after the folds, in layout units
-        float stretch, stretchInlay; // how far the folds stretch the bands, across the ground's and the inlay's
+        float stretch,
+            stretchInlay; // how far the folds stretch the bands, across the ground's and the inlay's
         float width, fade, cloud, sheen;
         float outline; // distance to the inlay, exact only away from its outline
     };
@@ -173,7 +174,8 @@ void marble(Scene& scene) {
     const float angle = rng.range(0.35f, 1.2f) * (rng.unit() < 0.5f ? -1.f : 1.f);
     const float frequency = rng.range(3.2f, 4.4f) / unit;
     const float fold = rng.range(0.45f, 0.7f);
-    const Vec2 dir{std::cos(angle), std::sin(angle)}, inlayDir{std::cos(angle + 1.5f), std::sin(angle + 1.5f)};
+    const Vec2 dir{std::cos(angle), std::sin(angle)},
+        inlayDir{std::cos(angle + 1.5f), std::sin(angle + 1.5f)};
     const Motif hero = scene.hero(0.3f);
     // Carrara on White (grey veins in near-white), Nero Marquina on Black (white veins in black, a pale
     // stone inlaid so the picture has a luminous heart), a
@@ -181,13 +183,13 @@ void marble(Scene& scene) {
     const bool light = pal.isLightGround(), dark = pal.isDarkGround();
     // Rainbow's stone keeps to one stretch of hues: the finish sweeps the rest across the frame.
     Rgb groundLow = pal.isRainbow() ? rainbowTone(pal, 0.25f)
-                          : pal.tone(light  ? 0.f
-                                     : dark ? 0.04f
-                                            : 0.2f),
+                                    : pal.tone(light  ? 0.f
+                                               : dark ? 0.04f
+                                                      : 0.2f),
         groundHigh = pal.isRainbow() ? rainbowTone(pal, 0.5f)
-                           : pal.tone(light  ? 0.2f
-                                      : dark ? 0.32f
-                                             : 0.36f);
+                                     : pal.tone(light  ? 0.2f
+                                                : dark ? 0.32f
+                                                       : 0.36f);
     // Coloured stone is polished rock, not paint: lighter and quieter than the pure ramp, so it never
     // turns muddy, yet it keeps its hue.
     if (!light && !dark) {
@@ -208,10 +210,14 @@ void marble(Scene& scene) {
         return fromOklch(l);
     };
     // Rainbow's veins stay pale stone rather than taking up its brightest hues.
-    const Rgb vein = light ? pal.glow(0.15f) : dark ? pal.glow(0.45f) * 0.9f
-                                         : pal.isRainbow() ? rainbowTone(pal, 0.95f) : deeper(groundLow, 0.24f);
-    const Rgb fineVein = light ? pal.glow(0.45f) : dark ? pal.glow(0.15f) * 0.8f
-                                             : pal.isRainbow() ? rainbowTone(pal, 0.8f) : deeper(groundLow, 0.14f);
+    const Rgb vein = light             ? pal.glow(0.15f)
+                     : dark            ? pal.glow(0.45f) * 0.9f
+                     : pal.isRainbow() ? rainbowTone(pal, 0.95f)
+                                       : deeper(groundLow, 0.24f);
+    const Rgb fineVein = light             ? pal.glow(0.45f)
+                         : dark            ? pal.glow(0.15f) * 0.8f
+                         : pal.isRainbow() ? rainbowTone(pal, 0.8f)
+                                           : deeper(groundLow, 0.14f);
     const Rgb inlayLow = light  ? pal.tone(0.55f)
                          : dark ? pal.glow(0.1f) * 0.72f
                                 : pal.tone(0.62f),
@@ -220,7 +226,9 @@ void marble(Scene& scene) {
                                  : pal.tone(0.8f);
     const Rgb inlayVein = light ? pal.tone(0.1f) : dark ? pal.night() : pal.tone(0.98f);
     // On Black the strip is bright silver, or a fine element would be a murky grey lattice.
-    const Rgb metal = dark ? pal.glow(0.6f) : pal.isNeutral() ? pal.tone(light ? 0.9f : 0.75f) : pal.glow(0.55f);
+    const Rgb metal = dark              ? pal.glow(0.6f)
+                      : pal.isNeutral() ? pal.tone(light ? 0.9f : 0.75f)
+                                        : pal.glow(0.55f);
     const float pixel = 1.f / canvas.unitPx;
     const float band = 0.012f * unit; // the metal strip round the inlay
     const Vec2 e = scene.extent();
@@ -233,17 +241,25 @@ void marble(Scene& scene) {
         const Vec2 q = p * (1.1f / unit) + offset;
         const Vec2 w1{fbm(q, 2, ns) - 0.5f, fbm(q + Vec2{5.2f, 1.3f}, 2, ns + 1) - 0.5f};
         const Vec2 q2 = q * 1.4f + w1 * 2.2f;
-        const Vec2 w2{fbm(q2 + Vec2{1.7f, 9.2f}, 2, ns + 2) - 0.5f, fbm(q2 + Vec2{8.3f, 2.8f}, 2, ns + 3) - 0.5f};
+        const Vec2 w2{fbm(q2 + Vec2{1.7f, 9.2f}, 2, ns + 2) - 0.5f,
+                      fbm(q2 + Vec2{8.3f, 2.8f}, 2, ns + 3) - 0.5f};
         const Vec2 folded = p + (w1 * 0.6f + w2 * fold) * unit;
         // Drifts of cloud over a finer mottle, as crystals of calcite show through the polish.
         // The fine mottle is kept weak: strong, it reads as dirty blotches rather than stone.
-        const float cloud = 0.8f * fbm(q2 * 1.6f + w2 * 2.f, 3, ns + 4) + 0.2f * fbm(q2 * 6.f + w1 * 3.f, 2, ns + 7);
+        const float cloud =
+            0.8f * fbm(q2 * 1.6f + w2 * 2.f, 3, ns + 4) + 0.2f * fbm(q2 * 6.f + w1 * 3.f, 2, ns + 7);
         // A broad soft sheen across the polish, brightest along one diagonal, with no hard-edged pane that
         // could read as a shadow.
         const Vec2 r = p - pane;
         const float sheen = decay(power((r.x - skew * r.y) / paneW, 2)) * decay(power(r.y / paneH, 2));
-        return Stone{folded, 0, 0, fbm(q * 0.8f + Vec2{3.1f, 7.7f}, 1, ns + 5), fbm(q2 * 0.9f, 1, ns + 6), cloud,
-                     sheen, hero.at(p).distance};
+        return Stone{folded,
+                     0,
+                     0,
+                     fbm(q * 0.8f + Vec2{3.1f, 7.7f}, 1, ns + 5),
+                     fbm(q2 * 0.9f, 1, ns + 6),
+                     cloud,
+                     sheen,
+                     hero.at(p).distance};
     });
     // How far the folds stretch the bands across each cell, from its neighbours, so each pixel samples
     // the stone once.
@@ -257,28 +273,32 @@ void marble(Scene& scene) {
                 const Stone& down = v[std::size_t(std::min(y + 1, h - 1)) * w + x];
                 const Stone& left = v[std::size_t(y) * w + std::max(x - 1, 0)];
                 const Stone& up = v[std::size_t(std::max(y - 1, 0)) * w + x];
-                const float sx = (x > 0 && x < w - 1) ? 2.f * cell : cell, sy = (y > 0 && y < h - 1) ? 2.f * cell : cell;
-                const Vec2 gx = (right.folded - left.folded) * (1.f / sx), gy = (down.folded - up.folded) * (1.f / sy);
+                const float sx = (x > 0 && x < w - 1) ? 2.f * cell : cell,
+                            sy = (y > 0 && y < h - 1) ? 2.f * cell : cell;
+                const Vec2 gx = (right.folded - left.folded) * (1.f / sx),
+                           gy = (down.folded - up.folded) * (1.f / sy);
                 Stone& out = v[std::size_t(y) * w + x];
                 out.stretch = std::max(0.12f, length(Vec2{dot(gx, dir), dot(gy, dir)}));
                 out.stretchInlay = std::max(0.35f, length(Vec2{dot(gx, inlayDir), dot(gy, inlayDir)}));
-                }
+            }
     }
     // The bold vein is the band through a point just beside the inlay, so it crosses the frame by the focus.
     const float side = (rng.unit() < 0.5f ? -1.f : 1.f) * rng.range(0.8f, 1.4f) * hero.radius;
     const Vec2 beside = hero.centre + dir * side;
-    const Vec2 anchor{std::clamp(beside.x, 0.15f * e.x, 0.85f * e.x), std::clamp(beside.y, 0.3f * e.y, 0.85f * e.y)};
+    const Vec2 anchor{std::clamp(beside.x, 0.15f * e.x, 0.85f * e.x),
+                      std::clamp(beside.y, 0.3f * e.y, 0.85f * e.y)};
     const float anchorPhase = dot(stone.sample(anchor).folded, dir) * frequency / 3.14159265f;
     const int boldBand = int(floorOf(anchorPhase + 0.5f));
-    // The bands are shifted so that the bold ridge runs exactly through the anchor, not up to half a band off.
+    // The bands are shifted so that the bold ridge runs exactly through the anchor, not up to half a band
+    // off.
     const float shift = (anchorPhase - float(boldBand)) * 3.14159265f;
     // A lesser companion runs a fraction of a band off the bold one, on the side of the frame's middle,
     // so it stays inside the frame (whole bands are most of a phone's width apart).
     const float middlePhase = dot(stone.sample(e * 0.5f).folded, dir) * frequency / 3.14159265f;
     const float companion =
         (float(boldBand) + (middlePhase > anchorPhase ? 1.f : -1.f) * rng.range(0.32f, 0.45f)) * 3.14159265f;
-    auto veins = [&](const Stone& s, float stretch, Vec2 d, float calm, float fleck, Rgb low, Rgb high, Rgb main,
-                     Rgb thin, bool ground) {
+    auto veins = [&](const Stone& s, float stretch, Vec2 d, float calm, float fleck, Rgb low, Rgb high,
+                     Rgb main, Rgb thin, bool ground) {
         // The stone's body: cloudy drifts with a crystalline grain of small light and dark flecks.
         Rgb c = mix(low, high, smoothstep(0.2f, 0.8f, s.cloud + 0.05f * (fleck - 0.5f)));
         // Distance to the nearest ridge of a sine across the folded bands, in layout units; the sine's
@@ -288,21 +308,25 @@ void marble(Scene& scene) {
         const float dist = std::abs(wave) / (frequency * stretch);
         // Each band's vein has its own weight: one or two bold, the rest thin.
         const int k = int(floorOf(phase / 3.14159265f + 0.5f));
-        // Every other band keeps at least a thin vein, so the bold one runs through a network, not bare stone.
-        const float bold = k == boldBand ? 1.f : 0.12f + 0.33f * smoothstep(0.5f, 0.9f, hashUnit(k, 3, ns + 9));
+        // Every other band keeps at least a thin vein, so the bold one runs through a network, not bare
+        // stone.
+        const float bold =
+            k == boldBand ? 1.f : 0.12f + 0.33f * smoothstep(0.5f, 0.9f, hashUnit(k, 3, ns + 9));
         // Bold veins swell into broad seams and thin to threads along their length.
         const float swell = (bold >= 1.f ? 0.9f : 0.45f) + 1.65f * power(smoothstep(0.3f, 0.7f, s.width), 2);
         const float width = pixel * 0.7f + (0.0012f + 0.012f * bold * swell) * unit;
         // Veins feather out and fade into the stone along their length, their edges ragged with the grain.
         // The bold vein never fades out along its length, so it crosses the whole frame; it gives way only
         // where the folds turn back on themselves, which would pool it into a blot.
-        const float fade = bold >= 1.f ? smoothstep(0.18f, 0.32f, stretch) : smoothstep(0.25f, 0.6f, s.fade + 0.25f * bold);
+        const float fade =
+            bold >= 1.f ? smoothstep(0.18f, 0.32f, stretch) : smoothstep(0.25f, 0.6f, s.fade + 0.25f * bold);
         const float ragged = width * (0.55f + 0.9f * s.cloud);
         const float core = (1.f - smoothstep(0.3f * ragged, 1.2f * ragged + pixel, dist)) * fade *
                            (bold > 0.f ? 0.35f + 0.65f * calm : calm);
         // Hazy translucent stone along the bold veins, spreading to one side and in patches, as the
         // pigment bled into the stone rather than lit it.
-        const float hazeAmount = 0.4f * bold * fade * (wave > 0.f ? 1.f : 0.3f) * smoothstep(0.3f, 0.75f, s.cloud) * calm;
+        const float hazeAmount =
+            0.4f * bold * fade * (wave > 0.f ? 1.f : 0.3f) * smoothstep(0.3f, 0.75f, s.cloud) * calm;
         if (hazeAmount > 0.f)
             c = mix(c, mix(c, main, 0.45f), hazeAmount * decay(dist / (6.f * width)));
         if (core > 0.f)
@@ -319,15 +343,18 @@ void marble(Scene& scene) {
         }
         if (calm <= 0.f)
             return c;
-        // Branches split from the veins at a shallow angle and rejoin them further on, most near the bold ones.
+        // Branches split from the veins at a shallow angle and rejoin them further on, most near the bold
+        // ones.
         const float branchAmount = smoothstep(0.25f, 0.55f, s.width) * calm;
         if (branchAmount > 0.f) {
             const Vec2 bd{d.x * 0.97f - d.y * 0.24f, d.y * 0.97f + d.x * 0.24f};
             const float branchPhase = dot(s.folded, bd) * frequency * 1.6f + 2.f * s.fade;
-            const float branchDist = std::abs(sinPiAny(branchPhase * (1.f / 3.14159265f))) / (1.6f * frequency * stretch);
+            const float branchDist =
+                std::abs(sinPiAny(branchPhase * (1.f / 3.14159265f))) / (1.6f * frequency * stretch);
             const float near = decay(dist / (0.12f * unit)) * (0.4f + 0.6f * bold);
             const float branch =
-                decay(power(branchDist / (pixel * 0.7f + 0.0016f * unit * (0.5f + s.cloud)), 2)) * branchAmount;
+                decay(power(branchDist / (pixel * 0.7f + 0.0016f * unit * (0.5f + s.cloud)), 2)) *
+                branchAmount;
             c = mix(c, thin, 0.75f * branch * clamp01(0.4f + near));
         }
         return c;
@@ -335,7 +362,8 @@ void marble(Scene& scene) {
     const float nearOutline = 2.f * band + 8.f * float(fieldFactor(canvas, 4)) / canvas.unitPx;
     // Calcite crystals: a fine grain of light and dark flecks, a few pixels across.
     const float fleckScale = 1.f / (0.0045f * unit);
-    const auto flecks = makeField<float>(canvas, 3, [&](Vec2 p) { return valueNoise(p * fleckScale, ns + 11); });
+    const auto flecks =
+        makeField<float>(canvas, 3, [&](Vec2 p) { return valueNoise(p * fleckScale, ns + 11); });
     // A network of hairline cracks healed with calcite, wandering across the folds as real marble's
     // fine veins do: the level line of a rough noise over the folded stone. Value and slope on the
     // coarse grid; the line's width comes from the slope so it stays a hairline everywhere.
@@ -350,7 +378,8 @@ void marble(Scene& scene) {
         const Vec2 f = s.folded;
         const float c = v(f), gx = (v(f + Vec2{h, 0}) - c) / h, gy = (v(f + Vec2{0, h}) - c) / h;
         const float weight = smoothstep(0.35f, 0.65f, fbm(p * (1.4f / unit) + offset, 2, ns + 14));
-        return Crack{c, std::max(length(Vec2{gx, gy}) * std::max(0.5f, s.stretch), 0.2f * crackScale), weight};
+        return Crack{c, std::max(length(Vec2{gx, gy}) * std::max(0.5f, s.stretch), 0.2f * crackScale),
+                     weight};
     });
     canvas.fill([&](Vec2 p) {
         const Stone s = stone.sample(p);
@@ -360,7 +389,8 @@ void marble(Scene& scene) {
         const float coarse = s.outline;
         const ShapeSample h = std::abs(coarse) < nearOutline ? hero.at(p) : ShapeSample{coarse, 0.5f};
         Rgb c = h.distance < -0.5f * band
-                    ? veins(s, s.stretchInlay, inlayDir, 1.f, fleck, inlayLow, inlayHigh, inlayVein, inlayVein, false)
+                    ? veins(s, s.stretchInlay, inlayDir, 1.f, fleck, inlayLow, inlayHigh, inlayVein,
+                            inlayVein, false)
                     : veins(s, s.stretch, dir, calm, fleck, groundLow, groundHigh, vein, fineVein, true);
         if (h.distance >= -0.5f * band && calm > 0.f) {
             const Crack k = cracks.sample(p);
@@ -436,7 +466,8 @@ void vortex(Scene& scene) {
         const float out = std::max(0.f, s.distance);
         // Gone before 1.6 radii from the centre, where the shape's distance turns to a rough bound and
         // would draw a ring.
-        const float halo = decay(out / (eye.radius * 0.2f)) * smoothstep(eye.radius * 1.5f, eye.radius * 0.6f, out) *
+        const float halo = decay(out / (eye.radius * 0.2f)) *
+                           smoothstep(eye.radius * 1.5f, eye.radius * 0.6f, out) *
                            smoothstep(eye.radius * 1.58f, eye.radius * 1.2f, length(p - eye.centre));
         // The element floats in the light of the eye: a glassy body that lets the water show through
         // towards its middle, a bright rim, and a glow spilling onto the water round it.
@@ -504,7 +535,10 @@ void fractal(Scene& scene) {
     const Rgb inside = light ? mix(pal.tone(1.f), pal.glow(0.f), 0.35f) : pal.tone(0.03f),
               insideMark = pal.tone(light ? 0.6f : 0.3f);
     const float pixel = 1.f / canvas.unitPx;
-    const Rgb hush = pal.isRainbow() ? rainbowTone(pal, 0.22f) : pal.tone(dark ? 0.04f : light ? 0.1f : 0.22f);
+    const Rgb hush = pal.isRainbow() ? rainbowTone(pal, 0.22f)
+                                     : pal.tone(dark    ? 0.04f
+                                                : light ? 0.1f
+                                                        : 0.22f);
     // The picture at p, whether p lies in the set, and whether it lies within a few pixels of its edge.
     struct Cell {
         Rgb color;
@@ -548,7 +582,13 @@ void fractal(Scene& scene) {
         // A calm deep field, lifting gently towards the set as the orbits linger longer.
         const float smooth = std::max(0.f, float(i) - std::log2(std::log2(r2) * 0.5f));
         const float lingering = smoothstep(2.f, 40.f, smooth);
-        const float level = (dark ? 0.04f : light ? 0.1f : 0.22f) + (dark ? 0.18f : light ? 0.3f : 0.4f) * lingering * calm;
+        const float level = (dark    ? 0.04f
+                             : light ? 0.1f
+                                     : 0.22f) +
+                            (dark    ? 0.18f
+                             : light ? 0.3f
+                                     : 0.4f) *
+                                lingering * calm;
         Rgb body = pal.isRainbow() ? rainbowTone(pal, level) : pal.tone(level);
         const float glow =
             decay(distance / (0.004f * unit)) * 0.9f + decay(distance / (0.03f * unit)) * 0.35f;
@@ -556,7 +596,8 @@ void fractal(Scene& scene) {
         // The element glints where orbits pass through it, along the filaments near the set; softly, as
         // its straight edges would otherwise cut the glow into wedges.
         body = mix(body, filament,
-                   smoothstep(0.08f, -0.05f, trap) * (dark ? 0.35f : 0.6f) * decay(distance / (0.02f * unit)) * calm);
+                   smoothstep(0.08f, -0.05f, trap) * (dark ? 0.35f : 0.6f) *
+                       decay(distance / (0.02f * unit)) * calm);
         // The set's edge anti-aliased by the distance to it.
         return Cell{mix(hush, mix(inside, body, smoothstep(0.f, 1.2f * pixel, distance)), hushed), 0.f,
                     distance < 0.8f * pixel ? 1.f : 0.f};
@@ -624,7 +665,8 @@ void trippy(Scene& scene) {
         const float half = std::sin(kPi / float(wedges));
         const float first = std::max(1.f, floorOf(0.42f / half - 0.5f) + 1.f);
         // With the crown on the first ring the tiles may grow to fill their wedge.
-        tileRatio = mixf(0.4f, std::clamp(0.9f * 1.5f * half, 0.4f, 0.55f), first < 1.5f ? scene.landscape : 0.f);
+        tileRatio =
+            mixf(0.4f, std::clamp(0.9f * 1.5f * half, 0.4f, 0.55f), first < 1.5f ? scene.landscape : 0.f);
         const float room = std::min(std::min(centre.x, e.x - centre.x), std::min(centre.y, e.y - centre.y));
         ring = mixf(ring, std::min(ring, 0.97f * room / (first + 0.5f + 1.1f * tileRatio)), scene.landscape);
     }
@@ -639,7 +681,8 @@ void trippy(Scene& scene) {
             std::abs(std::fmod(std::atan2(d.y, d.x) + twist * r / unit + kTau * 4, sector) - sector * 0.5f);
         const Vec2 folded{r * std::cos(a), r * std::sin(a)};
         // The pattern melts; the tiles stay put on the mirrors, so that each is seen whole.
-        const Vec2 melt{fbm(folded * (2.5f / unit), 3, ns) - 0.5f, fbm(folded * (2.5f / unit) + Vec2{4, 1}, 3, ns) - 0.5f};
+        const Vec2 melt{fbm(folded * (2.5f / unit), 3, ns) - 0.5f,
+                        fbm(folded * (2.5f / unit) + Vec2{4, 1}, 3, ns) - 0.5f};
         const Vec2 q = folded + melt * (0.12f * unit), tileAt = folded;
         const float phase = stripes * dot(q, across) + ripple * std::sin(rippleFrequency * length(q));
         // Tiles ride the mirror at the wedge's middle, which halves them along their own axis, one a
@@ -651,21 +694,24 @@ void trippy(Scene& scene) {
         // Only the first ring wide enough carries tiles, a crown round the eye: a tile on every ring
         // makes the poster too busy to rest on.
         const bool room = index >= 1.f && cell * std::sin(sector * 0.5f) > scale * 1.05f &&
-                          (index - 1.f) * ring * std::sin(sector * 0.5f) <= scale * 1.05f - 0.5f * ring * std::sin(sector * 0.5f);
+                          (index - 1.f) * ring * std::sin(sector * 0.5f) <=
+                              scale * 1.05f - 0.5f * ring * std::sin(sector * 0.5f);
         // A tile the frame would cut is left out: a sliver of one at the edge looks broken.
         const float turned = std::atan2(d.y, d.x) + twist * r / unit + kTau * 4;
         const float mid = (floorOf(turned / sector) + 0.5f) * sector - twist * cell / unit;
         const Vec2 at = centre + Vec2{std::cos(mid), std::sin(mid)} * cell;
         const float inset = scale * 1.1f;
         const bool whole = at.x > inset && at.x < e.x - inset && at.y > inset && at.y < e.y - inset;
-        const float shape = room && whole ? elementShape(element, rotate(local, -kPi * 0.5f)).distance * scale : ring;
+        const float shape =
+            room && whole ? elementShape(element, rotate(local, -kPi * 0.5f)).distance * scale : ring;
         // Inside the element the stripes run across the ground's, so it stands out by its grain alone.
         const float crossPhase = stripes * 1.8f * dot(tileAt, Vec2{-across.y, across.x});
         return Cell{phase, crossPhase, std::min(shape, 0.2f * ring)};
     });
     const float pixel = 1.f / canvas.unitPx;
     canvas.fill([&](Vec2 p) {
-        const Cell c = field.sample(p), cx = field.sample(p + Vec2{pixel, 0}), cy = field.sample(p + Vec2{0, pixel});
+        const Cell c = field.sample(p), cx = field.sample(p + Vec2{pixel, 0}),
+                   cy = field.sample(p + Vec2{0, pixel});
         // A triangle wave of the phase: its level set at the duty gives stripes of even width, whose
         // edges are anti-aliased by how far the phase moves over one pixel.
         auto stripe = [&](float phase, float dx, float dy, float level) {
@@ -786,7 +832,10 @@ void floral(Scene& scene) {
     // the flowers carry the spectrum.
     // Rainbow's is a deep indigo: the night tone there turned olive and brown under the sweep of hues.
     const Rgb shaded = pal.isRainbow() ? fromOklch({0.16f, 0.05f, 280.f}) : pal.tone(light ? 0.1f : 0.03f),
-              lit = pal.isRainbow() ? fromOklch({0.3f, 0.08f, 275.f}) : pal.tone(light ? 0.f : dark ? 0.16f : 0.3f);
+              lit = pal.isRainbow() ? fromOklch({0.3f, 0.08f, 275.f})
+                                    : pal.tone(light  ? 0.f
+                                               : dark ? 0.16f
+                                                      : 0.3f);
     const Scene::Light backdrop = scene.light();
     canvas.fill([&](Vec2 p) { return mix(shaded, lit, backdrop.at(p)); });
 
