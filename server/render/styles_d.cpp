@@ -94,7 +94,9 @@ void pixelated(Scene& scene) {
                                  : mix(pal.tone(0.02f), pal.tone(0.3f), 0.4f);
     const Rgb fill = dark ? pal.glow(0.55f) : light ? pal.glow(0.15f) : pal.tone(0.88f);
     const Rgb lit = dark ? pal.glow(0.95f) : light ? pal.tone(0.4f) : pal.tone(1.f);
-    const Rgb shade = dark ? pal.glow(0.2f) : light ? pal.glow(0.55f) : pal.tone(0.66f);
+    // Coloured grounds shade the sprite in its own fill, darkened: a mid tone of the ramp would match the
+    // sky and read as a hole in the outline.
+    const Rgb shade = dark ? pal.glow(0.2f) : light ? pal.glow(0.55f) : fill * 0.74f;
     const Rgb outline = dark ? pal.tone(0.f) : light ? pal.glow(1.f) : pal.tone(0.f) * 0.55f;
     const Rgb sparkle = dark ? pal.glow(0.9f) : pal.isNeutral() ? pal.tone(1.f) : pal.accent();
     const Rgb shadowTone = dark ? pal.tone(0.f) : light ? pal.tone(0.5f) : pal.tone(0.f);
@@ -132,9 +134,12 @@ void pixelated(Scene& scene) {
             if (around >= 5)
                 return shade;
         }
-        if (s.distance < pixel * 0.9f || inside(centre + Vec2{pixel, 0}) || inside(centre - Vec2{pixel, 0}) ||
+        // The outline is the blocks touching the sprite side-on: one clean block wide, with no loose blocks
+        // that merely come near it.
+        if (inside(centre + Vec2{pixel, 0}) || inside(centre - Vec2{pixel, 0}) ||
             inside(centre + Vec2{0, pixel}) || inside(centre - Vec2{0, pixel}))
             return outline;
+        // The sprite casts its shadow on the ground only; in the sky it left dark blobs between its points.
         const bool shadow = inside(centre + toLight * (2.5f * pixel));
         // Hills: stepped ridges from a one-dimensional noise, the near range darker.
         // fBm clusters about its middle, so it is stretched for ridges that rise and fall.
@@ -148,12 +153,16 @@ void pixelated(Scene& scene) {
             return shadow ? mix(hillNear, shadowTone, 0.5f) : hillNear;
         if (centre.y > ridgeFar)
             return shadow ? mix(hillFar, shadowTone, 0.5f) : hillFar;
-        // The moon whole, its shaded part a step towards the sky, so no thin slivers of blocks are left.
+        // A full moon, a clean disc of blocks whose rim away from the sun is one block of shade, so no
+        // ragged crescent is left.
         if (moonShows && length(centre - moon) < moonRadius)
-            return length(centre - moon - moonShade) > moonRadius ? sparkle
-                                                                  : mix(sparkle, skyTone(0.2f), 0.6f);
+            return length(centre - moon - moonShade * (pixel / moonRadius) * 2.2f) > moonRadius
+                       ? mix(sparkle, skyTone(0.2f), 0.45f)
+                       : sparkle;
         // Sparkles: a plus of five blocks, or a lone block, in the sky below the clock.
-        if (calm > 0.99f && centre.y < ridgeFar - 2.f * pixel) {
+        // Kept clear of the moon, where a sparkle fused with it into a garbled shape.
+        if (calm > 0.99f && centre.y < ridgeFar - 2.f * pixel &&
+            (!moonShows || length(centre - moon) > moonRadius + 3.f * pixel)) {
             if (isSparkle(bx, by))
                 return sparkle;
             if (isSparkle(bx - 1, by) || isSparkle(bx + 1, by) || isSparkle(bx, by - 1) ||
@@ -170,8 +179,7 @@ void pixelated(Scene& scene) {
         const float threshold = (float(kBayer[by & 3][bx & 3]) + 0.5f) / 16.f - 0.5f;
         const float level =
             std::clamp(floorOf(t * (kLevels - 1) + 0.5f + threshold * 0.9f), 0.f, float(kLevels - 1));
-        const Rgb sky = skyTone(level / (kLevels - 1));
-        return shadow ? mix(sky, shadowTone, 0.35f) : sky;
+        return skyTone(level / (kLevels - 1));
     });
     canvas.fill([&](Vec2 p) { return blocks.at(p); });
 }
@@ -373,7 +381,7 @@ void textual(Scene& scene) {
                       : light           ? pal.tone(0.85f)
                       : rainbow         ? rainbowHue(pal, 0.5f, 0.64f, 0.23f)
                       : pal.isNeutral() ? pal.tone(0.5f)
-                                        : pal.accent();
+                                        : mix(pal.tone(0.66f), pal.accent(), 0.35f); // the ground's own hue, so the shape never clashes with it
     const Rgb ink = dark      ? pal.glow(0.95f)
                     : light   ? pal.glow(1.f)
                     : rainbow ? rainbowHue(pal, 0.1f, 0.84f, 0.18f)
@@ -1041,7 +1049,7 @@ void pinstripe(Scene& scene) {
     Canvas& canvas = scene.canvas;
     Rng& rng = scene.rng;
     const Vec2 e = scene.extent();
-    // Suiting cloth: a twill weave under sharp chalk pinstripes, a broad sash of the same cloth, and the
+    // Suiting cloth: a twill weave under sharp, unbroken chalk pinstripes, and the
     // element as an appliqué patch of felt, stitched on with a satin-stitched edge and a running stitch
     // inside it, raised off the cloth by its shadow. Small patches never overlap the large one or
     // each other.
@@ -1072,10 +1080,6 @@ void pinstripe(Scene& scene) {
         const Vec2 d = (p - sheen) * (1.f / scene.shortSide());
         return clamp01(0.95f * side + 0.7f * std::exp(-dot(d, d) * 4.f) - 0.2f);
     };
-    const float sashAngle = stripeAngle + kPi / 2.f + rng.range(-0.4f, 0.4f);
-    const Vec2 sashNormal{std::cos(sashAngle), std::sin(sashAngle)};
-    const Vec2 sashAt{e.x * rng.range(0.15f, 0.85f), e.y * rng.range(0.35f, 0.85f)};
-    const float sashHalf = rng.range(0.08f, 0.18f) * scene.shortSide();
     // Chalk stripes: light on dark and coloured cloth, grey on White.
     const Rgb chalk = dark ? mix(pal.glow(0.8f), Rgb{1, 1, 1}, 0.2f)
                       : light ? pal.tone(0.8f)
@@ -1094,12 +1098,6 @@ void pinstripe(Scene& scene) {
     canvas.fill([&](Vec2 p) {
         const float calm = scene.calm(p);
         Rgb ground = mix(groundShade, groundLit, lightAt(p));
-        const float sashDistance = std::abs(dot(p - sashAt, sashNormal)) - sashHalf;
-        const float sash = coverage(sashDistance, canvas) * calm;
-        // The sash is a band of darker cloth on which the stripes run fainter, so its pin-lined edges
-        // read as the edges of a band rather than as lines across the stripes.
-        // On Black, where darker cloth cannot show, the band is a shade lighter instead.
-        ground = mix(ground, dark ? mix(ground, groundLit, 0.6f) * 1.3f : ground * (light ? 0.9f : 0.72f), sash);
         // Twill: fine diagonal ribs.
         const float rib = std::sin((p.x + p.y) * (kTau / weave));
         ground = ground * (1.f + 0.06f * weaveShows * rib);
@@ -1110,9 +1108,7 @@ void pinstripe(Scene& scene) {
         if (paired)
             line = coverage(std::abs(offset - 0.0032f) - 0.0008f, canvas);
         const Rgb stripeInk = int(floorOf(u + 0.5f)) % 4 == 0 ? accentStripe : chalk;
-        Rgb c = mix(ground, stripeInk, line * (0.45f + 0.5f * calm) * (1.f - (dark ? 0.8f : 0.55f) * sash));
-        // The sash is edged with a pin line.
-        c = mix(c, chalk, coverage(std::abs(sashDistance - 0.004f) - 0.0007f, canvas) * calm * 0.8f);
+        Rgb c = mix(ground, stripeInk, line * (0.45f + 0.5f * calm));
         // The patch's shadow on the cloth.
         const ShapeSample lifted = nearest(figures, p - shadowOffset);
         c = c * (1.f - 0.45f * clamp01(0.5f - lifted.distance / 0.006f));
