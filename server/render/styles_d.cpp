@@ -998,6 +998,9 @@ void cubist(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
     const Vec2 e = scene.extent();
+    // Analytic cubism: the ground broken into planes by long cuts, the element seen at once from three
+    // viewpoints (turned, shifted, rescaled) whose overlapping translucent planes facet it, each plane
+    // shaded into a passage along one of its edges, and drawn with a brushy, uneven contour.
     struct Cut {
         Vec2 at, normal;
     };
@@ -1009,21 +1012,44 @@ void cubist(Scene& scene) {
                         {std::cos(a), std::sin(a)}});
     }
     const Motif hero = scene.hero(0.36f);
+    std::vector<Motif> views = {hero};
+    for (int k = 0; k < 2; ++k) {
+        const float a = scene.rng.range(0.f, kTau);
+        const float shift = hero.radius * scene.rng.range(0.14f, 0.26f);
+        views.emplace_back(scene.params.element, hero.centre + Vec2{std::cos(a), std::sin(a)} * shift,
+                           hero.radius * scene.rng.range(0.82f, 1.02f), scene.rng.range(-0.6f, 0.6f));
+    }
     const std::uint32_t ns = scene.noiseSeed;
     const Rgb lineTone = pal.tone(0.05f);
     const bool dark = pal.isDarkGround();
+    // The brush's pressure along a line, smooth enough for a coarse grid.
+    const auto pressure = makeField<float>(canvas, 4, [&](Vec2 p) { return fbm(p * 9.f, 3, ns ^ 0xc0b1u); });
     canvas.fill([&](Vec2 p) {
         std::uint32_t region = 0;
         float nearestCut = 1e9f;
+        bool passageSide = false;
         for (std::size_t i = 0; i < cuts.size(); ++i) {
             const float side = dot(p - cuts[i].at, cuts[i].normal);
             region = region * 2u + (side > 0 ? 1u : 0u);
-            nearestCut = std::min(nearestCut, std::abs(side));
+            if (std::abs(side) < nearestCut) {
+                nearestCut = std::abs(side);
+                passageSide = side > 0;
+            }
         }
-        const ShapeSample s = hero.at(p);
-        const bool inside = s.distance < 0;
+        ShapeSample seen[3];
+        int overlap = 0;
+        for (int k = 0; k < 3; ++k) {
+            seen[k] = views[std::size_t(k)].at(p);
+            if (seen[k].distance < 0) {
+                ++overlap;
+                region = region * 3u + std::uint32_t(k + 1) + (seen[k].shade > 0.5f ? 7u : 0u);
+            }
+        }
+        const ShapeSample& s = seen[0];
+        const bool inside = overlap > 0;
         region = hash32(region + (inside ? 0x5bd1e995u : 0u) + ns);
-        const float base = inside ? 0.65f + 0.3f * float(region & 255u) / 255.f
+        // Where the views overlap the translucent planes build up lighter.
+        const float base = inside ? 0.52f + 0.1f * float(overlap) + 0.22f * float(region & 255u) / 255.f
                                   : 0.15f + 0.5f * float(region & 255u) / 255.f;
         const float facetAngle = float((region >> 8) & 255u) / 255.f * kTau;
         const float t = base + 0.25f * dot(p, {std::cos(facetAngle), std::sin(facetAngle)}) - 0.1f;
@@ -1033,14 +1059,22 @@ void cubist(Scene& scene) {
         if (dark && (inside || ((region >> 20) % 6u) == 0))
             c = mix(pal.tone(t), pal.glow(clamp01(t - (inside ? 0.45f : 0.55f))),
                     (inside ? 0.3f : 0.25f) + 0.55f * float((region >> 24) & 255u) / 255.f);
+        // Passage: each plane darkens softly towards one of its edges, so planes turn in the light and
+        // slide into one another instead of sitting flat.
+        c = c * (1.f - (passageSide ? 0.3f : 0.f) * std::exp(-nearestCut / 0.035f));
         c = mix(pal.tone(0.35f), c, 0.3f + 0.7f * scene.calm(p));
+        const float brush = pressure.sample(p);
         // The cuts stop short of the element's contour and only whisper across its facets, so the figure
         // reads as one form broken into planes, not as a shape crossed out by lines.
         const float clearOfFigure = inside ? 0.2f : smoothstep(0.004f, 0.02f, s.distance);
-        c = mix(c, lineTone, coverage(nearestCut - 0.0012f, canvas) * 0.7f * clearOfFigure);
-        // On Black the element's contour is drawn in light, so thin elements are not lost in their lines.
-        return mix(c, dark ? pal.glow(0.8f) : lineTone,
-                   coverage(std::abs(s.distance) - 0.0026f, canvas) * 0.9f);
+        c = mix(c, lineTone, coverage(nearestCut - (0.0006f + 0.0016f * brush), canvas) * 0.7f * clearOfFigure);
+        // Contours drawn with a loaded brush: the main view firm, the other views fainter; on Black in light.
+        const Rgb contour = dark ? pal.glow(0.8f) : lineTone;
+        for (int k = 2; k >= 0; --k)
+            c = mix(c, contour,
+                    coverage(std::abs(seen[k].distance) - (0.0012f + 0.0034f * brush) * (k ? 0.7f : 1.f), canvas) *
+                        (k ? 0.45f : 0.9f));
+        return c;
     });
 }
 
