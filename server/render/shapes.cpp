@@ -257,7 +257,7 @@ ShapeSample feathers(Vec2 p) {
     // Half-width of the vane at height y on either side: rounded at the base, drawn to a soft point.
     auto width = [&](float y, bool broad) {
         const float t = clamp01((y - tipY) / (baseY - tipY));
-        const float w = std::pow(std::max(0.f, std::sin(kPi * std::pow(t, 1.1f))), 0.8f);
+        const float w = std::pow(std::max(0.f, std::sin(kPi * t)), 0.8f);
         return (broad ? 0.3f : 0.2f) * w;
     };
     const float u = p.x - bend(p.y);
@@ -265,8 +265,10 @@ ShapeSample feathers(Vec2 p) {
     const float yc = std::clamp(p.y, tipY, baseY);
     const float w = width(yc, broad);
     // The outline's slope turns the offset across into a distance.
-    const float slope = (width(std::min(yc + 0.01f, baseY), broad) - width(std::max(yc - 0.01f, tipY), broad)) / 0.02f +
-                        (bend(yc + 0.01f) - bend(yc - 0.01f)) / 0.02f * (broad ? -1.f : 1.f);
+    // (One-sided differences, since the shape is evaluated for every pixel.)
+    const float step = yc + 0.02f <= baseY ? 0.02f : -0.02f;
+    const float slope = (width(yc + step, broad) - w) / step +
+                        0.48f * (yc - tipY) / ((quillEnd - tipY) * (quillEnd - tipY)) * (broad ? -1.f : 1.f);
     float vane = (std::abs(u) - w) / std::sqrt(1.f + slope * slope);
     vane = std::max(vane, std::max(tipY - p.y, p.y - baseY));
     // One split on the broad side, along the barbs (which sweep out towards the tip): narrow and tapering
