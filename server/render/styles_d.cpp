@@ -939,7 +939,9 @@ void retro(Scene& scene) {
             const float along = std::min(p.x - cloud.left, cloud.right - p.x);
             const float half = cloud.thickness * 0.5f * std::sqrt(clamp01(along / (0.06f * e.x)));
             const float soft = 1.f + cloud.thickness * 0.3f * canvas.unitPx;
-            c = mix(c, mix(cloudTone, sunTop, onSun), coverage(std::abs(p.y - cloud.y) - half, canvas, soft) * 0.7f);
+            // Across the sun only a faint lit veil, not a blurred band through the element.
+            c = mix(c, mix(cloudTone, sunTop, onSun),
+                    coverage(std::abs(p.y - cloud.y) - half, canvas, soft) * 0.7f * (1.f - 0.75f * onSun));
         }
         // The planet is lit on the side facing the sun: a bright disc less a shadowed one.
         const float lit = coverage(length(p - planet) - planetRadius, canvas) *
