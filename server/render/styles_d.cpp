@@ -933,7 +933,7 @@ void retro(Scene& scene) {
         const float cut = lightGround ? 0.9f - (v - 0.5f) * 0.9f : 0.05f + (v - 0.5f) * 1.3f;
         const float band = v > 0.5f ? coverage((fract((v - 0.5f) * 7.f) - cut) * 0.02f, canvas) : 1.f;
         c = mix(c, mix(sunTop, sunLow, v), coverage(s.distance, canvas) * band);
-        const float onSun = coverage(s.distance, canvas, 1.f + 0.01f * canvas.unitPx);
+        const float onSun = coverage(s.distance, canvas);
         for (const Cloud& cloud : clouds) {
             // Soft, with rounded ends; where they cross the sun they are lit by it, not dark streaks.
             const float along = std::min(p.x - cloud.left, cloud.right - p.x);
