@@ -246,16 +246,48 @@ ShapeSample particles(Vec2 p) {
     return {std::max(d, length(p) - 1.f), kFlat};
 }
 
+// A feather: a smooth vane on a gently curved rachis, one side broader than the other, with one soft
+// split running along the barbs, and a clean tapering quill below it.
 ShapeSample feathers(Vec2 p) {
-    const Vec2 q = p;
-    const float vane = sdVesica(Vec2{q.x + 0.12f * (q.y + 1) * (q.y + 1) * 0.25f, q.y}, 0.95f, 0.62f);
-    const float barbPhase = (q.y + std::abs(q.x) * 0.9f) * 14.f;
-    const float split = std::abs(fract(barbPhase / kTau * 1.f) - 0.5f);
-    const float notches = (q.y < 0.2f && hashUnit(int(floorOf(barbPhase / kTau)), q.x < 0, 3) < 0.25f)
-                              ? 0.03f - split * 0.1f
-                              : -1.f;
-    const float shaft = sdSegment(q, {0, -0.95f}, {0, 1.f}) - 0.025f;
-    return {std::min(std::max(vane, notches), shaft), 0.35f + 0.4f * (0.5f + 0.5f * std::sin(barbPhase))};
+    constexpr float tipY = -0.97f, baseY = 0.6f, quillEnd = 0.98f;
+    auto bend = [](float y) {
+        const float t = (y - tipY) / (quillEnd - tipY);
+        return 0.24f * t * t - 0.12f;
+    };
+    // Half-width of the vane at height y on either side: rounded at the base, drawn to a soft point.
+    auto width = [&](float y, bool broad) {
+        const float t = clamp01((y - tipY) / (baseY - tipY));
+        const float w = std::pow(std::max(0.f, std::sin(kPi * t)), 0.8f);
+        return (broad ? 0.3f : 0.2f) * w;
+    };
+    const float u = p.x - bend(p.y);
+    const bool broad = u < 0;
+    const float yc = std::clamp(p.y, tipY, baseY);
+    const float w = width(yc, broad);
+    // The outline's slope turns the offset across into a distance.
+    // (One-sided differences, since the shape is evaluated for every pixel.)
+    const float step = yc + 0.02f <= baseY ? 0.02f : -0.02f;
+    const float slope = (width(yc + step, broad) - w) / step +
+                        0.48f * (yc - tipY) / ((quillEnd - tipY) * (quillEnd - tipY)) * (broad ? -1.f : 1.f);
+    float vane = (std::abs(u) - w) / std::sqrt(1.f + slope * slope);
+    vane = std::max(vane, std::max(tipY - p.y, p.y - baseY));
+    // One split on the broad side, along the barbs (which sweep out towards the tip): narrow and tapering
+    // to nothing inside the vane, so both halves stay aligned.
+    const float along = p.y + 0.55f * std::abs(u); // constant along a barb
+    const float splitAt = -0.05f;
+    const float reach = clamp01(std::abs(u) / std::max(w, 1e-3f));
+    const float gap = 0.026f * smoothstep(0.4f, 1.f, reach);
+    const float split = broad ? gap - std::abs(along - splitAt) : -1.f;
+    vane = std::max(vane, split);
+    // The quill: from inside the vane's base to a fine rounded end.
+    const float qy = std::clamp(p.y, baseY - 0.25f, quillEnd);
+    const float r = mixf(0.03f, 0.016f, clamp01((qy - baseY + 0.25f) / (quillEnd - baseY + 0.25f)));
+    const float quill = length(Vec2{p.x - bend(qy), p.y - qy}) - r;
+    const float d = std::min(vane, quill);
+    // Shade: barbs as soft stripes along their sweep, lighter along the rachis.
+    const float barbs = 0.5f + 0.5f * std::sin(along * 60.f);
+    const float rachis = 1.f - smoothstep(0.012f, 0.03f, std::abs(u));
+    return {d, clamp01(0.4f + 0.2f * barbs + 0.15f * (broad ? -0.5f : 0.5f) + 0.35f * rachis)};
 }
 
 ShapeSample brushStrokes(Vec2 p) {

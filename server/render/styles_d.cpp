@@ -94,7 +94,9 @@ void pixelated(Scene& scene) {
                                  : mix(pal.tone(0.02f), pal.tone(0.3f), 0.4f);
     const Rgb fill = dark ? pal.glow(0.55f) : light ? pal.glow(0.15f) : pal.tone(0.88f);
     const Rgb lit = dark ? pal.glow(0.95f) : light ? pal.tone(0.4f) : pal.tone(1.f);
-    const Rgb shade = dark ? pal.glow(0.2f) : light ? pal.glow(0.55f) : pal.tone(0.66f);
+    // Coloured grounds shade the sprite in its own fill, darkened: a mid tone of the ramp would match the
+    // sky and read as a hole in the outline.
+    const Rgb shade = dark ? pal.glow(0.2f) : light ? pal.glow(0.55f) : fill * 0.74f;
     const Rgb outline = dark ? pal.tone(0.f) : light ? pal.glow(1.f) : pal.tone(0.f) * 0.55f;
     const Rgb sparkle = dark ? pal.glow(0.9f) : pal.isNeutral() ? pal.tone(1.f) : pal.accent();
     const Rgb shadowTone = dark ? pal.tone(0.f) : light ? pal.tone(0.5f) : pal.tone(0.f);
@@ -132,9 +134,12 @@ void pixelated(Scene& scene) {
             if (around >= 5)
                 return shade;
         }
-        if (s.distance < pixel * 0.9f || inside(centre + Vec2{pixel, 0}) || inside(centre - Vec2{pixel, 0}) ||
+        // The outline is the blocks touching the sprite side-on: one clean block wide, with no loose blocks
+        // that merely come near it.
+        if (inside(centre + Vec2{pixel, 0}) || inside(centre - Vec2{pixel, 0}) ||
             inside(centre + Vec2{0, pixel}) || inside(centre - Vec2{0, pixel}))
             return outline;
+        // The sprite casts its shadow on the ground only; in the sky it left dark blobs between its points.
         const bool shadow = inside(centre + toLight * (2.5f * pixel));
         // Hills: stepped ridges from a one-dimensional noise, the near range darker.
         // fBm clusters about its middle, so it is stretched for ridges that rise and fall.
@@ -148,12 +153,16 @@ void pixelated(Scene& scene) {
             return shadow ? mix(hillNear, shadowTone, 0.5f) : hillNear;
         if (centre.y > ridgeFar)
             return shadow ? mix(hillFar, shadowTone, 0.5f) : hillFar;
-        // The moon whole, its shaded part a step towards the sky, so no thin slivers of blocks are left.
+        // A full moon, a clean disc of blocks whose rim away from the sun is one block of shade, so no
+        // ragged crescent is left.
         if (moonShows && length(centre - moon) < moonRadius)
-            return length(centre - moon - moonShade) > moonRadius ? sparkle
-                                                                  : mix(sparkle, skyTone(0.2f), 0.6f);
+            return length(centre - moon - moonShade * (pixel / moonRadius) * 2.2f) > moonRadius
+                       ? mix(sparkle, skyTone(0.2f), 0.45f)
+                       : sparkle;
         // Sparkles: a plus of five blocks, or a lone block, in the sky below the clock.
-        if (calm > 0.99f && centre.y < ridgeFar - 2.f * pixel) {
+        // Kept clear of the moon, where a sparkle fused with it into a garbled shape.
+        if (calm > 0.99f && centre.y < ridgeFar - 2.f * pixel &&
+            (!moonShows || length(centre - moon) > moonRadius + 3.f * pixel)) {
             if (isSparkle(bx, by))
                 return sparkle;
             if (isSparkle(bx - 1, by) || isSparkle(bx + 1, by) || isSparkle(bx, by - 1) ||
@@ -170,8 +179,7 @@ void pixelated(Scene& scene) {
         const float threshold = (float(kBayer[by & 3][bx & 3]) + 0.5f) / 16.f - 0.5f;
         const float level =
             std::clamp(floorOf(t * (kLevels - 1) + 0.5f + threshold * 0.9f), 0.f, float(kLevels - 1));
-        const Rgb sky = skyTone(level / (kLevels - 1));
-        return shadow ? mix(sky, shadowTone, 0.35f) : sky;
+        return skyTone(level / (kLevels - 1));
     });
     canvas.fill([&](Vec2 p) { return blocks.at(p); });
 }
@@ -373,7 +381,7 @@ void textual(Scene& scene) {
                       : light           ? pal.tone(0.85f)
                       : rainbow         ? rainbowHue(pal, 0.5f, 0.64f, 0.23f)
                       : pal.isNeutral() ? pal.tone(0.5f)
-                                        : pal.accent();
+                                        : mix(pal.tone(0.66f), pal.accent(), 0.35f); // the ground's own hue, so the shape never clashes with it
     const Rgb ink = dark      ? pal.glow(0.95f)
                     : light   ? pal.glow(1.f)
                     : rainbow ? rainbowHue(pal, 0.1f, 0.84f, 0.18f)
@@ -925,13 +933,15 @@ void retro(Scene& scene) {
         const float cut = lightGround ? 0.9f - (v - 0.5f) * 0.9f : 0.05f + (v - 0.5f) * 1.3f;
         const float band = v > 0.5f ? coverage((fract((v - 0.5f) * 7.f) - cut) * 0.02f, canvas) : 1.f;
         c = mix(c, mix(sunTop, sunLow, v), coverage(s.distance, canvas) * band);
-        const float onSun = coverage(s.distance, canvas, 1.f + 0.01f * canvas.unitPx);
+        const float onSun = coverage(s.distance, canvas);
         for (const Cloud& cloud : clouds) {
             // Soft, with rounded ends; where they cross the sun they are lit by it, not dark streaks.
             const float along = std::min(p.x - cloud.left, cloud.right - p.x);
             const float half = cloud.thickness * 0.5f * std::sqrt(clamp01(along / (0.06f * e.x)));
             const float soft = 1.f + cloud.thickness * 0.3f * canvas.unitPx;
-            c = mix(c, mix(cloudTone, sunTop, onSun), coverage(std::abs(p.y - cloud.y) - half, canvas, soft) * 0.7f);
+            // Across the sun only a faint lit veil, not a blurred band through the element.
+            c = mix(c, mix(cloudTone, sunTop, onSun),
+                    coverage(std::abs(p.y - cloud.y) - half, canvas, soft) * 0.7f * (1.f - 0.75f * onSun));
         }
         // The planet is lit on the side facing the sun: a bright disc less a shadowed one.
         const float lit = coverage(length(p - planet) - planetRadius, canvas) *
@@ -990,6 +1000,9 @@ void cubist(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
     const Vec2 e = scene.extent();
+    // Analytic cubism: the ground broken into planes by long cuts, the element seen at once from three
+    // viewpoints (turned, shifted, rescaled) whose overlapping translucent planes facet it, each plane
+    // shaded into a passage along one of its edges, and drawn with a brushy, uneven contour.
     struct Cut {
         Vec2 at, normal;
     };
@@ -1001,21 +1014,44 @@ void cubist(Scene& scene) {
                         {std::cos(a), std::sin(a)}});
     }
     const Motif hero = scene.hero(0.36f);
+    std::vector<Motif> views = {hero};
+    for (int k = 0; k < 2; ++k) {
+        const float a = scene.rng.range(0.f, kTau);
+        const float shift = hero.radius * scene.rng.range(0.14f, 0.26f);
+        views.emplace_back(scene.params.element, hero.centre + Vec2{std::cos(a), std::sin(a)} * shift,
+                           hero.radius * scene.rng.range(0.82f, 1.02f), scene.rng.range(-0.6f, 0.6f));
+    }
     const std::uint32_t ns = scene.noiseSeed;
     const Rgb lineTone = pal.tone(0.05f);
     const bool dark = pal.isDarkGround();
+    // The brush's pressure along a line, smooth enough for a coarse grid.
+    const auto pressure = makeField<float>(canvas, 4, [&](Vec2 p) { return fbm(p * 9.f, 3, ns ^ 0xc0b1u); });
     canvas.fill([&](Vec2 p) {
         std::uint32_t region = 0;
         float nearestCut = 1e9f;
+        bool passageSide = false;
         for (std::size_t i = 0; i < cuts.size(); ++i) {
             const float side = dot(p - cuts[i].at, cuts[i].normal);
             region = region * 2u + (side > 0 ? 1u : 0u);
-            nearestCut = std::min(nearestCut, std::abs(side));
+            if (std::abs(side) < nearestCut) {
+                nearestCut = std::abs(side);
+                passageSide = side > 0;
+            }
         }
-        const ShapeSample s = hero.at(p);
-        const bool inside = s.distance < 0;
+        ShapeSample seen[3];
+        int overlap = 0;
+        for (int k = 0; k < 3; ++k) {
+            seen[k] = views[std::size_t(k)].at(p);
+            if (seen[k].distance < 0) {
+                ++overlap;
+                region = region * 3u + std::uint32_t(k + 1) + (seen[k].shade > 0.5f ? 7u : 0u);
+            }
+        }
+        const ShapeSample& s = seen[0];
+        const bool inside = overlap > 0;
         region = hash32(region + (inside ? 0x5bd1e995u : 0u) + ns);
-        const float base = inside ? 0.65f + 0.3f * float(region & 255u) / 255.f
+        // Where the views overlap the translucent planes build up lighter.
+        const float base = inside ? 0.52f + 0.1f * float(overlap) + 0.22f * float(region & 255u) / 255.f
                                   : 0.15f + 0.5f * float(region & 255u) / 255.f;
         const float facetAngle = float((region >> 8) & 255u) / 255.f * kTau;
         const float t = base + 0.25f * dot(p, {std::cos(facetAngle), std::sin(facetAngle)}) - 0.1f;
@@ -1025,14 +1061,22 @@ void cubist(Scene& scene) {
         if (dark && (inside || ((region >> 20) % 6u) == 0))
             c = mix(pal.tone(t), pal.glow(clamp01(t - (inside ? 0.45f : 0.55f))),
                     (inside ? 0.3f : 0.25f) + 0.55f * float((region >> 24) & 255u) / 255.f);
+        // Passage: each plane darkens softly towards one of its edges, so planes turn in the light and
+        // slide into one another instead of sitting flat.
+        c = c * (1.f - (passageSide ? 0.3f : 0.f) * std::exp(-nearestCut / 0.035f));
         c = mix(pal.tone(0.35f), c, 0.3f + 0.7f * scene.calm(p));
+        const float brush = pressure.sample(p);
         // The cuts stop short of the element's contour and only whisper across its facets, so the figure
         // reads as one form broken into planes, not as a shape crossed out by lines.
         const float clearOfFigure = inside ? 0.2f : smoothstep(0.004f, 0.02f, s.distance);
-        c = mix(c, lineTone, coverage(nearestCut - 0.0012f, canvas) * 0.7f * clearOfFigure);
-        // On Black the element's contour is drawn in light, so thin elements are not lost in their lines.
-        return mix(c, dark ? pal.glow(0.8f) : lineTone,
-                   coverage(std::abs(s.distance) - 0.0026f, canvas) * 0.9f);
+        c = mix(c, lineTone, coverage(nearestCut - (0.0006f + 0.0016f * brush), canvas) * 0.7f * clearOfFigure);
+        // Contours drawn with a loaded brush: the main view firm, the other views fainter; on Black in light.
+        const Rgb contour = dark ? pal.glow(0.8f) : lineTone;
+        for (int k = 2; k >= 0; --k)
+            c = mix(c, contour,
+                    coverage(std::abs(seen[k].distance) - (0.0012f + 0.0034f * brush) * (k ? 0.7f : 1.f), canvas) *
+                        (k ? 0.45f : 0.9f));
+        return c;
     });
 }
 
@@ -1041,7 +1085,7 @@ void pinstripe(Scene& scene) {
     Canvas& canvas = scene.canvas;
     Rng& rng = scene.rng;
     const Vec2 e = scene.extent();
-    // Suiting cloth: a twill weave under sharp chalk pinstripes, a broad sash of the same cloth, and the
+    // Suiting cloth: a twill weave under sharp, unbroken chalk pinstripes, and the
     // element as an appliqué patch of felt, stitched on with a satin-stitched edge and a running stitch
     // inside it, raised off the cloth by its shadow. Small patches never overlap the large one or
     // each other.
@@ -1072,10 +1116,6 @@ void pinstripe(Scene& scene) {
         const Vec2 d = (p - sheen) * (1.f / scene.shortSide());
         return clamp01(0.95f * side + 0.7f * std::exp(-dot(d, d) * 4.f) - 0.2f);
     };
-    const float sashAngle = stripeAngle + kPi / 2.f + rng.range(-0.4f, 0.4f);
-    const Vec2 sashNormal{std::cos(sashAngle), std::sin(sashAngle)};
-    const Vec2 sashAt{e.x * rng.range(0.15f, 0.85f), e.y * rng.range(0.35f, 0.85f)};
-    const float sashHalf = rng.range(0.08f, 0.18f) * scene.shortSide();
     // Chalk stripes: light on dark and coloured cloth, grey on White.
     const Rgb chalk = dark ? mix(pal.glow(0.8f), Rgb{1, 1, 1}, 0.2f)
                       : light ? pal.tone(0.8f)
@@ -1094,12 +1134,6 @@ void pinstripe(Scene& scene) {
     canvas.fill([&](Vec2 p) {
         const float calm = scene.calm(p);
         Rgb ground = mix(groundShade, groundLit, lightAt(p));
-        const float sashDistance = std::abs(dot(p - sashAt, sashNormal)) - sashHalf;
-        const float sash = coverage(sashDistance, canvas) * calm;
-        // The sash is a band of darker cloth on which the stripes run fainter, so its pin-lined edges
-        // read as the edges of a band rather than as lines across the stripes.
-        // On Black, where darker cloth cannot show, the band is a shade lighter instead.
-        ground = mix(ground, dark ? mix(ground, groundLit, 0.6f) * 1.3f : ground * (light ? 0.9f : 0.72f), sash);
         // Twill: fine diagonal ribs.
         const float rib = std::sin((p.x + p.y) * (kTau / weave));
         ground = ground * (1.f + 0.06f * weaveShows * rib);
@@ -1110,9 +1144,7 @@ void pinstripe(Scene& scene) {
         if (paired)
             line = coverage(std::abs(offset - 0.0032f) - 0.0008f, canvas);
         const Rgb stripeInk = int(floorOf(u + 0.5f)) % 4 == 0 ? accentStripe : chalk;
-        Rgb c = mix(ground, stripeInk, line * (0.45f + 0.5f * calm) * (1.f - (dark ? 0.8f : 0.55f) * sash));
-        // The sash is edged with a pin line.
-        c = mix(c, chalk, coverage(std::abs(sashDistance - 0.004f) - 0.0007f, canvas) * calm * 0.8f);
+        Rgb c = mix(ground, stripeInk, line * (0.45f + 0.5f * calm));
         // The patch's shadow on the cloth.
         const ShapeSample lifted = nearest(figures, p - shadowOffset);
         c = c * (1.f - 0.45f * clamp01(0.5f - lifted.distance / 0.006f));
