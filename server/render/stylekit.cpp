@@ -139,7 +139,7 @@ StyleTraits styleTraits(int style) {
     case 24: // Vintage: the sheet's worn edges are painted, so the vignette is light
         return {false, 4.f, 0.15f};
     case 27: // Cubist: the tooth of a painted canvas, and a darker surround that holds the planes together
-        return {false, 4.5f, 0.3f};
+        return {false, 6.f, 0.3f};
     default:
         return {false, 2.f, 0.2f};
     }
