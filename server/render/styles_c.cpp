@@ -449,40 +449,67 @@ void digital(Scene& scene) {
     const Motif hero = scene.hero(0.36f);
     const float block = scene.rng.range(0.012f, 0.02f);
     // A rainbow screen glows in its hues even where it is dark.
-    const Rgb ground = pal.isRainbow() ? mix(pal.night(), pal.tone(0.3f), 0.4f) : pal.night();
-    // A screen of square pixels: the element lit solidly (its edge by how much of a pixel it covers), around
-    // it sparse data running in horizontal streams.
-    // Data runs along the rows in packets, each brightest at its head, as if streaming rightwards; they thin
-    // out near the element so it stands clear.
+    const Rgb ground = pal.isRainbow() ? mix(pal.night(), pal.tone(0.3f), 0.4f)
+                       : pal.isNeutral() ? pal.night() : mix(pal.night(), pal.tone(0.3f), 0.45f);
+    // A terminal: rows of code-like glyphs stream across a dark screen, each packet brightest at its head,
+    // thinning out near the element; the element itself is a smooth lit signal with scanlines and its colour
+    // channels pulled apart at the edges, so it reads as a display, not as pixel art.
     const float packetLength = scene.rng.range(4.f, 9.f);
-    const BlockGrid blocks = makeBlocks(canvas, block, [&](int bx, int by, Vec2 centre) {
-        const float d = hero.at(centre).distance;
-        const float inside = clamp01(0.5f - d / block);
-        // A one-block rim around the element, brighter, so its outline reads at a glance.
-        const float rim = inside * clamp01(1.5f + d / block);
-        const float stream = fbm({centre.x * 1.5f, centre.y * 9.f}, 2, ns);
-        const float clear = smoothstep(0.015f, 0.07f, d);
-        const float rowShift = hashUnit(by, 5, ns + 3) * 40.f;
-        const float run = (float(bx) + rowShift) / packetLength;
-        const int packet = int(floorOf(run));
-        const float head = fract(run);
-        const float chance = (0.12f + 0.65f * smoothstep(0.45f, 0.75f, stream)) * scene.calm(centre) * clear;
-        Rgb c = hashUnit(packet, by, ns) < chance && hashUnit(bx, by, ns + 4) < 0.85f
-                    ? pal.tone(0.3f + 0.65f * head * head)
-                    : ground;
-        const float lit = 0.8f + 0.2f * hashUnit(bx, by, ns + 1);
-        const Rgb figure = mix(pal.glow(0.75f * lit), pal.glow(0.92f), rim);
-        return mix(c, figure, inside);
-    });
+    const float charW = block * 0.8f, lineH = block * 1.45f;
+    const int indentSeed = int(scene.rng.below(1000));
     const Rgb halo = pal.glow(0.6f);
+    // On White the lit element is a mid tone, so the screen stays light.
+    const Rgb figureCore = pal.isLightGround() ? mix(ground, pal.glow(0.7f), 0.6f) : pal.isNeutral() ? pal.glow(0.78f) : pal.tone(0.6f);
+    const Rgb figureRim = pal.isLightGround() ? pal.glow(0.9f) : pal.glow(pal.isNeutral() ? 0.95f : 0.8f);
+    // The fringe of the channel split, a few screen pixels wide whatever the size.
+    const float split = pal.isNeutral() ? 0.f : 2.5f / kReferenceUnitPx;
+    const float scanPeriod = std::max(3.f, 4.f * canvas.unitPx / kReferenceUnitPx);
     canvas.fill([&](Vec2 p) {
-        // Each pixel lights a square core with a dark gap around it, its edges anti-aliased.
-        const float u = fract(p.x / block) - 0.5f, v = fract(p.y / block) - 0.5f;
-        const float core = coverage((std::max(std::abs(u), std::abs(v)) - 0.38f) * block, canvas);
-        const Rgb c = mix(ground, blocks.at(p), core);
+        const float calm = scene.calm(p);
+        Rgb c = ground;
+        // Glyph rows: each line indented and cut to its own length, each character a 3x5 pattern of dots.
+        const int row = int(floorOf(p.y / lineH)), col = int(floorOf(p.x / charW));
+        const float gy = (p.y / lineH - float(row)) * 1.45f - 0.2f, gx = fract(p.x / charW) * 0.8f / 0.65f - 0.1f;
+        if (calm > 0.f && gy >= 0.f && gy < 1.f && gx >= 0.f && gx < 1.f) {
+            const int indent = int(hashUnit(row, indentSeed, ns + 6) * 6.f), lineLen = 8 + int(hashUnit(row, 7, ns + 6) * 30.f);
+            const int k = col - int(hashUnit(row, 5, ns + 3) * 40.f) % 50; // where this line starts on the row
+            const float here = fbm({p.x * 1.5f, float(row) * lineH * 9.f}, 2, ns);
+            const float d0 = hero.at({(float(col) + 0.5f) * charW, (float(row) + 0.5f) * lineH}).distance;
+            const float chance = (0.5f + 0.5f * smoothstep(0.35f, 0.65f, here)) * smoothstep(0.015f, 0.08f, d0);
+            const int word = int(floorOf(float(col) / packetLength + hashUnit(row, 9, ns)));
+            const bool written = hashUnit(word, row, ns) < chance && hashUnit(col, row, ns + 4) > 0.12f &&
+                                 ((k % 50) + 50) % 50 >= indent && ((k % 50) + 50) % 50 < indent + lineLen;
+            if (written) {
+                const int bx = std::min(2, int(gx * 3.f)), by = std::min(4, int(gy * 5.f));
+                const int bits = int(hashUnit(col, row, ns + 8) * 32768.f) | (1 << 7);
+                if ((bits >> (by * 3 + bx)) & 1) {
+                    const float fx = gx * 3.f - float(bx) - 0.5f, fy = gy * 5.f - float(by) - 0.5f;
+                    const float dotPx = (std::max(std::abs(fx) * charW * 0.65f / 3.f, std::abs(fy) * lineH / 1.45f / 5.f) -
+                                         0.36f * charW * 0.65f / 3.f);
+                    const float head = fract(float(col) / packetLength + hashUnit(row, 9, ns));
+                    const Rgb ink = pal.tone(0.42f + 0.56f * head * head);
+                    c = mix(c, ink, coverage(dotPx, canvas) * calm);
+                }
+            }
+        }
+        // The element: a smooth signal, its red and blue channels offset sideways.
+        const float d = hero.at(p).distance;
+        if (d < 0.06f) {
+            // Each channel is lit where its own copy of the element lies: the core, brighter at the rim.
+            auto channel = [&](float dd, float Rgb::*ch) {
+                const float in = coverage(dd, canvas), rim = clamp01(1.f + dd / 0.006f);
+                return std::pair{mixf(figureCore.*ch, figureRim.*ch, rim), in};
+            };
+            const auto [rv, rin] = channel(split > 0.f ? hero.at(p - Vec2{split, 0}).distance : d, &Rgb::r);
+            const auto [gv, gin] = channel(d, &Rgb::g);
+            const auto [bv, bin] = channel(split > 0.f ? hero.at(p + Vec2{split, 0}).distance : d, &Rgb::b);
+            c = Rgb{mixf(c.r, rv, rin), mixf(c.g, gv, gin), mixf(c.b, bv, bin)};
+        }
+        // Scanlines, left out of the clock's calm corner.
+        const float scan = 0.5f + 0.5f * std::cos(kTau * p.y * canvas.unitPx / scanPeriod);
+        c = c * (1.f - (pal.isLightGround() ? 0.03f : 0.05f) * scan * calm);
         // The lit element glows through the screen's glass.
-        const float d = std::max(0.f, hero.at(p).distance);
-        return pal.shine(c, halo, (pal.isLightGround() ? 0.15f : 0.35f) * std::exp(-d / 0.04f));
+        return pal.shine(c, halo, (pal.isLightGround() ? 0.15f : 0.35f) * std::exp(-std::max(0.f, d) / 0.04f));
     });
     // Glitch: a few bands across the element slid sideways, their channels pulled apart.
     struct Band {
@@ -664,53 +691,30 @@ void grunge(Scene& scene) {
     const Motif stencil = scene.hero(0.34f);
     const bool dark = pal.isDarkGround(), lightGround = pal.isLightGround();
     // A screen-printed poster, worn: paper, a ground ink that fades out in a halftone, the element in a
-    // second ink printed a little out of register over a third, then scuffs, scratches and a fold.
+    // second ink printed a little out of register over a third, then grit and scratches.
     const Rgb paper = dark ? pal.tone(0.32f) : lightGround ? pal.tone(0.f) : pal.tone(rng.range(0.86f, 0.94f));
     const Rgb groundInk = dark ? pal.tone(0.f) : lightGround ? pal.tone(rng.range(0.22f, 0.36f)) : pal.tone(rng.range(0.12f, 0.25f));
     const Rgb figureInk = dark ? pal.glow(0.9f) : lightGround ? pal.tone(1.f) * 0.3f : pal.tone(0.97f);
-    const Rgb offsetInk = pal.isNeutral() ? (dark ? pal.glow(0.35f) : lightGround ? pal.tone(0.6f) : pal.tone(0.55f))
-                                          : pal.accent();
+    // The offset ink is a deep tone of the same set, so the misregistration reads as a printed shadow, not a
+    // stray colour.
+    const Rgb offsetInk = dark ? pal.glow(0.35f) : lightGround ? pal.tone(0.6f) : pal.isNeutral() ? pal.tone(0.55f) : pal.tone(0.08f);
     const Vec2 registration = Vec2{rng.range(-1.f, 1.f), rng.range(0.4f, 1.f)} * (0.011f * scene.shortSide());
     // The halftone fades the ground ink out towards one side; the clock's corner stays solid.
-    const float fadeAngle = rng.range(0, kTau);
+    // It fades downwards or to a side, never into the clock's corner, so the dots lie below the clock.
+    const float fadeAngle = rng.range(-0.5f, kPi + 0.5f);
     const Vec2 fadeDir{std::cos(fadeAngle), std::sin(fadeAngle)};
     const float fadeAt = rng.range(0.1f, 0.35f) * scene.shortSide();
     const float cell = rng.range(0.009f, 0.014f);
     const float screenAngle = 0.785f + rng.range(-0.1f, 0.1f);
     const float screenCos = std::cos(screenAngle), screenSin = std::sin(screenAngle);
-    // A fold across the sheet: a pale crease with a shadow on one side.
-    const float foldY = rng.range(0.45f, 0.85f) * e.y, foldTilt = rng.range(-0.04f, 0.04f);
-    // Each side of the sheet wore as much as its place on the wall let it: some torn deep, some nearly clean.
-    const float wornLeft = rng.range(0.55f, 1.15f), wornRight = rng.range(0.55f, 1.15f), wornBottom = rng.range(0.6f, 1.2f);
-    std::array<float, 3> tearFreq{}, tearReach{};
-    for (std::size_t side = 0; side < 3; ++side) {
-        tearFreq[side] = 1.5f + 4.f * hashUnit(int(side), 41, ns);
-        tearReach[side] = 0.15f + 0.3f * hashUnit(int(side), 42, ns);
-    }
     struct Wear {
-        float level, scuff, figureScuff, mottle, grit;
+        float level, mottle, grit;
     };
     const auto wear = makeField<Wear>(canvas, 3, [&](Vec2 p) {
         const float calm = scene.calm(p);
         const float along = dot(p - e * 0.5f, fadeDir);
         const float level = mixf(1.f, smoothstep(fadeAt + 0.35f, fadeAt - 0.25f, along + 0.15f * (fbm(p * 2.f, 2, ns + 7) - 0.5f)), calm);
-        // Posters wear at the edges of the sheet and along the fold; the middle keeps its ink.
-        const Vec2 c = (p - e * 0.5f);
-        // Along each side the tears come and go in seeded stretches, some deep, some left clean, so no two
-        // sheets are worn alike.
-        auto tornAlong = [&](float t, int side) {
-            const float n = fbm({t * tearFreq[std::size_t(side)], float(side) * 13.f}, 2, ns + 21);
-            return smoothstep(0.3f, 0.62f, n);
-        };
-        const float sideL = tornAlong(p.y, 0), sideR = tornAlong(p.y, 1), sideB = tornAlong(p.x, 2);
-        const float across = c.x < 0 ? smoothstep(1.f - tearReach[0], 1.f, -c.x / (0.5f * e.x)) * wornLeft * sideL
-                                     : smoothstep(1.f - tearReach[1], 1.f, c.x / (0.5f * e.x)) * wornRight * sideR;
-        const float down = c.y < 0 ? smoothstep(0.7f, 1.f, -c.y / (0.5f * e.y)) * 0.8f
-                                   : smoothstep(1.f - tearReach[2], 1.f, c.y / (0.5f * e.y)) * wornBottom * sideB;
-        const float foldNear = std::exp(-std::abs(p.y - foldY - foldTilt * (p.x - 0.5f * e.x)) / 0.025f);
-        const float scuff = 0.5f * fbm(p * 8.f, 4, ns) + 0.62f * std::max(across, down) * (0.4f + 0.6f * calm) +
-                            0.15f * foldNear - 0.1f * (1.f - calm);
-        return Wear{level, scuff, fbm(p * 10.f + Vec2{7, 3}, 4, ns + 1), fbm(p * 3.f, 3, ns + 2),
+        return Wear{level, fbm(p * 3.f, 3, ns + 2),
                     fbm(p * 45.f, 2, ns + 12)};
     });
     // Scratches: long thin strokes, nearly parallel, as from a blade dragged over the wall.
@@ -739,8 +743,8 @@ void grunge(Scene& scene) {
     // well off the figure's middle, and within the sheet's sides.
     const float discTurn = rng.range(0.f, kTau);
     Vec2 discAt = stencil.centre + Vec2{std::cos(discTurn), std::sin(discTurn)} * (rng.range(0.3f, 0.55f) * stencil.radius);
-    const float discMargin = rng.range(1.04f, 1.3f);
-    const Rgb discInk = dark ? pal.tone(1.f) : lightGround ? pal.tone(rng.range(0.35f, 0.62f)) : pal.tone(rng.range(0.45f, 0.6f));
+    const float discMargin = rng.range(1.04f, 1.45f);
+    const Rgb discInk = dark ? pal.tone(0.55f + 0.45f * hashUnit(3, 77, ns)) : lightGround ? pal.tone(rng.range(0.45f, 0.7f)) : pal.tone(rng.range(0.45f, 0.6f));
     // Rainbow prints in a few flat inks: the finish turns hue across the frame, so each pixel is turned
     // back to the nearest of a few steps, with a short blend between them as on a split-fountain print.
     const bool fountain = pal.isRainbow();
@@ -765,55 +769,67 @@ void grunge(Scene& scene) {
     const float discRadius = std::min(std::max(reachFrom(discAt) * discMargin, stencil.radius * 1.05f), room);
     discAt.x = std::clamp(discAt.x, discRadius + inset, e.x - discRadius - inset);
     discAt.y = std::clamp(discAt.y, discRadius + inset, e.y - discRadius - inset);
+    // A bold printed bar across the lower sheet, under the disc: the poster's layout, placed by the seed.
+    const float barAngle = rng.range(-0.6f, 0.6f);
+    const Vec2 barAt{rng.range(0.15f, 0.85f) * e.x, rng.range(0.42f, 0.9f) * e.y};
+    const Vec2 barNormal{-std::sin(barAngle), std::cos(barAngle)};
+    const float barHalf = rng.range(0.03f, 0.1f) * scene.shortSide();
+    // Some sheets carry a second, thinner bar crossing the first.
+    const bool twoBars = rng.unit() < 0.5f;
+    const float bar2Angle = barAngle + (rng.unit() < 0.5f ? -1.f : 1.f) * rng.range(0.3f, 0.6f);
+    const Vec2 bar2At{rng.range(0.15f, 0.85f) * e.x, rng.range(0.45f, 0.9f) * e.y};
+    const Vec2 bar2Normal{-std::sin(bar2Angle), std::cos(bar2Angle)};
+    const float bar2Half = rng.range(0.012f, 0.03f) * scene.shortSide();
+    const Rgb barInk = dark ? pal.glow(0.5f) : lightGround ? pal.tone(rng.range(0.6f, 0.85f)) : pal.tone(rng.range(0.3f, 0.7f));
     const std::uint32_t fineSeed = ns + 9;
     const float fineScale = 0.9f * canvas.detailUnitPx() / 6.f, gritScale = canvas.detailUnitPx() / 2.2f;
     canvas.fill([&](Vec2 p) {
         const Wear w = wear.sample(p);
         const float calm = scene.calm(p);
-        // Torn, ragged edges: fine noise on the scuff outlines.
-        const float foldD = p.y - foldY - foldTilt * (p.x - 0.5f * e.x);
-        const float foldWear = std::abs(foldD) < 0.08f ? std::exp(-std::abs(foldD) / 0.012f) * 0.04f * calm : 0.f;
+        // A screen prints a slightly ragged edge: fine noise on the figure's outline.
         const float dNear = shape.sample(p);
-        // Only edges need the fine noise: of the chips and of the figure.
-        const bool edgy = std::abs(w.scuff + foldWear - 0.772f) < 0.05f || std::abs(w.figureScuff - 0.727f) < 0.04f ||
-                          std::abs(dNear) < 0.02f;
+                const bool edgy = std::abs(dNear) < 0.02f;
         const float rough = edgy ? valueNoise(p * fineScale, fineSeed) - 0.5f : 0.f;
         const float roughEdge = 0.0012f * rough;
         const float dOff = shape.sample(p - registration) + roughEdge;
         const float d = dNear + roughEdge;
         // The figure's inks held the ground ink under them to the paper.
-        const float held = coverage(std::min(d, dOff) - 0.004f, canvas);
-        const float gone = smoothstep(0.765f, 0.78f, w.scuff + 0.08f * rough + foldWear) * (1.f - held);
         // Halftone dots of the ground ink, as big as the level asks.
         const Vec2 s = Vec2{screenCos * p.x - screenSin * p.y, screenSin * p.x + screenCos * p.y} * (1.f / cell);
         const Vec2 f{fract(s.x) - 0.5f, fract(s.y) - 0.5f};
         const float radius = std::sqrt(clamp01(w.level)) * 0.75f;
         const float dot_ = w.level > 0.97f ? 1.f : coverage((length(f) - radius) * cell, canvas);
-        const float ink = dot_ * (1.f - gone);
+        const float ink = dot_;
         // Ink pulled through a worn screen lies in a faint grit, heavier where the ink ran thin.
         const float grit = 1.f + (0.1f + 0.15f * (0.5f - w.mottle)) * (w.grit - 0.5f) * 2.f * calm;
         // On White the ink is a pale grey, where mottling would only read as dirt.
         const float unevenness = lightGround ? 0.12f : 1.f;
-        Rgb c = mix(paper, groundInk * (1.f + unevenness * ((0.2f * w.mottle - 0.1f) + (grit - 1.f))), ink);
+        Rgb c = mix(paper, groundInk * (1.f + unevenness * ((0.08f * w.mottle - 0.04f) + 0.6f * (grit - 1.f))), ink);
+        {
+            const float barD = std::abs(dot(p - barAt, barNormal)) - barHalf + 0.5f * roughEdge;
+            if (barD < 0.005f)
+                c = mix(c, barInk * (1.f + 0.5f * unevenness * (grit - 1.f)), coverage(barD, canvas) * 0.92f * calm);
+            const float bar2D = twoBars ? std::abs(dot(p - bar2At, bar2Normal)) - bar2Half + 0.5f * roughEdge : 1.f;
+            if (bar2D < 0.005f)
+                c = mix(c, barInk * (1.f + 0.5f * unevenness * (grit - 1.f)), coverage(bar2D, canvas) * 0.92f * calm);
+        }
         // The figure: a third ink laid first, the figure's ink over it out of register, each worn on its own.
         // The disc, worn with the ground ink; its edge is a plain circle, cut clean by the screen.
         const float discD = length(p - discAt) - discRadius + 0.5f * roughEdge;
         float flatInk = 0; // how much of the pixel is the disc's or the figure's flat ink
         if (discD < 0.005f) {
-            const float laid = coverage(discD, canvas) * (1.f - gone) * 0.95f;
+            const float laid = coverage(discD, canvas) * 0.95f;
             c = mix(c, discInk * (1.f + 0.5f * unevenness * (grit - 1.f)), laid);
             flatInk = laid;
         }
         // The figure's ink wears where a scraper caught its edges, not in its middle.
-        const float figureGone =
-            smoothstep(0.75f, 0.765f, w.figureScuff + 0.06f * rough - 0.3f * smoothstep(-0.006f, -0.03f, d));
         if (dOff < 0.01f) {
-            const float laid = coverage(dOff, canvas) * (1.f - figureGone) * 0.9f;
+            const float laid = coverage(dOff, canvas) * 0.9f;
             c = mix(c, offsetInk, laid);
             flatInk = std::max(flatInk, laid);
         }
         if (d < 0.01f) {
-            const float laid = coverage(d, canvas) * (1.f - figureGone);
+            const float laid = coverage(d, canvas);
             c = mix(c, figureInk * (0.94f + 0.1f * w.mottle), laid);
             flatInk = std::max(flatInk, laid);
         }
@@ -837,10 +853,6 @@ void grunge(Scene& scene) {
             const float cut = coverage(across - sc.width * taper, canvas) * smoothstep(0.35f, 0.55f, valueNoise({t * 60.f, 0.f}, ns + 11));
             c = mix(c, paper, cut * 0.85f * calm);
         }
-        // The crease catches light on one side and shades the other.
-        const float crease = foldD * canvas.unitPx;
-        if (std::abs(crease) < 30.f)
-            c = c * (1.f + calm * (0.07f * std::exp(-crease * crease / 6.f) - 0.07f * std::exp(-(crease - 4.f) * (crease - 4.f) / 40.f)));
         if (fountain) {
             const float angle = kTau * sweep(p), f = angle / inkStep, fl = floorOf(f);
             // The disc and the figure are printed in one flat ink each, whatever band lies behind them.
