@@ -27,7 +27,8 @@ void cosmic(Scene& scene) {
         float density = std::pow(smoothstep(0.38f, 0.88f, f + 0.12f * core), 1.7f) * (1.f - 0.55f * dust);
         density = (density * 0.95f + 0.18f * core * (1.f - 0.5f * dust)) * (0.35f + 0.65f * scene.calm(p));
         // A second gas glows in the accent where the nebula is thin, for depth.
-        const Rgb gas = mix(mix(pal.tone(0.35f), pal.glow(q.x), q.y), dustTint, 0.3f * smoothstep(0.55f, 0.8f, q.x));
+        const Rgb gas =
+            mix(mix(pal.tone(0.35f), pal.glow(q.x), q.y), dustTint, 0.3f * smoothstep(0.55f, 0.8f, q.x));
         return pal.shine(night, gas, std::min(1.f, density));
     });
     const std::uint32_t starSeed = ns + 11;
@@ -43,7 +44,8 @@ void cosmic(Scene& scene) {
                           (float(sy) + 0.3f + 0.4f * hashUnit(sx, sy, starSeed + 2)) * starCell};
             const float brightness = std::pow((chance - 0.92f) / 0.08f, 2.5f);
             const float d = length(p - at) * canvas.detailUnitPx();
-            c = pal.shine(c, mix(warm, cool, hashUnit(sx, sy, starSeed + 3)), brightness * std::exp(-d * d * 0.8f));
+            c = pal.shine(c, mix(warm, cool, hashUnit(sx, sy, starSeed + 3)),
+                          brightness * std::exp(-d * d * 0.8f));
         }
         const float d = constellation.at(p).distance;
         if (std::abs(d) > 0.2f)
@@ -57,10 +59,12 @@ void cosmic(Scene& scene) {
     const float turn = rng.range(0, kTau);
     for (int k = 0; k < tries && stars.size() < 14; ++k) {
         const float a = turn + kTau * float((k * 37) % tries) / float(tries);
-        Vec2 p = constellation.centre + Vec2{std::cos(a), std::sin(a)} * (constellation.radius * rng.range(0.3f, 1.f));
+        Vec2 p = constellation.centre +
+                 Vec2{std::cos(a), std::sin(a)} * (constellation.radius * rng.range(0.3f, 1.f));
         for (int step = 0; step < 8; ++step) {
             const float d = constellation.at(p).distance;
-            const Vec2 g{constellation.at(p + Vec2{e, 0}).distance - d, constellation.at(p + Vec2{0, e}).distance - d};
+            const Vec2 g{constellation.at(p + Vec2{e, 0}).distance - d,
+                         constellation.at(p + Vec2{0, e}).distance - d};
             const float norm = std::max(1e-9f, length(g));
             p = p - g * (d / norm);
         }
@@ -97,15 +101,17 @@ void watercolor(Scene& scene) {
     const Motif hero = scene.hero(0.34f);
     // Black: light pigment on black paper, laid on rather than glazed, so it glows.
     const float hue = toOklch(pal.tone(0.6f)).h;
-    const Rgb paper = dark          ? pal.tone(0.02f)
-                      : lightGround ? pal.tone(0.f)
-                      : neutral     ? pal.tone(1.f)
-                                    : fromOklch({pal.isRainbow() ? 0.88f : 0.93f, pal.isRainbow() ? 0.08f : 0.06f, hue});
+    const Rgb paper =
+        dark          ? pal.tone(0.02f)
+        : lightGround ? pal.tone(0.f)
+        : neutral     ? pal.tone(1.f)
+                      : fromOklch({pal.isRainbow() ? 0.88f : 0.93f, pal.isRainbow() ? 0.08f : 0.06f, hue});
     // The pigments: two related washes that bleed into each other in the sweep, a deeper third glazed over
     // them about the focus, and the element's own two.
     auto pick = [&](float t) { return dark ? pal.glow(t) : pal.tone(t); };
     const Rgb pigA = pick(dark ? rng.range(0.35f, 0.5f) : rng.range(0.4f, 0.55f));
-    const Rgb pigB = neutral ? pick(dark ? 0.6f : 0.7f) : mix(pal.accent(), pal.tone(0.55f), pal.isRainbow() ? 0.4f : 0.75f);
+    const Rgb pigB = neutral ? pick(dark ? 0.6f : 0.7f)
+                             : mix(pal.accent(), pal.tone(0.55f), pal.isRainbow() ? 0.4f : 0.75f);
     const Rgb pigC = pick(dark ? 0.7f : rng.range(0.7f, 0.82f));
     const Rgb heroPig = dark ? pal.glow(0.95f) : pal.tone(rng.range(0.93f, 1.f));
     const Rgb heroPig2 = neutral ? pick(0.6f) : mix(pal.accent(), heroPig, pal.isRainbow() ? 0.45f : 0.7f);
@@ -113,19 +119,22 @@ void watercolor(Scene& scene) {
     // light pigment is laid thinner far from the focus.
     const float sweepStrength = lightGround ? 0.5f : dark ? 0.2f : 0.75f;
     const float glazeStrength = lightGround ? 0.45f : dark ? 0.16f : 0.55f;
-    // On black paper the pigment that gathers at a drying edge is the brightest, so washes glow at their rims.
+    // On black paper the pigment that gathers at a drying edge is the brightest, so washes glow at their
+    // rims.
     const float edgeGain = dark ? 3.5f : 1.f;
     const float heroStrength = lightGround ? 1.25f : dark ? 0.95f : 1.1f;
     // The sweep: a broad band of wash through the focus, bent, swelling and narrowing, fading into bare
     // paper towards its ends.
     // (Flatter on a desktop, so the sweep crosses the wide sheet rather than cutting down it.)
-    const float sweepAngle = rng.range(0.45f, 1.15f) * (rng.unit() < 0.5f ? 1.f : -1.f) * (1.f - 0.45f * scene.landscape);
+    const float sweepAngle =
+        rng.range(0.45f, 1.15f) * (rng.unit() < 0.5f ? 1.f : -1.f) * (1.f - 0.45f * scene.landscape);
     const Vec2 sweepDir{std::cos(sweepAngle), std::sin(sweepAngle)}, sweepNormal{-sweepDir.y, sweepDir.x};
     const Vec2 sweepAt = hero.centre + sweepNormal * (hero.radius * rng.range(-0.8f, 0.8f));
     const float sweepWidth = scene.shortSide() * rng.range(0.2f, 0.32f), bend = rng.range(-0.6f, 0.6f);
     // On a desktop the sweep runs further, so the wide sheet is composed end to end.
     const float reachScale = 1.f + 0.8f * scene.landscape;
-    const float sweepStart = -rng.range(0.5f, 1.1f) * reachScale, sweepEnd = rng.range(0.5f, 1.1f) * reachScale;
+    const float sweepStart = -rng.range(0.5f, 1.1f) * reachScale,
+                sweepEnd = rng.range(0.5f, 1.1f) * reachScale;
     // The glazes: a cluster of loose washes about the focus, each a different size.
     struct Blob {
         Vec2 at;
@@ -149,15 +158,21 @@ void watercolor(Scene& scene) {
         const Vec2 q = p + w * 0.18f - sweepAt;
         const float t = dot(q, sweepDir), sn = dot(q, sweepNormal) - bend * t * t;
         const float width = sweepWidth * (0.55f + 0.8f * fbm(Vec2{t * 2.2f, 3.f} + off, 2, ns + 4)) *
-                            smoothstep(sweepStart, sweepStart + 0.45f, t) * smoothstep(sweepEnd, sweepEnd - 0.45f, t);
+                            smoothstep(sweepStart, sweepStart + 0.45f, t) *
+                            smoothstep(sweepEnd, sweepEnd - 0.45f, t);
         const float sweep = width - std::abs(sn);
         float glaze = -1.f;
         for (const Blob& b : blobs)
             glaze = std::max(glaze, b.radius - length(p + w * 0.12f - b.at));
-        const Vec2 fw{fbm(p * 7.f + off, 2, ns + 9) - 0.5f, fbm(p * 7.f + off + Vec2{3, 9}, 2, ns + 9) - 0.5f};
-        return Slow{sweep, glaze, smoothstep(0.3f, 0.7f, fbm(p * 1.6f + off * 0.5f, 3, ns + 2)),
-                    fbm(p * 4.f + off, 3, ns + 3), smoothstep(0.45f, 0.6f, fbm(p * 1.3f + off, 2, ns + 6)),
-                    fw.x, fw.y};
+        const Vec2 fw{fbm(p * 7.f + off, 2, ns + 9) - 0.5f,
+                      fbm(p * 7.f + off + Vec2{3, 9}, 2, ns + 9) - 0.5f};
+        return Slow{sweep,
+                    glaze,
+                    smoothstep(0.3f, 0.7f, fbm(p * 1.6f + off * 0.5f, 3, ns + 2)),
+                    fbm(p * 4.f + off, 3, ns + 3),
+                    smoothstep(0.45f, 0.6f, fbm(p * 1.3f + off, 2, ns + 6)),
+                    fw.x,
+                    fw.y};
     });
     // The element's wash follows its shape with the outline wobbled as wet paint spreads.
     const float wobble = hero.radius * 0.05f;
@@ -189,7 +204,9 @@ void watercolor(Scene& scene) {
         const float body = smoothstep(-soft, soft, v);
         // The dark edge fades within a few hundredths inside; beyond that it is below an 8-bit step.
         const float reach = 0.006f + 3.f * px;
-        const float edge = body > 0.f && hard > 0.f && v < 6.f * reach ? hard * body * std::exp(-std::max(0.f, v) / reach) : 0.f;
+        const float edge = body > 0.f && hard > 0.f && v < 6.f * reach
+                               ? hard * body * std::exp(-std::max(0.f, v) / reach)
+                               : 0.f;
         return Laid{body, edge};
     };
     // Cold-pressed paper: a tooth of irregular bumps lit from the upper left, the ragged, mid-scale
@@ -206,8 +223,9 @@ void watercolor(Scene& scene) {
     const auto fine = makeField<Fine>(canvas, 2, [&](Vec2 p) {
         const float h = toothAt(p);
         const Slow s = slow.sample(p);
-        return Fine{h, (toothAt(p - Vec2{toothStep, toothStep}) - h) / toothStep, fbm(p * 30.f + off, 2, ns + 12) - 0.5f,
-                    hero.at(p + Vec2{s.wx, s.wy} * wobble).distance, valueNoise(rotate(p, 0.3f) * 380.f, paperSeed + 2)};
+        return Fine{h, (toothAt(p - Vec2{toothStep, toothStep}) - h) / toothStep,
+                    fbm(p * 30.f + off, 2, ns + 12) - 0.5f, hero.at(p + Vec2{s.wx, s.wy} * wobble).distance,
+                    valueNoise(rotate(p, 0.3f) * 380.f, paperSeed + 2)};
     });
     const float paperLuma = luma(paper);
     canvas.fill([&](Vec2 p) {
@@ -232,7 +250,8 @@ void watercolor(Scene& scene) {
                                      (1.f - 0.5f * bloomed) * sweepStrength * fade * reserve;
                 const Rgb pig = mix(pigA, pigB, s.blend);
                 c = lay(c, pig, amount);
-                c = lay(c, pig, (0.6f * l.edge + 0.45f * bloomLine * l.body) * sweepStrength * fade * edgeGain);
+                c = lay(c, pig,
+                        (0.6f * l.edge + 0.45f * bloomLine * l.body) * sweepStrength * fade * edgeGain);
                 pigment = amount;
             }
         }
@@ -259,20 +278,22 @@ void watercolor(Scene& scene) {
                 const float bloomed = smoothstep(0.58f, 0.6f, s.bloom + 0.03f * rag);
                 const float fromBloom = std::abs(s.bloom + 0.03f * rag - 0.59f);
                 const float bloomLine = fromBloom < 0.04f ? std::exp(-fromBloom / 0.005f) : 0.f;
-                const float amount = l.body * (0.55f + 0.35f * low + 0.2f * s.blend) * (1.f - 0.35f * bloomed) *
-                                     heroStrength * fade;
+                const float amount = l.body * (0.55f + 0.35f * low + 0.2f * s.blend) *
+                                     (1.f - 0.35f * bloomed) * heroStrength * fade;
                 const Rgb pig = mix(heroPig, heroPig2, 0.35f * (1.f - s.blend) * (1.f - low));
                 c = lay(c, pig, std::min(1.f, amount));
                 // A second pass of the same pigment, wet into the first, deepens it past the washes around.
                 if (!dark)
                     c = lay(c, pig, std::min(1.f, 0.85f * amount));
-                c = lay(c, pig, std::min(1.f, (0.9f * l.edge + 0.5f * bloomLine * l.body) * heroStrength * fade));
+                c = lay(c, pig,
+                        std::min(1.f, (0.9f * l.edge + 0.5f * bloomLine * l.body) * heroStrength * fade));
                 pigment = std::max(pigment, std::min(1.f, amount));
             }
         }
         // On black paper the element's light pigment seems to glow into the paper around it.
         if (dark && dHero < 0.2f)
-            c = pal.shine(c, pal.glow(0.7f), glowAround(std::max(0.f, dHero), 0.f, 0.01f, 0.06f) * 0.3f * fade);
+            c = pal.shine(c, pal.glow(0.7f),
+                          glowAround(std::max(0.f, dHero), 0.f, 0.01f, 0.06f) * 0.3f * fade);
         for (const Blob& d : drops) {
             const float bound = d.radius + 3.f * px;
             if (std::abs(p.x - d.at.x) > bound || std::abs(p.y - d.at.y) > bound)
@@ -291,7 +312,8 @@ void watercolor(Scene& scene) {
         const float hollow = clamp01((0.5f - h) * 3.f + 0.5f);
         const float granulate = pigment * (0.6f * (hollow - 0.5f) + 0.45f * (f.grains - 0.5f));
         c = dark ? c * (1.f + 0.5f * granulate) : lay(c, c, 0.35f * granulate);
-        const float bare = 1.f - clamp01(std::abs(paperLuma - (0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b)) * 2.f);
+        const float bare =
+            1.f - clamp01(std::abs(paperLuma - (0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b)) * 2.f);
         const float relief = std::clamp(slope * 0.004f, -1.f, 1.f) * (dark ? 0.04f : 0.05f + 0.03f * bare);
         return c * (1.f + relief);
     });
@@ -307,10 +329,10 @@ void hologram(Scene& scene) {
     // Neutral foil still shimmers: a faint chroma that turns through the whole wheel, so it averages out
     // to grey but never reads as plain grey film. Gray keeps it faintest, so it stays grey.
     const float spread = pal.isRainbow() || pal.isNeutral() ? 180.f : 26.f;
-    const float chroma = !pal.isNeutral()                              ? 0.13f
+    const float chroma = !pal.isNeutral()      ? 0.13f
                          : pal.isLightGround() ? 0.032f
                          : pal.isDarkGround()  ? 0.022f
-                                                                      : 0.019f;
+                                               : 0.019f;
     // Gray is silver foil, lighter than the ramp's ground, so the sheen shows.
     // Pastel, but no lighter than the color's own light tones allow its chroma to show.
     const float light = pal.isDarkGround()    ? 0.19f
@@ -326,7 +348,8 @@ void hologram(Scene& scene) {
     const Vec2 ringsAt = hero.centre + Vec2{rng.range(-1.f, 1.f), rng.range(-1.f, 1.f)} * hero.radius;
     const float ringScale = rng.range(18.f, 30.f) / hero.radius;
     // Each sheet of foil is pressed differently: the size of its bumps and the way its colour bands run.
-    const float bumpScale = rng.range(1.3f, 2.6f), flowAngle = rng.range(0, kTau), flowFreq = rng.range(2.5f, 6.f);
+    const float bumpScale = rng.range(1.3f, 2.6f), flowAngle = rng.range(0, kTau),
+                flowFreq = rng.range(2.5f, 6.f);
     const Vec2 flow{std::cos(flowAngle) * flowFreq, std::sin(flowAngle) * flowFreq};
     const Vec2 bumpAt{rng.range(0, 50), rng.range(0, 50)};
     const float slopeAngle = rng.range(0, kTau);
@@ -344,7 +367,8 @@ void hologram(Scene& scene) {
     const float bandGap = 0.22f + 0.14f * hashUnit(3, 31, ns);
     std::array<float, 3> bandAt{}, bandWidth{};
     for (int k = 0; k < bandCount; ++k) {
-        bandAt[std::size_t(k)] = dot(hero.centre, bandDir) + bandGap * (float(k) - 0.5f * float(bandCount - 1)) +
+        bandAt[std::size_t(k)] = dot(hero.centre, bandDir) +
+                                 bandGap * (float(k) - 0.5f * float(bandCount - 1)) +
                                  (hashUnit(k, 32, ns) - 0.5f) * 0.08f;
         bandWidth[std::size_t(k)] = 0.02f + 0.025f * hashUnit(k, 33, ns);
     }
@@ -355,7 +379,8 @@ void hologram(Scene& scene) {
         for (int k = 0; k < bandCount; ++k) {
             const float t = (s - bandAt[std::size_t(k)]) / bandWidth[std::size_t(k)];
             const float w = std::exp(-t * t);
-            if (w > sum) phase = t;
+            if (w > sum)
+                phase = t;
             sum += w;
         }
         return std::min(1.f, sum);
@@ -372,21 +397,24 @@ void hologram(Scene& scene) {
         const float lift = std::exp(-s * s / 0.02f);
         const float calm = 0.4f + 0.6f * scene.calm(p);
         const float sheen = raw * calm;
-        const Rgb ground = fromOklch({light + swing * sheen + 0.06f * lift * calm, chroma * (0.8f + 0.2f * sheen),
-                                      anchor.h + spread * sheen});
+        const Rgb ground = fromOklch({light + swing * sheen + 0.06f * lift * calm,
+                                      chroma * (0.8f + 0.2f * sheen), anchor.h + spread * sheen});
         // The emblem is stamped with rings of rainbow centred off the element, as on a foil seal.
         const float ring = std::sin(length(p - ringsAt) * ringScale + raw * 1.5f);
-        const Rgb emblem = fromOklch({light + swing * (0.6f * ring + 0.3f) + 0.1f * lift, chroma * (0.85f + 0.15f * ring),
-                                      anchor.h + spread * (pal.isRainbow() ? 1.f : 1.2f) * ring});
+        const Rgb emblem =
+            fromOklch({light + swing * (0.6f * ring + 0.3f) + 0.1f * lift, chroma * (0.85f + 0.15f * ring),
+                       anchor.h + spread * (pal.isRainbow() ? 1.f : 1.2f) * ring});
         if (blackFoil) {
             // Hue turns across each band's width, as on a tilted diffraction film; the dark film between
             // keeps only a faint shimmer of the pressed surface.
             float phase = 0;
             const float band = bands(p, phase) * calm;
             const float hue = anchor.h + 200.f * phase + 40.f * raw;
-            const Rgb darkGround = fromOklch({0.13f + 0.02f * sheen + 0.45f * band, 0.075f * band * band, hue});
-            const Rgb darkEmblem = fromOklch({0.2f + 0.05f * ring + 0.4f * band, 0.018f + 0.01f * ring + 0.07f * band * band,
-                                              anchor.h + 160.f * ring + 200.f * phase});
+            const Rgb darkGround =
+                fromOklch({0.13f + 0.02f * sheen + 0.45f * band, 0.075f * band * band, hue});
+            const Rgb darkEmblem =
+                fromOklch({0.2f + 0.05f * ring + 0.4f * band, 0.018f + 0.01f * ring + 0.07f * band * band,
+                           anchor.h + 160.f * ring + 200.f * phase});
             return Foil{darkGround, darkEmblem};
         }
         return Foil{ground, emblem};
@@ -408,7 +436,8 @@ void hologram(Scene& scene) {
             float bevel = 0;
             if (d > -0.02f) {
                 const float e = 0.5f / canvas.unitPx;
-                const float bx = hero.at(p + Vec2{e, 0}).distance - d, by = hero.at(p + Vec2{0, e}).distance - d;
+                const float bx = hero.at(p + Vec2{e, 0}).distance - d,
+                            by = hero.at(p + Vec2{0, e}).distance - d;
                 bevel = (bx * lightDir.x + by * lightDir.y) / std::max(1e-6f, std::sqrt(bx * bx + by * by)) *
                         smoothstep(-0.02f, -0.004f, d);
             }
@@ -427,7 +456,8 @@ void hologram(Scene& scene) {
     std::vector<Motif> glints;
     for (int i = 0, count = 6 + rng.below(6); i < count; ++i) {
         const float a = rng.range(0, kTau), r = hero.radius * std::sqrt(rng.unit()) * 1.3f;
-        Motif g{0, hero.centre + Vec2{std::cos(a), std::sin(a)} * r, scene.shortSide() * rng.range(0.015f, 0.04f), 0};
+        Motif g{0, hero.centre + Vec2{std::cos(a), std::sin(a)} * r,
+                scene.shortSide() * rng.range(0.015f, 0.04f), 0};
         if (scene.calm(g.centre) >= 1.f)
             glints.push_back(g);
     }
@@ -449,8 +479,9 @@ void digital(Scene& scene) {
     const Motif hero = scene.hero(0.36f);
     const float block = scene.rng.range(0.012f, 0.02f);
     // A rainbow screen glows in its hues even where it is dark.
-    const Rgb ground = pal.isRainbow() ? mix(pal.night(), pal.tone(0.3f), 0.4f)
-                       : pal.isNeutral() ? pal.night() : mix(pal.night(), pal.tone(0.3f), 0.45f);
+    const Rgb ground = pal.isRainbow()   ? mix(pal.night(), pal.tone(0.3f), 0.4f)
+                       : pal.isNeutral() ? pal.night()
+                                         : mix(pal.night(), pal.tone(0.3f), 0.45f);
     // A terminal: rows of code-like glyphs stream across a dark screen, each packet brightest at its head,
     // thinning out near the element; the element itself is a smooth lit signal with scanlines and its colour
     // channels pulled apart at the edges, so it reads as a display, not as pixel art.
@@ -459,7 +490,9 @@ void digital(Scene& scene) {
     const int indentSeed = int(scene.rng.below(1000));
     const Rgb halo = pal.glow(0.6f);
     // On White the lit element is a mid tone, so the screen stays light.
-    const Rgb figureCore = pal.isLightGround() ? mix(ground, pal.glow(0.7f), 0.6f) : pal.isNeutral() ? pal.glow(0.78f) : pal.tone(0.6f);
+    const Rgb figureCore = pal.isLightGround() ? mix(ground, pal.glow(0.7f), 0.6f)
+                           : pal.isNeutral()   ? pal.glow(0.78f)
+                                               : pal.tone(0.6f);
     const Rgb figureRim = pal.isLightGround() ? pal.glow(0.9f) : pal.glow(pal.isNeutral() ? 0.95f : 0.8f);
     // The fringe of the channel split, a few screen pixels wide whatever the size.
     const float split = pal.isNeutral() ? 0.f : 2.5f / kReferenceUnitPx;
@@ -469,13 +502,17 @@ void digital(Scene& scene) {
         Rgb c = ground;
         // Glyph rows: each line indented and cut to its own length, each character a 3x5 pattern of dots.
         const int row = int(floorOf(p.y / lineH)), col = int(floorOf(p.x / charW));
-        const float gy = (p.y / lineH - float(row)) * 1.45f - 0.2f, gx = fract(p.x / charW) * 0.8f / 0.65f - 0.1f;
+        const float gy = (p.y / lineH - float(row)) * 1.45f - 0.2f,
+                    gx = fract(p.x / charW) * 0.8f / 0.65f - 0.1f;
         if (calm > 0.f && gy >= 0.f && gy < 1.f && gx >= 0.f && gx < 1.f) {
-            const int indent = int(hashUnit(row, indentSeed, ns + 6) * 6.f), lineLen = 8 + int(hashUnit(row, 7, ns + 6) * 30.f);
-            const int k = col - int(hashUnit(row, 5, ns + 3) * 40.f) % 50; // where this line starts on the row
+            const int indent = int(hashUnit(row, indentSeed, ns + 6) * 6.f),
+                      lineLen = 8 + int(hashUnit(row, 7, ns + 6) * 30.f);
+            const int k =
+                col - int(hashUnit(row, 5, ns + 3) * 40.f) % 50; // where this line starts on the row
             const float here = fbm({p.x * 1.5f, float(row) * lineH * 9.f}, 2, ns);
             const float d0 = hero.at({(float(col) + 0.5f) * charW, (float(row) + 0.5f) * lineH}).distance;
-            const float chance = (0.5f + 0.5f * smoothstep(0.35f, 0.65f, here)) * smoothstep(0.015f, 0.08f, d0);
+            const float chance =
+                (0.5f + 0.5f * smoothstep(0.35f, 0.65f, here)) * smoothstep(0.015f, 0.08f, d0);
             const int word = int(floorOf(float(col) / packetLength + hashUnit(row, 9, ns)));
             const bool written = hashUnit(word, row, ns) < chance && hashUnit(col, row, ns + 4) > 0.12f &&
                                  ((k % 50) + 50) % 50 >= indent && ((k % 50) + 50) % 50 < indent + lineLen;
@@ -484,8 +521,9 @@ void digital(Scene& scene) {
                 const int bits = int(hashUnit(col, row, ns + 8) * 32768.f) | (1 << 7);
                 if ((bits >> (by * 3 + bx)) & 1) {
                     const float fx = gx * 3.f - float(bx) - 0.5f, fy = gy * 5.f - float(by) - 0.5f;
-                    const float dotPx = (std::max(std::abs(fx) * charW * 0.65f / 3.f, std::abs(fy) * lineH / 1.45f / 5.f) -
-                                         0.36f * charW * 0.65f / 3.f);
+                    const float dotPx =
+                        (std::max(std::abs(fx) * charW * 0.65f / 3.f, std::abs(fy) * lineH / 1.45f / 5.f) -
+                         0.36f * charW * 0.65f / 3.f);
                     const float head = fract(float(col) / packetLength + hashUnit(row, 9, ns));
                     const Rgb ink = pal.tone(0.42f + 0.56f * head * head);
                     c = mix(c, ink, coverage(dotPx, canvas) * calm);
@@ -509,7 +547,8 @@ void digital(Scene& scene) {
         const float scan = 0.5f + 0.5f * std::cos(kTau * p.y * canvas.unitPx / scanPeriod);
         c = c * (1.f - (pal.isLightGround() ? 0.03f : 0.05f) * scan * calm);
         // The lit element glows through the screen's glass.
-        return pal.shine(c, halo, (pal.isLightGround() ? 0.15f : 0.35f) * std::exp(-std::max(0.f, d) / 0.04f));
+        return pal.shine(c, halo,
+                         (pal.isLightGround() ? 0.15f : 0.35f) * std::exp(-std::max(0.f, d) / 0.04f));
     });
     // Glitch: a few bands across the element slid sideways, their channels pulled apart.
     struct Band {
@@ -575,7 +614,8 @@ void metallic(Scene& scene) {
         return 0.3f + 0.42f * std::exp(-a * a) + 0.18f * std::exp(-b * b) + gradient * x / span +
                0.4f * (light.at(p) - 0.5f) + 0.12f * (fbm(p * 1.5f, 3, ns) - 0.5f);
     });
-    // The plate is polished: it mirrors a studio, a bright sky over a dark floor, its horizon tilted and sharp.
+    // The plate is polished: it mirrors a studio, a bright sky over a dark floor, its horizon tilted and
+    // sharp.
     const float horizon = rng.range(-0.25f, 0.2f), horizonTilt = rng.range(-0.5f, 0.5f);
     const Vec2 lightRaw{-0.6f + rng.range(-0.3f, 0.3f), -0.8f};
     const Vec2 lightDir = lightRaw * (1.f / length(lightRaw));
@@ -587,7 +627,8 @@ void metallic(Scene& scene) {
     // The plate's solid coverage on a coarse grid, then blurred in two passes: a smooth height, free of the
     // steps a handful of scattered samples would leave.
     const float soft = 0.5f / kReferenceUnitPx;
-    auto height = makeField<float>(canvas, 2, [&](Vec2 p) { return clamp01(0.5f - plate.at(p).distance / soft); });
+    auto height =
+        makeField<float>(canvas, 2, [&](Vec2 p) { return clamp01(0.5f - plate.at(p).distance / soft); });
     {
         const float sigma = 0.45f * bevel * height.unitPx;
         const int reach = std::max(1, int(std::ceil(2.2f * sigma)));
@@ -611,14 +652,16 @@ void metallic(Scene& scene) {
             for (int x = x0; x <= x1; ++x) {
                 float sum = 0.f;
                 for (int i = -reach; i <= reach; ++i)
-                    sum += weights[std::size_t(i + reach)] * height.values[std::size_t(y) * w + std::clamp(x + i, 0, w - 1)];
+                    sum += weights[std::size_t(i + reach)] *
+                           height.values[std::size_t(y) * w + std::clamp(x + i, 0, w - 1)];
                 pass[std::size_t(y) * w + x] = sum;
             }
         for (int y = y0; y <= y1; ++y)
             for (int x = x0; x <= x1; ++x) {
                 float sum = 0.f;
                 for (int i = -reach; i <= reach; ++i)
-                    sum += weights[std::size_t(i + reach)] * pass[std::size_t(std::clamp(y + i, 0, h - 1)) * w + x];
+                    sum += weights[std::size_t(i + reach)] *
+                           pass[std::size_t(std::clamp(y + i, 0, h - 1)) * w + x];
                 height.values[std::size_t(y) * w + x] = sum;
             }
     }
@@ -666,7 +709,8 @@ void metallic(Scene& scene) {
                 const float onBevel = smoothstep(0.995f, 0.85f, h);
                 face = mixf(face, 0.5f + 0.55f * slope, onBevel);
                 // A hairline highlight on the bevel's outer lip.
-                face += 0.25f * std::exp(-std::abs(s.distance + 0.0015f) * canvas.unitPx / 1.5f) * std::max(0.f, slope);
+                face += 0.25f * std::exp(-std::abs(s.distance + 0.0015f) * canvas.unitPx / 1.5f) *
+                        std::max(0.f, slope);
             }
             t = mixf(t, face, inside);
         }
@@ -692,12 +736,19 @@ void grunge(Scene& scene) {
     const bool dark = pal.isDarkGround(), lightGround = pal.isLightGround();
     // A screen-printed poster, worn: paper, a ground ink that fades out in a halftone, the element in a
     // second ink printed a little out of register over a third, then grit and scratches.
-    const Rgb paper = dark ? pal.tone(0.32f) : lightGround ? pal.tone(0.f) : pal.tone(rng.range(0.86f, 0.94f));
-    const Rgb groundInk = dark ? pal.tone(0.f) : lightGround ? pal.tone(rng.range(0.22f, 0.36f)) : pal.tone(rng.range(0.12f, 0.25f));
+    const Rgb paper = dark          ? pal.tone(0.32f)
+                      : lightGround ? pal.tone(0.f)
+                                    : pal.tone(rng.range(0.86f, 0.94f));
+    const Rgb groundInk = dark          ? pal.tone(0.f)
+                          : lightGround ? pal.tone(rng.range(0.22f, 0.36f))
+                                        : pal.tone(rng.range(0.12f, 0.25f));
     const Rgb figureInk = dark ? pal.glow(0.9f) : lightGround ? pal.tone(1.f) * 0.3f : pal.tone(0.97f);
     // The offset ink is a deep tone of the same set, so the misregistration reads as a printed shadow, not a
     // stray colour.
-    const Rgb offsetInk = dark ? pal.glow(0.35f) : lightGround ? pal.tone(0.6f) : pal.isNeutral() ? pal.tone(0.55f) : pal.tone(0.08f);
+    const Rgb offsetInk = dark              ? pal.glow(0.35f)
+                          : lightGround     ? pal.tone(0.6f)
+                          : pal.isNeutral() ? pal.tone(0.55f)
+                                            : pal.tone(0.08f);
     const Vec2 registration = Vec2{rng.range(-1.f, 1.f), rng.range(0.4f, 1.f)} * (0.011f * scene.shortSide());
     // The halftone fades the ground ink out towards one side; the clock's corner stays solid.
     // It fades downwards or to a side, never into the clock's corner, so the dots lie below the clock.
@@ -713,9 +764,10 @@ void grunge(Scene& scene) {
     const auto wear = makeField<Wear>(canvas, 3, [&](Vec2 p) {
         const float calm = scene.calm(p);
         const float along = dot(p - e * 0.5f, fadeDir);
-        const float level = mixf(1.f, smoothstep(fadeAt + 0.35f, fadeAt - 0.25f, along + 0.15f * (fbm(p * 2.f, 2, ns + 7) - 0.5f)), calm);
-        return Wear{level, fbm(p * 3.f, 3, ns + 2),
-                    fbm(p * 45.f, 2, ns + 12)};
+        const float level = mixf(
+            1.f, smoothstep(fadeAt + 0.35f, fadeAt - 0.25f, along + 0.15f * (fbm(p * 2.f, 2, ns + 7) - 0.5f)),
+            calm);
+        return Wear{level, fbm(p * 3.f, 3, ns + 2), fbm(p * 45.f, 2, ns + 12)};
     });
     // Scratches: long thin strokes, nearly parallel, as from a blade dragged over the wall.
     struct Scratch {
@@ -731,7 +783,10 @@ void grunge(Scene& scene) {
                    {std::cos(a), std::sin(a)},
                    rng.range(0.1f, 0.45f),
                    rng.range(0.0006f, 0.0014f),
-                   0, 0, 0, 0};
+                   0,
+                   0,
+                   0,
+                   0};
         const Vec2 end = sc.a + sc.dir * sc.length;
         const float pad = 0.003f;
         sc.top = std::min(sc.a.y, end.y) - pad, sc.bottom = std::max(sc.a.y, end.y) + pad;
@@ -742,14 +797,19 @@ void grunge(Scene& scene) {
     // It holds the whole figure, so no stroke of it strays over the disc's edge onto the bare ground; it sits
     // well off the figure's middle, and within the sheet's sides.
     const float discTurn = rng.range(0.f, kTau);
-    Vec2 discAt = stencil.centre + Vec2{std::cos(discTurn), std::sin(discTurn)} * (rng.range(0.3f, 0.55f) * stencil.radius);
+    Vec2 discAt = stencil.centre +
+                  Vec2{std::cos(discTurn), std::sin(discTurn)} * (rng.range(0.3f, 0.55f) * stencil.radius);
     const float discMargin = rng.range(1.04f, 1.45f);
-    const Rgb discInk = dark ? pal.tone(0.55f + 0.45f * hashUnit(3, 77, ns)) : lightGround ? pal.tone(rng.range(0.45f, 0.7f)) : pal.tone(rng.range(0.45f, 0.6f));
+    const Rgb discInk = dark          ? pal.tone(0.55f + 0.45f * hashUnit(3, 77, ns))
+                        : lightGround ? pal.tone(rng.range(0.45f, 0.7f))
+                                      : pal.tone(rng.range(0.45f, 0.6f));
     // Rainbow prints in a few flat inks: the finish turns hue across the frame, so each pixel is turned
     // back to the nearest of a few steps, with a short blend between them as on a split-fountain print.
     const bool fountain = pal.isRainbow();
     const float inkStep = kTau / 5.f;
-    const auto sweep = [&](Vec2 p) { return kRainbowTurnsAcross * p.x / e.x + kRainbowTurnsDown * p.y / e.y; };
+    const auto sweep = [&](Vec2 p) {
+        return kRainbowTurnsAcross * p.x / e.x + kRainbowTurnsDown * p.y / e.y;
+    };
     const float flatHue = (floorOf(sweep(stencil.centre) * 5.f) + 2.f) * inkStep;
     // The figure's distance is smooth, so a grid of it serves both of its inks.
     const auto shape = makeField<float>(canvas, 2, [&](Vec2 p) { return stencil.at(p).distance; });
@@ -759,7 +819,8 @@ void grunge(Scene& scene) {
             for (int x = 0; x < shape.width; ++x)
                 if (shape.values[std::size_t(y) * shape.width + x] < 0.f)
                     reach = std::max(reach, length(Vec2{(float(x) + 0.5f) / shape.unitPx,
-                                                        (float(y) + 0.5f) / shape.unitPx} - at));
+                                                        (float(y) + 0.5f) / shape.unitPx} -
+                                                   at));
         return reach;
     };
     // A disc too wide for the sheet goes back to the figure's middle, where it needs the least room.
@@ -780,7 +841,9 @@ void grunge(Scene& scene) {
     const Vec2 bar2At{rng.range(0.15f, 0.85f) * e.x, rng.range(0.45f, 0.9f) * e.y};
     const Vec2 bar2Normal{-std::sin(bar2Angle), std::cos(bar2Angle)};
     const float bar2Half = rng.range(0.012f, 0.03f) * scene.shortSide();
-    const Rgb barInk = dark ? pal.glow(0.5f) : lightGround ? pal.tone(rng.range(0.6f, 0.85f)) : pal.tone(rng.range(0.3f, 0.7f));
+    const Rgb barInk = dark          ? pal.glow(0.5f)
+                       : lightGround ? pal.tone(rng.range(0.6f, 0.85f))
+                                     : pal.tone(rng.range(0.3f, 0.7f));
     const std::uint32_t fineSeed = ns + 9;
     const float fineScale = 0.9f * canvas.detailUnitPx() / 6.f, gritScale = canvas.detailUnitPx() / 2.2f;
     canvas.fill([&](Vec2 p) {
@@ -788,14 +851,15 @@ void grunge(Scene& scene) {
         const float calm = scene.calm(p);
         // A screen prints a slightly ragged edge: fine noise on the figure's outline.
         const float dNear = shape.sample(p);
-                const bool edgy = std::abs(dNear) < 0.02f;
+        const bool edgy = std::abs(dNear) < 0.02f;
         const float rough = edgy ? valueNoise(p * fineScale, fineSeed) - 0.5f : 0.f;
         const float roughEdge = 0.0012f * rough;
         const float dOff = shape.sample(p - registration) + roughEdge;
         const float d = dNear + roughEdge;
         // The figure's inks held the ground ink under them to the paper.
         // Halftone dots of the ground ink, as big as the level asks.
-        const Vec2 s = Vec2{screenCos * p.x - screenSin * p.y, screenSin * p.x + screenCos * p.y} * (1.f / cell);
+        const Vec2 s =
+            Vec2{screenCos * p.x - screenSin * p.y, screenSin * p.x + screenCos * p.y} * (1.f / cell);
         const Vec2 f{fract(s.x) - 0.5f, fract(s.y) - 0.5f};
         const float radius = std::sqrt(clamp01(w.level)) * 0.75f;
         const float dot_ = w.level > 0.97f ? 1.f : coverage((length(f) - radius) * cell, canvas);
@@ -804,14 +868,18 @@ void grunge(Scene& scene) {
         const float grit = 1.f + (0.1f + 0.15f * (0.5f - w.mottle)) * (w.grit - 0.5f) * 2.f * calm;
         // On White the ink is a pale grey, where mottling would only read as dirt.
         const float unevenness = lightGround ? 0.12f : 1.f;
-        Rgb c = mix(paper, groundInk * (1.f + unevenness * ((0.08f * w.mottle - 0.04f) + 0.6f * (grit - 1.f))), ink);
+        Rgb c = mix(paper,
+                    groundInk * (1.f + unevenness * ((0.08f * w.mottle - 0.04f) + 0.6f * (grit - 1.f))), ink);
         {
             const float barD = std::abs(dot(p - barAt, barNormal)) - barHalf + 0.5f * roughEdge;
             if (barD < 0.005f)
-                c = mix(c, barInk * (1.f + 0.5f * unevenness * (grit - 1.f)), coverage(barD, canvas) * 0.92f * calm);
-            const float bar2D = twoBars ? std::abs(dot(p - bar2At, bar2Normal)) - bar2Half + 0.5f * roughEdge : 1.f;
+                c = mix(c, barInk * (1.f + 0.5f * unevenness * (grit - 1.f)),
+                        coverage(barD, canvas) * 0.92f * calm);
+            const float bar2D =
+                twoBars ? std::abs(dot(p - bar2At, bar2Normal)) - bar2Half + 0.5f * roughEdge : 1.f;
             if (bar2D < 0.005f)
-                c = mix(c, barInk * (1.f + 0.5f * unevenness * (grit - 1.f)), coverage(bar2D, canvas) * 0.92f * calm);
+                c = mix(c, barInk * (1.f + 0.5f * unevenness * (grit - 1.f)),
+                        coverage(bar2D, canvas) * 0.92f * calm);
         }
         // The figure: a third ink laid first, the figure's ink over it out of register, each worn on its own.
         // The disc, worn with the ground ink; its edge is a plain circle, cut clean by the screen.
@@ -850,13 +918,15 @@ void grunge(Scene& scene) {
             if (across > sc.width + 2.f / canvas.unitPx || t < 0 || t > sc.length)
                 continue;
             const float taper = std::sin(kPi * t / sc.length);
-            const float cut = coverage(across - sc.width * taper, canvas) * smoothstep(0.35f, 0.55f, valueNoise({t * 60.f, 0.f}, ns + 11));
+            const float cut = coverage(across - sc.width * taper, canvas) *
+                              smoothstep(0.35f, 0.55f, valueNoise({t * 60.f, 0.f}, ns + 11));
             c = mix(c, paper, cut * 0.85f * calm);
         }
         if (fountain) {
             const float angle = kTau * sweep(p), f = angle / inkStep, fl = floorOf(f);
             // The disc and the figure are printed in one flat ink each, whatever band lies behind them.
-            const float turn = mixf((fl + smoothstep(0.85f, 1.f, f - fl)) * inkStep, flatHue, flatInk) - angle;
+            const float turn =
+                mixf((fl + smoothstep(0.85f, 1.f, f - fl)) * inkStep, flatHue, flatInk) - angle;
             c = turnHue(c, std::cos(turn), std::sin(turn));
         }
         return c;
@@ -879,28 +949,38 @@ void woven(Scene& scene) {
     const bool dark = pal.isDarkGround(), lightGround = pal.isLightGround();
     // The cloth in two close tones, so the weave is texture and the element, embroidered on top, is the
     // picture; the embroidery takes the strongest colour the palette has (on Black it glows).
-    const float warpT = lightGround ? rng.range(0.02f, 0.06f) : dark ? rng.range(0.14f, 0.24f) : rng.range(0.32f, 0.45f);
-    const float weftT = lightGround ? rng.range(0.f, 0.04f) : dark ? rng.range(0.24f, 0.34f) : rng.range(0.5f, 0.62f);
-    Rgb silk = dark              ? pal.glow(0.6f)
-               : lightGround     ? mix(pal.tone(1.f), pal.tone(0.f), 0.5f)
-               : pal.isNeutral() ? pal.tone(0.97f)
-                                 : mix(pal.tone(0.97f), pal.accent(), pal.isRainbow() ? rng.range(0.f, 0.3f) : 0.f);
+    const float warpT = lightGround ? rng.range(0.02f, 0.06f)
+                        : dark      ? rng.range(0.14f, 0.24f)
+                                    : rng.range(0.32f, 0.45f);
+    const float weftT = lightGround ? rng.range(0.f, 0.04f)
+                        : dark      ? rng.range(0.24f, 0.34f)
+                                    : rng.range(0.5f, 0.62f);
+    Rgb silk = dark          ? pal.glow(0.6f)
+               : lightGround ? mix(pal.tone(1.f), pal.tone(0.f), 0.5f)
+               : pal.isNeutral()
+                   ? pal.tone(0.97f)
+                   : mix(pal.tone(0.97f), pal.accent(), pal.isRainbow() ? rng.range(0.f, 0.3f) : 0.f);
     // Where the palette's strongest tone sits too near the cloth's, the silk is a pale tint of it instead.
     const float clothL = toOklab(pal.tone(mixf(warpT, weftT, 0.5f))).L;
     if (!dark && !lightGround && std::abs(toOklab(silk).L - clothL) < 0.32f)
         silk = mix(silk, fromOklch({0.93f, 0.07f, toOklch(pal.tone(0.6f)).h}), 0.6f);
-    const Rgb cord = dark              ? pal.glow(0.98f)
-                     : lightGround     ? pal.tone(1.f) * 0.85f
-                     : pal.isNeutral() ? pal.tone(0.75f)
-                                       : (pal.isRainbow() && rng.unit() < 0.5f ? pal.accent() : pal.tone(0.72f));
+    const Rgb cord = dark          ? pal.glow(0.98f)
+                     : lightGround ? pal.tone(1.f) * 0.85f
+                     : pal.isNeutral()
+                         ? pal.tone(0.75f)
+                         : (pal.isRainbow() && rng.unit() < 0.5f ? pal.accent() : pal.tone(0.72f));
     const float bandWidth = rng.range(5.f, 14.f); // in threads
     const int bandSeed = int(rng.below(1000));
-    const int columns = int(std::ceil(canvas.extent.x / pitch)) + 2, rows = int(std::ceil(canvas.extent.y / pitch)) + 2;
+    const int columns = int(std::ceil(canvas.extent.x / pitch)) + 2,
+              rows = int(std::ceil(canvas.extent.y / pitch)) + 2;
     auto warpUp = [&](int x, int y) {
         switch (weave) {
-        case 0: return ((x + y) % 3 + 3) % 3 == 0;
-        case 1: return ((x + y) & 3) < 2;
-        default: return ((x - y) & 3) != 0;
+        case 0:
+            return ((x + y) % 3 + 3) % 3 == 0;
+        case 1:
+            return ((x + y) & 3) < 2;
+        default:
+            return ((x - y) & 3) != 0;
         }
     };
     // A broad woven stripe in each direction at seeded places, flanked by pinstripes, as in a tartan: the
@@ -911,7 +991,8 @@ void woven(Scene& scene) {
     const int stripeWidth = std::max(2, int(rng.range(0.08f, 0.24f) / pitch));
     const int weftStripe = int((rng.range(0.35f, 0.95f) * canvas.extent.y) / pitch);
     const int warpStripe = int((rng.range(0.1f, 0.9f) * canvas.extent.x) / pitch);
-    const int weftStripe2 = rng.unit() < 0.6f ? weftStripe + int(rng.range(0.3f, 0.6f) * canvas.extent.y / pitch) : -1000;
+    const int weftStripe2 =
+        rng.unit() < 0.6f ? weftStripe + int(rng.range(0.3f, 0.6f) * canvas.extent.y / pitch) : -1000;
     auto stripe = [&](int i, int at) {
         const int k = i - at;
         return (k >= 0 && k < stripeWidth) ? 1.f : (k == -2 || k == stripeWidth + 1) ? 0.6f : 0.f;
@@ -921,7 +1002,11 @@ void woven(Scene& scene) {
             return mix(pal.tone(weftT), stripeColor, s);
         const float band = std::floor(float(y) / bandWidth);
         const float h = hashUnit(int(band), bandSeed, ns + 7);
-        const float t = weftT + (h < 0.25f ? -0.06f : h > 0.85f ? 0.04f : 0.f) + 0.03f * hashUnit(y, 3, ns + 2);
+        const float t = weftT +
+                        (h < 0.25f   ? -0.06f
+                         : h > 0.85f ? 0.04f
+                                     : 0.f) +
+                        0.03f * hashUnit(y, 3, ns + 2);
         return pal.tone(lightGround ? std::max(0.f, t) : t);
     };
     // Soft folds in the cloth and the room's light on them, smooth enough for a coarse grid.
@@ -933,8 +1018,10 @@ void woven(Scene& scene) {
         const float lit = lightGround ? 0.93f + 0.07f * light.at(p) : 0.7f + 0.45f * light.at(p);
         return lit * (1.f + (lightGround ? 0.03f : 0.08f) * f);
     });
-    const float half = 0.46f; // half a thread's width, in cells: beaten close, the gaps only a glint of shadow
-    std::vector<Rgb> warpColors(std::size_t{std::size_t(columns)}), weftColors(std::size_t{std::size_t(rows)});
+    const float half =
+        0.46f; // half a thread's width, in cells: beaten close, the gaps only a glint of shadow
+    std::vector<Rgb> warpColors(std::size_t{std::size_t(columns)}),
+        weftColors(std::size_t{std::size_t(rows)});
     // The warp is striped too, in its own seeded widths, so the cloth is a check of its own.
     const float warpBand = rng.range(4.f, 11.f), warpContrast = rng.range(0.04f, 0.09f);
     for (int x = 0; x < columns; ++x) {
@@ -961,14 +1048,16 @@ void woven(Scene& scene) {
     const auto shape = makeField<float>(canvas, 2, [&](Vec2 p) { return hero.at(p).distance; });
     const float stitchAngle = rng.range(-1.2f, 1.2f);
     const Vec2 along{std::cos(stitchAngle), std::sin(stitchAngle)}, acrossDir{-along.y, along.x};
-    const float rowH = std::max(pitch * 0.3f, 4.5f / canvas.unitPx), stitchLen = pitch * rng.range(1.4f, 2.1f);
+    const float rowH = std::max(pitch * 0.3f, 4.5f / canvas.unitPx),
+                stitchLen = pitch * rng.range(1.4f, 2.1f);
     const float cordHalf = std::max(pitch * 0.22f, 3.5f / canvas.unitPx);
     const Vec2 shadowOffset = Vec2{0.35f, 0.6f} * cordHalf;
     const float sheen = 0.5f + 0.5f * std::abs(dot(along, light.direction));
     const Vec2 twist = Vec2{0.7071f, 0.7071f} * (1.f / (cordHalf * 0.9f));
     canvas.fill([&](Vec2 p) {
         const float fx = p.x / pitch, fy = p.y / pitch;
-        const int cx = std::clamp(int(floorOf(fx)), 0, columns - 1), cy = std::clamp(int(floorOf(fy)), 0, rows - 1);
+        const int cx = std::clamp(int(floorOf(fx)), 0, columns - 1),
+                  cy = std::clamp(int(floorOf(fy)), 0, rows - 1);
         const float u = fx - float(cx), v = fy - float(cy);
         const bool warp = warpUp(cx, cy);
         const Rgb warpColor = warpColors[std::size_t(cx)];
@@ -989,7 +1078,8 @@ void woven(Scene& scene) {
             const bool highDive = warp ? !warpUp(cx, cy + 1) : warpUp(cx + 1, cy);
             const float x = (across - 0.5f) / half;
             const float crown = std::sqrt(std::max(0.f, 1.f - x * x)), crown2 = crown * crown;
-            const float ply = 0.5f + 0.5f * std::sin(kTau * (alongT * 3.f + across * 1.3f) + float(warp ? cx : cy));
+            const float ply =
+                0.5f + 0.5f * std::sin(kTau * (alongT * 3.f + across * 1.3f) + float(warp ? cx : cy));
             const float dip = std::min(lowDive ? smoothstep(0.f, 0.45f, alongT) : 1.f,
                                        highDive ? smoothstep(1.f, 0.55f, alongT) : 1.f);
             const float slub = valueNoise({float(warp ? cx : cy) * 7.3f, (warp ? p.y : p.x) * 40.f}, ns + 9);
@@ -999,7 +1089,8 @@ void woven(Scene& scene) {
             c = mix(c, top * shade, topCover);
         }
         // White cloth keeps its shadows shallow, or it turns grey; the clock's corner is woven flatter.
-        c = mix(top * (lightGround ? 1.f : 0.6f), c, (lightGround ? 0.1f : 0.85f) * (0.75f + 0.25f * scene.calm(p)));
+        c = mix(top * (lightGround ? 1.f : 0.6f), c,
+                (lightGround ? 0.1f : 0.85f) * (0.75f + 0.25f * scene.calm(p)));
         const float lit = folds.sample(p);
         const float d = shape.sample(p);
         if (d > 3.f * cordHalf)

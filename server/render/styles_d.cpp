@@ -173,8 +173,8 @@ void pixelated(Scene& scene) {
         // onto a few steps; flat under the clock.
         // The dither begins where the clouds' own contours take it, not along a line: the sky is
         // dark enough under the clock that no step shows there at all.
-        float t = 0.85f * smoothstep(0.1f * e.y, ridgeFar, centre.y) + 0.35f * (fbm(centre * 2.5f, 3, ns) - 0.5f) +
-                  skyTilt * (centre.x / e.x - 0.5f);
+        float t = 0.85f * smoothstep(0.1f * e.y, ridgeFar, centre.y) +
+                  0.35f * (fbm(centre * 2.5f, 3, ns) - 0.5f) + skyTilt * (centre.x / e.x - 0.5f);
         t = std::min(t, mixf(0.f, 1.f, calm));
         const float threshold = (float(kBayer[by & 3][bx & 3]) + 0.5f) / 16.f - 0.5f;
         const float level =
@@ -218,7 +218,8 @@ void textual(Scene& scene) {
             caps.clear();
             int height = 0;
             for (const std::string& line : lines) {
-                int cap = std::min(int(float(maxCap) * scale), measure * 100 / std::max(1, textWidth(line, 100)));
+                int cap =
+                    std::min(int(float(maxCap) * scale), measure * 100 / std::max(1, textWidth(line, 100)));
                 while (cap > 2 && textWidth(line, cap) > measure)
                     --cap;
                 caps.push_back(cap);
@@ -239,7 +240,8 @@ void textual(Scene& scene) {
     bool block = false, cutOut = true;
     float blockX0 = 0, blockY0 = 0, blockX1 = 0, blockY1 = 0; // pixels
     auto placeHero = [&](float x0, float y0, float x1, float y1, float radiusPx) {
-        const float r = std::max(4.f, std::min({radiusPx, 0.5f * (x1 - x0) / 1.08f, 0.5f * (y1 - y0) / 1.08f}));
+        const float r =
+            std::max(4.f, std::min({radiusPx, 0.5f * (x1 - x0) / 1.08f, 0.5f * (y1 - y0) / 1.08f}));
         const float reach = r * 1.08f;
         hero = Motif(scene.params.element,
                      Vec2{mixf(x0 + reach, x1 - reach, rng.range(0.1f, 0.9f)),
@@ -250,7 +252,7 @@ void textual(Scene& scene) {
     if (layout == 0) {
         // On a phone the stack keeps to four fifths of the width, so the name balances the element
         // instead of swallowing the frame; on Rainbow the type carries the spectrum and keeps it all.
-        const int measure = wide               ? int(0.46f * float(W))
+        const int measure = wide              ? int(0.46f * float(W))
                             : pal.isRainbow() ? W - 2 * margin
                                               : int(0.8f * float(W - 2 * margin));
         const bool alignRight = wide || rng.unit() < 0.35f;
@@ -272,7 +274,8 @@ void textual(Scene& scene) {
             top = int(mixf(float(topStart + heroRoom), float(lowest), rng.range(0.4f, 1.f)));
         }
         // The element stands clear of the type: above the stack on a phone, beside it on a desktop.
-        const float heroRadius = rng.range(0.9f, 1.1f) * (wide ? 0.34f : 0.3f) * canvas.unitPx * scene.shortSide();
+        const float heroRadius =
+            rng.range(0.9f, 1.1f) * (wide ? 0.34f : 0.3f) * canvas.unitPx * scene.shortSide();
         if (wide)
             placeHero(float(margin), float(margin), float(blockLeft - margin), float(H - margin), heroRadius);
         else
@@ -282,8 +285,8 @@ void textual(Scene& scene) {
         int baseline = top + 2 * kickerCap;
         for (std::size_t i = 0; i < words.size(); ++i) {
             baseline += caps[i] + (i ? caps[i] / 4 + 1 : 0);
-            drawText(type, words[i], alignRight ? blockRight - textWidth(words[i], caps[i]) : blockLeft, baseline,
-                     caps[i]);
+            drawText(type, words[i], alignRight ? blockRight - textWidth(words[i], caps[i]) : blockLeft,
+                     baseline, caps[i]);
         }
         const float ruleY = float(baseline + 2 * smallCap);
         rules.push_back({float(blockLeft), ruleY, float(blockRight), ruleY});
@@ -292,8 +295,10 @@ void textual(Scene& scene) {
     } else if (layout == 1) {
         // Up the frame from its foot, as large as the column and the frame's height allow.
         // Up the whole height, or a shorter run from the foot that leaves the head of the column empty.
-        const int length = int(float(H - margin - topStart) * (rng.unit() < 0.5f ? 1.f : rng.range(0.6f, 0.8f)));
-        int cap = std::min(int((wide ? 0.16f : 0.27f) * float(W)), length * 100 / std::max(1, textWidth(name, 100)));
+        const int length =
+            int(float(H - margin - topStart) * (rng.unit() < 0.5f ? 1.f : rng.range(0.6f, 0.8f)));
+        int cap = std::min(int((wide ? 0.16f : 0.27f) * float(W)),
+                           length * 100 / std::max(1, textWidth(name, 100)));
         while (cap > 2 && textWidth(name, cap) > length)
             --cap;
         const bool onLeft = rng.unit() < 0.5f;
@@ -304,12 +309,15 @@ void textual(Scene& scene) {
         const float lineX = float(onLeft ? columnX + cap + cap / 5 : columnX - cap / 5);
         rules.push_back({lineX, float(H - margin - textWidth(name, cap)), lineX, float(H - margin)});
         // The caption at the foot of the free side, aligned away from the name.
-        const int freeX0 = onLeft ? int(lineX) + margin / 2 : margin, freeX1 = onLeft ? W - margin : int(lineX) - margin / 2;
-        const int kickerCap = std::max(3, std::min(3 * smallCap, (freeX1 - freeX0) * 100 / std::max(1, textWidth(kicker, 100))));
+        const int freeX0 = onLeft ? int(lineX) + margin / 2 : margin,
+                  freeX1 = onLeft ? W - margin : int(lineX) - margin / 2;
+        const int kickerCap = std::max(
+            3, std::min(3 * smallCap, (freeX1 - freeX0) * 100 / std::max(1, textWidth(kicker, 100))));
         auto aligned = [&](const std::string& text, int size) {
             return onLeft ? freeX1 - textWidth(text, size) : freeX0;
         };
-        const float heroRadius = rng.range(0.55f, 1.05f) * (wide ? 0.36f : 0.3f) * canvas.unitPx * scene.shortSide();
+        const float heroRadius =
+            rng.range(0.55f, 1.05f) * (wide ? 0.36f : 0.3f) * canvas.unitPx * scene.shortSide();
         if (rng.unit() < 0.5f) {
             // The caption at the foot, the element above it.
             const int numberBase = H - margin, kickerBase = numberBase - 2 * smallCap;
@@ -322,10 +330,12 @@ void textual(Scene& scene) {
             // The caption at the head of the free side under a rule, the element below it.
             const float ruleY = float(topStart);
             rules.push_back({float(freeX0), ruleY, float(freeX1), ruleY});
-            const int kickerBase = topStart + 2 * smallCap + kickerCap, numberBase = kickerBase + 3 * smallCap;
+            const int kickerBase = topStart + 2 * smallCap + kickerCap,
+                      numberBase = kickerBase + 3 * smallCap;
             drawText(type, kicker, aligned(kicker, kickerCap), kickerBase, kickerCap);
             drawText(small, number, aligned(number, smallCap), numberBase, smallCap);
-            placeHero(float(freeX0), float(numberBase + 3 * smallCap), float(freeX1), float(H - margin), heroRadius);
+            placeHero(float(freeX0), float(numberBase + 3 * smallCap), float(freeX1), float(H - margin),
+                      heroRadius);
         }
     } else {
         // A solid block on the grid, the element knocked out of it, the name under it (beside it on a
@@ -333,7 +343,8 @@ void textual(Scene& scene) {
         block = true;
         cutOut = false;
         if (wide) {
-            blockX0 = float(margin), blockX1 = float(W) * 0.5f, blockY0 = float(margin), blockY1 = float(H - margin);
+            blockX0 = float(margin), blockX1 = float(W) * 0.5f, blockY0 = float(margin),
+            blockY1 = float(H - margin);
         } else {
             // Across the measure, or two thirds of it hung from one side; at the head of the free area or
             // lower.
@@ -346,8 +357,9 @@ void textual(Scene& scene) {
             blockY0 = float(topStart) + float(H) * rng.range(0.f, 0.1f);
             blockY1 = blockY0 + float(H) * rng.range(0.3f, 0.4f);
         }
-        placeHero(blockX0 + float(margin) * 0.6f, blockY0 + float(margin) * 0.6f, blockX1 - float(margin) * 0.6f,
-                  blockY1 - float(margin) * 0.6f, 0.34f * canvas.unitPx * scene.shortSide());
+        placeHero(blockX0 + float(margin) * 0.6f, blockY0 + float(margin) * 0.6f,
+                  blockX1 - float(margin) * 0.6f, blockY1 - float(margin) * 0.6f,
+                  0.34f * canvas.unitPx * scene.shortSide());
         const int left = wide ? int(blockX1) + margin : margin, right = W - margin;
         const int measure = right - left;
         const int below = wide ? margin : int(blockY1) + margin / 2;
@@ -377,11 +389,13 @@ void textual(Scene& scene) {
                           : light   ? pal.tone(0.06f)
                           : rainbow ? rainbowHue(pal, 0.f, 0.37f, 0.15f)
                                     : pal.tone(pal.isNeutral() ? 0.3f : 0.2f);
-    const Rgb shape = dark              ? pal.glow(0.3f)
-                      : light           ? pal.tone(0.85f)
-                      : rainbow         ? rainbowHue(pal, 0.5f, 0.64f, 0.23f)
-                      : pal.isNeutral() ? pal.tone(0.5f)
-                                        : mix(pal.tone(0.66f), pal.accent(), 0.35f); // the ground's own hue, so the shape never clashes with it
+    const Rgb shape = dark      ? pal.glow(0.3f)
+                      : light   ? pal.tone(0.85f)
+                      : rainbow ? rainbowHue(pal, 0.5f, 0.64f, 0.23f)
+                      : pal.isNeutral()
+                          ? pal.tone(0.5f)
+                          : mix(pal.tone(0.66f), pal.accent(),
+                                0.35f); // the ground's own hue, so the shape never clashes with it
     const Rgb ink = dark      ? pal.glow(0.95f)
                     : light   ? pal.glow(1.f)
                     : rainbow ? rainbowHue(pal, 0.1f, 0.84f, 0.18f)
@@ -475,7 +489,8 @@ void vintage(Scene& scene) {
     const Vec2 toLight = Vec2{rng.unit() < 0.5f ? -1.f : 1.f, -1.2f} * (1.f / std::sqrt(2.44f));
 
     // The poster's land: three ranges below a horizon, each a ridge per column with a key line on top.
-    const float horizon = mixf(hero.centre.y - 0.6f * hero.radius, picMax.y - 0.1f * hero.radius, rng.range(0.f, 0.6f));
+    const float horizon =
+        mixf(hero.centre.y - 0.6f * hero.radius, picMax.y - 0.1f * hero.radius, rng.range(0.f, 0.6f));
     const float hillSpan = picMax.y - horizon;
     const float phase = rng.range(0.f, 50.f);
     const float hillTilt = rng.range(-0.12f, 0.12f) * e.y;
@@ -487,10 +502,10 @@ void vintage(Scene& scene) {
                     frequency = 1.6f + 1.3f * float(k);
         for (int x = 0; x < canvas.width; ++x) {
             const float px = canvas.columnX[std::size_t(x)];
-            const float n =
-                clamp01(0.5f + 1.5f * (fbm({px * frequency + phase, 3.f * float(k)}, 4, ns ^ 0x4111u) - 0.5f));
-            ridges[k][std::size_t(x)] =
-                base - amplitude * smoothstep(0.f, 1.f, n) + hillTilt * (px / e.x - 0.5f) * (1.f - 0.3f * float(k));
+            const float n = clamp01(
+                0.5f + 1.5f * (fbm({px * frequency + phase, 3.f * float(k)}, 4, ns ^ 0x4111u) - 0.5f));
+            ridges[k][std::size_t(x)] = base - amplitude * smoothstep(0.f, 1.f, n) +
+                                        hillTilt * (px / e.x - 0.5f) * (1.f - 0.3f * float(k));
         }
     }
     // The plate's medallion: a halftone disc whose dots fade out towards its rim.
@@ -499,8 +514,8 @@ void vintage(Scene& scene) {
     // Or an arched panel standing on the foot of the picture, its dots fading upwards.
     const bool arch = rng.unit() < 0.5f;
     const float archHalf = hero.radius * rng.range(1.05f, 1.25f);
-    const float archX = std::clamp(hero.centre.x + rng.range(-0.3f, 0.3f) * hero.radius, picMin.x + archHalf * 0.6f,
-                                   picMax.x - archHalf * 0.6f);
+    const float archX = std::clamp(hero.centre.x + rng.range(-0.3f, 0.3f) * hero.radius,
+                                   picMin.x + archHalf * 0.6f, picMax.x - archHalf * 0.6f);
     const float archTop = hero.centre.y - hero.radius * rng.range(0.6f, 1.1f);
     // Signed distance to the medallion's or the panel's outline.
     auto panelDistance = [&](Vec2 p) {
@@ -527,7 +542,7 @@ void vintage(Scene& scene) {
         if (plate) {
             const float inside = -panelDistance(p);
             s.second = arch ? coverage(-inside, canvas, 0.004f * canvas.unitPx) *
-                                  (0.25f + 0.55f * smoothstep(archTop, picMax.y, p.y)) +
+                                      (0.25f + 0.55f * smoothstep(archTop, picMax.y, p.y)) +
                                   0.04f
                             : 0.75f * smoothstep(0.f, 0.8f * medallionRadius, inside) + 0.04f;
             s.color = 0.06f + 0.06f * fbm(p * 3.f, 3, ns ^ 0x31u);
@@ -598,7 +613,8 @@ void vintage(Scene& scene) {
     const Rgb fox{0.55f, 0.36f, 0.18f};
     const float speckCell = 0.025f;
     canvas.fill([&](Vec2 p) {
-        const int px = std::min(W - 1, int(p.x * canvas.unitPx)), py = std::min(H - 1, int(p.y * canvas.unitPx));
+        const int px = std::min(W - 1, int(p.x * canvas.unitPx)),
+                  py = std::min(H - 1, int(p.y * canvas.unitPx));
         const Smooth sm = smooth.sample(p);
         // Worn edges: the sheet browns and the ink thins in a ragged band along the edge.
         const float edge = std::min(std::min(p.x, e.x - p.x), std::min(p.y, e.y - p.y));
@@ -640,8 +656,8 @@ void vintage(Scene& scene) {
                                             : coverage(hero.at(p - misregister).distance, canvas);
                 const float side = dot((p - hero.centre) * (1.f / hero.radius), toLight);
                 const float rim = smoothstep(-0.05f * hero.radius, 0.f, s.distance);
-                const float shading =
-                    clamp01(0.28f - 0.35f * side + 0.45f * (0.5f - s.shade) + 0.3f * rim) * (dark ? 0.6f : 1.f);
+                const float shading = clamp01(0.28f - 0.35f * side + 0.45f * (0.5f - s.shade) + 0.3f * rim) *
+                                      (dark ? 0.6f : 1.f);
                 // Its solid is screened and mottled like the ground, fuller towards the light, thinner in
                 // its shade (on the dark stock, the light ink runs from near full to a trace).
                 const float lit = clamp01(0.5f + 0.6f * side - 0.4f * (0.5f - s.shade));
@@ -650,10 +666,10 @@ void vintage(Scene& scene) {
                 second = mixf(second, 0.f, body);
                 if (plate) {
                     const float u = dot(p, hatchAxis) / 0.006f;
-                    hatch = coverage((std::abs(fract(u) - 0.5f) - 0.5f * clamp01(shading * 1.2f - 0.1f)) *
-                                         0.006f,
-                                     canvas) *
-                            body;
+                    hatch =
+                        coverage((std::abs(fract(u) - 0.5f) - 0.5f * clamp01(shading * 1.2f - 0.1f)) * 0.006f,
+                                 canvas) *
+                        body;
                     key = mixf(key, 0.12f * shading, body);
                 } else {
                     key = mixf(key, shading, body);
@@ -662,8 +678,9 @@ void vintage(Scene& scene) {
             }
             // The plate's medallion is ringed by a rule.
             if (plate)
-                keyLine = std::max(keyLine, 0.8f * coverage(std::abs(panelDistance(p) - 0.012f * shortSide) - 0.0009f,
-                                                            canvas));
+                keyLine = std::max(
+                    keyLine,
+                    0.8f * coverage(std::abs(panelDistance(p) - 0.012f * shortSide) - 0.0009f, canvas));
             const float colorDot = screenDot(p + misregister, colorScreen, color);
             const float secondDot = screenDot(p, secondScreen, second);
             const float keyDot = screenDot(p, keyScreen, key);
@@ -673,10 +690,9 @@ void vintage(Scene& scene) {
             c = mix(c, printed, inPicture * (1.f - 0.5f * worn));
         }
         // The double rule and the caption, in the key ink.
-        const float border = std::max(coverage(std::abs(boxDistance(p, Vec2{inset, inset}, e - Vec2{inset, inset})) -
-                                                   0.0022f,
-                                               canvas),
-                                      coverage(std::abs(boxDistance(p, picMin, picMax) + 0.f) - 0.0008f, canvas));
+        const float border = std::max(
+            coverage(std::abs(boxDistance(p, Vec2{inset, inset}, e - Vec2{inset, inset})) - 0.0022f, canvas),
+            coverage(std::abs(boxDistance(p, picMin, picMax) + 0.f) - 0.0008f, canvas));
         c = mix(c, keyInk, std::max(border * 0.9f, caption.at(px, py) * 0.9f) * (1.f - 0.4f * worn));
         // Age: specks of foxing (of dust on the dark stock), blooms, a browned edge, a little lost chroma.
         const int cx = int(floorOf(p.x / speckCell)), cy = int(floorOf(p.y / speckCell));
@@ -690,10 +706,12 @@ void vintage(Scene& scene) {
             c = mix(c, dark ? mix(c, cream, 0.4f) : multiply(c, fox) * 1.1f, 0.6f * speck);
         }
         const float ageWarm = dark || neutral ? 0.3f : 0.6f;
-        c = mix(c, multiply(c, fox) * 1.5f, ageWarm * (0.16f * clamp01(sm.age - 0.35f) + (light ? 0.15f : 0.45f) * worn));
+        c = mix(c, multiply(c, fox) * 1.5f,
+                ageWarm * (0.16f * clamp01(sm.age - 0.35f) + (light ? 0.15f : 0.45f) * worn));
         const float grey = luma(c);
         c = mix(Rgb{grey, grey, grey}, c, neutral ? 0.85f : 0.93f);
-        return Rgb{c.r * (1.f + 0.02f * ageWarm) + 0.015f, c.g + 0.01f, c.b * (1.f - 0.05f * ageWarm) + 0.01f} *
+        return Rgb{c.r * (1.f + 0.02f * ageWarm) + 0.015f, c.g + 0.01f,
+                   c.b * (1.f - 0.05f * ageWarm) + 0.01f} *
                (light ? 0.985f + 0.015f * sm.age : 0.93f + 0.07f * sm.age);
     });
 }
@@ -827,7 +845,8 @@ void neon(Scene& scene) {
         if (lightGround) {
             // Daylit glass: a tinted bloom close to the tube, the tube in its colour with a pale line of
             // light along its middle.
-            const Rgb lit = mix(under, mix(under, tube, 0.3f), std::min(1.f, halo) * (0.4f + 0.6f * scene.calm(p)));
+            const Rgb lit =
+                mix(under, mix(under, tube, 0.3f), std::min(1.f, halo) * (0.4f + 0.6f * scene.calm(p)));
             const float middle = coverage(std::abs(s.distance) - 0.0012f * scale, canvas);
             return mix(lit, mix(tube, Rgb{1, 1, 1}, 0.55f * middle), core);
         }
@@ -880,7 +899,9 @@ void retro(Scene& scene) {
     std::vector<float> ridgeNoise(std::size_t(canvas.width));
     for (int x = 0; x < canvas.width; ++x)
         ridgeNoise[std::size_t(x)] = fbm({(float(x) + 0.5f) / canvas.unitPx * 6.f, 0.f}, 4, ridgeSeed);
-    const Rgb skyTop = pal.tone(0.04f), skyLow = pal.tone(pal.isDarkGround() ? 0.15f : lightGround ? 0.35f : 0.5f);
+    const Rgb skyTop = pal.tone(0.04f), skyLow = pal.tone(pal.isDarkGround() ? 0.15f
+                                                          : lightGround      ? 0.35f
+                                                                             : 0.5f);
     const bool dark = pal.isDarkGround();
     // On White a pale grey sun would wash out: it is inked, a slate disc fading to the accent.
     const Rgb sunTop = dark              ? pal.glow(0.8f)
@@ -1069,12 +1090,14 @@ void cubist(Scene& scene) {
         // The cuts stop short of the element's contour and only whisper across its facets, so the figure
         // reads as one form broken into planes, not as a shape crossed out by lines.
         const float clearOfFigure = inside ? 0.2f : smoothstep(0.004f, 0.02f, s.distance);
-        c = mix(c, lineTone, coverage(nearestCut - (0.0006f + 0.0016f * brush), canvas) * 0.7f * clearOfFigure);
+        c = mix(c, lineTone,
+                coverage(nearestCut - (0.0006f + 0.0016f * brush), canvas) * 0.7f * clearOfFigure);
         // Contours drawn with a loaded brush: the main view firm, the other views fainter; on Black in light.
         const Rgb contour = dark ? pal.glow(0.8f) : lineTone;
         for (int k = 2; k >= 0; --k)
             c = mix(c, contour,
-                    coverage(std::abs(seen[k].distance) - (0.0012f + 0.0034f * brush) * (k ? 0.7f : 1.f), canvas) *
+                    coverage(std::abs(seen[k].distance) - (0.0012f + 0.0034f * brush) * (k ? 0.7f : 1.f),
+                             canvas) *
                         (k ? 0.45f : 0.9f));
         return c;
     });
@@ -1094,7 +1117,8 @@ void pinstripe(Scene& scene) {
         const Motif placed = scene.keepInFrame(m);
         bool clear = true;
         for (const Motif& other : figures)
-            clear = clear && length(placed.centre - other.centre) > 1.15f * (placed.radius + other.radius) + 0.03f;
+            clear = clear &&
+                    length(placed.centre - other.centre) > 1.15f * (placed.radius + other.radius) + 0.03f;
         if (clear)
             figures.push_back(placed);
     }
@@ -1105,7 +1129,10 @@ void pinstripe(Scene& scene) {
     // Stripes in pairs on some cloths, single on others.
     const bool paired = rng.unit() < 0.4f;
     const bool dark = pal.isDarkGround(), light = pal.isLightGround(), neutral = pal.isNeutral();
-    const Rgb groundLit = pal.tone(light ? 0.45f : dark ? 0.2f : 0.36f), groundShade = pal.tone(light ? 0.05f : 0.f);
+    const Rgb groundLit = pal.tone(light  ? 0.45f
+                                   : dark ? 0.2f
+                                          : 0.36f),
+              groundShade = pal.tone(light ? 0.05f : 0.f);
     const Vec2 toward = [&] {
         const float a = rng.range(0.f, kTau);
         return Vec2{std::cos(a), std::sin(a)};
@@ -1117,15 +1144,22 @@ void pinstripe(Scene& scene) {
         return clamp01(0.95f * side + 0.7f * std::exp(-dot(d, d) * 4.f) - 0.2f);
     };
     // Chalk stripes: light on dark and coloured cloth, grey on White.
-    const Rgb chalk = dark ? mix(pal.glow(0.8f), Rgb{1, 1, 1}, 0.2f)
+    const Rgb chalk = dark    ? mix(pal.glow(0.8f), Rgb{1, 1, 1}, 0.2f)
                       : light ? pal.tone(0.8f)
                               : mix(pal.tone(1.f), Rgb{1, 1, 1}, 0.3f);
     const Rgb accentStripe = neutral ? (dark ? pal.glow(0.5f) : pal.tone(0.6f)) : pal.accent();
     // The felt: a strong version of the colour (on Black the glow), its edge satin-stitched in the chalk.
     // On Black a near-white patch would shout: its face is a light grey, its rim the accent.
-    // Coloured felt is dyed bright, so the patch glows against the darker suiting rather than sinking into it.
-    const Rgb felt = dark ? pal.accent() : light ? pal.tone(0.55f) : neutral ? pal.tone(0.85f) : mix(pal.tone(0.9f), pal.glow(0.75f), 0.45f);
-    const Rgb thread = dark ? pal.glow(0.98f) * 0.56f : light ? pal.tone(1.f) : neutral ? pal.tone(0.15f) : mix(pal.tone(0.08f), pal.accent(), 0.35f);
+    // Coloured felt is dyed bright, so the patch glows against the darker suiting rather than sinking into
+    // it.
+    const Rgb felt = dark      ? pal.accent()
+                     : light   ? pal.tone(0.55f)
+                     : neutral ? pal.tone(0.85f)
+                               : mix(pal.tone(0.9f), pal.glow(0.75f), 0.45f);
+    const Rgb thread = dark      ? pal.glow(0.98f) * 0.56f
+                       : light   ? pal.tone(1.f)
+                       : neutral ? pal.tone(0.15f)
+                                 : mix(pal.tone(0.08f), pal.accent(), 0.35f);
     const Vec2 shadowOffset = Vec2{-toward.x, std::abs(toward.y) + 0.5f} * 0.006f;
     const float satin = 0.011f, runningAt = 0.022f;
     // The weave is finer than a stripe; below a few pixels it would alias, so small frames show less.
@@ -1157,10 +1191,12 @@ void pinstripe(Scene& scene) {
         // The felt is padded: its rim rounds over, lit where it faces the light and shaded where it turns
         // away (the slope of the outline's distance towards the light tells which), with a soft fuzz.
         const float pad = smoothstep(0.f, 0.08f, -s.distance);
-        const float facing = std::clamp((nearest(figures, p - toward * 0.01f).distance - s.distance) / 0.01f, -1.f, 1.f);
-        const float fuzz = hashUnit(int(p.x * canvas.unitPx), int(p.y * canvas.unitPx), scene.noiseSeed ^ 0xf317u) - 0.5f;
-        Rgb patch = felt * (0.8f + 0.22f * lightAt(p) + 0.25f * (s.shade - 0.5f) + 0.3f * facing * (1.f - pad) +
-                            0.05f * fuzz);
+        const float facing =
+            std::clamp((nearest(figures, p - toward * 0.01f).distance - s.distance) / 0.01f, -1.f, 1.f);
+        const float fuzz =
+            hashUnit(int(p.x * canvas.unitPx), int(p.y * canvas.unitPx), scene.noiseSeed ^ 0xf317u) - 0.5f;
+        Rgb patch = felt * (0.8f + 0.22f * lightAt(p) + 0.25f * (s.shade - 0.5f) +
+                            0.3f * facing * (1.f - pad) + 0.05f * fuzz);
         patch = mix(patch, mix(felt, Rgb{1, 1, 1}, 0.35f), 0.3f * pad * lightAt(p));
         // The satin edge: a band of close diagonal stitches along the outline.
         const float band = coverage(-s.distance - satin, canvas);
@@ -1168,7 +1204,8 @@ void pinstripe(Scene& scene) {
         patch = mix(mix(patch, thread, 0.9f) * stitches, patch, band);
         // A running stitch a little inside the edge: dashes along a fixed diagonal.
         const float dash = smoothstep(0.35f, 0.45f, std::abs(fract((p.x + p.y) / 0.012f) - 0.5f) * 2.f);
-        patch = mix(patch, thread, coverage(std::abs(s.distance + runningAt) - 0.0009f, canvas) * dash * 0.85f);
+        patch =
+            mix(patch, thread, coverage(std::abs(s.distance + runningAt) - 0.0009f, canvas) * dash * 0.85f);
         return mix(c, patch, in);
     });
 }
