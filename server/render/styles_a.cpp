@@ -202,8 +202,8 @@ void fluid(Scene& scene) {
     };
     canvas.fill([&](Vec2 p) {
         const float w = flow.sample(p);
-        const float slope = cycles * std::max(1e-6f, std::hypot(flow.sample(p + Vec2{pixel, 0}) - w,
-                                                                flow.sample(p + Vec2{0, pixel}) - w));
+        const float slope = cycles * std::max(1e-6f, length(Vec2{flow.sample(p + Vec2{pixel, 0}) - w,
+                                                                 flow.sample(p + Vec2{0, pixel}) - w}));
         const float v = fract(w * cycles + phase);
         const int k = layerOf(v);
         const float lo = k == 0 ? 0.f : ends[k - 1], hi = ends[k];

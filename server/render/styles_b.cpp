@@ -116,6 +116,15 @@ void bokeh(Scene& scene) {
         sorted.push_back(discs[i]);
         sortedLights.push_back(lights[i]);
     }
+    // Every light is the element, so on large frames its shape is worked out once, at the density the
+    // largest light needs, and shared.
+    if (!sorted.empty()) {
+        const auto largest = std::max_element(
+            sorted.begin(), sorted.end(), [](const Motif& a, const Motif& b) { return a.radius < b.radius; });
+        const auto grid = scene.precomputed(*largest).grid;
+        for (Motif& m : sorted)
+            m.grid = grid;
+    }
     const Rgb warm = fromOklch({0.8f, 0.07f, 65.f}), cool = fromOklch({0.78f, 0.07f, 235.f});
     drawMotifs(canvas, sorted, 0.02f, [&](int i, ShapeSample s, Vec2 p, Rgb under) {
         const Light& l = sortedLights[std::size_t(i)];
