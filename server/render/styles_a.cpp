@@ -821,8 +821,8 @@ void textured(Scene& scene) {
                 // Wet gloss: the half-way vector between the light and a viewer straight above.
                 const float hx = lx, hy = ly, hz = lz + 1.f,
                             hl = 1.f / std::sqrt(hx * hx + hy * hy + hz * hz);
-                const float spec = std::max(0.f, (nx * hx + ny * hy + nz * hz) * hl);
-                const float s2 = spec * spec, s4 = s2 * s2, s8 = s4 * s4;
+                const float specular = std::max(0.f, (nx * hx + ny * hy + nz * hz) * hl);
+                const float s2 = specular * specular, s4 = s2 * s2, s8 = s4 * s4;
                 lit.values[std::size_t(y) * paint.width + x] = {diffuse, dark ? s8 : s8 * s8 * s8};
             }
     });
