@@ -25,14 +25,24 @@ inline Rgb screen(Rgb a, Rgb b) {
 }
 float luma(Rgb c);
 
+// YIQ: luma and two chroma axes, a cheap plane for turning hues while keeping luma.
+struct Yiq {
+    float y = 0, i = 0, q = 0;
+};
+inline Yiq toYiq(Rgb c) {
+    return {0.299f * c.r + 0.587f * c.g + 0.114f * c.b, 0.596f * c.r - 0.274f * c.g - 0.322f * c.b,
+            0.211f * c.r - 0.523f * c.g + 0.312f * c.b};
+}
+inline Rgb fromYiq(Yiq c) {
+    return {c.y + 0.956f * c.i + 0.621f * c.q, c.y - 0.272f * c.i - 0.647f * c.q,
+            c.y - 1.106f * c.i + 1.703f * c.q};
+}
+
 // Turns the hue of c by an angle, given as its cosine and sine, in the YIQ chroma plane (a cheap,
 // luma-preserving rotation).
 inline Rgb turnHue(Rgb c, float cs, float sn) {
-    const float y = 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
-    const float i = 0.596f * c.r - 0.274f * c.g - 0.322f * c.b;
-    const float q = 0.211f * c.r - 0.523f * c.g + 0.312f * c.b;
-    const float i2 = i * cs - q * sn, q2 = i * sn + q * cs;
-    return {y + 0.956f * i2 + 0.621f * q2, y - 0.272f * i2 - 0.647f * q2, y - 1.106f * i2 + 1.703f * q2};
+    const Yiq t = toYiq(c);
+    return fromYiq({t.y, t.i * cs - t.q * sn, t.i * sn + t.q * cs});
 }
 
 // The finish of a Rainbow wallpaper turns every pixel's hue by these many turns across the frame's

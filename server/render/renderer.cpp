@@ -133,9 +133,7 @@ void writeRow(const float* __restrict in, const float* __restrict shade, const f
 // towards red on one side and green on the other (a smooth, monotonic warp of the wheel, so no hue
 // edges), the more the darker they are; light yellows keep theirs.
 Rgb awayFromOlive(Rgb c) {
-    const float y = 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
-    const float i = 0.596f * c.r - 0.274f * c.g - 0.322f * c.b;
-    const float q = 0.211f * c.r - 0.523f * c.g + 0.312f * c.b;
+    const auto [y, i, q] = toYiq(c);
     const float chroma2 = i * i + q * q;
     // Mid and dark tones; near-black ones read as black whatever their hue and are left alone.
     const float dark =
@@ -155,8 +153,7 @@ Rgb awayFromOlive(Rgb c) {
     const float middle = reach * reach * reach * reach;
     // Scaled rather than added to, so the lifted color keeps its hue and gains chroma with its light.
     const float lift = 1.f + 0.4f * dark * middle * (1.f - y) / y * std::min(1.f, chroma * 8.f);
-    const float y2 = y * lift, i3 = i2 * lift, q3 = q2 * lift;
-    return {y2 + 0.956f * i3 + 0.621f * q3, y2 - 0.272f * i3 - 0.647f * q3, y2 - 1.106f * i3 + 1.703f * q3};
+    return fromYiq({y * lift, i2 * lift, q2 * lift});
 }
 
 // Vignette, film grain and a triangular dither of one 8-bit step, so smooth ramps do not band. Rainbow

@@ -312,8 +312,7 @@ void watercolor(Scene& scene) {
         const float hollow = clamp01((0.5f - h) * 3.f + 0.5f);
         const float granulate = pigment * (0.6f * (hollow - 0.5f) + 0.45f * (f.grains - 0.5f));
         c = dark ? c * (1.f + 0.5f * granulate) : lay(c, c, 0.35f * granulate);
-        const float bare =
-            1.f - clamp01(std::abs(paperLuma - (0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b)) * 2.f);
+        const float bare = 1.f - clamp01(std::abs(paperLuma - luma(c)) * 2.f);
         const float relief = std::clamp(slope * 0.004f, -1.f, 1.f) * (dark ? 0.04f : 0.05f + 0.03f * bare);
         return c * (1.f + relief);
     });
