@@ -314,7 +314,7 @@ ShapeSample brushStrokes(Vec2 p) {
     auto spineAt = [](float x) {
         const float u = clamp01((x - from) / (to - from));
         return Spine{0.18f * std::sin(x * 1.7f + 0.4f), 0.306f * std::cos(x * 1.7f + 0.4f),
-                     0.02f + 0.25f * std::pow(1.f - std::pow(u, 2.2f), 0.6f)};
+                     0.02f + 0.25f * (1.f - u * u)};
     };
     const Spine s = spineAt(std::clamp(p.x, from, to));
     const int bristle = int(floorOf((p.y - s.centre) / std::max(s.halfWidth, 0.01f) * 7.f));
