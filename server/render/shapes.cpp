@@ -504,12 +504,12 @@ ShapeSample rays(Vec2 p) {
 }
 
 ShapeSample ribbons(Vec2 p) {
-    // The band narrows towards its ends, which are rounded rather than cut.
+    // A streamer: the band narrows smoothly where it turns edge-on and tapers to fine points at both ends.
     const float d = roundStroke(p, -0.95f, 0.95f, [](float x) {
         const float twist = std::cos(x * 3.2f + 0.5f);
-        const float taper = 0.35f + 0.65f * smoothstep(0.95f, 0.65f, std::abs(x));
+        const float ends = 1.f - std::pow(x / 0.95f, 4.f);
         return Spine{0.28f * std::sin(x * 2.6f), 0.73f * std::cos(x * 2.6f),
-                     (0.05f + 0.17f * std::abs(twist)) * taper};
+                     0.012f + (0.045f + 0.15f * std::sqrt(twist * twist + 0.03f)) * ends};
     });
     return {d, std::cos(p.x * 3.2f + 0.5f) > 0 ? 0.75f : 0.4f};
 }
