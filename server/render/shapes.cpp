@@ -188,12 +188,19 @@ ShapeSample blobs(Vec2 p) {
 }
 
 ShapeSample dots(Vec2 p) {
-    const float cell = 0.32f;
-    const Vec2 q{p.x - cell * std::round(p.x / cell), p.y - cell * std::round(p.y / cell)};
-    const Vec2 c = p - q;
-    // Halftone: dots shrink towards the rim, and vanish before it rather than being cut by it.
-    const float size = std::min(0.12f * (1.f - 0.55f * length(c)), std::max(0.f, 0.97f - length(c)));
-    return {std::max(sdCircle(q, size), length(p) - 1.f), kFlat};
+    // Halftone: dots shrink towards the rim, and vanish before it rather than being cut by it. Dots
+    // differ in size, so the nearest may sit in a neighbouring cell: the own cell and the three towards p
+    // are measured, which keeps the distance free of seams along the cell borders.
+    constexpr float cell = 0.32f;
+    const Vec2 base{cell * std::round(p.x / cell), cell * std::round(p.y / cell)};
+    const Vec2 toward{p.x < base.x ? -cell : cell, p.y < base.y ? -cell : cell};
+    float d = 1e9f;
+    for (const Vec2 c : {base, base + Vec2{toward.x, 0}, base + Vec2{0, toward.y}, base + toward}) {
+        const float size = std::min(0.12f * (1.f - 0.55f * length(c)), 0.97f - length(c));
+        if (size > 0.f)
+            d = std::min(d, sdCircle(p - c, size));
+    }
+    return {std::max(std::min(d, 4.f), length(p) - 1.f), kFlat};
 }
 
 ShapeSample stripes(Vec2 p) {
@@ -260,7 +267,8 @@ ShapeSample particles(Vec2 p) {
                 continue; // sparser towards the rim
             d = std::min(d, sdCircle(p - c, 0.018f + 0.035f * hashUnit(x, y, 10)));
         }
-    return {std::max(d, length(p) - 1.f), kFlat};
+    // Where every nearby cell is empty: far, but a number that still fits any cast.
+    return {std::max(std::min(d, 4.f), length(p) - 1.f), kFlat};
 }
 
 // A feather: a smooth vane on a gently curved rachis, one side broader than the other, with one soft
