@@ -77,6 +77,15 @@ template <typename T> struct Field {
         const int i = int(f0);
         return {std::clamp(i, 0, cells - 1), std::clamp(i + 1, 0, cells - 1), f - f0};
     }
+    // Each column's step on this canvas, worked out once for painting row by row.
+    std::vector<Step> columnSteps(const Canvas& canvas) const {
+        std::vector<Step> columns(std::size_t(canvas.width));
+        for (int x = 0; x < canvas.width; ++x)
+            columns[std::size_t(x)] = step(canvas.columnX[std::size_t(x)], width);
+        return columns;
+    }
+    // This row's step.
+    Step rowStep(const Canvas& canvas, int y) const { return step(canvas.rowY(y), height); }
     T blend(Step x, Step y) const {
         const T top = lerp(values[std::size_t(y.low) * width + x.low],
                            values[std::size_t(y.low) * width + x.high], x.t);
@@ -104,12 +113,10 @@ template <typename T> struct Field {
 
 // Fills the canvas with field.sample at every pixel, each column's and row's step worked out once.
 template <typename T> void fillFrom(Canvas& canvas, const Field<T>& field) {
-    std::vector<typename Field<T>::Step> columns(std::size_t(canvas.width));
-    for (int x = 0; x < canvas.width; ++x)
-        columns[std::size_t(x)] = field.step(canvas.point(x, 0).x, field.width);
+    const auto columns = field.columnSteps(canvas);
     parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
-            const auto row = field.step(canvas.point(0, y).y, field.height);
+            const auto row = field.rowStep(canvas, y);
             Rgb* out = &canvas.at(0, y);
             for (int x = 0; x < canvas.width; ++x)
                 out[x] = field.blend(columns[std::size_t(x)], row);
