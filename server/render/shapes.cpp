@@ -206,7 +206,9 @@ ShapeSample dots(Vec2 p) {
 ShapeSample stripes(Vec2 p) {
     const float s = (p.x + p.y) * 0.7071f, period = 0.3f;
     const float q = s - period * std::round(s / period);
-    return {std::max(sdCircle(p, 1.f), std::abs(q) - 0.085f), kFlat};
+    // A thin rim holds the stripes, so the outline reads as a circle rather than the stripes' straight ends.
+    return {std::min(std::max(sdCircle(p, 0.93f), std::abs(q) - 0.085f), std::abs(length(p) - 0.97f) - 0.03f),
+            kFlat};
 }
 
 ShapeSample grids(Vec2 p) {
@@ -239,14 +241,11 @@ ShapeSample crystals(Vec2 p) {
 }
 
 ShapeSample splats(Vec2 p) {
+    // One splash with its spikes; no loose drops, which read as stray marks beside it.
     const float a = polar(p);
     const float radius =
-        0.66f + 0.1f * std::sin(5 * a + 0.5f) + 0.06f * std::sin(11 * a) + 0.04f * std::sin(17 * a + 1.f);
-    float d = (length(p) - radius) * 0.75f;
-    d = std::min(d, sdCircle(p - Vec2{0.78f, -0.45f}, 0.09f));
-    d = std::min(d, sdCircle(p - Vec2{-0.7f, 0.62f}, 0.07f));
-    d = std::min(d, sdCircle(p - Vec2{0.1f, 0.93f}, 0.05f));
-    return {d, kFlat};
+        0.7f + 0.1f * std::sin(5 * a + 0.5f) + 0.07f * std::sin(11 * a) + 0.05f * std::sin(17 * a + 1.f);
+    return {(length(p) - radius) * 0.7f, kFlat};
 }
 
 ShapeSample rings(Vec2 p) {
