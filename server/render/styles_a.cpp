@@ -187,7 +187,6 @@ void fluid(Scene& scene) {
         const float facing = dot(g, lightDir) / (2.f * h) * 0.05f;
         return smoothstep(0.f, 1.2f, facing) * scene.calm(p);
     });
-    const float pixel = 1.f / canvas.unitPx;
     const float detail = canvas.unitPx / canvas.detailUnitPx(); // pixels per reference pixel
     const float laceWidth = 0.9f * detail;
     // On frames smaller than the reference a line a pixel wide would cover more of the design than it
@@ -200,45 +199,73 @@ void fluid(Scene& scene) {
             ++k;
         return k;
     };
-    canvas.fill([&](Vec2 p) {
-        const float w = flow.sample(p);
-        const float slope = cycles * std::max(1e-6f, length(Vec2{flow.sample(p + Vec2{pixel, 0}) - w,
-                                                                 flow.sample(p + Vec2{0, pixel}) - w}));
-        const float v = fract(w * cycles + phase);
-        const int k = layerOf(v);
-        const float lo = k == 0 ? 0.f : ends[k - 1], hi = ends[k];
-        // Distance in pixels to the nearer edge of this layer, and the layer beyond it.
-        const bool lower = v - lo < hi - v;
-        const float edgePx = (lower ? v - lo : hi - v) / slope;
-        const int beyond = (lower ? k + kLayers - 1 : k + 1) % kLayers;
-        // Where the flow barely changes an edge has no clear line, so none is drawn there (no smears).
-        const float definite = smoothstep(0.3e-3f, 1.2e-3f, slope * detail);
-        // Paint thins towards its edge, a little deeper in tone there: each body has some volume.
-        Rgb c = mix(layer[k] * (dark ? 0.75f : 0.94f), layer[k],
-                    1.f - (1.f - smoothstep(0.f, 18.f * detail, edgePx)) * definite);
-        // Anti-aliased edge; where the flow is nearly flat the edge is let soften over a band instead of
-        // stepping along the grid.
-        const float flatFloor = 1.2e-3f / detail;
-        const float aaPx = (lower ? v - lo : hi - v) / std::max(slope, flatFloor);
-        c = mix(c, layer[beyond], clamp01(0.5f - aaPx));
-        const float calm = scene.calm(p);
-        // The lacing along every edge between layers, the element's own in the second colour.
-        const float laceCover = clamp01(laceWidth + 0.5f - edgePx) * (0.4f + 0.6f * calm) * definite * thin;
-        const bool heroEdge = k == heroLayer || beyond == heroLayer;
-        const Rgb laceColor = heroEdge ? laceAlt : lace;
-        if (dark) {
-            // Veins of light on black: a hot thread with a soft halo.
-            const float halo =
-                std::exp(-edgePx / (2.5f * detail)) * 0.35f * (0.3f + 0.7f * calm) * definite * thin;
-            c = screen(c, laceColor * std::min(1.f, laceCover + halo));
-        } else {
-            c = mix(c, laceColor, 0.85f * laceCover);
+    // Each column's and row's place on the two fields worked out once; the flow's slope over a pixel is
+    // read from the same four corners as its value (the bilinear patch's own gradient), not from two more
+    // samples.
+    std::vector<Field<float>::Step> flowColumns(std::size_t(canvas.width)),
+        sheenColumns(std::size_t(canvas.width));
+    for (int x = 0; x < canvas.width; ++x) {
+        flowColumns[std::size_t(x)] = flow.step(canvas.columnX[std::size_t(x)], flow.width);
+        sheenColumns[std::size_t(x)] = sheen.step(canvas.columnX[std::size_t(x)], sheen.width);
+    }
+    const float cellsPerPixel = flow.unitPx / canvas.unitPx;
+    const Rgb glossColor = dark ? pal.glow(0.2f) * 0.12f : Rgb{1, 1, 1} * (white ? 0.2f : 0.35f);
+    parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const float py = canvas.rowY(y);
+            const auto fy = flow.step(py, flow.height);
+            const auto sy = sheen.step(py, sheen.height);
+            const float* top = &flow.values[std::size_t(fy.low) * flow.width];
+            const float* bottom = &flow.values[std::size_t(fy.high) * flow.width];
+            const float calm = scene.calm({0.5f * scene.extent().x, py});
+            const float laceCalm = (0.4f + 0.6f * calm) * thin;
+            const float haloCalm = 0.35f * (0.3f + 0.7f * calm) * thin;
+            const float settle = 0.72f * (1.f - calm);
+            Rgb* out = &canvas.at(0, y);
+            for (int x = 0; x < canvas.width; ++x) {
+                const auto fx = flowColumns[std::size_t(x)];
+                const float a = top[fx.low], b = top[fx.high], cc = bottom[fx.low], d = bottom[fx.high];
+                const float upper = a + (b - a) * fx.t, lowerRow = cc + (d - cc) * fx.t;
+                const float w = upper + (lowerRow - upper) * fy.t;
+                const float gx = ((b - a) + ((d - cc) - (b - a)) * fy.t) * cellsPerPixel;
+                const float gy = (lowerRow - upper) * cellsPerPixel;
+                const float slope = cycles * std::max(1e-6f, std::sqrt(gx * gx + gy * gy));
+                const float v = fract(w * cycles + phase);
+                const int k = layerOf(v);
+                const float lo = k == 0 ? 0.f : ends[k - 1], hi = ends[k];
+                // Distance in pixels to the nearer edge of this layer, and the layer beyond it.
+                const bool lower = v - lo < hi - v;
+                const float gap = lower ? v - lo : hi - v;
+                const float edgePx = gap / slope;
+                const int beyond = (lower ? k + kLayers - 1 : k + 1) % kLayers;
+                // Where the flow barely changes an edge has no clear line, so none is drawn there (no
+                // smears).
+                const float definite = smoothstep(0.3e-3f, 1.2e-3f, slope * detail);
+                // Paint thins towards its edge, a little deeper in tone there: each body has some volume.
+                Rgb c = mix(layer[k] * (dark ? 0.75f : 0.94f), layer[k],
+                            1.f - (1.f - smoothstep(0.f, 18.f * detail, edgePx)) * definite);
+                // Anti-aliased edge; where the flow is nearly flat the edge is let soften over a band instead
+                // of stepping along the grid.
+                const float flatFloor = 1.2e-3f / detail;
+                const float aaPx = gap / std::max(slope, flatFloor);
+                c = mix(c, layer[beyond], clamp01(0.5f - aaPx));
+                // The lacing along every edge between layers, the element's own in the second colour.
+                const float laceCover = clamp01(laceWidth + 0.5f - edgePx) * laceCalm * definite;
+                const bool heroEdge = k == heroLayer || beyond == heroLayer;
+                const Rgb laceColor = heroEdge ? laceAlt : lace;
+                if (dark) {
+                    // Veins of light on black: a hot thread with a soft halo.
+                    const float halo = std::exp(-edgePx / (2.5f * detail)) * haloCalm * definite;
+                    c = screen(c, laceColor * std::min(1.f, laceCover + halo));
+                } else {
+                    c = mix(c, laceColor, 0.85f * laceCover);
+                }
+                const float gloss = sheen.blend(sheenColumns[std::size_t(x)], sy);
+                c = screen(c, glossColor * gloss);
+                // The clock's area keeps the pour but settles towards the ground colour.
+                out[x] = mix(c, quiet, settle);
+            }
         }
-        const float gloss = sheen.sample(p);
-        c = dark ? screen(c, pal.glow(0.2f) * (0.12f * gloss))
-                 : screen(c, Rgb{1, 1, 1} * ((white ? 0.2f : 0.35f) * gloss));
-        // The clock's area keeps the pour but settles towards the ground colour.
-        return mix(c, quiet, 0.72f * (1.f - calm));
     });
 }
 
