@@ -633,8 +633,10 @@ void textured(Scene& scene) {
     // two or three close tones, the element built up in its own smaller strokes that follow its form, all
     // under a light from one side.
     Motif hero = scene.hero(rng.range(0.3f, 0.36f));
-    hero.grid = std::make_shared<const ShapeGrid>(
-        shapeGrid(hero.element, hero.radius * std::min(canvas.unitPx, kReferenceUnitPx), canvas.threads));
+    // On large frames hero() has already laid the shape on this grid.
+    if (!hero.grid)
+        hero.grid = std::make_shared<const ShapeGrid>(
+            shapeGrid(hero.element, hero.radius * std::min(canvas.unitPx, kReferenceUnitPx), canvas.threads));
     // The direction along the element's outline at p (the distance's gradient turned a quarter).
     auto tangent = [&](Vec2 p) {
         const float h = 0.004f * s;
@@ -873,20 +875,37 @@ void textured(Scene& scene) {
         return mix(tones[i], tones[i + 1], t - float(i));
     };
     const Rgb highlight = dark ? pal.glow(0.5f) : Rgb{1, 1, 1};
-    canvas.fill([&](Vec2 p) {
-        const Paint q = paint.sample(p);
-        const Lit l = lit.sample(p);
-        const float lamp = room.at(p);
-        Rgb c = mix(pickTone(groundTones, q.tone), pickTone(heroTones, q.tone), q.inside);
-        c = c * (dark ? 0.6f + 0.8f * lamp : 0.88f + 0.2f * lamp);
-        const float shade = l.diffuse * 1.6f;
-        if (shade > 0)
-            c = dark ? pal.shine(c, highlight, std::min(0.9f, (1.3f + 0.5f * q.inside) * shade))
-                     : mix(c, Rgb{1, 1, 1}, std::min(0.5f, 0.45f * shade));
-        else
-            c = c * (1.f - std::min(0.6f, -shade * (white ? 0.7f + 0.5f * q.inside : 0.9f)));
-        const float gloss = std::min(1.f, l.gloss) * (0.45f + 0.55f * lamp) * (white ? 0.5f : 0.8f);
-        return dark ? pal.shine(c, highlight, 0.9f * gloss) : mix(c, Rgb{1, 1, 1}, 0.6f * gloss);
+    // The paint and its light share one grid: each column's and row's place on it is worked out once.
+    std::vector<Field<Paint>::Step> paintColumns(std::size_t(canvas.width));
+    std::vector<Field<float>::Step> roomColumns(std::size_t(canvas.width));
+    for (int x = 0; x < canvas.width; ++x) {
+        paintColumns[std::size_t(x)] = paint.step(canvas.columnX[std::size_t(x)], paint.width);
+        roomColumns[std::size_t(x)] = room.field.step(canvas.columnX[std::size_t(x)], room.field.width);
+    }
+    const float glossScale = white ? 0.5f : 0.8f;
+    parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const float py = canvas.rowY(y);
+            const auto row = paint.step(py, paint.height);
+            const auto roomRow = room.field.step(py, room.field.height);
+            Rgb* out = &canvas.at(0, y);
+            for (int x = 0; x < canvas.width; ++x) {
+                const auto column = paintColumns[std::size_t(x)];
+                const Paint q = paint.blend(column, row);
+                const Lit l = lit.blend({column.low, column.high, column.t}, {row.low, row.high, row.t});
+                const float lamp = room.field.blend(roomColumns[std::size_t(x)], roomRow);
+                Rgb c = mix(pickTone(groundTones, q.tone), pickTone(heroTones, q.tone), q.inside);
+                c = c * (dark ? 0.6f + 0.8f * lamp : 0.88f + 0.2f * lamp);
+                const float shade = l.diffuse * 1.6f;
+                if (shade > 0)
+                    c = dark ? pal.shine(c, highlight, std::min(0.9f, (1.3f + 0.5f * q.inside) * shade))
+                             : mix(c, Rgb{1, 1, 1}, std::min(0.5f, 0.45f * shade));
+                else
+                    c = c * (1.f - std::min(0.6f, -shade * (white ? 0.7f + 0.5f * q.inside : 0.9f)));
+                const float gloss = std::min(1.f, l.gloss) * (0.45f + 0.55f * lamp) * glossScale;
+                out[x] = dark ? pal.shine(c, highlight, 0.9f * gloss) : mix(c, Rgb{1, 1, 1}, 0.6f * gloss);
+            }
+        }
     });
 }
 
@@ -1048,8 +1067,10 @@ void mosaic(Scene& scene) {
     Canvas& canvas = scene.canvas;
     const float cell = scene.rng.range(0.04f, 0.06f);
     Motif hero = scene.hero(0.38f);
-    hero.grid = std::make_shared<const ShapeGrid>(
-        shapeGrid(hero.element, hero.radius * std::min(canvas.unitPx, kReferenceUnitPx), canvas.threads));
+    // On large frames hero() has already laid the shape on this grid.
+    if (!hero.grid)
+        hero.grid = std::make_shared<const ShapeGrid>(
+            shapeGrid(hero.element, hero.radius * std::min(canvas.unitPx, kReferenceUnitPx), canvas.threads));
     const std::uint32_t seed = scene.noiseSeed;
     const float grout = 0.07f * cell;
     // Laid as a mosaicist lays a figure: rows of small tiles following its outline inside it, rows of the
