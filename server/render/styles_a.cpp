@@ -1116,8 +1116,8 @@ void mosaic(Scene& scene) {
             const float yp = softDistance(hero, c + Vec2{0, h}), ym = softDistance(hero, c - Vec2{0, h});
             const float slope = std::sqrt((xp - xm) * (xp - xm) + (yp - ym) * (yp - ym)) / (2.f * h);
             const float d = 0.25f * (xp + xm + yp + ym);
-            const int row = figure ? -1 - std::min(int(std::max(0.f, -d) / figureRow), figureRows)
-                                   : std::min(int(std::max(0.f, d) / groundRow), groundRows);
+            const int row = figure ? -1 - int(std::min(std::max(0.f, -d) / figureRow, float(figureRows)))
+                                   : int(std::min(std::max(0.f, d) / groundRow, float(groundRows)));
             // Tiles on the outline's own row keep their lines: the outline is never broken.
             rows[i] = {slope < 0.75f && std::abs(d) > 0.5f * width, row};
         }
@@ -1134,16 +1134,18 @@ void mosaic(Scene& scene) {
                   gy = std::clamp(int(p.y / g.spacing) + 1, 1, g.rows - 2);
         float f1 = 1e9f, f2 = 1e9f;
         Cut cut{0, 0, 0, {0, 0}};
+        // Squared distances compared, only the two nearest rooted.
         for (int j = -1; j <= 1; ++j)
             for (int i = -1; i <= 1; ++i) {
                 const Vec2 site = g.at[std::size_t(gy + j) * g.columns + gx + i];
-                const float d = length(p - site);
-                if (d < f1)
-                    f2 = f1, f1 = d, cut = {0, gx + i, gy + j, site};
-                else if (d < f2)
-                    f2 = d;
+                const Vec2 d = p - site;
+                const float d2 = dot(d, d);
+                if (d2 < f1)
+                    f2 = f1, f1 = d2, cut = {0, gx + i, gy + j, site};
+                else if (d2 < f2)
+                    f2 = d2;
             }
-        cut.edge = (f2 - f1) * 0.5f;
+        cut.edge = (std::sqrt(f2) - std::sqrt(f1)) * 0.5f;
         return cut;
     };
     const bool dark = pal.isDarkGround(), light = pal.isLightGround(), rainbow = pal.isRainbow();
@@ -1188,6 +1190,33 @@ void mosaic(Scene& scene) {
                        : pal.tone(0.78f + 0.14f * jitter);
     };
     const Rgb groutColor = rainbow ? pal.tone(0.3f) * 0.3f : pal.tone(light ? 0.38f : 0.05f);
+    // A tile's colour depends only on its site and its row: worked out once for every row a site can take.
+    auto tileJitter = [&](const Cut& cut, int row) {
+        // Mostly the cell's own tone, a little of the row's: where two rows run into each other the tiles
+        // agree.
+        return 0.75f * hashUnit(cut.x, cut.y, seed + 5) +
+               0.25f * hashUnit(cut.x, cut.y * 16 + row + 8, seed + 2);
+    };
+    auto tileTable = [&](const Sites& g, bool figure) {
+        const int rowsPerSite = figure ? figureRows + 1 : groundRows + 1;
+        std::vector<Rgb> colors(g.at.size() * std::size_t(rowsPerSite));
+        parallelRows(canvas.threads, g.rows, [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y)
+                for (int x = 0; x < g.columns; ++x) {
+                    const std::size_t i = std::size_t(y) * g.columns + x;
+                    const Cut cut{0, x, y, g.at[i]};
+                    for (int k = 0; k < rowsPerSite; ++k) {
+                        const int row = figure ? -1 - k : k;
+                        colors[i * rowsPerSite + k] =
+                            figure ? figureColor(tileJitter(cut, row),
+                                                 hashUnit(x, y * 16 + row + 8, seed + 3), row)
+                                   : groundColor(cut.site, tileJitter(cut, row), row);
+                    }
+                }
+        });
+        return colors;
+    };
+    const std::vector<Rgb> coarseColors = tileTable(coarse, false), fineColors = tileTable(fine, true);
     canvas.fill([&](Vec2 p) {
         const float d = softDistance(hero, p);
         const bool inside = d < 0.f;
@@ -1197,14 +1226,15 @@ void mosaic(Scene& scene) {
         bool outline; // the nearest row line is the figure's own outline
         if (inside) {
             const float depth = -d / figureRow;
-            row = -1 - std::min(int(depth), figureRows);
+            // Held in range before the cast: some elements give no real distance far from their parts.
+            row = -1 - int(std::min(depth, float(figureRows)));
             rowEdge = (depth < float(figureRows) ? std::min(fract(depth), 1.f - fract(depth))
                                                  : depth - float(figureRows)) *
                       figureRow;
             outline = depth < 0.5f, width = figureRow;
         } else {
             const float k = d / groundRow;
-            row = std::min(int(k), groundRows);
+            row = int(std::min(k, float(groundRows)));
             rowEdge = (k < float(groundRows) ? std::min(fract(k), 1.f - fract(k)) : k - float(groundRows)) *
                       groundRow;
             outline = k < 0.5f, width = groundRow;
@@ -1214,12 +1244,9 @@ void mosaic(Scene& scene) {
         if (site.merged && !outline)
             rowEdge += width, row = site.row;
         const float edge = std::min(cut.edge, rowEdge);
-        // Mostly the cell's own tone, a little of the row's: where two rows run into each other the tiles
-        // agree.
-        const float jitter = 0.75f * hashUnit(cut.x, cut.y, seed + 5) +
-                             0.25f * hashUnit(cut.x, cut.y * 16 + row + 8, seed + 2);
-        const Rgb base = inside ? figureColor(jitter, hashUnit(cut.x, cut.y * 16 + row + 8, seed + 3), row)
-                                : groundColor(cut.site, jitter, row);
+        const std::size_t siteIndex = std::size_t(cut.y) * (inside ? fine : coarse).columns + cut.x;
+        const Rgb base = inside ? fineColors[siteIndex * std::size_t(figureRows + 1) + std::size_t(-1 - row)]
+                                : coarseColors[siteIndex * std::size_t(groundRows + 1) + std::size_t(row)];
         // Glazed tiles: a touch darker where they dip towards the grout.
         const float calm = scene.calm(p);
         const Rgb tile = base * (1.f - 0.1f * calm * (1.f - smoothstep(0.f, 0.3f * cell, edge)));
