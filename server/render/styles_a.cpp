@@ -2,6 +2,8 @@
 #include "styles.h"
 #include "wallpaper_choices.h"
 
+#include <array>
+
 namespace orvanel::render::styles {
 
 namespace {
@@ -158,35 +160,65 @@ void fluid(Scene& scene) {
     // element holds one layer, its edge nudged by the flow so the paint seems to have run around it.
     // Small frames (previews) take a finer grid: their cells would otherwise be coarse in the design and
     // the edges traced from them would kink.
-    const auto flow = makeField<float>(canvas, canvas.unitPx < 0.7f * kReferenceUnitPx ? 2 : 4, [&](Vec2 p) {
-        const Vec2 a{dot(p, flowAlong), flowAlong.x * p.y - flowAlong.y * p.x};
-        const Vec2 s = Vec2{a.x * 0.6f, a.y * 1.4f} * scale + offset;
-        const Vec2 q{fbm(s, 3, ns), fbm(s + Vec2{5.2f, 1.3f}, 3, ns)};
-        const Vec2 r{fbm(s + q * 3.5f + Vec2{1.7f, 9.2f}, 3, ns + 1),
-                     fbm(s + q * 3.5f + Vec2{8.3f, 2.8f}, 3, ns + 1)};
-        float v = smoothstep(0.28f, 0.72f, fbm(s + r * 3.f, 3, ns + 2));
-        // Held a little outside the element's outline, where its distance is rounded: the paint runs
-        // round the corners of the shape instead of keeping them, and wanders with the flow.
-        const float d = hero.at(p + (r - Vec2{0.5f, 0.5f}) * 0.1f).distance;
-        // Inside, the element's paint is marbled with its neighbouring layers along the flow, so even a
-        // large element is drawn in the pour and never sits as one flat slab.
-        const float streak = fbm(Vec2{s.x * 1.6f, s.y * 4.5f} + r * 2.f, 3, ns + 3) - 0.5f;
-        v = mixf(v, heroValue + streak * 0.26f / cycles, smoothstep(0.075f, 0.f, d));
-        // The flow runs on above the clock (its colours are quietened when drawn): holding it to one value
-        // there would leave a straight edge where the hold ends.
-        return v;
-    });
+    // The free flow and, for the element, the value it holds and the nudge of its edge; the element's own
+    // outline is worked out per pixel from these, so its edges stay crisp however coarse the grid.
+    struct FlowCell {
+        float free, held, nudgeX, nudgeY;
+        float rough; // the element's distance at the grid's own points: where it is plainly far or deep
+    };
+    // Held a little outside the element's outline, where its distance is rounded: the paint runs round the
+    // corners of the shape instead of keeping them, and wanders with the flow.
+    constexpr float kHold = 0.075f;
+    const float heroReach = 1.05f * hero.radius + kHold + 0.08f;
+    const auto flow =
+        makeField<FlowCell>(canvas, canvas.unitPx < 0.7f * kReferenceUnitPx ? 2 : 4, [&](Vec2 p) {
+            const Vec2 a{dot(p, flowAlong), flowAlong.x * p.y - flowAlong.y * p.x};
+            const Vec2 s = Vec2{a.x * 0.6f, a.y * 1.4f} * scale + offset;
+            const Vec2 q{fbm(s, 3, ns), fbm(s + Vec2{5.2f, 1.3f}, 3, ns)};
+            const Vec2 r{fbm(s + q * 3.5f + Vec2{1.7f, 9.2f}, 3, ns + 1),
+                         fbm(s + q * 3.5f + Vec2{8.3f, 2.8f}, 3, ns + 1)};
+            // Eased rather than clipped at its extremes, so no broad stretch of the sheet is left in one flat
+            // ground.
+            const float f = fbm(s + r * 3.f, 3, ns + 2);
+            const float v = 0.7f * smoothstep(0.24f, 0.76f, f) + 0.3f * (f - 0.24f) / 0.52f;
+            // Inside, the element's paint is marbled with its neighbouring layers along the flow, so even a
+            // large element is drawn in the pour and never sits as one flat slab.
+            const float streak = fbm(Vec2{s.x * 1.6f, s.y * 4.5f} + r * 2.f, 3, ns + 3) - 0.5f;
+            // The flow runs on above the clock (its colours are quietened when drawn): holding it to one
+            // value there would leave a straight edge where the hold ends.
+            const Vec2 nudge = (r - Vec2{0.5f, 0.5f}) * 0.1f, rel = p - hero.centre;
+            const float rough = dot(rel, rel) > heroReach * heroReach ? 1.f : hero.at(p + nudge).distance;
+            return FlowCell{v, heroValue + streak * 0.26f / cycles, nudge.x, nudge.y, rough};
+        });
+    // Between the grid's points the distance is off by no more than a cell or two: only near the hold's
+    // band is it worked out exactly.
+    const float roughMargin = 3.f / flow.unitPx;
+    auto holdOf = [&](const FlowCell& f, Vec2 p, float& d) {
+        const Vec2 rel = p - hero.centre;
+        if (f.rough > kHold + roughMargin || dot(rel, rel) > heroReach * heroReach)
+            return 0.f;
+        if (f.rough < -roughMargin)
+            return 1.f;
+        d = hero.at(p + Vec2{f.nudgeX, f.nudgeY}).distance;
+        return smoothstep(kHold, 0.f, d);
+    };
+    auto flowAt = [&](Vec2 p) {
+        const FlowCell f = flow.sample(p);
+        float d;
+        return mixf(f.free, f.held, holdOf(f, p, d));
+    };
     // The glossy coat: a soft highlight where the flow's surface turns towards a light above and to one side.
     const float lightAngle = rng.range(-2.4f, -0.7f);
     const Vec2 lightDir{std::cos(lightAngle), std::sin(lightAngle)};
     // Worked out over a wide step, so it follows the broad forms and not every edge.
     const auto sheen = makeField<float>(canvas, 8, [&](Vec2 p) {
         const float h = 0.05f;
-        const Vec2 g{flow.sample(p + Vec2{h, 0}) - flow.sample(p - Vec2{h, 0}),
-                     flow.sample(p + Vec2{0, h}) - flow.sample(p - Vec2{0, h})};
+        const Vec2 g{flowAt(p + Vec2{h, 0}) - flowAt(p - Vec2{h, 0}),
+                     flowAt(p + Vec2{0, h}) - flowAt(p - Vec2{0, h})};
         const float facing = dot(g, lightDir) / (2.f * h) * 0.05f;
         return smoothstep(0.f, 1.2f, facing) * scene.calm(p);
     });
+    const float pixel = 1.f / canvas.unitPx;
     const float detail = canvas.unitPx / canvas.detailUnitPx(); // pixels per reference pixel
     const float laceWidth = 0.9f * detail;
     // On frames smaller than the reference a line a pixel wide would cover more of the design than it
@@ -202,21 +234,93 @@ void fluid(Scene& scene) {
     // Each column's and row's place on the two fields worked out once; the flow's slope over a pixel is
     // read from the same four corners as its value (the bilinear patch's own gradient), not from two more
     // samples.
-    std::vector<Field<float>::Step> flowColumns(std::size_t(canvas.width)),
-        sheenColumns(std::size_t(canvas.width));
+    std::vector<Field<FlowCell>::Step> flowColumns(std::size_t(canvas.width));
+    std::vector<Field<float>::Step> sheenColumns(std::size_t(canvas.width));
     for (int x = 0; x < canvas.width; ++x) {
         flowColumns[std::size_t(x)] = flow.step(canvas.columnX[std::size_t(x)], flow.width);
         sheenColumns[std::size_t(x)] = sheen.step(canvas.columnX[std::size_t(x)], sheen.width);
     }
     const float cellsPerPixel = flow.unitPx / canvas.unitPx;
-    const Rgb glossColor = dark ? pal.glow(0.2f) * 0.12f : Rgb{1, 1, 1} * (white ? 0.2f : 0.35f);
+    // A satin coat rather than a wet shine: a glossy sheet reads as liquid, not as poured paint.
+    const Rgb glossColor = dark ? pal.glow(0.2f) * 0.06f : Rgb{1, 1, 1} * (white ? 0.08f : 0.14f);
+    // Cells: round openings where a lower layer has risen through the one on top, each ringed by a thread
+    // of lacing and stretched a little along the flow, as silicone leaves them in a pour. Laid on a jittered
+    // grid, each whole inside one layer (never cut by an edge), few large and many small, none in the
+    // clock's area.
+    struct Cell {
+        Vec2 at;
+        float radius;
+        int fill, layer; // the risen layer, and the layer it rose through
+        bool live;
+    };
+    const float cellSpacing = rng.range(0.075f, 0.095f);
+    const Vec2 clusterOffset{rng.range(0.f, 30.f), rng.range(0.f, 30.f)};
+    const int cellColumns = int(scene.extent().x / cellSpacing) + 3,
+              cellRows = int(scene.extent().y / cellSpacing) + 3;
+    const float ringHalf = 0.7f / canvas.detailUnitPx();
+    constexpr float kStretch = 1.f / 1.4f; // cells drawn out along the flow
+    std::vector<Cell> cells(std::size_t(cellColumns) * cellRows);
+    for (int y = 0; y < cellRows; ++y)
+        for (int x = 0; x < cellColumns; ++x) {
+            const int gx = x - 1, gy = y - 1;
+            const std::uint32_t cs = ns ^ 0xce11u;
+            const Vec2 at{(float(gx) + 0.15f + 0.7f * hashUnit(gx, gy, cs)) * cellSpacing,
+                          (float(gy) + 0.15f + 0.7f * hashUnit(gx, gy, cs + 1)) * cellSpacing};
+            // Cells gather in clusters, where they grow until they nearly touch and the lacing between them
+            // becomes a web; elsewhere a few small ones.
+            const float cluster = smoothstep(0.45f, 0.68f, fbm(at * 2.4f + clusterOffset, 2, ns + 7));
+            const float size = hashUnit(gx, gy, cs + 2);
+            const float radius =
+                cellSpacing * (0.09f + 0.12f * size * size * size + 0.27f * cluster * (0.6f + 0.4f * size));
+            const float h = 0.25f * radius;
+            const float w = flowAt(at);
+            const float slope = cycles *
+                                length(Vec2{flowAt(at + Vec2{h, 0}) - flowAt(at - Vec2{h, 0}),
+                                            flowAt(at + Vec2{0, h}) - flowAt(at - Vec2{0, h})}) /
+                                (2.f * h);
+            const float v = fract(w * cycles + phase);
+            const int k = layerOf(v);
+            const float gap = std::min(v - (k == 0 ? 0.f : ends[k - 1]), ends[k] - v);
+            const bool room = gap > slope * (radius + 4.f * ringHalf) * 1.2f;
+            const bool live = hashUnit(gx, gy, cs + 3) < 0.1f + 0.85f * cluster && room &&
+                              scene.calm(at - Vec2{0, radius}) > 0.95f;
+            // The risen paint is a clearly different layer: two along, or the bright one.
+            const int fill = k == heroLayer                    ? (k + 2) % kLayers
+                             : hashUnit(gx, gy, cs + 4) < 0.5f ? heroLayer
+                                                               : (k + 2) % kLayers;
+            cells[std::size_t(y) * cellColumns + x] = {at, radius, fill, k, live};
+        }
+    // For each square of the grid, the few cells whose disc and ring reach into it: most squares hold none,
+    // so most pixels test nothing.
+    constexpr int kPerSquare = 6;
+    struct Square {
+        int count = 0;
+        std::array<int, kPerSquare> cells{};
+    };
+    std::vector<Square> squares(cells.size());
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const Cell& cell = cells[i];
+        if (!cell.live)
+            continue;
+        const float reach = (cell.radius + 6.f * ringHalf) / kStretch;
+        const int x0 = std::clamp(int((cell.at.x - reach) / cellSpacing) + 1, 0, cellColumns - 1),
+                  x1 = std::clamp(int((cell.at.x + reach) / cellSpacing) + 1, 0, cellColumns - 1),
+                  y0 = std::clamp(int((cell.at.y - reach) / cellSpacing) + 1, 0, cellRows - 1),
+                  y1 = std::clamp(int((cell.at.y + reach) / cellSpacing) + 1, 0, cellRows - 1);
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) {
+                Square& square = squares[std::size_t(y) * cellColumns + x];
+                if (square.count < kPerSquare)
+                    square.cells[std::size_t(square.count++)] = int(i);
+            }
+    }
     parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const float py = canvas.rowY(y);
             const auto fy = flow.step(py, flow.height);
             const auto sy = sheen.step(py, sheen.height);
-            const float* top = &flow.values[std::size_t(fy.low) * flow.width];
-            const float* bottom = &flow.values[std::size_t(fy.high) * flow.width];
+            const FlowCell* top = &flow.values[std::size_t(fy.low) * flow.width];
+            const FlowCell* bottom = &flow.values[std::size_t(fy.high) * flow.width];
             const float calm = scene.calm({0.5f * scene.extent().x, py});
             const float laceCalm = (0.4f + 0.6f * calm) * thin;
             const float haloCalm = 0.35f * (0.3f + 0.7f * calm) * thin;
@@ -224,11 +328,38 @@ void fluid(Scene& scene) {
             Rgb* out = &canvas.at(0, y);
             for (int x = 0; x < canvas.width; ++x) {
                 const auto fx = flowColumns[std::size_t(x)];
-                const float a = top[fx.low], b = top[fx.high], cc = bottom[fx.low], d = bottom[fx.high];
-                const float upper = a + (b - a) * fx.t, lowerRow = cc + (d - cc) * fx.t;
-                const float w = upper + (lowerRow - upper) * fy.t;
-                const float gx = ((b - a) + ((d - cc) - (b - a)) * fy.t) * cellsPerPixel;
-                const float gy = (lowerRow - upper) * cellsPerPixel;
+                // The bilinear patch's value and its change over a pixel, for the free flow and the held
+                // value.
+                auto patch = [&](auto member, float& value, float& gx, float& gy) {
+                    const float a = top[fx.low].*member, b = top[fx.high].*member,
+                                cc = bottom[fx.low].*member, d = bottom[fx.high].*member;
+                    const float upper = a + (b - a) * fx.t, lowerRow = cc + (d - cc) * fx.t;
+                    value = upper + (lowerRow - upper) * fy.t;
+                    gx = ((b - a) + ((d - cc) - (b - a)) * fy.t) * cellsPerPixel;
+                    gy = (lowerRow - upper) * cellsPerPixel;
+                };
+                float w, gx, gy;
+                patch(&FlowCell::free, w, gx, gy);
+                const Vec2 p{canvas.columnX[std::size_t(x)], py};
+                const Vec2 rel = p - hero.centre;
+                if (dot(rel, rel) < heroReach * heroReach) {
+                    const FlowCell f = flow.blend(fx, fy);
+                    float d = 1e9f;
+                    const float hold = holdOf(f, p, d);
+                    if (hold > 0.f) {
+                        float held, hx, hy;
+                        patch(&FlowCell::held, held, hx, hy);
+                        const float apart = held - w;
+                        w += apart * hold, gx += (hx - gx) * hold, gy += (hy - gy) * hold;
+                        if (hold < 1.f) {
+                            // The hold's own change across the element's edge, from its distance a pixel on.
+                            const Vec2 at = p + Vec2{f.nudgeX, f.nudgeY};
+                            const float t = (kHold - d) / kHold, ease = 6.f * t * (1.f - t) / kHold;
+                            gx += apart * ease * (hero.at(at + Vec2{pixel, 0}).distance - d);
+                            gy += apart * ease * (hero.at(at + Vec2{0, pixel}).distance - d);
+                        }
+                    }
+                }
                 const float slope = cycles * std::max(1e-6f, std::sqrt(gx * gx + gy * gy));
                 const float v = fract(w * cycles + phase);
                 const int k = layerOf(v);
@@ -259,6 +390,43 @@ void fluid(Scene& scene) {
                     c = screen(c, laceColor * std::min(1.f, laceCover + halo));
                 } else {
                     c = mix(c, laceColor, 0.85f * laceCover);
+                }
+                {
+                    const Vec2 p{canvas.columnX[std::size_t(x)], py};
+                    const int cx = std::clamp(int(p.x / cellSpacing) + 1, 0, cellColumns - 1),
+                              cy = std::clamp(int(py / cellSpacing) + 1, 0, cellRows - 1);
+                    const Square& square = squares[std::size_t(cy) * cellColumns + cx];
+                    const Cell* best = nullptr;
+                    float bestD = 1e9f;
+                    for (int n = 0; n < square.count; ++n) {
+                        const Cell& cell = cells[std::size_t(square.cells[std::size_t(n)])];
+                        const Vec2 q = p - cell.at;
+                        const float u = dot(q, flowAlong) * kStretch,
+                                    t = flowAlong.x * q.y - flowAlong.y * q.x;
+                        const float dc = std::sqrt(u * u + t * t) - cell.radius;
+                        if (dc < bestD)
+                            bestD = dc, best = &cell;
+                    }
+                    if (best && bestD < 6.f * ringHalf) {
+                        // The risen paint, a smaller bead of the top layer in its middle on the larger cells,
+                        // and the ring of lacing round it.
+                        // The risen paint a shade deeper at its rim, where it is thinnest.
+                        Rgb inner = layer[best->fill];
+                        inner = mix(inner * (dark ? 0.8f : 0.92f), inner,
+                                    smoothstep(0.f, 0.45f * best->radius, -bestD));
+                        const float bead = bestD + best->radius * 0.72f;
+                        if (best->radius > 0.25f * cellSpacing && best->fill != best->layer &&
+                            fract(best->at.x * 53.1f + best->at.y * 17.3f) < 0.45f)
+                            inner = mix(inner, layer[best->layer], coverage(bead, canvas));
+                        c = mix(c, inner, coverage(bestD, canvas));
+                        const float ring = coverage(std::abs(bestD) - ringHalf, canvas);
+                        // On Black the rings are the paler vein colour: the sheet's colour stays in its
+                        // veins.
+                        if (dark)
+                            c = screen(c, laceAlt * (0.75f * ring));
+                        else
+                            c = mix(c, best->fill == heroLayer ? laceAlt : lace, 0.85f * ring);
+                    }
                 }
                 const float gloss = sheen.blend(sheenColumns[std::size_t(x)], sy);
                 c = screen(c, glossColor * gloss);
