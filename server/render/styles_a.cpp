@@ -1440,14 +1440,16 @@ void blurred(Scene& scene) {
     // foreground are so close they are only veils of colour at the edge of the frame.
     const Scene::Light light = scene.light();
     const bool dark = pal.isDarkGround(), white = pal.isLightGround();
-    const Rgb far = dark ? pal.night() : pal.tone(white ? 0.02f : rng.range(0.08f, 0.22f));
+    // The melt is a clear, lit colour: the deep end of a ramp under a wide blur turns to murk.
+    const Rgb far = dark ? pal.night() : pal.tone(white ? 0.02f : rng.range(0.2f, 0.3f));
     const Rgb near = dark ? mix(pal.night() * 0.5f, pal.glow(0.f), 0.05f)
-                          : pal.tone(white ? 0.18f : rng.range(0.4f, 0.55f));
+                          : pal.tone(white ? 0.18f : rng.range(0.5f, 0.62f));
     struct Layer {
         Motif motif;
         float soft; // half-width of the defocus in layout units
         Rgb color;
         float alpha;
+        bool veil = false; // so near the lens that only a soft round blot of its colour is left
     };
     std::vector<Layer> layers;
     // A defocused edge reaches no further out than half a radius: beyond 1.6 radii a motif gives only a
@@ -1465,7 +1467,9 @@ void blurred(Scene& scene) {
         return m;
     };
     // Behind: large, very soft.
+    // Each whole inside the frame: a shape cut by the frame's edge reads as a clipped half, however soft.
     for (Motif m : scene.scatter(3 + rng.below(3), 0.14f, 0.3f)) {
+        m = scene.keepInFrame(m);
         const float t = rng.range(0.3f, 0.7f);
         const Rgb c = dark ? pal.glow(0.1f + t * 0.4f) * 0.5f
                       : (rng.unit() < 0.3f && !pal.isNeutral())
@@ -1487,15 +1491,15 @@ void blurred(Scene& scene) {
         const Rgb c = dark    ? pal.glow(0.15f) * 0.35f
                       : white ? pal.tone(0.35f)
                               : pal.tone(rng.range(0.05f, 0.95f));
-        const Motif veil =
-            gridded({scene.params.element, at, rng.range(0.28f, 0.42f) * s, rng.range(-1.f, 1.f)});
-        layers.push_back({veil, defocus(veil, 0.16f * s), c, 0.8f});
+        const Motif veil{scene.params.element, at, rng.range(0.28f, 0.42f) * s, rng.range(-1.f, 1.f)};
+        layers.push_back({veil, 0.16f * s, c, 0.7f, true});
     }
     const Vec2 lightDir = light.direction;
     const auto field = makeField<Rgb>(canvas, 3, [&](Vec2 p) {
         Rgb c = mix(far, near, light.at(p));
         for (const Layer& l : layers) {
-            const float d = l.motif.at(p).distance;
+            const float d =
+                l.veil ? length(p - l.motif.centre) - 0.8f * l.motif.radius : l.motif.at(p).distance;
             // Faded out before the edge of the motif's frame: elements that spread to it (particles) would
             // otherwise end in a straight, square edge there.
             const float cover =
