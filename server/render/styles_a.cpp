@@ -1323,14 +1323,17 @@ void mosaic(Scene& scene) {
         // tiles keep to a narrow stretch of the ramp: the finish already sweeps the hues across the frame.
         Rgb c = rainbow ? pal.tone(0.3f + 0.12f * jitter * calm)
                 : light ? pal.tone(0.12f * jitter * calm)
-                        : pal.tone(0.15f + 0.38f * jitter * calm + 0.12f * site.y / canvas.extent.y);
+                        : pal.tone(0.26f + 0.28f * jitter * calm + 0.1f * site.y / canvas.extent.y);
         // On Black the ground is near-black glass rather than grey, so the lit panes and the figure carry
         // the light.
         if (dark)
             c = pal.tone(0.06f + 0.22f * jitter * calm + 0.06f * site.y / canvas.extent.y);
-        // The row hugging the figure is set a shade deeper, so the figure stands out of the ground.
-        if (row == 0)
-            c = light ? pal.tone(0.22f + 0.1f * jitter) : c * 0.78f;
+        // The tiles round the figure are set deeper, the row hugging it most and the next ones less, so the
+        // figure stands out of the ground in a shadow that fades out rather than a ring that stops.
+        if (light && row == 0)
+            c = pal.tone(0.22f + 0.1f * jitter);
+        else if (!light && !dark)
+            c = c * (1.f - 0.3f * std::exp(-std::max(0.f, softDistance(hero, site)) / (1.4f * groundRow)));
         else if (dark && softDistance(hero, site) < 3.f * groundRow)
             // The tiles round the figure on Black catch its light, fading outwards: a halo, not faint
             // arcs of grout in a grey field.
@@ -1338,9 +1341,9 @@ void mosaic(Scene& scene) {
                     (softDistance(hero, site) < 2.f * groundRow ? 0.42f : 0.2f) * (0.7f + 0.3f * jitter) *
                         scene.calm(site));
         else if (dark &&
-                 hashUnit(int(site.x * 997.f), int(site.y * 991.f), seed + 4) < 0.12f * scene.calm(site))
-            // On Black a few panes of the ground let light through.
-            c = mix(c, pal.glow(0.1f), 0.4f + 0.3f * jitter);
+                 hashUnit(int(site.x * 997.f), int(site.y * 991.f), seed + 4) < 0.05f * scene.calm(site))
+            // On Black a few panes of the ground let a little light through.
+            c = mix(c, pal.glow(0.1f), 0.2f + 0.2f * jitter);
         return c;
     };
     auto figureColor = [&](float jitter, float pick, int row) {
