@@ -727,8 +727,8 @@ void minimalist(Scene& scene) {
                                 : fieldT;
     // Each field is lit towards the light by a step of its ramp: lighter on a dark ground, and on a light
     // one the shade is the darker step (on White, whose ramp runs from light to dark, a step up).
-    const float step = darkGround ? 0.15f : pal.isLightGround() ? 0.25f : -0.15f;
-    const Rgb ground = pal.tone(groundTone);
+    // A small step: the fields read as flat planes of colour, not as a gradient.
+    const float step = darkGround ? 0.08f : pal.isLightGround() ? 0.25f : -0.08f;
     const bool lightUp = darkGround; // whether the lit step is the higher one
     const Rgb groundLit = pal.tone(lightUp ? groundTone + step : groundTone),
               groundShade = pal.tone(lightUp ? groundTone : groundTone + step);
@@ -739,11 +739,12 @@ void minimalist(Scene& scene) {
                            ? pal.tone(1.f)
                            : pal.tone(darkGround ? rng.range(0.8f, 0.95f) : rng.range(0.15f, 0.3f));
     // On Rainbow the accent is an unrelated hue after the sweep: the counterweight echoes the figure instead.
-    const Rgb counter = pal.isNeutral() || pal.isRainbow() ? mix(figure, ground, 0.35f) : pal.accent();
+    // A clear, solid dot of colour: a pale or muddy one reads as a stain.
+    const Rgb counter = pal.isNeutral() || pal.isRainbow() ? figure : poster(pal.accent());
     const int split = rng.below(3);
     const float section = rng.unit() < 0.5f ? 0.618f : 0.382f;
     const float slope = rng.range(0.08f, 0.35f) * (rng.unit() < 0.5f ? -1.f : 1.f);
-    const float horizon = e.y * rng.range(0.62f, 0.8f), panelTop = e.y * mixf(0.22f, 0.f, scene.landscape);
+    const float horizon = e.y * rng.range(0.62f, 0.8f);
     const Vec2 arcCentre{e.x * rng.range(0.1f, 0.9f), e.y + rng.range(0.6f, 1.1f)};
     const float arcRadius = arcCentre.y - e.y * rng.range(0.62f, 0.78f);
     auto inField = [&](Vec2 p) {
@@ -751,7 +752,8 @@ void minimalist(Scene& scene) {
         case 0:
             return coverage(horizon + slope * (p.x - 0.5f * e.x) - p.y, canvas);
         case 1:
-            return coverage(e.x * section - p.x, canvas) * coverage(panelTop - p.y, canvas);
+            // A full-height panel: one cut at its top read as an abrupt box.
+            return coverage(e.x * section - p.x, canvas);
         default:
             return coverage(length(p - arcCentre) - arcRadius, canvas);
         }
@@ -781,8 +783,11 @@ void minimalist(Scene& scene) {
     });
     drawMotifs(canvas, shapes, 0.12f + 0.5f * shapes[0].radius,
                [&](int i, ShapeSample sample, Vec2 p, Rgb under) {
+                   // Each shape's shadow falls by its own size, so a small one keeps its shadow beside it.
+                   const Motif& m = shapes[std::size_t(i)];
+                   const float near = m.radius / shapes[0].radius;
                    const float shadow =
-                       1.f - smoothstep(-0.02f, 0.05f, shapes[std::size_t(i)].at(p - cast).distance);
+                       1.f - smoothstep(-0.02f * near, 0.05f * near, m.at(p - cast * near).distance);
                    under = mix(under, under * (darkGround ? 0.6f : 0.78f), 0.6f * shadow);
                    const Rgb fill = i == 0 ? mix(figure, figure * 0.9f, 0.5f * sample.shade) : counter;
                    return mix(under, fill, coverage(sample.distance, canvas));
