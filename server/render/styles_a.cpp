@@ -1144,15 +1144,72 @@ void dynamic(Scene& scene) {
         // The light of the whole ground falls off to one side of the path.
         return (v + tilt * (c - leadAcross) / s) * (0.35f + 0.65f * scene.calm(p));
     });
-    canvas.fill([&](Vec2 p) {
-        const float v = ground.sample(p);
+    auto groundTone = [&](float v) {
         if (pal.isRainbow())
-            return pal.tone(0.38f) * (0.5f + 0.5f * std::clamp(v, 0.f, 1.2f));
+            return pal.tone(0.38f) * (0.5f + 0.5f * v);
         // On Black the streaks are light itself over the dark ground.
         if (dark)
-            return pal.shine(pal.tone(lo + 0.15f * std::clamp(v, 0.f, 1.2f)), pal.glow(0.12f),
-                             0.3f * std::clamp(v, 0.f, 1.2f));
-        return pal.tone(lo + 0.45f * std::clamp(v, 0.f, 1.2f));
+            return pal.shine(pal.tone(lo + 0.15f * v), pal.glow(0.12f), 0.3f * v);
+        return pal.tone(lo + 0.45f * v);
+    };
+    // The ground's colour depends on the light alone: a fine table of it, looked up per pixel.
+    constexpr int kSteps = 1024;
+    constexpr float kTop = 1.2f;
+    std::vector<Rgb> tones(kSteps + 1);
+    for (int i = 0; i <= kSteps; ++i)
+        tones[std::size_t(i)] = groundTone(kTop * float(i) / float(kSteps));
+    canvas.fill([&](Vec2 p) {
+        const float at = std::clamp(ground.sample(p), 0.f, kTop) * (float(kSteps) / kTop);
+        const int i = std::min(int(at), kSteps - 1);
+        return mix(tones[std::size_t(i)], tones[std::size_t(i) + 1], at - float(i));
+    });
+    // A few small companions flying the same way, off the element's path.
+    std::vector<Motif> flying = {lead};
+    const int companions = 1 + rng.below(2);
+    for (int i = 0; i < companions; ++i) {
+        Motif m =
+            scene.keepInFrame({scene.params.element,
+                               lead.centre + along * (lead.radius * rng.range(-1.5f, 0.8f)) +
+                                   across * (lead.radius * rng.range(1.9f, 2.6f) * (i % 2 == 0 ? 1.f : -1.f)),
+                               lead.radius * rng.range(0.18f, 0.3f), 0.f});
+        m = facing(m, rng.range(-0.4f, 0.4f));
+        if (length(m.centre - lead.centre) > 1.25f * (lead.radius + m.radius) && m.centre.x > 0 &&
+            m.centre.x < e.x)
+            flying.push_back(m);
+    }
+    // On White a deeper grey, so the element reads at a glance against the pale streaks.
+    const Rgb body = dark ? pal.glow(0.3f) : white ? pal.tone(1.f) * 0.72f : pal.tone(0.95f);
+    const Rgb companion = pal.isNeutral() ? mix(body, pal.tone(0.5f), 0.3f) : pal.accent();
+    // Each flyer leaves a smear of itself along its path, as a moving thing leaves on a long exposure: its
+    // shape swept backwards and fading, worked out on a coarse grid since it is soft throughout (separate
+    // ghost copies read as clumsy).
+    constexpr int kSweep = 20;
+    struct Smear {
+        float lead, others;
+    };
+    const auto smear = makeField<Smear>(canvas, 6, [&](Vec2 p) {
+        Smear out{0, 0};
+        for (std::size_t j = 0; j < flying.size(); ++j) {
+            const Motif& m = flying[j];
+            const float trail = 2.8f * m.radius;
+            const Vec2 rel = p - m.centre;
+            const float a = dot(rel, along), c = dot(rel, across);
+            if (a > 1.2f * m.radius || a < -trail - 1.2f * m.radius || std::abs(c) > 1.2f * m.radius)
+                continue;
+            // Each sample's edge as soft as the step between samples, so the sweep shows no ribs.
+            const float soft = 0.7f * trail / float(kSweep);
+            float sum = 0, total = 0;
+            for (int k = 1; k <= kSweep; ++k) {
+                const float t = trail * float(k) / float(kSweep);
+                const float w = (1.f - t / trail) * (1.f - t / trail) + 0.02f;
+                sum += w * smoothstep(soft, -soft, m.at(p + along * t).distance);
+                total += w;
+            }
+            // A few samples catch the shape right behind it: scaled so the smear starts at full strength.
+            const float v = std::min(1.f, 2.2f * sum / total);
+            (j == 0 ? out.lead : out.others) = std::max(j == 0 ? out.lead : out.others, v);
+        }
+        return out;
     });
     // Crisp speed lines in lanes parallel to the motion, trailing behind the element and beside it: thin
     // and bright where they start, fading towards the tail.
@@ -1160,8 +1217,11 @@ void dynamic(Scene& scene) {
     const float lane = 0.018f * s;
     const Rgb lineColor = dark ? pal.glow(0.35f) : white ? pal.tone(1.f) : pal.tone(0.97f);
     const float leadAlong = dot(lead.centre, along);
-    canvas.apply([&](Vec2 p, Rgb c) {
+    auto speedLine = [&](Vec2 p, Rgb c) {
         const float a = dot(p, along), x = dot(p, across) - leadAcross;
+        // Ahead of every line's start, or behind every line's end: nothing to draw.
+        if (a >= leadAlong - 0.6f * lead.radius || a < leadAlong - 3.f * lead.radius - 1.31f * s)
+            return c;
         const float fk = floorOf(x / lane);
         const int k = int(fk);
         const std::uint32_t h = hash2(k, 11, laneSeed);
@@ -1185,39 +1245,25 @@ void dynamic(Scene& scene) {
         const float alpha = coverage(std::abs(x - centre) - 0.5f * width, canvas) *
                             smoothstep(0.f, 0.02f * s, behind) * fade * fade * scene.calm(p);
         return dark ? pal.shine(c, lineColor, 0.9f * alpha) : mix(c, lineColor, 0.8f * alpha);
-    });
-    // A few small companions flying the same way, off the element's path.
-    std::vector<Motif> flying = {lead};
-    const int companions = 1 + rng.below(2);
-    for (int i = 0; i < companions; ++i) {
-        Motif m =
-            scene.keepInFrame({scene.params.element,
-                               lead.centre + along * (lead.radius * rng.range(-1.5f, 0.8f)) +
-                                   across * (lead.radius * rng.range(1.9f, 2.6f) * (i % 2 == 0 ? 1.f : -1.f)),
-                               lead.radius * rng.range(0.18f, 0.3f), 0.f});
-        m = facing(m, rng.range(-0.4f, 0.4f));
-        if (length(m.centre - lead.centre) > 1.25f * (lead.radius + m.radius) && m.centre.x > 0 &&
-            m.centre.x < e.x)
-            flying.push_back(m);
-    }
-    // On White a deeper grey, so the element reads at a glance against the pale streaks.
-    const Rgb body = dark ? pal.glow(0.3f) : white ? pal.tone(1.f) * 0.72f : pal.tone(0.95f);
-    const Rgb companion = pal.isNeutral() ? mix(body, pal.tone(0.5f), 0.3f) : pal.accent();
-    // Echoes of each flyer left behind along its path, crisp and fading smoothly away.
-    constexpr int kEchoes = 4;
-    std::vector<Motif> echoes;
-    std::vector<float> echoFade;
-    for (std::size_t j = 0; j < flying.size(); ++j)
-        for (int i = kEchoes; i >= 1; --i) {
-            Motif m = flying[j];
-            m.centre = flying[j].centre - along * (flying[j].radius * 0.7f * float(i));
-            echoes.push_back(m);
-            const float f = 1.f - float(i) / float(kEchoes + 1);
-            echoFade.push_back((j == 0 ? 0.42f : 0.3f) * f * f);
+    };
+    // Where any smear can fall: round each flyer and back along its trail.
+    Vec2 smearBox[2] = {{1e9f, 1e9f}, {-1e9f, -1e9f}};
+    for (const Motif& m : flying)
+        for (const Vec2 end : {m.centre, m.centre - along * (2.8f * m.radius)}) {
+            const float r = 1.8f * m.radius;
+            smearBox[0] = {std::min(smearBox[0].x, end.x - r), std::min(smearBox[0].y, end.y - r)};
+            smearBox[1] = {std::max(smearBox[1].x, end.x + r), std::max(smearBox[1].y, end.y + r)};
         }
-    drawMotifs(canvas, echoes, 0.f, [&](int i, ShapeSample sm, Vec2, Rgb under) {
-        const Rgb tint = echoes[std::size_t(i)].radius < lead.radius ? companion : body;
-        return mix(under, tint, echoFade[std::size_t(i)] * coverage(sm.distance, canvas));
+    // The lines and the smears over them in one pass.
+    canvas.apply([&](Vec2 p, Rgb under) {
+        under = speedLine(p, under);
+        if (p.x < smearBox[0].x || p.y < smearBox[0].y || p.x > smearBox[1].x || p.y > smearBox[1].y)
+            return under;
+        const Smear v = smear.sample(p);
+        if (v.lead <= 0.f && v.others <= 0.f)
+            return under;
+        under = mix(under, body, 0.45f * v.lead);
+        return mix(under, companion, 0.35f * v.others);
     });
     drawMotifs(canvas, flying, 0.06f * s, [&](int i, ShapeSample sm, Vec2 p, Rgb under) {
         const Motif& m = flying[std::size_t(i)];
