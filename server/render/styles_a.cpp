@@ -510,12 +510,29 @@ void geometric(Scene& scene) {
     // Smaller figures, each at the best of a few tries away from everything placed so far.
     const float top = mixf(0.3f, 0.06f, scene.landscape) * e.y;
     std::vector<std::pair<Vec2, float>> taken = {{figures[1].centre, outer + 0.02f * s}};
+    // A great quarter disc rising from the lower corner away from the element: a bold block of colour that
+    // anchors the poster (a deliberate cut by the frame, as in a printed poster), under everything else.
+    {
+        // Mostly in the far corner, sometimes the near one, sometimes a half disc rising from the bottom
+        // edge.
+        const float where = rng.unit();
+        const bool right = (hero.centre.x < 0.5f * e.x) == (where < 0.6f);
+        const float r = (where < 0.8f ? rng.range(0.42f, 0.62f) : rng.range(0.3f, 0.42f)) * s;
+        const float x = where < 0.8f ? (right ? e.x : 0.f) : e.x * rng.range(0.3f, 0.7f);
+        // In the palette's own hue, made a clear poster ink: a great block of the accent would pull the
+        // picture off its colour.
+        const Rgb c = dark                       ? mix(pal.night(), pal.glow(0.2f), 0.35f)
+                      : pal.isNeutral() || white ? (lightScheme ? tone(0.45f) : tone(0.7f))
+                                                 : poster(pal.tone(rng.range(0.55f, 0.85f)));
+        taken.push_back({{x, e.y}, r + 0.02f * s});
+        figures.insert(figures.begin() + 1, Figure{Figure::Disc, {x, e.y}, r, 0, 0, c, !dark});
+    }
     const Figure::Kind kinds[] = {Figure::Stripes, Figure::Triangle, Figure::Dots, Figure::Disc};
     int count = 3 + rng.below(2);
     const int first = rng.below(4);
     for (int n = 0; n < count; ++n) {
         const Figure::Kind kind = kinds[(first + n) % 4];
-        float size = (kind == Figure::Disc ? rng.range(0.05f, 0.09f) : rng.range(0.1f, 0.16f)) * s;
+        float size = (kind == Figure::Disc ? rng.range(0.06f, 0.1f) : rng.range(0.12f, 0.19f)) * s;
         Vec2 best{};
         float bestGap = -1e9f;
         // Where a figure finds no room it tries again smaller, so no poster is left with the disc alone.
@@ -555,7 +572,8 @@ void geometric(Scene& scene) {
     canvas.fill([&](Vec2 p) {
         const float calm = scene.calm(p);
         const float lit = light.at(p);
-        Rgb c = mix(ground, ground * (dark ? 0.6f : 0.88f), 1.f - lit);
+        // Flat paper under a faint light: a strong falloff reads as a soft app backdrop.
+        Rgb c = mix(ground, ground * (dark ? 0.8f : 0.95f), 1.f - lit);
         for (const Figure& f : figures) {
             // Far from a figure neither it nor its shadow shows.
             const Vec2 d = p - f.centre;
