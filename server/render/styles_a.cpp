@@ -952,7 +952,8 @@ void textured(Scene& scene) {
             const float taper = smoothstep(-1.f, -0.5f, u);
             // Some strokes were lifted cleanly, some left a heavy ridge.
             const float lifted = 0.15f + 0.85f * fract(k.order * 7.31f);
-            h = (0.55f + 0.3f * k.order) * taper + 0.45f * lip + 0.6f * lifted * lift +
+            // The lifted ridge is kept low: a tall one read as a notch cut across the stroke's end.
+            h = (0.55f + 0.3f * k.order) * taper + 0.45f * lip + 0.3f * lifted * lift +
                 (dark ? 0.15f : 0.35f) * (drag - 0.5f);
             t = k.tone + 0.35f * (drag - 0.5f);
         };
@@ -1058,7 +1059,9 @@ void textured(Scene& scene) {
             // On White the element is a mid-grey that reads at a glance against the near-white ground.
             heroTones[k] = pal.tone(1.f) * (0.7f + 0.055f * float(k));
         else
-            heroTones[k] = pal.tone(te + 0.07f * float(k - 1));
+            // On Rainbow a step along the ramp is a step round the wheel: the element keeps to a narrow one,
+            // or its strokes turn to a garish patchwork of hues.
+            heroTones[k] = pal.tone(te + (pal.isRainbow() ? 0.02f : 0.07f) * float(k - 1));
     }
     auto pickTone = [](const Rgb* tones, float t) {
         t = std::clamp(t, 0.f, 2.f);
