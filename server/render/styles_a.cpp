@@ -1051,7 +1051,13 @@ void textured(Scene& scene) {
     Rgb groundTones[3], heroTones[3];
     for (int k = 0; k < 3; ++k)
         groundTones[k] = pal.tone(t0 + tStep * float(k - 1));
-    const float te = dark ? 0.f : white ? rng.range(0.72f, 0.8f) : (t0 > 0.48f ? t0 - 0.38f : t0 + 0.38f);
+    float te = dark ? 0.f : white ? rng.range(0.72f, 0.8f) : (t0 > 0.48f ? t0 - 0.38f : t0 + 0.38f);
+    if (!dark && !white && te < t0) {
+        // Deep yellows, oranges and browns sink to olive and mud: there the element is the lighter paint.
+        const Lch deep = toOklch(pal.tone(te));
+        if (deep.h > 40.f && deep.h < 125.f)
+            te = std::min(0.95f, t0 + 0.38f);
+    }
     for (int k = 0; k < 3; ++k) {
         if (dark)
             heroTones[k] = mix(pal.night(), pal.glow(0.2f + 0.15f * float(k)), 0.6f + 0.12f * float(k));
