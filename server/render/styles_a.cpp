@@ -78,7 +78,12 @@ void fluid(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
     Rng& rng = scene.rng;
-    const Motif hero = scene.hero(rng.range(0.3f, 0.38f));
+    Motif hero = scene.hero(rng.range(0.3f, 0.38f));
+    // Its outline is read per pixel, up to three times, wherever the paint is held to it: on smaller frames
+    // too it is laid on a grid once (a cell of two pixels is fine enough, since the hold is smooth).
+    if (!hero.grid)
+        hero.grid = std::make_shared<const ShapeGrid>(
+            shapeGrid(hero.element, hero.radius * 0.5f * canvas.unitPx, canvas.threads));
     const std::uint32_t ns = scene.noiseSeed;
     const bool dark = pal.isDarkGround(), white = pal.isLightGround();
     // An acrylic pour: a handful of paint layers in broad flowing bodies, crisp edges where they meet, a thin
