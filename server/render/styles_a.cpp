@@ -1440,9 +1440,9 @@ void mosaic(Scene& scene) {
                    : dark  ? pal.glow(0.45f + 0.2f * jitter)
                    : light ? pal.tone(0.95f + 0.05f * jitter)
                            : pal.tone(0.95f + 0.05f * jitter);
+        // A clear glass of the accent: its deep form reads as mud among the light tiles.
         if (pick < 0.3f && !pal.isNeutral() && !rainbow)
-            return poster(pal.accent()); // a clear glass of the accent: its deep form reads as mud among the
-                                         // light tiles
+            return poster(pal.accent());
         return rainbow ? pal.tone(0.8f + 0.08f * jitter)
                : dark  ? pal.glow(0.12f + 0.3f * jitter)
                : light ? pal.tone(0.7f + 0.25f * jitter)
