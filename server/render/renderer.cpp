@@ -129,31 +129,40 @@ void writeRow(const float* __restrict in, const float* __restrict shade, const f
     }
 }
 
-// Dark and mid tones turned to yellow read as olive and brown. Their hue is pushed out of that band,
-// towards red on one side and green on the other (a smooth, monotonic warp of the wheel, so no hue
-// edges), the more the darker they are; light yellows keep theirs.
-Rgb awayFromOlive(Rgb c) {
-    const auto [y, i, q] = toYiq(c);
-    const float chroma2 = i * i + q * q;
-    // Mid and dark tones; near-black ones read as black whatever their hue and are left alone.
-    const float dark =
-        std::clamp((0.82f - y) * (1.f / 0.32f), 0.f, 1.f) * std::clamp((y - 0.06f) * 5.f, 0.f, 1.f);
-    if (chroma2 < 1e-8f || dark <= 0.f)
-        return c;
+// A Rainbow row's hue turn: each pixel's chroma turned by its column's angle plus the row's in the YIQ
+// plane. Dark and mid tones turned to yellow read as olive and brown, so their hue is then pushed out of
+// that band, towards red on one side and green on the other (a smooth, monotonic warp of the wheel, so no
+// hue edges), the more the darker they are; light yellows keep theirs. Branch-free, so it compiles to
+// vector instructions (AVX2 where the processor has it, chosen at load time).
+__attribute__((target_clones("avx2", "default"))) void
+turnRainbowRow(const Rgb* __restrict in, const float* __restrict columnCos, const float* __restrict columnSin,
+               float rowCos, float rowSin, int width, Rgb* __restrict out) {
     // The band's middle: between orange and yellow-green in the I-Q plane.
     constexpr float midCos = 0.6428f, midSin = -0.7660f; // -50 degrees
-    const float chroma = std::sqrt(chroma2);
-    const float along = (i * midCos + q * midSin) / chroma, across = (q * midCos - i * midSin) / chroma;
-    // sin of the hue's offset from the band's middle, weighted to act within about 90 degrees of it.
-    const float reach = along > 0.f ? along : 0.f;
-    const float turn = 0.35f * dark * across * reach; // 0.175 sin 2d: a gentle, monotonic warp
-    const float cs = std::cos(turn), sn = std::sin(turn);
-    const float i2 = i * cs - q * sn, q2 = i * sn + q * cs;
-    // What stays near the band's middle is lifted towards a golden yellow instead of olive.
-    const float middle = reach * reach * reach * reach;
-    // Scaled rather than added to, so the lifted color keeps its hue and gains chroma with its light.
-    const float lift = 1.f + 0.4f * dark * middle * (1.f - y) / y * std::min(1.f, chroma * 8.f);
-    return fromYiq({y * lift, i2 * lift, q2 * lift});
+    for (int x = 0; x < width; ++x) {
+        const float cs0 = columnCos[x] * rowCos - columnSin[x] * rowSin;
+        const float sn0 = columnSin[x] * rowCos + columnCos[x] * rowSin;
+        const Yiq c = toYiq(in[x]);
+        const float y = c.y, i = c.i * cs0 - c.q * sn0, q = c.i * sn0 + c.q * cs0;
+        // Mid and dark tones; near-black ones read as black whatever their hue and are left alone.
+        const float dark =
+            std::clamp((0.82f - y) * (1.f / 0.32f), 0.f, 1.f) * std::clamp((y - 0.06f) * 5.f, 0.f, 1.f);
+        const float chroma = std::max(std::sqrt(i * i + q * q), 1e-4f);
+        const float along = (i * midCos + q * midSin) / chroma, across = (q * midCos - i * midSin) / chroma;
+        // sin of the hue's offset from the band's middle, weighted to act within about 90 degrees of it.
+        const float reach = std::max(along, 0.f);
+        const float turn = 0.35f * dark * across * reach; // 0.175 sin 2d: a gentle, monotonic warp
+        // |turn| <= 0.35: a few terms of the series are exact to about 1e-7.
+        const float t2 = turn * turn;
+        const float cs = 1.f - t2 * (0.5f - t2 * (1.f / 24.f - t2 * (1.f / 720.f)));
+        const float sn = turn * (1.f - t2 * (1.f / 6.f - t2 * (1.f / 120.f)));
+        // What stays near the band's middle is lifted towards a golden yellow instead of olive; scaled
+        // rather than added to, so the lifted color keeps its hue and gains chroma with its light.
+        const float middle = reach * reach * reach * reach;
+        const float lift =
+            1.f + 0.4f * dark * middle * (1.f - y) / std::max(y, 0.06f) * std::min(1.f, chroma * 8.f);
+        out[x] = fromYiq({y * lift, (i * cs - q * sn) * lift, (i * sn + q * cs) * lift});
+    }
 }
 
 // Vignette, film grain and a triangular dither of one 8-bit step, so smooth ramps do not band. Rainbow
@@ -180,12 +189,8 @@ class Finisher {
             const Rgb* in = &canvas_.pixels[std::size_t(y) * width];
             if (rainbow_) {
                 const float rowAngle = kTau * kRainbowTurnsDown * (dy + centre.y) / canvas_.extent.y;
-                const float rowCos = std::cos(rowAngle), rowSin = std::sin(rowAngle);
-                for (int x = 0; x < width; ++x) {
-                    const float cs = columns_.cosine[std::size_t(x)], sn = columns_.sine[std::size_t(x)];
-                    turned[std::size_t(x)] =
-                        awayFromOlive(turnHue(in[x], cs * rowCos - sn * rowSin, sn * rowCos + cs * rowSin));
-                }
+                turnRainbowRow(in, columns_.cosine.data(), columns_.sine.data(), std::cos(rowAngle),
+                               std::sin(rowAngle), width, turned.data());
                 in = turned.data();
             }
             writeRow(&in->r, terms.shade(), terms.noise(0), terms.noise(1), terms.noise(2), width,
