@@ -106,6 +106,7 @@ void fluid(Scene& scene) {
     const int heroLayer = 2;
     // The flow value (before the repeat) that falls in the middle of the element's layer.
     const float heroValue = (0.5f * (ends[1] + ends[2]) - phase + 1.f) / cycles;
+    const float heroHalf = 0.5f * (ends[2] - ends[1]);
     Rgb layer[kLayers];
     Rgb lace, laceAlt;
     if (dark) {
@@ -193,7 +194,13 @@ void fluid(Scene& scene) {
             // value there would leave a straight edge where the hold ends.
             const Vec2 nudge = (r - Vec2{0.5f, 0.5f}) * 0.1f, rel = p - hero.centre;
             const float rough = dot(rel, rel) > heroReach * heroReach ? 1.f : hero.at(p + nudge).distance;
-            return FlowCell{v, heroValue + streak * 0.26f / cycles, nudge.x, nudge.y, rough};
+            // The marbling crosses into the neighbouring layers on a steep rise, well short of the streak's
+            // crests: an edge laid where the streak barely changes has no clear line and reads as a smear.
+            const float mag = std::abs(streak);
+            const float marble =
+                heroHalf * (0.6f * std::min(mag / 0.16f, 1.f) + smoothstep(0.16f, 0.22f, mag) +
+                            0.3f * smoothstep(0.22f, 0.4f, mag));
+            return FlowCell{v, heroValue + std::copysign(marble, streak) / cycles, nudge.x, nudge.y, rough};
         });
     // Between the grid's points the distance is off by no more than a cell or two: only near the hold's
     // band is it worked out exactly.
