@@ -10,7 +10,7 @@ namespace {
 
 // Flat hard-edged figures for Geometric, each a signed distance in layout units.
 struct Figure {
-    enum Kind { Plane, Disc, Rings, Stripes, Triangle, Dots } kind;
+    enum Kind { Disc, Rings, Stripes, Triangle, Dots } kind;
     Vec2 centre;
     float size;   // radius, or half the side
     float angle;  // rotation in radians
@@ -21,19 +21,17 @@ struct Figure {
     Vec2 undo{
         1, 0}; // cosine and sine of -angle, set by prepare() so the per-pixel distance needs no trigonometry
 
-    float reach = 1e9f; // no part lies further than this from the centre (a plane reaches everywhere)
+    float reach = 1e9f; // no part lies further than this from the centre
 
     void prepare() {
         undo = {std::cos(-angle), std::sin(-angle)};
-        reach = kind == Plane ? 1e9f : kind == Rings ? size + float(count) * detail : 1.6f * size;
+        reach = kind == Rings ? size + float(count) * detail : 1.6f * size;
     }
 
     float distance(Vec2 p) const {
         const Vec2 d = p - centre;
         const Vec2 local{undo.x * d.x - undo.y * d.y, undo.y * d.x + undo.x * d.y};
         switch (kind) {
-        case Plane:
-            return local.y;
         case Disc:
             return length(local) - size;
         case Rings: {
@@ -471,7 +469,7 @@ void geometric(Scene& scene) {
     const Vec2 e = scene.extent();
     const float s = scene.shortSide();
     const bool dark = pal.isDarkGround(), white = pal.isLightGround();
-    // A poster of flat, hard-edged figures: a great disc carrying the element, a plane cut on the diagonal,
+    // A poster of flat, hard-edged figures: a great disc carrying the element, a quarter disc in a corner,
     // orbit lines, a block of bars, a triangle and a grid of dots, each placed clear of the others.
     const bool lightScheme = white || (!dark && rng.unit() < 0.4f);
     const float g0 = dark ? 0.f : white ? 0.f : lightScheme ? rng.range(0.82f, 0.9f) : rng.range(0.08f, 0.2f);
@@ -484,7 +482,6 @@ void geometric(Scene& scene) {
     const Rgb accent = pal.isNeutral() ? (dark ? pal.glow(0.6f) : mix(strong, middle, 0.5f))
                        : dark          ? mix(pal.accent(), pal.glow(0.5f), 0.3f)
                                        : poster(pal.accent());
-    const Rgb plane = dark ? pal.tone(0.12f) : white ? pal.tone(0.24f) : tone(lightScheme ? 0.22f : 0.3f);
 
     Motif hero = scene.hero(rng.range(0.16f, 0.24f));
     // The disc lies whole inside the frame and below the clock; the element keeps to its middle.
@@ -494,17 +491,10 @@ void geometric(Scene& scene) {
                    std::clamp(hero.centre.y, mixf(0.22f * e.y, 0.05f * s, scene.landscape) + discR,
                               e.y - discR - 0.05f * s)};
     std::vector<Figure> figures;
-    {
-        // A diagonal cut, an upright one on a golden section or a low horizon, facing either way.
-        const int cut = rng.below(3);
-        const float a = (cut == 0   ? rng.range(0.5f, 1.1f) * (rng.unit() < 0.5f ? -1.f : 1.f)
-                         : cut == 1 ? kPi * 0.5f
-                                    : 0.f) +
-                        (rng.unit() < 0.5f ? kPi : 0.f);
-        const Vec2 through{e.x * rng.range(0.3f, 0.7f),
-                           e.y * mixf(rng.range(0.45f, 0.75f), rng.range(0.3f, 0.7f), scene.landscape)};
-        figures.push_back({Figure::Plane, through, 0, a, 0, plane, !dark});
-    }
+    // The ground is one sheet: a second plane cut across it read as a seam through the frame. Its draws are
+    // kept so the rest of the layout for a seed stays where it was.
+    for (int n = 0, cut = rng.below(3); n < (cut == 0 ? 5 : 4); ++n)
+        rng.unit();
     const Rgb discColor = dark ? mix(pal.night(), pal.glow(0.1f), rng.range(0.3f, 0.4f))
                           : rng.unit() < 0.35f && !pal.isNeutral() && !white ? accent
                                                                              : middle;
@@ -525,7 +515,7 @@ void geometric(Scene& scene) {
     }
     // Smaller figures, each at the best of a few tries away from everything placed so far.
     const float top = mixf(0.3f, 0.06f, scene.landscape) * e.y;
-    std::vector<std::pair<Vec2, float>> taken = {{figures[1].centre, outer + 0.02f * s}};
+    std::vector<std::pair<Vec2, float>> taken = {{figures[0].centre, outer + 0.02f * s}};
     // A great quarter disc rising from the lower corner away from the element: a bold block of colour that
     // anchors the poster (a deliberate cut by the frame, as in a printed poster), under everything else.
     {
@@ -541,7 +531,7 @@ void geometric(Scene& scene) {
                       : pal.isNeutral() || white ? (lightScheme ? tone(0.45f) : tone(0.7f))
                                                  : poster(pal.tone(rng.range(0.55f, 0.85f)));
         taken.push_back({{x, e.y}, r + 0.02f * s});
-        figures.insert(figures.begin() + 1, Figure{Figure::Disc, {x, e.y}, r, 0, 0, c, !dark});
+        figures.insert(figures.begin(), Figure{Figure::Disc, {x, e.y}, r, 0, 0, c, !dark});
     }
     const Figure::Kind kinds[] = {Figure::Stripes, Figure::Triangle, Figure::Dots, Figure::Disc};
     int count = 3 + rng.below(2);
@@ -595,16 +585,11 @@ void geometric(Scene& scene) {
             const Vec2 d = p - f.centre;
             if (dot(d, d) > (f.reach + margin) * (f.reach + margin))
                 continue;
-            const float fade = f.kind == Figure::Plane ? 1.f : calm;
             if (f.shadow) {
                 const float sd = f.distance(p - cast);
-                c = mix(c, c * 0.7f, 0.5f * fade * smoothstep(shadowSoft, -shadowSoft, sd));
+                c = mix(c, c * 0.7f, 0.5f * calm * smoothstep(shadowSoft, -shadowSoft, sd));
             }
-            // On a light ground the plane is a sheet under the same light as the ground, set apart by its
-            // tone and the shadow along its edge, not a flat patch against a lit one (that reads as a seam).
-            const Rgb fc =
-                f.kind == Figure::Plane && !dark ? mix(f.color, f.color * 0.88f, 1.f - lit) : f.color;
-            c = mix(c, fc, coverage(f.distance(p), canvas) * fade);
+            c = mix(c, f.color, coverage(f.distance(p), canvas) * calm);
         }
         return c;
     });
@@ -671,10 +656,41 @@ void gradient(Scene& scene) {
     for (int i = 0; i < 2; ++i) {
         // Behind and to the far side of the near pane, each further one smaller and higher.
         const float r = front.radius * (i == 0 ? rng.range(0.62f, 0.72f) : rng.range(0.38f, 0.46f));
-        const Vec2 at = front.centre +
-                        Vec2{side * front.radius * (i == 0 ? rng.range(0.8f, 1.1f) : rng.range(0.2f, 0.6f)),
-                             rise * front.radius * (i == 0 ? rng.range(0.5f, 0.9f) : rng.range(1.3f, 1.7f))};
-        Motif m = scene.keepInFrame({scene.params.element, at, r, rng.range(-0.6f, 0.6f)});
+        const Vec2 toward =
+            Vec2{side * front.radius * (i == 0 ? rng.range(0.8f, 1.1f) : rng.range(0.2f, 0.6f)),
+                 rise * front.radius * (i == 0 ? rng.range(0.5f, 0.9f) : rng.range(1.3f, 1.7f))};
+        // Moved out along that line until its outline clears those already placed: stacked panes of a busy
+        // outline tangle into one muddle.
+        const float spin = rng.range(-0.6f, 0.6f);
+        const Vec2 along = toward * (0.08f * front.radius / std::max(1e-6f, length(toward)));
+        auto crowded = [&](const Motif& m) {
+            // A coarse lattice over the candidate's disc: any point inside both outlines is an overlap.
+            for (int v = -10; v <= 10; ++v)
+                for (int u = -10; u <= 10; ++u) {
+                    const Vec2 q = m.centre + Vec2{float(u), float(v)} * (m.radius / 10.f);
+                    if (m.at(q).distance > 0.f)
+                        continue;
+                    if (front.at(q).distance < 0.02f * front.radius)
+                        return true;
+                    for (const Pane& other : panes)
+                        if (other.motif.at(q).distance < 0.02f * front.radius)
+                            return true;
+                }
+            return false;
+        };
+        // Where the frame stops it first, the same line mirrored upright, then sideways.
+        Motif m = scene.keepInFrame({scene.params.element, front.centre + toward, r, spin});
+        bool clear = !crowded(m);
+        for (int flip = 0; flip < 4 && !clear; ++flip) {
+            const Vec2 sign{flip & 2 ? -1.f : 1.f, flip & 1 ? -1.f : 1.f};
+            for (int n = 0; n <= 16 && !clear; ++n) {
+                const Vec2 step = toward + along * float(n);
+                const Motif tried = scene.keepInFrame(
+                    {scene.params.element, front.centre + Vec2{step.x * sign.x, step.y * sign.y}, r, spin});
+                if (!crowded(tried))
+                    m = tried, clear = true;
+            }
+        }
         // Softer further back, but still drawn: a far pane blurred like a thumbnail reads as a fault.
         panes.push_back({m, i == 0 ? 3.5f : 6.f, i == 0 ? 0.1f : 0.08f, i == 0 ? 0.4f : 0.25f});
     }
@@ -806,14 +822,32 @@ void minimalist(Scene& scene) {
             {0,
              {e.x * (1.f - third + rng.range(-0.08f, 0.08f)),
               shapes[0].centre.y + e.y * rng.range(0.16f, 0.26f) * (rng.unit() < 0.5f ? -1.f : 1.f)},
-             rng.range(0.025f, 0.05f) * s,
+             rng.range(0.045f, 0.07f) * s,
              0.f}));
     // The ground darkens away from the light; a long soft shadow falls away from it.
     const Scene::Light light = scene.light();
     const Vec2 cast = light.direction * (-0.05f * s);
+    // A wide, faint pool of light behind the figure and a smaller one round the counterweight: the eye
+    // finds the figure first, and the planes read as lit space rather than flat, unfinished fills.
+    const Rgb poolTint = darkGround ? mix(figure, Rgb{1, 1, 1}, 0.3f) : Rgb{1, 1, 1};
+    // On Black the figure itself is the light: a pool round it there washes the frame into one glow.
+    const float poolStrength = pal.isDarkGround() ? 0.f : darkGround ? 0.16f : 0.22f;
     canvas.fill([&](Vec2 p) {
         const float l = light.at(p);
-        return mix(mix(groundShade, groundLit, l), mix(fieldShade, fieldLit, l), inField(p));
+        Rgb c = mix(mix(groundShade, groundLit, l), mix(fieldShade, fieldLit, l), inField(p));
+        float pool = 0.f;
+        for (std::size_t i = 0; i < shapes.size(); ++i) {
+            const Motif& m = shapes[i];
+            const float reach = (i == 0 ? 2.6f : 3.5f) * m.radius;
+            const Vec2 d = p - m.centre;
+            const float r2 = dot(d, d) / (reach * reach);
+            if (r2 < 1.f) {
+                const float t = 1.f - r2;
+                pool += (i == 0 ? 1.f : 0.6f) * t * t * t;
+            }
+        }
+        return pool > 0.f && poolStrength > 0.f ? screen(c, poolTint * (poolStrength * std::min(pool, 1.f)))
+                                                : c;
     });
     drawMotifs(canvas, shapes, 0.12f + 0.5f * shapes[0].radius,
                [&](int i, ShapeSample sample, Vec2 p, Rgb under) {
@@ -1110,14 +1144,20 @@ void textured(Scene& scene) {
                 const Paint q = paint.blend(column, row);
                 const Lit l = lit.blend({column.low, column.high, column.t}, {row.low, row.high, row.t});
                 const float lamp = room.field.blend(roomColumns[std::size_t(x)], roomRow);
-                Rgb c = mix(pickTone(groundTones, q.tone), pickTone(heroTones, q.tone), q.inside);
+                // The element's edge read from its outline at the pixel itself: taken from the paint's grid
+                // it is a blur two cells wide and the element looks upscaled.
+                const float inside =
+                    q.inside > 0.f && q.inside < 1.f
+                        ? coverage(hero.at({canvas.columnX[std::size_t(x)], py}).distance, canvas)
+                        : q.inside;
+                Rgb c = mix(pickTone(groundTones, q.tone), pickTone(heroTones, q.tone), inside);
                 c = c * (dark ? 0.6f + 0.8f * lamp : 0.88f + 0.2f * lamp);
                 const float shade = l.diffuse * 1.6f;
                 if (shade > 0)
-                    c = dark ? pal.shine(c, highlight, std::min(0.9f, (1.3f + 0.5f * q.inside) * shade))
+                    c = dark ? pal.shine(c, highlight, std::min(0.9f, (1.3f + 0.5f * inside) * shade))
                              : mix(c, Rgb{1, 1, 1}, std::min(0.5f, 0.45f * shade));
                 else
-                    c = c * (1.f - std::min(0.6f, -shade * (white ? 0.7f + 0.5f * q.inside : 0.9f)));
+                    c = c * (1.f - std::min(0.6f, -shade * (white ? 0.7f + 0.5f * inside : 0.9f)));
                 const float gloss = std::min(1.f, l.gloss) * (0.45f + 0.55f * lamp) * glossScale;
                 out[x] = dark ? pal.shine(c, highlight, 0.9f * gloss) : mix(c, Rgb{1, 1, 1}, 0.6f * gloss);
             }
