@@ -790,7 +790,9 @@ void minimalist(Scene& scene) {
                            : pal.tone(darkGround ? rng.range(0.8f, 0.95f) : rng.range(0.15f, 0.3f));
     // On Rainbow the accent is an unrelated hue after the sweep: the counterweight echoes the figure instead.
     // A clear, solid dot of colour: a pale or muddy one reads as a stain.
-    const Rgb counter = pal.isNeutral() || pal.isRainbow() ? figure : poster(pal.accent());
+    // On a light ground the accent lifted to a poster ink is itself pale (a yellow-green stain on Green):
+    // there the counterweight is the figure's own colour.
+    const Rgb counter = pal.isNeutral() || pal.isRainbow() || !darkGround ? figure : poster(pal.accent());
     const int split = rng.below(3);
     const float section = rng.unit() < 0.5f ? 0.618f : 0.382f;
     const float slope = rng.range(0.08f, 0.35f) * (rng.unit() < 0.5f ? -1.f : 1.f);
@@ -832,22 +834,46 @@ void minimalist(Scene& scene) {
     const Rgb poolTint = darkGround ? mix(figure, Rgb{1, 1, 1}, 0.3f) : Rgb{1, 1, 1};
     // On Black the figure itself is the light: a pool round it there washes the frame into one glow.
     const float poolStrength = pal.isDarkGround() ? 0.f : darkGround ? 0.16f : 0.22f;
+    struct Pool {
+        Vec2 centre;
+        float inverseReach2, weight;
+    };
+    std::vector<Pool> pools;
+    for (std::size_t i = 0; i < shapes.size() && poolStrength > 0.f; ++i) {
+        const float reach = (i == 0 ? 2.1f : 3.f) * shapes[i].radius;
+        pools.push_back({shapes[i].centre, 1.f / (reach * reach), (i == 0 ? 1.f : 0.6f) * poolStrength});
+    }
     canvas.fill([&](Vec2 p) {
         const float l = light.at(p);
-        Rgb c = mix(mix(groundShade, groundLit, l), mix(fieldShade, fieldLit, l), inField(p));
-        float pool = 0.f;
-        for (std::size_t i = 0; i < shapes.size(); ++i) {
-            const Motif& m = shapes[i];
-            const float reach = (i == 0 ? 2.6f : 3.5f) * m.radius;
-            const Vec2 d = p - m.centre;
-            const float r2 = dot(d, d) / (reach * reach);
-            if (r2 < 1.f) {
-                const float t = 1.f - r2;
-                pool += (i == 0 ? 1.f : 0.6f) * t * t * t;
+        return mix(mix(groundShade, groundLit, l), mix(fieldShade, fieldLit, l), inField(p));
+    });
+    // Laid on afterwards, each row only over the span its pools reach.
+    parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const float py = canvas.rowY(y);
+            int x0 = canvas.width, x1 = 0;
+            for (const Pool& o : pools) {
+                const float dy = py - o.centre.y, half2 = 1.f / o.inverseReach2 - dy * dy;
+                if (half2 <= 0.f)
+                    continue;
+                const float half = std::sqrt(half2);
+                x0 = std::min(x0, std::max(0, int((o.centre.x - half) * canvas.unitPx)));
+                x1 = std::max(x1, std::min(canvas.width, int((o.centre.x + half) * canvas.unitPx) + 2));
+            }
+            Rgb* out = &canvas.at(0, y);
+            for (int x = x0; x < x1; ++x) {
+                const Vec2 p{canvas.columnX[std::size_t(x)], py};
+                float pool = 0.f;
+                for (const Pool& o : pools) {
+                    const Vec2 d = p - o.centre;
+                    const float t = 1.f - dot(d, d) * o.inverseReach2;
+                    if (t > 0.f)
+                        pool += o.weight * t * t * t;
+                }
+                if (pool > 0.f)
+                    out[x] = screen(out[x], poolTint * std::min(pool, poolStrength));
             }
         }
-        return pool > 0.f && poolStrength > 0.f ? screen(c, poolTint * (poolStrength * std::min(pool, 1.f)))
-                                                : c;
     });
     drawMotifs(canvas, shapes, 0.12f + 0.5f * shapes[0].radius,
                [&](int i, ShapeSample sample, Vec2 p, Rgb under) {
@@ -1262,7 +1288,11 @@ void dynamic(Scene& scene) {
     }
     // On White a deeper grey, so the element reads at a glance against the pale streaks.
     const Rgb body = dark ? pal.glow(0.3f) : white ? pal.tone(1.f) * 0.72f : pal.tone(0.95f);
-    const Rgb companion = pal.isNeutral() ? mix(body, pal.tone(0.5f), 0.3f) : pal.accent();
+    // The companions carry only a hint of the accent: bold accent stars on a flat hue read as a flag.
+    const Rgb companion =
+        pal.isNeutral() ? mix(body, pal.tone(0.5f), 0.3f) : mix(pal.tone(0.85f), pal.accent(), 0.3f);
+    // The element's trailing side in a deeper tone, so it reads as a lit body in motion, not a flat cut-out.
+    const Rgb trailing = dark ? pal.glow(0.3f) * 0.55f : white ? pal.tone(1.f) * 0.5f : pal.tone(0.72f);
     // Each flyer leaves a smear of itself along its path, as a moving thing leaves on a long exposure: its
     // shape swept backwards and fading, worked out on a coarse grid since it is soft throughout (separate
     // ghost copies read as clumsy).
@@ -1356,8 +1386,10 @@ void dynamic(Scene& scene) {
             under =
                 pal.shine(under, pal.glow(0.3f), 0.35f * std::exp(-std::max(0.f, sm.distance) / (0.02f * s)));
         const float front = clamp01(0.5f + 0.5f * dot(p - m.centre, along) / m.radius);
-        const Rgb base = i > 0 ? companion : mix(body * 0.85f, body, sm.shade);
-        Rgb fill = pal.shine(base, Rgb{0.35f, 0.35f, 0.35f}, 0.6f * front * front);
+        const Rgb base =
+            i > 0 ? companion
+                  : mix(mix(trailing, body, smoothstep(0.1f, 0.75f, front)), body, 0.3f * sm.shade);
+        Rgb fill = pal.shine(base, Rgb{0.35f, 0.35f, 0.35f}, (i > 0 ? 0.6f : 0.8f) * front * front);
         const float rim = smoothstep(-0.012f * s, -0.002f * s, sm.distance) * front;
         fill = white ? mix(fill, pal.tone(0.35f), 0.5f * rim) : pal.shine(fill, Rgb{1, 1, 1}, 0.5f * rim);
         return mix(under, fill, coverage(sm.distance, canvas));
@@ -1382,7 +1414,9 @@ void mosaic(Scene& scene) {
     // of register with them and read as doubled outlines. On White the rows are the only dark drawing round
     // the figure (the ground is near white), so there they stay.
     const bool whiteGround = pal.isLightGround();
-    const int figureRows = whiteGround ? 2 : 1, groundRows = whiteGround ? 3 : 1;
+    // Off White the ground keeps no row of its own round the figure: its line, cutting the irregular tiles a
+    // row out, read as a faint ghost ring.
+    const int figureRows = whiteGround ? 2 : 1, groundRows = whiteGround ? 3 : 0;
     // Jittered sites whose cells cut the rows into tiles.
     struct Sites {
         float spacing;
@@ -1457,7 +1491,7 @@ void mosaic(Scene& scene) {
         // tiles keep to a narrow stretch of the ramp: the finish already sweeps the hues across the frame.
         Rgb c = rainbow ? pal.tone(0.3f + 0.12f * jitter * calm)
                 : light ? pal.tone(0.12f * jitter * calm)
-                        : pal.tone(0.26f + 0.28f * jitter * calm + 0.1f * site.y / canvas.extent.y);
+                        : pal.tone(0.28f + 0.2f * jitter * calm + 0.1f * site.y / canvas.extent.y);
         // On Black the ground is near-black glass rather than grey, so the lit panes and the figure carry
         // the light.
         if (dark)
@@ -1523,6 +1557,13 @@ void mosaic(Scene& scene) {
         return colors;
     };
     const std::vector<Rgb> coarseColors = tileTable(coarse, false), fineColors = tileTable(fine, true);
+    // The ground's joints, one per tile, in the tile's own shade.
+    std::vector<Rgb> groundJoints(coarseColors.size());
+    for (std::size_t i = 0; i < coarseColors.size(); ++i) {
+        const float d = softDistance(hero, coarse.at[i / std::size_t(groundRows + 1)]);
+        groundJoints[i] =
+            mix(groutColor, coarseColors[i] * 0.6f, 0.6f * smoothstep(1.5f * groundRow, 5.f * groundRow, d));
+    }
     canvas.fill([&](Vec2 p) {
         const float d = softDistance(hero, p);
         const bool inside = d < 0.f;
@@ -1559,6 +1600,10 @@ void mosaic(Scene& scene) {
         // On White the joints are the busiest thing in the ground: above the clock they are let into the
         // tiles' own tone, so the clock's area stays quiet.
         Rgb joint = light ? mix(tile, groutColor, 0.3f + 0.7f * calm) : groutColor;
+        // Away from the figure the ground's joints are shallower, a shade of their tiles rather than dark
+        // lead: a field of equally strong joints everywhere drowns the figure in texture.
+        if (!light && !dark && !inside)
+            joint = groundJoints[siteIndex * std::size_t(groundRows + 1) + std::size_t(row)];
         // On White the lead round and within the figure is set dark, so the figure reads at a glance.
         if (light)
             joint = mix(joint, pal.tone(1.f) * 0.45f,
@@ -1663,8 +1708,14 @@ void blurred(Scene& scene) {
     fillFrom(canvas, field);
     // The element sits in the focal plane and is drawn sharp, per pixel, over the defocused depth behind:
     // a crisp edge against the melt is what makes the blur read as a lens rather than a low-resolution frame.
-    const float rim = 0.006f * s;
+    const float rim = 0.006f * s, shadeReach = 0.075f * s;
     drawMotifs(canvas, {hero}, 0.6f * hero.radius, [&](int, ShapeSample sample, Vec2 p, Rgb under) {
+        // A soft shade just round the outline: the element in focus stands off the melt behind it instead
+        // of sitting in it as a pale, washed-out cut-out.
+        if (!dark && sample.distance > 0.f && sample.distance < shadeReach) {
+            const float t = 1.f - sample.distance / shadeReach;
+            under = under * (1.f - 0.3f * t * t * t);
+        }
         const float cover = coverage(sample.distance, canvas) * 0.97f;
         if (cover <= 0.f)
             return under;
