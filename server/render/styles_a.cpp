@@ -37,7 +37,9 @@ struct Figure {
         case Rings: {
             const float r = length(local);
             const float k = std::clamp(std::round((r - size) / detail), 0.f, float(count - 1));
-            return std::abs(r - size - k * detail) - 0.16f * detail;
+            // Half rings, cut square across the disc's middle: whole circles round a disc read as an app's
+            // icon.
+            return std::max(std::abs(r - size - k * detail) - 0.16f * detail, local.y);
         }
         case Stripes: {
             const float box = std::max(std::abs(local.x) - size, std::abs(local.y) - 0.6f * size);
@@ -508,8 +510,9 @@ void geometric(Scene& scene) {
             std::min({c.x, e.x - c.x, e.y - c.y, c.y - mixf(0.2f, 0.f, scene.landscape) * e.y}) - 0.03f * s;
         const int rings = std::min(3 + rng.below(3), int((room - inner) / spacing) + 1);
         if (rings >= 2) {
-            figures.push_back(
-                {Figure::Rings, c, inner, 0, spacing, dark ? pal.glow(0.25f) * 0.8f : strong, false, rings});
+            figures.push_back({Figure::Rings, c, inner,
+                               rng.range(-0.6f, 0.6f) + (rng.unit() < 0.5f ? kPi : 0.f), spacing,
+                               dark ? pal.glow(0.25f) * 0.8f : strong, false, rings});
             outer = inner + float(rings - 1) * spacing;
         }
     }
