@@ -698,7 +698,8 @@ void gradient(Scene& scene) {
         panes.push_back({m, i == 0 ? 3.5f : 6.f, i == 0 ? 0.1f : 0.08f, i == 0 ? 0.4f : 0.25f});
     }
     std::reverse(panes.begin(), panes.end());
-    panes.push_back({front, 1.f, 0.14f, 0.8f});
+    // The near pane a clearer frost, so it reads at a glance over a light gradient.
+    panes.push_back({front, 1.f, 0.19f, 0.9f});
     const Vec2 cast = toLight * (-0.03f * s);
     const float bend = 0.06f * s;
     const float refPx = canvas.unitPx / canvas.detailUnitPx();
