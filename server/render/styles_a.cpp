@@ -931,7 +931,8 @@ void textured(Scene& scene) {
                      : white ? rng.range(0.02f, 0.05f)
                              : rng.range(0.42f, 0.55f);
     // On Rainbow the ramp runs round the wheel: close tones there are a small step along it.
-    const float tStep = dark ? 0.18f : white ? 0.035f : pal.isRainbow() ? 0.02f : rng.range(0.06f, 0.09f);
+    // On a hue the steps are wide enough that the strokes read as two or three paints, not one flat colour.
+    const float tStep = dark ? 0.18f : white ? 0.035f : pal.isRainbow() ? 0.02f : rng.range(0.09f, 0.12f);
     auto makeLayer = [&](float spacing, bool element, std::uint32_t seed) {
         Layer layer{spacing, int(e.x / spacing) + 5, int(e.y / spacing) + 5, {}};
         layer.strokes.resize(std::size_t(layer.columns) * layer.rows);
