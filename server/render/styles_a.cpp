@@ -2,13 +2,15 @@
 #include "styles.h"
 #include "wallpaper_choices.h"
 
+#include <array>
+
 namespace orvanel::render::styles {
 
 namespace {
 
 // Flat hard-edged figures for Geometric, each a signed distance in layout units.
 struct Figure {
-    enum Kind { Plane, Disc, Rings, Stripes, Triangle, Dots } kind;
+    enum Kind { Disc, Rings, Stripes, Triangle, Dots } kind;
     Vec2 centre;
     float size;   // radius, or half the side
     float angle;  // rotation in radians
@@ -19,25 +21,25 @@ struct Figure {
     Vec2 undo{
         1, 0}; // cosine and sine of -angle, set by prepare() so the per-pixel distance needs no trigonometry
 
-    float reach = 1e9f; // no part lies further than this from the centre (a plane reaches everywhere)
+    float reach = 1e9f; // no part lies further than this from the centre
 
     void prepare() {
         undo = {std::cos(-angle), std::sin(-angle)};
-        reach = kind == Plane ? 1e9f : kind == Rings ? size + float(count) * detail : 1.6f * size;
+        reach = kind == Rings ? size + float(count) * detail : 1.6f * size;
     }
 
     float distance(Vec2 p) const {
         const Vec2 d = p - centre;
         const Vec2 local{undo.x * d.x - undo.y * d.y, undo.y * d.x + undo.x * d.y};
         switch (kind) {
-        case Plane:
-            return local.y;
         case Disc:
             return length(local) - size;
         case Rings: {
             const float r = length(local);
             const float k = std::clamp(std::round((r - size) / detail), 0.f, float(count - 1));
-            return std::abs(r - size - k * detail) - 0.16f * detail;
+            // Half rings, cut square across the disc's middle: whole circles round a disc read as an app's
+            // icon.
+            return std::max(std::abs(r - size - k * detail) - 0.16f * detail, local.y);
         }
         case Stripes: {
             const float box = std::max(std::abs(local.x) - size, std::abs(local.y) - 0.6f * size);
@@ -76,7 +78,12 @@ void fluid(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
     Rng& rng = scene.rng;
-    const Motif hero = scene.hero(rng.range(0.3f, 0.38f));
+    Motif hero = scene.hero(rng.range(0.3f, 0.38f));
+    // Its outline is read per pixel, up to three times, wherever the paint is held to it: on smaller frames
+    // too it is laid on a grid once (a cell of two pixels is fine enough, since the hold is smooth).
+    if (!hero.grid)
+        hero.grid = std::make_shared<const ShapeGrid>(
+            shapeGrid(hero.element, hero.radius * 0.5f * canvas.unitPx, canvas.threads));
     const std::uint32_t ns = scene.noiseSeed;
     const bool dark = pal.isDarkGround(), white = pal.isLightGround();
     // An acrylic pour: a handful of paint layers in broad flowing bodies, crisp edges where they meet, a thin
@@ -99,6 +106,7 @@ void fluid(Scene& scene) {
     const int heroLayer = 2;
     // The flow value (before the repeat) that falls in the middle of the element's layer.
     const float heroValue = (0.5f * (ends[1] + ends[2]) - phase + 1.f) / cycles;
+    const float heroHalf = 0.5f * (ends[2] - ends[1]);
     Rgb layer[kLayers];
     Rgb lace, laceAlt;
     if (dark) {
@@ -158,32 +166,67 @@ void fluid(Scene& scene) {
     // element holds one layer, its edge nudged by the flow so the paint seems to have run around it.
     // Small frames (previews) take a finer grid: their cells would otherwise be coarse in the design and
     // the edges traced from them would kink.
-    const auto flow = makeField<float>(canvas, canvas.unitPx < 0.7f * kReferenceUnitPx ? 2 : 4, [&](Vec2 p) {
-        const Vec2 a{dot(p, flowAlong), flowAlong.x * p.y - flowAlong.y * p.x};
-        const Vec2 s = Vec2{a.x * 0.6f, a.y * 1.4f} * scale + offset;
-        const Vec2 q{fbm(s, 3, ns), fbm(s + Vec2{5.2f, 1.3f}, 3, ns)};
-        const Vec2 r{fbm(s + q * 3.5f + Vec2{1.7f, 9.2f}, 3, ns + 1),
-                     fbm(s + q * 3.5f + Vec2{8.3f, 2.8f}, 3, ns + 1)};
-        float v = smoothstep(0.28f, 0.72f, fbm(s + r * 3.f, 3, ns + 2));
-        // Held a little outside the element's outline, where its distance is rounded: the paint runs
-        // round the corners of the shape instead of keeping them, and wanders with the flow.
-        const float d = hero.at(p + (r - Vec2{0.5f, 0.5f}) * 0.1f).distance;
-        // Inside, the element's paint is marbled with its neighbouring layers along the flow, so even a
-        // large element is drawn in the pour and never sits as one flat slab.
-        const float streak = fbm(Vec2{s.x * 1.6f, s.y * 4.5f} + r * 2.f, 3, ns + 3) - 0.5f;
-        v = mixf(v, heroValue + streak * 0.26f / cycles, smoothstep(0.075f, 0.f, d));
-        // The flow runs on above the clock (its colours are quietened when drawn): holding it to one value
-        // there would leave a straight edge where the hold ends.
-        return v;
-    });
+    // The free flow and, for the element, the value it holds and the nudge of its edge; the element's own
+    // outline is worked out per pixel from these, so its edges stay crisp however coarse the grid.
+    struct FlowCell {
+        float free, held, nudgeX, nudgeY;
+        float rough; // the element's distance at the grid's own points: where it is plainly far or deep
+    };
+    // Held a little outside the element's outline, where its distance is rounded: the paint runs round the
+    // corners of the shape instead of keeping them, and wanders with the flow.
+    constexpr float kHold = 0.075f;
+    const float heroReach = 1.05f * hero.radius + kHold + 0.08f;
+    const auto flow =
+        makeField<FlowCell>(canvas, canvas.unitPx < 0.7f * kReferenceUnitPx ? 2 : 4, [&](Vec2 p) {
+            const Vec2 a{dot(p, flowAlong), flowAlong.x * p.y - flowAlong.y * p.x};
+            const Vec2 s = Vec2{a.x * 0.6f, a.y * 1.4f} * scale + offset;
+            const Vec2 q{fbm(s, 3, ns), fbm(s + Vec2{5.2f, 1.3f}, 3, ns)};
+            const Vec2 r{fbm(s + q * 3.5f + Vec2{1.7f, 9.2f}, 3, ns + 1),
+                         fbm(s + q * 3.5f + Vec2{8.3f, 2.8f}, 3, ns + 1)};
+            // Eased rather than clipped at its extremes, so no broad stretch of the sheet is left in one flat
+            // ground.
+            const float f = fbm(s + r * 3.f, 3, ns + 2);
+            const float v = 0.7f * smoothstep(0.24f, 0.76f, f) + 0.3f * (f - 0.24f) / 0.52f;
+            // Inside, the element's paint is marbled with its neighbouring layers along the flow, so even a
+            // large element is drawn in the pour and never sits as one flat slab.
+            const float streak = fbm(Vec2{s.x * 1.6f, s.y * 4.5f} + r * 2.f, 3, ns + 3) - 0.5f;
+            // The flow runs on above the clock (its colours are quietened when drawn): holding it to one
+            // value there would leave a straight edge where the hold ends.
+            const Vec2 nudge = (r - Vec2{0.5f, 0.5f}) * 0.1f, rel = p - hero.centre;
+            const float rough = dot(rel, rel) > heroReach * heroReach ? 1.f : hero.at(p + nudge).distance;
+            // The marbling crosses into the neighbouring layers on a steep rise, well short of the streak's
+            // crests: an edge laid where the streak barely changes has no clear line and reads as a smear.
+            const float mag = std::abs(streak);
+            const float marble =
+                heroHalf * (0.6f * std::min(mag / 0.16f, 1.f) + smoothstep(0.16f, 0.22f, mag) +
+                            0.3f * smoothstep(0.22f, 0.4f, mag));
+            return FlowCell{v, heroValue + std::copysign(marble, streak) / cycles, nudge.x, nudge.y, rough};
+        });
+    // Between the grid's points the distance is off by no more than a cell or two: only near the hold's
+    // band is it worked out exactly.
+    const float roughMargin = 3.f / flow.unitPx;
+    auto holdOf = [&](const FlowCell& f, Vec2 p, float& d) {
+        const Vec2 rel = p - hero.centre;
+        if (f.rough > kHold + roughMargin || dot(rel, rel) > heroReach * heroReach)
+            return 0.f;
+        if (f.rough < -roughMargin)
+            return 1.f;
+        d = hero.at(p + Vec2{f.nudgeX, f.nudgeY}).distance;
+        return smoothstep(kHold, 0.f, d);
+    };
+    auto flowAt = [&](Vec2 p) {
+        const FlowCell f = flow.sample(p);
+        float d;
+        return mixf(f.free, f.held, holdOf(f, p, d));
+    };
     // The glossy coat: a soft highlight where the flow's surface turns towards a light above and to one side.
     const float lightAngle = rng.range(-2.4f, -0.7f);
     const Vec2 lightDir{std::cos(lightAngle), std::sin(lightAngle)};
     // Worked out over a wide step, so it follows the broad forms and not every edge.
     const auto sheen = makeField<float>(canvas, 8, [&](Vec2 p) {
         const float h = 0.05f;
-        const Vec2 g{flow.sample(p + Vec2{h, 0}) - flow.sample(p - Vec2{h, 0}),
-                     flow.sample(p + Vec2{0, h}) - flow.sample(p - Vec2{0, h})};
+        const Vec2 g{flowAt(p + Vec2{h, 0}) - flowAt(p - Vec2{h, 0}),
+                     flowAt(p + Vec2{0, h}) - flowAt(p - Vec2{0, h})};
         const float facing = dot(g, lightDir) / (2.f * h) * 0.05f;
         return smoothstep(0.f, 1.2f, facing) * scene.calm(p);
     });
@@ -200,45 +243,213 @@ void fluid(Scene& scene) {
             ++k;
         return k;
     };
-    canvas.fill([&](Vec2 p) {
-        const float w = flow.sample(p);
-        const float slope = cycles * std::max(1e-6f, length(Vec2{flow.sample(p + Vec2{pixel, 0}) - w,
-                                                                 flow.sample(p + Vec2{0, pixel}) - w}));
-        const float v = fract(w * cycles + phase);
-        const int k = layerOf(v);
-        const float lo = k == 0 ? 0.f : ends[k - 1], hi = ends[k];
-        // Distance in pixels to the nearer edge of this layer, and the layer beyond it.
-        const bool lower = v - lo < hi - v;
-        const float edgePx = (lower ? v - lo : hi - v) / slope;
-        const int beyond = (lower ? k + kLayers - 1 : k + 1) % kLayers;
-        // Where the flow barely changes an edge has no clear line, so none is drawn there (no smears).
-        const float definite = smoothstep(0.3e-3f, 1.2e-3f, slope * detail);
-        // Paint thins towards its edge, a little deeper in tone there: each body has some volume.
-        Rgb c = mix(layer[k] * (dark ? 0.75f : 0.94f), layer[k],
-                    1.f - (1.f - smoothstep(0.f, 18.f * detail, edgePx)) * definite);
-        // Anti-aliased edge; where the flow is nearly flat the edge is let soften over a band instead of
-        // stepping along the grid.
-        const float flatFloor = 1.2e-3f / detail;
-        const float aaPx = (lower ? v - lo : hi - v) / std::max(slope, flatFloor);
-        c = mix(c, layer[beyond], clamp01(0.5f - aaPx));
-        const float calm = scene.calm(p);
-        // The lacing along every edge between layers, the element's own in the second colour.
-        const float laceCover = clamp01(laceWidth + 0.5f - edgePx) * (0.4f + 0.6f * calm) * definite * thin;
-        const bool heroEdge = k == heroLayer || beyond == heroLayer;
-        const Rgb laceColor = heroEdge ? laceAlt : lace;
-        if (dark) {
-            // Veins of light on black: a hot thread with a soft halo.
-            const float halo =
-                std::exp(-edgePx / (2.5f * detail)) * 0.35f * (0.3f + 0.7f * calm) * definite * thin;
-            c = screen(c, laceColor * std::min(1.f, laceCover + halo));
-        } else {
-            c = mix(c, laceColor, 0.85f * laceCover);
+    // Each column's and row's place on the two fields worked out once; the flow's slope over a pixel is
+    // read from the same four corners as its value (the bilinear patch's own gradient), not from two more
+    // samples.
+    std::vector<Field<FlowCell>::Step> flowColumns(std::size_t(canvas.width));
+    std::vector<Field<float>::Step> sheenColumns(std::size_t(canvas.width));
+    for (int x = 0; x < canvas.width; ++x) {
+        flowColumns[std::size_t(x)] = flow.step(canvas.columnX[std::size_t(x)], flow.width);
+        sheenColumns[std::size_t(x)] = sheen.step(canvas.columnX[std::size_t(x)], sheen.width);
+    }
+    const float cellsPerPixel = flow.unitPx / canvas.unitPx;
+    // A satin coat rather than a wet shine: a glossy sheet reads as liquid, not as poured paint.
+    const Rgb glossColor = dark ? pal.glow(0.2f) * 0.06f : Rgb{1, 1, 1} * (white ? 0.08f : 0.14f);
+    // Cells: round openings where a lower layer has risen through the one on top, each ringed by a thread
+    // of lacing and stretched a little along the flow, as silicone leaves them in a pour. Laid on a jittered
+    // grid, each whole inside one layer (never cut by an edge), few large and many small, none in the
+    // clock's area.
+    struct Cell {
+        Vec2 at;
+        float radius;
+        int fill, layer; // the risen layer, and the layer it rose through
+        bool live;
+    };
+    const float cellSpacing = rng.range(0.075f, 0.095f);
+    const Vec2 clusterOffset{rng.range(0.f, 30.f), rng.range(0.f, 30.f)};
+    const int cellColumns = int(scene.extent().x / cellSpacing) + 3,
+              cellRows = int(scene.extent().y / cellSpacing) + 3;
+    const float ringHalf = 0.7f / canvas.detailUnitPx();
+    constexpr float kStretch = 1.f / 1.4f; // cells drawn out along the flow
+    std::vector<Cell> cells(std::size_t(cellColumns) * cellRows);
+    for (int y = 0; y < cellRows; ++y)
+        for (int x = 0; x < cellColumns; ++x) {
+            const int gx = x - 1, gy = y - 1;
+            const std::uint32_t cs = ns ^ 0xce11u;
+            const Vec2 at{(float(gx) + 0.15f + 0.7f * hashUnit(gx, gy, cs)) * cellSpacing,
+                          (float(gy) + 0.15f + 0.7f * hashUnit(gx, gy, cs + 1)) * cellSpacing};
+            // Cells gather in clusters, where they grow until they nearly touch and the lacing between them
+            // becomes a web; elsewhere a few small ones.
+            const float cluster = smoothstep(0.4f, 0.62f, fbm(at * 2.4f + clusterOffset, 2, ns + 7));
+            const float size = hashUnit(gx, gy, cs + 2);
+            const float radius =
+                cellSpacing * (0.13f + 0.1f * size * size * size + 0.27f * cluster * (0.6f + 0.4f * size));
+            const float h = 0.25f * radius;
+            const float w = flowAt(at);
+            const float slope = cycles *
+                                length(Vec2{flowAt(at + Vec2{h, 0}) - flowAt(at - Vec2{h, 0}),
+                                            flowAt(at + Vec2{0, h}) - flowAt(at - Vec2{0, h})}) /
+                                (2.f * h);
+            const float v = fract(w * cycles + phase);
+            const int k = layerOf(v);
+            const float gap = std::min(v - (k == 0 ? 0.f : ends[k - 1]), ends[k] - v);
+            // Clear of its layer's edges, and of the element's outline, which the hold moves off the flow's.
+            const bool room =
+                gap > slope * (radius + 4.f * ringHalf) * 1.2f &&
+                std::abs(hero.at(at).distance) > 1.5f * radius + kHold &&
+                std::min({at.x, at.y, scene.extent().x - at.x, scene.extent().y - at.y}) > radius / kStretch;
+            const bool live = hashUnit(gx, gy, cs + 3) < 0.1f + 0.85f * cluster && room &&
+                              scene.calm(at - Vec2{0, radius}) > 0.95f;
+            // The risen paint is a clearly different layer: two along, or the bright one.
+            const int fill = k == heroLayer                    ? (k + 2) % kLayers
+                             : hashUnit(gx, gy, cs + 4) < 0.5f ? heroLayer
+                                                               : (k + 2) % kLayers;
+            cells[std::size_t(y) * cellColumns + x] = {at, radius, fill, k, live};
         }
-        const float gloss = sheen.sample(p);
-        c = dark ? screen(c, pal.glow(0.2f) * (0.12f * gloss))
-                 : screen(c, Rgb{1, 1, 1} * ((white ? 0.2f : 0.35f) * gloss));
-        // The clock's area keeps the pour but settles towards the ground colour.
-        return mix(c, quiet, 0.72f * (1.f - calm));
+    // For each square of the grid, the few cells whose disc and ring reach into it: most squares hold none,
+    // so most pixels test nothing.
+    constexpr int kPerSquare = 6;
+    struct Square {
+        int count = 0;
+        std::array<int, kPerSquare> cells{};
+    };
+    std::vector<Square> squares(cells.size());
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const Cell& cell = cells[i];
+        if (!cell.live)
+            continue;
+        const float reach = (cell.radius + 6.f * ringHalf) / kStretch;
+        const int x0 = std::clamp(int((cell.at.x - reach) / cellSpacing) + 1, 0, cellColumns - 1),
+                  x1 = std::clamp(int((cell.at.x + reach) / cellSpacing) + 1, 0, cellColumns - 1),
+                  y0 = std::clamp(int((cell.at.y - reach) / cellSpacing) + 1, 0, cellRows - 1),
+                  y1 = std::clamp(int((cell.at.y + reach) / cellSpacing) + 1, 0, cellRows - 1);
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) {
+                Square& square = squares[std::size_t(y) * cellColumns + x];
+                if (square.count < kPerSquare)
+                    square.cells[std::size_t(square.count++)] = int(i);
+            }
+    }
+    parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const float py = canvas.rowY(y);
+            const auto fy = flow.step(py, flow.height);
+            const auto sy = sheen.step(py, sheen.height);
+            const FlowCell* top = &flow.values[std::size_t(fy.low) * flow.width];
+            const FlowCell* bottom = &flow.values[std::size_t(fy.high) * flow.width];
+            const float calm = scene.calm({0.5f * scene.extent().x, py});
+            const float laceCalm = (0.4f + 0.6f * calm) * thin;
+            const float haloCalm = 0.35f * (0.3f + 0.7f * calm) * thin;
+            const float settle = 0.72f * (1.f - calm);
+            Rgb* out = &canvas.at(0, y);
+            for (int x = 0; x < canvas.width; ++x) {
+                const auto fx = flowColumns[std::size_t(x)];
+                // The bilinear patch's value and its change over a pixel, for the free flow and the held
+                // value.
+                auto patch = [&](auto member, float& value, float& gx, float& gy) {
+                    const float a = top[fx.low].*member, b = top[fx.high].*member,
+                                cc = bottom[fx.low].*member, d = bottom[fx.high].*member;
+                    const float upper = a + (b - a) * fx.t, lowerRow = cc + (d - cc) * fx.t;
+                    value = upper + (lowerRow - upper) * fy.t;
+                    gx = ((b - a) + ((d - cc) - (b - a)) * fy.t) * cellsPerPixel;
+                    gy = (lowerRow - upper) * cellsPerPixel;
+                };
+                float w, gx, gy;
+                patch(&FlowCell::free, w, gx, gy);
+                const Vec2 p{canvas.columnX[std::size_t(x)], py};
+                const Vec2 rel = p - hero.centre;
+                if (dot(rel, rel) < heroReach * heroReach) {
+                    const FlowCell f = flow.blend(fx, fy);
+                    float d = 1e9f;
+                    const float hold = holdOf(f, p, d);
+                    if (hold > 0.f) {
+                        float held, hx, hy;
+                        patch(&FlowCell::held, held, hx, hy);
+                        const float apart = held - w;
+                        w += apart * hold, gx += (hx - gx) * hold, gy += (hy - gy) * hold;
+                        if (hold < 1.f) {
+                            // The hold's own change across the element's edge, from its distance a pixel on.
+                            const Vec2 at = p + Vec2{f.nudgeX, f.nudgeY};
+                            const float t = (kHold - d) / kHold, ease = 6.f * t * (1.f - t) / kHold;
+                            gx += apart * ease * (hero.at(at + Vec2{pixel, 0}).distance - d);
+                            gy += apart * ease * (hero.at(at + Vec2{0, pixel}).distance - d);
+                        }
+                    }
+                }
+                const float slope = cycles * std::max(1e-6f, std::sqrt(gx * gx + gy * gy));
+                const float v = fract(w * cycles + phase);
+                const int k = layerOf(v);
+                const float lo = k == 0 ? 0.f : ends[k - 1], hi = ends[k];
+                // Distance in pixels to the nearer edge of this layer, and the layer beyond it.
+                const bool lower = v - lo < hi - v;
+                const float gap = lower ? v - lo : hi - v;
+                const float edgePx = gap / slope;
+                const int beyond = (lower ? k + kLayers - 1 : k + 1) % kLayers;
+                // Where the flow barely changes an edge has no clear line, so none is drawn there (no
+                // smears).
+                const float definite = smoothstep(0.3e-3f, 1.2e-3f, slope * detail);
+                // Paint thins towards its edge, a little deeper in tone there: each body has some volume.
+                Rgb c = mix(layer[k] * (dark ? 0.75f : 0.94f), layer[k],
+                            1.f - (1.f - smoothstep(0.f, 18.f * detail, edgePx)) * definite);
+                // Anti-aliased edge; where the flow is nearly flat the edge is let soften over a band instead
+                // of stepping along the grid.
+                const float flatFloor = 1.2e-3f / detail;
+                const float aaPx = gap / std::max(slope, flatFloor);
+                c = mix(c, layer[beyond], clamp01(0.5f - aaPx));
+                // The lacing along every edge between layers, the element's own in the second colour.
+                const float laceCover = clamp01(laceWidth + 0.5f - edgePx) * laceCalm * definite;
+                const bool heroEdge = k == heroLayer || beyond == heroLayer;
+                const Rgb laceColor = heroEdge ? laceAlt : lace;
+                if (dark) {
+                    // Veins of light on black: a hot thread with a soft halo.
+                    const float halo = std::exp(-edgePx / (2.5f * detail)) * haloCalm * definite;
+                    c = screen(c, laceColor * std::min(1.f, laceCover + halo));
+                } else {
+                    c = mix(c, laceColor, 0.85f * laceCover);
+                }
+                {
+                    const Vec2 p{canvas.columnX[std::size_t(x)], py};
+                    const int cx = std::clamp(int(p.x / cellSpacing) + 1, 0, cellColumns - 1),
+                              cy = std::clamp(int(py / cellSpacing) + 1, 0, cellRows - 1);
+                    const Square& square = squares[std::size_t(cy) * cellColumns + cx];
+                    const Cell* best = nullptr;
+                    float bestD = 1e9f;
+                    for (int n = 0; n < square.count; ++n) {
+                        const Cell& cell = cells[std::size_t(square.cells[std::size_t(n)])];
+                        const Vec2 q = p - cell.at;
+                        const float u = dot(q, flowAlong) * kStretch,
+                                    t = flowAlong.x * q.y - flowAlong.y * q.x;
+                        const float dc = std::sqrt(u * u + t * t) - cell.radius;
+                        if (dc < bestD)
+                            bestD = dc, best = &cell;
+                    }
+                    if (best && bestD < 6.f * ringHalf) {
+                        // The risen paint, a smaller bead of the top layer in its middle on the larger cells,
+                        // and the ring of lacing round it.
+                        // The risen paint a shade deeper at its rim, where it is thinnest.
+                        Rgb inner = layer[best->fill];
+                        inner = mix(inner * (dark ? 0.8f : 0.92f), inner,
+                                    smoothstep(0.f, 0.45f * best->radius, -bestD));
+                        const float bead = bestD + best->radius * 0.72f;
+                        if (best->radius > 0.25f * cellSpacing && best->fill != best->layer &&
+                            fract(best->at.x * 53.1f + best->at.y * 17.3f) < 0.45f)
+                            inner = mix(inner, layer[best->layer], coverage(bead, canvas));
+                        c = mix(c, inner, coverage(bestD, canvas));
+                        const float ring = coverage(std::abs(bestD) - ringHalf, canvas);
+                        // On Black the rings are the paler vein colour: the sheet's colour stays in its
+                        // veins.
+                        if (dark)
+                            c = screen(c, laceAlt * (0.75f * ring));
+                        else
+                            c = mix(c, best->fill == heroLayer ? laceAlt : lace, 0.85f * ring);
+                    }
+                }
+                const float gloss = sheen.blend(sheenColumns[std::size_t(x)], sy);
+                c = screen(c, glossColor * gloss);
+                // The clock's area keeps the pour but settles towards the ground colour.
+                out[x] = mix(c, quiet, settle);
+            }
+        }
     });
 }
 
@@ -260,7 +471,7 @@ void geometric(Scene& scene) {
     const Vec2 e = scene.extent();
     const float s = scene.shortSide();
     const bool dark = pal.isDarkGround(), white = pal.isLightGround();
-    // A poster of flat, hard-edged figures: a great disc carrying the element, a plane cut on the diagonal,
+    // A poster of flat, hard-edged figures: a great disc carrying the element, a quarter disc in a corner,
     // orbit lines, a block of bars, a triangle and a grid of dots, each placed clear of the others.
     const bool lightScheme = white || (!dark && rng.unit() < 0.4f);
     const float g0 = dark ? 0.f : white ? 0.f : lightScheme ? rng.range(0.82f, 0.9f) : rng.range(0.08f, 0.2f);
@@ -273,7 +484,6 @@ void geometric(Scene& scene) {
     const Rgb accent = pal.isNeutral() ? (dark ? pal.glow(0.6f) : mix(strong, middle, 0.5f))
                        : dark          ? mix(pal.accent(), pal.glow(0.5f), 0.3f)
                                        : poster(pal.accent());
-    const Rgb plane = dark ? pal.tone(0.12f) : white ? pal.tone(0.24f) : tone(lightScheme ? 0.22f : 0.3f);
 
     Motif hero = scene.hero(rng.range(0.16f, 0.24f));
     // The disc lies whole inside the frame and below the clock; the element keeps to its middle.
@@ -283,17 +493,10 @@ void geometric(Scene& scene) {
                    std::clamp(hero.centre.y, mixf(0.22f * e.y, 0.05f * s, scene.landscape) + discR,
                               e.y - discR - 0.05f * s)};
     std::vector<Figure> figures;
-    {
-        // A diagonal cut, an upright one on a golden section or a low horizon, facing either way.
-        const int cut = rng.below(3);
-        const float a = (cut == 0   ? rng.range(0.5f, 1.1f) * (rng.unit() < 0.5f ? -1.f : 1.f)
-                         : cut == 1 ? kPi * 0.5f
-                                    : 0.f) +
-                        (rng.unit() < 0.5f ? kPi : 0.f);
-        const Vec2 through{e.x * rng.range(0.3f, 0.7f),
-                           e.y * mixf(rng.range(0.45f, 0.75f), rng.range(0.3f, 0.7f), scene.landscape)};
-        figures.push_back({Figure::Plane, through, 0, a, 0, plane, !dark});
-    }
+    // The ground is one sheet: a second plane cut across it read as a seam through the frame. Its draws are
+    // kept so the rest of the layout for a seed stays where it was.
+    for (int n = 0, cut = rng.below(3); n < (cut == 0 ? 5 : 4); ++n)
+        rng.unit();
     const Rgb discColor = dark ? mix(pal.night(), pal.glow(0.1f), rng.range(0.3f, 0.4f))
                           : rng.unit() < 0.35f && !pal.isNeutral() && !white ? accent
                                                                              : middle;
@@ -307,20 +510,38 @@ void geometric(Scene& scene) {
             std::min({c.x, e.x - c.x, e.y - c.y, c.y - mixf(0.2f, 0.f, scene.landscape) * e.y}) - 0.03f * s;
         const int rings = std::min(3 + rng.below(3), int((room - inner) / spacing) + 1);
         if (rings >= 2) {
-            figures.push_back(
-                {Figure::Rings, c, inner, 0, spacing, dark ? pal.glow(0.25f) * 0.8f : strong, false, rings});
+            figures.push_back({Figure::Rings, c, inner,
+                               rng.range(-0.6f, 0.6f) + (rng.unit() < 0.5f ? kPi : 0.f), spacing,
+                               dark ? pal.glow(0.25f) * 0.8f : strong, false, rings});
             outer = inner + float(rings - 1) * spacing;
         }
     }
     // Smaller figures, each at the best of a few tries away from everything placed so far.
     const float top = mixf(0.3f, 0.06f, scene.landscape) * e.y;
-    std::vector<std::pair<Vec2, float>> taken = {{figures[1].centre, outer + 0.02f * s}};
+    std::vector<std::pair<Vec2, float>> taken = {{figures[0].centre, outer + 0.02f * s}};
+    // A great quarter disc rising from the lower corner away from the element: a bold block of colour that
+    // anchors the poster (a deliberate cut by the frame, as in a printed poster), under everything else.
+    {
+        // Mostly in the far corner, sometimes the near one, sometimes a half disc rising from the bottom
+        // edge.
+        const float where = rng.unit();
+        const bool right = (hero.centre.x < 0.5f * e.x) == (where < 0.6f);
+        const float r = (where < 0.8f ? rng.range(0.42f, 0.62f) : rng.range(0.3f, 0.42f)) * s;
+        const float x = where < 0.8f ? (right ? e.x : 0.f) : e.x * rng.range(0.3f, 0.7f);
+        // In the palette's own hue, made a clear poster ink: a great block of the accent would pull the
+        // picture off its colour.
+        const Rgb c = dark                       ? mix(pal.night(), pal.glow(0.2f), 0.35f)
+                      : pal.isNeutral() || white ? (lightScheme ? tone(0.45f) : tone(0.7f))
+                                                 : poster(pal.tone(rng.range(0.55f, 0.85f)));
+        taken.push_back({{x, e.y}, r + 0.02f * s});
+        figures.insert(figures.begin(), Figure{Figure::Disc, {x, e.y}, r, 0, 0, c, !dark});
+    }
     const Figure::Kind kinds[] = {Figure::Stripes, Figure::Triangle, Figure::Dots, Figure::Disc};
     int count = 3 + rng.below(2);
     const int first = rng.below(4);
     for (int n = 0; n < count; ++n) {
         const Figure::Kind kind = kinds[(first + n) % 4];
-        float size = (kind == Figure::Disc ? rng.range(0.05f, 0.09f) : rng.range(0.1f, 0.16f)) * s;
+        float size = (kind == Figure::Disc ? rng.range(0.06f, 0.1f) : rng.range(0.12f, 0.19f)) * s;
         Vec2 best{};
         float bestGap = -1e9f;
         // Where a figure finds no room it tries again smaller, so no poster is left with the disc alone.
@@ -360,22 +581,18 @@ void geometric(Scene& scene) {
     canvas.fill([&](Vec2 p) {
         const float calm = scene.calm(p);
         const float lit = light.at(p);
-        Rgb c = mix(ground, ground * (dark ? 0.6f : 0.88f), 1.f - lit);
+        // Flat paper under a faint light: a strong falloff reads as a soft app backdrop.
+        Rgb c = mix(ground, ground * (dark ? 0.8f : 0.95f), 1.f - lit);
         for (const Figure& f : figures) {
             // Far from a figure neither it nor its shadow shows.
             const Vec2 d = p - f.centre;
             if (dot(d, d) > (f.reach + margin) * (f.reach + margin))
                 continue;
-            const float fade = f.kind == Figure::Plane ? 1.f : calm;
             if (f.shadow) {
                 const float sd = f.distance(p - cast);
-                c = mix(c, c * 0.7f, 0.5f * fade * smoothstep(shadowSoft, -shadowSoft, sd));
+                c = mix(c, c * 0.7f, 0.5f * calm * smoothstep(shadowSoft, -shadowSoft, sd));
             }
-            // On a light ground the plane is a sheet under the same light as the ground, set apart by its
-            // tone and the shadow along its edge, not a flat patch against a lit one (that reads as a seam).
-            const Rgb fc =
-                f.kind == Figure::Plane && !dark ? mix(f.color, f.color * 0.88f, 1.f - lit) : f.color;
-            c = mix(c, fc, coverage(f.distance(p), canvas) * fade);
+            c = mix(c, f.color, coverage(f.distance(p), canvas) * calm);
         }
         return c;
     });
@@ -442,15 +659,47 @@ void gradient(Scene& scene) {
     for (int i = 0; i < 2; ++i) {
         // Behind and to the far side of the near pane, each further one smaller and higher.
         const float r = front.radius * (i == 0 ? rng.range(0.62f, 0.72f) : rng.range(0.38f, 0.46f));
-        const Vec2 at = front.centre +
-                        Vec2{side * front.radius * (i == 0 ? rng.range(0.8f, 1.1f) : rng.range(0.2f, 0.6f)),
-                             rise * front.radius * (i == 0 ? rng.range(0.5f, 0.9f) : rng.range(1.3f, 1.7f))};
-        Motif m = scene.keepInFrame({scene.params.element, at, r, rng.range(-0.6f, 0.6f)});
+        const Vec2 toward =
+            Vec2{side * front.radius * (i == 0 ? rng.range(0.8f, 1.1f) : rng.range(0.2f, 0.6f)),
+                 rise * front.radius * (i == 0 ? rng.range(0.5f, 0.9f) : rng.range(1.3f, 1.7f))};
+        // Moved out along that line until its outline clears those already placed: stacked panes of a busy
+        // outline tangle into one muddle.
+        const float spin = rng.range(-0.6f, 0.6f);
+        const Vec2 along = toward * (0.08f * front.radius / std::max(1e-6f, length(toward)));
+        auto crowded = [&](const Motif& m) {
+            // A coarse lattice over the candidate's disc: any point inside both outlines is an overlap.
+            for (int v = -10; v <= 10; ++v)
+                for (int u = -10; u <= 10; ++u) {
+                    const Vec2 q = m.centre + Vec2{float(u), float(v)} * (m.radius / 10.f);
+                    if (m.at(q).distance > 0.f)
+                        continue;
+                    if (front.at(q).distance < 0.02f * front.radius)
+                        return true;
+                    for (const Pane& other : panes)
+                        if (other.motif.at(q).distance < 0.02f * front.radius)
+                            return true;
+                }
+            return false;
+        };
+        // Where the frame stops it first, the same line mirrored upright, then sideways.
+        Motif m = scene.keepInFrame({scene.params.element, front.centre + toward, r, spin});
+        bool clear = !crowded(m);
+        for (int flip = 0; flip < 4 && !clear; ++flip) {
+            const Vec2 sign{flip & 2 ? -1.f : 1.f, flip & 1 ? -1.f : 1.f};
+            for (int n = 0; n <= 16 && !clear; ++n) {
+                const Vec2 step = toward + along * float(n);
+                const Motif tried = scene.keepInFrame(
+                    {scene.params.element, front.centre + Vec2{step.x * sign.x, step.y * sign.y}, r, spin});
+                if (!crowded(tried))
+                    m = tried, clear = true;
+            }
+        }
         // Softer further back, but still drawn: a far pane blurred like a thumbnail reads as a fault.
         panes.push_back({m, i == 0 ? 3.5f : 6.f, i == 0 ? 0.1f : 0.08f, i == 0 ? 0.4f : 0.25f});
     }
     std::reverse(panes.begin(), panes.end());
-    panes.push_back({front, 1.f, 0.14f, 0.8f});
+    // The near pane a clearer frost, so it reads at a glance over a light gradient.
+    panes.push_back({front, 1.f, 0.19f, 0.9f});
     const Vec2 cast = toLight * (-0.03f * s);
     const float bend = 0.06f * s;
     const float refPx = canvas.unitPx / canvas.detailUnitPx();
@@ -532,8 +781,8 @@ void minimalist(Scene& scene) {
                                 : fieldT;
     // Each field is lit towards the light by a step of its ramp: lighter on a dark ground, and on a light
     // one the shade is the darker step (on White, whose ramp runs from light to dark, a step up).
-    const float step = darkGround ? 0.15f : pal.isLightGround() ? 0.25f : -0.15f;
-    const Rgb ground = pal.tone(groundTone);
+    // A small step: the fields read as flat planes of colour, not as a gradient.
+    const float step = darkGround ? 0.08f : pal.isLightGround() ? 0.25f : -0.08f;
     const bool lightUp = darkGround; // whether the lit step is the higher one
     const Rgb groundLit = pal.tone(lightUp ? groundTone + step : groundTone),
               groundShade = pal.tone(lightUp ? groundTone : groundTone + step);
@@ -544,11 +793,14 @@ void minimalist(Scene& scene) {
                            ? pal.tone(1.f)
                            : pal.tone(darkGround ? rng.range(0.8f, 0.95f) : rng.range(0.15f, 0.3f));
     // On Rainbow the accent is an unrelated hue after the sweep: the counterweight echoes the figure instead.
-    const Rgb counter = pal.isNeutral() || pal.isRainbow() ? mix(figure, ground, 0.35f) : pal.accent();
+    // A clear, solid dot of colour: a pale or muddy one reads as a stain.
+    // On a light ground the accent lifted to a poster ink is itself pale (a yellow-green stain on Green):
+    // there the counterweight is the figure's own colour.
+    const Rgb counter = pal.isNeutral() || pal.isRainbow() || !darkGround ? figure : poster(pal.accent());
     const int split = rng.below(3);
     const float section = rng.unit() < 0.5f ? 0.618f : 0.382f;
     const float slope = rng.range(0.08f, 0.35f) * (rng.unit() < 0.5f ? -1.f : 1.f);
-    const float horizon = e.y * rng.range(0.62f, 0.8f), panelTop = e.y * mixf(0.22f, 0.f, scene.landscape);
+    const float horizon = e.y * rng.range(0.62f, 0.8f);
     const Vec2 arcCentre{e.x * rng.range(0.1f, 0.9f), e.y + rng.range(0.6f, 1.1f)};
     const float arcRadius = arcCentre.y - e.y * rng.range(0.62f, 0.78f);
     auto inField = [&](Vec2 p) {
@@ -556,7 +808,8 @@ void minimalist(Scene& scene) {
         case 0:
             return coverage(horizon + slope * (p.x - 0.5f * e.x) - p.y, canvas);
         case 1:
-            return coverage(e.x * section - p.x, canvas) * coverage(panelTop - p.y, canvas);
+            // A full-height panel: one cut at its top read as an abrupt box.
+            return coverage(e.x * section - p.x, canvas);
         default:
             return coverage(length(p - arcCentre) - arcRadius, canvas);
         }
@@ -575,19 +828,64 @@ void minimalist(Scene& scene) {
             {0,
              {e.x * (1.f - third + rng.range(-0.08f, 0.08f)),
               shapes[0].centre.y + e.y * rng.range(0.16f, 0.26f) * (rng.unit() < 0.5f ? -1.f : 1.f)},
-             rng.range(0.025f, 0.05f) * s,
+             rng.range(0.045f, 0.07f) * s,
              0.f}));
     // The ground darkens away from the light; a long soft shadow falls away from it.
     const Scene::Light light = scene.light();
     const Vec2 cast = light.direction * (-0.05f * s);
+    // A wide, faint pool of light behind the figure and a smaller one round the counterweight: the eye
+    // finds the figure first, and the planes read as lit space rather than flat, unfinished fills.
+    const Rgb poolTint = darkGround ? mix(figure, Rgb{1, 1, 1}, 0.3f) : Rgb{1, 1, 1};
+    // On Black the figure itself is the light: a pool round it there washes the frame into one glow.
+    const float poolStrength = pal.isDarkGround() ? 0.f : darkGround ? 0.16f : 0.22f;
+    struct Pool {
+        Vec2 centre;
+        float inverseReach2, weight;
+    };
+    std::vector<Pool> pools;
+    for (std::size_t i = 0; i < shapes.size() && poolStrength > 0.f; ++i) {
+        const float reach = (i == 0 ? 2.1f : 3.f) * shapes[i].radius;
+        pools.push_back({shapes[i].centre, 1.f / (reach * reach), (i == 0 ? 1.f : 0.6f) * poolStrength});
+    }
     canvas.fill([&](Vec2 p) {
         const float l = light.at(p);
         return mix(mix(groundShade, groundLit, l), mix(fieldShade, fieldLit, l), inField(p));
     });
+    // Laid on afterwards, each row only over the span its pools reach.
+    parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const float py = canvas.rowY(y);
+            int x0 = canvas.width, x1 = 0;
+            for (const Pool& o : pools) {
+                const float dy = py - o.centre.y, half2 = 1.f / o.inverseReach2 - dy * dy;
+                if (half2 <= 0.f)
+                    continue;
+                const float half = std::sqrt(half2);
+                x0 = std::min(x0, std::max(0, int((o.centre.x - half) * canvas.unitPx)));
+                x1 = std::max(x1, std::min(canvas.width, int((o.centre.x + half) * canvas.unitPx) + 2));
+            }
+            Rgb* out = &canvas.at(0, y);
+            for (int x = x0; x < x1; ++x) {
+                const Vec2 p{canvas.columnX[std::size_t(x)], py};
+                float pool = 0.f;
+                for (const Pool& o : pools) {
+                    const Vec2 d = p - o.centre;
+                    const float t = 1.f - dot(d, d) * o.inverseReach2;
+                    if (t > 0.f)
+                        pool += o.weight * t * t * t;
+                }
+                if (pool > 0.f)
+                    out[x] = screen(out[x], poolTint * std::min(pool, poolStrength));
+            }
+        }
+    });
     drawMotifs(canvas, shapes, 0.12f + 0.5f * shapes[0].radius,
                [&](int i, ShapeSample sample, Vec2 p, Rgb under) {
+                   // Each shape's shadow falls by its own size, so a small one keeps its shadow beside it.
+                   const Motif& m = shapes[std::size_t(i)];
+                   const float near = m.radius / shapes[0].radius;
                    const float shadow =
-                       1.f - smoothstep(-0.02f, 0.05f, shapes[std::size_t(i)].at(p - cast).distance);
+                       1.f - smoothstep(-0.02f * near, 0.05f * near, m.at(p - cast * near).distance);
                    under = mix(under, under * (darkGround ? 0.6f : 0.78f), 0.6f * shadow);
                    const Rgb fill = i == 0 ? mix(figure, figure * 0.9f, 0.5f * sample.shade) : counter;
                    return mix(under, fill, coverage(sample.distance, canvas));
@@ -606,8 +904,10 @@ void textured(Scene& scene) {
     // two or three close tones, the element built up in its own smaller strokes that follow its form, all
     // under a light from one side.
     Motif hero = scene.hero(rng.range(0.3f, 0.36f));
-    hero.grid = std::make_shared<const ShapeGrid>(
-        shapeGrid(hero.element, hero.radius * std::min(canvas.unitPx, kReferenceUnitPx), canvas.threads));
+    // On large frames hero() has already laid the shape on this grid.
+    if (!hero.grid)
+        hero.grid = std::make_shared<const ShapeGrid>(
+            shapeGrid(hero.element, hero.radius * std::min(canvas.unitPx, kReferenceUnitPx), canvas.threads));
     // The direction along the element's outline at p (the distance's gradient turned a quarter).
     auto tangent = [&](Vec2 p) {
         const float h = 0.004f * s;
@@ -631,7 +931,8 @@ void textured(Scene& scene) {
                      : white ? rng.range(0.02f, 0.05f)
                              : rng.range(0.42f, 0.55f);
     // On Rainbow the ramp runs round the wheel: close tones there are a small step along it.
-    const float tStep = dark ? 0.18f : white ? 0.035f : pal.isRainbow() ? 0.02f : rng.range(0.06f, 0.09f);
+    // On a hue the steps are wide enough that the strokes read as two or three paints, not one flat colour.
+    const float tStep = dark ? 0.18f : white ? 0.035f : pal.isRainbow() ? 0.02f : rng.range(0.09f, 0.12f);
     auto makeLayer = [&](float spacing, bool element, std::uint32_t seed) {
         Layer layer{spacing, int(e.x / spacing) + 5, int(e.y / spacing) + 5, {}};
         layer.strokes.resize(std::size_t(layer.columns) * layer.rows);
@@ -732,7 +1033,8 @@ void textured(Scene& scene) {
             const float taper = smoothstep(-1.f, -0.5f, u);
             // Some strokes were lifted cleanly, some left a heavy ridge.
             const float lifted = 0.15f + 0.85f * fract(k.order * 7.31f);
-            h = (0.55f + 0.3f * k.order) * taper + 0.45f * lip + 0.6f * lifted * lift +
+            // The lifted ridge is kept low: a tall one read as a notch cut across the stroke's end.
+            h = (0.55f + 0.3f * k.order) * taper + 0.45f * lip + 0.3f * lifted * lift +
                 (dark ? 0.15f : 0.35f) * (drag - 0.5f);
             t = k.tone + 0.35f * (drag - 0.5f);
         };
@@ -830,7 +1132,13 @@ void textured(Scene& scene) {
     Rgb groundTones[3], heroTones[3];
     for (int k = 0; k < 3; ++k)
         groundTones[k] = pal.tone(t0 + tStep * float(k - 1));
-    const float te = dark ? 0.f : white ? rng.range(0.72f, 0.8f) : (t0 > 0.48f ? t0 - 0.38f : t0 + 0.38f);
+    float te = dark ? 0.f : white ? rng.range(0.72f, 0.8f) : (t0 > 0.48f ? t0 - 0.38f : t0 + 0.38f);
+    if (!dark && !white && te < t0) {
+        // Deep yellows, oranges and browns sink to olive and mud: there the element is the lighter paint.
+        const Lch deep = toOklch(pal.tone(te));
+        if (deep.h > 40.f && deep.h < 125.f)
+            te = std::min(0.95f, t0 + 0.38f);
+    }
     for (int k = 0; k < 3; ++k) {
         if (dark)
             heroTones[k] = mix(pal.night(), pal.glow(0.2f + 0.15f * float(k)), 0.6f + 0.12f * float(k));
@@ -838,7 +1146,9 @@ void textured(Scene& scene) {
             // On White the element is a mid-grey that reads at a glance against the near-white ground.
             heroTones[k] = pal.tone(1.f) * (0.7f + 0.055f * float(k));
         else
-            heroTones[k] = pal.tone(te + 0.07f * float(k - 1));
+            // On Rainbow a step along the ramp is a step round the wheel: the element keeps to a narrow one,
+            // or its strokes turn to a garish patchwork of hues.
+            heroTones[k] = pal.tone(te + (pal.isRainbow() ? 0.02f : 0.07f) * float(k - 1));
     }
     auto pickTone = [](const Rgb* tones, float t) {
         t = std::clamp(t, 0.f, 2.f);
@@ -846,20 +1156,43 @@ void textured(Scene& scene) {
         return mix(tones[i], tones[i + 1], t - float(i));
     };
     const Rgb highlight = dark ? pal.glow(0.5f) : Rgb{1, 1, 1};
-    canvas.fill([&](Vec2 p) {
-        const Paint q = paint.sample(p);
-        const Lit l = lit.sample(p);
-        const float lamp = room.at(p);
-        Rgb c = mix(pickTone(groundTones, q.tone), pickTone(heroTones, q.tone), q.inside);
-        c = c * (dark ? 0.6f + 0.8f * lamp : 0.88f + 0.2f * lamp);
-        const float shade = l.diffuse * 1.6f;
-        if (shade > 0)
-            c = dark ? pal.shine(c, highlight, std::min(0.9f, (1.3f + 0.5f * q.inside) * shade))
-                     : mix(c, Rgb{1, 1, 1}, std::min(0.5f, 0.45f * shade));
-        else
-            c = c * (1.f - std::min(0.6f, -shade * (white ? 0.7f + 0.5f * q.inside : 0.9f)));
-        const float gloss = std::min(1.f, l.gloss) * (0.45f + 0.55f * lamp) * (white ? 0.5f : 0.8f);
-        return dark ? pal.shine(c, highlight, 0.9f * gloss) : mix(c, Rgb{1, 1, 1}, 0.6f * gloss);
+    // The paint and its light share one grid: each column's and row's place on it is worked out once.
+    std::vector<Field<Paint>::Step> paintColumns(std::size_t(canvas.width));
+    std::vector<Field<float>::Step> roomColumns(std::size_t(canvas.width));
+    for (int x = 0; x < canvas.width; ++x) {
+        paintColumns[std::size_t(x)] = paint.step(canvas.columnX[std::size_t(x)], paint.width);
+        roomColumns[std::size_t(x)] = room.field.step(canvas.columnX[std::size_t(x)], room.field.width);
+    }
+    const float glossScale = white ? 0.5f : 0.8f;
+    parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const float py = canvas.rowY(y);
+            const auto row = paint.step(py, paint.height);
+            const auto roomRow = room.field.step(py, room.field.height);
+            Rgb* out = &canvas.at(0, y);
+            for (int x = 0; x < canvas.width; ++x) {
+                const auto column = paintColumns[std::size_t(x)];
+                const Paint q = paint.blend(column, row);
+                const Lit l = lit.blend({column.low, column.high, column.t}, {row.low, row.high, row.t});
+                const float lamp = room.field.blend(roomColumns[std::size_t(x)], roomRow);
+                // The element's edge read from its outline at the pixel itself: taken from the paint's grid
+                // it is a blur two cells wide and the element looks upscaled.
+                const float inside =
+                    q.inside > 0.f && q.inside < 1.f
+                        ? coverage(hero.at({canvas.columnX[std::size_t(x)], py}).distance, canvas)
+                        : q.inside;
+                Rgb c = mix(pickTone(groundTones, q.tone), pickTone(heroTones, q.tone), inside);
+                c = c * (dark ? 0.6f + 0.8f * lamp : 0.88f + 0.2f * lamp);
+                const float shade = l.diffuse * 1.6f;
+                if (shade > 0)
+                    c = dark ? pal.shine(c, highlight, std::min(0.9f, (1.3f + 0.5f * inside) * shade))
+                             : mix(c, Rgb{1, 1, 1}, std::min(0.5f, 0.45f * shade));
+                else
+                    c = c * (1.f - std::min(0.6f, -shade * (white ? 0.7f + 0.5f * inside : 0.9f)));
+                const float gloss = std::min(1.f, l.gloss) * (0.45f + 0.55f * lamp) * glossScale;
+                out[x] = dark ? pal.shine(c, highlight, 0.9f * gloss) : mix(c, Rgb{1, 1, 1}, 0.6f * gloss);
+            }
+        }
     });
 }
 
@@ -925,15 +1258,76 @@ void dynamic(Scene& scene) {
         // The light of the whole ground falls off to one side of the path.
         return (v + tilt * (c - leadAcross) / s) * (0.35f + 0.65f * scene.calm(p));
     });
-    canvas.fill([&](Vec2 p) {
-        const float v = ground.sample(p);
+    auto groundTone = [&](float v) {
         if (pal.isRainbow())
-            return pal.tone(0.38f) * (0.5f + 0.5f * std::clamp(v, 0.f, 1.2f));
+            return pal.tone(0.38f) * (0.5f + 0.5f * v);
         // On Black the streaks are light itself over the dark ground.
         if (dark)
-            return pal.shine(pal.tone(lo + 0.15f * std::clamp(v, 0.f, 1.2f)), pal.glow(0.12f),
-                             0.3f * std::clamp(v, 0.f, 1.2f));
-        return pal.tone(lo + 0.45f * std::clamp(v, 0.f, 1.2f));
+            return pal.shine(pal.tone(lo + 0.15f * v), pal.glow(0.12f), 0.3f * v);
+        return pal.tone(lo + 0.45f * v);
+    };
+    // The ground's colour depends on the light alone: a fine table of it, looked up per pixel.
+    constexpr int kSteps = 1024;
+    constexpr float kTop = 1.2f;
+    std::vector<Rgb> tones(kSteps + 1);
+    for (int i = 0; i <= kSteps; ++i)
+        tones[std::size_t(i)] = groundTone(kTop * float(i) / float(kSteps));
+    canvas.fill([&](Vec2 p) {
+        const float at = std::clamp(ground.sample(p), 0.f, kTop) * (float(kSteps) / kTop);
+        const int i = std::min(int(at), kSteps - 1);
+        return mix(tones[std::size_t(i)], tones[std::size_t(i) + 1], at - float(i));
+    });
+    // A few small companions flying the same way, off the element's path.
+    std::vector<Motif> flying = {lead};
+    const int companions = 1 + rng.below(2);
+    for (int i = 0; i < companions; ++i) {
+        Motif m =
+            scene.keepInFrame({scene.params.element,
+                               lead.centre + along * (lead.radius * rng.range(-1.5f, 0.8f)) +
+                                   across * (lead.radius * rng.range(1.9f, 2.6f) * (i % 2 == 0 ? 1.f : -1.f)),
+                               lead.radius * rng.range(0.18f, 0.3f), 0.f});
+        m = facing(m, rng.range(-0.4f, 0.4f));
+        if (length(m.centre - lead.centre) > 1.25f * (lead.radius + m.radius) && m.centre.x > 0 &&
+            m.centre.x < e.x)
+            flying.push_back(m);
+    }
+    // On White a deeper grey, so the element reads at a glance against the pale streaks.
+    const Rgb body = dark ? pal.glow(0.3f) : white ? pal.tone(1.f) * 0.72f : pal.tone(0.95f);
+    // The companions carry only a hint of the accent: bold accent stars on a flat hue read as a flag.
+    const Rgb companion =
+        pal.isNeutral() ? mix(body, pal.tone(0.5f), 0.3f) : mix(pal.tone(0.85f), pal.accent(), 0.3f);
+    // The element's trailing side in a deeper tone, so it reads as a lit body in motion, not a flat cut-out.
+    const Rgb trailing = dark ? pal.glow(0.3f) * 0.55f : white ? pal.tone(1.f) * 0.5f : pal.tone(0.72f);
+    // Each flyer leaves a smear of itself along its path, as a moving thing leaves on a long exposure: its
+    // shape swept backwards and fading, worked out on a coarse grid since it is soft throughout (separate
+    // ghost copies read as clumsy).
+    constexpr int kSweep = 20;
+    struct Smear {
+        float lead, others;
+    };
+    const auto smear = makeField<Smear>(canvas, 6, [&](Vec2 p) {
+        Smear out{0, 0};
+        for (std::size_t j = 0; j < flying.size(); ++j) {
+            const Motif& m = flying[j];
+            const float trail = 2.8f * m.radius;
+            const Vec2 rel = p - m.centre;
+            const float a = dot(rel, along), c = dot(rel, across);
+            if (a > 1.2f * m.radius || a < -trail - 1.2f * m.radius || std::abs(c) > 1.2f * m.radius)
+                continue;
+            // Each sample's edge as soft as the step between samples, so the sweep shows no ribs.
+            const float soft = 0.7f * trail / float(kSweep);
+            float sum = 0, total = 0;
+            for (int k = 1; k <= kSweep; ++k) {
+                const float t = trail * float(k) / float(kSweep);
+                const float w = (1.f - t / trail) * (1.f - t / trail) + 0.02f;
+                sum += w * smoothstep(soft, -soft, m.at(p + along * t).distance);
+                total += w;
+            }
+            // A few samples catch the shape right behind it: scaled so the smear starts at full strength.
+            const float v = std::min(1.f, 2.2f * sum / total);
+            (j == 0 ? out.lead : out.others) = std::max(j == 0 ? out.lead : out.others, v);
+        }
+        return out;
     });
     // Crisp speed lines in lanes parallel to the motion, trailing behind the element and beside it: thin
     // and bright where they start, fading towards the tail.
@@ -941,8 +1335,11 @@ void dynamic(Scene& scene) {
     const float lane = 0.018f * s;
     const Rgb lineColor = dark ? pal.glow(0.35f) : white ? pal.tone(1.f) : pal.tone(0.97f);
     const float leadAlong = dot(lead.centre, along);
-    canvas.apply([&](Vec2 p, Rgb c) {
+    auto speedLine = [&](Vec2 p, Rgb c) {
         const float a = dot(p, along), x = dot(p, across) - leadAcross;
+        // Ahead of every line's start, or behind every line's end: nothing to draw.
+        if (a >= leadAlong - 0.6f * lead.radius || a < leadAlong - 3.f * lead.radius - 1.31f * s)
+            return c;
         const float fk = floorOf(x / lane);
         const int k = int(fk);
         const std::uint32_t h = hash2(k, 11, laneSeed);
@@ -966,39 +1363,25 @@ void dynamic(Scene& scene) {
         const float alpha = coverage(std::abs(x - centre) - 0.5f * width, canvas) *
                             smoothstep(0.f, 0.02f * s, behind) * fade * fade * scene.calm(p);
         return dark ? pal.shine(c, lineColor, 0.9f * alpha) : mix(c, lineColor, 0.8f * alpha);
-    });
-    // A few small companions flying the same way, off the element's path.
-    std::vector<Motif> flying = {lead};
-    const int companions = 1 + rng.below(2);
-    for (int i = 0; i < companions; ++i) {
-        Motif m =
-            scene.keepInFrame({scene.params.element,
-                               lead.centre + along * (lead.radius * rng.range(-1.5f, 0.8f)) +
-                                   across * (lead.radius * rng.range(1.9f, 2.6f) * (i % 2 == 0 ? 1.f : -1.f)),
-                               lead.radius * rng.range(0.18f, 0.3f), 0.f});
-        m = facing(m, rng.range(-0.4f, 0.4f));
-        if (length(m.centre - lead.centre) > 1.25f * (lead.radius + m.radius) && m.centre.x > 0 &&
-            m.centre.x < e.x)
-            flying.push_back(m);
-    }
-    // On White a deeper grey, so the element reads at a glance against the pale streaks.
-    const Rgb body = dark ? pal.glow(0.3f) : white ? pal.tone(1.f) * 0.72f : pal.tone(0.95f);
-    const Rgb companion = pal.isNeutral() ? mix(body, pal.tone(0.5f), 0.3f) : pal.accent();
-    // Echoes of each flyer left behind along its path, crisp and fading smoothly away.
-    constexpr int kEchoes = 4;
-    std::vector<Motif> echoes;
-    std::vector<float> echoFade;
-    for (std::size_t j = 0; j < flying.size(); ++j)
-        for (int i = kEchoes; i >= 1; --i) {
-            Motif m = flying[j];
-            m.centre = flying[j].centre - along * (flying[j].radius * 0.7f * float(i));
-            echoes.push_back(m);
-            const float f = 1.f - float(i) / float(kEchoes + 1);
-            echoFade.push_back((j == 0 ? 0.42f : 0.3f) * f * f);
+    };
+    // Where any smear can fall: round each flyer and back along its trail.
+    Vec2 smearBox[2] = {{1e9f, 1e9f}, {-1e9f, -1e9f}};
+    for (const Motif& m : flying)
+        for (const Vec2 end : {m.centre, m.centre - along * (2.8f * m.radius)}) {
+            const float r = 1.8f * m.radius;
+            smearBox[0] = {std::min(smearBox[0].x, end.x - r), std::min(smearBox[0].y, end.y - r)};
+            smearBox[1] = {std::max(smearBox[1].x, end.x + r), std::max(smearBox[1].y, end.y + r)};
         }
-    drawMotifs(canvas, echoes, 0.f, [&](int i, ShapeSample sm, Vec2, Rgb under) {
-        const Rgb tint = echoes[std::size_t(i)].radius < lead.radius ? companion : body;
-        return mix(under, tint, echoFade[std::size_t(i)] * coverage(sm.distance, canvas));
+    // The lines and the smears over them in one pass.
+    canvas.apply([&](Vec2 p, Rgb under) {
+        under = speedLine(p, under);
+        if (p.x < smearBox[0].x || p.y < smearBox[0].y || p.x > smearBox[1].x || p.y > smearBox[1].y)
+            return under;
+        const Smear v = smear.sample(p);
+        if (v.lead <= 0.f && v.others <= 0.f)
+            return under;
+        under = mix(under, body, 0.45f * v.lead);
+        return mix(under, companion, 0.35f * v.others);
     });
     drawMotifs(canvas, flying, 0.06f * s, [&](int i, ShapeSample sm, Vec2 p, Rgb under) {
         const Motif& m = flying[std::size_t(i)];
@@ -1008,8 +1391,10 @@ void dynamic(Scene& scene) {
             under =
                 pal.shine(under, pal.glow(0.3f), 0.35f * std::exp(-std::max(0.f, sm.distance) / (0.02f * s)));
         const float front = clamp01(0.5f + 0.5f * dot(p - m.centre, along) / m.radius);
-        const Rgb base = i > 0 ? companion : mix(body * 0.85f, body, sm.shade);
-        Rgb fill = pal.shine(base, Rgb{0.35f, 0.35f, 0.35f}, 0.6f * front * front);
+        const Rgb base =
+            i > 0 ? companion
+                  : mix(mix(trailing, body, smoothstep(0.1f, 0.75f, front)), body, 0.3f * sm.shade);
+        Rgb fill = pal.shine(base, Rgb{0.35f, 0.35f, 0.35f}, (i > 0 ? 0.6f : 0.8f) * front * front);
         const float rim = smoothstep(-0.012f * s, -0.002f * s, sm.distance) * front;
         fill = white ? mix(fill, pal.tone(0.35f), 0.5f * rim) : pal.shine(fill, Rgb{1, 1, 1}, 0.5f * rim);
         return mix(under, fill, coverage(sm.distance, canvas));
@@ -1021,8 +1406,10 @@ void mosaic(Scene& scene) {
     Canvas& canvas = scene.canvas;
     const float cell = scene.rng.range(0.04f, 0.06f);
     Motif hero = scene.hero(0.38f);
-    hero.grid = std::make_shared<const ShapeGrid>(
-        shapeGrid(hero.element, hero.radius * std::min(canvas.unitPx, kReferenceUnitPx), canvas.threads));
+    // On large frames hero() has already laid the shape on this grid.
+    if (!hero.grid)
+        hero.grid = std::make_shared<const ShapeGrid>(
+            shapeGrid(hero.element, hero.radius * std::min(canvas.unitPx, kReferenceUnitPx), canvas.threads));
     const std::uint32_t seed = scene.noiseSeed;
     const float grout = 0.07f * cell;
     // Laid as a mosaicist lays a figure: rows of small tiles following its outline inside it, rows of the
@@ -1032,7 +1419,9 @@ void mosaic(Scene& scene) {
     // of register with them and read as doubled outlines. On White the rows are the only dark drawing round
     // the figure (the ground is near white), so there they stay.
     const bool whiteGround = pal.isLightGround();
-    const int figureRows = whiteGround ? 2 : 1, groundRows = whiteGround ? 3 : 1;
+    // Off White the ground keeps no row of its own round the figure: its line, cutting the irregular tiles a
+    // row out, read as a faint ghost ring.
+    const int figureRows = whiteGround ? 2 : 1, groundRows = whiteGround ? 3 : 0;
     // Jittered sites whose cells cut the rows into tiles.
     struct Sites {
         float spacing;
@@ -1068,8 +1457,8 @@ void mosaic(Scene& scene) {
             const float yp = softDistance(hero, c + Vec2{0, h}), ym = softDistance(hero, c - Vec2{0, h});
             const float slope = std::sqrt((xp - xm) * (xp - xm) + (yp - ym) * (yp - ym)) / (2.f * h);
             const float d = 0.25f * (xp + xm + yp + ym);
-            const int row = figure ? -1 - std::min(int(std::max(0.f, -d) / figureRow), figureRows)
-                                   : std::min(int(std::max(0.f, d) / groundRow), groundRows);
+            const int row = figure ? -1 - int(std::min(std::max(0.f, -d) / figureRow, float(figureRows)))
+                                   : int(std::min(std::max(0.f, d) / groundRow, float(groundRows)));
             // Tiles on the outline's own row keep their lines: the outline is never broken.
             rows[i] = {slope < 0.75f && std::abs(d) > 0.5f * width, row};
         }
@@ -1086,16 +1475,18 @@ void mosaic(Scene& scene) {
                   gy = std::clamp(int(p.y / g.spacing) + 1, 1, g.rows - 2);
         float f1 = 1e9f, f2 = 1e9f;
         Cut cut{0, 0, 0, {0, 0}};
+        // Squared distances compared, only the two nearest rooted.
         for (int j = -1; j <= 1; ++j)
             for (int i = -1; i <= 1; ++i) {
                 const Vec2 site = g.at[std::size_t(gy + j) * g.columns + gx + i];
-                const float d = length(p - site);
-                if (d < f1)
-                    f2 = f1, f1 = d, cut = {0, gx + i, gy + j, site};
-                else if (d < f2)
-                    f2 = d;
+                const Vec2 d = p - site;
+                const float d2 = dot(d, d);
+                if (d2 < f1)
+                    f2 = f1, f1 = d2, cut = {0, gx + i, gy + j, site};
+                else if (d2 < f2)
+                    f2 = d2;
             }
-        cut.edge = (f2 - f1) * 0.5f;
+        cut.edge = (std::sqrt(f2) - std::sqrt(f1)) * 0.5f;
         return cut;
     };
     const bool dark = pal.isDarkGround(), light = pal.isLightGround(), rainbow = pal.isRainbow();
@@ -1105,14 +1496,17 @@ void mosaic(Scene& scene) {
         // tiles keep to a narrow stretch of the ramp: the finish already sweeps the hues across the frame.
         Rgb c = rainbow ? pal.tone(0.3f + 0.12f * jitter * calm)
                 : light ? pal.tone(0.12f * jitter * calm)
-                        : pal.tone(0.15f + 0.38f * jitter * calm + 0.12f * site.y / canvas.extent.y);
+                        : pal.tone(0.28f + 0.2f * jitter * calm + 0.1f * site.y / canvas.extent.y);
         // On Black the ground is near-black glass rather than grey, so the lit panes and the figure carry
         // the light.
         if (dark)
             c = pal.tone(0.06f + 0.22f * jitter * calm + 0.06f * site.y / canvas.extent.y);
-        // The row hugging the figure is set a shade deeper, so the figure stands out of the ground.
-        if (row == 0)
-            c = light ? pal.tone(0.22f + 0.1f * jitter) : c * 0.78f;
+        // The tiles round the figure are set deeper, the row hugging it most and the next ones less, so the
+        // figure stands out of the ground in a shadow that fades out rather than a ring that stops.
+        if (light && row == 0)
+            c = pal.tone(0.22f + 0.1f * jitter);
+        else if (!light && !dark)
+            c = c * (1.f - 0.3f * std::exp(-std::max(0.f, softDistance(hero, site)) / (1.4f * groundRow)));
         else if (dark && softDistance(hero, site) < 3.f * groundRow)
             // The tiles round the figure on Black catch its light, fading outwards: a halo, not faint
             // arcs of grout in a grey field.
@@ -1120,9 +1514,9 @@ void mosaic(Scene& scene) {
                     (softDistance(hero, site) < 2.f * groundRow ? 0.42f : 0.2f) * (0.7f + 0.3f * jitter) *
                         scene.calm(site));
         else if (dark &&
-                 hashUnit(int(site.x * 997.f), int(site.y * 991.f), seed + 4) < 0.12f * scene.calm(site))
-            // On Black a few panes of the ground let light through.
-            c = mix(c, pal.glow(0.1f), 0.4f + 0.3f * jitter);
+                 hashUnit(int(site.x * 997.f), int(site.y * 991.f), seed + 4) < 0.05f * scene.calm(site))
+            // On Black a few panes of the ground let a little light through.
+            c = mix(c, pal.glow(0.1f), 0.2f + 0.2f * jitter);
         return c;
     };
     auto figureColor = [&](float jitter, float pick, int row) {
@@ -1132,14 +1526,49 @@ void mosaic(Scene& scene) {
                    : dark  ? pal.glow(0.45f + 0.2f * jitter)
                    : light ? pal.tone(0.95f + 0.05f * jitter)
                            : pal.tone(0.95f + 0.05f * jitter);
+        // A clear glass of the accent: its deep form reads as mud among the light tiles.
         if (pick < 0.3f && !pal.isNeutral() && !rainbow)
-            return pal.accent();
+            return poster(pal.accent());
         return rainbow ? pal.tone(0.8f + 0.08f * jitter)
                : dark  ? pal.glow(0.12f + 0.3f * jitter)
                : light ? pal.tone(0.7f + 0.25f * jitter)
                        : pal.tone(0.78f + 0.14f * jitter);
     };
     const Rgb groutColor = rainbow ? pal.tone(0.3f) * 0.3f : pal.tone(light ? 0.38f : 0.05f);
+    // A tile's colour depends only on its site and its row: worked out once for every row a site can take.
+    auto tileJitter = [&](const Cut& cut, int row) {
+        // Mostly the cell's own tone, a little of the row's: where two rows run into each other the tiles
+        // agree.
+        return 0.75f * hashUnit(cut.x, cut.y, seed + 5) +
+               0.25f * hashUnit(cut.x, cut.y * 16 + row + 8, seed + 2);
+    };
+    auto tileTable = [&](const Sites& g, bool figure) {
+        const int rowsPerSite = figure ? figureRows + 1 : groundRows + 1;
+        std::vector<Rgb> colors(g.at.size() * std::size_t(rowsPerSite));
+        parallelRows(canvas.threads, g.rows, [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y)
+                for (int x = 0; x < g.columns; ++x) {
+                    const std::size_t i = std::size_t(y) * g.columns + x;
+                    const Cut cut{0, x, y, g.at[i]};
+                    for (int k = 0; k < rowsPerSite; ++k) {
+                        const int row = figure ? -1 - k : k;
+                        colors[i * rowsPerSite + k] =
+                            figure ? figureColor(tileJitter(cut, row),
+                                                 hashUnit(x, y * 16 + row + 8, seed + 3), row)
+                                   : groundColor(cut.site, tileJitter(cut, row), row);
+                    }
+                }
+        });
+        return colors;
+    };
+    const std::vector<Rgb> coarseColors = tileTable(coarse, false), fineColors = tileTable(fine, true);
+    // The ground's joints, one per tile, in the tile's own shade.
+    std::vector<Rgb> groundJoints(coarseColors.size());
+    for (std::size_t i = 0; i < coarseColors.size(); ++i) {
+        const float d = softDistance(hero, coarse.at[i / std::size_t(groundRows + 1)]);
+        groundJoints[i] =
+            mix(groutColor, coarseColors[i] * 0.6f, 0.6f * smoothstep(1.5f * groundRow, 5.f * groundRow, d));
+    }
     canvas.fill([&](Vec2 p) {
         const float d = softDistance(hero, p);
         const bool inside = d < 0.f;
@@ -1149,14 +1578,15 @@ void mosaic(Scene& scene) {
         bool outline; // the nearest row line is the figure's own outline
         if (inside) {
             const float depth = -d / figureRow;
-            row = -1 - std::min(int(depth), figureRows);
+            // Held in range before the cast: some elements give no real distance far from their parts.
+            row = -1 - int(std::min(depth, float(figureRows)));
             rowEdge = (depth < float(figureRows) ? std::min(fract(depth), 1.f - fract(depth))
                                                  : depth - float(figureRows)) *
                       figureRow;
             outline = depth < 0.5f, width = figureRow;
         } else {
             const float k = d / groundRow;
-            row = std::min(int(k), groundRows);
+            row = int(std::min(k, float(groundRows)));
             rowEdge = (k < float(groundRows) ? std::min(fract(k), 1.f - fract(k)) : k - float(groundRows)) *
                       groundRow;
             outline = k < 0.5f, width = groundRow;
@@ -1166,18 +1596,19 @@ void mosaic(Scene& scene) {
         if (site.merged && !outline)
             rowEdge += width, row = site.row;
         const float edge = std::min(cut.edge, rowEdge);
-        // Mostly the cell's own tone, a little of the row's: where two rows run into each other the tiles
-        // agree.
-        const float jitter = 0.75f * hashUnit(cut.x, cut.y, seed + 5) +
-                             0.25f * hashUnit(cut.x, cut.y * 16 + row + 8, seed + 2);
-        const Rgb base = inside ? figureColor(jitter, hashUnit(cut.x, cut.y * 16 + row + 8, seed + 3), row)
-                                : groundColor(cut.site, jitter, row);
+        const std::size_t siteIndex = std::size_t(cut.y) * (inside ? fine : coarse).columns + cut.x;
+        const Rgb base = inside ? fineColors[siteIndex * std::size_t(figureRows + 1) + std::size_t(-1 - row)]
+                                : coarseColors[siteIndex * std::size_t(groundRows + 1) + std::size_t(row)];
         // Glazed tiles: a touch darker where they dip towards the grout.
         const float calm = scene.calm(p);
         const Rgb tile = base * (1.f - 0.1f * calm * (1.f - smoothstep(0.f, 0.3f * cell, edge)));
         // On White the joints are the busiest thing in the ground: above the clock they are let into the
         // tiles' own tone, so the clock's area stays quiet.
         Rgb joint = light ? mix(tile, groutColor, 0.3f + 0.7f * calm) : groutColor;
+        // Away from the figure the ground's joints are shallower, a shade of their tiles rather than dark
+        // lead: a field of equally strong joints everywhere drowns the figure in texture.
+        if (!light && !dark && !inside)
+            joint = groundJoints[siteIndex * std::size_t(groundRows + 1) + std::size_t(row)];
         // On White the lead round and within the figure is set dark, so the figure reads at a glance.
         if (light)
             joint = mix(joint, pal.tone(1.f) * 0.45f,
@@ -1197,14 +1628,16 @@ void blurred(Scene& scene) {
     // foreground are so close they are only veils of colour at the edge of the frame.
     const Scene::Light light = scene.light();
     const bool dark = pal.isDarkGround(), white = pal.isLightGround();
-    const Rgb far = dark ? pal.night() : pal.tone(white ? 0.02f : rng.range(0.08f, 0.22f));
+    // The melt is a clear, lit colour: the deep end of a ramp under a wide blur turns to murk.
+    const Rgb far = dark ? pal.night() : pal.tone(white ? 0.02f : rng.range(0.2f, 0.3f));
     const Rgb near = dark ? mix(pal.night() * 0.5f, pal.glow(0.f), 0.05f)
-                          : pal.tone(white ? 0.18f : rng.range(0.4f, 0.55f));
+                          : pal.tone(white ? 0.18f : rng.range(0.5f, 0.62f));
     struct Layer {
         Motif motif;
         float soft; // half-width of the defocus in layout units
         Rgb color;
         float alpha;
+        bool veil = false; // so near the lens that only a soft round blot of its colour is left
     };
     std::vector<Layer> layers;
     // A defocused edge reaches no further out than half a radius: beyond 1.6 radii a motif gives only a
@@ -1222,7 +1655,9 @@ void blurred(Scene& scene) {
         return m;
     };
     // Behind: large, very soft.
+    // Each whole inside the frame: a shape cut by the frame's edge reads as a clipped half, however soft.
     for (Motif m : scene.scatter(3 + rng.below(3), 0.14f, 0.3f)) {
+        m = scene.keepInFrame(m);
         const float t = rng.range(0.3f, 0.7f);
         const Rgb c = dark ? pal.glow(0.1f + t * 0.4f) * 0.5f
                       : (rng.unit() < 0.3f && !pal.isNeutral())
@@ -1244,15 +1679,15 @@ void blurred(Scene& scene) {
         const Rgb c = dark    ? pal.glow(0.15f) * 0.35f
                       : white ? pal.tone(0.35f)
                               : pal.tone(rng.range(0.05f, 0.95f));
-        const Motif veil =
-            gridded({scene.params.element, at, rng.range(0.28f, 0.42f) * s, rng.range(-1.f, 1.f)});
-        layers.push_back({veil, defocus(veil, 0.16f * s), c, 0.8f});
+        const Motif veil{scene.params.element, at, rng.range(0.28f, 0.42f) * s, rng.range(-1.f, 1.f)};
+        layers.push_back({veil, 0.16f * s, c, 0.7f, true});
     }
     const Vec2 lightDir = light.direction;
     const auto field = makeField<Rgb>(canvas, 3, [&](Vec2 p) {
         Rgb c = mix(far, near, light.at(p));
         for (const Layer& l : layers) {
-            const float d = l.motif.at(p).distance;
+            const float d =
+                l.veil ? length(p - l.motif.centre) - 0.8f * l.motif.radius : l.motif.at(p).distance;
             // Faded out before the edge of the motif's frame: elements that spread to it (particles) would
             // otherwise end in a straight, square edge there.
             const float cover =
@@ -1278,8 +1713,14 @@ void blurred(Scene& scene) {
     fillFrom(canvas, field);
     // The element sits in the focal plane and is drawn sharp, per pixel, over the defocused depth behind:
     // a crisp edge against the melt is what makes the blur read as a lens rather than a low-resolution frame.
-    const float rim = 0.006f * s;
+    const float rim = 0.006f * s, shadeReach = 0.075f * s;
     drawMotifs(canvas, {hero}, 0.6f * hero.radius, [&](int, ShapeSample sample, Vec2 p, Rgb under) {
+        // A soft shade just round the outline: the element in focus stands off the melt behind it instead
+        // of sitting in it as a pale, washed-out cut-out.
+        if (!dark && sample.distance > 0.f && sample.distance < shadeReach) {
+            const float t = 1.f - sample.distance / shadeReach;
+            under = under * (1.f - 0.3f * t * t * t);
+        }
         const float cover = coverage(sample.distance, canvas) * 0.97f;
         if (cover <= 0.f)
             return under;
