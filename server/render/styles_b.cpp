@@ -42,6 +42,47 @@ Rgb rainbowTone(const Palette& pal, float t) {
     return t < 0.6f ? base * (0.35f + 0.65f * t / 0.6f) : mix(base, Rgb{1, 1, 1}, 0.6f * (t - 0.6f));
 }
 
+// Fills the canvas from shade(p, clearance) -> Rgb, worked out on a grid of referenceFactor pixels at the
+// reference size and again at every pixel beside a grid point that shade marks as near fine detail: it
+// lowers clearance to its distance (layout units) from the nearest edge, vein or line it draws. Smooth
+// stretches then cost one shade per grid cell and edges keep every pixel.
+template <typename Shade> void fillAdaptive(Canvas& canvas, int referenceFactor, Shade shade) {
+    struct Node {
+        Rgb color;
+        float fine; // 1 where a detail lies within reach of the grid point
+    };
+    // A pixel's detail lies within a cell's diagonal of each grid point round it; the rest is slack for
+    // distances that are only estimates.
+    const float reach = 3.f * float(fieldFactor(canvas, referenceFactor)) / canvas.unitPx;
+    const auto field = makeField<Node>(canvas, referenceFactor, [&](Vec2 p) {
+        float clearance = 1e9f;
+        const Rgb c = shade(p, clearance);
+        return Node{c, clearance < reach ? 1.f : 0.f};
+    });
+    std::vector<typename Field<Node>::Step> columns(std::size_t(canvas.width));
+    for (int x = 0; x < canvas.width; ++x)
+        columns[std::size_t(x)] = field.step(canvas.point(x, 0).x, field.width);
+    parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
+        float unused = 0;
+        for (int y = y0; y < y1; ++y) {
+            const auto row = field.step(canvas.point(0, y).y, field.height);
+            const Node* low = &field.values[std::size_t(row.low) * field.width];
+            const Node* high = &field.values[std::size_t(row.high) * field.width];
+            const float py = canvas.rowY(y);
+            Rgb* out = &canvas.at(0, y);
+            for (int x = 0; x < canvas.width; ++x) {
+                const auto& column = columns[std::size_t(x)];
+                if (low[column.low].fine + low[column.high].fine + high[column.low].fine +
+                        high[column.high].fine >
+                    0.f)
+                    out[x] = shade(Vec2{canvas.columnX[std::size_t(x)], py}, unused);
+                else
+                    out[x] = field.blend(column, row).color;
+            }
+        }
+    });
+}
+
 } // namespace
 
 void bokeh(Scene& scene) {
@@ -307,7 +348,7 @@ void marble(Scene& scene) {
     const float companion =
         (float(boldBand) + (middlePhase > anchorPhase ? 1.f : -1.f) * rng.range(0.32f, 0.45f)) * 3.14159265f;
     auto veins = [&](const Stone& s, float stretch, Vec2 d, float calm, float fleck, Rgb low, Rgb high,
-                     Rgb main, Rgb thin, bool ground) {
+                     Rgb main, Rgb thin, bool ground, float& clearance) {
         // The stone's body: cloudy drifts with a crystalline grain of small light and dark flecks.
         Rgb c = mix(low, high, smoothstep(0.2f, 0.8f, s.cloud + 0.05f * (fleck - 0.5f)));
         // Distance to the nearest ridge of a sine across the folded bands, in layout units; the sine's
@@ -332,6 +373,7 @@ void marble(Scene& scene) {
         const float ragged = width * (0.55f + 0.9f * s.cloud);
         const float core = (1.f - smoothstep(0.3f * ragged, 1.2f * ragged + pixel, dist)) * fade *
                            (bold > 0.f ? 0.35f + 0.65f * calm : calm);
+        clearance = std::min(clearance, dist - 1.2f * ragged - pixel);
         // Hazy translucent stone along the bold veins, spreading to one side and in patches, as the
         // pigment bled into the stone rather than lit it.
         const float hazeAmount =
@@ -345,6 +387,7 @@ void marble(Scene& scene) {
             const float cDist = std::abs(phase - companion) / (frequency * stretch);
             const float cWidth = pixel * 0.7f + (0.0012f + 0.006f * swell) * unit;
             const float cRagged = cWidth * (0.55f + 0.9f * s.cloud);
+            clearance = std::min(clearance, cDist - 1.2f * cRagged - pixel);
             const float cCore = (1.f - smoothstep(0.3f * cRagged, 1.2f * cRagged + pixel, cDist)) *
                                 smoothstep(0.08f, 0.38f, s.fade) * (0.35f + 0.65f * calm);
             if (cCore > 0.f)
@@ -360,10 +403,13 @@ void marble(Scene& scene) {
             const float branchPhase = dot(s.folded, bd) * frequency * 1.6f + 2.f * s.fade;
             const float branchDist =
                 std::abs(sinPiAny(branchPhase * (1.f / 3.14159265f))) / (1.6f * frequency * stretch);
+            const float branchWidth = pixel * 0.7f + 0.0016f * unit * (0.5f + s.cloud);
+            // Past three widths the branch is under a thousandth.
+            clearance = std::min(clearance, branchDist - 3.f * branchWidth);
+            if (branchDist > 3.5f * branchWidth)
+                return c;
             const float near = decay(dist / (0.12f * unit)) * (0.4f + 0.6f * bold);
-            const float branch =
-                decay(power(branchDist / (pixel * 0.7f + 0.0016f * unit * (0.5f + s.cloud)), 2)) *
-                branchAmount;
+            const float branch = decay(power(branchDist / branchWidth, 2)) * branchAmount;
             c = mix(c, thin, 0.75f * branch * clamp01(0.4f + near));
         }
         return c;
@@ -390,21 +436,24 @@ void marble(Scene& scene) {
         return Crack{c, std::max(length(Vec2{gx, gy}) * std::max(0.5f, s.stretch), 0.2f * crackScale),
                      weight};
     });
-    canvas.fill([&](Vec2 p) {
+    fillAdaptive(canvas, 2, [&](Vec2 p, float& clearance) {
         const Stone s = stone.sample(p);
         const float calm = scene.calm(p);
         const float fleck = flecks.sample(p);
         // The inlay's shape exactly only near its outline; elsewhere the coarse grid tells the side.
         const float coarse = s.outline;
         const ShapeSample h = std::abs(coarse) < nearOutline ? hero.at(p) : ShapeSample{coarse, 0.5f};
-        Rgb c = h.distance < -0.5f * band
-                    ? veins(s, s.stretchInlay, inlayDir, 1.f, fleck, inlayLow, inlayHigh, inlayVein,
-                            inlayVein, false)
-                    : veins(s, s.stretch, dir, calm, fleck, groundLow, groundHigh, vein, fineVein, true);
+        clearance =
+            std::min(clearance, std::abs(h.distance + 0.5f * band) - 0.5f * band - 0.0012f * unit - pixel);
+        Rgb c = h.distance < -0.5f * band ? veins(s, s.stretchInlay, inlayDir, 1.f, fleck, inlayLow,
+                                                  inlayHigh, inlayVein, inlayVein, false, clearance)
+                                          : veins(s, s.stretch, dir, calm, fleck, groundLow, groundHigh, vein,
+                                                  fineVein, true, clearance);
         if (h.distance >= -0.5f * band && calm > 0.f) {
             const Crack k = cracks.sample(p);
             const float dist = std::abs(k.value - 0.5f) / k.slope;
             const float w = 0.6f * pixel + 0.0007f * unit;
+            clearance = std::min(clearance, dist - w - pixel);
             const float line = (1.f - smoothstep(0.3f * w, w + pixel, dist)) * k.weight * calm;
             c = mix(c, fineVein, 0.5f * line);
         }
@@ -794,7 +843,7 @@ void layered(Scene& scene) {
     const Rgb deepGlow = fromOklch({0.7f, 0.065f, rng.range(0.f, 360.f)});
     const Vec2 glowAt = hero.centre + Vec2{rng.range(-0.3f, 0.3f), rng.range(0.f, 0.4f)} * hero.radius;
     const float glowReach = hero.radius * 1.5f;
-    canvas.fill([&](Vec2 p) {
+    fillAdaptive(canvas, 2, [&](Vec2 p, float& clearance) {
         const Vec2 here = height.sample(p);
         const float v = here.x * float(levels);
         const float level = floorOf(v);
@@ -802,6 +851,8 @@ void layered(Scene& scene) {
                             std::abs(height.sample(p + Vec2{0, pixel}).x * float(levels) - v) + 1e-5f;
         // How many pixels into its sheet p lies: blends the cut over one pixel, lights its edge.
         const float into = (v - level) / slope;
+        // The cut and its lit lip are all that change within a few pixels.
+        clearance = (std::min(v - level, level + 1.f - v) / slope - 10.f) * pixel;
         Rgb c = mix(sheetAt(level - 1.f), sheetAt(level), clamp01(into));
         // Where the stack is all but flat (a saddle of the hills) there is no cut to light.
         const float lip = decay(into / 2.f) * clamp01(into) * smoothstep(0.5f, 2.f, slope * canvas.unitPx);
