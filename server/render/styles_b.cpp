@@ -83,6 +83,67 @@ template <typename Shade> void fillAdaptive(Canvas& canvas, int referenceFactor,
     });
 }
 
+// Paints fn(p, under, clearance) -> Rgb over the pixels within reach of centre, for a paint that is a
+// layer over what lies under it (under * a + b, a and b depending on p alone). a and b are worked out on
+// a grid of referenceFactor pixels at the reference size, and the paint again exactly at every pixel
+// beside a grid point near fine detail, as fillAdaptive does.
+template <typename Paint>
+void paintAdaptive(Canvas& canvas, Vec2 centre, float reach, int referenceFactor, Paint fn) {
+    const int left = std::max(0, int((centre.x - reach) * canvas.unitPx));
+    const int right = std::min(canvas.width, int((centre.x + reach) * canvas.unitPx) + 1);
+    const int top = std::max(0, int((centre.y - reach) * canvas.unitPx));
+    const int bottom = std::min(canvas.height, int((centre.y + reach) * canvas.unitPx) + 1);
+    if (left >= right || top >= bottom)
+        return;
+    const int factor = fieldFactor(canvas, referenceFactor);
+    // A detail within a cell's diagonal of a grid point can show in the cells round it; the rest is slack.
+    const float detail = 2.f * float(factor) / canvas.unitPx;
+    struct Node {
+        Rgb b;
+        float a, fine;
+    };
+    // Grid points on every factor-th pixel from the box's corner, one past its far side.
+    const int columns = (right - left + factor - 1) / factor + 1,
+              rows = (bottom - top + factor - 1) / factor + 1;
+    std::vector<Node> nodes(std::size_t(columns) * std::size_t(rows));
+    parallelRows(canvas.threads, rows, [&](int y0, int y1) {
+        for (int j = y0; j < y1; ++j)
+            for (int i = 0; i < columns; ++i) {
+                const Vec2 p{(float(left + i * factor) + 0.5f) / canvas.unitPx,
+                             (float(top + j * factor) + 0.5f) / canvas.unitPx};
+                float clearance = 1e9f;
+                const Rgb b = fn(p, Rgb{0, 0, 0}, clearance);
+                const float a = fn(p, Rgb{1, 1, 1}, clearance).g - b.g;
+                nodes[std::size_t(j) * columns + i] = {b, a, clearance < detail ? 1.f : 0.f};
+            }
+    });
+    const float step = 1.f / float(factor);
+    parallelRows(canvas.threads, bottom - top, [&](int y0, int y1) {
+        float unused = 0;
+        for (int y = top + y0; y < top + y1; ++y) {
+            const int j = (y - top) / factor;
+            const float ty = float((y - top) % factor) * step;
+            const Node* upper = &nodes[std::size_t(j) * columns];
+            const Node* lower = upper + columns;
+            Rgb* row = &canvas.at(0, y);
+            for (int x = left; x < right; ++x) {
+                const int i = (x - left) / factor;
+                const Node &n00 = upper[i], &n10 = upper[i + 1], &n01 = lower[i], &n11 = lower[i + 1];
+                if (n00.fine + n10.fine + n01.fine + n11.fine > 0.f) {
+                    row[x] = fn(canvas.point(x, y), row[x], unused);
+                    continue;
+                }
+                const float tx = float((x - left) % factor) * step;
+                const float w00 = (1.f - tx) * (1.f - ty), w10 = tx * (1.f - ty), w01 = (1.f - tx) * ty,
+                            w11 = tx * ty;
+                const float a = n00.a * w00 + n10.a * w10 + n01.a * w01 + n11.a * w11;
+                const Rgb b = n00.b * w00 + n10.b * w10 + n01.b * w01 + n11.b * w11;
+                row[x] = row[x] * a + b;
+            }
+        }
+    });
+}
+
 } // namespace
 
 void bokeh(Scene& scene) {
@@ -897,7 +958,12 @@ void floral(Scene& scene) {
                                                : dark ? 0.16f
                                                       : 0.3f);
     const Scene::Light backdrop = scene.light();
-    canvas.fill([&](Vec2 p) { return mix(shaded, lit, backdrop.at(p)); });
+    {
+        Field<Rgb> ground{backdrop.field.width, backdrop.field.height, backdrop.field.unitPx, {}};
+        for (float v : backdrop.field.values)
+            ground.values.push_back(mix(shaded, lit, v));
+        fillFrom(canvas, ground);
+    }
 
     struct Flower {
         Vec2 centre;
@@ -964,22 +1030,11 @@ void floral(Scene& scene) {
     const Rgb ground = mix(shaded, lit, 0.5f);
     const float px = 1.f / canvas.unitPx;
 
-    // Paints fn(p, under) over the pixels within reach of centre.
-    auto paintNear = [&](Vec2 centre, float reach, auto fn) {
-        parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
-            const int top = std::max(y0, int((centre.y - reach) * canvas.unitPx));
-            const int bottom = std::min(y1, int((centre.y + reach) * canvas.unitPx) + 1);
-            const int left = std::max(0, int((centre.x - reach) * canvas.unitPx));
-            const int right = std::min(canvas.width, int((centre.x + reach) * canvas.unitPx) + 1);
-            for (int y = top; y < bottom; ++y)
-                for (int x = left; x < right; ++x)
-                    canvas.at(x, y) = fn(canvas.point(x, y), canvas.at(x, y));
-        });
-    };
     auto edge = [&](float d, float soft) { return clamp01(0.5f - d / (px * (1.f + soft))); };
     auto drawLeaf = [&](const Leaf& l) {
-        paintNear(
-            l.base + l.dir * (0.5f * l.length), 0.55f * l.length + 0.02f * unit, [&](Vec2 p, Rgb under) {
+        paintAdaptive(
+            canvas, l.base + l.dir * (0.5f * l.length), 0.55f * l.length + 0.02f * unit, 2,
+            [&](Vec2 p, Rgb under, float& clearance) {
                 const Vec2 d = p - l.base;
                 const float u = dot(d, l.dir), v = dot(d, Vec2{-l.dir.y, l.dir.x});
                 if (std::abs(v) > l.width + 4.f * px || u < -4.f * px || u > l.length + 4.f * px)
@@ -989,13 +1044,14 @@ void floral(Scene& scene) {
                 const float dist =
                     u < 0 || u > l.length ? length(Vec2{u < 0 ? u : u - l.length, v}) : std::abs(v) - half;
                 const float cover = edge(dist, l.soft);
+                const float midrib = 1.2f * px + 0.004f * l.length;
+                clearance = std::min(std::abs(dist) - px * (2.f + 0.5f * l.soft), std::abs(v) - midrib - px);
                 if (cover <= 0)
                     return under;
                 // Lit on one side of the midrib, which shows as a fine pale line.
                 Rgb c =
                     mix(leafDark, leafLight, 0.35f + 0.4f * clamp01(0.5f + v / (2.f * l.width)) + 0.2f * s);
-                c = mix(c, leafLight,
-                        0.6f * clamp01(1.f - std::abs(v) / (1.2f * px + 0.004f * l.length)) * (1.f - s));
+                c = mix(c, leafLight, 0.6f * clamp01(1.f - std::abs(v) / midrib) * (1.f - s));
                 c = mix(c, ground, l.dim);
                 return mix(under, c, cover);
             });
@@ -1004,25 +1060,35 @@ void floral(Scene& scene) {
         const float heartRadius = f.radius * (isHero ? 0.3f : 0.2f);
         const Motif mark = Motif(scene.params.element, f.centre, heartRadius * 0.72f, f.spin);
         const float turnCos = std::cos(kTau / float(f.petals)), turnSin = std::sin(kTau / float(f.petals));
-        paintNear(f.centre, f.radius * 1.15f, [&](Vec2 p, Rgb under) {
+        const float cell = float(fieldFactor(canvas, 2)) / canvas.unitPx;
+        // Each petal's frame, as the cosine and sine of its turn, for the outer and inner rings.
+        std::vector<Vec2> outerFrames, innerFrames;
+        for (int k = 0; k < f.petals; ++k) {
+            const float turn = f.spin + float(k) * kTau / float(f.petals);
+            outerFrames.push_back({std::cos(turn), std::sin(turn)});
+            innerFrames.push_back(
+                {std::cos(turn + kPi / float(f.petals)), std::sin(turn + kPi / float(f.petals))});
+        }
+        paintAdaptive(canvas, f.centre, f.radius * 1.15f, 2, [&](Vec2 p, Rgb under, float& clearance) {
             const Vec2 d = p - f.centre;
             const float r = length(d);
             if (r > f.radius * 1.15f) // past the petals' shadow
                 return under;
             const float a = std::atan2(d.y, d.x) - f.spin;
+            const int petals = f.petals;
             // One ring of petals: the distance to the nearest petal, where along it p lies, and how near
             // p is to the crease between two petals.
             struct Hit {
-                float dist, along, across, crease;
+                float dist, along, across, crease, width;
             };
-            auto ring = [&](float scale, float offset) {
+            auto ring = [&](float scale, float offset, const Vec2* frames) {
                 const float step = kTau / float(f.petals), reach = f.radius * scale;
-                const float k = std::round((a - offset) / step);
-                Hit best{1e9f, 0, 0, 1e9f};
+                const int k = int(std::round((a - offset) / step));
+                Hit best{1e9f, 0, 0, 1e9f, 0};
                 float second = 1e9f;
                 // p in the frame of petal k - 1, then turned on to petals k and k + 1.
-                const float la = a - offset - (k - 1.f) * step;
-                Vec2 local{r * std::cos(la), r * std::sin(la)};
+                const Vec2 turn = frames[((k - 1) % petals + petals) % petals];
+                Vec2 local{turn.x * d.x + turn.y * d.y, turn.x * d.y - turn.y * d.x};
                 for (int j = -1; j <= 1; ++j) {
                     const float u = local.x, v = local.y;
                     local = {turnCos * u + turnSin * v, turnCos * v - turnSin * u};
@@ -1035,7 +1101,7 @@ void floral(Scene& scene) {
                                                     : std::max(std::abs(v) - width, -u) * (0.6f + 0.4f * x);
                     if (dist < best.dist) {
                         second = best.dist;
-                        best = {dist, clamp01(along), v / std::max(1e-4f, width), 0};
+                        best = {dist, clamp01(along), v / std::max(1e-4f, width), 0, width};
                     } else
                         second = std::min(second, dist);
                 }
@@ -1055,7 +1121,18 @@ void floral(Scene& scene) {
                 return mix(c, ground, dim);
             };
             Rgb c = under;
-            const Hit outer = ring(1.f, 0.f), inner = ring(0.66f, kPi / float(f.petals));
+            const Hit outer = ring(1.f, 0.f, outerFrames.data()),
+                      inner = ring(0.66f, kPi / float(f.petals), innerFrames.data());
+            // Fine detail: the petals' edges and rims, the creases between them and their central veins.
+            const float rimReach = px * (3.f + 0.5f * f.soft);
+            clearance = std::min(std::abs(outer.dist), std::abs(inner.dist)) - rimReach;
+            for (const Hit* h : {&outer, &inner})
+                if (h->dist < rimReach) {
+                    clearance = std::min(clearance, 0.5f * h->crease);
+                    // A vein a few cells wide is smooth enough for the grid.
+                    if (0.12f * h->width < 2.f * cell)
+                        clearance = std::min(clearance, (std::abs(h->across) - 0.25f) * h->width);
+                }
             // The blossom's shadow on what lies behind it.
             c = c * (1.f - 0.35f * (1.f - dim) * decay(std::max(0.f, outer.dist) / (0.06f * f.radius)) *
                                smoothstep(0.14f * f.radius, 0.06f * f.radius, outer.dist));
@@ -1065,11 +1142,13 @@ void floral(Scene& scene) {
             c = mix(c, petal(inner, 0.12f), edge(inner.dist, f.soft));
             // The heart, with the element pressed into it.
             const float hd = r - heartRadius;
+            clearance = std::min(clearance, std::abs(hd) - rimReach);
             c = c * (1.f - 0.35f * decay(std::max(0.f, hd) / (0.08f * heartRadius)));
             if (hd > 2.f * px * (1.f + f.soft))
                 return c;
             // Only the blossom in focus carries the element; on every small one it read as a stray glyph.
             const ShapeSample m = isHero ? mark.at(p) : ShapeSample{1e9f, 0.5f};
+            clearance = std::min(clearance, std::abs(m.distance) - 2.f * px);
             Rgb h = heart * (0.75f + 0.35f * clamp01(0.5f - dot(d, Vec2{0.7f, 0.7f}) / heartRadius));
             h = mix(h, h * (0.5f + 0.2f * m.shade), edge(m.distance, 0.f));
             return mix(c, mix(h, ground, dim), edge(hd, f.soft));
