@@ -84,7 +84,8 @@ template <typename Shade> void fillAdaptive(Canvas& canvas, int referenceFactor,
 }
 
 // Paints fn(p, under, clearance) -> Rgb over the pixels within reach of centre, for a paint that is a
-// layer over what lies under it (under * a + b, a and b depending on p alone). a and b are worked out on
+// layer over what lies under it (under * a + b channel by channel, a and b depending on p alone: shadows,
+// coverage, screened or multiplied light). a and b are worked out on
 // a grid of referenceFactor pixels at the reference size, and the paint again exactly at every pixel
 // beside a grid point near fine detail, as fillAdaptive does.
 template <typename Paint>
@@ -99,8 +100,8 @@ void paintAdaptive(Canvas& canvas, Vec2 centre, float reach, int referenceFactor
     // A detail within a cell's diagonal of a grid point can show in the cells round it; the rest is slack.
     const float detail = 2.f * float(factor) / canvas.unitPx;
     struct Node {
-        Rgb b;
-        float a, fine;
+        Rgb b, a;
+        float fine;
     };
     // Grid points on every factor-th pixel from the box's corner, one past its far side.
     const int columns = (right - left + factor - 1) / factor + 1,
@@ -113,8 +114,9 @@ void paintAdaptive(Canvas& canvas, Vec2 centre, float reach, int referenceFactor
                              (float(top + j * factor) + 0.5f) / canvas.unitPx};
                 float clearance = 1e9f;
                 const Rgb b = fn(p, Rgb{0, 0, 0}, clearance);
-                const float a = fn(p, Rgb{1, 1, 1}, clearance).g - b.g;
-                nodes[std::size_t(j) * columns + i] = {b, a, clearance < detail ? 1.f : 0.f};
+                const Rgb white = fn(p, Rgb{1, 1, 1}, clearance);
+                nodes[std::size_t(j) * columns + i] = {b, Rgb{white.r - b.r, white.g - b.g, white.b - b.b},
+                                                       clearance < detail ? 1.f : 0.f};
             }
     });
     const float step = 1.f / float(factor);
@@ -136,9 +138,9 @@ void paintAdaptive(Canvas& canvas, Vec2 centre, float reach, int referenceFactor
                 const float tx = float((x - left) % factor) * step;
                 const float w00 = (1.f - tx) * (1.f - ty), w10 = tx * (1.f - ty), w01 = (1.f - tx) * ty,
                             w11 = tx * ty;
-                const float a = n00.a * w00 + n10.a * w10 + n01.a * w01 + n11.a * w11;
+                const Rgb a = n00.a * w00 + n10.a * w10 + n01.a * w01 + n11.a * w11;
                 const Rgb b = n00.b * w00 + n10.b * w10 + n01.b * w01 + n11.b * w11;
-                row[x] = row[x] * a + b;
+                row[x] = Rgb{row[x].r * a.r, row[x].g * a.g, row[x].b * a.b} + b;
             }
         }
     });
@@ -228,11 +230,15 @@ void bokeh(Scene& scene) {
             m.grid = grid;
     }
     const Rgb warm = fromOklch({0.8f, 0.07f, 65.f}), cool = fromOklch({0.78f, 0.07f, 235.f});
-    drawMotifs(canvas, sorted, 0.02f, [&](int i, ShapeSample s, Vec2 p, Rgb under) {
+    auto disc = [&](int i, ShapeSample s, Vec2 p, Rgb under, float& clearance) {
         const Light& l = sortedLights[std::size_t(i)];
         const float r = sorted[std::size_t(i)].radius;
         // Nearer lights are more defocused: softer edges, and a brighter rim as a real lens shows.
         const float softPx = (1.5f + r * canvas.unitPx * (l.depth == 2 ? 0.12f : 0.05f));
+        // The edge's ramp starts and ends within a pixel or two; all else is smooth over many.
+        clearance = std::abs(s.distance) - (0.5f * softPx + 1.5f) / canvas.unitPx;
+        if (s.distance > 0.5f * softPx / canvas.unitPx)
+            return under; // past the light's edge
         const float body = coverage(s.distance, canvas, softPx);
         const float rim =
             body * smoothstep(-0.18f * r, -0.02f * r, s.distance) * (l.depth == 2 ? 0.3f : 0.6f);
@@ -242,12 +248,30 @@ void bokeh(Scene& scene) {
         const Rgb color = pal.isLightGround() ? (l.hue < 0.72f ? warm : cool) : pal.glow(l.hue);
         const float amount = (body * inner + rim) * l.strength * (pal.isLightGround() ? 0.7f : 1.f);
         return pal.shine(under, color, amount * (0.25f + 0.75f * scene.calm(p)));
-    });
+    };
+    // The far lights are small and many; the nearer ones are large and soft, so they are worked out on a
+    // coarse grid except along their edges.
+    const auto nearer = canvas.unitPx > 1.25f * kReferenceUnitPx
+                            ? std::find_if(sortedLights.begin(), sortedLights.end(),
+                                           [](const Light& l) { return l.depth > 0; })
+                            : sortedLights.end();
+    const std::size_t farCount = std::size_t(nearer - sortedLights.begin());
+    float unused = 0;
+    drawMotifs(canvas, std::vector<Motif>(sorted.begin(), sorted.begin() + std::ptrdiff_t(farCount)), 0.02f,
+               [&](int i, ShapeSample s, Vec2 p, Rgb under) { return disc(i, s, p, under, unused); });
+    for (std::size_t i = farCount; i < sorted.size(); ++i) {
+        const Motif& m = sorted[i];
+        paintAdaptive(
+            canvas, m.centre, m.radius * 1.15f + 0.02f, 2,
+            [&](Vec2 p, Rgb under, float& clearance) { return disc(int(i), m.at(p), p, under, clearance); });
+    }
     // The subject, sharp: a luminous body lit from within, a crisp bright edge, and a halo.
     const Rgb core = pal.isLightGround() ? pal.tone(1.f) : pal.glow(1.f);
     const Rgb edge = pal.isLightGround() ? pal.tone(1.f) : pal.glow(0.75f);
     const Rgb body = pal.isLightGround() ? pal.tone(1.f) * 0.72f : mix(pal.glow(0.55f), night, 0.35f);
     drawMotifs(canvas, {focus}, focus.radius * 0.8f, [&](int, ShapeSample s, Vec2 p, Rgb under) {
+        if (dot(p - focus.centre, p - focus.centre) > 1.58f * 1.58f * focus.radius * focus.radius)
+            return under; // past the halo
         const float out = std::max(0.f, s.distance);
         // Faded out before the edge of the drawn area so that no rim of it shows.
         const float halo =
@@ -644,7 +668,10 @@ void fractal(Scene& scene) {
     }
     const Vec2 centre = scene.focus();
     const float zoom = scene.rng.range(0.4f, 0.65f) / unit, turn = scene.rng.range(0, kTau);
-    const int element = scene.params.element;
+    // The element the orbits pass through, its shape worked out once on a grid: it is asked of every
+    // orbit five times.
+    const auto trapShape =
+        std::make_shared<const ShapeGrid>(shapeGrid(scene.params.element, 120.f, canvas.threads));
     const bool dark = pal.isDarkGround(), light = pal.isLightGround();
     // The set's edge glows: lit filaments on the dark grounds, ink-dark ones on White.
     const Rgb filament = light  ? pal.glow(0.9f)
@@ -673,8 +700,9 @@ void fractal(Scene& scene) {
             dz = Vec2{z.x * dz.x - z.y * dz.y, z.x * dz.y + z.y * dz.x} * 2.f;
             z = Vec2{z.x * z.x - z.y * z.y, 2 * z.x * z.y} + c;
             // Later steps only: the first ones trace the element at the scale of the whole frame.
-            if (i >= 2 && i < 7)
-                trap = std::min(trap, elementShape(element, z * 2.2f).distance);
+            // Past the grid the element is far out of reach of the glint below.
+            if (i >= 2 && i < 7 && dot(z, z) < 1.6f * 1.6f / (2.2f * 2.2f))
+                trap = std::min(trap, trapShape->sample(z * 2.2f).distance);
             if (i >= 3)
                 nearest = std::min(nearest, dot(z, z));
             // An orbit drawn into an attracting cycle has stopped feeling where it started: inside.
@@ -827,10 +855,17 @@ void trippy(Scene& scene) {
         const float crossPhase = stripes * 1.8f * dot(tileAt, Vec2{-across.y, across.x});
         return Cell{phase, crossPhase, std::min(shape, 0.2f * ring)};
     });
-    const float pixel = 1.f / canvas.unitPx;
-    canvas.fill([&](Vec2 p) {
-        const Cell c = field.sample(p), cx = field.sample(p + Vec2{pixel, 0}),
-                   cy = field.sample(p + Vec2{0, pixel});
+    // Each pixel takes the field at itself and at its neighbours to the right and below, for the stripes'
+    // anti-aliasing: a row of the field is blended once and serves as the row below for the one above it.
+    std::vector<Field<Cell>::Step> columns(std::size_t(canvas.width) + 1);
+    for (int x = 0; x <= canvas.width; ++x)
+        columns[std::size_t(x)] = field.step((float(x) + 0.5f) / canvas.unitPx, field.width);
+    auto blendRow = [&](int y, std::vector<Cell>& out) {
+        const auto row = field.step(canvas.rowY(y), field.height);
+        for (int x = 0; x <= canvas.width; ++x)
+            out[std::size_t(x)] = field.blend(columns[std::size_t(x)], row);
+    };
+    auto shade = [&](const Cell& c, const Cell& cx, const Cell& cy, float calm) {
         // A triangle wave of the phase: its level set at the duty gives stripes of even width, whose
         // edges are anti-aliased by how far the phase moves over one pixel.
         auto stripe = [&](float phase, float dx, float dy, float level) {
@@ -851,7 +886,19 @@ void trippy(Scene& scene) {
         // A thin bright rim round each tile: cut into the pattern, with no dark halo round it.
         const float rim = coverage(std::abs(c.shape) - 0.0012f * unit, canvas);
         color = mix(color, hueInside, 0.6f * rim);
-        return mix(calmColor, color, 0.25f + 0.75f * scene.calm(p));
+        return mix(calmColor, color, 0.25f + 0.75f * calm);
+    };
+    parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
+        std::vector<Cell> here(std::size_t(canvas.width) + 1), below(here.size());
+        blendRow(y0, here);
+        for (int y = y0; y < y1; ++y) {
+            blendRow(y + 1, below);
+            const float calm = scene.calm({0, canvas.rowY(y)});
+            Rgb* out = &canvas.at(0, y);
+            for (int x = 0; x < canvas.width; ++x)
+                out[x] = shade(here[std::size_t(x)], here[std::size_t(x) + 1], below[std::size_t(x)], calm);
+            std::swap(here, below);
+        }
     });
 }
 
