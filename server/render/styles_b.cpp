@@ -917,14 +917,28 @@ void layered(Scene& scene) {
     // cut as a raised frame through them. Worked out at half resolution: the level is smooth.
     // Stored twice: with the window cut (the level drawn) and without it (the hills alone), so that the
     // long shadows come from the hills only and a fine element casts no blurred ghost copy of itself.
-    const auto height = makeField<Vec2>(canvas, 2, [&](Vec2 p) {
+    auto hillsAt = [&](Vec2 p) {
         const float y = p.y / e.y + tilt * (p.x / e.x - 0.5f);
         const float hills = fbm({p.x * frequency, p.y * frequency * 0.7f}, 3, ns) - 0.5f;
-        // The element is a window cut through the top sheets, down to the ones behind.
-        const float bump = -smoothstep(0.01f, -0.01f, hero.at(p).distance);
-        // Under the clock one sheet lies flat.
-        const float calm = scene.calm(p), base = 0.1f + 0.85f * y + relief * hills;
-        return Vec2{mixf(0.05f, base + 0.32f * bump, calm), mixf(0.05f, base, calm)};
+        return 0.1f + 0.85f * y + relief * hills;
+    };
+    // The element is a window cut through every sheet it lies on, down to one flat sheet behind them
+    // all: a floor that no cut crosses, so the window reads as one clean hole with the sheets' edges
+    // stepping down round its rim.
+    float lowest = 1e9f;
+    for (int j = 0; j <= 24; ++j)
+        for (int i = 0; i <= 24; ++i) {
+            const Vec2 p = hero.centre + Vec2{float(i) / 12.f - 1.f, float(j) / 12.f - 1.f} * hero.radius;
+            if (hero.at(p).distance < 0.f)
+                lowest = std::min(lowest, hillsAt(p));
+        }
+    const float floorHeight = (floorOf(lowest * float(levels)) - 0.5f) / float(levels);
+    const auto height = makeField<Vec2>(canvas, 2, [&](Vec2 p) {
+        const float window = smoothstep(0.01f, -0.01f, hero.at(p).distance);
+        // Under the clock one sheet lies flat, its first cut below the clock's fifth of the frame.
+        const float calm = mixf(smoothstep(0.2f * e.y, 0.3f * e.y, p.y), 1.f, scene.landscape),
+                    base = hillsAt(p);
+        return Vec2{mixf(0.05f, mixf(base, floorHeight, window), calm), mixf(0.05f, base, calm)};
     });
     const float pixel = 1.f / canvas.unitPx;
     const Vec2 lightFromBelow{0.01f, 0.024f};
@@ -1031,13 +1045,15 @@ void floral(Scene& scene) {
     const int others = 4 + rng.below(4);
     for (int i = 0; i < others; ++i) {
         const float r = unit * rng.range(0.08f, 0.17f);
-        // Small blossoms may run a little off the frame, but never down to a sliver.
-        Vec2 c{rng.range(0.7f * r, e.x - 0.7f * r), rng.range(top + r, e.y - 0.7f * r)};
+        // Every blossom lies whole in the frame, its petals clear of the edge: one cut off reads as a
+        // mistake.
+        const float margin = 1.08f * r + 0.015f * unit;
+        Vec2 c{rng.range(margin, e.x - margin), rng.range(top + r, e.y - margin)};
         // Keep clear of the blossom in focus, which lies in front.
         const Vec2 d = c - hero.centre;
         if (length(d) < hero.radius + 0.6f * r)
             c = hero.centre + d * ((hero.radius + 0.6f * r) / (length(d) + 1e-4f));
-        c = {std::clamp(c.x, 0.7f * r, e.x - 0.7f * r), std::clamp(c.y, top + r, e.y - 0.7f * r)};
+        c = {std::clamp(c.x, margin, e.x - margin), std::clamp(c.y, top + r, e.y - margin)};
         flowers.push_back({c, r, rng.range(0, kTau), rng.range(1.5f, 3.f), rng.range(0.2f, 0.4f),
                            5 + rng.below(4), rng.range(0, 1)});
     }
@@ -1197,16 +1213,18 @@ void floral(Scene& scene) {
             const ShapeSample m = isHero ? mark.at(p) : ShapeSample{1e9f, 0.5f};
             clearance = std::min(clearance, std::abs(m.distance) - 2.f * px);
             Rgb h = heart * (0.75f + 0.35f * clamp01(0.5f - dot(d, Vec2{0.7f, 0.7f}) / heartRadius));
-            h = mix(h, h * (0.5f + 0.2f * m.shade), edge(m.distance, 0.f));
+            // The element is pressed softly into the heart, not printed on it.
+            h = mix(h, h * (0.74f + 0.14f * m.shade), edge(m.distance, 0.f));
             return mix(c, mix(h, ground, dim), edge(hd, f.soft));
         });
     };
-    // From the back: the far blossoms, each over its own leaves, then the one in focus.
-    for (std::size_t i = flowers.size(); i-- > 0;) {
+    // The leaves lie behind every blossom (a leaf over a petal looks pasted on), then the blossoms from
+    // the back, the one in focus last.
+    for (std::size_t i = flowers.size(); i-- > 0;)
         for (std::size_t l = leafStart[i]; l < leafStart[i + 1]; ++l)
             drawLeaf(leaves[l]);
+    for (std::size_t i = flowers.size(); i-- > 0;)
         drawFlower(flowers[i], i == 0);
-    }
 }
 
 } // namespace orvanel::render::styles
