@@ -381,8 +381,9 @@ void marble(Scene& scene) {
         const Vec2 folded = p + (w1 * 0.6f + w2 * fold) * unit;
         // Drifts of cloud over a finer mottle, as crystals of calcite show through the polish.
         // The fine mottle is kept weak: strong, it reads as dirty blotches rather than stone.
-        const float cloud =
-            0.8f * fbm(q2 * 1.6f + w2 * 2.f, 3, ns + 4) + 0.2f * fbm(q2 * 6.f + w1 * 3.f, 2, ns + 7);
+        const float cloud = 0.35f * fbm(q2 * 1.6f + w2 * 2.f, 3, ns + 4) +
+                            0.45f * fbm(q * 2.4f + w1 * 0.8f, 4, ns + 8) +
+                            0.2f * fbm(q2 * 6.f + w1 * 3.f, 2, ns + 7);
         // A broad soft sheen across the polish, brightest along one diagonal, with no hard-edged pane that
         // could read as a shadow.
         const Vec2 r = p - pane;
@@ -436,6 +437,9 @@ void marble(Scene& scene) {
                      Rgb main, Rgb thin, bool ground, float& clearance) {
         // The stone's body: cloudy drifts with a crystalline grain of small light and dark flecks.
         Rgb c = mix(low, high, smoothstep(0.2f, 0.8f, s.cloud + 0.05f * (fleck - 0.5f)));
+        // Pale drifts of calcite in the coloured stone give it depth and light.
+        if (ground && !dark)
+            c = mix(c, mix(high, Rgb{1, 1, 1}, 0.22f), 0.55f * smoothstep(0.5f, 0.85f, s.cloud));
         // Distance to the nearest ridge of a sine across the folded bands, in layout units; the sine's
         // slope over the folds says how far the ridge really is, so veins keep their width through a turn.
         const float phase = dot(s.folded, d) * frequency - shift;
@@ -449,20 +453,20 @@ void marble(Scene& scene) {
             k == boldBand ? 1.f : 0.12f + 0.33f * smoothstep(0.5f, 0.9f, hashUnit(k, 3, ns + 9));
         // Bold veins swell into broad seams and thin to threads along their length.
         const float swell = (bold >= 1.f ? 0.9f : 0.45f) + 1.65f * power(smoothstep(0.3f, 0.7f, s.width), 2);
-        const float width = pixel * 0.7f + (0.0012f + 0.012f * bold * swell) * unit;
+        const float width = pixel * 0.7f + (0.0012f + 0.0085f * bold * swell) * unit;
         // Veins feather out and fade into the stone along their length, their edges ragged with the grain.
         // The bold vein never fades out along its length, so it crosses the whole frame; it gives way only
         // where the folds turn back on themselves, which would pool it into a blot.
         const float fade =
             bold >= 1.f ? smoothstep(0.18f, 0.32f, stretch) : smoothstep(0.25f, 0.6f, s.fade + 0.25f * bold);
         const float ragged = width * (0.55f + 0.9f * s.cloud);
-        const float core = (1.f - smoothstep(0.3f * ragged, 1.2f * ragged + pixel, dist)) * fade *
+        const float core = (1.f - smoothstep(0.7f * ragged, 1.1f * ragged + pixel, dist)) * fade *
                            (bold > 0.f ? 0.35f + 0.65f * calm : calm);
         clearance = std::min(clearance, dist - 1.2f * ragged - pixel);
         // Hazy translucent stone along the bold veins, spreading to one side and in patches, as the
         // pigment bled into the stone rather than lit it.
         const float hazeAmount =
-            0.4f * bold * fade * (wave > 0.f ? 1.f : 0.3f) * smoothstep(0.3f, 0.75f, s.cloud) * calm;
+            0.25f * bold * fade * (wave > 0.f ? 1.f : 0.3f) * smoothstep(0.3f, 0.75f, s.cloud) * calm;
         if (hazeAmount > 0.f)
             c = mix(c, mix(c, main, 0.45f), hazeAmount * decay(dist / (6.f * width)));
         if (core > 0.f)
@@ -473,7 +477,7 @@ void marble(Scene& scene) {
             const float cWidth = pixel * 0.7f + (0.0012f + 0.006f * swell) * unit;
             const float cRagged = cWidth * (0.55f + 0.9f * s.cloud);
             clearance = std::min(clearance, cDist - 1.2f * cRagged - pixel);
-            const float cCore = (1.f - smoothstep(0.3f * cRagged, 1.2f * cRagged + pixel, cDist)) *
+            const float cCore = (1.f - smoothstep(0.7f * cRagged, 1.1f * cRagged + pixel, cDist)) *
                                 smoothstep(0.08f, 0.38f, s.fade) * (0.35f + 0.65f * calm);
             if (cCore > 0.f)
                 c = mix(c, main, 0.85f * cCore);
@@ -514,7 +518,11 @@ void marble(Scene& scene) {
     const auto cracks = makeField<Crack>(canvas, 4, [&](Vec2 p) {
         const Stone s = stone.sample(p);
         const float h = 0.004f * unit;
-        auto v = [&](Vec2 q) { return fbm(q * crackScale + offset * 0.7f, 3, ns + 13); };
+        // Stretched along the bands, so that the cracks run with the veins rather than curling into loops.
+        auto v = [&](Vec2 q) {
+            return fbm(Vec2{dot(q, dir), 0.4f * dot(q, Vec2{-dir.y, dir.x})} * crackScale + offset * 0.7f, 3,
+                       ns + 13);
+        };
         const Vec2 f = s.folded;
         const float c = v(f), gx = (v(f + Vec2{h, 0}) - c) / h, gy = (v(f + Vec2{0, h}) - c) / h;
         const float weight = smoothstep(0.35f, 0.65f, fbm(p * (1.4f / unit) + offset, 2, ns + 14));
