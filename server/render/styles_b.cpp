@@ -97,8 +97,9 @@ void paintAdaptive(Canvas& canvas, Vec2 centre, float reach, int referenceFactor
     if (left >= right || top >= bottom)
         return;
     const int factor = fieldFactor(canvas, referenceFactor);
-    // A detail within a cell's diagonal of a grid point can show in the cells round it; the rest is slack.
-    const float detail = 2.f * float(factor) / canvas.unitPx;
+    // A detail within a cell's diagonal of a grid point can show in the cells round it; the rest is slack
+    // for distances that are only estimates.
+    const float detail = 1.6f * float(factor) / canvas.unitPx;
     struct Node {
         Rgb b, a;
         float fine;
@@ -1199,7 +1200,9 @@ void floral(Scene& scene) {
             clearance = std::min(std::abs(outer.dist), std::abs(inner.dist)) - rimReach;
             for (const Hit* h : {&outer, &inner})
                 if (h->dist < rimReach) {
-                    clearance = std::min(clearance, 0.5f * h->crease);
+                    // A crease shaded over many cells is smooth enough for the grid even at its fold.
+                    if (0.05f * f.radius < 4.f * cell)
+                        clearance = std::min(clearance, 0.5f * h->crease);
                     // A vein a few cells wide is smooth enough for the grid.
                     if (0.12f * h->width < 2.f * cell)
                         clearance = std::min(clearance, (std::abs(h->across) - 0.25f) * h->width);
