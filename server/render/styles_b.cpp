@@ -824,7 +824,9 @@ void trippy(Scene& scene) {
         tileRatio =
             mixf(0.4f, std::clamp(0.9f * 1.5f * half, 0.4f, 0.55f), first < 1.5f ? scene.landscape : 0.f);
         const float room = std::min(std::min(centre.x, e.x - centre.x), std::min(centre.y, e.y - centre.y));
-        ring = mixf(ring, std::min(ring, 0.97f * room / (first + 0.5f + 1.1f * tileRatio)), scene.landscape);
+        // On a phone too: a crown with tiles left out where the frame would cut them looks scattered at
+        // random.
+        ring = std::min(ring, 0.97f * room / (first + 0.5f + 1.1f * tileRatio));
     }
     struct Cell {
         float phase, crossPhase, shape;
