@@ -1059,12 +1059,13 @@ void floral(Scene& scene) {
         // Every blossom lies whole in the frame, its petals clear of the edge: one cut off reads as a
         // mistake.
         const float margin = 1.08f * r + 0.015f * unit;
-        Vec2 c{rng.range(margin, e.x - margin), rng.range(top + r, e.y - margin)};
+        const float highest = std::max(top + r, margin);
+        Vec2 c{rng.range(margin, e.x - margin), rng.range(highest, e.y - margin)};
         // Keep clear of the blossom in focus, which lies in front.
         const Vec2 d = c - hero.centre;
         if (length(d) < hero.radius + 0.6f * r)
             c = hero.centre + d * ((hero.radius + 0.6f * r) / (length(d) + 1e-4f));
-        c = {std::clamp(c.x, margin, e.x - margin), std::clamp(c.y, top + r, e.y - margin)};
+        c = {std::clamp(c.x, margin, e.x - margin), std::clamp(c.y, highest, e.y - margin)};
         flowers.push_back({c, r, rng.range(0, kTau), rng.range(1.5f, 3.f), rng.range(0.2f, 0.4f),
                            5 + rng.below(4), rng.range(0, 1)});
     }
