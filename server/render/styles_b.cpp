@@ -920,7 +920,7 @@ void layered(Scene& scene) {
     const Motif hero = scene.hero(0.3f);
     const std::uint32_t ns = scene.noiseSeed;
     const int levels = 5 + rng.below(4);
-    const float tilt = rng.range(-0.4f, 0.4f), frequency = rng.range(1.2f, 2.4f),
+    const float tilt = rng.range(-0.25f, 0.25f), frequency = rng.range(1.2f, 2.4f),
                 relief = rng.range(0.25f, 0.45f);
     const bool lightFront = rng.unit() < 0.6f;
     const Vec2 e = canvas.extent;
@@ -944,15 +944,22 @@ void layered(Scene& scene) {
                 lowest = std::min(lowest, hillsAt(p));
         }
     const float floorHeight = (floorOf(lowest * float(levels)) - 0.5f) / float(levels);
-    const auto height = makeField<Vec2>(canvas, 2, [&](Vec2 p) {
+    // The level drawn (x), the hills alone (y), and how deep in the window's own shadow p lies.
+    struct Height {
+        float x, y, cast;
+    };
+    const Vec2 lightFromBelow{0.01f, 0.024f};
+    const auto height = makeField<Height>(canvas, 2, [&](Vec2 p) {
         const float window = smoothstep(0.01f, -0.01f, hero.at(p).distance);
         // Under the clock one sheet lies flat, its first cut below the clock's fifth of the frame.
         const float calm = mixf(smoothstep(0.2f * e.y, 0.3f * e.y, p.y), 1.f, scene.landscape),
                     base = hillsAt(p);
-        return Vec2{mixf(0.05f, mixf(base, floorHeight, window), calm), mixf(0.05f, base, calm)};
+        // The window is a deep well: its walls on the lit side cast a soft shadow across its floor.
+        const float cast =
+            window * smoothstep(-0.035f, 0.f, hero.at(p + lightFromBelow * 1.4f).distance) * calm;
+        return Height{mixf(0.05f, mixf(base, floorHeight, window), calm), mixf(0.05f, base, calm), cast};
     });
     const float pixel = 1.f / canvas.unitPx;
-    const Vec2 lightFromBelow{0.01f, 0.024f};
     auto sheet = [&](float level) {
         const float depth = clamp01(level / float(levels));
         // Rainbow sheets step round the hue circle rather than along it.
@@ -977,7 +984,7 @@ void layered(Scene& scene) {
     const Vec2 glowAt = hero.centre + Vec2{rng.range(-0.3f, 0.3f), rng.range(0.f, 0.4f)} * hero.radius;
     const float glowReach = hero.radius * 1.5f;
     fillAdaptive(canvas, 2, [&](Vec2 p, float& clearance) {
-        const Vec2 here = height.sample(p);
+        const Height here = height.sample(p);
         const float v = here.x * float(levels);
         const float level = floorOf(v);
         const float slope = std::abs(height.sample(p + Vec2{pixel, 0}).x * float(levels) - v) +
@@ -1009,7 +1016,9 @@ void layered(Scene& scene) {
         const float shadow = 0.4f * smoothstep(-0.3f, 0.3f, near) + 0.35f * smoothstep(-0.3f, 0.3f, far) +
                              0.25f * smoothstep(-0.3f, 0.3f, farther);
         // White paper's shadows stay soft grey, so the stack still reads as white.
-        return mix(c, c * (pal.isLightGround() ? 0.58f : 0.45f), 0.7f * shadow * clamp01(into / 1.5f));
+        const float dark =
+            std::max(0.7f * shadow * clamp01(into / 1.5f), (pal.isLightGround() ? 0.3f : 0.6f) * here.cast);
+        return mix(c, c * (pal.isLightGround() ? 0.58f : 0.45f), dark);
     });
 }
 
