@@ -828,6 +828,8 @@ void trippy(Scene& scene) {
         // random.
         ring = std::min(ring, 0.97f * room / (first + 0.5f + 1.1f * tileRatio));
     }
+    // Small tiles are solid: a few cross stripes through a small element read as scribbles.
+    const bool solidTiles = ring * tileRatio < 0.08f * unit;
     struct Cell {
         float phase, crossPhase, shape;
     };
@@ -887,9 +889,10 @@ void trippy(Scene& scene) {
         const float turns = c.phase / kTau;
         const float inside = coverage(c.shape, canvas);
         const float outer = stripe(c.phase, cx.phase - c.phase, cy.phase - c.phase, duty);
-        const float cross = inside > 0.f ? stripe(c.crossPhase, cx.crossPhase - c.crossPhase,
-                                                  cy.crossPhase - c.crossPhase, insideDuty)
-                                         : 0.f;
+        const float cross = inside <= 0.f ? 0.f
+                            : solidTiles  ? (light ? 0.f : 1.f) // on White a dark tile
+                                          : stripe(c.crossPhase, cx.crossPhase - c.crossPhase,
+                                                   cy.crossPhase - c.crossPhase, insideDuty);
         const float lit = mixf(outer, cross, inside);
         // Hues take turns in bands of a few stripes, changing on a stripe's edge.
         const int bandIndex = int(floorOf(turns / float(bandStripes) + 1000.f)) % 3;
