@@ -361,12 +361,13 @@ void marble(Scene& scene) {
                           : dark ? pal.glow(0.3f) * 0.85f
                                  : pal.tone(0.8f);
     const Rgb inlayVein = light ? pal.tone(0.1f) : dark ? pal.night() : pal.tone(0.98f);
-    // On Black the strip is bright silver, or a fine element would be a murky grey lattice.
+    // On Black the strip is bright silver, or a fine element would be a murky grey lattice; on a hue it is
+    // a silvery metal tinted by it, not a painted outline.
     const Rgb metal = dark              ? pal.glow(0.6f)
                       : pal.isNeutral() ? pal.tone(light ? 0.9f : 0.75f)
-                                        : pal.glow(0.55f);
+                                        : mix(pal.glow(0.55f), Rgb{0.86f, 0.86f, 0.84f}, 0.45f);
     const float pixel = 1.f / canvas.unitPx;
-    const float band = 0.012f * unit; // the metal strip round the inlay
+    const float band = 0.008f * unit; // the metal strip round the inlay, fine as a jeweller's
     const Vec2 e = scene.extent();
     // Where the light falls on the polish, off to one side.
     const Vec2 pane{e.x * rng.range(0.2f, 0.8f), e.y * rng.range(0.45f, 0.75f)};
