@@ -338,22 +338,16 @@ void marble(Scene& scene) {
         groundLow = polish(groundLow);
         groundHigh = polish(groundHigh);
     }
-    // Veins in coloured stone are a deeper, richer shade of it, as iron-stained calcite shows.
-    auto deeper = [](Rgb c, float by) {
-        Lch l = toOklch(c);
-        l.L -= by;
-        l.C *= 1.3f;
-        return fromOklch(l);
-    };
+    // Veins in coloured stone are pale calcite, as in a green or red marble: dark veins there read as ink.
     // Rainbow's veins stay pale stone rather than taking up its brightest hues.
     const Rgb vein = light             ? pal.glow(0.15f)
                      : dark            ? pal.glow(0.45f) * 0.9f
                      : pal.isRainbow() ? rainbowTone(pal, 0.95f)
-                                       : deeper(groundLow, 0.24f);
+                                       : mix(groundHigh, Rgb{1, 1, 1}, 0.55f);
     const Rgb fineVein = light             ? pal.glow(0.45f)
                          : dark            ? pal.glow(0.15f) * 0.8f
                          : pal.isRainbow() ? rainbowTone(pal, 0.8f)
-                                           : deeper(groundLow, 0.14f);
+                                           : mix(groundHigh, Rgb{1, 1, 1}, 0.3f);
     const Rgb inlayLow = light  ? pal.tone(0.55f)
                          : dark ? pal.glow(0.1f) * 0.72f
                                 : pal.tone(0.62f),
