@@ -781,7 +781,7 @@ void trippy(Scene& scene) {
         wedges -= 4;
     const std::uint32_t ns = scene.noiseSeed;
     const int element = scene.params.element;
-    const float stripes = kTau * rng.range(15.f, 21.f) / unit; // radians of phase per layout unit
+    const float stripes = kTau * rng.range(12.f, 17.f) / unit; // radians of phase per layout unit
     const float slant = rng.range(0.25f, 0.8f);
     const Vec2 across{std::cos(slant), std::sin(slant)};
     const float ripple = rng.range(1.5f, 3.2f), rippleFrequency = rng.range(5.f, 9.f) / unit;
