@@ -331,8 +331,7 @@ void marble(Scene& scene) {
     if (!light && !dark) {
         auto polish = [](Rgb c) {
             Lch l = toOklch(c);
-            l.L = std::min(0.9f, l.L + 0.08f);
-            l.C *= 0.88f;
+            l.L = std::min(0.9f, l.L + 0.05f);
             return fromOklch(l);
         };
         groundLow = polish(groundLow);
@@ -348,13 +347,17 @@ void marble(Scene& scene) {
                          : dark            ? pal.glow(0.15f) * 0.8f
                          : pal.isRainbow() ? rainbowTone(pal, 0.8f)
                                            : mix(groundHigh, Rgb{1, 1, 1}, 0.3f);
+    // On a hue the inlay is a deep polished stone of the same family with bright veins, a jewel set in the
+    // slab: a pale one reads as a blank disc pasted on.
     const Rgb inlayLow = light  ? pal.tone(0.55f)
                          : dark ? pal.glow(0.1f) * 0.72f
-                                : pal.tone(0.62f),
+                                : pal.tone(0.02f) * 0.8f,
               inlayHigh = light  ? pal.tone(0.75f)
                           : dark ? pal.glow(0.3f) * 0.85f
-                                 : pal.tone(0.8f);
-    const Rgb inlayVein = light ? pal.tone(0.1f) : dark ? pal.night() : pal.tone(0.98f);
+                                 : pal.tone(0.12f);
+    const Rgb inlayVein = light  ? pal.tone(0.1f)
+                          : dark ? pal.night()
+                                 : mix(pal.glow(0.5f), Rgb{1, 1, 1}, 0.35f);
     // On Black the strip is bright silver, or a fine element would be a murky grey lattice; on a hue it is
     // a silvery metal tinted by it, not a painted outline.
     const Rgb metal = dark              ? pal.glow(0.6f)
@@ -432,7 +435,7 @@ void marble(Scene& scene) {
     auto veins = [&](const Stone& s, float stretch, Vec2 d, float calm, float fleck, Rgb low, Rgb high,
                      Rgb main, Rgb thin, bool ground, float& clearance) {
         // The stone's body: cloudy drifts with a crystalline grain of small light and dark flecks.
-        Rgb c = mix(low, high, smoothstep(0.2f, 0.8f, s.cloud + 0.05f * (fleck - 0.5f)));
+        Rgb c = mix(low, high, smoothstep(0.25f, 0.75f, s.cloud + 0.08f * (fleck - 0.5f)));
         // Pale drifts of calcite in the coloured stone give it depth and light.
         if (ground && !dark)
             c = mix(c, mix(high, Rgb{1, 1, 1}, 0.22f), 0.55f * smoothstep(0.5f, 0.85f, s.cloud));
@@ -802,13 +805,15 @@ void trippy(Scene& scene) {
         hues[0] = pal.tone(0.85f), hues[1] = pal.isNeutral() ? pal.tone(0.6f) : pal.accent(),
         hues[2] = pal.tone(0.6f);
     }
-    // Inside the element the roles swap: on White its stripes take a darker, stronger grey.
+    // The emblem on each coin: on White a darker, stronger grey.
     const Rgb inkInside = light ? pal.glow(0.05f) : ink;
     const Rgb hueInside = light ? pal.tone(0.f) : dark ? pal.glow(1.f) : mix(hues[1], Rgb{1, 1, 1}, 0.45f);
     // Bright stripes are thin on Black and dark ones thin on White, so each still reads as its color.
     const float duty = dark ? 0.17f : light ? 0.72f : 0.5f;
-    const float insideDuty = dark ? 0.5f : 0.5f;
     const Rgb calmColor = mix(ink, hues[0], duty);
+    // A coin's face is plain paper for a solid emblem to stand on: dark under a light emblem, light on White.
+    const Rgb coinFace = light ? pal.tone(0.f) : dark ? pal.night() * 0.35f : mix(ink, hues[0], 0.12f);
+    const Rgb coinRim = light ? inkInside : hueInside;
     // The crown sits on the first ring wide enough to hold a tile whole; on a desktop the rings shrink until
     // that crown fits inside the frame, so the eye keeps a full crown rather than two tiles at its edge.
     float tileRatio = 0.4f; // a tile's size as a share of its ring
@@ -823,11 +828,15 @@ void trippy(Scene& scene) {
         // random.
         ring = std::min(ring, 0.97f * room / (first + 0.5f + 1.1f * tileRatio));
     }
-    // Small tiles are solid: a few cross stripes through a small element read as scribbles.
-    const bool solidTiles = ring * tileRatio < 0.08f * unit;
     struct Cell {
-        float phase, crossPhase, shape;
+        float phase, shape, coin;
     };
+    constexpr float kCoinFill = 0.62f; // the element's frame as a share of its coin
+    // The radius of the crown: the middle of the first ring whose wedge holds a tile whole.
+    const float crown = [&] {
+        const float half = std::sin(kPi / float(wedges));
+        return (std::max(1.f, floorOf(tileRatio * 1.05f / half - 0.5f) + 1.f) + 0.5f) * ring;
+    }();
     const auto field = makeField<Cell>(canvas, 2, [&](Vec2 p) {
         const Vec2 d = p - centre;
         const float r = length(d);
@@ -838,30 +847,33 @@ void trippy(Scene& scene) {
         // The pattern melts; the tiles stay put on the mirrors, so that each is seen whole.
         const Vec2 melt{fbm(folded * (2.5f / unit), 3, ns) - 0.5f,
                         fbm(folded * (2.5f / unit) + Vec2{4, 1}, 3, ns) - 0.5f};
-        const Vec2 q = folded + melt * (0.12f * unit), tileAt = folded;
+        const Vec2 q = folded + melt * (0.12f * unit);
         const float phase = stripes * dot(q, across) + ripple * std::sin(rippleFrequency * length(q));
         // Tiles ride the mirror at the wedge's middle, which halves them along their own axis, one a
         // ring, wherever the wedge is wide enough to hold one whole.
-        const float index = floorOf(tileAt.x / ring);
-        const float cell = (index + 0.5f) * ring;
-        const float scale = ring * tileRatio;
-        const Vec2 local{(tileAt.x - cell) / scale, tileAt.y / scale};
         // Only the first ring wide enough carries tiles, a crown round the eye: a tile on every ring
-        // makes the poster too busy to rest on.
-        const bool room = index >= 1.f && cell * std::sin(sector * 0.5f) > scale * 1.05f &&
-                          (index - 1.f) * ring * std::sin(sector * 0.5f) <=
-                              scale * 1.05f - 0.5f * ring * std::sin(sector * 0.5f);
+        // makes the poster too busy to rest on. Every pixel measures from that ring, so a coin that
+        // overhangs its ring is still drawn whole.
+        const float cell = crown, scale = ring * tileRatio;
         // A tile the frame would cut is left out: a sliver of one at the edge looks broken.
         const float turned = std::atan2(d.y, d.x) + twist * r / unit + kTau * 4;
         const float mid = (floorOf(turned / sector) + 0.5f) * sector - twist * cell / unit;
         const Vec2 at = centre + Vec2{std::cos(mid), std::sin(mid)} * cell;
         const float inset = scale * 1.1f;
         const bool whole = at.x > inset && at.x < e.x - inset && at.y > inset && at.y < e.y - inset;
+        // Each tile is a coin: the element set inside a plain disc, so that a fine element (dots, rings)
+        // reads as one emblem rather than as specks and arcs lying loose on the stripes.
+        // Both are measured on the frame itself round the tile's centre, so that the twist cannot shear
+        // the coin into an oval.
+        const bool tile = whole;
+        const Vec2 out{std::cos(mid), std::sin(mid)}, offset = (p - at) * (1.f / scale);
+        const Vec2 onCoin{dot(offset, out), dot(offset, Vec2{-out.y, out.x})};
         const float shape =
-            room && whole ? elementShape(element, rotate(local, -kPi * 0.5f)).distance * scale : ring;
-        // Inside the element the stripes run across the ground's, so it stands out by its grain alone.
-        const float crossPhase = stripes * 1.8f * dot(tileAt, Vec2{-across.y, across.x});
-        return Cell{phase, crossPhase, std::min(shape, 0.2f * ring)};
+            tile ? elementShape(element, rotate(onCoin * (1.f / kCoinFill), -kPi * 0.5f)).distance * scale *
+                       kCoinFill
+                 : ring;
+        const float coin = tile ? (length(onCoin) - 1.f) * scale : ring;
+        return Cell{phase, std::min(shape, 0.2f * ring), std::min(coin, 0.2f * ring)};
     });
     // Each pixel takes the field at itself and at its neighbours to the right and below, for the stripes'
     // anti-aliasing: a row of the field is blended once and serves as the row below for the one above it.
@@ -882,19 +894,19 @@ void trippy(Scene& scene) {
             return clamp01(0.5f + (level - wave) / perPixel);
         };
         const float turns = c.phase / kTau;
-        const float inside = coverage(c.shape, canvas);
         const float outer = stripe(c.phase, cx.phase - c.phase, cy.phase - c.phase, duty);
-        const float cross = inside <= 0.f ? 0.f
-                            : solidTiles  ? (light ? 0.f : 1.f) // on White a dark tile
-                                          : stripe(c.crossPhase, cx.crossPhase - c.crossPhase,
-                                                   cy.crossPhase - c.crossPhase, insideDuty);
-        const float lit = mixf(outer, cross, inside);
         // Hues take turns in bands of a few stripes, changing on a stripe's edge.
         const int bandIndex = int(floorOf(turns / float(bandStripes) + 1000.f)) % 3;
-        Rgb color = mix(mix(ink, hues[bandIndex], lit), mix(inkInside, hueInside, lit), inside);
-        // A thin bright rim round each tile: cut into the pattern, with no dark halo round it.
-        const float rim = coverage(std::abs(c.shape) - 0.0012f * unit, canvas);
-        color = mix(color, hueInside, 0.6f * rim);
+        Rgb color = mix(ink, hues[bandIndex], outer);
+        const float onCoin = coverage(c.coin, canvas);
+        if (onCoin > 0.f) {
+            const float inside = coverage(c.shape, canvas);
+            // The emblem is solid, dark on White: stripes through it break its outline into chevrons.
+            const Rgb face = mix(coinFace, light ? inkInside : hueInside, inside);
+            // A bright rim round the coin sets it off the stripes with no dark halo round it.
+            const float rim = coverage(std::abs(c.coin + 0.006f * unit) - 0.006f * unit, canvas);
+            color = mix(color, mix(face, coinRim, rim), onCoin);
+        }
         return mix(calmColor, color, 0.25f + 0.75f * calm);
     };
     parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
