@@ -155,7 +155,9 @@ void bokeh(Scene& scene) {
     Rng& rng = scene.rng;
     const Vec2 e = scene.extent();
     const float unit = scene.shortSide();
-    const Rgb night = pal.night();
+    // Rainbow's night is a deep clean blue of its own: its ramp's dark end, swept through every hue by the
+    // finish, turns olive and maroon behind the lights.
+    const Rgb night = pal.isRainbow() ? fromOklch({0.2f, 0.085f, 285.f}) : pal.night();
     // The one element in focus; the lights behind it gather along a seeded diagonal through it, as a
     // string of city lights would, and thin out towards the corners.
     const Motif focus = scene.hero(rng.range(0.17f, 0.23f));
@@ -163,7 +165,11 @@ void bokeh(Scene& scene) {
     const Vec2 along{std::cos(lineAngle), std::sin(lineAngle)};
     const Vec2 across{-along.y, along.x};
     const Vec2 pool = focus.centre + across * (rng.range(-0.12f, 0.12f) * unit);
-    const Rgb haze = mix(night, pal.isLightGround() ? pal.tone(0.25f) : pal.tone(0.5f), 0.45f);
+    const Rgb haze = mix(night,
+                         pal.isRainbow()       ? fromOklch({0.42f, 0.12f, 285.f})
+                         : pal.isLightGround() ? pal.tone(0.25f)
+                                               : pal.tone(0.5f),
+                         0.45f);
     const auto ground = makeField<Rgb>(canvas, 8, [&](Vec2 p) {
         const Vec2 d = p - pool;
         const float a = dot(d, along) / (0.9f * unit), c = dot(d, across) / (0.35f * unit);
@@ -182,6 +188,9 @@ void bokeh(Scene& scene) {
     std::vector<Light> lights;
     const float top = mixf(0.2f, -0.05f, scene.landscape);
     auto place = [&](int depth, Vec2 p, float radius) {
+        // The subject stands clear: a light on or against it would read as a second copy stacked on it.
+        if (length(p - focus.centre) < focus.radius * 1.12f + 0.3f * radius)
+            return;
         discs.push_back(Motif(scene.params.element, p, radius, rng.range(-0.25f, 0.25f)));
         const float near = decay(dot(p - pool, p - pool) / (0.3f * unit * unit));
         const float base = depth == 0   ? rng.range(0.35f, 0.75f)
@@ -235,7 +244,11 @@ void bokeh(Scene& scene) {
         const Light& l = sortedLights[std::size_t(i)];
         const float r = sorted[std::size_t(i)].radius;
         // Nearer lights are more defocused: softer edges, and a brighter rim as a real lens shows.
-        const float softPx = (1.5f + r * canvas.unitPx * (l.depth == 2 ? 0.12f : 0.05f));
+        // Even the far ones are clearly out of focus, so that none reads as a small sharp sign.
+        const float softPx = (1.5f + r * canvas.unitPx *
+                                         (l.depth == 2   ? 0.14f
+                                          : l.depth == 1 ? 0.1f
+                                                         : 0.14f));
         // The edge's ramp starts and ends within a pixel or two; all else is smooth over many.
         clearance = std::abs(s.distance) - (0.5f * softPx + 1.5f) / canvas.unitPx;
         if (s.distance > 0.5f * softPx / canvas.unitPx)
