@@ -951,11 +951,29 @@ void layered(Scene& scene) {
     // cut as a raised frame through them. Worked out at half resolution: the level is smooth.
     // Stored twice: with the window cut (the level drawn) and without it (the hills alone), so that the
     // long shadows come from the hills only and a fine element casts no blurred ghost copy of itself.
-    auto hillsAt = [&](Vec2 p) {
+    // Two octaves: a third folds the hills back on themselves into islands, loose blobs of a sheet that
+    // the frame cuts.
+    auto rawHills = [&](Vec2 p) {
         const float y = p.y / e.y + tilt * (p.x / e.x - 0.5f);
-        const float hills = fbm({p.x * frequency, p.y * frequency * 0.7f}, 3, ns) - 0.5f;
+        const float hills = fbm({p.x * frequency, p.y * frequency * 0.7f}, 2, ns) - 0.5f;
         return 0.1f + 0.85f * y + relief * hills;
     };
+    // On a phone the clock's fifth is one flat sheet whose lower edge is the next hill's own contour, not
+    // a ruled line: every height above the first cut below that fifth is lifted to one level.
+    float top = -1e9f;
+    if (scene.landscape < 0.5f) {
+        float highest = -1e9f;
+        for (int i = 0; i <= 48; ++i)
+            highest = std::max(highest, rawHills({e.x * float(i) / 48.f, 0.22f * e.y}));
+        top = (std::ceil(highest * float(levels)) - 0.5f) / float(levels);
+    }
+    // Likewise the front sheet runs whole off the bottom edge: a cut just above that edge would leave
+    // lone tongues of the next sheet clipped by the frame.
+    float lowestFront = 1e9f;
+    for (int i = 0; i <= 48; ++i)
+        lowestFront = std::min(lowestFront, rawHills({e.x * float(i) / 48.f, 0.95f * e.y}));
+    const float bottom = std::max(top, (floorOf(lowestFront * float(levels)) + 0.5f) / float(levels));
+    auto hillsAt = [&](Vec2 p) { return std::min(std::max(rawHills(p), top), bottom); };
     // The element is a window cut through every sheet it lies on, down to one flat sheet behind them
     // all: a floor that no cut crosses, so the window reads as one clean hole with the sheets' edges
     // stepping down round its rim.
@@ -974,13 +992,10 @@ void layered(Scene& scene) {
     const Vec2 lightFromBelow{0.01f, 0.024f};
     const auto height = makeField<Height>(canvas, 2, [&](Vec2 p) {
         const float window = smoothstep(0.01f, -0.01f, hero.at(p).distance);
-        // Under the clock one sheet lies flat, its first cut below the clock's fifth of the frame.
-        const float calm = mixf(smoothstep(0.2f * e.y, 0.3f * e.y, p.y), 1.f, scene.landscape),
-                    base = hillsAt(p);
+        const float base = hillsAt(p);
         // The window is a deep well: its walls on the lit side cast a soft shadow across its floor.
-        const float cast =
-            window * smoothstep(-0.035f, 0.f, hero.at(p + lightFromBelow * 1.4f).distance) * calm;
-        return Height{mixf(0.05f, mixf(base, floorHeight, window), calm), mixf(0.05f, base, calm), cast};
+        const float cast = window * smoothstep(-0.035f, 0.f, hero.at(p + lightFromBelow * 1.4f).distance);
+        return Height{mixf(base, floorHeight, window), base, cast};
     });
     const float pixel = 1.f / canvas.unitPx;
     auto sheet = [&](float level) {
