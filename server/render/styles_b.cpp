@@ -687,7 +687,40 @@ void fractal(Scene& scene) {
             best = score, detail = z0;
     }
     const Vec2 centre = scene.focus();
-    const float zoom = scene.rng.range(0.4f, 0.65f) / unit, turn = scene.rng.range(0, kTau);
+    float zoom = scene.rng.range(0.4f, 0.65f) / unit;
+    // Turned so that the set's detail reaches every third of the frame, across and down: turned at
+    // random it could leave the set crammed against one side with the rest of the frame open field.
+    // On White the filaments are ink: spread over the whole frame they would grey the paper, so White
+    // keeps its seeded turn.
+    float turn = scene.rng.range(0, kTau);
+    if (!pal.isLightGround()) {
+        const Vec2 e = scene.extent();
+        // Where the stretch of edge is small, the frame stands back from it a little.
+        float bestSpread = -1e9f, bestTurn = turn, bestZoom = zoom;
+        for (int k = 0; k < 24; ++k) {
+            const float t = turn + kTau * float(k % 12) / 12.f, scale = k < 12 ? 1.f : 1.4f;
+            float columns[3] = {0, 0, 0}, rows[3] = {0, 0, 0}, body = 0;
+            for (int y = 0; y < 9; ++y)
+                for (int x = 0; x < 9; ++x) {
+                    const Vec2 p{e.x * (float(x) + 0.5f) / 9.f, e.y * (float(y) + 0.5f) / 9.f};
+                    const int i = escape(rotate(p - centre, t) * (zoom * scale) + detail);
+                    // Filaments count fully, the set's dark body a little, open field not at all; a
+                    // frame mostly filled by the dark body is as empty as open field.
+                    const float v = i >= 160 ? 0.25f : i >= 24 ? 1.f : 0.f;
+                    body += i >= 160 ? 1.f : 0.f;
+                    columns[x / 3] += v;
+                    rows[y / 3] += v;
+                }
+            const float spread = (std::min({columns[0], columns[1], columns[2]}) +
+                                  0.5f * std::min({rows[0], rows[1], rows[2]}) - 0.25f * body) *
+                                     (k < 12 ? 1.f : 0.85f) -
+                                 (k < 12 ? 0.f : 1.f);
+            if (spread > bestSpread)
+                bestSpread = spread, bestTurn = t, bestZoom = zoom * scale;
+        }
+        turn = bestTurn;
+        zoom = bestZoom;
+    }
     // The element the orbits pass through, its shape worked out once on a grid: it is asked of every
     // orbit five times.
     const auto trapShape =
