@@ -1140,12 +1140,25 @@ void floral(Scene& scene) {
         // mistake.
         const float margin = 1.08f * r + 0.015f * unit;
         const float highest = std::max(top + r, margin);
-        Vec2 c{rng.range(margin, e.x - margin), rng.range(highest, e.y - margin)};
-        // Keep clear of the blossom in focus, which lies in front.
-        const Vec2 d = c - hero.centre;
-        if (length(d) < hero.radius + 0.6f * r)
-            c = hero.centre + d * ((hero.radius + 0.6f * r) / (length(d) + 1e-4f));
-        c = {std::clamp(c.x, margin, e.x - margin), std::clamp(c.y, highest, e.y - margin)};
+        // Blossoms may touch at their petals' tips but no deeper: a heart half hidden among another
+        // blossom's petals reads as a fault. Of a few tries, the spot most clear of the others.
+        Vec2 c{0, 0};
+        float clearest = -1e9f;
+        for (int tries = 0; tries < 10; ++tries) {
+            Vec2 t{rng.range(margin, e.x - margin), rng.range(highest, e.y - margin)};
+            // Keep clear of the blossom in focus, which lies in front.
+            const Vec2 d = t - hero.centre;
+            if (length(d) < hero.radius + 0.75f * r)
+                t = hero.centre + d * ((hero.radius + 0.75f * r) / (length(d) + 1e-4f));
+            t = {std::clamp(t.x, margin, e.x - margin), std::clamp(t.y, highest, e.y - margin)};
+            float clear = 1e9f;
+            for (std::size_t j = 1; j < flowers.size(); ++j)
+                clear = std::min(clear, length(t - flowers[j].centre) / (0.8f * (r + flowers[j].radius)));
+            if (clear > clearest)
+                clearest = clear, c = t;
+            if (clear >= 1.f)
+                break;
+        }
         flowers.push_back({c, r, rng.range(0, kTau), rng.range(1.5f, 3.f), rng.range(0.2f, 0.4f),
                            5 + rng.below(4), rng.range(0, 1)});
     }
