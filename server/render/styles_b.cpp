@@ -612,7 +612,9 @@ void vortex(Scene& scene) {
         const float arm = smoothstep(0.f, 0.06f, f) * (1.f - f) * (0.55f + 0.45f * (1.f - f));
         const float fibre = 0.5f + 0.5f * std::cos(streaks * a + 2.f * w);
         // Arms lit on their leading edge, fibres running along the flow, darker towards the frame's edge.
-        float t = 0.14f + 0.62f * arm * arm + 0.1f * (fibre - 0.5f) * (0.3f + arm) * decay(r / (0.6f * unit));
+        // The fibres stay faint: strong, their even spacing reads as ripple bands across the arms.
+        float t =
+            0.14f + 0.62f * arm * arm + 0.055f * (fibre - 0.5f) * (0.3f + arm) * decay(r / (0.6f * unit));
         t *= 1.f - 0.35f * smoothstep(0.45f * unit, 1.3f * unit, r);
         const float calm = scene.calm(p);
         t = mixf(0.2f + 0.1f * w, t, 0.35f + 0.65f * calm);
@@ -645,10 +647,16 @@ void vortex(Scene& scene) {
             fill = mix(fill, pal.tone(0.8f), 0.7f * decay(inside / 0.012f));
             return mix(under * (1.f - shadow), fill, coverage(s.distance, canvas));
         }
+        // It floats above the well: a soft shadow falls down into the water beside it, so it sits in the
+        // whirlpool rather than on the picture's surface.
+        // Asked only where it can show: under the body or past the shadow's reach it is nothing.
+        const bool shaded = s.distance > -2.f / canvas.unitPx && s.distance < 0.45f * eye.radius;
+        const float cast = shaded ? eye.at(p - Vec2{0.06f, 0.1f} * eye.radius).distance : eye.radius;
+        const float shadow = 0.45f * (1.f - smoothstep(-0.05f * eye.radius, 0.3f * eye.radius, cast));
         const Rgb body = mix(light, mix(light * 0.85f, under, 0.3f), smoothstep(0.02f, 0.6f, inside));
         const Rgb lit = mix(body, body * 0.8f, 0.5f * s.shade);
         const Rgb fill = mix(lit, Rgb{1, 1, 1}, 0.6f * decay(inside / 0.04f));
-        return mix(pal.shine(under, light, 0.8f * halo), fill, coverage(s.distance, canvas));
+        return mix(pal.shine(under * (1.f - shadow), light, 0.8f * halo), fill, coverage(s.distance, canvas));
     });
 }
 
