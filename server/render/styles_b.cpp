@@ -537,7 +537,8 @@ void marble(Scene& scene) {
         };
         const Vec2 f = s.folded;
         const float c = v(f), gx = (v(f + Vec2{h, 0}) - c) / h, gy = (v(f + Vec2{0, h}) - c) / h;
-        const float weight = smoothstep(0.35f, 0.65f, fbm(p * (1.4f / unit) + offset, 2, ns + 14));
+        // In patches only: everywhere, their wandering lines read as scribbles over the stone.
+        const float weight = smoothstep(0.45f, 0.75f, fbm(p * (1.4f / unit) + offset, 2, ns + 14));
         return Crack{c, std::max(length(Vec2{gx, gy}) * std::max(0.5f, s.stretch), 0.2f * crackScale),
                      weight};
     });
@@ -560,7 +561,7 @@ void marble(Scene& scene) {
             const float w = 0.6f * pixel + 0.0007f * unit;
             clearance = std::min(clearance, dist - w - pixel);
             const float line = (1.f - smoothstep(0.3f * w, w + pixel, dist)) * k.weight * calm;
-            c = mix(c, fineVein, 0.5f * line);
+            c = mix(c, fineVein, 0.35f * line);
         }
         if (s.sheen > 0.f)
             c = screen(c, Rgb{1, 1, 1} * ((light ? 0.03f : 0.1f) * s.sheen));
