@@ -909,25 +909,33 @@ void trippy(Scene& scene) {
         // Only the first ring wide enough carries tiles, a crown round the eye: a tile on every ring
         // makes the poster too busy to rest on. Every pixel measures from that ring, so a coin that
         // overhangs its ring is still drawn whole.
-        const float cell = crown, scale = ring * tileRatio;
-        // A tile the frame would cut is left out: a sliver of one at the edge looks broken.
-        const float turned = std::atan2(d.y, d.x) + twist * r / unit + kTau * 4;
-        const float mid = (floorOf(turned / sector) + 0.5f) * sector - twist * cell / unit;
-        const Vec2 at = centre + Vec2{std::cos(mid), std::sin(mid)} * cell;
-        const float inset = scale * 1.1f;
-        const bool whole = at.x > inset && at.x < e.x - inset && at.y > inset && at.y < e.y - inset;
+        // A coin never wider than its wedge at the crown, so that neighbours keep a gap between them.
+        const float cell = crown, scale = std::min(ring * tileRatio, 0.9f * crown * std::sin(sector * 0.5f));
         // Each tile is a coin: the element set inside a plain disc, so that a fine element (dots, rings)
-        // reads as one emblem rather than as specks and arcs lying loose on the stripes.
-        // Both are measured on the frame itself round the tile's centre, so that the twist cannot shear
-        // the coin into an oval.
-        const bool tile = whole;
-        const Vec2 out{std::cos(mid), std::sin(mid)}, offset = (p - at) * (1.f / scale);
-        const Vec2 onCoin{dot(offset, out), dot(offset, Vec2{-out.y, out.x})};
-        const float shape =
-            tile ? elementShape(element, rotate(onCoin * (1.f / kCoinFill), -kPi * 0.5f)).distance * scale *
-                       kCoinFill
-                 : ring;
-        const float coin = tile ? (length(onCoin) - 1.f) * scale : ring;
+        // reads as one emblem rather than as specks and arcs lying loose on the stripes. Both are measured
+        // on the frame itself round the tile's centre, so that the twist cannot shear the coin into an
+        // oval, and from the nearer of this wedge's tile and its neighbour's, so that a coin reaching over
+        // the wedge's edge is not cut there.
+        const float turned = (std::atan2(d.y, d.x) + twist * r / unit + kTau * 4) / sector;
+        const float wedge = floorOf(turned), nextWedge = turned - wedge < 0.5f ? wedge - 1.f : wedge + 1.f;
+        float shape = ring, coin = ring;
+        for (float k : {wedge, nextWedge}) {
+            const float mid = (k + 0.5f) * sector - twist * cell / unit;
+            const Vec2 out{std::cos(mid), std::sin(mid)};
+            const Vec2 at = centre + out * cell;
+            // A tile the frame would cut is left out: a sliver of one at the edge looks broken.
+            const float inset = scale * 1.1f;
+            if (!(at.x > inset && at.x < e.x - inset && at.y > inset && at.y < e.y - inset))
+                continue;
+            const Vec2 offset = (p - at) * (1.f / scale);
+            const float here = (length(offset) - 1.f) * scale;
+            if (here >= coin)
+                continue;
+            coin = here;
+            const Vec2 onCoin{dot(offset, out), dot(offset, Vec2{-out.y, out.x})};
+            shape = elementShape(element, rotate(onCoin * (1.f / kCoinFill), -kPi * 0.5f)).distance * scale *
+                    kCoinFill;
+        }
         return Cell{phase, std::min(shape, 0.2f * ring), std::min(coin, 0.2f * ring)};
     });
     // Each pixel takes the field at itself and at its neighbours to the right and below, for the stripes'
