@@ -42,6 +42,111 @@ Rgb rainbowTone(const Palette& pal, float t) {
     return t < 0.6f ? base * (0.35f + 0.65f * t / 0.6f) : mix(base, Rgb{1, 1, 1}, 0.6f * (t - 0.6f));
 }
 
+// Fills the canvas from shade(p, clearance) -> Rgb, worked out on a grid of referenceFactor pixels at the
+// reference size and again at every pixel beside a grid point that shade marks as near fine detail: it
+// lowers clearance to its distance (layout units) from the nearest edge, vein or line it draws. Smooth
+// stretches then cost one shade per grid cell and edges keep every pixel.
+template <typename Shade> void fillAdaptive(Canvas& canvas, int referenceFactor, Shade shade) {
+    struct Node {
+        Rgb color;
+        float fine; // 1 where a detail lies within reach of the grid point
+    };
+    // A pixel's detail lies within a cell's diagonal of each grid point round it; the rest is slack for
+    // distances that are only estimates.
+    const float reach = 3.f * float(fieldFactor(canvas, referenceFactor)) / canvas.unitPx;
+    const auto field = makeField<Node>(canvas, referenceFactor, [&](Vec2 p) {
+        float clearance = 1e9f;
+        const Rgb c = shade(p, clearance);
+        return Node{c, clearance < reach ? 1.f : 0.f};
+    });
+    std::vector<typename Field<Node>::Step> columns(std::size_t(canvas.width));
+    for (int x = 0; x < canvas.width; ++x)
+        columns[std::size_t(x)] = field.step(canvas.point(x, 0).x, field.width);
+    parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
+        float unused = 0;
+        for (int y = y0; y < y1; ++y) {
+            const auto row = field.step(canvas.point(0, y).y, field.height);
+            const Node* low = &field.values[std::size_t(row.low) * field.width];
+            const Node* high = &field.values[std::size_t(row.high) * field.width];
+            const float py = canvas.rowY(y);
+            Rgb* out = &canvas.at(0, y);
+            for (int x = 0; x < canvas.width; ++x) {
+                const auto& column = columns[std::size_t(x)];
+                if (low[column.low].fine + low[column.high].fine + high[column.low].fine +
+                        high[column.high].fine >
+                    0.f)
+                    out[x] = shade(Vec2{canvas.columnX[std::size_t(x)], py}, unused);
+                else
+                    out[x] = field.blend(column, row).color;
+            }
+        }
+    });
+}
+
+// Paints fn(p, under, clearance) -> Rgb over the pixels within reach of centre, for a paint that is a
+// layer over what lies under it (under * a + b channel by channel, a and b depending on p alone: shadows,
+// coverage, screened or multiplied light). a and b are worked out on
+// a grid of referenceFactor pixels at the reference size, and the paint again exactly at every pixel
+// beside a grid point near fine detail, as fillAdaptive does.
+template <typename Paint>
+void paintAdaptive(Canvas& canvas, Vec2 centre, float reach, int referenceFactor, Paint fn) {
+    const int left = std::max(0, int((centre.x - reach) * canvas.unitPx));
+    const int right = std::min(canvas.width, int((centre.x + reach) * canvas.unitPx) + 1);
+    const int top = std::max(0, int((centre.y - reach) * canvas.unitPx));
+    const int bottom = std::min(canvas.height, int((centre.y + reach) * canvas.unitPx) + 1);
+    if (left >= right || top >= bottom)
+        return;
+    const int factor = fieldFactor(canvas, referenceFactor);
+    // A detail within a cell's diagonal of a grid point can show in the cells round it; the rest is slack
+    // for distances that are only estimates.
+    const float detail = 1.6f * float(factor) / canvas.unitPx;
+    struct Node {
+        Rgb b, a;
+        float fine;
+    };
+    // Grid points on every factor-th pixel from the box's corner, one past its far side.
+    const int columns = (right - left + factor - 1) / factor + 1,
+              rows = (bottom - top + factor - 1) / factor + 1;
+    std::vector<Node> nodes(std::size_t(columns) * std::size_t(rows));
+    parallelRows(canvas.threads, rows, [&](int y0, int y1) {
+        for (int j = y0; j < y1; ++j)
+            for (int i = 0; i < columns; ++i) {
+                const Vec2 p{(float(left + i * factor) + 0.5f) / canvas.unitPx,
+                             (float(top + j * factor) + 0.5f) / canvas.unitPx};
+                float clearance = 1e9f;
+                const Rgb b = fn(p, Rgb{0, 0, 0}, clearance);
+                const Rgb white = fn(p, Rgb{1, 1, 1}, clearance);
+                nodes[std::size_t(j) * columns + i] = {b, Rgb{white.r - b.r, white.g - b.g, white.b - b.b},
+                                                       clearance < detail ? 1.f : 0.f};
+            }
+    });
+    const float step = 1.f / float(factor);
+    parallelRows(canvas.threads, bottom - top, [&](int y0, int y1) {
+        float unused = 0;
+        for (int y = top + y0; y < top + y1; ++y) {
+            const int j = (y - top) / factor;
+            const float ty = float((y - top) % factor) * step;
+            const Node* upper = &nodes[std::size_t(j) * columns];
+            const Node* lower = upper + columns;
+            Rgb* row = &canvas.at(0, y);
+            for (int x = left; x < right; ++x) {
+                const int i = (x - left) / factor;
+                const Node &n00 = upper[i], &n10 = upper[i + 1], &n01 = lower[i], &n11 = lower[i + 1];
+                if (n00.fine + n10.fine + n01.fine + n11.fine > 0.f) {
+                    row[x] = fn(canvas.point(x, y), row[x], unused);
+                    continue;
+                }
+                const float tx = float((x - left) % factor) * step;
+                const float w00 = (1.f - tx) * (1.f - ty), w10 = tx * (1.f - ty), w01 = (1.f - tx) * ty,
+                            w11 = tx * ty;
+                const Rgb a = n00.a * w00 + n10.a * w10 + n01.a * w01 + n11.a * w11;
+                const Rgb b = n00.b * w00 + n10.b * w10 + n01.b * w01 + n11.b * w11;
+                row[x] = Rgb{row[x].r * a.r, row[x].g * a.g, row[x].b * a.b} + b;
+            }
+        }
+    });
+}
+
 } // namespace
 
 void bokeh(Scene& scene) {
@@ -50,7 +155,9 @@ void bokeh(Scene& scene) {
     Rng& rng = scene.rng;
     const Vec2 e = scene.extent();
     const float unit = scene.shortSide();
-    const Rgb night = pal.night();
+    // Rainbow's night is a deep clean blue of its own: its ramp's dark end, swept through every hue by the
+    // finish, turns olive and maroon behind the lights.
+    const Rgb night = pal.isRainbow() ? fromOklch({0.2f, 0.085f, 285.f}) : pal.night();
     // The one element in focus; the lights behind it gather along a seeded diagonal through it, as a
     // string of city lights would, and thin out towards the corners.
     const Motif focus = scene.hero(rng.range(0.17f, 0.23f));
@@ -58,7 +165,11 @@ void bokeh(Scene& scene) {
     const Vec2 along{std::cos(lineAngle), std::sin(lineAngle)};
     const Vec2 across{-along.y, along.x};
     const Vec2 pool = focus.centre + across * (rng.range(-0.12f, 0.12f) * unit);
-    const Rgb haze = mix(night, pal.isLightGround() ? pal.tone(0.25f) : pal.tone(0.5f), 0.45f);
+    const Rgb haze = mix(night,
+                         pal.isRainbow()       ? fromOklch({0.42f, 0.12f, 285.f})
+                         : pal.isLightGround() ? pal.tone(0.25f)
+                                               : pal.tone(0.5f),
+                         0.45f);
     const auto ground = makeField<Rgb>(canvas, 8, [&](Vec2 p) {
         const Vec2 d = p - pool;
         const float a = dot(d, along) / (0.9f * unit), c = dot(d, across) / (0.35f * unit);
@@ -77,6 +188,9 @@ void bokeh(Scene& scene) {
     std::vector<Light> lights;
     const float top = mixf(0.2f, -0.05f, scene.landscape);
     auto place = [&](int depth, Vec2 p, float radius) {
+        // The subject stands clear: a light on or against it would read as a second copy stacked on it.
+        if (length(p - focus.centre) < focus.radius * 1.12f + 0.3f * radius)
+            return;
         discs.push_back(Motif(scene.params.element, p, radius, rng.range(-0.25f, 0.25f)));
         const float near = decay(dot(p - pool, p - pool) / (0.3f * unit * unit));
         const float base = depth == 0   ? rng.range(0.35f, 0.75f)
@@ -126,11 +240,19 @@ void bokeh(Scene& scene) {
             m.grid = grid;
     }
     const Rgb warm = fromOklch({0.8f, 0.07f, 65.f}), cool = fromOklch({0.78f, 0.07f, 235.f});
-    drawMotifs(canvas, sorted, 0.02f, [&](int i, ShapeSample s, Vec2 p, Rgb under) {
+    auto disc = [&](int i, ShapeSample s, Vec2 p, Rgb under, float& clearance) {
         const Light& l = sortedLights[std::size_t(i)];
         const float r = sorted[std::size_t(i)].radius;
         // Nearer lights are more defocused: softer edges, and a brighter rim as a real lens shows.
-        const float softPx = (1.5f + r * canvas.unitPx * (l.depth == 2 ? 0.12f : 0.05f));
+        // Even the far ones are clearly out of focus, so that none reads as a small sharp sign.
+        const float softPx = (1.5f + r * canvas.unitPx *
+                                         (l.depth == 2   ? 0.14f
+                                          : l.depth == 1 ? 0.1f
+                                                         : 0.14f));
+        // The edge's ramp starts and ends within a pixel or two; all else is smooth over many.
+        clearance = std::abs(s.distance) - (0.5f * softPx + 1.5f) / canvas.unitPx;
+        if (s.distance > 0.5f * softPx / canvas.unitPx)
+            return under; // past the light's edge
         const float body = coverage(s.distance, canvas, softPx);
         const float rim =
             body * smoothstep(-0.18f * r, -0.02f * r, s.distance) * (l.depth == 2 ? 0.3f : 0.6f);
@@ -140,12 +262,30 @@ void bokeh(Scene& scene) {
         const Rgb color = pal.isLightGround() ? (l.hue < 0.72f ? warm : cool) : pal.glow(l.hue);
         const float amount = (body * inner + rim) * l.strength * (pal.isLightGround() ? 0.7f : 1.f);
         return pal.shine(under, color, amount * (0.25f + 0.75f * scene.calm(p)));
-    });
+    };
+    // The far lights are small and many; the nearer ones are large and soft, so they are worked out on a
+    // coarse grid except along their edges.
+    const auto nearer = canvas.unitPx > 1.25f * kReferenceUnitPx
+                            ? std::find_if(sortedLights.begin(), sortedLights.end(),
+                                           [](const Light& l) { return l.depth > 0; })
+                            : sortedLights.end();
+    const std::size_t farCount = std::size_t(nearer - sortedLights.begin());
+    float unused = 0;
+    drawMotifs(canvas, std::vector<Motif>(sorted.begin(), sorted.begin() + std::ptrdiff_t(farCount)), 0.02f,
+               [&](int i, ShapeSample s, Vec2 p, Rgb under) { return disc(i, s, p, under, unused); });
+    for (std::size_t i = farCount; i < sorted.size(); ++i) {
+        const Motif& m = sorted[i];
+        paintAdaptive(
+            canvas, m.centre, m.radius * 1.15f + 0.02f, 2,
+            [&](Vec2 p, Rgb under, float& clearance) { return disc(int(i), m.at(p), p, under, clearance); });
+    }
     // The subject, sharp: a luminous body lit from within, a crisp bright edge, and a halo.
     const Rgb core = pal.isLightGround() ? pal.tone(1.f) : pal.glow(1.f);
     const Rgb edge = pal.isLightGround() ? pal.tone(1.f) : pal.glow(0.75f);
     const Rgb body = pal.isLightGround() ? pal.tone(1.f) * 0.72f : mix(pal.glow(0.55f), night, 0.35f);
     drawMotifs(canvas, {focus}, focus.radius * 0.8f, [&](int, ShapeSample s, Vec2 p, Rgb under) {
+        if (dot(p - focus.centre, p - focus.centre) > 1.58f * 1.58f * focus.radius * focus.radius)
+            return under; // past the halo
         const float out = std::max(0.f, s.distance);
         // Faded out before the edge of the drawn area so that no rim of it shows.
         const float halo =
@@ -204,42 +344,40 @@ void marble(Scene& scene) {
     if (!light && !dark) {
         auto polish = [](Rgb c) {
             Lch l = toOklch(c);
-            l.L = std::min(0.9f, l.L + 0.08f);
-            l.C *= 0.88f;
+            l.L = std::min(0.9f, l.L + 0.05f);
             return fromOklch(l);
         };
         groundLow = polish(groundLow);
         groundHigh = polish(groundHigh);
     }
-    // Veins in coloured stone are a deeper, richer shade of it, as iron-stained calcite shows.
-    auto deeper = [](Rgb c, float by) {
-        Lch l = toOklch(c);
-        l.L -= by;
-        l.C *= 1.3f;
-        return fromOklch(l);
-    };
+    // Veins in coloured stone are pale calcite, as in a green or red marble: dark veins there read as ink.
     // Rainbow's veins stay pale stone rather than taking up its brightest hues.
     const Rgb vein = light             ? pal.glow(0.15f)
                      : dark            ? pal.glow(0.45f) * 0.9f
                      : pal.isRainbow() ? rainbowTone(pal, 0.95f)
-                                       : deeper(groundLow, 0.24f);
+                                       : mix(groundHigh, Rgb{1, 1, 1}, 0.55f);
     const Rgb fineVein = light             ? pal.glow(0.45f)
                          : dark            ? pal.glow(0.15f) * 0.8f
                          : pal.isRainbow() ? rainbowTone(pal, 0.8f)
-                                           : deeper(groundLow, 0.14f);
+                                           : mix(groundHigh, Rgb{1, 1, 1}, 0.3f);
+    // On a hue the inlay is a deep polished stone of the same family with bright veins, a jewel set in the
+    // slab: a pale one reads as a blank disc pasted on.
     const Rgb inlayLow = light  ? pal.tone(0.55f)
                          : dark ? pal.glow(0.1f) * 0.72f
-                                : pal.tone(0.62f),
+                                : pal.tone(0.02f) * 0.8f,
               inlayHigh = light  ? pal.tone(0.75f)
                           : dark ? pal.glow(0.3f) * 0.85f
-                                 : pal.tone(0.8f);
-    const Rgb inlayVein = light ? pal.tone(0.1f) : dark ? pal.night() : pal.tone(0.98f);
-    // On Black the strip is bright silver, or a fine element would be a murky grey lattice.
+                                 : pal.tone(0.12f);
+    const Rgb inlayVein = light  ? pal.tone(0.1f)
+                          : dark ? pal.night()
+                                 : mix(pal.glow(0.5f), Rgb{1, 1, 1}, 0.35f);
+    // On Black the strip is bright silver, or a fine element would be a murky grey lattice; on a hue it is
+    // a silvery metal tinted by it, not a painted outline.
     const Rgb metal = dark              ? pal.glow(0.6f)
                       : pal.isNeutral() ? pal.tone(light ? 0.9f : 0.75f)
-                                        : pal.glow(0.55f);
+                                        : mix(pal.glow(0.55f), Rgb{0.86f, 0.86f, 0.84f}, 0.45f);
     const float pixel = 1.f / canvas.unitPx;
-    const float band = 0.012f * unit; // the metal strip round the inlay
+    const float band = 0.008f * unit; // the metal strip round the inlay, fine as a jeweller's
     const Vec2 e = scene.extent();
     // Where the light falls on the polish, off to one side.
     const Vec2 pane{e.x * rng.range(0.2f, 0.8f), e.y * rng.range(0.45f, 0.75f)};
@@ -255,8 +393,9 @@ void marble(Scene& scene) {
         const Vec2 folded = p + (w1 * 0.6f + w2 * fold) * unit;
         // Drifts of cloud over a finer mottle, as crystals of calcite show through the polish.
         // The fine mottle is kept weak: strong, it reads as dirty blotches rather than stone.
-        const float cloud =
-            0.8f * fbm(q2 * 1.6f + w2 * 2.f, 3, ns + 4) + 0.2f * fbm(q2 * 6.f + w1 * 3.f, 2, ns + 7);
+        const float cloud = 0.35f * fbm(q2 * 1.6f + w2 * 2.f, 3, ns + 4) +
+                            0.45f * fbm(q * 2.4f + w1 * 0.8f, 4, ns + 8) +
+                            0.2f * fbm(q2 * 6.f + w1 * 3.f, 2, ns + 7);
         // A broad soft sheen across the polish, brightest along one diagonal, with no hard-edged pane that
         // could read as a shadow.
         const Vec2 r = p - pane;
@@ -307,9 +446,12 @@ void marble(Scene& scene) {
     const float companion =
         (float(boldBand) + (middlePhase > anchorPhase ? 1.f : -1.f) * rng.range(0.32f, 0.45f)) * 3.14159265f;
     auto veins = [&](const Stone& s, float stretch, Vec2 d, float calm, float fleck, Rgb low, Rgb high,
-                     Rgb main, Rgb thin, bool ground) {
+                     Rgb main, Rgb thin, bool ground, float& clearance) {
         // The stone's body: cloudy drifts with a crystalline grain of small light and dark flecks.
-        Rgb c = mix(low, high, smoothstep(0.2f, 0.8f, s.cloud + 0.05f * (fleck - 0.5f)));
+        Rgb c = mix(low, high, smoothstep(0.25f, 0.75f, s.cloud + 0.08f * (fleck - 0.5f)));
+        // Pale drifts of calcite in the coloured stone give it depth and light.
+        if (ground && !dark)
+            c = mix(c, mix(high, Rgb{1, 1, 1}, 0.22f), 0.55f * smoothstep(0.5f, 0.85f, s.cloud));
         // Distance to the nearest ridge of a sine across the folded bands, in layout units; the sine's
         // slope over the folds says how far the ridge really is, so veins keep their width through a turn.
         const float phase = dot(s.folded, d) * frequency - shift;
@@ -323,19 +465,20 @@ void marble(Scene& scene) {
             k == boldBand ? 1.f : 0.12f + 0.33f * smoothstep(0.5f, 0.9f, hashUnit(k, 3, ns + 9));
         // Bold veins swell into broad seams and thin to threads along their length.
         const float swell = (bold >= 1.f ? 0.9f : 0.45f) + 1.65f * power(smoothstep(0.3f, 0.7f, s.width), 2);
-        const float width = pixel * 0.7f + (0.0012f + 0.012f * bold * swell) * unit;
+        const float width = pixel * 0.7f + (0.0012f + 0.0085f * bold * swell) * unit;
         // Veins feather out and fade into the stone along their length, their edges ragged with the grain.
         // The bold vein never fades out along its length, so it crosses the whole frame; it gives way only
         // where the folds turn back on themselves, which would pool it into a blot.
         const float fade =
             bold >= 1.f ? smoothstep(0.18f, 0.32f, stretch) : smoothstep(0.25f, 0.6f, s.fade + 0.25f * bold);
         const float ragged = width * (0.55f + 0.9f * s.cloud);
-        const float core = (1.f - smoothstep(0.3f * ragged, 1.2f * ragged + pixel, dist)) * fade *
+        const float core = (1.f - smoothstep(0.7f * ragged, 1.1f * ragged + pixel, dist)) * fade *
                            (bold > 0.f ? 0.35f + 0.65f * calm : calm);
+        clearance = std::min(clearance, dist - 1.2f * ragged - pixel);
         // Hazy translucent stone along the bold veins, spreading to one side and in patches, as the
         // pigment bled into the stone rather than lit it.
         const float hazeAmount =
-            0.4f * bold * fade * (wave > 0.f ? 1.f : 0.3f) * smoothstep(0.3f, 0.75f, s.cloud) * calm;
+            0.25f * bold * fade * (wave > 0.f ? 1.f : 0.3f) * smoothstep(0.3f, 0.75f, s.cloud) * calm;
         if (hazeAmount > 0.f)
             c = mix(c, mix(c, main, 0.45f), hazeAmount * decay(dist / (6.f * width)));
         if (core > 0.f)
@@ -345,7 +488,8 @@ void marble(Scene& scene) {
             const float cDist = std::abs(phase - companion) / (frequency * stretch);
             const float cWidth = pixel * 0.7f + (0.0012f + 0.006f * swell) * unit;
             const float cRagged = cWidth * (0.55f + 0.9f * s.cloud);
-            const float cCore = (1.f - smoothstep(0.3f * cRagged, 1.2f * cRagged + pixel, cDist)) *
+            clearance = std::min(clearance, cDist - 1.2f * cRagged - pixel);
+            const float cCore = (1.f - smoothstep(0.7f * cRagged, 1.1f * cRagged + pixel, cDist)) *
                                 smoothstep(0.08f, 0.38f, s.fade) * (0.35f + 0.65f * calm);
             if (cCore > 0.f)
                 c = mix(c, main, 0.85f * cCore);
@@ -360,10 +504,13 @@ void marble(Scene& scene) {
             const float branchPhase = dot(s.folded, bd) * frequency * 1.6f + 2.f * s.fade;
             const float branchDist =
                 std::abs(sinPiAny(branchPhase * (1.f / 3.14159265f))) / (1.6f * frequency * stretch);
+            const float branchWidth = pixel * 0.7f + 0.0016f * unit * (0.5f + s.cloud);
+            // Past three widths the branch is under a thousandth.
+            clearance = std::min(clearance, branchDist - 3.f * branchWidth);
+            if (branchDist > 3.5f * branchWidth)
+                return c;
             const float near = decay(dist / (0.12f * unit)) * (0.4f + 0.6f * bold);
-            const float branch =
-                decay(power(branchDist / (pixel * 0.7f + 0.0016f * unit * (0.5f + s.cloud)), 2)) *
-                branchAmount;
+            const float branch = decay(power(branchDist / branchWidth, 2)) * branchAmount;
             c = mix(c, thin, 0.75f * branch * clamp01(0.4f + near));
         }
         return c;
@@ -383,30 +530,38 @@ void marble(Scene& scene) {
     const auto cracks = makeField<Crack>(canvas, 4, [&](Vec2 p) {
         const Stone s = stone.sample(p);
         const float h = 0.004f * unit;
-        auto v = [&](Vec2 q) { return fbm(q * crackScale + offset * 0.7f, 3, ns + 13); };
+        // Stretched along the bands, so that the cracks run with the veins rather than curling into loops.
+        auto v = [&](Vec2 q) {
+            return fbm(Vec2{dot(q, dir), 0.4f * dot(q, Vec2{-dir.y, dir.x})} * crackScale + offset * 0.7f, 3,
+                       ns + 13);
+        };
         const Vec2 f = s.folded;
         const float c = v(f), gx = (v(f + Vec2{h, 0}) - c) / h, gy = (v(f + Vec2{0, h}) - c) / h;
-        const float weight = smoothstep(0.35f, 0.65f, fbm(p * (1.4f / unit) + offset, 2, ns + 14));
+        // In patches only: everywhere, their wandering lines read as scribbles over the stone.
+        const float weight = smoothstep(0.45f, 0.75f, fbm(p * (1.4f / unit) + offset, 2, ns + 14));
         return Crack{c, std::max(length(Vec2{gx, gy}) * std::max(0.5f, s.stretch), 0.2f * crackScale),
                      weight};
     });
-    canvas.fill([&](Vec2 p) {
+    fillAdaptive(canvas, 2, [&](Vec2 p, float& clearance) {
         const Stone s = stone.sample(p);
         const float calm = scene.calm(p);
         const float fleck = flecks.sample(p);
         // The inlay's shape exactly only near its outline; elsewhere the coarse grid tells the side.
         const float coarse = s.outline;
         const ShapeSample h = std::abs(coarse) < nearOutline ? hero.at(p) : ShapeSample{coarse, 0.5f};
-        Rgb c = h.distance < -0.5f * band
-                    ? veins(s, s.stretchInlay, inlayDir, 1.f, fleck, inlayLow, inlayHigh, inlayVein,
-                            inlayVein, false)
-                    : veins(s, s.stretch, dir, calm, fleck, groundLow, groundHigh, vein, fineVein, true);
+        clearance =
+            std::min(clearance, std::abs(h.distance + 0.5f * band) - 0.5f * band - 0.0012f * unit - pixel);
+        Rgb c = h.distance < -0.5f * band ? veins(s, s.stretchInlay, inlayDir, 1.f, fleck, inlayLow,
+                                                  inlayHigh, inlayVein, inlayVein, false, clearance)
+                                          : veins(s, s.stretch, dir, calm, fleck, groundLow, groundHigh, vein,
+                                                  fineVein, true, clearance);
         if (h.distance >= -0.5f * band && calm > 0.f) {
             const Crack k = cracks.sample(p);
             const float dist = std::abs(k.value - 0.5f) / k.slope;
             const float w = 0.6f * pixel + 0.0007f * unit;
+            clearance = std::min(clearance, dist - w - pixel);
             const float line = (1.f - smoothstep(0.3f * w, w + pixel, dist)) * k.weight * calm;
-            c = mix(c, fineVein, 0.5f * line);
+            c = mix(c, fineVein, 0.35f * line);
         }
         if (s.sheen > 0.f)
             c = screen(c, Rgb{1, 1, 1} * ((light ? 0.03f : 0.1f) * s.sheen));
@@ -458,7 +613,9 @@ void vortex(Scene& scene) {
         const float arm = smoothstep(0.f, 0.06f, f) * (1.f - f) * (0.55f + 0.45f * (1.f - f));
         const float fibre = 0.5f + 0.5f * std::cos(streaks * a + 2.f * w);
         // Arms lit on their leading edge, fibres running along the flow, darker towards the frame's edge.
-        float t = 0.14f + 0.62f * arm * arm + 0.1f * (fibre - 0.5f) * (0.3f + arm) * decay(r / (0.6f * unit));
+        // The fibres stay faint: strong, their even spacing reads as ripple bands across the arms.
+        float t =
+            0.14f + 0.62f * arm * arm + 0.055f * (fibre - 0.5f) * (0.3f + arm) * decay(r / (0.6f * unit));
         t *= 1.f - 0.35f * smoothstep(0.45f * unit, 1.3f * unit, r);
         const float calm = scene.calm(p);
         t = mixf(0.2f + 0.1f * w, t, 0.35f + 0.65f * calm);
@@ -491,10 +648,16 @@ void vortex(Scene& scene) {
             fill = mix(fill, pal.tone(0.8f), 0.7f * decay(inside / 0.012f));
             return mix(under * (1.f - shadow), fill, coverage(s.distance, canvas));
         }
+        // It floats above the well: a soft shadow falls down into the water beside it, so it sits in the
+        // whirlpool rather than on the picture's surface.
+        // Asked only where it can show: under the body or past the shadow's reach it is nothing.
+        const bool shaded = s.distance > -2.f / canvas.unitPx && s.distance < 0.45f * eye.radius;
+        const float cast = shaded ? eye.at(p - Vec2{0.06f, 0.1f} * eye.radius).distance : eye.radius;
+        const float shadow = 0.45f * (1.f - smoothstep(-0.05f * eye.radius, 0.3f * eye.radius, cast));
         const Rgb body = mix(light, mix(light * 0.85f, under, 0.3f), smoothstep(0.02f, 0.6f, inside));
         const Rgb lit = mix(body, body * 0.8f, 0.5f * s.shade);
         const Rgb fill = mix(lit, Rgb{1, 1, 1}, 0.6f * decay(inside / 0.04f));
-        return mix(pal.shine(under, light, 0.8f * halo), fill, coverage(s.distance, canvas));
+        return mix(pal.shine(under * (1.f - shadow), light, 0.8f * halo), fill, coverage(s.distance, canvas));
     });
 }
 
@@ -533,8 +696,44 @@ void fractal(Scene& scene) {
             best = score, detail = z0;
     }
     const Vec2 centre = scene.focus();
-    const float zoom = scene.rng.range(0.4f, 0.65f) / unit, turn = scene.rng.range(0, kTau);
-    const int element = scene.params.element;
+    float zoom = scene.rng.range(0.4f, 0.65f) / unit;
+    // Turned so that the set's detail reaches every third of the frame, across and down: turned at
+    // random it could leave the set crammed against one side with the rest of the frame open field.
+    // On White the filaments are ink: spread over the whole frame they would grey the paper, so White
+    // keeps its seeded turn.
+    float turn = scene.rng.range(0, kTau);
+    if (!pal.isLightGround()) {
+        const Vec2 e = scene.extent();
+        // Where the stretch of edge is small, the frame stands back from it a little.
+        float bestSpread = -1e9f, bestTurn = turn, bestZoom = zoom;
+        for (int k = 0; k < 24; ++k) {
+            const float t = turn + kTau * float(k % 12) / 12.f, scale = k < 12 ? 1.f : 1.4f;
+            float columns[3] = {0, 0, 0}, rows[3] = {0, 0, 0}, body = 0;
+            for (int y = 0; y < 9; ++y)
+                for (int x = 0; x < 9; ++x) {
+                    const Vec2 p{e.x * (float(x) + 0.5f) / 9.f, e.y * (float(y) + 0.5f) / 9.f};
+                    const int i = escape(rotate(p - centre, t) * (zoom * scale) + detail);
+                    // Filaments count fully, the set's dark body a little, open field not at all; a
+                    // frame mostly filled by the dark body is as empty as open field.
+                    const float v = i >= 160 ? 0.25f : i >= 24 ? 1.f : 0.f;
+                    body += i >= 160 ? 1.f : 0.f;
+                    columns[x / 3] += v;
+                    rows[y / 3] += v;
+                }
+            const float spread = (std::min({columns[0], columns[1], columns[2]}) +
+                                  0.5f * std::min({rows[0], rows[1], rows[2]}) - 0.25f * body) *
+                                     (k < 12 ? 1.f : 0.85f) -
+                                 (k < 12 ? 0.f : 1.f);
+            if (spread > bestSpread)
+                bestSpread = spread, bestTurn = t, bestZoom = zoom * scale;
+        }
+        turn = bestTurn;
+        zoom = bestZoom;
+    }
+    // The element the orbits pass through, its shape worked out once on a grid: it is asked of every
+    // orbit five times.
+    const auto trapShape =
+        std::make_shared<const ShapeGrid>(shapeGrid(scene.params.element, 120.f, canvas.threads));
     const bool dark = pal.isDarkGround(), light = pal.isLightGround();
     // The set's edge glows: lit filaments on the dark grounds, ink-dark ones on White.
     const Rgb filament = light  ? pal.glow(0.9f)
@@ -563,8 +762,9 @@ void fractal(Scene& scene) {
             dz = Vec2{z.x * dz.x - z.y * dz.y, z.x * dz.y + z.y * dz.x} * 2.f;
             z = Vec2{z.x * z.x - z.y * z.y, 2 * z.x * z.y} + c;
             // Later steps only: the first ones trace the element at the scale of the whole frame.
-            if (i >= 2 && i < 7)
-                trap = std::min(trap, elementShape(element, z * 2.2f).distance);
+            // Past the grid the element is far out of reach of the glint below.
+            if (i >= 2 && i < 7 && dot(z, z) < 1.6f * 1.6f / (2.2f * 2.2f))
+                trap = std::min(trap, trapShape->sample(z * 2.2f).distance);
             if (i >= 3)
                 nearest = std::min(nearest, dot(z, z));
             // An orbit drawn into an attracting cycle has stopped feeling where it started: inside.
@@ -639,7 +839,7 @@ void trippy(Scene& scene) {
         wedges -= 4;
     const std::uint32_t ns = scene.noiseSeed;
     const int element = scene.params.element;
-    const float stripes = kTau * rng.range(15.f, 21.f) / unit; // radians of phase per layout unit
+    const float stripes = kTau * rng.range(12.f, 17.f) / unit; // radians of phase per layout unit
     const float slant = rng.range(0.25f, 0.8f);
     const Vec2 across{std::cos(slant), std::sin(slant)};
     const float ripple = rng.range(1.5f, 3.2f), rippleFrequency = rng.range(5.f, 9.f) / unit;
@@ -660,13 +860,15 @@ void trippy(Scene& scene) {
         hues[0] = pal.tone(0.85f), hues[1] = pal.isNeutral() ? pal.tone(0.6f) : pal.accent(),
         hues[2] = pal.tone(0.6f);
     }
-    // Inside the element the roles swap: on White its stripes take a darker, stronger grey.
+    // The emblem on each coin: on White a darker, stronger grey.
     const Rgb inkInside = light ? pal.glow(0.05f) : ink;
     const Rgb hueInside = light ? pal.tone(0.f) : dark ? pal.glow(1.f) : mix(hues[1], Rgb{1, 1, 1}, 0.45f);
     // Bright stripes are thin on Black and dark ones thin on White, so each still reads as its color.
     const float duty = dark ? 0.17f : light ? 0.72f : 0.5f;
-    const float insideDuty = dark ? 0.5f : 0.5f;
     const Rgb calmColor = mix(ink, hues[0], duty);
+    // A coin's face is plain paper for a solid emblem to stand on: dark under a light emblem, light on White.
+    const Rgb coinFace = light ? pal.tone(0.f) : dark ? pal.night() * 0.35f : mix(ink, hues[0], 0.12f);
+    const Rgb coinRim = light ? inkInside : hueInside;
     // The crown sits on the first ring wide enough to hold a tile whole; on a desktop the rings shrink until
     // that crown fits inside the frame, so the eye keeps a full crown rather than two tiles at its edge.
     float tileRatio = 0.4f; // a tile's size as a share of its ring
@@ -677,11 +879,19 @@ void trippy(Scene& scene) {
         tileRatio =
             mixf(0.4f, std::clamp(0.9f * 1.5f * half, 0.4f, 0.55f), first < 1.5f ? scene.landscape : 0.f);
         const float room = std::min(std::min(centre.x, e.x - centre.x), std::min(centre.y, e.y - centre.y));
-        ring = mixf(ring, std::min(ring, 0.97f * room / (first + 0.5f + 1.1f * tileRatio)), scene.landscape);
+        // On a phone too: a crown with tiles left out where the frame would cut them looks scattered at
+        // random.
+        ring = std::min(ring, 0.97f * room / (first + 0.5f + 1.1f * tileRatio));
     }
     struct Cell {
-        float phase, crossPhase, shape;
+        float phase, shape, coin;
     };
+    constexpr float kCoinFill = 0.62f; // the element's frame as a share of its coin
+    // The radius of the crown: the middle of the first ring whose wedge holds a tile whole.
+    const float crown = [&] {
+        const float half = std::sin(kPi / float(wedges));
+        return (std::max(1.f, floorOf(tileRatio * 1.05f / half - 0.5f) + 1.f) + 0.5f) * ring;
+    }();
     const auto field = makeField<Cell>(canvas, 2, [&](Vec2 p) {
         const Vec2 d = p - centre;
         const float r = length(d);
@@ -692,35 +902,53 @@ void trippy(Scene& scene) {
         // The pattern melts; the tiles stay put on the mirrors, so that each is seen whole.
         const Vec2 melt{fbm(folded * (2.5f / unit), 3, ns) - 0.5f,
                         fbm(folded * (2.5f / unit) + Vec2{4, 1}, 3, ns) - 0.5f};
-        const Vec2 q = folded + melt * (0.12f * unit), tileAt = folded;
+        const Vec2 q = folded + melt * (0.12f * unit);
         const float phase = stripes * dot(q, across) + ripple * std::sin(rippleFrequency * length(q));
         // Tiles ride the mirror at the wedge's middle, which halves them along their own axis, one a
         // ring, wherever the wedge is wide enough to hold one whole.
-        const float index = floorOf(tileAt.x / ring);
-        const float cell = (index + 0.5f) * ring;
-        const float scale = ring * tileRatio;
-        const Vec2 local{(tileAt.x - cell) / scale, tileAt.y / scale};
         // Only the first ring wide enough carries tiles, a crown round the eye: a tile on every ring
-        // makes the poster too busy to rest on.
-        const bool room = index >= 1.f && cell * std::sin(sector * 0.5f) > scale * 1.05f &&
-                          (index - 1.f) * ring * std::sin(sector * 0.5f) <=
-                              scale * 1.05f - 0.5f * ring * std::sin(sector * 0.5f);
-        // A tile the frame would cut is left out: a sliver of one at the edge looks broken.
-        const float turned = std::atan2(d.y, d.x) + twist * r / unit + kTau * 4;
-        const float mid = (floorOf(turned / sector) + 0.5f) * sector - twist * cell / unit;
-        const Vec2 at = centre + Vec2{std::cos(mid), std::sin(mid)} * cell;
-        const float inset = scale * 1.1f;
-        const bool whole = at.x > inset && at.x < e.x - inset && at.y > inset && at.y < e.y - inset;
-        const float shape =
-            room && whole ? elementShape(element, rotate(local, -kPi * 0.5f)).distance * scale : ring;
-        // Inside the element the stripes run across the ground's, so it stands out by its grain alone.
-        const float crossPhase = stripes * 1.8f * dot(tileAt, Vec2{-across.y, across.x});
-        return Cell{phase, crossPhase, std::min(shape, 0.2f * ring)};
+        // makes the poster too busy to rest on. Every pixel measures from that ring, so a coin that
+        // overhangs its ring is still drawn whole.
+        // A coin never wider than its wedge at the crown, so that neighbours keep a gap between them.
+        const float cell = crown, scale = std::min(ring * tileRatio, 0.9f * crown * std::sin(sector * 0.5f));
+        // Each tile is a coin: the element set inside a plain disc, so that a fine element (dots, rings)
+        // reads as one emblem rather than as specks and arcs lying loose on the stripes. Both are measured
+        // on the frame itself round the tile's centre, so that the twist cannot shear the coin into an
+        // oval, and from the nearer of this wedge's tile and its neighbour's, so that a coin reaching over
+        // the wedge's edge is not cut there.
+        const float turned = (std::atan2(d.y, d.x) + twist * r / unit + kTau * 4) / sector;
+        const float wedge = floorOf(turned), nextWedge = turned - wedge < 0.5f ? wedge - 1.f : wedge + 1.f;
+        float shape = ring, coin = ring;
+        for (float k : {wedge, nextWedge}) {
+            const float mid = (k + 0.5f) * sector - twist * cell / unit;
+            const Vec2 out{std::cos(mid), std::sin(mid)};
+            const Vec2 at = centre + out * cell;
+            // A tile the frame would cut is left out: a sliver of one at the edge looks broken.
+            const float inset = scale * 1.1f;
+            if (!(at.x > inset && at.x < e.x - inset && at.y > inset && at.y < e.y - inset))
+                continue;
+            const Vec2 offset = (p - at) * (1.f / scale);
+            const float here = (length(offset) - 1.f) * scale;
+            if (here >= coin)
+                continue;
+            coin = here;
+            const Vec2 onCoin{dot(offset, out), dot(offset, Vec2{-out.y, out.x})};
+            shape = elementShape(element, rotate(onCoin * (1.f / kCoinFill), -kPi * 0.5f)).distance * scale *
+                    kCoinFill;
+        }
+        return Cell{phase, std::min(shape, 0.2f * ring), std::min(coin, 0.2f * ring)};
     });
-    const float pixel = 1.f / canvas.unitPx;
-    canvas.fill([&](Vec2 p) {
-        const Cell c = field.sample(p), cx = field.sample(p + Vec2{pixel, 0}),
-                   cy = field.sample(p + Vec2{0, pixel});
+    // Each pixel takes the field at itself and at its neighbours to the right and below, for the stripes'
+    // anti-aliasing: a row of the field is blended once and serves as the row below for the one above it.
+    std::vector<Field<Cell>::Step> columns(std::size_t(canvas.width) + 1);
+    for (int x = 0; x <= canvas.width; ++x)
+        columns[std::size_t(x)] = field.step((float(x) + 0.5f) / canvas.unitPx, field.width);
+    auto blendRow = [&](int y, std::vector<Cell>& out) {
+        const auto row = field.step(canvas.rowY(y), field.height);
+        for (int x = 0; x <= canvas.width; ++x)
+            out[std::size_t(x)] = field.blend(columns[std::size_t(x)], row);
+    };
+    auto shade = [&](const Cell& c, const Cell& cx, const Cell& cy, float calm) {
         // A triangle wave of the phase: its level set at the duty gives stripes of even width, whose
         // edges are anti-aliased by how far the phase moves over one pixel.
         auto stripe = [&](float phase, float dx, float dy, float level) {
@@ -729,19 +957,32 @@ void trippy(Scene& scene) {
             return clamp01(0.5f + (level - wave) / perPixel);
         };
         const float turns = c.phase / kTau;
-        const float inside = coverage(c.shape, canvas);
         const float outer = stripe(c.phase, cx.phase - c.phase, cy.phase - c.phase, duty);
-        const float cross = inside > 0.f ? stripe(c.crossPhase, cx.crossPhase - c.crossPhase,
-                                                  cy.crossPhase - c.crossPhase, insideDuty)
-                                         : 0.f;
-        const float lit = mixf(outer, cross, inside);
         // Hues take turns in bands of a few stripes, changing on a stripe's edge.
         const int bandIndex = int(floorOf(turns / float(bandStripes) + 1000.f)) % 3;
-        Rgb color = mix(mix(ink, hues[bandIndex], lit), mix(inkInside, hueInside, lit), inside);
-        // A thin bright rim round each tile: cut into the pattern, with no dark halo round it.
-        const float rim = coverage(std::abs(c.shape) - 0.0012f * unit, canvas);
-        color = mix(color, hueInside, 0.6f * rim);
-        return mix(calmColor, color, 0.25f + 0.75f * scene.calm(p));
+        Rgb color = mix(ink, hues[bandIndex], outer);
+        const float onCoin = coverage(c.coin, canvas);
+        if (onCoin > 0.f) {
+            const float inside = coverage(c.shape, canvas);
+            // The emblem is solid, dark on White: stripes through it break its outline into chevrons.
+            const Rgb face = mix(coinFace, light ? inkInside : hueInside, inside);
+            // A bright rim round the coin sets it off the stripes with no dark halo round it.
+            const float rim = coverage(std::abs(c.coin + 0.006f * unit) - 0.006f * unit, canvas);
+            color = mix(color, mix(face, coinRim, rim), onCoin);
+        }
+        return mix(calmColor, color, 0.25f + 0.75f * calm);
+    };
+    parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
+        std::vector<Cell> here(std::size_t(canvas.width) + 1), below(here.size());
+        blendRow(y0, here);
+        for (int y = y0; y < y1; ++y) {
+            blendRow(y + 1, below);
+            const float calm = scene.calm({0, canvas.rowY(y)});
+            Rgb* out = &canvas.at(0, y);
+            for (int x = 0; x < canvas.width; ++x)
+                out[x] = shade(here[std::size_t(x)], here[std::size_t(x) + 1], below[std::size_t(x)], calm);
+            std::swap(here, below);
+        }
     });
 }
 
@@ -752,7 +993,7 @@ void layered(Scene& scene) {
     const Motif hero = scene.hero(0.3f);
     const std::uint32_t ns = scene.noiseSeed;
     const int levels = 5 + rng.below(4);
-    const float tilt = rng.range(-0.4f, 0.4f), frequency = rng.range(1.2f, 2.4f),
+    const float tilt = rng.range(-0.25f, 0.25f), frequency = rng.range(1.2f, 2.4f),
                 relief = rng.range(0.25f, 0.45f);
     const bool lightFront = rng.unit() < 0.6f;
     const Vec2 e = canvas.extent;
@@ -760,17 +1001,53 @@ void layered(Scene& scene) {
     // cut as a raised frame through them. Worked out at half resolution: the level is smooth.
     // Stored twice: with the window cut (the level drawn) and without it (the hills alone), so that the
     // long shadows come from the hills only and a fine element casts no blurred ghost copy of itself.
-    const auto height = makeField<Vec2>(canvas, 2, [&](Vec2 p) {
+    // Two octaves: a third folds the hills back on themselves into islands, loose blobs of a sheet that
+    // the frame cuts.
+    auto rawHills = [&](Vec2 p) {
         const float y = p.y / e.y + tilt * (p.x / e.x - 0.5f);
-        const float hills = fbm({p.x * frequency, p.y * frequency * 0.7f}, 3, ns) - 0.5f;
-        // The element is a window cut through the top sheets, down to the ones behind.
-        const float bump = -smoothstep(0.01f, -0.01f, hero.at(p).distance);
-        // Under the clock one sheet lies flat.
-        const float calm = scene.calm(p), base = 0.1f + 0.85f * y + relief * hills;
-        return Vec2{mixf(0.05f, base + 0.32f * bump, calm), mixf(0.05f, base, calm)};
+        const float hills = fbm({p.x * frequency, p.y * frequency * 0.7f}, 2, ns) - 0.5f;
+        return 0.1f + 0.85f * y + relief * hills;
+    };
+    // On a phone the clock's fifth is one flat sheet whose lower edge is the next hill's own contour, not
+    // a ruled line: every height above the first cut below that fifth is lifted to one level.
+    float top = -1e9f;
+    if (scene.landscape < 0.5f) {
+        float highest = -1e9f;
+        for (int i = 0; i <= 48; ++i)
+            highest = std::max(highest, rawHills({e.x * float(i) / 48.f, 0.22f * e.y}));
+        top = (std::ceil(highest * float(levels)) - 0.5f) / float(levels);
+    }
+    // Likewise the front sheet runs whole off the bottom edge: a cut just above that edge would leave
+    // lone tongues of the next sheet clipped by the frame.
+    float lowestFront = 1e9f;
+    for (int i = 0; i <= 48; ++i)
+        lowestFront = std::min(lowestFront, rawHills({e.x * float(i) / 48.f, 0.95f * e.y}));
+    const float bottom = std::max(top, (floorOf(lowestFront * float(levels)) + 0.5f) / float(levels));
+    auto hillsAt = [&](Vec2 p) { return std::min(std::max(rawHills(p), top), bottom); };
+    // The element is a window cut through every sheet it lies on, down to one flat sheet behind them
+    // all: a floor that no cut crosses, so the window reads as one clean hole with the sheets' edges
+    // stepping down round its rim.
+    float lowest = 1e9f;
+    for (int j = 0; j <= 24; ++j)
+        for (int i = 0; i <= 24; ++i) {
+            const Vec2 p = hero.centre + Vec2{float(i) / 12.f - 1.f, float(j) / 12.f - 1.f} * hero.radius;
+            if (hero.at(p).distance < 0.f)
+                lowest = std::min(lowest, hillsAt(p));
+        }
+    const float floorHeight = (floorOf(lowest * float(levels)) - 0.5f) / float(levels);
+    // The level drawn (x), the hills alone (y), and how deep in the window's own shadow p lies.
+    struct Height {
+        float x, y, cast;
+    };
+    const Vec2 lightFromBelow{0.01f, 0.024f};
+    const auto height = makeField<Height>(canvas, 2, [&](Vec2 p) {
+        const float window = smoothstep(0.01f, -0.01f, hero.at(p).distance);
+        const float base = hillsAt(p);
+        // The window is a deep well: its walls on the lit side cast a soft shadow across its floor.
+        const float cast = window * smoothstep(-0.035f, 0.f, hero.at(p + lightFromBelow * 1.4f).distance);
+        return Height{mixf(base, floorHeight, window), base, cast};
     });
     const float pixel = 1.f / canvas.unitPx;
-    const Vec2 lightFromBelow{0.01f, 0.024f};
     auto sheet = [&](float level) {
         const float depth = clamp01(level / float(levels));
         // Rainbow sheets step round the hue circle rather than along it.
@@ -794,14 +1071,16 @@ void layered(Scene& scene) {
     const Rgb deepGlow = fromOklch({0.7f, 0.065f, rng.range(0.f, 360.f)});
     const Vec2 glowAt = hero.centre + Vec2{rng.range(-0.3f, 0.3f), rng.range(0.f, 0.4f)} * hero.radius;
     const float glowReach = hero.radius * 1.5f;
-    canvas.fill([&](Vec2 p) {
-        const Vec2 here = height.sample(p);
+    fillAdaptive(canvas, 2, [&](Vec2 p, float& clearance) {
+        const Height here = height.sample(p);
         const float v = here.x * float(levels);
         const float level = floorOf(v);
         const float slope = std::abs(height.sample(p + Vec2{pixel, 0}).x * float(levels) - v) +
                             std::abs(height.sample(p + Vec2{0, pixel}).x * float(levels) - v) + 1e-5f;
         // How many pixels into its sheet p lies: blends the cut over one pixel, lights its edge.
         const float into = (v - level) / slope;
+        // The cut and its lit lip are all that change within a few pixels.
+        clearance = (std::min(v - level, level + 1.f - v) / slope - 10.f) * pixel;
         Rgb c = mix(sheetAt(level - 1.f), sheetAt(level), clamp01(into));
         // Where the stack is all but flat (a saddle of the hills) there is no cut to light.
         const float lip = decay(into / 2.f) * clamp01(into) * smoothstep(0.5f, 2.f, slope * canvas.unitPx);
@@ -825,7 +1104,9 @@ void layered(Scene& scene) {
         const float shadow = 0.4f * smoothstep(-0.3f, 0.3f, near) + 0.35f * smoothstep(-0.3f, 0.3f, far) +
                              0.25f * smoothstep(-0.3f, 0.3f, farther);
         // White paper's shadows stay soft grey, so the stack still reads as white.
-        return mix(c, c * (pal.isLightGround() ? 0.58f : 0.45f), 0.7f * shadow * clamp01(into / 1.5f));
+        const float dark =
+            std::max(0.7f * shadow * clamp01(into / 1.5f), (pal.isLightGround() ? 0.3f : 0.6f) * here.cast);
+        return mix(c, c * (pal.isLightGround() ? 0.58f : 0.45f), dark);
     });
 }
 
@@ -846,7 +1127,12 @@ void floral(Scene& scene) {
                                                : dark ? 0.16f
                                                       : 0.3f);
     const Scene::Light backdrop = scene.light();
-    canvas.fill([&](Vec2 p) { return mix(shaded, lit, backdrop.at(p)); });
+    {
+        Field<Rgb> ground{backdrop.field.width, backdrop.field.height, backdrop.field.unitPx, {}};
+        for (float v : backdrop.field.values)
+            ground.values.push_back(mix(shaded, lit, v));
+        fillFrom(canvas, ground);
+    }
 
     struct Flower {
         Vec2 centre;
@@ -867,13 +1153,29 @@ void floral(Scene& scene) {
     const int others = 4 + rng.below(4);
     for (int i = 0; i < others; ++i) {
         const float r = unit * rng.range(0.08f, 0.17f);
-        // Small blossoms may run a little off the frame, but never down to a sliver.
-        Vec2 c{rng.range(0.7f * r, e.x - 0.7f * r), rng.range(top + r, e.y - 0.7f * r)};
-        // Keep clear of the blossom in focus, which lies in front.
-        const Vec2 d = c - hero.centre;
-        if (length(d) < hero.radius + 0.6f * r)
-            c = hero.centre + d * ((hero.radius + 0.6f * r) / (length(d) + 1e-4f));
-        c = {std::clamp(c.x, 0.7f * r, e.x - 0.7f * r), std::clamp(c.y, top + r, e.y - 0.7f * r)};
+        // Every blossom lies whole in the frame, its petals clear of the edge: one cut off reads as a
+        // mistake.
+        const float margin = 1.08f * r + 0.015f * unit;
+        const float highest = std::max(top + r, margin);
+        // Blossoms may touch at their petals' tips but no deeper: a heart half hidden among another
+        // blossom's petals reads as a fault. Of a few tries, the spot most clear of the others.
+        Vec2 c{0, 0};
+        float clearest = -1e9f;
+        for (int tries = 0; tries < 10; ++tries) {
+            Vec2 t{rng.range(margin, e.x - margin), rng.range(highest, e.y - margin)};
+            // Keep clear of the blossom in focus, which lies in front.
+            const Vec2 d = t - hero.centre;
+            if (length(d) < hero.radius + 0.75f * r)
+                t = hero.centre + d * ((hero.radius + 0.75f * r) / (length(d) + 1e-4f));
+            t = {std::clamp(t.x, margin, e.x - margin), std::clamp(t.y, highest, e.y - margin)};
+            float clear = 1e9f;
+            for (std::size_t j = 1; j < flowers.size(); ++j)
+                clear = std::min(clear, length(t - flowers[j].centre) / (0.8f * (r + flowers[j].radius)));
+            if (clear > clearest)
+                clearest = clear, c = t;
+            if (clear >= 1.f)
+                break;
+        }
         flowers.push_back({c, r, rng.range(0, kTau), rng.range(1.5f, 3.f), rng.range(0.2f, 0.4f),
                            5 + rng.below(4), rng.range(0, 1)});
     }
@@ -913,22 +1215,11 @@ void floral(Scene& scene) {
     const Rgb ground = mix(shaded, lit, 0.5f);
     const float px = 1.f / canvas.unitPx;
 
-    // Paints fn(p, under) over the pixels within reach of centre.
-    auto paintNear = [&](Vec2 centre, float reach, auto fn) {
-        parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
-            const int top = std::max(y0, int((centre.y - reach) * canvas.unitPx));
-            const int bottom = std::min(y1, int((centre.y + reach) * canvas.unitPx) + 1);
-            const int left = std::max(0, int((centre.x - reach) * canvas.unitPx));
-            const int right = std::min(canvas.width, int((centre.x + reach) * canvas.unitPx) + 1);
-            for (int y = top; y < bottom; ++y)
-                for (int x = left; x < right; ++x)
-                    canvas.at(x, y) = fn(canvas.point(x, y), canvas.at(x, y));
-        });
-    };
     auto edge = [&](float d, float soft) { return clamp01(0.5f - d / (px * (1.f + soft))); };
     auto drawLeaf = [&](const Leaf& l) {
-        paintNear(
-            l.base + l.dir * (0.5f * l.length), 0.55f * l.length + 0.02f * unit, [&](Vec2 p, Rgb under) {
+        paintAdaptive(
+            canvas, l.base + l.dir * (0.5f * l.length), 0.55f * l.length + 0.02f * unit, 2,
+            [&](Vec2 p, Rgb under, float& clearance) {
                 const Vec2 d = p - l.base;
                 const float u = dot(d, l.dir), v = dot(d, Vec2{-l.dir.y, l.dir.x});
                 if (std::abs(v) > l.width + 4.f * px || u < -4.f * px || u > l.length + 4.f * px)
@@ -938,13 +1229,14 @@ void floral(Scene& scene) {
                 const float dist =
                     u < 0 || u > l.length ? length(Vec2{u < 0 ? u : u - l.length, v}) : std::abs(v) - half;
                 const float cover = edge(dist, l.soft);
+                const float midrib = 1.2f * px + 0.004f * l.length;
+                clearance = std::min(std::abs(dist) - px * (2.f + 0.5f * l.soft), std::abs(v) - midrib - px);
                 if (cover <= 0)
                     return under;
                 // Lit on one side of the midrib, which shows as a fine pale line.
                 Rgb c =
                     mix(leafDark, leafLight, 0.35f + 0.4f * clamp01(0.5f + v / (2.f * l.width)) + 0.2f * s);
-                c = mix(c, leafLight,
-                        0.6f * clamp01(1.f - std::abs(v) / (1.2f * px + 0.004f * l.length)) * (1.f - s));
+                c = mix(c, leafLight, 0.6f * clamp01(1.f - std::abs(v) / midrib) * (1.f - s));
                 c = mix(c, ground, l.dim);
                 return mix(under, c, cover);
             });
@@ -953,25 +1245,35 @@ void floral(Scene& scene) {
         const float heartRadius = f.radius * (isHero ? 0.3f : 0.2f);
         const Motif mark = Motif(scene.params.element, f.centre, heartRadius * 0.72f, f.spin);
         const float turnCos = std::cos(kTau / float(f.petals)), turnSin = std::sin(kTau / float(f.petals));
-        paintNear(f.centre, f.radius * 1.15f, [&](Vec2 p, Rgb under) {
+        const float cell = float(fieldFactor(canvas, 2)) / canvas.unitPx;
+        // Each petal's frame, as the cosine and sine of its turn, for the outer and inner rings.
+        std::vector<Vec2> outerFrames, innerFrames;
+        for (int k = 0; k < f.petals; ++k) {
+            const float turn = f.spin + float(k) * kTau / float(f.petals);
+            outerFrames.push_back({std::cos(turn), std::sin(turn)});
+            innerFrames.push_back(
+                {std::cos(turn + kPi / float(f.petals)), std::sin(turn + kPi / float(f.petals))});
+        }
+        paintAdaptive(canvas, f.centre, f.radius * 1.15f, 2, [&](Vec2 p, Rgb under, float& clearance) {
             const Vec2 d = p - f.centre;
             const float r = length(d);
             if (r > f.radius * 1.15f) // past the petals' shadow
                 return under;
             const float a = std::atan2(d.y, d.x) - f.spin;
+            const int petals = f.petals;
             // One ring of petals: the distance to the nearest petal, where along it p lies, and how near
             // p is to the crease between two petals.
             struct Hit {
-                float dist, along, across, crease;
+                float dist, along, across, crease, width;
             };
-            auto ring = [&](float scale, float offset) {
+            auto ring = [&](float scale, float offset, const Vec2* frames) {
                 const float step = kTau / float(f.petals), reach = f.radius * scale;
-                const float k = std::round((a - offset) / step);
-                Hit best{1e9f, 0, 0, 1e9f};
+                const int k = int(std::round((a - offset) / step));
+                Hit best{1e9f, 0, 0, 1e9f, 0};
                 float second = 1e9f;
                 // p in the frame of petal k - 1, then turned on to petals k and k + 1.
-                const float la = a - offset - (k - 1.f) * step;
-                Vec2 local{r * std::cos(la), r * std::sin(la)};
+                const Vec2 turn = frames[((k - 1) % petals + petals) % petals];
+                Vec2 local{turn.x * d.x + turn.y * d.y, turn.x * d.y - turn.y * d.x};
                 for (int j = -1; j <= 1; ++j) {
                     const float u = local.x, v = local.y;
                     local = {turnCos * u + turnSin * v, turnCos * v - turnSin * u};
@@ -984,7 +1286,7 @@ void floral(Scene& scene) {
                                                     : std::max(std::abs(v) - width, -u) * (0.6f + 0.4f * x);
                     if (dist < best.dist) {
                         second = best.dist;
-                        best = {dist, clamp01(along), v / std::max(1e-4f, width), 0};
+                        best = {dist, clamp01(along), v / std::max(1e-4f, width), 0, width};
                     } else
                         second = std::min(second, dist);
                 }
@@ -1004,7 +1306,20 @@ void floral(Scene& scene) {
                 return mix(c, ground, dim);
             };
             Rgb c = under;
-            const Hit outer = ring(1.f, 0.f), inner = ring(0.66f, kPi / float(f.petals));
+            const Hit outer = ring(1.f, 0.f, outerFrames.data()),
+                      inner = ring(0.66f, kPi / float(f.petals), innerFrames.data());
+            // Fine detail: the petals' edges and rims, the creases between them and their central veins.
+            const float rimReach = px * (3.f + 0.5f * f.soft);
+            clearance = std::min(std::abs(outer.dist), std::abs(inner.dist)) - rimReach;
+            for (const Hit* h : {&outer, &inner})
+                if (h->dist < rimReach) {
+                    // A crease shaded over many cells is smooth enough for the grid even at its fold.
+                    if (0.05f * f.radius < 4.f * cell)
+                        clearance = std::min(clearance, 0.5f * h->crease);
+                    // A vein a few cells wide is smooth enough for the grid.
+                    if (0.12f * h->width < 2.f * cell)
+                        clearance = std::min(clearance, (std::abs(h->across) - 0.25f) * h->width);
+                }
             // The blossom's shadow on what lies behind it.
             c = c * (1.f - 0.35f * (1.f - dim) * decay(std::max(0.f, outer.dist) / (0.06f * f.radius)) *
                                smoothstep(0.14f * f.radius, 0.06f * f.radius, outer.dist));
@@ -1014,22 +1329,26 @@ void floral(Scene& scene) {
             c = mix(c, petal(inner, 0.12f), edge(inner.dist, f.soft));
             // The heart, with the element pressed into it.
             const float hd = r - heartRadius;
+            clearance = std::min(clearance, std::abs(hd) - rimReach);
             c = c * (1.f - 0.35f * decay(std::max(0.f, hd) / (0.08f * heartRadius)));
             if (hd > 2.f * px * (1.f + f.soft))
                 return c;
             // Only the blossom in focus carries the element; on every small one it read as a stray glyph.
             const ShapeSample m = isHero ? mark.at(p) : ShapeSample{1e9f, 0.5f};
+            clearance = std::min(clearance, std::abs(m.distance) - 2.f * px);
             Rgb h = heart * (0.75f + 0.35f * clamp01(0.5f - dot(d, Vec2{0.7f, 0.7f}) / heartRadius));
-            h = mix(h, h * (0.5f + 0.2f * m.shade), edge(m.distance, 0.f));
+            // The element is pressed softly into the heart, not printed on it.
+            h = mix(h, h * (0.74f + 0.14f * m.shade), edge(m.distance, 0.f));
             return mix(c, mix(h, ground, dim), edge(hd, f.soft));
         });
     };
-    // From the back: the far blossoms, each over its own leaves, then the one in focus.
-    for (std::size_t i = flowers.size(); i-- > 0;) {
+    // The leaves lie behind every blossom (a leaf over a petal looks pasted on), then the blossoms from
+    // the back, the one in focus last.
+    for (std::size_t i = flowers.size(); i-- > 0;)
         for (std::size_t l = leafStart[i]; l < leafStart[i + 1]; ++l)
             drawLeaf(leaves[l]);
+    for (std::size_t i = flowers.size(); i-- > 0;)
         drawFlower(flowers[i], i == 0);
-    }
 }
 
 } // namespace orvanel::render::styles
