@@ -3,6 +3,7 @@
 #include "text.h"
 #include "wallpaper_choices.h"
 
+#include <array>
 #include <cctype>
 #include <string>
 
@@ -1041,27 +1042,71 @@ void cubist(Scene& scene) {
         const float shift = hero.radius * scene.rng.range(0.14f, 0.26f);
         views.emplace_back(scene.params.element, hero.centre + Vec2{std::cos(a), std::sin(a)} * shift,
                            hero.radius * scene.rng.range(0.82f, 1.02f), scene.rng.range(-0.6f, 0.6f));
+        // The same element at much the same size: the hero's precomputed shape serves every view.
+        views.back().grid = hero.grid;
+    }
+    // Each cut as a line equation, so a pixel's side of it is two multiplies and an add.
+    struct Line {
+        float nx, ny, offset;
+    };
+    std::vector<Line> lines;
+    for (const Cut& cut : cuts)
+        lines.push_back({cut.normal.x, cut.normal.y, -dot(cut.at, cut.normal)});
+    // The facets' shading directions, one per byte of a region's hash.
+    std::array<Vec2, 256> facetDirections;
+    for (std::size_t i = 0; i < facetDirections.size(); ++i) {
+        const float angle = float(i) / 255.f * kTau;
+        facetDirections[i] = {std::cos(angle), std::sin(angle)};
     }
     const std::uint32_t ns = scene.noiseSeed;
     const Rgb lineTone = pal.tone(0.05f);
     const bool dark = pal.isDarkGround();
     // The brush's pressure along a line, smooth enough for a coarse grid.
     const auto pressure = makeField<float>(canvas, 4, [&](Vec2 p) { return fbm(p * 9.f, 3, ns ^ 0xc0b1u); });
-    canvas.fill([&](Vec2 p) {
-        std::uint32_t region = 0;
-        float nearestCut = 1e9f;
-        bool passageSide = false;
-        for (std::size_t i = 0; i < cuts.size(); ++i) {
-            const float side = dot(p - cuts[i].at, cuts[i].normal);
-            region = region * 2u + (side > 0 ? 1u : 0u);
-            if (std::abs(side) < nearestCut) {
-                nearestCut = std::abs(side);
-                passageSide = side > 0;
+    // A pixel's plane, its nearest cut and that cut's side, worked out a row at a time: one cut across
+    // the whole row before the next, which the compiler turns into vector code.
+    struct Planes {
+        std::vector<std::uint32_t> region;
+        std::vector<float> nearest; // the signed distance to the nearest cut
+    };
+    auto planesOfRow = [&](float py, Planes& row) {
+        const std::size_t W = std::size_t(canvas.width);
+        row.region.assign(W, 0u);
+        row.nearest.assign(W, 1e9f);
+        std::uint32_t* region = row.region.data();
+        float* nearest = row.nearest.data();
+        const float* column = canvas.columnX.data();
+        for (const Line& line : lines) {
+            const float rowTerm = py * line.ny + line.offset;
+            for (std::size_t x = 0; x < W; ++x) {
+                const float side = column[x] * line.nx + rowTerm;
+                region[x] = region[x] * 2u + (side > 0 ? 1u : 0u);
+                nearest[x] = std::abs(side) < std::abs(nearest[x]) ? side : nearest[x];
             }
         }
-        ShapeSample seen[3];
+    };
+    Vec2 figureMin = hero.centre, figureMax = hero.centre;
+    for (const Motif& view : views) {
+        const Vec2 reach = Vec2{1.f, 1.f} * (1.6f * view.radius);
+        figureMin = {std::min(figureMin.x, view.centre.x - reach.x),
+                     std::min(figureMin.y, view.centre.y - reach.y)};
+        figureMax = {std::max(figureMax.x, view.centre.x + reach.x),
+                     std::max(figureMax.y, view.centre.y + reach.y)};
+    }
+    const Rgb calmTone = pal.tone(0.35f), contour = dark ? pal.glow(0.8f) : lineTone;
+    // The passage's darkening by distance from the cut, tabulated: an exponential per pixel is costly.
+    constexpr int kPassageSteps = 128;
+    constexpr float kPassageReach = 0.18f;
+    std::array<float, kPassageSteps + 1> passage;
+    for (std::size_t i = 0; i < passage.size(); ++i)
+        passage[i] = 1.f - 0.3f * std::exp(-float(i) * (kPassageReach / float(kPassageSteps)) / 0.035f);
+    auto shade = [&](Vec2 p, std::uint32_t region, float nearestCut, bool passageSide) {
+        ShapeSample seen[3] = {{1e9f, 0.5f}, {1e9f, 0.5f}, {1e9f, 0.5f}};
         int overlap = 0;
-        for (int k = 0; k < 3; ++k) {
+        // Away from the views every one is empty, and its contour too far to show.
+        const bool nearFigure =
+            p.x > figureMin.x && p.x < figureMax.x && p.y > figureMin.y && p.y < figureMax.y;
+        for (int k = 0; k < 3 && nearFigure; ++k) {
             seen[k] = views[std::size_t(k)].at(p);
             if (seen[k].distance < 0) {
                 ++overlap;
@@ -1074,8 +1119,7 @@ void cubist(Scene& scene) {
         // Where the views overlap the translucent planes build up lighter.
         const float base = inside ? 0.52f + 0.1f * float(overlap) + 0.22f * float(region & 255u) / 255.f
                                   : 0.15f + 0.5f * float(region & 255u) / 255.f;
-        const float facetAngle = float((region >> 8) & 255u) / 255.f * kTau;
-        const float t = base + 0.25f * dot(p, {std::cos(facetAngle), std::sin(facetAngle)}) - 0.1f;
+        const float t = base + 0.25f * dot(p, facetDirections[(region >> 8) & 255u]) - 0.1f;
         Rgb c = (((region >> 16) & 7u) == 0 && !pal.isNeutral()) ? pal.accent() : pal.tone(t);
         // On Black the ramp is too dim for a painting: the element's facets and one plane in six catch
         // light from the glow ramp.
@@ -1084,8 +1128,16 @@ void cubist(Scene& scene) {
                     (inside ? 0.3f : 0.25f) + 0.55f * float((region >> 24) & 255u) / 255.f);
         // Passage: each plane darkens softly towards one of its edges, so planes turn in the light and
         // slide into one another instead of sitting flat.
-        c = c * (1.f - (passageSide ? 0.3f : 0.f) * std::exp(-nearestCut / 0.035f));
-        c = mix(pal.tone(0.35f), c, 0.3f + 0.7f * scene.calm(p));
+        // Past five falloffs the darkening is below one step of the output: not worth its exponential.
+        if (passageSide && nearestCut < kPassageReach) {
+            const float f = nearestCut * (float(kPassageSteps) / kPassageReach);
+            const int i = std::min(int(f), kPassageSteps - 1);
+            c = c * mixf(passage[std::size_t(i)], passage[std::size_t(i) + 1], f - float(i));
+        }
+        c = mix(calmTone, c, 0.3f + 0.7f * scene.calm(p));
+        // The brush only matters on a line: a cut's (at most a few thousandths wide) or a contour.
+        if (!nearFigure && nearestCut > 0.0022f + 1.f / canvas.unitPx)
+            return c;
         const float brush = pressure.sample(p);
         // The cuts stop short of the element's contour and only whisper across its facets, so the figure
         // reads as one form broken into planes, not as a shape crossed out by lines.
@@ -1093,13 +1145,25 @@ void cubist(Scene& scene) {
         c = mix(c, lineTone,
                 coverage(nearestCut - (0.0006f + 0.0016f * brush), canvas) * 0.7f * clearOfFigure);
         // Contours drawn with a loaded brush: the main view firm, the other views fainter; on Black in light.
-        const Rgb contour = dark ? pal.glow(0.8f) : lineTone;
-        for (int k = 2; k >= 0; --k)
+        for (int k = 2; k >= 0 && nearFigure; --k)
             c = mix(c, contour,
                     coverage(std::abs(seen[k].distance) - (0.0012f + 0.0034f * brush) * (k ? 0.7f : 1.f),
                              canvas) *
                         (k ? 0.45f : 0.9f));
         return c;
+    };
+    parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
+        Planes planes;
+        for (int y = y0; y < y1; ++y) {
+            const float py = canvas.rowY(y);
+            planesOfRow(py, planes);
+            Rgb* out = &canvas.at(0, y);
+            for (int x = 0; x < canvas.width; ++x) {
+                const std::size_t i = std::size_t(x);
+                out[x] = shade({canvas.columnX[i], py}, planes.region[i], std::abs(planes.nearest[i]),
+                               planes.nearest[i] > 0);
+            }
+        }
     });
 }
 
