@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cctype>
+#include <limits>
 #include <string>
 
 namespace orvanel::render::styles {
@@ -441,11 +442,11 @@ void vintage(Scene& scene) {
     const Vec2 e = scene.extent();
     const float shortSide = scene.shortSide();
     const std::uint32_t ns = scene.noiseSeed;
-    // An old print that fills the sheet: three faded inks on yellowed paper inside a double ruled border,
-    // a caption under the picture, the edges worn and the sheet foxed. Either a travel poster (a sky over
-    // ranges of hills, the element large in front of them) or a botanical plate (the element large and
-    // engraved, hatched on its shaded side, over a halftone medallion). On Black the inks are light on a
-    // dark stock.
+    // An old print that fills the sheet to its edges: three faded inks on yellowed paper, the edges worn
+    // and the sheet foxed; no border or caption, which only took room from the picture. Either a travel
+    // poster (a sky over ranges of hills, the element large in front of them) or a botanical plate (the
+    // element large and engraved, hatched on its shaded side, over a halftone medallion). On Black the inks
+    // are light on a dark stock.
     const bool dark = pal.isDarkGround(), light = pal.isLightGround(), neutral = pal.isNeutral();
     const bool plate = rng.unit() < 0.45f;
     const Rgb cream{0.93f, 0.86f, 0.7f};
@@ -465,22 +466,16 @@ void vintage(Scene& scene) {
                           : neutral ? mix(pal.tone(0.62f), cream, 0.2f)
                                     : mix(pal.accent(), cream, 0.45f);
     // Densities are lighter on White (a pale print) and dimmer on Black (light ink on dark stock).
-    const float groundScale = dark ? 0.4f : light ? 0.85f : 1.f;
+    const float groundScale = dark ? 0.3f : light ? 0.85f : 1.f;
 
-    // The sheet: a double rule inset from the edge, the caption between the picture and the foot.
-    const float inset = 0.045f * shortSide, inner = inset + 0.012f * shortSide;
-    const float captionHeight = 0.075f * shortSide;
-    const Vec2 picMin{inner, inner}, picMax{e.x - inner, e.y - inner - captionHeight};
-    auto boxDistance = [](Vec2 p, Vec2 lo, Vec2 hi) {
-        const Vec2 q{std::max(lo.x - p.x, p.x - hi.x), std::max(lo.y - p.y, p.y - hi.y)};
-        return length(Vec2{std::max(q.x, 0.f), std::max(q.y, 0.f)}) + std::min(std::max(q.x, q.y), 0.f);
-    };
+    // The picture runs to the sheet's edges.
+    const Vec2 picMin{0.f, 0.f}, picMax = e;
 
     // The element: large, off centre, whole inside the picture.
     Motif hero = scene.hero(plate ? rng.range(0.34f, 0.42f) : rng.range(0.26f, 0.36f));
     {
         const float pad = 0.05f * shortSide;
-        const Vec2 lo = picMin + Vec2{pad, std::max(pad, mixf(0.22f * e.y - inner, pad, scene.landscape))},
+        const Vec2 lo = picMin + Vec2{pad, std::max(pad, mixf(0.22f * e.y, pad, scene.landscape))},
                    hi = picMax - Vec2{pad, pad};
         hero.radius = std::min(hero.radius, 0.5f * std::min(hi.x - lo.x, hi.y - lo.y) / 1.05f);
         const float reach = hero.radius * 1.05f;
@@ -510,8 +505,15 @@ void vintage(Scene& scene) {
         }
     }
     // The plate's medallion: a halftone disc whose dots fade out towards its rim.
-    const Vec2 medallion = hero.centre + Vec2{rng.range(-0.4f, 0.4f), rng.range(-0.4f, 0.1f)} * hero.radius;
-    const float medallionRadius = hero.radius * rng.range(1.05f, 1.3f);
+    Vec2 medallion = hero.centre + Vec2{rng.range(-0.4f, 0.4f), rng.range(-0.4f, 0.1f)} * hero.radius;
+    // Its ring stays whole on the sheet, clear of the worn edge: a ring cut by the frame looks cropped.
+    const float ringRoom = 0.5f * std::min(e.x, e.y) - 0.06f * shortSide;
+    const float medallionRadius = std::min(hero.radius * rng.range(1.05f, 1.3f), ringRoom);
+    {
+        const float reach = medallionRadius + 0.06f * shortSide;
+        medallion = {std::clamp(medallion.x, reach, e.x - reach),
+                     std::clamp(medallion.y, reach, e.y - reach)};
+    }
     // Or an arched panel standing on the foot of the picture, its dots fading upwards.
     const bool arch = rng.unit() < 0.5f;
     const float archHalf = hero.radius * rng.range(1.05f, 1.25f);
@@ -571,23 +573,6 @@ void vintage(Scene& scene) {
         return s;
     });
 
-    // The caption: the element's name, letter-spaced, centred under the picture, and a plate number.
-    const int W = canvas.width, H = canvas.height;
-    Mask caption(W, H);
-    {
-        std::string spaced;
-        for (char ch : upper(choices::kElements[std::size_t(scene.params.element)]))
-            spaced += std::string(1, ch) + " ";
-        spaced.pop_back();
-        const int cap = std::max(4, int(0.022f * canvas.unitPx * shortSide));
-        const int baseline = int((picMax.y + 0.5f * captionHeight) * canvas.unitPx) + cap / 2;
-        drawText(caption, spaced, (W - textWidth(spaced, cap)) / 2, baseline, cap);
-        const std::string number = (plate ? "PL. " : "NO. ") + std::to_string(10 + scene.params.seed % 90);
-        const int small = std::max(3, cap * 55 / 100);
-        drawText(caption, number, int((e.x - inner) * canvas.unitPx) - textWidth(number, small) - cap,
-                 baseline, small);
-    }
-
     const float period = 0.0075f; // the screens' pitch
     // Below a few pixels a cell the dots would alias into moire, so small frames print the dots' mean.
     const float resolved = smoothstep(2.5f, 5.f, period * canvas.unitPx);
@@ -604,26 +589,27 @@ void vintage(Scene& scene) {
         const Vec2 r =
             Vec2{screen.cosine * p.x - screen.sine * p.y, screen.sine * p.x + screen.cosine * p.y} *
             (1.f / period);
+        if (resolved <= 0.f)
+            return d * 0.92f;
         const Vec2 cell{fract(r.x) - 0.5f, fract(r.y) - 0.5f};
-        const float dot = coverage((length(cell) - std::sqrt(d * (1.f / kPi))) * period, canvas);
-        return mixf(d * 0.92f, dot, resolved);
+        const float inked =
+            coverage((std::sqrt(dot(cell, cell)) - std::sqrt(d * (1.f / kPi))) * period, canvas);
+        return mixf(d * 0.92f, inked, resolved);
     };
     auto lay = [&](Rgb under, Rgb ink, float amount) {
         return dark ? mix(under, ink, amount) : mix(under, multiply(under, ink) * 1.08f, amount);
     };
     const Rgb fox{0.55f, 0.36f, 0.18f};
     const float speckCell = 0.025f;
-    canvas.fill([&](Vec2 p) {
-        const int px = std::min(W - 1, int(p.x * canvas.unitPx)),
-                  py = std::min(H - 1, int(p.y * canvas.unitPx));
-        const Smooth sm = smooth.sample(p);
+    const Vec2 heroMin = hero.centre - Vec2{1.6f, 1.6f} * hero.radius,
+               heroMax = hero.centre + Vec2{1.6f, 1.6f} * hero.radius;
+    auto shade = [&](Vec2 p, int px, const Smooth& sm, Rgb sheet, int cx, int cy, std::uint32_t h) {
         // Worn edges: the sheet browns and the ink thins in a ragged band along the edge.
         const float edge = std::min(std::min(p.x, e.x - p.x), std::min(p.y, e.y - p.y));
         const float ragged = 0.012f * shortSide * (0.4f + sm.age);
         const float worn = smoothstep(ragged + 0.02f * shortSide, 0.f, edge);
-        Rgb c = pal.isRainbow() ? mix(rainbowHue(pal, p.y / e.y, 0.9f, 0.05f), cream, 0.3f) : paper;
-        const float inPicture = coverage(boxDistance(p, picMin, picMax), canvas);
-        if (inPicture > 0.f) {
+        Rgb c = sheet;
+        {
             float color = sm.color, second = sm.second, key = sm.key;
             // The land in front of the sky, each range deeper and with a key line along its top.
             if (!plate) {
@@ -648,7 +634,9 @@ void vintage(Scene& scene) {
             key *= groundScale;
             // The element: solid colour, key shading from its facets and the light, an inner shade at the
             // rim, and on the plate engraved hatching on the shaded side; a key line round it.
-            const ShapeSample s = hero.at(p);
+            // Outside its frame the element is far off: its bound alone says so.
+            const bool nearHero = p.x > heroMin.x && p.x < heroMax.x && p.y > heroMin.y && p.y < heroMax.y;
+            const ShapeSample s = nearHero ? hero.at(p) : ShapeSample{1e9f, 0.5f};
             float keyLine = 0.f, hatch = 0.f;
             if (s.distance < 0.02f * shortSide) {
                 const float body = coverage(s.distance, canvas);
@@ -688,16 +676,9 @@ void vintage(Scene& scene) {
             Rgb printed = lay(c, colorInk, colorDot * 0.9f);
             printed = lay(printed, secondInk, secondDot * 0.85f);
             printed = mix(printed, keyInk, std::max({keyDot * 0.85f, hatch * 0.8f, keyLine * 0.92f}));
-            c = mix(c, printed, inPicture * (1.f - 0.5f * worn));
+            c = mix(c, printed, 1.f - 0.5f * worn);
         }
-        // The double rule and the caption, in the key ink.
-        const float border = std::max(
-            coverage(std::abs(boxDistance(p, Vec2{inset, inset}, e - Vec2{inset, inset})) - 0.0022f, canvas),
-            coverage(std::abs(boxDistance(p, picMin, picMax) + 0.f) - 0.0008f, canvas));
-        c = mix(c, keyInk, std::max(border * 0.9f, caption.at(px, py) * 0.9f) * (1.f - 0.4f * worn));
         // Age: specks of foxing (of dust on the dark stock), blooms, a browned edge, a little lost chroma.
-        const int cx = int(floorOf(p.x / speckCell)), cy = int(floorOf(p.y / speckCell));
-        const std::uint32_t h = hash2(cx, cy, ns ^ 0xd05eu);
         if ((h & 255u) < 14u) {
             const Vec2 at = Vec2{float(cx) + 0.2f + 0.6f * float((h >> 8) & 255u) / 255.f,
                                  float(cy) + 0.2f + 0.6f * float((h >> 16) & 255u) / 255.f} *
@@ -709,11 +690,38 @@ void vintage(Scene& scene) {
         const float ageWarm = dark || neutral ? 0.3f : 0.6f;
         c = mix(c, multiply(c, fox) * 1.5f,
                 ageWarm * (0.16f * clamp01(sm.age - 0.35f) + (light ? 0.15f : 0.45f) * worn));
-        const float grey = luma(c);
+        const float grey = 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b;
         c = mix(Rgb{grey, grey, grey}, c, neutral ? 0.85f : 0.93f);
         return Rgb{c.r * (1.f + 0.02f * ageWarm) + 0.015f, c.g + 0.01f,
                    c.b * (1.f - 0.05f * ageWarm) + 0.01f} *
                (light ? 0.985f + 0.015f * sm.age : 0.93f + 0.07f * sm.age);
+    };
+    // The smooth field's column steps worked out once, its row step once a row.
+    std::vector<Field<Smooth>::Step> columns(std::size_t(canvas.width));
+    for (int x = 0; x < canvas.width; ++x)
+        columns[std::size_t(x)] = smooth.step(canvas.columnX[std::size_t(x)], smooth.width);
+    parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const float py = canvas.rowY(y);
+            const auto row = smooth.step(py, smooth.height);
+            // Rainbow paper turns down the sheet: its colour is worked out once a row.
+            const Rgb sheet =
+                pal.isRainbow() ? mix(rainbowHue(pal, py / e.y, 0.9f, 0.05f), cream, 0.3f) : paper;
+            Rgb* out = &canvas.at(0, y);
+            // The speck cell's hash changes only every few dozen pixels along a row.
+            const int cy = int(floorOf(py / speckCell));
+            int cx = std::numeric_limits<int>::min();
+            std::uint32_t h = 0;
+            for (int x = 0; x < canvas.width; ++x) {
+                const float px = canvas.columnX[std::size_t(x)];
+                const int cell = int(floorOf(px / speckCell));
+                if (cell != cx) {
+                    cx = cell;
+                    h = hash2(cx, cy, ns ^ 0xd05eu);
+                }
+                out[x] = shade({px, py}, x, smooth.blend(columns[std::size_t(x)], row), sheet, cx, cy, h);
+            }
+        }
     });
 }
 
