@@ -22,6 +22,23 @@ Rgb rainbowHue(const Palette& pal, float t, float lightness, float chroma) {
     return fromOklch({lightness, chroma, toOklch(pal.tone(0.f)).h + 360.f * t});
 }
 
+// atan2 to within about 1e-6 radians, for per-pixel angles where the library call is costly.
+float fastAtan2(float y, float x) {
+    const float ax = std::abs(x), ay = std::abs(y);
+    const float a = std::min(ax, ay) / std::max(std::max(ax, ay), 1e-30f);
+    const float s = a * a;
+    float r = ((((-0.0040540580f * s + 0.0218612288f) * s - 0.0559098861f) * s + 0.0964200441f) * s -
+               0.1390853351f) *
+                  s +
+              0.1994653599f;
+    r = ((r * s - 0.3332985605f) * s + 0.9999993329f) * a;
+    if (ay > ax)
+        r = 1.57079632679f - r;
+    if (x < 0)
+        r = kPi - r;
+    return y < 0 ? -r : r;
+}
+
 std::string upper(std::string_view text) {
     std::string out(text);
     for (char& c : out)
@@ -871,19 +888,29 @@ void retro(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
     const Vec2 e = scene.extent();
-    const float horizon = e.y * scene.rng.range(0.5f, 0.78f);
-    const float sunRadius =
-        scene.rng.range(0.2f, 0.42f) * scene.shortSide() * mixf(1.f, 0.75f, scene.landscape);
-    const float sunX = scene.landscape > 0.5f ? scene.rng.range(0.28f, 0.45f) : scene.rng.range(0.15f, 0.85f);
+    const float horizon = e.y * scene.rng.range(0.44f, 0.8f);
     // The sun rises at most until its top is a margin below the clock (the frame's top on a desktop).
     const float sky = mixf(0.2f * e.y, 0.05f * scene.shortSide(), scene.landscape);
-    const float rise = std::min(scene.rng.range(0.2f, 1.1f), (horizon - sky) / sunRadius - 1.f);
+    // Small enough to stand whole between the horizon and the clock.
+    const float sunRadius =
+        std::min(scene.rng.range(0.15f, 0.42f) * scene.shortSide() * mixf(1.f, 0.75f, scene.landscape),
+                 (horizon - sky) / 2.3f);
+    // On a phone the sun keeps to one side, the planet to the other.
+    const float sunX = scene.landscape > 0.5f    ? scene.rng.range(0.28f, 0.45f)
+                       : scene.rng.unit() < 0.5f ? scene.rng.range(0.05f, 0.35f)
+                                                 : scene.rng.range(0.65f, 0.95f);
+    // The element stands whole above the horizon, its lower bands cut, not sunk: a shape cut by the horizon
+    // read as clipped.
+    const float rise = std::min(scene.rng.range(1.12f, 2.6f), (horizon - sky) / sunRadius - 1.f);
     // Whole inside the frame, sides included.
     const float sunCentreX =
-        std::clamp(e.x * sunX, 1.1f * sunRadius + 0.03f * e.x, e.x - 1.1f * sunRadius - 0.03f * e.x);
-    const Motif sun{scene.params.element, {sunCentreX, horizon - sunRadius * rise}, sunRadius, 0};
+        std::clamp(e.x * sunX, 1.05f * sunRadius + 0.03f * e.x, e.x - 1.05f * sunRadius - 0.03f * e.x);
+    const Motif sun = scene.precomputed({scene.params.element,
+                                         {sunCentreX, horizon - sunRadius * rise},
+                                         sunRadius,
+                                         scene.rng.range(-0.3f, 0.3f)});
     // A small planet hangs high on the other side of the sky.
-    const float planetRadius = scene.rng.range(0.04f, 0.09f) * scene.shortSide();
+    const float planetRadius = scene.rng.range(0.04f, 0.11f) * scene.shortSide();
     Vec2 planet{sun.centre.x < 0.5f * e.x ? e.x * scene.rng.range(0.6f, 0.88f)
                                           : e.x * scene.rng.range(0.12f, 0.4f),
                 mixf(sky + 2.f * planetRadius, horizon - 0.15f * e.y, scene.rng.range(0.f, 0.6f))};
@@ -900,7 +927,7 @@ void retro(Scene& scene) {
     const Vec2 planetLight = Vec2{sun.centre.x - planet.x, sun.centre.y - planet.y} *
                              (planetRadius * 0.5f / std::max(1e-3f, length(sun.centre - planet)));
     // Mountains on either side of the sun, their ridges from seeded noise.
-    const float ridgeHeight = scene.rng.range(0.06f, 0.22f) * e.y;
+    const float ridgeHeight = scene.rng.range(0.08f, 0.3f) * e.y;
     const std::uint32_t ridgeSeed = scene.noiseSeed + 5;
     const bool lightGround = pal.isLightGround();
     // On White the mountains stand darker than the pale sky, as a print's grey, not as snow against grey.
@@ -924,60 +951,78 @@ void retro(Scene& scene) {
     const Rgb floorTone = pal.tone(0.08f), gridTone = pal.glow(0.6f);
     const float vanishX = sun.centre.x;
     const bool water = scene.rng.unit() < 0.4f; // a sea instead of the grid floor
-    // Long thin clouds drift across the sky, some in front of the sun.
-    struct Cloud {
-        float y, left, right, thickness;
-    };
-    std::vector<Cloud> clouds;
-    const int cloudCount = 2 + scene.rng.below(4);
-    for (int i = 0; i < cloudCount; ++i) {
-        const float left = scene.rng.range(-0.3f, 0.7f) * e.x;
-        clouds.push_back({mixf(sky + 0.05f * e.y, horizon - 0.02f * e.y, scene.rng.unit()), left,
-                          left + scene.rng.range(0.2f, 0.6f) * e.x, scene.rng.range(0.008f, 0.03f) * e.y});
-    }
-    const Rgb cloudTone = mix(skyLow, skyTop, 0.5f);
     const Scene::Light afterglow = scene.light();
     const bool massifRight = scene.rng.unit() < 0.5f; // the mountains rise towards one side
-    const float burstRays = float(8 + 2 * scene.rng.below(7)), burstTurn = scene.rng.unit();
+    // Half the skies carry a sunburst of crisp, pale rays fading out from the sun; the others are banded
+    // in flat steps, as a screen print lays a sunset.
+    const bool rays = scene.rng.unit() < 0.5f;
+    const float skyTilt = scene.rng.range(-0.5f, 0.5f);
+    const float rayCount = float(10 + 2 * scene.rng.below(6)), rayTurn = scene.rng.unit();
+    const int steps = 5 + scene.rng.below(4);
+    const Rgb rayTone = lightGround ? skyLow : mix(sunTop, skyLow, 0.35f);
     // 1 below the sun, falling off across the frame.
     auto sunSide = [&](Vec2 p) {
-        const float off = 1.f - std::abs(p.x - sun.centre.x) / e.x;
+        const float off = clamp01(1.f - std::abs(p.x - sun.centre.x) / (0.7f * e.x));
         return off * off;
     };
     // The sky with its sun, clouds and mountains, for a point above the horizon.
-    auto skyAt = [&](Vec2 p, bool withPlanet) {
-        Rgb c = mix(skyTop, skyLow, std::pow(p.y / horizon, 2.f));
+    // The sky's smooth light: deep overhead, warming towards the horizon, brightest round the sun.
+    auto skyLight = [&](Vec2 p) {
+        // The light falls a little aslant, deeper on one side of the sky.
+        const float height = clamp01((p.y + skyTilt * (p.x - 0.5f * e.x)) / horizon);
+        Rgb c = mix(skyTop, skyLow, height * height);
         const Vec2 fromSun = p - sun.centre;
         // The sun lights its side of the sky.
         c = mix(c, lightGround ? skyLow : sunLow,
-                (dark ? 0.25f : 0.45f) * std::exp(-dot(fromSun, fromSun) / (sunRadius * sunRadius * 9.f)));
-        c = mix(c, skyLow, 0.25f * sunSide(p) + (dark ? 0.3f : 0.75f) * afterglow.at(p));
-        // A sunburst fans out behind the sun.
-        const float angle = std::atan2(fromSun.y, fromSun.x) / kTau * burstRays + burstTurn;
-        c = mix(c, skyLow,
-                0.3f * coverage((std::abs(fract(angle) - 0.5f) - 0.25f) * length(fromSun) * 0.4f, canvas));
-        const ShapeSample s = sun.at(p);
+                (dark ? 0.35f : 0.55f) * std::exp(-dot(fromSun, fromSun) / (sunRadius * sunRadius * 9.f)));
+        c = mix(c, skyLow, 0.25f * sunSide(p) + (dark ? 0.55f : 0.75f) * afterglow.at(p));
+        // A band of afterglow just above the horizon, in the sun's lower colour.
+        const float glow = std::exp(-std::abs(horizon - p.y) / (0.06f * e.y));
+        return mix(c, lightGround ? skyLow : sunLow, (dark ? 0.2f : 0.35f) * glow * sunSide(p));
+    };
+    const auto skyField = makeField<Rgb>(canvas, 4, skyLight);
+    // The sky with its sun and mountains, for a point above the horizon.
+    auto skyAt = [&](Vec2 p, bool withPlanet) {
+        Rgb c = withPlanet ? skyField.sample(p) : skyLight(p);
+        const Vec2 fromSun = p - sun.centre;
+        if (rays) {
+            const float turn = fastAtan2(fromSun.y, fromSun.x) * (rayCount / kTau) + rayTurn;
+            const float distance = length(fromSun);
+            // Edges a pixel wide at any distance from the sun; the rays fade out over the sky.
+            const float ray =
+                coverage((std::abs(fract(turn) - 0.5f) - 0.22f) * distance * (kTau / rayCount), canvas);
+            c = mix(c, rayTone, ray * (dark ? 0.12f : 0.2f) * std::exp(-distance / (2.5f * sunRadius)));
+        } else {
+            // Flat steps of the sky's own ramp, darker with height, their edges a pixel wide.
+            const float h = clamp01((horizon - p.y) / (horizon - 0.5f * sky));
+            const float f = h * float(steps);
+            const float edge =
+                clamp01((fract(f) - 1.f) * (horizon - 0.5f * sky) * canvas.unitPx / float(steps) + 1.f);
+            const float step = (floorOf(f) + edge) / float(steps);
+            c = mix(c, skyTop, 0.22f * step);
+        }
+        // Outside the sun's frame its shape is far off.
+        const Vec2 fromCentre = p - sun.centre;
+        const ShapeSample s =
+            std::abs(fromCentre.x) < 1.6f * sun.radius && std::abs(fromCentre.y) < 1.6f * sun.radius
+                ? sun.at(p)
+                : ShapeSample{1e9f, 0.5f};
         const float v = clamp01((p.y - (sun.centre.y - sun.radius)) / (2.f * sun.radius));
         // Bands cut from the lower half of the sun. On White the inked sun keeps most of its lower half, thin
         // cuts widening towards the horizon, so an open element (a grid, a ring) reads whole, not sunk.
         const float cut = lightGround ? 0.9f - (v - 0.5f) * 0.9f : 0.05f + (v - 0.5f) * 1.3f;
         const float band = v > 0.5f ? coverage((fract((v - 0.5f) * 7.f) - cut) * 0.02f, canvas) : 1.f;
         c = mix(c, mix(sunTop, sunLow, v), coverage(s.distance, canvas) * band);
-        const float onSun = coverage(s.distance, canvas);
-        for (const Cloud& cloud : clouds) {
-            // Soft, with rounded ends; where they cross the sun they are lit by it, not dark streaks.
-            const float along = std::min(p.x - cloud.left, cloud.right - p.x);
-            const float half = cloud.thickness * 0.5f * std::sqrt(clamp01(along / (0.06f * e.x)));
-            const float soft = 1.f + cloud.thickness * 0.3f * canvas.unitPx;
-            // Across the sun only a faint lit veil, not a blurred band through the element.
-            c = mix(c, mix(cloudTone, sunTop, onSun),
-                    coverage(std::abs(p.y - cloud.y) - half, canvas, soft) * 0.7f * (1.f - 0.75f * onSun));
-        }
         // The planet is lit on the side facing the sun: a bright disc less a shadowed one.
-        const float lit = coverage(length(p - planet) - planetRadius, canvas) *
-                          (1.f - 0.75f * coverage(length(p - planet + planetLight) - planetRadius, canvas));
         // Left out of the floor's mirror, where it read as a stray blob.
-        c = mix(c, sunTop, lit * 0.9f * (withPlanet && planetShows ? 1.f : 0.f));
+        const Vec2 fromPlanet = p - planet;
+        if (withPlanet && planetShows && std::abs(fromPlanet.x) < 2.f * planetRadius &&
+            std::abs(fromPlanet.y) < 2.f * planetRadius) {
+            const float lit =
+                coverage(length(fromPlanet) - planetRadius, canvas) *
+                (1.f - 0.75f * coverage(length(fromPlanet + planetLight) - planetRadius, canvas));
+            c = mix(c, sunTop, lit * 0.9f);
+        }
         const float away = clamp01(std::abs(p.x - sun.centre.x) / (sunRadius * 1.6f));
         const float noise = ridgeNoise[std::size_t(std::min(canvas.width - 1, int(p.x * canvas.unitPx)))];
         const float massif = massifRight ? p.x / e.x : 1.f - p.x / e.x;
@@ -999,10 +1044,11 @@ void retro(Scene& scene) {
         const Rgb mirror = reflection.sample(p);
         const float depth = (p.y - horizon) / (e.y - horizon + 0.001f);
         // The floor catches the sky's light as well as the sun's.
-        const Rgb lit = mix(floorTone, skyLow, 0.15f * sunSide(p) + (dark ? 0.25f : 0.6f) * afterglow.at(p));
+        const Rgb lit = mix(floorTone, skyLow, 0.15f * sunSide(p) + (dark ? 0.45f : 0.6f) * afterglow.at(p));
         if (water) {
             // Still water: the sun mirrored in broken horizontal streaks.
-            const Vec2 mirrored{p.x + 0.004f * std::sin(p.y * 400.f), 2.f * horizon - p.y};
+            // Mirrored straight down: a sideways ripple per row left stair-steps along its edge.
+            const Vec2 mirrored{p.x, 2.f * horizon - p.y};
             const float streak = smoothstep(-0.3f, 0.6f, std::sin(p.y * 260.f * (1.f + depth)));
             const Rgb sea = mix(mirror * (lightGround ? 0.94f : 0.7f), lit, 0.3f + 0.5f * std::sqrt(depth));
             // The mirrored sun is soft-edged and its streaks only dim it, so it reads as a reflection
@@ -1020,7 +1066,8 @@ void retro(Scene& scene) {
         const float grid = std::max(coverage(lineX - 0.0012f, canvas) * smoothstep(0.f, 0.06f, depth),
                                     coverage(lineZ - 0.0012f, canvas) * smoothstep(0.f, 0.1f, depth));
         // The sun's light runs down the floor towards the viewer.
-        const float path = std::exp(-std::pow((p.x - sun.centre.x) / (sunRadius * (1.f + 2.f * depth)), 2.f));
+        const float across = (p.x - sun.centre.x) / (sunRadius * (1.f + 2.f * depth));
+        const float path = std::exp(-across * across);
         const Rgb gloss = mix(lit, mirror, (dark ? 0.15f : 0.3f) * (1.f - 0.6f * depth));
         return mix(mix(gloss, sunLow, 0.3f * path), gridTone, grid * (0.4f + 0.6f * depth));
     });
