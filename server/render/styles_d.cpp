@@ -825,37 +825,68 @@ void neon(Scene& scene) {
         return Spill{total > 0 ? c * (1.f / total) : c, std::min(1.f, total), wall};
     });
     const std::uint32_t ns = scene.noiseSeed;
-    canvas.fill([&](Vec2 p) {
-        // Running bond: each course offset by half a brick.
-        const float row = floorOf(p.y / course + bond.y);
-        const float shifted = p.x / length_ + bond.x + 0.5f * (int(row) & 1);
-        const float column = floorOf(shifted);
-        const float dy = std::abs(fract(p.y / course + bond.y) - 0.5f) * course,
-                    dx = std::abs(fract(shifted) - 0.5f) * length_;
-        const float inBrick =
-            coverage(std::max(dx - 0.5f * length_ + joint, dy - 0.5f * course + joint), canvas);
-        const float tint = (lightGround ? 0.97f : 0.88f) +
-                           (lightGround ? 0.03f : 0.24f) * hashUnit(int(column), int(row), ns);
-        // Rainbow bricks: the finish already turns the hues down and across the frame, so each brick only
-        // strays a little from its neighbours.
-        const float hue = 0.25f * (hashUnit(int(column), int(row), ns ^ 0x3c3cu) - 0.5f);
-        const Rgb face = pal.isRainbow() ? rainbowHue(pal, hue, 0.42f, 0.11f) : brick;
-        Rgb c = mix(mortar, face * tint, mixf(1.f, inBrick, 0.4f + 0.6f * scene.calm(p)));
-        const Spill s = spill.sample(p);
-        c = c * s.wall;
-        if (lightGround)
-            return mix(c, mix(c, s.color, 0.3f), 0.25f * s.amount);
-        // Rainbow walls keep their own hues: the tubes' light only tints them.
-        return pal.shine(c, s.color,
-                         (lightGround       ? 0.25f
-                          : pal.isRainbow() ? 0.12f
-                          : dark            ? 0.3f
-                                            : 0.5f) *
-                             s.amount);
+    // Rainbow bricks: the finish already turns the hues down and across the frame, so each brick only
+    // strays a little from its neighbours; the faces are tabulated by the brick's hash.
+    std::array<Rgb, 256> rainbowFaces{};
+    if (pal.isRainbow())
+        for (std::size_t i = 0; i < rainbowFaces.size(); ++i)
+            rainbowFaces[i] = rainbowHue(pal, 0.25f * ((float(i) + 0.5f) / 256.f - 0.5f), 0.42f, 0.11f);
+    const float wallShine = pal.isRainbow() ? 0.12f : dark ? 0.3f : 0.5f;
+    std::vector<Field<Spill>::Step> spillColumns(std::size_t(canvas.width));
+    for (int x = 0; x < canvas.width; ++x)
+        spillColumns[std::size_t(x)] = spill.step(canvas.columnX[std::size_t(x)], spill.width);
+    parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const float py = canvas.rowY(y);
+            // Running bond: each course offset by half a brick.
+            const float row = floorOf(py / course + bond.y);
+            const float dy = std::abs(fract(py / course + bond.y) - 0.5f) * course;
+            const float rowShift = bond.x + 0.5f * float(int(row) & 1);
+            const float calm = scene.calm({0.f, py});
+            const auto spillRow = spill.step(py, spill.height);
+            Rgb* out = &canvas.at(0, y);
+            // A brick's tint and face change only from brick to brick along the row.
+            int brickColumn = std::numeric_limits<int>::min();
+            float tint = 0.f;
+            Rgb face = brick;
+            for (int x = 0; x < canvas.width; ++x) {
+                const float px = canvas.columnX[std::size_t(x)];
+                const float shifted = px * (1.f / length_) + rowShift;
+                const float column = floorOf(shifted);
+                if (int(column) != brickColumn) {
+                    brickColumn = int(column);
+                    tint = (lightGround ? 0.97f : 0.88f) +
+                           (lightGround ? 0.03f : 0.24f) * hashUnit(brickColumn, int(row), ns);
+                    if (pal.isRainbow())
+                        face = rainbowFaces[hash2(brickColumn, int(row), ns ^ 0x3c3cu) >> 24];
+                }
+                const float dx = std::abs(fract(shifted) - 0.5f) * length_;
+                const float inBrick =
+                    coverage(std::max(dx - 0.5f * length_ + joint, dy - 0.5f * course + joint), canvas);
+                Rgb c = mix(mortar, face * tint, mixf(1.f, inBrick, 0.4f + 0.6f * calm));
+                const Spill s = spill.blend(spillColumns[std::size_t(x)], spillRow);
+                c = c * s.wall;
+                out[x] = lightGround ? mix(c, mix(c, s.color, 0.3f), 0.25f * s.amount)
+                                     : pal.shine(c, s.color, wallShine * s.amount);
+            }
+        }
     });
     // The small signs' halos reach a fraction as far as the main one's, so they are drawn with a margin
     // to match: the halo's reach is what the drawing costs.
     const std::vector<Motif> main(tubes.begin(), tubes.begin() + 1), small(tubes.begin() + 1, tubes.end());
+    // exp(-x), tabulated up to where it no longer shows.
+    constexpr int kFadeSteps = 2048;
+    constexpr float kFadeReach = 20.f;
+    std::vector<float> fades(kFadeSteps + 2);
+    for (std::size_t i = 0; i < fades.size(); ++i)
+        fades[i] = std::exp(-float(i) * (kFadeReach / float(kFadeSteps)));
+    auto fade = [&](float x) {
+        if (x >= kFadeReach)
+            return 0.f;
+        const float f = x * (float(kFadeSteps) / kFadeReach);
+        const int i = int(f);
+        return mixf(fades[std::size_t(i)], fades[std::size_t(i) + 1], f - float(i));
+    };
     auto paint = [&](int i, ShapeSample s, Vec2 p, Rgb under) {
         const float scale = tubes[std::size_t(i)].radius / tubes[0].radius;
         Rgb tube = colors[i % 4];
@@ -867,7 +898,9 @@ void neon(Scene& scene) {
             }
         }
         const float core = coverage(std::abs(s.distance) - (lightGround ? 0.0048f : 0.0035f) * scale, canvas);
-        const float halo = glowAround(s.distance, 0.0035f * scale, 0.008f * scale, 0.05f * scale);
+        // glowAround's halo, its exponentials read from a table: two per pixel over the halo's reach cost.
+        const float d = std::max(0.f, std::abs(s.distance) - 0.0035f * scale);
+        const float halo = 0.7f * fade(d / (0.008f * scale)) + 0.35f * fade(d / (0.05f * scale));
         if (lightGround) {
             // Daylit glass: a tinted bloom close to the tube, the tube in its colour with a pale line of
             // light along its middle.
