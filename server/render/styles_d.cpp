@@ -1264,15 +1264,16 @@ void pinstripe(Scene& scene) {
     // element as an appliqué patch of felt, stitched on with a satin-stitched edge and a running stitch
     // inside it, raised off the cloth by its shadow. Small patches never overlap the large one or
     // each other.
+    // Small patches are large enough to read as patches, not as stray marks on the cloth.
     std::vector<Motif> figures = {scene.hero(0.34f)};
-    for (Motif& m : scene.scatter(1 + rng.below(4), 0.06f, 0.13f)) {
+    for (Motif& m : scene.scatter(1 + rng.below(4), 0.085f, 0.15f)) {
         const Motif placed = scene.keepInFrame(m);
         bool clear = true;
         for (const Motif& other : figures)
             clear = clear &&
                     length(placed.centre - other.centre) > 1.15f * (placed.radius + other.radius) + 0.03f;
         if (clear)
-            figures.push_back(placed);
+            figures.push_back(scene.precomputed(placed));
     }
     const float pitch = rng.range(0.026f, 0.038f);
     // Mostly upright, as on a suit; some cloths are cut on the bias.
@@ -1290,11 +1291,22 @@ void pinstripe(Scene& scene) {
         return Vec2{std::cos(a), std::sin(a)};
     }();
     const Vec2 sheen{e.x * rng.range(0.1f, 0.9f), e.y * rng.range(0.3f, 0.9f)};
-    auto lightAt = [&](Vec2 p) {
+    // The light on the cloth is smooth: worked out on a coarse grid.
+    const auto clothLight = makeField<float>(canvas, 4, [&](Vec2 p) {
         const float side = clamp01(0.5f + dot(p - e * 0.5f, toward) / (1.3f * length(e)));
         const Vec2 d = (p - sheen) * (1.f / scene.shortSide());
         return clamp01(0.95f * side + 0.7f * std::exp(-dot(d, d) * 4.f) - 0.2f);
+    });
+    auto lightAt = [&](Vec2 p) { return clothLight.sample(p); };
+    // Where the patches, their shadows and their stitching can show: each one's frame, a little widened.
+    struct Box {
+        Vec2 lo, hi;
     };
+    std::vector<Box> boxes;
+    for (const Motif& m : figures) {
+        const Vec2 reach = Vec2{1.f, 1.f} * (1.6f * m.radius + 0.02f);
+        boxes.push_back({m.centre - reach, m.centre + reach});
+    }
     // Chalk stripes: light on dark and coloured cloth, grey on White.
     const Rgb chalk = dark    ? mix(pal.glow(0.8f), Rgb{1, 1, 1}, 0.2f)
                       : light ? pal.tone(0.8f)
@@ -1317,11 +1329,10 @@ void pinstripe(Scene& scene) {
     // The weave is finer than a stripe; below a few pixels it would alias, so small frames show less.
     const float weave = 0.0032f, weaveShows = smoothstep(2.5f, 4.5f, weave * canvas.unitPx);
     const float stitchShows = smoothstep(1.8f, 3.f, 0.0022f * canvas.unitPx);
-    canvas.fill([&](Vec2 p) {
+    auto shade = [&](Vec2 p, float rib) {
         const float calm = scene.calm(p);
         Rgb ground = mix(groundShade, groundLit, lightAt(p));
-        // Twill: fine diagonal ribs.
-        const float rib = std::sin((p.x + p.y) * (kTau / weave));
+        // Twill: fine diagonal ribs (rib, the sine across them, comes from the row loop below).
         ground = ground * (1.f + 0.06f * weaveShows * rib);
         // Pinstripes: sharp, the fourth in the accent, a pair on some cloths.
         const float u = dot(p, across) / pitch;
@@ -1331,6 +1342,11 @@ void pinstripe(Scene& scene) {
             line = coverage(std::abs(offset - 0.0032f) - 0.0008f, canvas);
         const Rgb stripeInk = int(floorOf(u + 0.5f)) % 4 == 0 ? accentStripe : chalk;
         Rgb c = mix(ground, stripeInk, line * (0.45f + 0.5f * calm));
+        bool nearPatch = false;
+        for (const Box& box : boxes)
+            nearPatch = nearPatch || (p.x > box.lo.x && p.x < box.hi.x && p.y > box.lo.y && p.y < box.hi.y);
+        if (!nearPatch)
+            return c;
         // The patch's shadow on the cloth.
         const ShapeSample lifted = nearest(figures, p - shadowOffset);
         c = c * (1.f - 0.45f * clamp01(0.5f - lifted.distance / 0.006f));
@@ -1359,6 +1375,22 @@ void pinstripe(Scene& scene) {
         patch =
             mix(patch, thread, coverage(std::abs(s.distance + runningAt) - 0.0009f, canvas) * dash * 0.85f);
         return mix(c, patch, in);
+    };
+    // The ribs' sine of (x + y) from a sine and cosine per column and per row: one per pixel is costly.
+    const float ribFrequency = kTau / weave;
+    std::vector<float> ribSin(std::size_t(canvas.width)), ribCos(std::size_t(canvas.width));
+    for (std::size_t x = 0; x < ribSin.size(); ++x) {
+        ribSin[x] = std::sin(canvas.columnX[x] * ribFrequency);
+        ribCos[x] = std::cos(canvas.columnX[x] * ribFrequency);
+    }
+    parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const float py = canvas.rowY(y);
+            const float rowSin = std::sin(py * ribFrequency), rowCos = std::cos(py * ribFrequency);
+            Rgb* out = &canvas.at(0, y);
+            for (std::size_t x = 0; x < ribSin.size(); ++x)
+                out[x] = shade({canvas.columnX[x], py}, ribSin[x] * rowCos + ribCos[x] * rowSin);
+        }
     });
 }
 
