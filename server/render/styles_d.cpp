@@ -207,198 +207,48 @@ void textual(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
     Rng& rng = scene.rng;
-    const std::string name = upper(choices::kElements[std::size_t(scene.params.element)]);
-    const std::string kicker = upper(choices::kColors[std::size_t(scene.params.color)]);
-    const std::string number = "NO. " + std::to_string(10 + scene.params.seed % 90);
-    // Typography as the picture, in one of three compositions: a poster stack (the colour as a kicker,
-    // the name one word to a line, each line filling the measure, over the element as a flat shape the
-    // letters are cut out of); the name huge, running up one side of the frame, the element and a small
-    // caption beside it; or a Swiss grid (the element knocked out of a solid block, the name set flush
-    // left under it, a caption on the same grid). Every word is set whole inside the margins.
-    std::vector<std::string> words;
-    for (std::size_t at = 0; at <= name.size();) {
-        const std::size_t space = std::min(name.find(' ', at), name.size());
-        if (space > at)
-            words.push_back(name.substr(at, space - at));
-        at = space + 1;
-    }
+    // Typography as the picture, not as a caption: three letters of the element's name set huge and
+    // cropped by the frame, overlapping — one a solid in a deep tone, one an open outline, one overprinted
+    // in the accent — and the element standing among them, the letters knocked out where they cross it.
+    // No word is ever set whole, so nothing reads as a printed label.
+    std::string letters;
+    for (char ch : upper(choices::kElements[std::size_t(scene.params.element)]))
+        if (ch != ' ')
+            letters += ch;
     const int W = canvas.width, H = canvas.height;
-    const int margin = int(0.075f * float(std::min(W, H)));
     const bool wide = scene.landscape > 0.5f;
-    const int topStart = wide ? margin : int(0.27f * float(H));
-    const int smallCap = std::max(3, int(0.014f * canvas.unitPx));
-    // A desktop's height is too short for the name run up its side: it gets the stack instead.
-    const int drawn = rng.below(3), layout = wide && drawn == 1 ? 0 : drawn;
-    // Caps for lines that each fill the measure, no larger than maxCap, the whole stack no taller than
-    // maxHeight; returns the stack's height.
-    auto fit = [](const std::vector<std::string>& lines, int measure, int maxCap, int maxHeight,
-                  std::vector<int>& caps) {
-        for (float scale = 1.f;; scale *= 0.93f) {
-            caps.clear();
-            int height = 0;
-            for (const std::string& line : lines) {
-                int cap =
-                    std::min(int(float(maxCap) * scale), measure * 100 / std::max(1, textWidth(line, 100)));
-                while (cap > 2 && textWidth(line, cap) > measure)
-                    --cap;
-                caps.push_back(cap);
-                height += cap + (height ? cap / 4 + 1 : 0);
-            }
-            if (height <= maxHeight || scale < 0.05f)
-                return height;
-        }
+    struct Glyph {
+        Mask mask;
+        int stroke; // pixels: the outline's width, for the open letter
     };
-    Mask type(W, H), small(W, H);
-    // The name running up the frame is set on its side: drawn into a mask with the axes turned.
-    Mask side(layout == 1 ? H : 1, layout == 1 ? W : 1);
-    struct Rule {
-        float x0, y0, x1, y1; // a horizontal or vertical hairline, in pixels
-    };
-    std::vector<Rule> rules;
-    Motif hero = scene.hero(wide ? 0.34f : 0.3f);
-    bool block = false, cutOut = true;
-    float blockX0 = 0, blockY0 = 0, blockX1 = 0, blockY1 = 0; // pixels
-    auto placeHero = [&](float x0, float y0, float x1, float y1, float radiusPx) {
-        const float r =
-            std::max(4.f, std::min({radiusPx, 0.5f * (x1 - x0) / 1.08f, 0.5f * (y1 - y0) / 1.08f}));
-        const float reach = r * 1.08f;
-        hero = Motif(scene.params.element,
-                     Vec2{mixf(x0 + reach, x1 - reach, rng.range(0.1f, 0.9f)),
-                          mixf(y0 + reach, y1 - reach, rng.unit())} *
-                         (1.f / canvas.unitPx),
-                     r / canvas.unitPx, rng.range(-0.3f, 0.3f));
-    };
-    if (layout == 0) {
-        // On a phone the stack keeps to four fifths of the width, so the name balances the element
-        // instead of swallowing the frame; on Rainbow the type carries the spectrum and keeps it all.
-        const int measure = wide              ? int(0.46f * float(W))
-                            : pal.isRainbow() ? W - 2 * margin
-                                              : int(0.8f * float(W - 2 * margin));
-        const bool alignRight = wide || rng.unit() < 0.35f;
-        const int blockRight = W - margin, blockLeft = alignRight ? blockRight - measure : margin;
-        std::vector<int> caps;
-        const int footer = 5 * smallCap;
-        // On a phone the element keeps at least a third of the free height above the stack.
-        const int heroRoom = wide ? 0 : int(0.3f * float(H));
-        int blockHeight = fit(words, measure, int((wide ? 0.24f : 0.16f) * float(H)),
-                              H - topStart - margin - footer - int(0.04f * float(H)) - heroRoom, caps);
-        const int kickerCap =
-            std::max(3, std::min(caps[0] / 3, measure / 2 * 100 / std::max(1, textWidth(kicker, 100))));
-        blockHeight += 2 * kickerCap;
-        int top;
-        if (wide) {
-            top = int(rng.range(0.3f, 0.7f) * float(H - footer - blockHeight - 2 * margin)) + margin;
-        } else {
-            const int lowest = std::max(topStart + heroRoom, H - margin - footer - blockHeight);
-            top = int(mixf(float(topStart + heroRoom), float(lowest), rng.range(0.4f, 1.f)));
-        }
-        // The element stands clear of the type: above the stack on a phone, beside it on a desktop.
-        const float heroRadius =
-            rng.range(0.9f, 1.1f) * (wide ? 0.34f : 0.3f) * canvas.unitPx * scene.shortSide();
-        if (wide)
-            placeHero(float(margin), float(margin), float(blockLeft - margin), float(H - margin), heroRadius);
-        else
-            placeHero(float(margin), float(topStart), float(W - margin), float(top - margin / 2), heroRadius);
-        drawText(type, kicker, alignRight ? blockRight - textWidth(kicker, kickerCap) : blockLeft,
-                 top + kickerCap, kickerCap);
-        int baseline = top + 2 * kickerCap;
-        for (std::size_t i = 0; i < words.size(); ++i) {
-            baseline += caps[i] + (i ? caps[i] / 4 + 1 : 0);
-            drawText(type, words[i], alignRight ? blockRight - textWidth(words[i], caps[i]) : blockLeft,
-                     baseline, caps[i]);
-        }
-        const float ruleY = float(baseline + 2 * smallCap);
-        rules.push_back({float(blockLeft), ruleY, float(blockRight), ruleY});
-        drawText(small, number, alignRight ? blockRight - textWidth(number, smallCap) : blockLeft,
-                 baseline + 4 * smallCap, smallCap);
-    } else if (layout == 1) {
-        // Up the frame from its foot, as large as the column and the frame's height allow.
-        // Up the whole height, or a shorter run from the foot that leaves the head of the column empty.
-        const int length =
-            int(float(H - margin - topStart) * (rng.unit() < 0.5f ? 1.f : rng.range(0.6f, 0.8f)));
-        int cap = std::min(int((wide ? 0.16f : 0.27f) * float(W)),
-                           length * 100 / std::max(1, textWidth(name, 100)));
-        while (cap > 2 && textWidth(name, cap) > length)
-            --cap;
-        const bool onLeft = rng.unit() < 0.5f;
-        const int columnX = onLeft ? margin : W - margin - cap;
-        // Turned: the mask's x runs up the frame from its foot, its y across it.
-        drawText(side, name, margin, columnX + cap, cap);
-        // A hairline beside the name, from its foot to its head.
-        const float lineX = float(onLeft ? columnX + cap + cap / 5 : columnX - cap / 5);
-        rules.push_back({lineX, float(H - margin - textWidth(name, cap)), lineX, float(H - margin)});
-        // The caption at the foot of the free side, aligned away from the name.
-        const int freeX0 = onLeft ? int(lineX) + margin / 2 : margin,
-                  freeX1 = onLeft ? W - margin : int(lineX) - margin / 2;
-        const int kickerCap = std::max(
-            3, std::min(3 * smallCap, (freeX1 - freeX0) * 100 / std::max(1, textWidth(kicker, 100))));
-        auto aligned = [&](const std::string& text, int size) {
-            return onLeft ? freeX1 - textWidth(text, size) : freeX0;
-        };
-        const float heroRadius =
-            rng.range(0.55f, 1.05f) * (wide ? 0.36f : 0.3f) * canvas.unitPx * scene.shortSide();
-        if (rng.unit() < 0.5f) {
-            // The caption at the foot, the element above it.
-            const int numberBase = H - margin, kickerBase = numberBase - 2 * smallCap;
-            drawText(small, number, aligned(number, smallCap), numberBase, smallCap);
-            drawText(type, kicker, aligned(kicker, kickerCap), kickerBase, kickerCap);
-            const float ruleY = float(kickerBase - kickerCap - 2 * smallCap);
-            rules.push_back({float(freeX0), ruleY, float(freeX1), ruleY});
-            placeHero(float(freeX0), float(topStart), float(freeX1), ruleY - float(2 * smallCap), heroRadius);
-        } else {
-            // The caption at the head of the free side under a rule, the element below it.
-            const float ruleY = float(topStart);
-            rules.push_back({float(freeX0), ruleY, float(freeX1), ruleY});
-            const int kickerBase = topStart + 2 * smallCap + kickerCap,
-                      numberBase = kickerBase + 3 * smallCap;
-            drawText(type, kicker, aligned(kicker, kickerCap), kickerBase, kickerCap);
-            drawText(small, number, aligned(number, smallCap), numberBase, smallCap);
-            placeHero(float(freeX0), float(numberBase + 3 * smallCap), float(freeX1), float(H - margin),
-                      heroRadius);
-        }
-    } else {
-        // A solid block on the grid, the element knocked out of it, the name under it (beside it on a
-        // desktop) flush left, a caption on the same left edge.
-        block = true;
-        cutOut = false;
-        if (wide) {
-            blockX0 = float(margin), blockX1 = float(W) * 0.5f, blockY0 = float(margin),
-            blockY1 = float(H - margin);
-        } else {
-            // Across the measure, or two thirds of it hung from one side; at the head of the free area or
-            // lower.
-            blockX0 = float(margin), blockX1 = float(W - margin);
-            const int span = rng.below(3);
-            if (span == 1)
-                blockX1 = mixf(blockX0, blockX1, 0.68f);
-            else if (span == 2)
-                blockX0 = mixf(blockX0, blockX1, 0.32f);
-            blockY0 = float(topStart) + float(H) * rng.range(0.f, 0.1f);
-            blockY1 = blockY0 + float(H) * rng.range(0.3f, 0.4f);
-        }
-        placeHero(blockX0 + float(margin) * 0.6f, blockY0 + float(margin) * 0.6f,
-                  blockX1 - float(margin) * 0.6f, blockY1 - float(margin) * 0.6f,
-                  0.34f * canvas.unitPx * scene.shortSide());
-        const int left = wide ? int(blockX1) + margin : margin, right = W - margin;
-        const int measure = right - left;
-        const int below = wide ? margin : int(blockY1) + margin / 2;
-        std::vector<int> caps;
-        const int footer = 6 * smallCap;
-        const int room = H - margin - below - footer;
-        const int stack = fit(words, measure, int((wide ? 0.2f : 0.14f) * float(H)), room, caps);
-        int baseline = wide ? below + int(rng.range(0.5f, 1.f) * float(room - stack)) : below;
-        for (std::size_t i = 0; i < words.size(); ++i) {
-            baseline += caps[i] + (i ? caps[i] / 4 + 1 : 0);
-            drawText(type, words[i], left, baseline, caps[i]);
-        }
-        const float ruleY = float(baseline + 2 * smallCap);
-        rules.push_back({float(left), ruleY, float(right), ruleY});
-        drawText(small, kicker, left, baseline + 4 * smallCap, smallCap);
-        drawText(small, number, right - textWidth(number, smallCap), baseline + 4 * smallCap, smallCap);
+    std::vector<Glyph> glyphs;
+    // The first letter, and two others of the name, each at least a few letters apart where the name allows.
+    const int first = 0, second = int(letters.size()) > 2 ? 1 + rng.below(int(letters.size()) - 1) : 0,
+              third = int(letters.size()) > 1 ? rng.below(int(letters.size())) : 0;
+    const int picks[3] = {first, second, third};
+    // The letters' centres spread across the frame, in a seeded order.
+    const int order = rng.below(3);
+    for (int k = 0; k < 3; ++k) {
+        const std::string letter(1, letters[std::size_t(picks[k])]);
+        // Caps a share of the frame's height, largest first; on a desktop the letters fill more of it.
+        const float share = (wide ? mixf(0.95f, 0.6f, float(k) / 2.f) : mixf(0.5f, 0.32f, float(k) / 2.f)) *
+                            rng.range(0.85f, 1.15f);
+        const int cap = std::max(8, int(share * float(H)));
+        const int width = textWidth(letter, cap);
+        const float centre = (0.18f + 0.32f * float((k + order) % 3) + rng.range(-0.08f, 0.08f)) * float(W);
+        const int x = int(centre) - width / 2;
+        // Below the clock on a phone; cropped at the foot or the sides, never through the clock.
+        const float low = wide ? 0.7f * float(cap) : 0.22f * float(H) + float(cap);
+        const float high = float(H) + 0.3f * float(cap);
+        const int baseline = int(mixf(low, std::max(low, high), rng.unit()));
+        Glyph g{Mask(W, H), std::max(2, int(0.03f * float(cap)))};
+        drawText(g.mask, letter, x, baseline, cap);
+        glyphs.push_back(std::move(g));
     }
+    const Motif hero = scene.hero(wide ? 0.34f : 0.32f);
 
     const bool dark = pal.isDarkGround(), light = pal.isLightGround(), rainbow = pal.isRainbow();
-    // Rainbow: a calm deep ground; the type and the shape carry the spectrum, which the finish turns
+    // Rainbow: a calm deep ground; the letters and the shape carry the spectrum, which the finish turns
     // across the frame.
     const Rgb ground = dark      ? pal.tone(0.f)
                        : light   ? pal.tone(0.f)
@@ -408,47 +258,53 @@ void textual(Scene& scene) {
                           : light   ? pal.tone(0.06f)
                           : rainbow ? rainbowHue(pal, 0.f, 0.37f, 0.15f)
                                     : pal.tone(pal.isNeutral() ? 0.3f : 0.2f);
-    const Rgb shape = dark      ? pal.glow(0.3f)
-                      : light   ? pal.tone(0.85f)
-                      : rainbow ? rainbowHue(pal, 0.5f, 0.64f, 0.23f)
-                      : pal.isNeutral()
-                          ? pal.tone(0.5f)
-                          : mix(pal.tone(0.66f), pal.accent(),
-                                0.35f); // the ground's own hue, so the shape never clashes with it
+    // The solid letter a step off the ground, the overprint in the accent, the outline and the shape light.
+    const Rgb solid = dark      ? mix(pal.tone(0.f), pal.glow(0.12f), 0.3f)
+                      : light   ? pal.tone(0.3f)
+                      : rainbow ? rainbowHue(pal, 0.3f, 0.45f, 0.14f)
+                                : pal.tone(pal.isNeutral() ? 0.42f : 0.36f);
+    const Rgb overprint = dark              ? pal.glow(0.35f) * 0.5f
+                          : light           ? pal.tone(0.55f)
+                          : rainbow         ? rainbowHue(pal, 0.65f, 0.6f, 0.2f)
+                          : pal.isNeutral() ? pal.tone(0.6f)
+                                            : mix(pal.tone(0.6f), pal.accent(), 0.6f);
+    const Rgb shape = dark              ? pal.glow(0.3f)
+                      : light           ? pal.tone(0.85f)
+                      : rainbow         ? rainbowHue(pal, 0.5f, 0.64f, 0.23f)
+                      : pal.isNeutral() ? pal.tone(0.75f)
+                                        : mix(pal.tone(0.9f), pal.accent(), 0.25f);
     const Rgb ink = dark      ? pal.glow(0.95f)
                     : light   ? pal.glow(1.f)
                     : rainbow ? rainbowHue(pal, 0.1f, 0.84f, 0.18f)
                               : pal.tone(1.f);
     const Scene::Light lit = scene.light();
-    const float hair = std::max(1.f, 0.0018f * canvas.unitPx);
+    // An open letter's outline: its coverage less the coverage a stroke's width inside it.
+    auto outline = [&](const Glyph& g, int x, int y) {
+        const float a = g.mask.at(x, y);
+        if (a <= 0.f)
+            return 0.f;
+        const int k = g.stroke;
+        const float inner =
+            std::min({g.mask.at(std::max(0, x - k), y), g.mask.at(std::min(W - 1, x + k), y),
+                      g.mask.at(x, std::max(0, y - k)), g.mask.at(x, std::min(H - 1, y + k))});
+        return clamp01(a - inner);
+    };
     canvas.apply([&](Vec2 p, Rgb) {
         const int x = std::min(W - 1, int(p.x * canvas.unitPx)),
                   y = std::min(H - 1, int(p.y * canvas.unitPx));
-        const float px = p.x * canvas.unitPx, py = p.y * canvas.unitPx;
+        // Under the clock the letters fade to a whisper.
+        const float quiet = 0.25f + 0.75f * scene.calm(p);
         Rgb c = mix(ground, groundLit, 0.7f * lit.at(p));
-        float inside = coverage(hero.at(p).distance, canvas);
-        if (block) {
-            // The block's edges fall on pixel edges; the element inside it is knocked out to the ground.
-            const bool inBlock = px >= blockX0 && px < blockX1 && py >= blockY0 && py < blockY1;
-            c = inBlock ? mix(dark ? mix(ground, shape, 0.6f) : shape, c, inside) : c;
-            inside = 0.f;
-        } else {
-            c = mix(c, shape, inside);
-        }
-        float rule = 0.f;
-        for (const Rule& r : rules) {
-            const float along = r.y0 == r.y1 ? px : py, lo = r.y0 == r.y1 ? r.x0 : r.y0,
-                        hi = r.y0 == r.y1 ? r.x1 : r.y1;
-            const float across = r.y0 == r.y1 ? std::abs(py - r.y0) : std::abs(px - r.x0);
-            if (along > lo && along < hi)
-                rule = std::max(rule, clamp01(0.5f * hair + 0.5f - across));
-        }
-        c = mix(c, ink, std::max(rule, small.at(x, y)) * 0.9f);
-        float letters = type.at(x, y);
-        if (layout == 1)
-            letters = std::max(letters, side.at(H - 1 - y, x));
-        // Where the letters cross the shape they are cut out of it.
-        return mix(c, cutOut ? mix(ink, ground, inside) : ink, letters);
+        const Rgb bare = c;
+        const float back = glyphs[0].mask.at(x, y) * quiet, front = glyphs[2].mask.at(x, y) * quiet;
+        c = mix(c, solid, back);
+        c = mix(c, dark ? screen(c, overprint) : multiply(c, mix(Rgb{1, 1, 1}, overprint, 0.85f)) * 1.1f,
+                0.85f * front);
+        const float open = 0.9f * quiet * outline(glyphs[1], x, y);
+        c = mix(c, ink, open);
+        // The element in front, the letters knocked out of it to the bare ground where they cross it.
+        const float inside = coverage(hero.at(p).distance, canvas);
+        return inside > 0.f ? mix(c, mix(shape, bare, std::max({back, front, open}) * 0.85f), inside) : c;
     });
 }
 
