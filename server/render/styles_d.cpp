@@ -988,6 +988,9 @@ void cubist(Scene& scene) {
                            hero.radius * scene.rng.range(0.82f, 1.02f), scene.rng.range(-0.6f, 0.6f));
         // The same element at much the same size: the hero's precomputed shape serves every view.
         views.back().grid = hero.grid;
+        // Each view whole inside the frame: a view cut by the frame's edge reads as clipped, not as
+        // another angle on the subject.
+        views.back() = scene.keepInFrame(views.back());
     }
     // Each cut as a line equation, so a pixel's side of it is two multiplies and an add.
     struct Line {
@@ -1037,13 +1040,14 @@ void cubist(Scene& scene) {
         figureMax = {std::max(figureMax.x, view.centre.x + reach.x),
                      std::max(figureMax.y, view.centre.y + reach.y)};
     }
+    const Rgb litTone = dark ? pal.glow(0.5f) : pal.tone(1.f);
     const Rgb calmTone = pal.tone(0.35f), contour = dark ? pal.glow(0.8f) : lineTone;
     // The passage's darkening by distance from the cut, tabulated: an exponential per pixel is costly.
     constexpr int kPassageSteps = 128;
     constexpr float kPassageReach = 0.18f;
     std::array<float, kPassageSteps + 1> passage;
     for (std::size_t i = 0; i < passage.size(); ++i)
-        passage[i] = 1.f - 0.3f * std::exp(-float(i) * (kPassageReach / float(kPassageSteps)) / 0.035f);
+        passage[i] = std::exp(-float(i) * (kPassageReach / float(kPassageSteps)) / 0.035f);
     auto shade = [&](Vec2 p, std::uint32_t region, float nearestCut, bool passageSide) {
         ShapeSample seen[3] = {{1e9f, 0.5f}, {1e9f, 0.5f}, {1e9f, 0.5f}};
         int overlap = 0;
@@ -1073,10 +1077,12 @@ void cubist(Scene& scene) {
         // Passage: each plane darkens softly towards one of its edges, so planes turn in the light and
         // slide into one another instead of sitting flat.
         // Past five falloffs the darkening is below one step of the output: not worth its exponential.
-        if (passageSide && nearestCut < kPassageReach) {
+        // Every cut is a fold: the plane on one side turns into shadow along it, the other catches light.
+        if (nearestCut < kPassageReach) {
             const float f = nearestCut * (float(kPassageSteps) / kPassageReach);
             const int i = std::min(int(f), kPassageSteps - 1);
-            c = c * mixf(passage[std::size_t(i)], passage[std::size_t(i) + 1], f - float(i));
+            const float fold = mixf(passage[std::size_t(i)], passage[std::size_t(i) + 1], f - float(i));
+            c = passageSide ? c * (1.f - 0.38f * fold) : mix(c, litTone, 0.22f * fold);
         }
         c = mix(calmTone, c, 0.3f + 0.7f * scene.calm(p));
         // The brush only matters on a line: a cut's (at most a few thousandths wide) or a contour.
