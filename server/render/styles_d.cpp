@@ -377,6 +377,12 @@ void vintage(Scene& scene) {
                                         hillTilt * (px / e.x - 0.5f) * (1.f - 0.3f * float(k));
         }
     }
+    // Above the highest ridge, less a pixel, no range shows.
+    float landTop = e.y;
+    for (const auto& ridge : ridges)
+        for (const float y : ridge)
+            landTop = std::min(landTop, y - 1.f / canvas.unitPx);
+    const float depthScale = 1.f / (0.25f * hillSpan + 1e-4f);
     // The plate's medallion: a halftone disc whose dots fade out towards its rim.
     Vec2 medallion = hero.centre + Vec2{rng.range(-0.4f, 0.4f), rng.range(-0.4f, 0.1f)} * hero.radius;
     // Its ring stays whole on the sheet, clear of the worn edge: a ring cut by the frame looks cropped.
@@ -485,13 +491,13 @@ void vintage(Scene& scene) {
         {
             float color = sm.color, second = sm.second, key = sm.key;
             // The land in front of the sky, each range deeper and with a key line along its top.
-            if (!plate) {
+            if (!plate && p.y > landTop) {
                 for (int k = 0; k < 3; ++k) {
                     const float ridge = ridges[k][std::size_t(px)];
                     const float land = coverage(ridge - p.y, canvas);
                     if (land <= 0.f)
                         continue;
-                    const float depth = clamp01((p.y - ridge) / (0.25f * hillSpan + 1e-4f));
+                    const float depth = clamp01((p.y - ridge) * depthScale);
                     const float tone = k == 1 ? 1.f - sm.land : sm.land;
                     const float kc = k == 0 ? 0.5f : k == 1 ? 0.2f : 0.75f;
                     const float ks = k == 1 ? 0.7f : 0.1f;
