@@ -783,13 +783,15 @@ void retro(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
     const Vec2 e = scene.extent();
-    const float horizon = e.y * scene.rng.range(0.44f, 0.8f);
+    // A desktop frame is short: its horizon sits lower, so the sun above it can still be large.
+    const float horizon =
+        e.y * scene.rng.range(mixf(0.44f, 0.62f, scene.landscape), mixf(0.8f, 0.84f, scene.landscape));
     // The sun rises at most until its top is a margin below the clock (the frame's top on a desktop).
     const float sky = mixf(0.2f * e.y, 0.05f * scene.shortSide(), scene.landscape);
     // Small enough to stand whole between the horizon and the clock.
-    const float sunRadius =
-        std::min(scene.rng.range(0.15f, 0.42f) * scene.shortSide() * mixf(1.f, 0.75f, scene.landscape),
-                 (horizon - sky) / 2.3f);
+    const float sunRadius = std::min(scene.rng.range(mixf(0.15f, 0.26f, scene.landscape), 0.42f) *
+                                         scene.shortSide() * mixf(1.f, 0.9f, scene.landscape),
+                                     (horizon - sky) / 2.2f);
     // On a phone the sun keeps to one side, the planet to the other.
     const float sunX = scene.landscape > 0.5f    ? scene.rng.range(0.28f, 0.45f)
                        : scene.rng.unit() < 0.5f ? scene.rng.range(0.05f, 0.35f)
@@ -805,7 +807,8 @@ void retro(Scene& scene) {
                                          sunRadius,
                                          scene.rng.range(-0.3f, 0.3f)});
     // A small planet hangs high on the other side of the sky.
-    const float planetRadius = scene.rng.range(0.04f, 0.11f) * scene.shortSide();
+    // Never a rival to the sun.
+    const float planetRadius = std::min(scene.rng.range(0.04f, 0.11f) * scene.shortSide(), 0.4f * sunRadius);
     Vec2 planet{sun.centre.x < 0.5f * e.x ? e.x * scene.rng.range(0.6f, 0.88f)
                                           : e.x * scene.rng.range(0.12f, 0.4f),
                 mixf(sky + 2.f * planetRadius, horizon - 0.15f * e.y, scene.rng.range(0.f, 0.6f))};
