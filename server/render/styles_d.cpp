@@ -278,15 +278,18 @@ void textual(Scene& scene) {
                     : rainbow ? rainbowHue(pal, 0.1f, 0.84f, 0.18f)
                               : pal.tone(1.f);
     const Scene::Light lit = scene.light();
-    // An open letter's outline: its coverage less the coverage a stroke's width inside it.
+    // An open letter's outline: its coverage less the coverage a stroke's width inside it, probed in eight
+    // directions so the stroke keeps its width round the corners of the counters too.
     auto outline = [&](const Glyph& g, int x, int y) {
         const float a = g.mask.at(x, y);
         if (a <= 0.f)
             return 0.f;
-        const int k = g.stroke;
-        const float inner =
-            std::min({g.mask.at(std::max(0, x - k), y), g.mask.at(std::min(W - 1, x + k), y),
-                      g.mask.at(x, std::max(0, y - k)), g.mask.at(x, std::min(H - 1, y + k))});
+        const int k = g.stroke, d = int(std::lround(0.7071f * float(g.stroke)));
+        auto probe = [&](int dx, int dy) {
+            return g.mask.at(std::clamp(x + dx, 0, W - 1), std::clamp(y + dy, 0, H - 1));
+        };
+        const float inner = std::min({probe(-k, 0), probe(k, 0), probe(0, -k), probe(0, k), probe(-d, -d),
+                                      probe(d, -d), probe(-d, d), probe(d, d)});
         return clamp01(a - inner);
     };
     canvas.apply([&](Vec2 p, Rgb) {
