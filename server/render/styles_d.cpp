@@ -39,6 +39,22 @@ float fastAtan2(float y, float x) {
     return y < 0 ? -r : r;
 }
 
+// How far from its centre, in its unit frame, the element comes within `near` (unit-frame distance) of
+// any point: found on a coarse grid and widened by the grid's cells so nothing between its points is
+// missed; at most the reach of its frame. Beyond it, the shape is known to be further than `near`.
+float elementReach(int element, float near) {
+    constexpr int kCells = 96;
+    const float cell = 2.f * ShapeGrid::kReach / float(kCells);
+    float reach = 0.f;
+    for (int j = 0; j <= kCells; ++j)
+        for (int i = 0; i <= kCells; ++i) {
+            const Vec2 q{float(i) * cell - ShapeGrid::kReach, float(j) * cell - ShapeGrid::kReach};
+            if (elementShape(element, q).distance < near + 1.5f * cell)
+                reach = std::max(reach, length(q));
+        }
+    return std::min(ShapeGrid::kReach, reach + 1.5f * cell);
+}
+
 std::string upper(std::string_view text) {
     std::string out(text);
     for (char& c : out)
@@ -483,8 +499,10 @@ void vintage(Scene& scene) {
     };
     const Rgb fox{0.55f, 0.36f, 0.18f};
     const float speckCell = 0.025f;
-    const Vec2 heroMin = hero.centre - Vec2{1.6f, 1.6f} * hero.radius,
-               heroMax = hero.centre + Vec2{1.6f, 1.6f} * hero.radius;
+    // Beyond this the element is further than its solid's reach (0.02 of the shorter side) and its lines.
+    const float heroReach = elementReach(hero.element, 0.025f * shortSide / hero.radius) * hero.radius;
+    const Vec2 heroMin = hero.centre - Vec2{1.f, 1.f} * heroReach,
+               heroMax = hero.centre + Vec2{1.f, 1.f} * heroReach;
     auto shade = [&](Vec2 p, int px, const Smooth& sm, Rgb sheet, int cx, int cy, std::uint32_t h) {
         // Worn edges: the sheet browns and the ink thins in a ragged band along the edge.
         const float edge = std::min(std::min(p.x, e.x - p.x), std::min(p.y, e.y - p.y));
@@ -882,6 +900,8 @@ void retro(Scene& scene) {
         return mix(c, lightGround ? skyLow : sunLow, (dark ? 0.2f : 0.35f) * glow * sunSide(p));
     };
     const auto skyField = makeField<Rgb>(canvas, 4, skyLight);
+    // Beyond this the sun's shape is more than a pixel away.
+    const float sunReach = elementReach(sun.element, 0.01f / sun.radius) * sun.radius;
     // The sky with its sun and mountains, for a point above the horizon.
     auto skyAt = [&](Vec2 p, bool withPlanet) {
         Rgb c = withPlanet ? skyField.sample(p) : skyLight(p);
@@ -904,10 +924,9 @@ void retro(Scene& scene) {
         }
         // Outside the sun's frame its shape is far off.
         const Vec2 fromCentre = p - sun.centre;
-        const ShapeSample s =
-            std::abs(fromCentre.x) < 1.6f * sun.radius && std::abs(fromCentre.y) < 1.6f * sun.radius
-                ? sun.at(p)
-                : ShapeSample{1e9f, 0.5f};
+        const ShapeSample s = std::abs(fromCentre.x) < sunReach && std::abs(fromCentre.y) < sunReach
+                                  ? sun.at(p)
+                                  : ShapeSample{1e9f, 0.5f};
         const float v = clamp01((p.y - (sun.centre.y - sun.radius)) / (2.f * sun.radius));
         // Bands cut from the lower half of the sun. On White the inked sun keeps most of its lower half, thin
         // cuts widening towards the horizon, so an open element (a grid, a ring) reads whole, not sunk.
@@ -1044,14 +1063,23 @@ void cubist(Scene& scene) {
             }
         }
     };
+    // Beyond this share of its radius every view is further than its widest contour and the cuts'
+    // clearance (0.025 layout units).
+    float smallestView = hero.radius;
+    for (const Motif& view : views)
+        smallestView = std::min(smallestView, view.radius);
+    const float reachUnit = elementReach(scene.params.element, 0.025f / smallestView);
     Vec2 figureMin = hero.centre, figureMax = hero.centre;
     for (const Motif& view : views) {
-        const Vec2 reach = Vec2{1.f, 1.f} * (1.6f * view.radius);
+        const Vec2 reach = Vec2{1.f, 1.f} * (reachUnit * view.radius);
         figureMin = {std::min(figureMin.x, view.centre.x - reach.x),
                      std::min(figureMin.y, view.centre.y - reach.y)};
         figureMax = {std::max(figureMax.x, view.centre.x + reach.x),
                      std::max(figureMax.y, view.centre.y + reach.y)};
     }
+    float viewReach[3]; // squared
+    for (int k = 0; k < 3; ++k)
+        viewReach[k] = reachUnit * views[std::size_t(k)].radius * reachUnit * views[std::size_t(k)].radius;
     const Rgb litTone = dark ? pal.glow(0.5f) : pal.tone(1.f);
     const Rgb calmTone = pal.tone(0.35f), contour = dark ? pal.glow(0.8f) : lineTone;
     // The passage's darkening by distance from the cut, tabulated: an exponential per pixel is costly.
@@ -1067,6 +1095,9 @@ void cubist(Scene& scene) {
         const bool nearFigure =
             p.x > figureMin.x && p.x < figureMax.x && p.y > figureMin.y && p.y < figureMax.y;
         for (int k = 0; k < 3 && nearFigure; ++k) {
+            const Vec2 offset = p - views[std::size_t(k)].centre;
+            if (dot(offset, offset) > viewReach[k])
+                continue;
             seen[k] = views[std::size_t(k)].at(p);
             if (seen[k].distance < 0) {
                 ++overlap;
@@ -1178,7 +1209,8 @@ void pinstripe(Scene& scene) {
     };
     std::vector<Box> boxes;
     for (const Motif& m : figures) {
-        const Vec2 reach = Vec2{1.f, 1.f} * (1.6f * m.radius + 0.02f);
+        // The shadow, the edge and the padding's probe look up to 0.02 away: beyond that the patch is far.
+        const Vec2 reach = Vec2{1.f, 1.f} * (elementReach(m.element, 0.03f / m.radius) * m.radius + 0.02f);
         boxes.push_back({m.centre - reach, m.centre + reach});
     }
     // Chalk stripes: light on dark and coloured cloth, grey on White.
