@@ -1037,7 +1037,8 @@ void cubist(Scene& scene) {
         facetDirections[i] = {std::cos(angle), std::sin(angle)};
     }
     const std::uint32_t ns = scene.noiseSeed;
-    const Rgb lineTone = pal.tone(0.05f);
+    // Dark lines; on the White ground the ramp runs the other way, so they are its definition grey.
+    const Rgb lineTone = pal.isLightGround() ? pal.tone(1.f) * 0.72f : pal.tone(0.05f);
     const bool dark = pal.isDarkGround();
     // The brush's pressure along a line, smooth enough for a coarse grid.
     const auto pressure = makeField<float>(canvas, 4, [&](Vec2 p) { return fbm(p * 9.f, 3, ns ^ 0xc0b1u); });
