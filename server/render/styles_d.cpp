@@ -902,9 +902,17 @@ void retro(Scene& scene) {
     const auto skyField = makeField<Rgb>(canvas, 4, skyLight);
     // Beyond this the sun's shape is more than a pixel away.
     const float sunReach = elementReach(sun.element, 0.01f / sun.radius) * sun.radius;
-    // The sky with its sun and mountains, for a point above the horizon.
-    auto skyAt = [&](Vec2 p, bool withPlanet) {
-        Rgb c = withPlanet ? skyField.sample(p) : skyLight(p);
+    // The mountains' ridge above column x.
+    auto ridgeAt = [&](float x) {
+        const float away = clamp01(std::abs(x - sun.centre.x) / (sunRadius * 1.6f));
+        const float noise = ridgeNoise[std::size_t(std::min(canvas.width - 1, int(x * canvas.unitPx)))];
+        const float massif = massifRight ? x / e.x : 1.f - x / e.x;
+        return horizon - ridgeHeight * (0.3f + 0.7f * away) * (0.2f + 1.4f * massif) * noise * noise;
+    };
+    // The sky at a point above the horizon; without its figures (the sun, the planet, the mountains) for the
+    // floor's coarse mirror, whose blocky cells would stair-step their crisp edges.
+    auto skyAt = [&](Vec2 p, bool figures) {
+        Rgb c = figures ? skyField.sample(p) : skyLight(p);
         const Vec2 fromSun = p - sun.centre;
         if (rays) {
             const float turn = fastAtan2(fromSun.y, fromSun.x) * (rayCount / kTau) + rayTurn;
@@ -922,6 +930,8 @@ void retro(Scene& scene) {
             const float step = (floorOf(f) + edge) / float(steps);
             c = mix(c, skyTop, 0.22f * step);
         }
+        if (!figures)
+            return c;
         // Outside the sun's frame its shape is far off.
         const Vec2 fromCentre = p - sun.centre;
         const ShapeSample s = std::abs(fromCentre.x) < sunReach && std::abs(fromCentre.y) < sunReach
@@ -934,34 +944,29 @@ void retro(Scene& scene) {
         const float band = v > 0.5f ? coverage((fract((v - 0.5f) * 7.f) - cut) * 0.02f, canvas) : 1.f;
         c = mix(c, mix(sunTop, sunLow, v), coverage(s.distance, canvas) * band);
         // The planet is lit on the side facing the sun: a bright disc less a shadowed one.
-        // Left out of the floor's mirror, where it read as a stray blob.
         const Vec2 fromPlanet = p - planet;
-        if (withPlanet && planetShows && std::abs(fromPlanet.x) < 2.f * planetRadius &&
+        if (planetShows && std::abs(fromPlanet.x) < 2.f * planetRadius &&
             std::abs(fromPlanet.y) < 2.f * planetRadius) {
             const float lit =
                 coverage(length(fromPlanet) - planetRadius, canvas) *
                 (1.f - 0.75f * coverage(length(fromPlanet + planetLight) - planetRadius, canvas));
             c = mix(c, sunTop, lit * 0.9f);
         }
-        const float away = clamp01(std::abs(p.x - sun.centre.x) / (sunRadius * 1.6f));
-        const float noise = ridgeNoise[std::size_t(std::min(canvas.width - 1, int(p.x * canvas.unitPx)))];
-        const float massif = massifRight ? p.x / e.x : 1.f - p.x / e.x;
-        const float ridge =
-            horizon - ridgeHeight * (0.3f + 0.7f * away) * (0.2f + 1.4f * massif) * noise * noise;
-        return mix(c, mountain, coverage(ridge - p.y, canvas));
+        return mix(c, mountain, coverage(ridgeAt(p.x) - p.y, canvas));
     };
     // The floor is glossy: it mirrors the whole sky, squeezed into its depth, softly enough to be worked
-    // out on a coarse grid.
-    const auto reflection = makeField<Rgb>(canvas, 4, [&](Vec2 p) {
-        return skyAt(
-            {p.x, std::max(0.f, horizon - std::max(0.f, p.y - horizon) * horizon / (e.y - horizon + 0.001f) -
-                                    1e-4f)},
-            false);
-    });
+    // out on a coarse grid; all but the mountains, whose crisp edge is mirrored per pixel.
+    const float squeeze = horizon / (e.y - horizon + 0.001f);
+    auto mirrored = [&](Vec2 p) {
+        return Vec2{p.x, std::max(0.f, horizon - std::max(0.f, p.y - horizon) * squeeze - 1e-4f)};
+    };
+    const auto reflection = makeField<Rgb>(canvas, 4, [&](Vec2 p) { return skyAt(mirrored(p), false); });
     canvas.fill([&](Vec2 p) {
         if (p.y < horizon)
             return skyAt(p, true);
-        const Rgb mirror = reflection.sample(p);
+        // The mirrored ridge, its edge a pixel wide on the floor, where the sky is squeezed.
+        const Rgb mirror =
+            mix(reflection.sample(p), mountain, coverage((ridgeAt(p.x) - mirrored(p).y) / squeeze, canvas));
         const float depth = (p.y - horizon) / (e.y - horizon + 0.001f);
         // The floor catches the sky's light as well as the sun's.
         const Rgb lit = mix(floorTone, skyLow, 0.15f * sunSide(p) + (dark ? 0.45f : 0.6f) * afterglow.at(p));
