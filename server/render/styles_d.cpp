@@ -55,6 +55,27 @@ float elementReach(int element, float near) {
     return std::min(ShapeGrid::kReach, reach + 1.5f * cell);
 }
 
+// exp(-x) for x >= 0, tabulated up to where it no longer shows: for falloffs worked out per pixel.
+class Fade {
+  public:
+    Fade() {
+        for (std::size_t i = 0; i < values_.size(); ++i)
+            values_[i] = std::exp(-float(i) * (kReach / float(kSteps)));
+    }
+    float operator()(float x) const {
+        if (x >= kReach)
+            return 0.f;
+        const float f = x * (float(kSteps) / kReach);
+        const int i = int(f);
+        return mixf(values_[std::size_t(i)], values_[std::size_t(i) + 1], f - float(i));
+    }
+
+  private:
+    static constexpr int kSteps = 2048;
+    static constexpr float kReach = 20.f;
+    std::array<float, kSteps + 2> values_{};
+};
+
 std::string upper(std::string_view text) {
     std::string out(text);
     for (char& c : out)
@@ -757,19 +778,7 @@ void neon(Scene& scene) {
     // The small signs' halos reach a fraction as far as the main one's, so they are drawn with a margin
     // to match: the halo's reach is what the drawing costs.
     const std::vector<Motif> main(tubes.begin(), tubes.begin() + 1), small(tubes.begin() + 1, tubes.end());
-    // exp(-x), tabulated up to where it no longer shows.
-    constexpr int kFadeSteps = 2048;
-    constexpr float kFadeReach = 20.f;
-    std::vector<float> fades(kFadeSteps + 2);
-    for (std::size_t i = 0; i < fades.size(); ++i)
-        fades[i] = std::exp(-float(i) * (kFadeReach / float(kFadeSteps)));
-    auto fade = [&](float x) {
-        if (x >= kFadeReach)
-            return 0.f;
-        const float f = x * (float(kFadeSteps) / kFadeReach);
-        const int i = int(f);
-        return mixf(fades[std::size_t(i)], fades[std::size_t(i) + 1], f - float(i));
-    };
+    const Fade fade;
     auto paint = [&](int i, ShapeSample s, Vec2 p, Rgb under) {
         const float scale = tubes[std::size_t(i)].radius / tubes[0].radius;
         Rgb tube = colors[i % 4];
@@ -902,6 +911,7 @@ void retro(Scene& scene) {
     const auto skyField = makeField<Rgb>(canvas, 4, skyLight);
     // Beyond this the sun's shape is more than a pixel away.
     const float sunReach = elementReach(sun.element, 0.01f / sun.radius) * sun.radius;
+    const Fade fade;
     // The mountains' ridge above column x.
     auto ridgeAt = [&](float x) {
         const float away = clamp01(std::abs(x - sun.centre.x) / (sunRadius * 1.6f));
@@ -911,8 +921,7 @@ void retro(Scene& scene) {
     };
     // The sky at a point above the horizon; without its figures (the sun, the planet, the mountains) for the
     // floor's coarse mirror, whose blocky cells would stair-step their crisp edges.
-    auto skyAt = [&](Vec2 p, bool figures) {
-        Rgb c = figures ? skyField.sample(p) : skyLight(p);
+    auto skyAt = [&](Vec2 p, Rgb c, bool figures) {
         const Vec2 fromSun = p - sun.centre;
         if (rays) {
             const float turn = fastAtan2(fromSun.y, fromSun.x) * (rayCount / kTau) + rayTurn;
@@ -920,7 +929,7 @@ void retro(Scene& scene) {
             // Edges a pixel wide at any distance from the sun; the rays fade out over the sky.
             const float ray =
                 coverage((std::abs(fract(turn) - 0.5f) - 0.22f) * distance * (kTau / rayCount), canvas);
-            c = mix(c, rayTone, ray * (dark ? 0.12f : 0.2f) * std::exp(-distance / (2.5f * sunRadius)));
+            c = mix(c, rayTone, ray * (dark ? 0.12f : 0.2f) * fade(distance / (2.5f * sunRadius)));
         } else {
             // Flat steps of the sky's own ramp, darker with height, their edges a pixel wide.
             const float h = clamp01((horizon - p.y) / (horizon - 0.5f * sky));
@@ -960,13 +969,17 @@ void retro(Scene& scene) {
     auto mirrored = [&](Vec2 p) {
         return Vec2{p.x, std::max(0.f, horizon - std::max(0.f, p.y - horizon) * squeeze - 1e-4f)};
     };
-    const auto reflection = makeField<Rgb>(canvas, 4, [&](Vec2 p) { return skyAt(mirrored(p), false); });
-    canvas.fill([&](Vec2 p) {
+    const auto reflection = makeField<Rgb>(canvas, 4, [&](Vec2 p) {
+        const Vec2 m = mirrored(p);
+        return skyAt(m, skyLight(m), false);
+    });
+    // Both coarse fields share their cells: each column's and row's step is worked out once.
+    auto shade = [&](Vec2 p, Rgb light, Rgb reflected) {
         if (p.y < horizon)
-            return skyAt(p, true);
+            return skyAt(p, light, true);
         // The mirrored ridge, its edge a pixel wide on the floor, where the sky is squeezed.
         const Rgb mirror =
-            mix(reflection.sample(p), mountain, coverage((ridgeAt(p.x) - mirrored(p).y) / squeeze, canvas));
+            mix(reflected, mountain, coverage((ridgeAt(p.x) - mirrored(p).y) / squeeze, canvas));
         const float depth = (p.y - horizon) / (e.y - horizon + 0.001f);
         // The floor catches the sky's light as well as the sun's.
         const Rgb lit = mix(floorTone, skyLow, 0.15f * sunSide(p) + (dark ? 0.45f : 0.6f) * afterglow.at(p));
@@ -992,9 +1005,26 @@ void retro(Scene& scene) {
                                     coverage(lineZ - 0.0012f, canvas) * smoothstep(0.f, 0.1f, depth));
         // The sun's light runs down the floor towards the viewer.
         const float across = (p.x - sun.centre.x) / (sunRadius * (1.f + 2.f * depth));
-        const float path = std::exp(-across * across);
+        const float path = fade(across * across);
         const Rgb gloss = mix(lit, mirror, (dark ? 0.15f : 0.3f) * (1.f - 0.6f * depth));
         return mix(mix(gloss, sunLow, 0.3f * path), gridTone, grid * (0.4f + 0.6f * depth));
+    };
+    std::vector<Field<Rgb>::Step> columns(std::size_t(canvas.width));
+    for (int x = 0; x < canvas.width; ++x)
+        columns[std::size_t(x)] = skyField.step(canvas.columnX[std::size_t(x)], skyField.width);
+    parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const float py = canvas.rowY(y);
+            const auto row = skyField.step(py, skyField.height);
+            const bool sky = py < horizon;
+            Rgb* out = &canvas.at(0, y);
+            for (int x = 0; x < canvas.width; ++x) {
+                const auto& column = columns[std::size_t(x)];
+                out[x] =
+                    shade({canvas.columnX[std::size_t(x)], py}, sky ? skyField.blend(column, row) : Rgb{},
+                          sky ? Rgb{} : reflection.blend(column, row));
+            }
+        }
     });
 }
 
