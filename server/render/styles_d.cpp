@@ -1269,7 +1269,8 @@ void pinstripe(Scene& scene) {
     const Vec2 shadowOffset = Vec2{-toward.x, std::abs(toward.y) + 0.5f} * 0.006f;
     const float satin = 0.011f, runningAt = 0.022f;
     // The weave is finer than a stripe; below a few pixels it would alias, so small frames show less.
-    const float weave = 0.0032f, weaveShows = smoothstep(2.5f, 4.5f, weave * canvas.unitPx);
+    // Ribs of less than about five pixels shimmer and beat against a screen's own grid when scaled.
+    const float weave = 0.0032f, weaveShows = smoothstep(4.f, 6.f, weave * canvas.unitPx);
     const float stitchShows = smoothstep(1.8f, 3.f, 0.0022f * canvas.unitPx);
     auto shade = [&](Vec2 p, float rib) {
         const float calm = scene.calm(p);
