@@ -1310,7 +1310,8 @@ void pinstripe(Scene& scene) {
                             0.3f * facing * (1.f - pad) + 0.05f * fuzz);
         patch = mix(patch, mix(felt, Rgb{1, 1, 1}, 0.35f), 0.3f * pad * lightAt(p));
         // The satin edge: a band of close diagonal stitches along the outline.
-        const float band = coverage(-s.distance - satin, canvas);
+        // band is 1 deeper inside than the satin, where the felt shows.
+        const float band = coverage(s.distance + satin, canvas);
         const float stitches = 1.f - stitchShows * (0.25f + 0.25f * std::sin((p.x - p.y) * (kTau / 0.0022f)));
         patch = mix(mix(patch, thread, 0.9f) * stitches, patch, band);
         // A running stitch a little inside the edge: dashes along a fixed diagonal.
