@@ -1238,7 +1238,6 @@ void pinstripe(Scene& scene) {
         const Vec2 d = (p - sheen) * (1.f / scene.shortSide());
         return clamp01(0.95f * side + 0.7f * std::exp(-dot(d, d) * 4.f) - 0.2f);
     });
-    auto lightAt = [&](Vec2 p) { return clothLight.sample(p); };
     // Where the patches, their shadows and their stitching can show: each one's frame, a little widened.
     struct Box {
         Vec2 lo, hi;
@@ -1272,9 +1271,9 @@ void pinstripe(Scene& scene) {
     // Ribs of less than about five pixels shimmer and beat against a screen's own grid when scaled.
     const float weave = 0.0032f, weaveShows = smoothstep(4.f, 6.f, weave * canvas.unitPx);
     const float stitchShows = smoothstep(1.8f, 3.f, 0.0022f * canvas.unitPx);
-    auto shade = [&](Vec2 p, float rib) {
+    auto shade = [&](Vec2 p, float rib, float clothLit) {
         const float calm = scene.calm(p);
-        Rgb ground = mix(groundShade, groundLit, lightAt(p));
+        Rgb ground = mix(groundShade, groundLit, clothLit);
         // Twill: fine diagonal ribs (rib, the sine across them, comes from the row loop below).
         ground = ground * (1.f + 0.06f * weaveShows * rib);
         // Pinstripes: sharp, the fourth in the accent, a pair on some cloths.
@@ -1306,9 +1305,9 @@ void pinstripe(Scene& scene) {
             std::clamp((nearest(figures, p - toward * 0.01f).distance - s.distance) / 0.01f, -1.f, 1.f);
         const float fuzz =
             hashUnit(int(p.x * canvas.unitPx), int(p.y * canvas.unitPx), scene.noiseSeed ^ 0xf317u) - 0.5f;
-        Rgb patch = felt * (0.8f + 0.22f * lightAt(p) + 0.25f * (s.shade - 0.5f) +
-                            0.3f * facing * (1.f - pad) + 0.05f * fuzz);
-        patch = mix(patch, mix(felt, Rgb{1, 1, 1}, 0.35f), 0.3f * pad * lightAt(p));
+        Rgb patch = felt * (0.8f + 0.22f * clothLit + 0.25f * (s.shade - 0.5f) + 0.3f * facing * (1.f - pad) +
+                            0.05f * fuzz);
+        patch = mix(patch, mix(felt, Rgb{1, 1, 1}, 0.35f), 0.3f * pad * clothLit);
         // The satin edge: a band of close diagonal stitches along the outline.
         // band is 1 deeper inside than the satin, where the felt shows.
         const float band = coverage(s.distance + satin, canvas);
@@ -1322,6 +1321,9 @@ void pinstripe(Scene& scene) {
     };
     // The ribs' sine of (x + y) from a sine and cosine per column and per row: one per pixel is costly.
     const float ribFrequency = kTau / weave;
+    std::vector<Field<float>::Step> lightColumns(std::size_t(canvas.width));
+    for (std::size_t x = 0; x < lightColumns.size(); ++x)
+        lightColumns[x] = clothLight.step(canvas.columnX[x], clothLight.width);
     std::vector<float> ribSin(std::size_t(canvas.width)), ribCos(std::size_t(canvas.width));
     for (std::size_t x = 0; x < ribSin.size(); ++x) {
         ribSin[x] = std::sin(canvas.columnX[x] * ribFrequency);
@@ -1331,9 +1333,11 @@ void pinstripe(Scene& scene) {
         for (int y = y0; y < y1; ++y) {
             const float py = canvas.rowY(y);
             const float rowSin = std::sin(py * ribFrequency), rowCos = std::cos(py * ribFrequency);
+            const auto lightRow = clothLight.step(py, clothLight.height);
             Rgb* out = &canvas.at(0, y);
             for (std::size_t x = 0; x < ribSin.size(); ++x)
-                out[x] = shade({canvas.columnX[x], py}, ribSin[x] * rowCos + ribCos[x] * rowSin);
+                out[x] = shade({canvas.columnX[x], py}, ribSin[x] * rowCos + ribCos[x] * rowSin,
+                               clothLight.blend(lightColumns[x], lightRow));
         }
     });
 }
