@@ -947,11 +947,13 @@ void retro(Scene& scene) {
                                   ? sun.at(p)
                                   : ShapeSample{1e9f, 0.5f};
         const float v = clamp01((p.y - (sun.centre.y - sun.radius)) / (2.f * sun.radius));
-        // Bands cut from the lower half of the sun. On White the inked sun keeps most of its lower half, thin
-        // cuts widening towards the horizon, so an open element (a grid, a ring) reads whole, not sunk.
-        const float cut = lightGround ? 0.9f - (v - 0.5f) * 0.9f : 0.05f + (v - 0.5f) * 1.3f;
-        const float band = v > 0.5f ? coverage((fract((v - 0.5f) * 7.f) - cut) * 0.02f, canvas) : 1.f;
-        c = mix(c, mix(sunTop, sunLow, v), coverage(s.distance, canvas) * band);
+        // The sun stands whole: bands cut out of it left its fragments floating in the sky. Its lower half
+        // carries opaque stripes of a deeper tone instead, widening towards the horizon, so the screen
+        // print's bands read as laid on, never as slices.
+        const float stripe = v > 0.5f ? 0.9f - (v - 0.5f) * 1.1f : 2.f;
+        const float band = v > 0.5f ? coverage((fract((v - 0.5f) * 7.f) - stripe) * 0.02f, canvas) : 1.f;
+        const Rgb face = mix(sunTop, sunLow, v);
+        c = mix(c, mix(mix(face, sunLow, 0.55f) * 0.82f, face, band), coverage(s.distance, canvas));
         // The planet is lit on the side facing the sun: a bright disc less a shadowed one.
         const Vec2 fromPlanet = p - planet;
         if (planetShows && std::abs(fromPlanet.x) < 2.f * planetRadius &&
