@@ -76,6 +76,98 @@ class Fade {
     std::array<float, kSteps + 2> values_{};
 };
 
+// Squared distances along one line to the nearest zero cell (the lower envelope of parabolas).
+void distanceLine(const float* f, float* out, int n, int* hull, float* cut) {
+    int k = 0;
+    hull[0] = 0;
+    cut[0] = -1e20f;
+    cut[1] = 1e20f;
+    for (int q = 1; q < n; ++q) {
+        float s;
+        for (;;) {
+            const int v = hull[k];
+            s = ((f[q] + float(q * q)) - (f[v] + float(v * v))) / float(2 * (q - v));
+            if (s > cut[k] || k == 0)
+                break;
+            --k;
+        }
+        if (s <= cut[k]) {
+            hull[0] = q;
+            cut[0] = -1e20f;
+            cut[1] = 1e20f;
+            k = 0;
+            continue;
+        }
+        ++k;
+        hull[k] = q;
+        cut[k] = s;
+        cut[k + 1] = 1e20f;
+    }
+    k = 0;
+    for (int q = 0; q < n; ++q) {
+        while (cut[k + 1] < float(q))
+            ++k;
+        const float d = float(q - hull[k]);
+        out[q] = d * d + f[hull[k]];
+    }
+}
+
+// How deep each cell of a coarse grid (one cell every `step` pixels) lies inside a mask, in pixels: an exact
+// distance, so an outline cut at a fixed depth keeps its width along slants and rounds its inner corners.
+struct Depth {
+    int step, width, height;
+    std::vector<float> depth;
+    float at(float px, float py) const {
+        const float gx = std::clamp(px / float(step) - 0.5f, 0.f, float(width - 1)),
+                    gy = std::clamp(py / float(step) - 0.5f, 0.f, float(height - 1));
+        const int x0 = std::min(int(gx), width - 2 < 0 ? 0 : width - 2),
+                  y0 = std::min(int(gy), height - 2 < 0 ? 0 : height - 2);
+        const int x1 = std::min(x0 + 1, width - 1), y1 = std::min(y0 + 1, height - 1);
+        const float fx = gx - float(x0), fy = gy - float(y0);
+        auto d = [&](int x, int y) { return depth[std::size_t(y) * width + x]; };
+        return mixf(mixf(d(x0, y0), d(x1, y0), fx), mixf(d(x0, y1), d(x1, y1), fx), fy);
+    }
+};
+
+Depth maskDepth(const Mask& mask, int step, int threads) {
+    Depth out{step, (mask.width + step - 1) / step, (mask.height + step - 1) / step, {}};
+    const int w = out.width, h = out.height;
+    std::vector<float> g(std::size_t(w) * h);
+    const float far = 1e12f;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            g[std::size_t(y) * w + x] = mask.at(std::min(mask.width - 1, x * step + step / 2),
+                                                std::min(mask.height - 1, y * step + step / 2)) < 0.5f
+                                            ? 0.f
+                                            : far;
+    parallelRows(threads, h, [&](int y0, int y1) {
+        std::vector<float> line(static_cast<std::size_t>(w)), cut(static_cast<std::size_t>(w) + 1);
+        std::vector<int> hull(static_cast<std::size_t>(w));
+        for (int y = y0; y < y1; ++y) {
+            float* row = &g[std::size_t(y) * w];
+            std::copy(row, row + w, line.begin());
+            distanceLine(line.data(), row, w, hull.data(), cut.data());
+        }
+    });
+    parallelRows(threads, w, [&](int x0, int x1) {
+        std::vector<float> line(static_cast<std::size_t>(h)), res(static_cast<std::size_t>(h)),
+            cut(static_cast<std::size_t>(h) + 1);
+        std::vector<int> hull(static_cast<std::size_t>(h));
+        for (int x = x0; x < x1; ++x) {
+            for (int y = 0; y < h; ++y)
+                line[std::size_t(y)] = g[std::size_t(y) * w + x];
+            distanceLine(line.data(), res.data(), h, hull.data(), cut.data());
+            for (int y = 0; y < h; ++y)
+                g[std::size_t(y) * w + x] = res[std::size_t(y)];
+        }
+    });
+    // From cell centres to the edge, which lies about half a cell short of the nearest empty cell.
+    for (float& v : g)
+        v = std::max(0.f, (std::sqrt(v) - 0.5f) * float(step));
+    out.depth = std::move(g);
+    return out;
+}
+
 std::string upper(std::string_view text) {
     std::string out(text);
     for (char& c : out)
@@ -315,19 +407,18 @@ void textual(Scene& scene) {
                     : rainbow ? rainbowHue(pal, 0.1f, 0.84f, 0.18f)
                               : pal.tone(1.f);
     const Scene::Light lit = scene.light();
-    // An open letter's outline: its coverage less the coverage a stroke's width inside it, probed in eight
-    // directions so the stroke keeps its width round the corners of the counters too.
+    const Vec2 shadowOffset{0.012f * hero.radius / 0.32f, 0.02f * hero.radius / 0.32f};
+    const float shadowSoft = 0.08f * hero.radius;
+    // Beyond this neither the element nor its shadow reaches.
+    const float shadowReach = shadowSoft + length(shadowOffset) + 0.01f;
+    // An open letter's outline: its coverage less what lies deeper than a stroke's width inside it, the depth
+    // measured exactly, so slants keep the stroke's width and the counters' sharp corners stay clean.
+    const Depth depth = maskDepth(glyphs[1].mask, std::max(2, W / 1200), canvas.threads);
     auto outline = [&](const Glyph& g, int x, int y) {
         const float a = g.mask.at(x, y);
         if (a <= 0.f)
             return 0.f;
-        const int k = g.stroke, d = int(std::lround(0.7071f * float(g.stroke)));
-        auto probe = [&](int dx, int dy) {
-            return g.mask.at(std::clamp(x + dx, 0, W - 1), std::clamp(y + dy, 0, H - 1));
-        };
-        const float inner = std::min({probe(-k, 0), probe(k, 0), probe(0, -k), probe(0, k), probe(-d, -d),
-                                      probe(d, -d), probe(-d, d), probe(d, d)});
-        return clamp01(a - inner);
+        return clamp01(a - clamp01(depth.at(float(x) + 0.5f, float(y) + 0.5f) - float(g.stroke) + 0.5f));
     };
     canvas.apply([&](Vec2 p, Rgb) {
         const int x = std::min(W - 1, int(p.x * canvas.unitPx)),
@@ -342,9 +433,20 @@ void textual(Scene& scene) {
                 0.85f * front);
         const float open = 0.9f * quiet * outline(glyphs[1], x, y);
         c = mix(c, ink, open);
-        // The element in front, the letters knocked out of it to the bare ground where they cross it.
-        const float inside = coverage(hero.at(p).distance, canvas);
-        return inside > 0.f ? mix(c, mix(shape, bare, std::max({back, front, open}) * 0.85f), inside) : c;
+        // The element whole in front, lifted off the letters by a soft shadow: knocked out by them it read
+        // as cut.
+        const float distance = hero.at(p).distance;
+        if (distance > shadowReach)
+            return c;
+        // Lit from the upper left across its breadth, so it reads as a cut card, not a flat stencil.
+        const Vec2 across = (p - hero.centre) * (1.f / hero.radius);
+        const Rgb face = shape * (1.04f - 0.09f * (across.x + across.y));
+        const float inside = coverage(distance, canvas);
+        if (inside >= 1.f)
+            return face;
+        const float shadow = 1.f - smoothstep(0.f, shadowSoft, hero.at(p - shadowOffset).distance);
+        c = mix(c, mix(bare, c, 0.4f) * 0.7f, 0.55f * shadow);
+        return mix(c, face, inside);
     });
 }
 
