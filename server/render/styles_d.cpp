@@ -1451,19 +1451,26 @@ void liquid(Scene& scene) {
     Canvas& canvas = scene.canvas;
     const Vec2 e = scene.extent();
     const Motif hero = scene.hero(0.3f);
-    // Drops kept clear of the element, so it never melts into one with a pinched neck, and whole inside
-    // the frame; drops may merge with one another.
+    // Drops splashed off the element to one side, smaller the further they flew: a trail that leads the eye
+    // to it. Each kept clear of the element and of the others, so none melts into another with a pinched
+    // neck, and whole inside the frame, below the clock.
     std::vector<Motif> drops;
     const float edge = 0.04f * scene.shortSide();
-    for (int i = 0, tries = 0; i < 8 && tries < 64; ++tries) {
-        const float r = scene.shortSide() * scene.rng.range(0.035f, 0.12f);
-        const Motif drop{
-            0,
-            {scene.rng.range(r + edge, e.x - r - edge), scene.rng.range(0.32f * e.y, e.y - r - edge)},
-            r,
-            0};
-        if (hero.at(drop.centre).distance > drop.radius + 0.12f) {
-            drops.push_back(drop);
+    const float heading = scene.rng.range(0.f, kTau);
+    const float top = mixf(0.26f, 0.04f, scene.landscape) * e.y;
+    for (int i = 0, tries = 0; i < 7 && tries < 96; ++tries) {
+        const float reach = scene.rng.range(1.35f, 3.4f);
+        const float r = hero.radius * scene.rng.range(0.16f, 0.5f) * (1.5f - 0.3f * reach);
+        const float angle = heading + scene.rng.range(-0.75f, 0.75f) * (1.f + 0.2f * float(tries / 24));
+        const Vec2 at = hero.centre + Vec2{std::cos(angle), std::sin(angle)} * (reach * hero.radius);
+        if (r < 0.012f * scene.shortSide() || at.x < r + edge || at.x > e.x - r - edge || at.y < top + r ||
+            at.y > e.y - r - edge || hero.at(at).distance < r + 0.06f)
+            continue;
+        bool clear = true;
+        for (const Motif& m : drops)
+            clear = clear && length(at - m.centre) > r + m.radius + 0.05f;
+        if (clear) {
+            drops.push_back(Motif{0, at, r, 0});
             ++i;
         }
     }
@@ -1471,9 +1478,37 @@ void liquid(Scene& scene) {
     const auto field = makeField<float>(canvas, 2, [&](Vec2 p) {
         float d = hero.at(p).distance;
         for (const Motif& m : drops)
-            d = smin(d, length(p - m.centre) - m.radius, 0.06f);
+            d = std::min(d, length(p - m.centre) - m.radius);
         return d;
     });
+    // The surface's tilt from a blurred copy of the field: the distance field's gradient turns abruptly where
+    // two lobes of a shape meet, which showed as a crease and a dark dent along the join.
+    auto tilt = makeField<float>(canvas, 6, [&](Vec2 p) { return field.sample(p); });
+    {
+        const int w = tilt.width, h = tilt.height;
+        const int radius = std::max(1, int(std::lround(0.012f * tilt.unitPx)));
+        std::vector<float> line;
+        auto boxPass = [&](float* v, int n, int stride) {
+            line.assign(std::size_t(n), 0.f);
+            for (int i = 0; i < n; ++i)
+                line[std::size_t(i)] = v[std::ptrdiff_t(i) * stride];
+            float sum = 0.f;
+            for (int i = -radius; i <= radius; ++i)
+                sum += line[std::size_t(std::clamp(i, 0, n - 1))];
+            for (int i = 0; i < n; ++i) {
+                v[std::ptrdiff_t(i) * stride] = sum / float(2 * radius + 1);
+                sum += line[std::size_t(std::min(i + radius + 1, n - 1))] -
+                       line[std::size_t(std::max(i - radius, 0))];
+            }
+        };
+        for (int pass = 0; pass < 3; ++pass) {
+            for (int y = 0; y < h; ++y)
+                boxPass(&tilt.values[std::size_t(y) * w], w, 1);
+            for (int x = 0; x < w; ++x)
+                boxPass(&tilt.values[std::size_t(x)], h, w);
+        }
+    }
+    const float tiltStep = 1.f / tilt.unitPx;
     // Glossy liquid: a body colour under a mirror-like skin that reflects a studio (a bright softbox
     // above, a dark floor, a coloured horizon), reflecting more towards the rim as real liquids do. On
     // Black, ink-black liquid whose reflections carry the glow.
@@ -1486,10 +1521,12 @@ void liquid(Scene& scene) {
     const Rgb horizonEnv = dark ? pal.glow(0.6f) : pal.isNeutral() ? pal.tone(0.7f) : pal.accent();
     const Rgb floorEnv = dark ? pal.tone(0.f) : pal.tone(0.1f);
     const Vec2 light = Vec2{scene.rng.range(-0.7f, 0.7f), -0.8f} * (1.f / length({0.5f, -0.8f}));
-    const float pixel = 1.f / canvas.unitPx;
+    // The backdrop's light falls from a seeded side, brightest behind the splash's far end.
+    const float slopeAngle = heading + scene.rng.range(-0.6f, 0.6f);
+    const Vec2 groundSlope = Vec2{std::cos(slopeAngle), std::sin(slopeAngle)} * (1.f / length(e));
     canvas.fill([&](Vec2 p) {
         const float d = field.sample(p);
-        Rgb ground = mix(groundTop, groundLow, p.y / e.y);
+        Rgb ground = mix(groundTop, groundLow, clamp01(0.5f + dot(p - e * 0.5f, groundSlope)));
         if (dark) {
             // A pool of light on the black floor behind the element, so ink-black liquid stands out.
             const Vec2 q = (p - hero.centre) * (1.f / (1.6f * hero.radius));
@@ -1499,8 +1536,8 @@ void liquid(Scene& scene) {
         ground = ground * (1.f - 0.35f * smoothstep(0.04f, -0.02f, shadow));
         if (d > 0.01f)
             return ground;
-        const float gx = field.sample(p + Vec2{pixel * 2, 0}) - field.sample(p - Vec2{pixel * 2, 0});
-        const float gy = field.sample(p + Vec2{0, pixel * 2}) - field.sample(p - Vec2{0, pixel * 2});
+        const float gx = tilt.sample(p + Vec2{tiltStep, 0}) - tilt.sample(p - Vec2{tiltStep, 0});
+        const float gy = tilt.sample(p + Vec2{0, tiltStep}) - tilt.sample(p - Vec2{0, tiltStep});
         const float g = std::max(1e-6f, std::sqrt(gx * gx + gy * gy));
         // A rounded surface: the normal tilts outward near the rim.
         const float rim = std::exp(std::min(0.f, d) / 0.03f);
