@@ -1234,9 +1234,11 @@ void cubist(Scene& scene) {
         // Away from the views every one is empty, and its contour too far to show.
         const bool nearFigure =
             p.x > figureMin.x && p.x < figureMax.x && p.y > figureMin.y && p.y < figureMax.y;
+        // The other views only facet the main one from within: drawn whole beside it they read as a
+        // ghosted double exposure with no single figure.
         for (int k = 0; k < 3 && nearFigure; ++k) {
             const Vec2 offset = p - views[std::size_t(k)].centre;
-            if (dot(offset, offset) > viewReach[k])
+            if (dot(offset, offset) > viewReach[k] || (k > 0 && seen[0].distance > 0.f))
                 continue;
             seen[k] = views[std::size_t(k)].at(p);
             if (seen[k].distance < 0) {
@@ -1246,6 +1248,15 @@ void cubist(Scene& scene) {
         }
         const ShapeSample& s = seen[0];
         const bool inside = overlap > 0;
+        // Inside, the figure's planes are the views' alone, so it stands as one solid form over the
+        // ground's cuts rather than a see-through outline.
+        if (inside) {
+            std::uint32_t own = 1u;
+            for (int k = 0; k < 3; ++k)
+                own = own * 3u + (seen[k].distance < 0 ? std::uint32_t(k + 1) : 0u) +
+                      (seen[k].distance < 0 && seen[k].shade > 0.5f ? 7u : 0u);
+            region = own;
+        }
         region = hash32(region + (inside ? 0x5bd1e995u : 0u) + ns);
         // Where the views overlap the translucent planes build up lighter.
         const float base = inside ? 0.52f + 0.1f * float(overlap) + 0.22f * float(region & 255u) / 255.f
@@ -1278,11 +1289,12 @@ void cubist(Scene& scene) {
         c = mix(c, lineTone,
                 coverage(nearestCut - (0.0006f + 0.0016f * brush), canvas) * 0.7f * clearOfFigure);
         // Contours drawn with a loaded brush: the main view firm, the other views fainter; on Black in light.
+        // The other views' edges are folds inside the figure, fading out towards its contour.
         for (int k = 2; k >= 0 && nearFigure; --k)
             c = mix(c, contour,
-                    coverage(std::abs(seen[k].distance) - (0.0012f + 0.0034f * brush) * (k ? 0.7f : 1.f),
+                    coverage(std::abs(seen[k].distance) - (0.0012f + 0.0034f * brush) * (k ? 0.5f : 1.f),
                              canvas) *
-                        (k ? 0.45f : 0.9f));
+                        (k ? 0.35f * smoothstep(0.f, -0.012f, s.distance) : 0.9f));
         return c;
     };
     parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
