@@ -634,6 +634,12 @@ void vintage(Scene& scene) {
         Rgb c = sheet;
         {
             float color = sm.color, second = sm.second, key = sm.key;
+            // Outside its frame the element is far off: its bound alone says so.
+            const bool nearHero = p.x > heroMin.x && p.x < heroMax.x && p.y > heroMin.y && p.y < heroMax.y;
+            const ShapeSample s = nearHero ? hero.at(p) : ShapeSample{1e9f, 0.5f};
+            // Rules and ridge lines stop short of the element: seen through its openings or touching its
+            // edge they read as crossing it.
+            const float clearOfHero = smoothstep(0.006f * shortSide, 0.018f * shortSide, s.distance);
             // The land in front of the sky, each range deeper and with a key line along its top.
             if (!plate && p.y > landTop) {
                 for (int k = 0; k < 3; ++k) {
@@ -649,7 +655,8 @@ void vintage(Scene& scene) {
                     color = mixf(color, kc, land);
                     second = mixf(second, ks, land);
                     key = mixf(key, std::max(kk, key), land);
-                    key = std::max(key, coverage(std::abs(p.y - ridge) - 0.0011f, canvas) * 2.f);
+                    key =
+                        std::max(key, coverage(std::abs(p.y - ridge) - 0.0011f, canvas) * 2.f * clearOfHero);
                 }
             }
             color *= groundScale;
@@ -657,9 +664,6 @@ void vintage(Scene& scene) {
             key *= groundScale;
             // The element: solid colour, key shading from its facets and the light, an inner shade at the
             // rim, and on the plate engraved hatching on the shaded side; a key line round it.
-            // Outside its frame the element is far off: its bound alone says so.
-            const bool nearHero = p.x > heroMin.x && p.x < heroMax.x && p.y > heroMin.y && p.y < heroMax.y;
-            const ShapeSample s = nearHero ? hero.at(p) : ShapeSample{1e9f, 0.5f};
             float keyLine = 0.f, hatch = 0.f;
             if (s.distance < 0.02f * shortSide) {
                 const float body = coverage(s.distance, canvas);
@@ -691,8 +695,8 @@ void vintage(Scene& scene) {
             // The plate's medallion is ringed by a rule.
             if (plate)
                 keyLine = std::max(
-                    keyLine,
-                    0.8f * coverage(std::abs(panelDistance(p) - 0.012f * shortSide) - 0.0009f, canvas));
+                    keyLine, 0.8f * clearOfHero *
+                                 coverage(std::abs(panelDistance(p) - 0.012f * shortSide) - 0.0009f, canvas));
             const float colorDot = screenDot(p + misregister, colorScreen, color);
             const float secondDot = screenDot(p, secondScreen, second);
             const float keyDot = screenDot(p, keyScreen, key);
@@ -702,7 +706,8 @@ void vintage(Scene& scene) {
             c = mix(c, printed, 1.f - 0.5f * worn);
         }
         // Age: specks of foxing (of dust on the dark stock), blooms, a browned edge, a little lost chroma.
-        if ((h & 255u) < 14u) {
+        // Sparse: many read as dirt on the print rather than its age.
+        if ((h & 255u) < 6u) {
             const Vec2 at = Vec2{float(cx) + 0.2f + 0.6f * float((h >> 8) & 255u) / 255.f,
                                  float(cy) + 0.2f + 0.6f * float((h >> 16) & 255u) / 255.f} *
                             speckCell;
