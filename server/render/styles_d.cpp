@@ -323,10 +323,15 @@ void pixelated(Scene& scene) {
         // dark enough under the clock that no step shows there at all.
         float t = 0.85f * smoothstep(0.1f * e.y, ridgeFar, centre.y) +
                   0.35f * (fbm(centre * 2.5f, 3, ns) - 0.5f) + skyTilt * (centre.x / e.x - 0.5f);
+        // A glow in the sky round the sprite, so the eye goes to it.
+        const Vec2 fromHero = (centre - hero.centre) * (1.f / (1.5f * hero.radius));
+        t += 0.4f * std::exp(-dot(fromHero, fromHero));
         t = std::min(t, mixf(0.f, 1.f, calm));
+        // The dither only where one step gives way to the next: spread over whole steps it read as a
+        // busy, crude texture.
         const float threshold = (float(kBayer[by & 3][bx & 3]) + 0.5f) / 16.f - 0.5f;
         const float level =
-            std::clamp(floorOf(t * (kLevels - 1) + 0.5f + threshold * 0.9f), 0.f, float(kLevels - 1));
+            std::clamp(floorOf(t * (kLevels - 1) + 0.5f + threshold * 0.5f), 0.f, float(kLevels - 1));
         return skyTone(level / (kLevels - 1));
     });
     canvas.fill([&](Vec2 p) { return blocks.at(p); });
