@@ -1418,6 +1418,9 @@ void pinstripe(Scene& scene) {
         // The patch's shadow on the cloth.
         const ShapeSample lifted = nearest(figures, p - shadowOffset);
         c = c * (1.f - 0.45f * clamp01(0.5f - lifted.distance / 0.006f));
+        // And a wide soft one further off, so the padded patch stands well clear of the cloth.
+        const ShapeSample raised = nearest(figures, p - shadowOffset * 2.f);
+        c = c * (1.f - 0.3f * smoothstep(0.007f, -0.007f, raised.distance));
         const ShapeSample s = nearest(figures, p);
         const float in = coverage(s.distance, canvas);
         if (in <= 0.f)
