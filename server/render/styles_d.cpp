@@ -1415,14 +1415,19 @@ void pinstripe(Scene& scene) {
             nearPatch = nearPatch || (p.x > box.lo.x && p.x < box.hi.x && p.y > box.lo.y && p.y < box.hi.y);
         if (!nearPatch)
             return c;
-        // The patch's shadow on the cloth.
-        const ShapeSample lifted = nearest(figures, p - shadowOffset);
-        c = c * (1.f - 0.45f * clamp01(0.5f - lifted.distance / 0.006f));
-        // And a wide soft one further off, so the padded patch stands well clear of the cloth.
-        const ShapeSample raised = nearest(figures, p - shadowOffset * 2.f);
-        c = c * (1.f - 0.3f * smoothstep(0.007f, -0.007f, raised.distance));
         const ShapeSample s = nearest(figures, p);
         const float in = coverage(s.distance, canvas);
+        // The patch's shadow on the cloth, where the cloth shows.
+        if (in < 1.f) {
+            const ShapeSample lifted = nearest(figures, p - shadowOffset);
+            c = c * (1.f - 0.45f * clamp01(0.5f - lifted.distance / 0.006f));
+            // And a wide soft one further off, so the padded patch stands well clear of the cloth; beyond
+            // the near one's reach by more than the offset it cannot show.
+            if (lifted.distance < 0.007f + length(shadowOffset)) {
+                const ShapeSample raised = nearest(figures, p - shadowOffset * 2.f);
+                c = c * (1.f - 0.3f * smoothstep(0.007f, -0.007f, raised.distance));
+            }
+        }
         if (in <= 0.f)
             return c;
         // Felt, lit from the same side as the cloth, faceted elements keeping their faces.
