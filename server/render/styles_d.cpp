@@ -186,7 +186,8 @@ void pixelated(Scene& scene) {
     // and the element as a sprite with a hard outline, a lit edge, a shaded edge and a drop shadow.
     const float coarsest = rng.range(0.024f, 0.032f) * mixf(1.f, 0.8f, scene.landscape);
     // Sprites vary in size, leaving more or less sky round them.
-    const Motif hero = scene.hero(rng.range(0.28f, 0.38f));
+    // On a desktop frame the sprite takes more of the height: the wide sky left it looking small.
+    const Motif hero = scene.hero(rng.range(0.28f, 0.38f) * mixf(1.f, 1.12f, scene.landscape));
     // Elements of fine parts (dots, particles, fractals) would be all outline and edge at the coarsest
     // grid, so the grid is refined until most of the sprite's blocks are body.
     float pixel = coarsest;
@@ -492,7 +493,9 @@ void vintage(Scene& scene) {
     const Vec2 picMin{0.f, 0.f}, picMax = e;
 
     // The element: large, off centre, whole inside the picture.
-    Motif hero = scene.hero(plate ? rng.range(0.34f, 0.42f) : rng.range(0.26f, 0.36f));
+    // The poster's figure is larger on a desktop frame, where the wide sheet left it looking small.
+    Motif hero = scene.hero((plate ? rng.range(0.34f, 0.42f) : rng.range(0.26f, 0.36f)) *
+                            mixf(1.f, 1.15f, scene.landscape));
     {
         const float pad = 0.05f * shortSide;
         const Vec2 lo = picMin + Vec2{pad, std::max(pad, mixf(0.22f * e.y, pad, scene.landscape))},
