@@ -415,11 +415,14 @@ void textual(Scene& scene) {
     const Scene::Light lit = scene.light();
     const Vec2 shadowOffset{0.012f * hero.radius / 0.32f, 0.02f * hero.radius / 0.32f};
     const float shadowSoft = 0.08f * hero.radius;
+    // The shadow is soft: its shape from a coarse grid.
+    const auto shadowField =
+        makeField<float>(canvas, 8, [&](Vec2 p) { return hero.at(p - shadowOffset).distance; });
     // Beyond this neither the element nor its shadow reaches.
     const float shadowReach = shadowSoft + length(shadowOffset) + 0.01f;
     // An open letter's outline: its coverage less what lies deeper than a stroke's width inside it, the depth
     // measured exactly, so slants keep the stroke's width and the counters' sharp corners stay clean.
-    const Depth depth = maskDepth(glyphs[1].mask, std::max(2, W / 1200), canvas.threads);
+    const Depth depth = maskDepth(glyphs[1].mask, std::max(3, W / 1200), canvas.threads);
     auto outline = [&](const Glyph& g, int x, int y) {
         const float a = g.mask.at(x, y);
         if (a <= 0.f)
@@ -450,7 +453,7 @@ void textual(Scene& scene) {
         const float inside = coverage(distance, canvas);
         if (inside >= 1.f)
             return face;
-        const float shadow = 1.f - smoothstep(0.f, shadowSoft, hero.at(p - shadowOffset).distance);
+        const float shadow = 1.f - smoothstep(0.f, shadowSoft, shadowField.sample(p));
         c = mix(c, mix(bare, c, 0.4f) * 0.7f, 0.55f * shadow);
         return mix(c, face, inside);
     });
