@@ -1278,7 +1278,9 @@ void cubist(Scene& scene) {
         const float base = inside ? 0.52f + 0.1f * float(overlap) + 0.22f * float(region & 255u) / 255.f
                                   : 0.15f + 0.5f * float(region & 255u) / 255.f;
         const float t = base + 0.25f * dot(p, facetDirections[(region >> 8) & 255u]) - 0.1f;
-        Rgb c = (((region >> 16) & 7u) == 0 && !pal.isNeutral()) ? pal.accent() : pal.tone(t);
+        // The accent is kept for the figure's planes, so the eye goes to it; scattered over the ground it
+        // muddied the planes and drew the eye away.
+        Rgb c = (inside && ((region >> 16) & 3u) == 0 && !pal.isNeutral()) ? pal.accent() : pal.tone(t);
         // On Black the ramp is too dim for a painting: the element's facets and one plane in six catch
         // light from the glow ramp.
         if (dark && (inside || ((region >> 20) % 6u) == 0))
