@@ -1069,7 +1069,8 @@ void retro(Scene& scene) {
         // carries opaque stripes of a deeper tone instead, widening towards the horizon, so the screen
         // print's bands read as laid on, never as slices.
         const float stripe = v > 0.5f ? 0.9f - (v - 0.5f) * 1.1f : 2.f;
-        const float band = v > 0.5f ? coverage((fract((v - 0.5f) * 7.f) - stripe) * 0.02f, canvas) : 1.f;
+        const float band =
+            v > 0.5f ? coverage((fract((v - 0.5f) * 7.f) - stripe) * (2.f * sun.radius / 7.f), canvas) : 1.f;
         const Rgb face = mix(sunTop, sunLow, v);
         c = mix(c, mix(mix(face, sunLow, 0.55f) * 0.82f, face, band), coverage(s.distance, canvas));
         // The planet is lit on the side facing the sun: a bright disc less a shadowed one.
