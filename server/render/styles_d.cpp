@@ -1282,6 +1282,9 @@ void cubist(Scene& scene) {
         // The accent is kept for the figure's planes, so the eye goes to it; scattered over the ground it
         // muddied the planes and drew the eye away.
         Rgb c = (inside && ((region >> 16) & 3u) == 0 && !pal.isNeutral()) ? pal.accent() : pal.tone(t);
+        // On White the figure's planes sit a step deeper than the pale ground's, or it washes into it.
+        if (inside && pal.isLightGround())
+            c = c * 0.84f;
         // On Black the ramp is too dim for a painting: the element's facets and one plane in six catch
         // light from the glow ramp.
         if (dark && (inside || ((region >> 20) % 6u) == 0))
