@@ -187,7 +187,12 @@ void pixelated(Scene& scene) {
     const float coarsest = rng.range(0.024f, 0.032f) * mixf(1.f, 0.8f, scene.landscape);
     // Sprites vary in size, leaving more or less sky round them.
     // On a desktop frame the sprite takes more of the height: the wide sky left it looking small.
-    const Motif hero = scene.hero(rng.range(0.28f, 0.38f) * mixf(1.f, 1.12f, scene.landscape));
+    // The sprite is only sampled at its blocks' centres, a few thousand points: the shape is read directly,
+    // not from a grid precomputed at full density (the same draws as Scene::hero, so the same sprite).
+    const float share = rng.range(0.28f, 0.38f) * mixf(1.f, 1.12f, scene.landscape);
+    const Vec2 focus = scene.focus();
+    const float size = share * scene.shortSide() * mixf(1.f, 0.85f, scene.landscape) * rng.range(0.85f, 1.1f);
+    const Motif hero = scene.keepInFrame({scene.params.element, focus, size, rng.range(-0.3f, 0.3f)});
     // Elements of fine parts (dots, particles, fractals) would be all outline and edge at the coarsest
     // grid, so the grid is refined until most of the sprite's blocks are body.
     float pixel = coarsest;
