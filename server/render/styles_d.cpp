@@ -3,7 +3,9 @@
 #include "text.h"
 #include "wallpaper_choices.h"
 
+#include <array>
 #include <cctype>
+#include <limits>
 #include <string>
 
 namespace orvanel::render::styles {
@@ -18,6 +20,152 @@ Rgb multiply(Rgb a, Rgb b) {
 // sweep through it has no steps where the palette's own ramp meets the gamut's edge.
 Rgb rainbowHue(const Palette& pal, float t, float lightness, float chroma) {
     return fromOklch({lightness, chroma, toOklch(pal.tone(0.f)).h + 360.f * t});
+}
+
+// atan2 to within about 1e-6 radians, for per-pixel angles where the library call is costly.
+float fastAtan2(float y, float x) {
+    const float ax = std::abs(x), ay = std::abs(y);
+    const float a = std::min(ax, ay) / std::max(std::max(ax, ay), 1e-30f);
+    const float s = a * a;
+    float r = ((((-0.0040540580f * s + 0.0218612288f) * s - 0.0559098861f) * s + 0.0964200441f) * s -
+               0.1390853351f) *
+                  s +
+              0.1994653599f;
+    r = ((r * s - 0.3332985605f) * s + 0.9999993329f) * a;
+    if (ay > ax)
+        r = 1.57079632679f - r;
+    if (x < 0)
+        r = kPi - r;
+    return y < 0 ? -r : r;
+}
+
+// How far from its centre, in its unit frame, the element comes within `near` (unit-frame distance) of
+// any point: found on a coarse grid and widened by the grid's cells so nothing between its points is
+// missed; at most the reach of its frame. Beyond it, the shape is known to be further than `near`.
+float elementReach(int element, float near) {
+    constexpr int kCells = 96;
+    const float cell = 2.f * ShapeGrid::kReach / float(kCells);
+    float reach = 0.f;
+    for (int j = 0; j <= kCells; ++j)
+        for (int i = 0; i <= kCells; ++i) {
+            const Vec2 q{float(i) * cell - ShapeGrid::kReach, float(j) * cell - ShapeGrid::kReach};
+            if (elementShape(element, q).distance < near + 1.5f * cell)
+                reach = std::max(reach, length(q));
+        }
+    return std::min(ShapeGrid::kReach, reach + 1.5f * cell);
+}
+
+// exp(-x) for x >= 0, tabulated up to where it no longer shows: for falloffs worked out per pixel.
+class Fade {
+  public:
+    Fade() {
+        for (std::size_t i = 0; i < values_.size(); ++i)
+            values_[i] = std::exp(-float(i) * (kReach / float(kSteps)));
+    }
+    float operator()(float x) const {
+        if (x >= kReach)
+            return 0.f;
+        const float f = x * (float(kSteps) / kReach);
+        const int i = int(f);
+        return mixf(values_[std::size_t(i)], values_[std::size_t(i) + 1], f - float(i));
+    }
+
+  private:
+    static constexpr int kSteps = 2048;
+    static constexpr float kReach = 20.f;
+    std::array<float, kSteps + 2> values_{};
+};
+
+// Squared distances along one line to the nearest zero cell (the lower envelope of parabolas).
+void distanceLine(const float* f, float* out, int n, int* hull, float* cut) {
+    int k = 0;
+    hull[0] = 0;
+    cut[0] = -1e20f;
+    cut[1] = 1e20f;
+    for (int q = 1; q < n; ++q) {
+        float s;
+        for (;;) {
+            const int v = hull[k];
+            s = ((f[q] + float(q * q)) - (f[v] + float(v * v))) / float(2 * (q - v));
+            if (s > cut[k] || k == 0)
+                break;
+            --k;
+        }
+        if (s <= cut[k]) {
+            hull[0] = q;
+            cut[0] = -1e20f;
+            cut[1] = 1e20f;
+            k = 0;
+            continue;
+        }
+        ++k;
+        hull[k] = q;
+        cut[k] = s;
+        cut[k + 1] = 1e20f;
+    }
+    k = 0;
+    for (int q = 0; q < n; ++q) {
+        while (cut[k + 1] < float(q))
+            ++k;
+        const float d = float(q - hull[k]);
+        out[q] = d * d + f[hull[k]];
+    }
+}
+
+// How deep each cell of a coarse grid (one cell every `step` pixels) lies inside a mask, in pixels: an exact
+// distance, so an outline cut at a fixed depth keeps its width along slants and rounds its inner corners.
+struct Depth {
+    int step, width, height;
+    std::vector<float> depth;
+    float at(float px, float py) const {
+        const float gx = std::clamp(px / float(step) - 0.5f, 0.f, float(width - 1)),
+                    gy = std::clamp(py / float(step) - 0.5f, 0.f, float(height - 1));
+        const int x0 = std::min(int(gx), width - 2 < 0 ? 0 : width - 2),
+                  y0 = std::min(int(gy), height - 2 < 0 ? 0 : height - 2);
+        const int x1 = std::min(x0 + 1, width - 1), y1 = std::min(y0 + 1, height - 1);
+        const float fx = gx - float(x0), fy = gy - float(y0);
+        auto d = [&](int x, int y) { return depth[std::size_t(y) * width + x]; };
+        return mixf(mixf(d(x0, y0), d(x1, y0), fx), mixf(d(x0, y1), d(x1, y1), fx), fy);
+    }
+};
+
+Depth maskDepth(const Mask& mask, int step, int threads) {
+    Depth out{step, (mask.width + step - 1) / step, (mask.height + step - 1) / step, {}};
+    const int w = out.width, h = out.height;
+    std::vector<float> g(std::size_t(w) * h);
+    const float far = 1e12f;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            g[std::size_t(y) * w + x] = mask.at(std::min(mask.width - 1, x * step + step / 2),
+                                                std::min(mask.height - 1, y * step + step / 2)) < 0.5f
+                                            ? 0.f
+                                            : far;
+    parallelRows(threads, h, [&](int y0, int y1) {
+        std::vector<float> line(static_cast<std::size_t>(w)), cut(static_cast<std::size_t>(w) + 1);
+        std::vector<int> hull(static_cast<std::size_t>(w));
+        for (int y = y0; y < y1; ++y) {
+            float* row = &g[std::size_t(y) * w];
+            std::copy(row, row + w, line.begin());
+            distanceLine(line.data(), row, w, hull.data(), cut.data());
+        }
+    });
+    parallelRows(threads, w, [&](int x0, int x1) {
+        std::vector<float> line(static_cast<std::size_t>(h)), res(static_cast<std::size_t>(h)),
+            cut(static_cast<std::size_t>(h) + 1);
+        std::vector<int> hull(static_cast<std::size_t>(h));
+        for (int x = x0; x < x1; ++x) {
+            for (int y = 0; y < h; ++y)
+                line[std::size_t(y)] = g[std::size_t(y) * w + x];
+            distanceLine(line.data(), res.data(), h, hull.data(), cut.data());
+            for (int y = 0; y < h; ++y)
+                g[std::size_t(y) * w + x] = res[std::size_t(y)];
+        }
+    });
+    // From cell centres to the edge, which lies about half a cell short of the nearest empty cell.
+    for (float& v : g)
+        v = std::max(0.f, (std::sqrt(v) - 0.5f) * float(step));
+    out.depth = std::move(g);
+    return out;
 }
 
 std::string upper(std::string_view text) {
@@ -38,7 +186,13 @@ void pixelated(Scene& scene) {
     // and the element as a sprite with a hard outline, a lit edge, a shaded edge and a drop shadow.
     const float coarsest = rng.range(0.024f, 0.032f) * mixf(1.f, 0.8f, scene.landscape);
     // Sprites vary in size, leaving more or less sky round them.
-    const Motif hero = scene.hero(rng.range(0.28f, 0.38f));
+    // On a desktop frame the sprite takes more of the height: the wide sky left it looking small.
+    // The sprite is only sampled at its blocks' centres, a few thousand points: the shape is read directly,
+    // not from a grid precomputed at full density (the same draws as Scene::hero, so the same sprite).
+    const float share = rng.range(0.28f, 0.38f) * mixf(1.f, 1.12f, scene.landscape);
+    const Vec2 focus = scene.focus();
+    const float size = share * scene.shortSide() * mixf(1.f, 0.85f, scene.landscape) * rng.range(0.85f, 1.1f);
+    const Motif hero = scene.keepInFrame({scene.params.element, focus, size, rng.range(-0.3f, 0.3f)});
     // Elements of fine parts (dots, particles, fractals) would be all outline and edge at the coarsest
     // grid, so the grid is refined until most of the sprite's blocks are body.
     float pixel = coarsest;
@@ -175,10 +329,15 @@ void pixelated(Scene& scene) {
         // dark enough under the clock that no step shows there at all.
         float t = 0.85f * smoothstep(0.1f * e.y, ridgeFar, centre.y) +
                   0.35f * (fbm(centre * 2.5f, 3, ns) - 0.5f) + skyTilt * (centre.x / e.x - 0.5f);
+        // A glow in the sky round the sprite, so the eye goes to it.
+        const Vec2 fromHero = (centre - hero.centre) * (1.f / (1.5f * hero.radius));
+        t += 0.4f * std::exp(-dot(fromHero, fromHero));
         t = std::min(t, mixf(0.f, 1.f, calm));
+        // The dither only where one step gives way to the next: spread over whole steps it read as a
+        // busy, crude texture.
         const float threshold = (float(kBayer[by & 3][bx & 3]) + 0.5f) / 16.f - 0.5f;
         const float level =
-            std::clamp(floorOf(t * (kLevels - 1) + 0.5f + threshold * 0.9f), 0.f, float(kLevels - 1));
+            std::clamp(floorOf(t * (kLevels - 1) + 0.5f + threshold * 0.5f), 0.f, float(kLevels - 1));
         return skyTone(level / (kLevels - 1));
     });
     canvas.fill([&](Vec2 p) { return blocks.at(p); });
@@ -188,198 +347,48 @@ void textual(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
     Rng& rng = scene.rng;
-    const std::string name = upper(choices::kElements[std::size_t(scene.params.element)]);
-    const std::string kicker = upper(choices::kColors[std::size_t(scene.params.color)]);
-    const std::string number = "NO. " + std::to_string(10 + scene.params.seed % 90);
-    // Typography as the picture, in one of three compositions: a poster stack (the colour as a kicker,
-    // the name one word to a line, each line filling the measure, over the element as a flat shape the
-    // letters are cut out of); the name huge, running up one side of the frame, the element and a small
-    // caption beside it; or a Swiss grid (the element knocked out of a solid block, the name set flush
-    // left under it, a caption on the same grid). Every word is set whole inside the margins.
-    std::vector<std::string> words;
-    for (std::size_t at = 0; at <= name.size();) {
-        const std::size_t space = std::min(name.find(' ', at), name.size());
-        if (space > at)
-            words.push_back(name.substr(at, space - at));
-        at = space + 1;
-    }
+    // Typography as the picture, not as a caption: three letters of the element's name set huge and
+    // cropped by the frame, overlapping — one a solid in a deep tone, one an open outline, one overprinted
+    // in the accent — and the element standing among them, the letters knocked out where they cross it.
+    // No word is ever set whole, so nothing reads as a printed label.
+    std::string letters;
+    for (char ch : upper(choices::kElements[std::size_t(scene.params.element)]))
+        if (ch != ' ')
+            letters += ch;
     const int W = canvas.width, H = canvas.height;
-    const int margin = int(0.075f * float(std::min(W, H)));
     const bool wide = scene.landscape > 0.5f;
-    const int topStart = wide ? margin : int(0.27f * float(H));
-    const int smallCap = std::max(3, int(0.014f * canvas.unitPx));
-    // A desktop's height is too short for the name run up its side: it gets the stack instead.
-    const int drawn = rng.below(3), layout = wide && drawn == 1 ? 0 : drawn;
-    // Caps for lines that each fill the measure, no larger than maxCap, the whole stack no taller than
-    // maxHeight; returns the stack's height.
-    auto fit = [](const std::vector<std::string>& lines, int measure, int maxCap, int maxHeight,
-                  std::vector<int>& caps) {
-        for (float scale = 1.f;; scale *= 0.93f) {
-            caps.clear();
-            int height = 0;
-            for (const std::string& line : lines) {
-                int cap =
-                    std::min(int(float(maxCap) * scale), measure * 100 / std::max(1, textWidth(line, 100)));
-                while (cap > 2 && textWidth(line, cap) > measure)
-                    --cap;
-                caps.push_back(cap);
-                height += cap + (height ? cap / 4 + 1 : 0);
-            }
-            if (height <= maxHeight || scale < 0.05f)
-                return height;
-        }
+    struct Glyph {
+        Mask mask;
+        int stroke; // pixels: the outline's width, for the open letter
     };
-    Mask type(W, H), small(W, H);
-    // The name running up the frame is set on its side: drawn into a mask with the axes turned.
-    Mask side(layout == 1 ? H : 1, layout == 1 ? W : 1);
-    struct Rule {
-        float x0, y0, x1, y1; // a horizontal or vertical hairline, in pixels
-    };
-    std::vector<Rule> rules;
-    Motif hero = scene.hero(wide ? 0.34f : 0.3f);
-    bool block = false, cutOut = true;
-    float blockX0 = 0, blockY0 = 0, blockX1 = 0, blockY1 = 0; // pixels
-    auto placeHero = [&](float x0, float y0, float x1, float y1, float radiusPx) {
-        const float r =
-            std::max(4.f, std::min({radiusPx, 0.5f * (x1 - x0) / 1.08f, 0.5f * (y1 - y0) / 1.08f}));
-        const float reach = r * 1.08f;
-        hero = Motif(scene.params.element,
-                     Vec2{mixf(x0 + reach, x1 - reach, rng.range(0.1f, 0.9f)),
-                          mixf(y0 + reach, y1 - reach, rng.unit())} *
-                         (1.f / canvas.unitPx),
-                     r / canvas.unitPx, rng.range(-0.3f, 0.3f));
-    };
-    if (layout == 0) {
-        // On a phone the stack keeps to four fifths of the width, so the name balances the element
-        // instead of swallowing the frame; on Rainbow the type carries the spectrum and keeps it all.
-        const int measure = wide              ? int(0.46f * float(W))
-                            : pal.isRainbow() ? W - 2 * margin
-                                              : int(0.8f * float(W - 2 * margin));
-        const bool alignRight = wide || rng.unit() < 0.35f;
-        const int blockRight = W - margin, blockLeft = alignRight ? blockRight - measure : margin;
-        std::vector<int> caps;
-        const int footer = 5 * smallCap;
-        // On a phone the element keeps at least a third of the free height above the stack.
-        const int heroRoom = wide ? 0 : int(0.3f * float(H));
-        int blockHeight = fit(words, measure, int((wide ? 0.24f : 0.16f) * float(H)),
-                              H - topStart - margin - footer - int(0.04f * float(H)) - heroRoom, caps);
-        const int kickerCap =
-            std::max(3, std::min(caps[0] / 3, measure / 2 * 100 / std::max(1, textWidth(kicker, 100))));
-        blockHeight += 2 * kickerCap;
-        int top;
-        if (wide) {
-            top = int(rng.range(0.3f, 0.7f) * float(H - footer - blockHeight - 2 * margin)) + margin;
-        } else {
-            const int lowest = std::max(topStart + heroRoom, H - margin - footer - blockHeight);
-            top = int(mixf(float(topStart + heroRoom), float(lowest), rng.range(0.4f, 1.f)));
-        }
-        // The element stands clear of the type: above the stack on a phone, beside it on a desktop.
-        const float heroRadius =
-            rng.range(0.9f, 1.1f) * (wide ? 0.34f : 0.3f) * canvas.unitPx * scene.shortSide();
-        if (wide)
-            placeHero(float(margin), float(margin), float(blockLeft - margin), float(H - margin), heroRadius);
-        else
-            placeHero(float(margin), float(topStart), float(W - margin), float(top - margin / 2), heroRadius);
-        drawText(type, kicker, alignRight ? blockRight - textWidth(kicker, kickerCap) : blockLeft,
-                 top + kickerCap, kickerCap);
-        int baseline = top + 2 * kickerCap;
-        for (std::size_t i = 0; i < words.size(); ++i) {
-            baseline += caps[i] + (i ? caps[i] / 4 + 1 : 0);
-            drawText(type, words[i], alignRight ? blockRight - textWidth(words[i], caps[i]) : blockLeft,
-                     baseline, caps[i]);
-        }
-        const float ruleY = float(baseline + 2 * smallCap);
-        rules.push_back({float(blockLeft), ruleY, float(blockRight), ruleY});
-        drawText(small, number, alignRight ? blockRight - textWidth(number, smallCap) : blockLeft,
-                 baseline + 4 * smallCap, smallCap);
-    } else if (layout == 1) {
-        // Up the frame from its foot, as large as the column and the frame's height allow.
-        // Up the whole height, or a shorter run from the foot that leaves the head of the column empty.
-        const int length =
-            int(float(H - margin - topStart) * (rng.unit() < 0.5f ? 1.f : rng.range(0.6f, 0.8f)));
-        int cap = std::min(int((wide ? 0.16f : 0.27f) * float(W)),
-                           length * 100 / std::max(1, textWidth(name, 100)));
-        while (cap > 2 && textWidth(name, cap) > length)
-            --cap;
-        const bool onLeft = rng.unit() < 0.5f;
-        const int columnX = onLeft ? margin : W - margin - cap;
-        // Turned: the mask's x runs up the frame from its foot, its y across it.
-        drawText(side, name, margin, columnX + cap, cap);
-        // A hairline beside the name, from its foot to its head.
-        const float lineX = float(onLeft ? columnX + cap + cap / 5 : columnX - cap / 5);
-        rules.push_back({lineX, float(H - margin - textWidth(name, cap)), lineX, float(H - margin)});
-        // The caption at the foot of the free side, aligned away from the name.
-        const int freeX0 = onLeft ? int(lineX) + margin / 2 : margin,
-                  freeX1 = onLeft ? W - margin : int(lineX) - margin / 2;
-        const int kickerCap = std::max(
-            3, std::min(3 * smallCap, (freeX1 - freeX0) * 100 / std::max(1, textWidth(kicker, 100))));
-        auto aligned = [&](const std::string& text, int size) {
-            return onLeft ? freeX1 - textWidth(text, size) : freeX0;
-        };
-        const float heroRadius =
-            rng.range(0.55f, 1.05f) * (wide ? 0.36f : 0.3f) * canvas.unitPx * scene.shortSide();
-        if (rng.unit() < 0.5f) {
-            // The caption at the foot, the element above it.
-            const int numberBase = H - margin, kickerBase = numberBase - 2 * smallCap;
-            drawText(small, number, aligned(number, smallCap), numberBase, smallCap);
-            drawText(type, kicker, aligned(kicker, kickerCap), kickerBase, kickerCap);
-            const float ruleY = float(kickerBase - kickerCap - 2 * smallCap);
-            rules.push_back({float(freeX0), ruleY, float(freeX1), ruleY});
-            placeHero(float(freeX0), float(topStart), float(freeX1), ruleY - float(2 * smallCap), heroRadius);
-        } else {
-            // The caption at the head of the free side under a rule, the element below it.
-            const float ruleY = float(topStart);
-            rules.push_back({float(freeX0), ruleY, float(freeX1), ruleY});
-            const int kickerBase = topStart + 2 * smallCap + kickerCap,
-                      numberBase = kickerBase + 3 * smallCap;
-            drawText(type, kicker, aligned(kicker, kickerCap), kickerBase, kickerCap);
-            drawText(small, number, aligned(number, smallCap), numberBase, smallCap);
-            placeHero(float(freeX0), float(numberBase + 3 * smallCap), float(freeX1), float(H - margin),
-                      heroRadius);
-        }
-    } else {
-        // A solid block on the grid, the element knocked out of it, the name under it (beside it on a
-        // desktop) flush left, a caption on the same left edge.
-        block = true;
-        cutOut = false;
-        if (wide) {
-            blockX0 = float(margin), blockX1 = float(W) * 0.5f, blockY0 = float(margin),
-            blockY1 = float(H - margin);
-        } else {
-            // Across the measure, or two thirds of it hung from one side; at the head of the free area or
-            // lower.
-            blockX0 = float(margin), blockX1 = float(W - margin);
-            const int span = rng.below(3);
-            if (span == 1)
-                blockX1 = mixf(blockX0, blockX1, 0.68f);
-            else if (span == 2)
-                blockX0 = mixf(blockX0, blockX1, 0.32f);
-            blockY0 = float(topStart) + float(H) * rng.range(0.f, 0.1f);
-            blockY1 = blockY0 + float(H) * rng.range(0.3f, 0.4f);
-        }
-        placeHero(blockX0 + float(margin) * 0.6f, blockY0 + float(margin) * 0.6f,
-                  blockX1 - float(margin) * 0.6f, blockY1 - float(margin) * 0.6f,
-                  0.34f * canvas.unitPx * scene.shortSide());
-        const int left = wide ? int(blockX1) + margin : margin, right = W - margin;
-        const int measure = right - left;
-        const int below = wide ? margin : int(blockY1) + margin / 2;
-        std::vector<int> caps;
-        const int footer = 6 * smallCap;
-        const int room = H - margin - below - footer;
-        const int stack = fit(words, measure, int((wide ? 0.2f : 0.14f) * float(H)), room, caps);
-        int baseline = wide ? below + int(rng.range(0.5f, 1.f) * float(room - stack)) : below;
-        for (std::size_t i = 0; i < words.size(); ++i) {
-            baseline += caps[i] + (i ? caps[i] / 4 + 1 : 0);
-            drawText(type, words[i], left, baseline, caps[i]);
-        }
-        const float ruleY = float(baseline + 2 * smallCap);
-        rules.push_back({float(left), ruleY, float(right), ruleY});
-        drawText(small, kicker, left, baseline + 4 * smallCap, smallCap);
-        drawText(small, number, right - textWidth(number, smallCap), baseline + 4 * smallCap, smallCap);
+    std::vector<Glyph> glyphs;
+    // The first letter, and two others of the name, each at least a few letters apart where the name allows.
+    const int first = 0, second = int(letters.size()) > 2 ? 1 + rng.below(int(letters.size()) - 1) : 0,
+              third = int(letters.size()) > 1 ? rng.below(int(letters.size())) : 0;
+    const int picks[3] = {first, second, third};
+    // The letters' centres spread across the frame, in a seeded order.
+    const int order = rng.below(3);
+    for (int k = 0; k < 3; ++k) {
+        const std::string letter(1, letters[std::size_t(picks[k])]);
+        // Caps a share of the frame's height, largest first; on a desktop the letters fill more of it.
+        const float share = (wide ? mixf(0.95f, 0.6f, float(k) / 2.f) : mixf(0.5f, 0.32f, float(k) / 2.f)) *
+                            rng.range(0.85f, 1.15f);
+        const int cap = std::max(8, int(share * float(H)));
+        const int width = textWidth(letter, cap);
+        const float centre = (0.18f + 0.32f * float((k + order) % 3) + rng.range(-0.08f, 0.08f)) * float(W);
+        const int x = int(centre) - width / 2;
+        // Below the clock on a phone; cropped at the foot or the sides, never through the clock.
+        const float low = wide ? 0.7f * float(cap) : 0.22f * float(H) + float(cap);
+        const float high = float(H) + 0.3f * float(cap);
+        const int baseline = int(mixf(low, std::max(low, high), rng.unit()));
+        Glyph g{Mask(W, H), std::max(2, int(0.03f * float(cap)))};
+        drawText(g.mask, letter, x, baseline, cap);
+        glyphs.push_back(std::move(g));
     }
+    const Motif hero = scene.hero(wide ? 0.34f : 0.32f);
 
     const bool dark = pal.isDarkGround(), light = pal.isLightGround(), rainbow = pal.isRainbow();
-    // Rainbow: a calm deep ground; the type and the shape carry the spectrum, which the finish turns
+    // Rainbow: a calm deep ground; the letters and the shape carry the spectrum, which the finish turns
     // across the frame.
     const Rgb ground = dark      ? pal.tone(0.f)
                        : light   ? pal.tone(0.f)
@@ -389,47 +398,69 @@ void textual(Scene& scene) {
                           : light   ? pal.tone(0.06f)
                           : rainbow ? rainbowHue(pal, 0.f, 0.37f, 0.15f)
                                     : pal.tone(pal.isNeutral() ? 0.3f : 0.2f);
-    const Rgb shape = dark      ? pal.glow(0.3f)
-                      : light   ? pal.tone(0.85f)
-                      : rainbow ? rainbowHue(pal, 0.5f, 0.64f, 0.23f)
-                      : pal.isNeutral()
-                          ? pal.tone(0.5f)
-                          : mix(pal.tone(0.66f), pal.accent(),
-                                0.35f); // the ground's own hue, so the shape never clashes with it
+    // The solid letter a step off the ground, the overprint in the accent, the outline and the shape light.
+    const Rgb solid = dark      ? mix(pal.tone(0.f), pal.glow(0.12f), 0.3f)
+                      : light   ? pal.tone(0.3f)
+                      : rainbow ? rainbowHue(pal, 0.3f, 0.45f, 0.14f)
+                                : pal.tone(pal.isNeutral() ? 0.42f : 0.36f);
+    const Rgb overprint = dark              ? pal.glow(0.35f) * 0.5f
+                          : light           ? pal.tone(0.55f)
+                          : rainbow         ? rainbowHue(pal, 0.65f, 0.6f, 0.2f)
+                          : pal.isNeutral() ? pal.tone(0.6f)
+                                            : mix(pal.tone(0.6f), pal.accent(), 0.6f);
+    const Rgb shape = dark              ? pal.glow(0.3f)
+                      : light           ? pal.tone(0.85f)
+                      : rainbow         ? rainbowHue(pal, 0.5f, 0.64f, 0.23f)
+                      : pal.isNeutral() ? pal.tone(0.75f)
+                                        : mix(pal.tone(0.9f), pal.accent(), 0.25f);
     const Rgb ink = dark      ? pal.glow(0.95f)
                     : light   ? pal.glow(1.f)
                     : rainbow ? rainbowHue(pal, 0.1f, 0.84f, 0.18f)
                               : pal.tone(1.f);
     const Scene::Light lit = scene.light();
-    const float hair = std::max(1.f, 0.0018f * canvas.unitPx);
+    const Vec2 shadowOffset{0.012f * hero.radius / 0.32f, 0.02f * hero.radius / 0.32f};
+    const float shadowSoft = 0.08f * hero.radius;
+    // The shadow is soft: its shape from a coarse grid.
+    const auto shadowField =
+        makeField<float>(canvas, 8, [&](Vec2 p) { return hero.at(p - shadowOffset).distance; });
+    // Beyond this neither the element nor its shadow reaches.
+    const float shadowReach = shadowSoft + length(shadowOffset) + 0.01f;
+    // An open letter's outline: its coverage less what lies deeper than a stroke's width inside it, the depth
+    // measured exactly, so slants keep the stroke's width and the counters' sharp corners stay clean.
+    const Depth depth = maskDepth(glyphs[1].mask, std::max(3, W / 1200), canvas.threads);
+    auto outline = [&](const Glyph& g, int x, int y) {
+        const float a = g.mask.at(x, y);
+        if (a <= 0.f)
+            return 0.f;
+        return clamp01(a - clamp01(depth.at(float(x) + 0.5f, float(y) + 0.5f) - float(g.stroke) + 0.5f));
+    };
     canvas.apply([&](Vec2 p, Rgb) {
         const int x = std::min(W - 1, int(p.x * canvas.unitPx)),
                   y = std::min(H - 1, int(p.y * canvas.unitPx));
-        const float px = p.x * canvas.unitPx, py = p.y * canvas.unitPx;
+        // Under the clock the letters fade to a whisper.
+        const float quiet = 0.25f + 0.75f * scene.calm(p);
         Rgb c = mix(ground, groundLit, 0.7f * lit.at(p));
-        float inside = coverage(hero.at(p).distance, canvas);
-        if (block) {
-            // The block's edges fall on pixel edges; the element inside it is knocked out to the ground.
-            const bool inBlock = px >= blockX0 && px < blockX1 && py >= blockY0 && py < blockY1;
-            c = inBlock ? mix(dark ? mix(ground, shape, 0.6f) : shape, c, inside) : c;
-            inside = 0.f;
-        } else {
-            c = mix(c, shape, inside);
-        }
-        float rule = 0.f;
-        for (const Rule& r : rules) {
-            const float along = r.y0 == r.y1 ? px : py, lo = r.y0 == r.y1 ? r.x0 : r.y0,
-                        hi = r.y0 == r.y1 ? r.x1 : r.y1;
-            const float across = r.y0 == r.y1 ? std::abs(py - r.y0) : std::abs(px - r.x0);
-            if (along > lo && along < hi)
-                rule = std::max(rule, clamp01(0.5f * hair + 0.5f - across));
-        }
-        c = mix(c, ink, std::max(rule, small.at(x, y)) * 0.9f);
-        float letters = type.at(x, y);
-        if (layout == 1)
-            letters = std::max(letters, side.at(H - 1 - y, x));
-        // Where the letters cross the shape they are cut out of it.
-        return mix(c, cutOut ? mix(ink, ground, inside) : ink, letters);
+        const Rgb bare = c;
+        const float back = glyphs[0].mask.at(x, y) * quiet, front = glyphs[2].mask.at(x, y) * quiet;
+        c = mix(c, solid, back);
+        c = mix(c, dark ? screen(c, overprint) : multiply(c, mix(Rgb{1, 1, 1}, overprint, 0.85f)) * 1.1f,
+                0.85f * front);
+        const float open = 0.9f * quiet * outline(glyphs[1], x, y);
+        c = mix(c, ink, open);
+        // The element whole in front, lifted off the letters by a soft shadow: knocked out by them it read
+        // as cut.
+        const float distance = hero.at(p).distance;
+        if (distance > shadowReach)
+            return c;
+        // Lit from the upper left across its breadth, so it reads as a cut card, not a flat stencil.
+        const Vec2 across = (p - hero.centre) * (1.f / hero.radius);
+        const Rgb face = shape * (1.04f - 0.09f * (across.x + across.y));
+        const float inside = coverage(distance, canvas);
+        if (inside >= 1.f)
+            return face;
+        const float shadow = 1.f - smoothstep(0.f, shadowSoft, shadowField.sample(p));
+        c = mix(c, mix(bare, c, 0.4f) * 0.7f, 0.55f * shadow);
+        return mix(c, face, inside);
     });
 }
 
@@ -440,11 +471,11 @@ void vintage(Scene& scene) {
     const Vec2 e = scene.extent();
     const float shortSide = scene.shortSide();
     const std::uint32_t ns = scene.noiseSeed;
-    // An old print that fills the sheet: three faded inks on yellowed paper inside a double ruled border,
-    // a caption under the picture, the edges worn and the sheet foxed. Either a travel poster (a sky over
-    // ranges of hills, the element large in front of them) or a botanical plate (the element large and
-    // engraved, hatched on its shaded side, over a halftone medallion). On Black the inks are light on a
-    // dark stock.
+    // An old print that fills the sheet to its edges: three faded inks on yellowed paper, the edges worn
+    // and the sheet foxed; no border or caption, which only took room from the picture. Either a travel
+    // poster (a sky over ranges of hills, the element large in front of them) or a botanical plate (the
+    // element large and engraved, hatched on its shaded side, over a halftone medallion). On Black the inks
+    // are light on a dark stock.
     const bool dark = pal.isDarkGround(), light = pal.isLightGround(), neutral = pal.isNeutral();
     const bool plate = rng.unit() < 0.45f;
     const Rgb cream{0.93f, 0.86f, 0.7f};
@@ -464,22 +495,18 @@ void vintage(Scene& scene) {
                           : neutral ? mix(pal.tone(0.62f), cream, 0.2f)
                                     : mix(pal.accent(), cream, 0.45f);
     // Densities are lighter on White (a pale print) and dimmer on Black (light ink on dark stock).
-    const float groundScale = dark ? 0.4f : light ? 0.85f : 1.f;
+    const float groundScale = dark ? 0.3f : light ? 0.85f : 1.f;
 
-    // The sheet: a double rule inset from the edge, the caption between the picture and the foot.
-    const float inset = 0.045f * shortSide, inner = inset + 0.012f * shortSide;
-    const float captionHeight = 0.075f * shortSide;
-    const Vec2 picMin{inner, inner}, picMax{e.x - inner, e.y - inner - captionHeight};
-    auto boxDistance = [](Vec2 p, Vec2 lo, Vec2 hi) {
-        const Vec2 q{std::max(lo.x - p.x, p.x - hi.x), std::max(lo.y - p.y, p.y - hi.y)};
-        return length(Vec2{std::max(q.x, 0.f), std::max(q.y, 0.f)}) + std::min(std::max(q.x, q.y), 0.f);
-    };
+    // The picture runs to the sheet's edges.
+    const Vec2 picMin{0.f, 0.f}, picMax = e;
 
     // The element: large, off centre, whole inside the picture.
-    Motif hero = scene.hero(plate ? rng.range(0.34f, 0.42f) : rng.range(0.26f, 0.36f));
+    // The poster's figure is larger on a desktop frame, where the wide sheet left it looking small.
+    Motif hero = scene.hero((plate ? rng.range(0.34f, 0.42f) : rng.range(0.26f, 0.36f)) *
+                            mixf(1.f, 1.15f, scene.landscape));
     {
         const float pad = 0.05f * shortSide;
-        const Vec2 lo = picMin + Vec2{pad, std::max(pad, mixf(0.22f * e.y - inner, pad, scene.landscape))},
+        const Vec2 lo = picMin + Vec2{pad, std::max(pad, mixf(0.22f * e.y, pad, scene.landscape))},
                    hi = picMax - Vec2{pad, pad};
         hero.radius = std::min(hero.radius, 0.5f * std::min(hi.x - lo.x, hi.y - lo.y) / 1.05f);
         const float reach = hero.radius * 1.05f;
@@ -508,9 +535,22 @@ void vintage(Scene& scene) {
                                         hillTilt * (px / e.x - 0.5f) * (1.f - 0.3f * float(k));
         }
     }
+    // Above the highest ridge, less a pixel, no range shows.
+    float landTop = e.y;
+    for (const auto& ridge : ridges)
+        for (const float y : ridge)
+            landTop = std::min(landTop, y - 1.f / canvas.unitPx);
+    const float depthScale = 1.f / (0.25f * hillSpan + 1e-4f);
     // The plate's medallion: a halftone disc whose dots fade out towards its rim.
-    const Vec2 medallion = hero.centre + Vec2{rng.range(-0.4f, 0.4f), rng.range(-0.4f, 0.1f)} * hero.radius;
-    const float medallionRadius = hero.radius * rng.range(1.05f, 1.3f);
+    Vec2 medallion = hero.centre + Vec2{rng.range(-0.4f, 0.4f), rng.range(-0.4f, 0.1f)} * hero.radius;
+    // Its ring stays whole on the sheet, clear of the worn edge: a ring cut by the frame looks cropped.
+    const float ringRoom = 0.5f * std::min(e.x, e.y) - 0.06f * shortSide;
+    const float medallionRadius = std::min(hero.radius * rng.range(1.05f, 1.3f), ringRoom);
+    {
+        const float reach = medallionRadius + 0.06f * shortSide;
+        medallion = {std::clamp(medallion.x, reach, e.x - reach),
+                     std::clamp(medallion.y, reach, e.y - reach)};
+    }
     // Or an arched panel standing on the foot of the picture, its dots fading upwards.
     const bool arch = rng.unit() < 0.5f;
     const float archHalf = hero.radius * rng.range(1.05f, 1.25f);
@@ -570,23 +610,6 @@ void vintage(Scene& scene) {
         return s;
     });
 
-    // The caption: the element's name, letter-spaced, centred under the picture, and a plate number.
-    const int W = canvas.width, H = canvas.height;
-    Mask caption(W, H);
-    {
-        std::string spaced;
-        for (char ch : upper(choices::kElements[std::size_t(scene.params.element)]))
-            spaced += std::string(1, ch) + " ";
-        spaced.pop_back();
-        const int cap = std::max(4, int(0.022f * canvas.unitPx * shortSide));
-        const int baseline = int((picMax.y + 0.5f * captionHeight) * canvas.unitPx) + cap / 2;
-        drawText(caption, spaced, (W - textWidth(spaced, cap)) / 2, baseline, cap);
-        const std::string number = (plate ? "PL. " : "NO. ") + std::to_string(10 + scene.params.seed % 90);
-        const int small = std::max(3, cap * 55 / 100);
-        drawText(caption, number, int((e.x - inner) * canvas.unitPx) - textWidth(number, small) - cap,
-                 baseline, small);
-    }
-
     const float period = 0.0075f; // the screens' pitch
     // Below a few pixels a cell the dots would alias into moire, so small frames print the dots' mean.
     const float resolved = smoothstep(2.5f, 5.f, period * canvas.unitPx);
@@ -603,35 +626,44 @@ void vintage(Scene& scene) {
         const Vec2 r =
             Vec2{screen.cosine * p.x - screen.sine * p.y, screen.sine * p.x + screen.cosine * p.y} *
             (1.f / period);
+        if (resolved <= 0.f)
+            return d * 0.92f;
         const Vec2 cell{fract(r.x) - 0.5f, fract(r.y) - 0.5f};
-        const float dot = coverage((length(cell) - std::sqrt(d * (1.f / kPi))) * period, canvas);
-        return mixf(d * 0.92f, dot, resolved);
+        const float inked =
+            coverage((std::sqrt(dot(cell, cell)) - std::sqrt(d * (1.f / kPi))) * period, canvas);
+        return mixf(d * 0.92f, inked, resolved);
     };
     auto lay = [&](Rgb under, Rgb ink, float amount) {
         return dark ? mix(under, ink, amount) : mix(under, multiply(under, ink) * 1.08f, amount);
     };
     const Rgb fox{0.55f, 0.36f, 0.18f};
     const float speckCell = 0.025f;
-    canvas.fill([&](Vec2 p) {
-        const int px = std::min(W - 1, int(p.x * canvas.unitPx)),
-                  py = std::min(H - 1, int(p.y * canvas.unitPx));
-        const Smooth sm = smooth.sample(p);
+    // Beyond this the element is further than its solid's reach (0.02 of the shorter side) and its lines.
+    const float heroReach = elementReach(hero.element, 0.025f * shortSide / hero.radius) * hero.radius;
+    const Vec2 heroMin = hero.centre - Vec2{1.f, 1.f} * heroReach,
+               heroMax = hero.centre + Vec2{1.f, 1.f} * heroReach;
+    auto shade = [&](Vec2 p, int px, const Smooth& sm, Rgb sheet, int cx, int cy, std::uint32_t h) {
         // Worn edges: the sheet browns and the ink thins in a ragged band along the edge.
         const float edge = std::min(std::min(p.x, e.x - p.x), std::min(p.y, e.y - p.y));
         const float ragged = 0.012f * shortSide * (0.4f + sm.age);
         const float worn = smoothstep(ragged + 0.02f * shortSide, 0.f, edge);
-        Rgb c = pal.isRainbow() ? mix(rainbowHue(pal, p.y / e.y, 0.9f, 0.05f), cream, 0.3f) : paper;
-        const float inPicture = coverage(boxDistance(p, picMin, picMax), canvas);
-        if (inPicture > 0.f) {
+        Rgb c = sheet;
+        {
             float color = sm.color, second = sm.second, key = sm.key;
+            // Outside its frame the element is far off: its bound alone says so.
+            const bool nearHero = p.x > heroMin.x && p.x < heroMax.x && p.y > heroMin.y && p.y < heroMax.y;
+            const ShapeSample s = nearHero ? hero.at(p) : ShapeSample{1e9f, 0.5f};
+            // Rules and ridge lines stop short of the element: seen through its openings or touching its
+            // edge they read as crossing it.
+            const float clearOfHero = smoothstep(0.006f * shortSide, 0.018f * shortSide, s.distance);
             // The land in front of the sky, each range deeper and with a key line along its top.
-            if (!plate) {
+            if (!plate && p.y > landTop) {
                 for (int k = 0; k < 3; ++k) {
                     const float ridge = ridges[k][std::size_t(px)];
                     const float land = coverage(ridge - p.y, canvas);
                     if (land <= 0.f)
                         continue;
-                    const float depth = clamp01((p.y - ridge) / (0.25f * hillSpan + 1e-4f));
+                    const float depth = clamp01((p.y - ridge) * depthScale);
                     const float tone = k == 1 ? 1.f - sm.land : sm.land;
                     const float kc = k == 0 ? 0.5f : k == 1 ? 0.2f : 0.75f;
                     const float ks = k == 1 ? 0.7f : 0.1f;
@@ -639,7 +671,8 @@ void vintage(Scene& scene) {
                     color = mixf(color, kc, land);
                     second = mixf(second, ks, land);
                     key = mixf(key, std::max(kk, key), land);
-                    key = std::max(key, coverage(std::abs(p.y - ridge) - 0.0011f, canvas) * 2.f);
+                    key =
+                        std::max(key, coverage(std::abs(p.y - ridge) - 0.0011f, canvas) * 2.f * clearOfHero);
                 }
             }
             color *= groundScale;
@@ -647,7 +680,6 @@ void vintage(Scene& scene) {
             key *= groundScale;
             // The element: solid colour, key shading from its facets and the light, an inner shade at the
             // rim, and on the plate engraved hatching on the shaded side; a key line round it.
-            const ShapeSample s = hero.at(p);
             float keyLine = 0.f, hatch = 0.f;
             if (s.distance < 0.02f * shortSide) {
                 const float body = coverage(s.distance, canvas);
@@ -679,25 +711,19 @@ void vintage(Scene& scene) {
             // The plate's medallion is ringed by a rule.
             if (plate)
                 keyLine = std::max(
-                    keyLine,
-                    0.8f * coverage(std::abs(panelDistance(p) - 0.012f * shortSide) - 0.0009f, canvas));
+                    keyLine, 0.8f * clearOfHero *
+                                 coverage(std::abs(panelDistance(p) - 0.012f * shortSide) - 0.0009f, canvas));
             const float colorDot = screenDot(p + misregister, colorScreen, color);
             const float secondDot = screenDot(p, secondScreen, second);
             const float keyDot = screenDot(p, keyScreen, key);
             Rgb printed = lay(c, colorInk, colorDot * 0.9f);
             printed = lay(printed, secondInk, secondDot * 0.85f);
             printed = mix(printed, keyInk, std::max({keyDot * 0.85f, hatch * 0.8f, keyLine * 0.92f}));
-            c = mix(c, printed, inPicture * (1.f - 0.5f * worn));
+            c = mix(c, printed, 1.f - 0.5f * worn);
         }
-        // The double rule and the caption, in the key ink.
-        const float border = std::max(
-            coverage(std::abs(boxDistance(p, Vec2{inset, inset}, e - Vec2{inset, inset})) - 0.0022f, canvas),
-            coverage(std::abs(boxDistance(p, picMin, picMax) + 0.f) - 0.0008f, canvas));
-        c = mix(c, keyInk, std::max(border * 0.9f, caption.at(px, py) * 0.9f) * (1.f - 0.4f * worn));
         // Age: specks of foxing (of dust on the dark stock), blooms, a browned edge, a little lost chroma.
-        const int cx = int(floorOf(p.x / speckCell)), cy = int(floorOf(p.y / speckCell));
-        const std::uint32_t h = hash2(cx, cy, ns ^ 0xd05eu);
-        if ((h & 255u) < 14u) {
+        // Sparse: many read as dirt on the print rather than its age.
+        if ((h & 255u) < 6u) {
             const Vec2 at = Vec2{float(cx) + 0.2f + 0.6f * float((h >> 8) & 255u) / 255.f,
                                  float(cy) + 0.2f + 0.6f * float((h >> 16) & 255u) / 255.f} *
                             speckCell;
@@ -708,11 +734,38 @@ void vintage(Scene& scene) {
         const float ageWarm = dark || neutral ? 0.3f : 0.6f;
         c = mix(c, multiply(c, fox) * 1.5f,
                 ageWarm * (0.16f * clamp01(sm.age - 0.35f) + (light ? 0.15f : 0.45f) * worn));
-        const float grey = luma(c);
+        const float grey = 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b;
         c = mix(Rgb{grey, grey, grey}, c, neutral ? 0.85f : 0.93f);
         return Rgb{c.r * (1.f + 0.02f * ageWarm) + 0.015f, c.g + 0.01f,
                    c.b * (1.f - 0.05f * ageWarm) + 0.01f} *
                (light ? 0.985f + 0.015f * sm.age : 0.93f + 0.07f * sm.age);
+    };
+    // The smooth field's column steps worked out once, its row step once a row.
+    std::vector<Field<Smooth>::Step> columns(std::size_t(canvas.width));
+    for (int x = 0; x < canvas.width; ++x)
+        columns[std::size_t(x)] = smooth.step(canvas.columnX[std::size_t(x)], smooth.width);
+    parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const float py = canvas.rowY(y);
+            const auto row = smooth.step(py, smooth.height);
+            // Rainbow paper turns down the sheet: its colour is worked out once a row.
+            const Rgb sheet =
+                pal.isRainbow() ? mix(rainbowHue(pal, py / e.y, 0.9f, 0.05f), cream, 0.3f) : paper;
+            Rgb* out = &canvas.at(0, y);
+            // The speck cell's hash changes only every few dozen pixels along a row.
+            const int cy = int(floorOf(py / speckCell));
+            int cx = std::numeric_limits<int>::min();
+            std::uint32_t h = 0;
+            for (int x = 0; x < canvas.width; ++x) {
+                const float px = canvas.columnX[std::size_t(x)];
+                const int cell = int(floorOf(px / speckCell));
+                if (cell != cx) {
+                    cx = cell;
+                    h = hash2(cx, cy, ns ^ 0xd05eu);
+                }
+                out[x] = shade({px, py}, x, smooth.blend(columns[std::size_t(x)], row), sheet, cx, cy, h);
+            }
+        }
     });
 }
 
@@ -799,37 +852,56 @@ void neon(Scene& scene) {
         return Spill{total > 0 ? c * (1.f / total) : c, std::min(1.f, total), wall};
     });
     const std::uint32_t ns = scene.noiseSeed;
-    canvas.fill([&](Vec2 p) {
-        // Running bond: each course offset by half a brick.
-        const float row = floorOf(p.y / course + bond.y);
-        const float shifted = p.x / length_ + bond.x + 0.5f * (int(row) & 1);
-        const float column = floorOf(shifted);
-        const float dy = std::abs(fract(p.y / course + bond.y) - 0.5f) * course,
-                    dx = std::abs(fract(shifted) - 0.5f) * length_;
-        const float inBrick =
-            coverage(std::max(dx - 0.5f * length_ + joint, dy - 0.5f * course + joint), canvas);
-        const float tint = (lightGround ? 0.97f : 0.88f) +
-                           (lightGround ? 0.03f : 0.24f) * hashUnit(int(column), int(row), ns);
-        // Rainbow bricks: the finish already turns the hues down and across the frame, so each brick only
-        // strays a little from its neighbours.
-        const float hue = 0.25f * (hashUnit(int(column), int(row), ns ^ 0x3c3cu) - 0.5f);
-        const Rgb face = pal.isRainbow() ? rainbowHue(pal, hue, 0.42f, 0.11f) : brick;
-        Rgb c = mix(mortar, face * tint, mixf(1.f, inBrick, 0.4f + 0.6f * scene.calm(p)));
-        const Spill s = spill.sample(p);
-        c = c * s.wall;
-        if (lightGround)
-            return mix(c, mix(c, s.color, 0.3f), 0.25f * s.amount);
-        // Rainbow walls keep their own hues: the tubes' light only tints them.
-        return pal.shine(c, s.color,
-                         (lightGround       ? 0.25f
-                          : pal.isRainbow() ? 0.12f
-                          : dark            ? 0.3f
-                                            : 0.5f) *
-                             s.amount);
+    // Rainbow bricks: the finish already turns the hues down and across the frame, so each brick only
+    // strays a little from its neighbours; the faces are tabulated by the brick's hash.
+    std::array<Rgb, 256> rainbowFaces{};
+    if (pal.isRainbow())
+        for (std::size_t i = 0; i < rainbowFaces.size(); ++i)
+            rainbowFaces[i] = rainbowHue(pal, 0.25f * ((float(i) + 0.5f) / 256.f - 0.5f), 0.42f, 0.11f);
+    const float wallShine = pal.isRainbow() ? 0.12f : dark ? 0.3f : 0.5f;
+    std::vector<Field<Spill>::Step> spillColumns(std::size_t(canvas.width));
+    for (int x = 0; x < canvas.width; ++x)
+        spillColumns[std::size_t(x)] = spill.step(canvas.columnX[std::size_t(x)], spill.width);
+    parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const float py = canvas.rowY(y);
+            // Running bond: each course offset by half a brick.
+            const float row = floorOf(py / course + bond.y);
+            const float dy = std::abs(fract(py / course + bond.y) - 0.5f) * course;
+            const float rowShift = bond.x + 0.5f * float(int(row) & 1);
+            const float calm = scene.calm({0.f, py});
+            const auto spillRow = spill.step(py, spill.height);
+            Rgb* out = &canvas.at(0, y);
+            // A brick's tint and face change only from brick to brick along the row.
+            int brickColumn = std::numeric_limits<int>::min();
+            float tint = 0.f;
+            Rgb face = brick;
+            for (int x = 0; x < canvas.width; ++x) {
+                const float px = canvas.columnX[std::size_t(x)];
+                const float shifted = px * (1.f / length_) + rowShift;
+                const float column = floorOf(shifted);
+                if (int(column) != brickColumn) {
+                    brickColumn = int(column);
+                    tint = (lightGround ? 0.97f : 0.88f) +
+                           (lightGround ? 0.03f : 0.24f) * hashUnit(brickColumn, int(row), ns);
+                    if (pal.isRainbow())
+                        face = rainbowFaces[hash2(brickColumn, int(row), ns ^ 0x3c3cu) >> 24];
+                }
+                const float dx = std::abs(fract(shifted) - 0.5f) * length_;
+                const float inBrick =
+                    coverage(std::max(dx - 0.5f * length_ + joint, dy - 0.5f * course + joint), canvas);
+                Rgb c = mix(mortar, face * tint, mixf(1.f, inBrick, 0.4f + 0.6f * calm));
+                const Spill s = spill.blend(spillColumns[std::size_t(x)], spillRow);
+                c = c * s.wall;
+                out[x] = lightGround ? mix(c, mix(c, s.color, 0.3f), 0.25f * s.amount)
+                                     : pal.shine(c, s.color, wallShine * s.amount);
+            }
+        }
     });
     // The small signs' halos reach a fraction as far as the main one's, so they are drawn with a margin
     // to match: the halo's reach is what the drawing costs.
     const std::vector<Motif> main(tubes.begin(), tubes.begin() + 1), small(tubes.begin() + 1, tubes.end());
+    const Fade fade;
     auto paint = [&](int i, ShapeSample s, Vec2 p, Rgb under) {
         const float scale = tubes[std::size_t(i)].radius / tubes[0].radius;
         Rgb tube = colors[i % 4];
@@ -841,7 +913,9 @@ void neon(Scene& scene) {
             }
         }
         const float core = coverage(std::abs(s.distance) - (lightGround ? 0.0048f : 0.0035f) * scale, canvas);
-        const float halo = glowAround(s.distance, 0.0035f * scale, 0.008f * scale, 0.05f * scale);
+        // glowAround's halo, its exponentials read from a table: two per pixel over the halo's reach cost.
+        const float d = std::max(0.f, std::abs(s.distance) - 0.0035f * scale);
+        const float halo = 0.7f * fade(d / (0.008f * scale)) + 0.35f * fade(d / (0.05f * scale));
         if (lightGround) {
             // Daylit glass: a tinted bloom close to the tube, the tube in its colour with a pale line of
             // light along its middle.
@@ -862,19 +936,32 @@ void retro(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
     const Vec2 e = scene.extent();
-    const float horizon = e.y * scene.rng.range(0.5f, 0.78f);
-    const float sunRadius =
-        scene.rng.range(0.2f, 0.42f) * scene.shortSide() * mixf(1.f, 0.75f, scene.landscape);
-    const float sunX = scene.landscape > 0.5f ? scene.rng.range(0.28f, 0.45f) : scene.rng.range(0.15f, 0.85f);
+    // A desktop frame is short: its horizon sits lower, so the sun above it can still be large.
+    const float horizon =
+        e.y * scene.rng.range(mixf(0.44f, 0.62f, scene.landscape), mixf(0.8f, 0.84f, scene.landscape));
     // The sun rises at most until its top is a margin below the clock (the frame's top on a desktop).
     const float sky = mixf(0.2f * e.y, 0.05f * scene.shortSide(), scene.landscape);
-    const float rise = std::min(scene.rng.range(0.2f, 1.1f), (horizon - sky) / sunRadius - 1.f);
+    // Small enough to stand whole between the horizon and the clock.
+    const float sunRadius = std::min(scene.rng.range(mixf(0.15f, 0.26f, scene.landscape), 0.42f) *
+                                         scene.shortSide() * mixf(1.f, 0.9f, scene.landscape),
+                                     (horizon - sky) / 2.2f);
+    // On a phone the sun keeps to one side, the planet to the other.
+    const float sunX = scene.landscape > 0.5f    ? scene.rng.range(0.28f, 0.45f)
+                       : scene.rng.unit() < 0.5f ? scene.rng.range(0.05f, 0.35f)
+                                                 : scene.rng.range(0.65f, 0.95f);
+    // The element stands whole above the horizon, its lower bands cut, not sunk: a shape cut by the horizon
+    // read as clipped.
+    const float rise = std::min(scene.rng.range(1.12f, 2.6f), (horizon - sky) / sunRadius - 1.f);
     // Whole inside the frame, sides included.
     const float sunCentreX =
-        std::clamp(e.x * sunX, 1.1f * sunRadius + 0.03f * e.x, e.x - 1.1f * sunRadius - 0.03f * e.x);
-    const Motif sun{scene.params.element, {sunCentreX, horizon - sunRadius * rise}, sunRadius, 0};
+        std::clamp(e.x * sunX, 1.05f * sunRadius + 0.03f * e.x, e.x - 1.05f * sunRadius - 0.03f * e.x);
+    const Motif sun = scene.precomputed({scene.params.element,
+                                         {sunCentreX, horizon - sunRadius * rise},
+                                         sunRadius,
+                                         scene.rng.range(-0.3f, 0.3f)});
     // A small planet hangs high on the other side of the sky.
-    const float planetRadius = scene.rng.range(0.04f, 0.09f) * scene.shortSide();
+    // Never a rival to the sun.
+    const float planetRadius = std::min(scene.rng.range(0.04f, 0.11f) * scene.shortSide(), 0.4f * sunRadius);
     Vec2 planet{sun.centre.x < 0.5f * e.x ? e.x * scene.rng.range(0.6f, 0.88f)
                                           : e.x * scene.rng.range(0.12f, 0.4f),
                 mixf(sky + 2.f * planetRadius, horizon - 0.15f * e.y, scene.rng.range(0.f, 0.6f))};
@@ -891,7 +978,7 @@ void retro(Scene& scene) {
     const Vec2 planetLight = Vec2{sun.centre.x - planet.x, sun.centre.y - planet.y} *
                              (planetRadius * 0.5f / std::max(1e-3f, length(sun.centre - planet)));
     // Mountains on either side of the sun, their ridges from seeded noise.
-    const float ridgeHeight = scene.rng.range(0.06f, 0.22f) * e.y;
+    const float ridgeHeight = scene.rng.range(0.08f, 0.3f) * e.y;
     const std::uint32_t ridgeSeed = scene.noiseSeed + 5;
     const bool lightGround = pal.isLightGround();
     // On White the mountains stand darker than the pale sky, as a print's grey, not as snow against grey.
@@ -915,85 +1002,117 @@ void retro(Scene& scene) {
     const Rgb floorTone = pal.tone(0.08f), gridTone = pal.glow(0.6f);
     const float vanishX = sun.centre.x;
     const bool water = scene.rng.unit() < 0.4f; // a sea instead of the grid floor
-    // Long thin clouds drift across the sky, some in front of the sun.
-    struct Cloud {
-        float y, left, right, thickness;
-    };
-    std::vector<Cloud> clouds;
-    const int cloudCount = 2 + scene.rng.below(4);
-    for (int i = 0; i < cloudCount; ++i) {
-        const float left = scene.rng.range(-0.3f, 0.7f) * e.x;
-        clouds.push_back({mixf(sky + 0.05f * e.y, horizon - 0.02f * e.y, scene.rng.unit()), left,
-                          left + scene.rng.range(0.2f, 0.6f) * e.x, scene.rng.range(0.008f, 0.03f) * e.y});
-    }
-    const Rgb cloudTone = mix(skyLow, skyTop, 0.5f);
     const Scene::Light afterglow = scene.light();
     const bool massifRight = scene.rng.unit() < 0.5f; // the mountains rise towards one side
-    const float burstRays = float(8 + 2 * scene.rng.below(7)), burstTurn = scene.rng.unit();
+    // Half the skies carry a sunburst of crisp, pale rays fading out from the sun; the others are banded
+    // in flat steps, as a screen print lays a sunset.
+    const bool rays = scene.rng.unit() < 0.5f;
+    const float skyTilt = scene.rng.range(-0.5f, 0.5f);
+    const float rayCount = float(10 + 2 * scene.rng.below(6)), rayTurn = scene.rng.unit();
+    const int steps = 5 + scene.rng.below(4);
+    const Rgb rayTone = lightGround ? skyLow : mix(sunTop, skyLow, 0.35f);
     // 1 below the sun, falling off across the frame.
     auto sunSide = [&](Vec2 p) {
-        const float off = 1.f - std::abs(p.x - sun.centre.x) / e.x;
+        const float off = clamp01(1.f - std::abs(p.x - sun.centre.x) / (0.7f * e.x));
         return off * off;
     };
     // The sky with its sun, clouds and mountains, for a point above the horizon.
-    auto skyAt = [&](Vec2 p, bool withPlanet) {
-        Rgb c = mix(skyTop, skyLow, std::pow(p.y / horizon, 2.f));
+    // The sky's smooth light: deep overhead, warming towards the horizon, brightest round the sun.
+    auto skyLight = [&](Vec2 p) {
+        // The light falls a little aslant, deeper on one side of the sky.
+        const float height = clamp01((p.y + skyTilt * (p.x - 0.5f * e.x)) / horizon);
+        Rgb c = mix(skyTop, skyLow, height * height);
         const Vec2 fromSun = p - sun.centre;
         // The sun lights its side of the sky.
         c = mix(c, lightGround ? skyLow : sunLow,
-                (dark ? 0.25f : 0.45f) * std::exp(-dot(fromSun, fromSun) / (sunRadius * sunRadius * 9.f)));
-        c = mix(c, skyLow, 0.25f * sunSide(p) + (dark ? 0.3f : 0.75f) * afterglow.at(p));
-        // A sunburst fans out behind the sun.
-        const float angle = std::atan2(fromSun.y, fromSun.x) / kTau * burstRays + burstTurn;
-        c = mix(c, skyLow,
-                0.3f * coverage((std::abs(fract(angle) - 0.5f) - 0.25f) * length(fromSun) * 0.4f, canvas));
-        const ShapeSample s = sun.at(p);
-        const float v = clamp01((p.y - (sun.centre.y - sun.radius)) / (2.f * sun.radius));
-        // Bands cut from the lower half of the sun. On White the inked sun keeps most of its lower half, thin
-        // cuts widening towards the horizon, so an open element (a grid, a ring) reads whole, not sunk.
-        const float cut = lightGround ? 0.9f - (v - 0.5f) * 0.9f : 0.05f + (v - 0.5f) * 1.3f;
-        const float band = v > 0.5f ? coverage((fract((v - 0.5f) * 7.f) - cut) * 0.02f, canvas) : 1.f;
-        c = mix(c, mix(sunTop, sunLow, v), coverage(s.distance, canvas) * band);
-        const float onSun = coverage(s.distance, canvas);
-        for (const Cloud& cloud : clouds) {
-            // Soft, with rounded ends; where they cross the sun they are lit by it, not dark streaks.
-            const float along = std::min(p.x - cloud.left, cloud.right - p.x);
-            const float half = cloud.thickness * 0.5f * std::sqrt(clamp01(along / (0.06f * e.x)));
-            const float soft = 1.f + cloud.thickness * 0.3f * canvas.unitPx;
-            // Across the sun only a faint lit veil, not a blurred band through the element.
-            c = mix(c, mix(cloudTone, sunTop, onSun),
-                    coverage(std::abs(p.y - cloud.y) - half, canvas, soft) * 0.7f * (1.f - 0.75f * onSun));
+                (dark ? 0.35f : 0.55f) * std::exp(-dot(fromSun, fromSun) / (sunRadius * sunRadius * 9.f)));
+        c = mix(c, skyLow, 0.25f * sunSide(p) + (dark ? 0.55f : 0.75f) * afterglow.at(p));
+        // A band of afterglow just above the horizon, in the sun's lower colour.
+        const float glow = std::exp(-std::abs(horizon - p.y) / (0.06f * e.y));
+        return mix(c, lightGround ? skyLow : sunLow, (dark ? 0.2f : 0.35f) * glow * sunSide(p));
+    };
+    const auto skyField = makeField<Rgb>(canvas, 4, skyLight);
+    // Beyond this the sun's shape is more than a pixel away.
+    const float sunReach = elementReach(sun.element, 0.01f / sun.radius) * sun.radius;
+    const Fade fade;
+    // The mountains' ridge above column x.
+    auto ridgeAt = [&](float x) {
+        const float away = clamp01(std::abs(x - sun.centre.x) / (sunRadius * 1.6f));
+        const float noise = ridgeNoise[std::size_t(std::min(canvas.width - 1, int(x * canvas.unitPx)))];
+        const float massif = massifRight ? x / e.x : 1.f - x / e.x;
+        return horizon - ridgeHeight * (0.3f + 0.7f * away) * (0.2f + 1.4f * massif) * noise * noise;
+    };
+    // The sky at a point above the horizon; without its figures (the sun, the planet, the mountains) for the
+    // floor's coarse mirror, whose blocky cells would stair-step their crisp edges.
+    auto skyAt = [&](Vec2 p, Rgb c, bool figures) {
+        const Vec2 fromSun = p - sun.centre;
+        if (rays) {
+            const float turn = fastAtan2(fromSun.y, fromSun.x) * (rayCount / kTau) + rayTurn;
+            const float distance = length(fromSun);
+            // Edges a pixel wide at any distance from the sun; the rays fade out over the sky.
+            const float ray =
+                coverage((std::abs(fract(turn) - 0.5f) - 0.22f) * distance * (kTau / rayCount), canvas);
+            c = mix(c, rayTone, ray * (dark ? 0.12f : 0.2f) * fade(distance / (2.5f * sunRadius)));
+        } else {
+            // Flat steps of the sky's own ramp, darker with height, their edges a pixel wide.
+            const float h = clamp01((horizon - p.y) / (horizon - 0.5f * sky));
+            const float f = h * float(steps);
+            const float edge =
+                clamp01((fract(f) - 1.f) * (horizon - 0.5f * sky) * canvas.unitPx / float(steps) + 1.f);
+            const float step = (floorOf(f) + edge) / float(steps);
+            c = mix(c, skyTop, 0.22f * step);
         }
+        if (!figures)
+            return c;
+        // Outside the sun's frame its shape is far off.
+        const Vec2 fromCentre = p - sun.centre;
+        const ShapeSample s = std::abs(fromCentre.x) < sunReach && std::abs(fromCentre.y) < sunReach
+                                  ? sun.at(p)
+                                  : ShapeSample{1e9f, 0.5f};
+        const float v = clamp01((p.y - (sun.centre.y - sun.radius)) / (2.f * sun.radius));
+        // The sun stands whole: bands cut out of it left its fragments floating in the sky. Its lower half
+        // carries opaque stripes of a deeper tone instead, widening towards the horizon, so the screen
+        // print's bands read as laid on, never as slices.
+        const float stripe = v > 0.5f ? 0.9f - (v - 0.5f) * 1.1f : 2.f;
+        const float band =
+            v > 0.5f ? coverage((fract((v - 0.5f) * 7.f) - stripe) * (2.f * sun.radius / 7.f), canvas) : 1.f;
+        const Rgb face = mix(sunTop, sunLow, v);
+        c = mix(c, mix(mix(face, sunLow, 0.55f) * 0.82f, face, band), coverage(s.distance, canvas));
         // The planet is lit on the side facing the sun: a bright disc less a shadowed one.
-        const float lit = coverage(length(p - planet) - planetRadius, canvas) *
-                          (1.f - 0.75f * coverage(length(p - planet + planetLight) - planetRadius, canvas));
-        // Left out of the floor's mirror, where it read as a stray blob.
-        c = mix(c, sunTop, lit * 0.9f * (withPlanet && planetShows ? 1.f : 0.f));
-        const float away = clamp01(std::abs(p.x - sun.centre.x) / (sunRadius * 1.6f));
-        const float noise = ridgeNoise[std::size_t(std::min(canvas.width - 1, int(p.x * canvas.unitPx)))];
-        const float massif = massifRight ? p.x / e.x : 1.f - p.x / e.x;
-        const float ridge =
-            horizon - ridgeHeight * (0.3f + 0.7f * away) * (0.2f + 1.4f * massif) * noise * noise;
-        return mix(c, mountain, coverage(ridge - p.y, canvas));
+        const Vec2 fromPlanet = p - planet;
+        if (planetShows && std::abs(fromPlanet.x) < 2.f * planetRadius &&
+            std::abs(fromPlanet.y) < 2.f * planetRadius) {
+            const float lit =
+                coverage(length(fromPlanet) - planetRadius, canvas) *
+                (1.f - 0.75f * coverage(length(fromPlanet + planetLight) - planetRadius, canvas));
+            c = mix(c, sunTop, lit * 0.9f);
+        }
+        return mix(c, mountain, coverage(ridgeAt(p.x) - p.y, canvas));
     };
     // The floor is glossy: it mirrors the whole sky, squeezed into its depth, softly enough to be worked
-    // out on a coarse grid.
+    // out on a coarse grid; all but the mountains, whose crisp edge is mirrored per pixel.
+    const float squeeze = horizon / (e.y - horizon + 0.001f);
+    auto mirrored = [&](Vec2 p) {
+        return Vec2{p.x, std::max(0.f, horizon - std::max(0.f, p.y - horizon) * squeeze - 1e-4f)};
+    };
     const auto reflection = makeField<Rgb>(canvas, 4, [&](Vec2 p) {
-        return skyAt(
-            {p.x, std::max(0.f, horizon - std::max(0.f, p.y - horizon) * horizon / (e.y - horizon + 0.001f) -
-                                    1e-4f)},
-            false);
+        const Vec2 m = mirrored(p);
+        return skyAt(m, skyLight(m), false);
     });
-    canvas.fill([&](Vec2 p) {
+    // Both coarse fields share their cells: each column's and row's step is worked out once.
+    auto shade = [&](Vec2 p, Rgb light, Rgb reflected) {
         if (p.y < horizon)
-            return skyAt(p, true);
-        const Rgb mirror = reflection.sample(p);
+            return skyAt(p, light, true);
+        // The mirrored ridge, its edge a pixel wide on the floor, where the sky is squeezed.
+        const Rgb mirror =
+            mix(reflected, mountain, coverage((ridgeAt(p.x) - mirrored(p).y) / squeeze, canvas));
         const float depth = (p.y - horizon) / (e.y - horizon + 0.001f);
         // The floor catches the sky's light as well as the sun's.
-        const Rgb lit = mix(floorTone, skyLow, 0.15f * sunSide(p) + (dark ? 0.25f : 0.6f) * afterglow.at(p));
+        const Rgb lit = mix(floorTone, skyLow, 0.15f * sunSide(p) + (dark ? 0.45f : 0.6f) * afterglow.at(p));
         if (water) {
             // Still water: the sun mirrored in broken horizontal streaks.
-            const Vec2 mirrored{p.x + 0.004f * std::sin(p.y * 400.f), 2.f * horizon - p.y};
+            // Mirrored straight down: a sideways ripple per row left stair-steps along its edge.
+            const Vec2 mirrored{p.x, 2.f * horizon - p.y};
             const float streak = smoothstep(-0.3f, 0.6f, std::sin(p.y * 260.f * (1.f + depth)));
             const Rgb sea = mix(mirror * (lightGround ? 0.94f : 0.7f), lit, 0.3f + 0.5f * std::sqrt(depth));
             // The mirrored sun is soft-edged and its streaks only dim it, so it reads as a reflection
@@ -1011,9 +1130,27 @@ void retro(Scene& scene) {
         const float grid = std::max(coverage(lineX - 0.0012f, canvas) * smoothstep(0.f, 0.06f, depth),
                                     coverage(lineZ - 0.0012f, canvas) * smoothstep(0.f, 0.1f, depth));
         // The sun's light runs down the floor towards the viewer.
-        const float path = std::exp(-std::pow((p.x - sun.centre.x) / (sunRadius * (1.f + 2.f * depth)), 2.f));
+        const float across = (p.x - sun.centre.x) / (sunRadius * (1.f + 2.f * depth));
+        const float path = fade(across * across);
         const Rgb gloss = mix(lit, mirror, (dark ? 0.15f : 0.3f) * (1.f - 0.6f * depth));
         return mix(mix(gloss, sunLow, 0.3f * path), gridTone, grid * (0.4f + 0.6f * depth));
+    };
+    std::vector<Field<Rgb>::Step> columns(std::size_t(canvas.width));
+    for (int x = 0; x < canvas.width; ++x)
+        columns[std::size_t(x)] = skyField.step(canvas.columnX[std::size_t(x)], skyField.width);
+    parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const float py = canvas.rowY(y);
+            const auto row = skyField.step(py, skyField.height);
+            const bool sky = py < horizon;
+            Rgb* out = &canvas.at(0, y);
+            for (int x = 0; x < canvas.width; ++x) {
+                const auto& column = columns[std::size_t(x)];
+                out[x] =
+                    shade({canvas.columnX[std::size_t(x)], py}, sky ? skyField.blend(column, row) : Rgb{},
+                          sky ? Rgb{} : reflection.blend(column, row));
+            }
+        }
     });
 }
 
@@ -1041,27 +1178,90 @@ void cubist(Scene& scene) {
         const float shift = hero.radius * scene.rng.range(0.14f, 0.26f);
         views.emplace_back(scene.params.element, hero.centre + Vec2{std::cos(a), std::sin(a)} * shift,
                            hero.radius * scene.rng.range(0.82f, 1.02f), scene.rng.range(-0.6f, 0.6f));
+        // The same element at much the same size: the hero's precomputed shape serves every view.
+        views.back().grid = hero.grid;
+        // Each view whole inside the frame: a view cut by the frame's edge reads as clipped, not as
+        // another angle on the subject.
+        views.back() = scene.keepInFrame(views.back());
+    }
+    // Each cut as a line equation, so a pixel's side of it is two multiplies and an add.
+    struct Line {
+        float nx, ny, offset;
+    };
+    std::vector<Line> lines;
+    for (const Cut& cut : cuts)
+        lines.push_back({cut.normal.x, cut.normal.y, -dot(cut.at, cut.normal)});
+    // The facets' shading directions, one per byte of a region's hash.
+    std::array<Vec2, 256> facetDirections;
+    for (std::size_t i = 0; i < facetDirections.size(); ++i) {
+        const float angle = float(i) / 255.f * kTau;
+        facetDirections[i] = {std::cos(angle), std::sin(angle)};
     }
     const std::uint32_t ns = scene.noiseSeed;
-    const Rgb lineTone = pal.tone(0.05f);
+    // Dark lines; on the White ground the ramp runs the other way, so they are its definition grey.
+    const Rgb lineTone = pal.isLightGround() ? pal.tone(1.f) * 0.72f : pal.tone(0.05f);
     const bool dark = pal.isDarkGround();
     // The brush's pressure along a line, smooth enough for a coarse grid.
     const auto pressure = makeField<float>(canvas, 4, [&](Vec2 p) { return fbm(p * 9.f, 3, ns ^ 0xc0b1u); });
-    canvas.fill([&](Vec2 p) {
-        std::uint32_t region = 0;
-        float nearestCut = 1e9f;
-        bool passageSide = false;
-        for (std::size_t i = 0; i < cuts.size(); ++i) {
-            const float side = dot(p - cuts[i].at, cuts[i].normal);
-            region = region * 2u + (side > 0 ? 1u : 0u);
-            if (std::abs(side) < nearestCut) {
-                nearestCut = std::abs(side);
-                passageSide = side > 0;
+    // A pixel's plane, its nearest cut and that cut's side, worked out a row at a time: one cut across
+    // the whole row before the next, which the compiler turns into vector code.
+    struct Planes {
+        std::vector<std::uint32_t> region;
+        std::vector<float> nearest; // the signed distance to the nearest cut
+    };
+    auto planesOfRow = [&](float py, Planes& row) {
+        const std::size_t W = std::size_t(canvas.width);
+        row.region.assign(W, 0u);
+        row.nearest.assign(W, 1e9f);
+        std::uint32_t* region = row.region.data();
+        float* nearest = row.nearest.data();
+        const float* column = canvas.columnX.data();
+        for (const Line& line : lines) {
+            const float rowTerm = py * line.ny + line.offset;
+            for (std::size_t x = 0; x < W; ++x) {
+                const float side = column[x] * line.nx + rowTerm;
+                region[x] = region[x] * 2u + (side > 0 ? 1u : 0u);
+                nearest[x] = std::abs(side) < std::abs(nearest[x]) ? side : nearest[x];
             }
         }
-        ShapeSample seen[3];
+    };
+    // Beyond this share of its radius every view is further than its widest contour and the cuts'
+    // clearance (0.025 layout units).
+    float smallestView = hero.radius;
+    for (const Motif& view : views)
+        smallestView = std::min(smallestView, view.radius);
+    const float reachUnit = elementReach(scene.params.element, 0.025f / smallestView);
+    Vec2 figureMin = hero.centre, figureMax = hero.centre;
+    for (const Motif& view : views) {
+        const Vec2 reach = Vec2{1.f, 1.f} * (reachUnit * view.radius);
+        figureMin = {std::min(figureMin.x, view.centre.x - reach.x),
+                     std::min(figureMin.y, view.centre.y - reach.y)};
+        figureMax = {std::max(figureMax.x, view.centre.x + reach.x),
+                     std::max(figureMax.y, view.centre.y + reach.y)};
+    }
+    float viewReach[3]; // squared
+    for (int k = 0; k < 3; ++k)
+        viewReach[k] = reachUnit * views[std::size_t(k)].radius * reachUnit * views[std::size_t(k)].radius;
+    const Rgb litTone = dark ? pal.glow(0.5f) : pal.tone(1.f);
+    const Rgb calmTone = pal.tone(0.35f), contour = dark ? pal.glow(0.8f) : lineTone;
+    // The passage's darkening by distance from the cut, tabulated: an exponential per pixel is costly.
+    constexpr int kPassageSteps = 128;
+    constexpr float kPassageReach = 0.18f;
+    std::array<float, kPassageSteps + 1> passage;
+    for (std::size_t i = 0; i < passage.size(); ++i)
+        passage[i] = std::exp(-float(i) * (kPassageReach / float(kPassageSteps)) / 0.035f);
+    auto shade = [&](Vec2 p, std::uint32_t region, float nearestCut, bool passageSide) {
+        ShapeSample seen[3] = {{1e9f, 0.5f}, {1e9f, 0.5f}, {1e9f, 0.5f}};
         int overlap = 0;
-        for (int k = 0; k < 3; ++k) {
+        // Away from the views every one is empty, and its contour too far to show.
+        const bool nearFigure =
+            p.x > figureMin.x && p.x < figureMax.x && p.y > figureMin.y && p.y < figureMax.y;
+        // The other views only facet the main one from within: drawn whole beside it they read as a
+        // ghosted double exposure with no single figure.
+        for (int k = 0; k < 3 && nearFigure; ++k) {
+            const Vec2 offset = p - views[std::size_t(k)].centre;
+            if (dot(offset, offset) > viewReach[k] || (k > 0 && seen[0].distance > 0.f))
+                continue;
             seen[k] = views[std::size_t(k)].at(p);
             if (seen[k].distance < 0) {
                 ++overlap;
@@ -1070,13 +1270,26 @@ void cubist(Scene& scene) {
         }
         const ShapeSample& s = seen[0];
         const bool inside = overlap > 0;
+        // Inside, the figure's planes are the views' alone, so it stands as one solid form over the
+        // ground's cuts rather than a see-through outline.
+        if (inside) {
+            std::uint32_t own = 1u;
+            for (int k = 0; k < 3; ++k)
+                own = own * 3u + (seen[k].distance < 0 ? std::uint32_t(k + 1) : 0u) +
+                      (seen[k].distance < 0 && seen[k].shade > 0.5f ? 7u : 0u);
+            region = own;
+        }
         region = hash32(region + (inside ? 0x5bd1e995u : 0u) + ns);
         // Where the views overlap the translucent planes build up lighter.
         const float base = inside ? 0.52f + 0.1f * float(overlap) + 0.22f * float(region & 255u) / 255.f
                                   : 0.15f + 0.5f * float(region & 255u) / 255.f;
-        const float facetAngle = float((region >> 8) & 255u) / 255.f * kTau;
-        const float t = base + 0.25f * dot(p, {std::cos(facetAngle), std::sin(facetAngle)}) - 0.1f;
-        Rgb c = (((region >> 16) & 7u) == 0 && !pal.isNeutral()) ? pal.accent() : pal.tone(t);
+        const float t = base + 0.25f * dot(p, facetDirections[(region >> 8) & 255u]) - 0.1f;
+        // The accent is kept for the figure's planes, so the eye goes to it; scattered over the ground it
+        // muddied the planes and drew the eye away.
+        Rgb c = (inside && ((region >> 16) & 3u) == 0 && !pal.isNeutral()) ? pal.accent() : pal.tone(t);
+        // On White the figure's planes sit a step deeper than the pale ground's, or it washes into it.
+        if (inside && pal.isLightGround())
+            c = c * 0.84f;
         // On Black the ramp is too dim for a painting: the element's facets and one plane in six catch
         // light from the glow ramp.
         if (dark && (inside || ((region >> 20) % 6u) == 0))
@@ -1084,8 +1297,18 @@ void cubist(Scene& scene) {
                     (inside ? 0.3f : 0.25f) + 0.55f * float((region >> 24) & 255u) / 255.f);
         // Passage: each plane darkens softly towards one of its edges, so planes turn in the light and
         // slide into one another instead of sitting flat.
-        c = c * (1.f - (passageSide ? 0.3f : 0.f) * std::exp(-nearestCut / 0.035f));
-        c = mix(pal.tone(0.35f), c, 0.3f + 0.7f * scene.calm(p));
+        // Past five falloffs the darkening is below one step of the output: not worth its exponential.
+        // Every cut is a fold: the plane on one side turns into shadow along it, the other catches light.
+        if (nearestCut < kPassageReach) {
+            const float f = nearestCut * (float(kPassageSteps) / kPassageReach);
+            const int i = std::min(int(f), kPassageSteps - 1);
+            const float fold = mixf(passage[std::size_t(i)], passage[std::size_t(i) + 1], f - float(i));
+            c = passageSide ? c * (1.f - 0.38f * fold) : mix(c, litTone, 0.22f * fold);
+        }
+        c = mix(calmTone, c, 0.3f + 0.7f * scene.calm(p));
+        // The brush only matters on a line: a cut's (at most a few thousandths wide) or a contour.
+        if (!nearFigure && nearestCut > 0.0022f + 1.f / canvas.unitPx)
+            return c;
         const float brush = pressure.sample(p);
         // The cuts stop short of the element's contour and only whisper across its facets, so the figure
         // reads as one form broken into planes, not as a shape crossed out by lines.
@@ -1093,13 +1316,26 @@ void cubist(Scene& scene) {
         c = mix(c, lineTone,
                 coverage(nearestCut - (0.0006f + 0.0016f * brush), canvas) * 0.7f * clearOfFigure);
         // Contours drawn with a loaded brush: the main view firm, the other views fainter; on Black in light.
-        const Rgb contour = dark ? pal.glow(0.8f) : lineTone;
-        for (int k = 2; k >= 0; --k)
+        // The other views' edges are folds inside the figure, fading out towards its contour.
+        for (int k = 2; k >= 0 && nearFigure; --k)
             c = mix(c, contour,
-                    coverage(std::abs(seen[k].distance) - (0.0012f + 0.0034f * brush) * (k ? 0.7f : 1.f),
+                    coverage(std::abs(seen[k].distance) - (0.0012f + 0.0034f * brush) * (k ? 0.5f : 1.f),
                              canvas) *
-                        (k ? 0.45f : 0.9f));
+                        (k ? 0.35f * smoothstep(0.f, -0.012f, s.distance) : 0.9f));
         return c;
+    };
+    parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
+        Planes planes;
+        for (int y = y0; y < y1; ++y) {
+            const float py = canvas.rowY(y);
+            planesOfRow(py, planes);
+            Rgb* out = &canvas.at(0, y);
+            for (int x = 0; x < canvas.width; ++x) {
+                const std::size_t i = std::size_t(x);
+                out[x] = shade({canvas.columnX[i], py}, planes.region[i], std::abs(planes.nearest[i]),
+                               planes.nearest[i] > 0);
+            }
+        }
     });
 }
 
@@ -1112,15 +1348,16 @@ void pinstripe(Scene& scene) {
     // element as an appliqué patch of felt, stitched on with a satin-stitched edge and a running stitch
     // inside it, raised off the cloth by its shadow. Small patches never overlap the large one or
     // each other.
+    // Small patches are large enough to read as patches, not as stray marks on the cloth.
     std::vector<Motif> figures = {scene.hero(0.34f)};
-    for (Motif& m : scene.scatter(1 + rng.below(4), 0.06f, 0.13f)) {
+    for (Motif& m : scene.scatter(1 + rng.below(4), 0.085f, 0.15f)) {
         const Motif placed = scene.keepInFrame(m);
         bool clear = true;
         for (const Motif& other : figures)
             clear = clear &&
                     length(placed.centre - other.centre) > 1.15f * (placed.radius + other.radius) + 0.03f;
         if (clear)
-            figures.push_back(placed);
+            figures.push_back(scene.precomputed(placed));
     }
     const float pitch = rng.range(0.026f, 0.038f);
     // Mostly upright, as on a suit; some cloths are cut on the bias.
@@ -1138,11 +1375,22 @@ void pinstripe(Scene& scene) {
         return Vec2{std::cos(a), std::sin(a)};
     }();
     const Vec2 sheen{e.x * rng.range(0.1f, 0.9f), e.y * rng.range(0.3f, 0.9f)};
-    auto lightAt = [&](Vec2 p) {
+    // The light on the cloth is smooth: worked out on a coarse grid.
+    const auto clothLight = makeField<float>(canvas, 4, [&](Vec2 p) {
         const float side = clamp01(0.5f + dot(p - e * 0.5f, toward) / (1.3f * length(e)));
         const Vec2 d = (p - sheen) * (1.f / scene.shortSide());
         return clamp01(0.95f * side + 0.7f * std::exp(-dot(d, d) * 4.f) - 0.2f);
+    });
+    // Where the patches, their shadows and their stitching can show: each one's frame, a little widened.
+    struct Box {
+        Vec2 lo, hi;
     };
+    std::vector<Box> boxes;
+    for (const Motif& m : figures) {
+        // The shadow, the edge and the padding's probe look up to 0.02 away: beyond that the patch is far.
+        const Vec2 reach = Vec2{1.f, 1.f} * (elementReach(m.element, 0.03f / m.radius) * m.radius + 0.02f);
+        boxes.push_back({m.centre - reach, m.centre + reach});
+    }
     // Chalk stripes: light on dark and coloured cloth, grey on White.
     const Rgb chalk = dark    ? mix(pal.glow(0.8f), Rgb{1, 1, 1}, 0.2f)
                       : light ? pal.tone(0.8f)
@@ -1163,13 +1411,13 @@ void pinstripe(Scene& scene) {
     const Vec2 shadowOffset = Vec2{-toward.x, std::abs(toward.y) + 0.5f} * 0.006f;
     const float satin = 0.011f, runningAt = 0.022f;
     // The weave is finer than a stripe; below a few pixels it would alias, so small frames show less.
-    const float weave = 0.0032f, weaveShows = smoothstep(2.5f, 4.5f, weave * canvas.unitPx);
+    // Ribs of less than about five pixels shimmer and beat against a screen's own grid when scaled.
+    const float weave = 0.0032f, weaveShows = smoothstep(4.f, 6.f, weave * canvas.unitPx);
     const float stitchShows = smoothstep(1.8f, 3.f, 0.0022f * canvas.unitPx);
-    canvas.fill([&](Vec2 p) {
+    auto shade = [&](Vec2 p, float rib, float clothLit) {
         const float calm = scene.calm(p);
-        Rgb ground = mix(groundShade, groundLit, lightAt(p));
-        // Twill: fine diagonal ribs.
-        const float rib = std::sin((p.x + p.y) * (kTau / weave));
+        Rgb ground = mix(groundShade, groundLit, clothLit);
+        // Twill: fine diagonal ribs (rib, the sine across them, comes from the row loop below).
         ground = ground * (1.f + 0.06f * weaveShows * rib);
         // Pinstripes: sharp, the fourth in the accent, a pair on some cloths.
         const float u = dot(p, across) / pitch;
@@ -1179,11 +1427,24 @@ void pinstripe(Scene& scene) {
             line = coverage(std::abs(offset - 0.0032f) - 0.0008f, canvas);
         const Rgb stripeInk = int(floorOf(u + 0.5f)) % 4 == 0 ? accentStripe : chalk;
         Rgb c = mix(ground, stripeInk, line * (0.45f + 0.5f * calm));
-        // The patch's shadow on the cloth.
-        const ShapeSample lifted = nearest(figures, p - shadowOffset);
-        c = c * (1.f - 0.45f * clamp01(0.5f - lifted.distance / 0.006f));
+        bool nearPatch = false;
+        for (const Box& box : boxes)
+            nearPatch = nearPatch || (p.x > box.lo.x && p.x < box.hi.x && p.y > box.lo.y && p.y < box.hi.y);
+        if (!nearPatch)
+            return c;
         const ShapeSample s = nearest(figures, p);
         const float in = coverage(s.distance, canvas);
+        // The patch's shadow on the cloth, where the cloth shows.
+        if (in < 1.f) {
+            const ShapeSample lifted = nearest(figures, p - shadowOffset);
+            c = c * (1.f - 0.45f * clamp01(0.5f - lifted.distance / 0.006f));
+            // And a wide soft one further off, so the padded patch stands well clear of the cloth; beyond
+            // the near one's reach by more than the offset it cannot show.
+            if (lifted.distance < 0.007f + length(shadowOffset)) {
+                const ShapeSample raised = nearest(figures, p - shadowOffset * 2.f);
+                c = c * (1.f - 0.3f * smoothstep(0.007f, -0.007f, raised.distance));
+            }
+        }
         if (in <= 0.f)
             return c;
         // Felt, lit from the same side as the cloth, faceted elements keeping their faces.
@@ -1195,11 +1456,12 @@ void pinstripe(Scene& scene) {
             std::clamp((nearest(figures, p - toward * 0.01f).distance - s.distance) / 0.01f, -1.f, 1.f);
         const float fuzz =
             hashUnit(int(p.x * canvas.unitPx), int(p.y * canvas.unitPx), scene.noiseSeed ^ 0xf317u) - 0.5f;
-        Rgb patch = felt * (0.8f + 0.22f * lightAt(p) + 0.25f * (s.shade - 0.5f) +
-                            0.3f * facing * (1.f - pad) + 0.05f * fuzz);
-        patch = mix(patch, mix(felt, Rgb{1, 1, 1}, 0.35f), 0.3f * pad * lightAt(p));
+        Rgb patch = felt * (0.8f + 0.22f * clothLit + 0.25f * (s.shade - 0.5f) + 0.3f * facing * (1.f - pad) +
+                            0.05f * fuzz);
+        patch = mix(patch, mix(felt, Rgb{1, 1, 1}, 0.35f), 0.3f * pad * clothLit);
         // The satin edge: a band of close diagonal stitches along the outline.
-        const float band = coverage(-s.distance - satin, canvas);
+        // band is 1 deeper inside than the satin, where the felt shows.
+        const float band = coverage(s.distance + satin, canvas);
         const float stitches = 1.f - stitchShows * (0.25f + 0.25f * std::sin((p.x - p.y) * (kTau / 0.0022f)));
         patch = mix(mix(patch, thread, 0.9f) * stitches, patch, band);
         // A running stitch a little inside the edge: dashes along a fixed diagonal.
@@ -1207,6 +1469,27 @@ void pinstripe(Scene& scene) {
         patch =
             mix(patch, thread, coverage(std::abs(s.distance + runningAt) - 0.0009f, canvas) * dash * 0.85f);
         return mix(c, patch, in);
+    };
+    // The ribs' sine of (x + y) from a sine and cosine per column and per row: one per pixel is costly.
+    const float ribFrequency = kTau / weave;
+    std::vector<Field<float>::Step> lightColumns(std::size_t(canvas.width));
+    for (std::size_t x = 0; x < lightColumns.size(); ++x)
+        lightColumns[x] = clothLight.step(canvas.columnX[x], clothLight.width);
+    std::vector<float> ribSin(std::size_t(canvas.width)), ribCos(std::size_t(canvas.width));
+    for (std::size_t x = 0; x < ribSin.size(); ++x) {
+        ribSin[x] = std::sin(canvas.columnX[x] * ribFrequency);
+        ribCos[x] = std::cos(canvas.columnX[x] * ribFrequency);
+    }
+    parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const float py = canvas.rowY(y);
+            const float rowSin = std::sin(py * ribFrequency), rowCos = std::cos(py * ribFrequency);
+            const auto lightRow = clothLight.step(py, clothLight.height);
+            Rgb* out = &canvas.at(0, y);
+            for (std::size_t x = 0; x < ribSin.size(); ++x)
+                out[x] = shade({canvas.columnX[x], py}, ribSin[x] * rowCos + ribCos[x] * rowSin,
+                               clothLight.blend(lightColumns[x], lightRow));
+        }
     });
 }
 
@@ -1215,19 +1498,26 @@ void liquid(Scene& scene) {
     Canvas& canvas = scene.canvas;
     const Vec2 e = scene.extent();
     const Motif hero = scene.hero(0.3f);
-    // Drops kept clear of the element, so it never melts into one with a pinched neck, and whole inside
-    // the frame; drops may merge with one another.
+    // Drops splashed off the element to one side, smaller the further they flew: a trail that leads the eye
+    // to it. Each kept clear of the element and of the others, so none melts into another with a pinched
+    // neck, and whole inside the frame, below the clock.
     std::vector<Motif> drops;
     const float edge = 0.04f * scene.shortSide();
-    for (int i = 0, tries = 0; i < 8 && tries < 64; ++tries) {
-        const float r = scene.shortSide() * scene.rng.range(0.035f, 0.12f);
-        const Motif drop{
-            0,
-            {scene.rng.range(r + edge, e.x - r - edge), scene.rng.range(0.32f * e.y, e.y - r - edge)},
-            r,
-            0};
-        if (hero.at(drop.centre).distance > drop.radius + 0.12f) {
-            drops.push_back(drop);
+    const float heading = scene.rng.range(0.f, kTau);
+    const float top = mixf(0.26f, 0.04f, scene.landscape) * e.y;
+    for (int i = 0, tries = 0; i < 7 && tries < 96; ++tries) {
+        const float reach = scene.rng.range(1.35f, 3.4f);
+        const float r = hero.radius * scene.rng.range(0.16f, 0.5f) * (1.5f - 0.3f * reach);
+        const float angle = heading + scene.rng.range(-0.75f, 0.75f) * (1.f + 0.2f * float(tries / 24));
+        const Vec2 at = hero.centre + Vec2{std::cos(angle), std::sin(angle)} * (reach * hero.radius);
+        if (r < 0.012f * scene.shortSide() || at.x < r + edge || at.x > e.x - r - edge || at.y < top + r ||
+            at.y > e.y - r - edge || hero.at(at).distance < r + 0.06f)
+            continue;
+        bool clear = true;
+        for (const Motif& m : drops)
+            clear = clear && length(at - m.centre) > r + m.radius + 0.05f;
+        if (clear) {
+            drops.push_back(Motif{0, at, r, 0});
             ++i;
         }
     }
@@ -1235,9 +1525,37 @@ void liquid(Scene& scene) {
     const auto field = makeField<float>(canvas, 2, [&](Vec2 p) {
         float d = hero.at(p).distance;
         for (const Motif& m : drops)
-            d = smin(d, length(p - m.centre) - m.radius, 0.06f);
+            d = std::min(d, length(p - m.centre) - m.radius);
         return d;
     });
+    // The surface's tilt from a blurred copy of the field: the distance field's gradient turns abruptly where
+    // two lobes of a shape meet, which showed as a crease and a dark dent along the join.
+    auto tilt = makeField<float>(canvas, 6, [&](Vec2 p) { return field.sample(p); });
+    {
+        const int w = tilt.width, h = tilt.height;
+        const int radius = std::max(1, int(std::lround(0.012f * tilt.unitPx)));
+        std::vector<float> line;
+        auto boxPass = [&](float* v, int n, int stride) {
+            line.assign(std::size_t(n), 0.f);
+            for (int i = 0; i < n; ++i)
+                line[std::size_t(i)] = v[std::ptrdiff_t(i) * stride];
+            float sum = 0.f;
+            for (int i = -radius; i <= radius; ++i)
+                sum += line[std::size_t(std::clamp(i, 0, n - 1))];
+            for (int i = 0; i < n; ++i) {
+                v[std::ptrdiff_t(i) * stride] = sum / float(2 * radius + 1);
+                sum += line[std::size_t(std::min(i + radius + 1, n - 1))] -
+                       line[std::size_t(std::max(i - radius, 0))];
+            }
+        };
+        for (int pass = 0; pass < 3; ++pass) {
+            for (int y = 0; y < h; ++y)
+                boxPass(&tilt.values[std::size_t(y) * w], w, 1);
+            for (int x = 0; x < w; ++x)
+                boxPass(&tilt.values[std::size_t(x)], h, w);
+        }
+    }
+    const float tiltStep = 1.f / tilt.unitPx;
     // Glossy liquid: a body colour under a mirror-like skin that reflects a studio (a bright softbox
     // above, a dark floor, a coloured horizon), reflecting more towards the rim as real liquids do. On
     // Black, ink-black liquid whose reflections carry the glow.
@@ -1250,10 +1568,12 @@ void liquid(Scene& scene) {
     const Rgb horizonEnv = dark ? pal.glow(0.6f) : pal.isNeutral() ? pal.tone(0.7f) : pal.accent();
     const Rgb floorEnv = dark ? pal.tone(0.f) : pal.tone(0.1f);
     const Vec2 light = Vec2{scene.rng.range(-0.7f, 0.7f), -0.8f} * (1.f / length({0.5f, -0.8f}));
-    const float pixel = 1.f / canvas.unitPx;
+    // The backdrop's light falls from a seeded side, brightest behind the splash's far end.
+    const float slopeAngle = heading + scene.rng.range(-0.6f, 0.6f);
+    const Vec2 groundSlope = Vec2{std::cos(slopeAngle), std::sin(slopeAngle)} * (1.f / length(e));
     canvas.fill([&](Vec2 p) {
         const float d = field.sample(p);
-        Rgb ground = mix(groundTop, groundLow, p.y / e.y);
+        Rgb ground = mix(groundTop, groundLow, clamp01(0.5f + dot(p - e * 0.5f, groundSlope)));
         if (dark) {
             // A pool of light on the black floor behind the element, so ink-black liquid stands out.
             const Vec2 q = (p - hero.centre) * (1.f / (1.6f * hero.radius));
@@ -1263,8 +1583,8 @@ void liquid(Scene& scene) {
         ground = ground * (1.f - 0.35f * smoothstep(0.04f, -0.02f, shadow));
         if (d > 0.01f)
             return ground;
-        const float gx = field.sample(p + Vec2{pixel * 2, 0}) - field.sample(p - Vec2{pixel * 2, 0});
-        const float gy = field.sample(p + Vec2{0, pixel * 2}) - field.sample(p - Vec2{0, pixel * 2});
+        const float gx = tilt.sample(p + Vec2{tiltStep, 0}) - tilt.sample(p - Vec2{tiltStep, 0});
+        const float gy = tilt.sample(p + Vec2{0, tiltStep}) - tilt.sample(p - Vec2{0, tiltStep});
         const float g = std::max(1e-6f, std::sqrt(gx * gx + gy * gy));
         // A rounded surface: the normal tilts outward near the rim.
         const float rim = std::exp(std::min(0.f, d) / 0.03f);
