@@ -1053,14 +1053,33 @@ void woven(Scene& scene) {
     const Vec2 shadowOffset = Vec2{0.35f, 0.6f} * cordHalf;
     const float sheen = 0.5f + 0.5f * std::abs(dot(along, light.direction));
     const Vec2 twist = Vec2{0.7071f, 0.7071f} * (1.f / (cordHalf * 0.9f));
-    canvas.fill([&](Vec2 p) {
-        const float fx = p.x / pitch, fy = p.y / pitch;
-        const int cx = std::clamp(int(floorOf(fx)), 0, columns - 1),
-                  cy = std::clamp(int(floorOf(fy)), 0, rows - 1);
-        const float u = fx - float(cx), v = fy - float(cy);
-        const bool warp = warpUp(cx, cy);
+    // Everything that depends only on the column or only on the row is worked out once: where a pixel falls
+    // in its thread, the phase of the plies (an angle sum, split by the addition formula) and the slubs
+    // along each thread, which vary slowly along it.
+    struct Column {
+        int cx;
+        float u, warpSin, warpCos, weftSin, weftCos;
+    };
+    std::vector<Column> cols(std::size_t(canvas.width));
+    for (int x = 0; x < canvas.width; ++x) {
+        const float fx = canvas.columnX[std::size_t(x)] / pitch;
+        const int cx = std::clamp(int(floorOf(fx)), 0, columns - 1);
+        const float u = fx - float(cx);
+        const float a = kTau * u * 1.3f + float(cx), b = kTau * u * 3.f;
+        cols[std::size_t(x)] = {cx, u, std::sin(a), std::cos(a), std::sin(b), std::cos(b)};
+    }
+    std::vector<Field<float>::Step> foldColumns(std::size_t(canvas.width));
+    for (int x = 0; x < canvas.width; ++x)
+        foldColumns[std::size_t(x)] = folds.step(canvas.columnX[std::size_t(x)], folds.width);
+    auto slubAt = [&](int thread, float t) { return valueNoise({float(thread) * 7.3f, t * 40.f}, ns + 9); };
+    auto shadeCloth = [&](const std::vector<std::uint8_t>& rowFlags, const Column& col, float v, float calm,
+                          const Rgb& weftC, float warpS, float warpC, float weftS, float weftC2,
+                          float warpSlub, float weftSlub) {
+        const int cx = col.cx;
+        const float u = col.u;
+        const std::uint8_t flags = rowFlags[std::size_t(cx)];
+        const bool warp = flags & 1;
         const Rgb warpColor = warpColors[std::size_t(cx)];
-        const Rgb weftC = mix(between, weftColors[std::size_t(cy)], 0.55f + 0.45f * scene.calm(p));
         // The thread on top covers its band; beside it the crossing thread shows, sunk in shadow, and at the
         // corners a gap.
         const float across = warp ? u : v, alongT = warp ? v : u;
@@ -1073,24 +1092,28 @@ void woven(Scene& scene) {
         Rgb c = mix(top * 0.3f, under * (0.45f * (0.45f + 0.55f * std::sqrt(std::max(0.f, 1.f - xu * xu)))),
                     underCover);
         if (topCover > 0) {
-            const bool lowDive = warp ? !warpUp(cx, cy - 1) : warpUp(cx - 1, cy);
-            const bool highDive = warp ? !warpUp(cx, cy + 1) : warpUp(cx + 1, cy);
+            const bool lowDive = flags & 2, highDive = flags & 4;
             const float x = (across - 0.5f) / half;
             const float crown = std::sqrt(std::max(0.f, 1.f - x * x)), crown2 = crown * crown;
-            const float ply =
-                0.5f + 0.5f * std::sin(kTau * (alongT * 3.f + across * 1.3f) + float(warp ? cx : cy));
+            const float ply = 0.5f + 0.5f * (warp ? warpS * col.warpCos + warpC * col.warpSin
+                                                  : weftS * col.weftCos + weftC2 * col.weftSin);
             const float dip = std::min(lowDive ? smoothstep(0.f, 0.45f, alongT) : 1.f,
                                        highDive ? smoothstep(1.f, 0.55f, alongT) : 1.f);
-            const float slub = valueNoise({float(warp ? cx : cy) * 7.3f, (warp ? p.y : p.x) * 40.f}, ns + 9);
+            const float slub = warp ? warpSlub : weftSlub;
             const float shade = (0.45f + 0.55f * crown) * (0.55f + 0.45f * dip) * (0.88f + 0.12f * ply) *
                                     (0.93f + 0.14f * slub) +
                                 0.2f * crown2 * crown2 * crown2 * dip * (0.6f + 0.4f * ply);
             c = mix(c, top * shade, topCover);
         }
         // White cloth keeps its shadows shallow, or it turns grey; the clock's corner is woven flatter.
-        c = mix(top * (lightGround ? 1.f : 0.6f), c,
-                (lightGround ? 0.1f : 0.85f) * (0.75f + 0.25f * scene.calm(p)));
-        const float lit = folds.sample(p);
+        return mix(top * (lightGround ? 1.f : 0.6f), c,
+                   (lightGround ? 0.1f : 0.85f) * (0.75f + 0.25f * calm));
+    };
+    // Only pixels near the element can meet its stitches, its cord or its shadow.
+    const float reach = hero.radius * 1.15f + 3.f * cordHalf + length(shadowOffset);
+    auto embroider = [&](Vec2 p, Rgb c, float lit) {
+        if (std::abs(p.x - hero.centre.x) > reach || std::abs(p.y - hero.centre.y) > reach)
+            return c * lit;
         const float d = shape.sample(p);
         if (d > 3.f * cordHalf)
             return c * lit;
@@ -1109,7 +1132,8 @@ void woven(Scene& scene) {
             const float ends = smoothstep(0.f, 0.12f, sa) * smoothstep(1.f, 0.88f, sa);
             const float ply = 0.92f + 0.08f * std::sin(kTau * (a / (rowH * 0.8f) + vb * 1.4f));
             const float fillShade = (0.66f + 0.34f * crown) * (0.8f + 0.2f * ends) * ply;
-            const float glint = 0.3f * sheen * std::pow(crown, 8.f) * ends;
+            const float crown4 = crown * crown * crown * crown;
+            const float glint = 0.3f * sheen * crown4 * crown4 * ends;
             Rgb fill = silk * fillShade + (lightGround ? Rgb{0, 0, 0} : silk * glint);
             // The cord over the outline: a rounded rope of satin, lit on its crown.
             const float xc = d / cordHalf;
@@ -1123,6 +1147,46 @@ void woven(Scene& scene) {
             c = mix(c, rope, ropeCover);
         }
         return c * lit;
+    };
+    parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
+        std::vector<float> warpSlubs(std::size_t{std::size_t(columns)}), weftSlubs(canvas.columnX.size());
+        std::vector<std::uint8_t> flags(std::size_t{std::size_t(columns)});
+        int slubRow = -1;
+        for (int y = y0; y < y1; ++y) {
+            const float py = canvas.rowY(y), fy = py / pitch;
+            const int cy = std::clamp(int(floorOf(fy)), 0, rows - 1);
+            const float v = fy - float(cy);
+            const float calm = scene.calm({0.f, py});
+            const Rgb weftC = mix(between, weftColors[std::size_t(cy)], 0.55f + 0.45f * calm);
+            const float ra = kTau * v * 3.f, rb = kTau * v * 1.3f + float(cy);
+            const float warpS = std::sin(ra), warpC = std::cos(ra), weftS = std::sin(rb),
+                        weftC2 = std::cos(rb);
+            for (int cx = 0; cx < columns; ++cx)
+                warpSlubs[std::size_t(cx)] = slubAt(cx, py);
+            // Per column: bit 0 the warp is on top, bits 1 and 2 the top thread dives under its neighbour
+            // before and after this crossing.
+            for (int cx = 0; cx < columns; ++cx) {
+                const bool warp = warpUp(cx, cy);
+                const bool lowDive = warp ? !warpUp(cx, cy - 1) : warpUp(cx - 1, cy);
+                const bool highDive = warp ? !warpUp(cx, cy + 1) : warpUp(cx + 1, cy);
+                flags[std::size_t(cx)] =
+                    std::uint8_t((warp ? 1 : 0) | (lowDive ? 2 : 0) | (highDive ? 4 : 0));
+            }
+            const auto foldRow = folds.step(py, folds.height);
+            if (cy != slubRow) {
+                for (int x = 0; x < canvas.width; ++x)
+                    weftSlubs[std::size_t(x)] = slubAt(cy, canvas.columnX[std::size_t(x)]);
+                slubRow = cy;
+            }
+            Rgb* out = &canvas.at(0, y);
+            for (int x = 0; x < canvas.width; ++x) {
+                const Column& col = cols[std::size_t(x)];
+                const Rgb cloth = shadeCloth(flags, col, v, calm, weftC, warpS, warpC, weftS, weftC2,
+                                             warpSlubs[std::size_t(col.cx)], weftSlubs[std::size_t(x)]);
+                out[x] = embroider({canvas.columnX[std::size_t(x)], py}, cloth,
+                                   folds.blend(foldColumns[std::size_t(x)], foldRow));
+            }
+        }
     });
 }
 
