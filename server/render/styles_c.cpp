@@ -474,112 +474,161 @@ void hologram(Scene& scene) {
 void digital(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
+    Rng& rng = scene.rng;
     const std::uint32_t ns = scene.noiseSeed;
+    const Vec2 e = scene.extent();
     const Motif hero = scene.hero(0.36f);
-    const float block = scene.rng.range(0.012f, 0.02f);
+    const bool lightGround = pal.isLightGround();
+    // Glitch art made on purpose: a lit element whose colour channels are pulled apart, its light
+    // pixel-sorted down the screen in clean strips, over a dark screen ruled by a faint grid and scanlines.
     // A rainbow screen glows in its hues even where it is dark.
     const Rgb ground = pal.isRainbow()   ? mix(pal.night(), pal.tone(0.3f), 0.4f)
                        : pal.isNeutral() ? pal.night()
-                                         : mix(pal.night(), pal.tone(0.3f), 0.45f);
-    // A terminal: rows of code-like glyphs stream across a dark screen, each packet brightest at its head,
-    // thinning out near the element; the element itself is a smooth lit signal with scanlines and its colour
-    // channels pulled apart at the edges, so it reads as a display, not as pixel art.
-    const float packetLength = scene.rng.range(4.f, 9.f);
-    const float charW = block * 0.8f, lineH = block * 1.45f;
-    const int indentSeed = int(scene.rng.below(1000));
+                                         : mix(pal.night(), pal.tone(0.3f), 0.35f);
     const Rgb halo = pal.glow(0.6f);
     // On White the lit element is a mid tone, so the screen stays light.
-    const Rgb figureCore = pal.isLightGround() ? mix(ground, pal.glow(0.7f), 0.6f)
-                           : pal.isNeutral()   ? pal.glow(0.78f)
-                                               : pal.tone(0.6f);
-    const Rgb figureRim = pal.isLightGround() ? pal.glow(0.9f) : pal.glow(pal.isNeutral() ? 0.95f : 0.8f);
+    const Rgb figureCore = lightGround       ? mix(ground, pal.glow(0.7f), 0.6f)
+                           : pal.isNeutral() ? pal.glow(0.78f)
+                                             : pal.tone(0.6f);
+    const Rgb figureRim = lightGround ? pal.glow(0.9f) : pal.glow(pal.isNeutral() ? 0.95f : 0.8f);
+    const Rgb deep = lightGround ? mix(ground, figureCore, 0.5f) : mix(ground, figureCore, 0.35f);
     // The fringe of the channel split, a few screen pixels wide whatever the size.
-    const float split = pal.isNeutral() ? 0.f : 2.5f / kReferenceUnitPx;
+    const float split = pal.isNeutral() ? 0.f : 3.f / kReferenceUnitPx;
     const float scanPeriod = std::max(3.f, 4.f * canvas.unitPx / kReferenceUnitPx);
-    canvas.fill([&](Vec2 p) {
-        const float calm = scene.calm(p);
-        Rgb c = ground;
-        // Glyph rows: each line indented and cut to its own length, each character a 3x5 pattern of dots.
-        const int row = int(floorOf(p.y / lineH)), col = int(floorOf(p.x / charW));
-        const float gy = (p.y / lineH - float(row)) * 1.45f - 0.2f,
-                    gx = fract(p.x / charW) * 0.8f / 0.65f - 0.1f;
-        if (calm > 0.f && gy >= 0.f && gy < 1.f && gx >= 0.f && gx < 1.f) {
-            const int indent = int(hashUnit(row, indentSeed, ns + 6) * 6.f),
-                      lineLen = 8 + int(hashUnit(row, 7, ns + 6) * 30.f);
-            const int k =
-                col - int(hashUnit(row, 5, ns + 3) * 40.f) % 50; // where this line starts on the row
-            const float here = fbm({p.x * 1.5f, float(row) * lineH * 9.f}, 2, ns);
-            const float d0 = hero.at({(float(col) + 0.5f) * charW, (float(row) + 0.5f) * lineH}).distance;
-            const float chance =
-                (0.5f + 0.5f * smoothstep(0.35f, 0.65f, here)) * smoothstep(0.015f, 0.08f, d0);
-            const int word = int(floorOf(float(col) / packetLength + hashUnit(row, 9, ns)));
-            const bool written = hashUnit(word, row, ns) < chance && hashUnit(col, row, ns + 4) > 0.12f &&
-                                 ((k % 50) + 50) % 50 >= indent && ((k % 50) + 50) % 50 < indent + lineLen;
-            if (written) {
-                const int bx = std::min(2, int(gx * 3.f)), by = std::min(4, int(gy * 5.f));
-                const int bits = int(hashUnit(col, row, ns + 8) * 32768.f) | (1 << 7);
-                if ((bits >> (by * 3 + bx)) & 1) {
-                    const float fx = gx * 3.f - float(bx) - 0.5f, fy = gy * 5.f - float(by) - 0.5f;
-                    const float dotPx =
-                        (std::max(std::abs(fx) * charW * 0.65f / 3.f, std::abs(fy) * lineH / 1.45f / 5.f) -
-                         0.36f * charW * 0.65f / 3.f);
-                    const float head = fract(float(col) / packetLength + hashUnit(row, 9, ns));
-                    const Rgb ink = pal.tone(0.42f + 0.56f * head * head);
-                    c = mix(c, ink, coverage(dotPx, canvas) * calm);
-                }
-            }
-        }
-        // The element: a smooth signal, its red and blue channels offset sideways.
+    const float px = 1.f / canvas.unitPx;
+    // The screen: its glow about the element and a slow fall of light towards the bottom, smooth enough
+    // for a coarse grid.
+    const auto screenLight = makeField<Rgb>(canvas, 8, [&](Vec2 p) {
         const float d = hero.at(p).distance;
-        if (d < 0.06f) {
-            // Each channel is lit where its own copy of the element lies: the core, brighter at the rim.
-            auto channel = [&](float dd, float Rgb::*ch) {
-                const float in = coverage(dd, canvas), rim = clamp01(1.f + dd / 0.006f);
-                return std::pair{mixf(figureCore.*ch, figureRim.*ch, rim), in};
-            };
-            const auto [rv, rin] = channel(split > 0.f ? hero.at(p - Vec2{split, 0}).distance : d, &Rgb::r);
-            const auto [gv, gin] = channel(d, &Rgb::g);
-            const auto [bv, bin] = channel(split > 0.f ? hero.at(p + Vec2{split, 0}).distance : d, &Rgb::b);
-            c = Rgb{mixf(c.r, rv, rin), mixf(c.g, gv, gin), mixf(c.b, bv, bin)};
-        }
-        // Scanlines, left out of the clock's calm corner.
-        const float scan = 0.5f + 0.5f * std::cos(kTau * p.y * canvas.unitPx / scanPeriod);
-        c = c * (1.f - (pal.isLightGround() ? 0.03f : 0.05f) * scan * calm);
-        // The lit element glows through the screen's glass.
-        return pal.shine(c, halo,
-                         (pal.isLightGround() ? 0.15f : 0.35f) * std::exp(-std::max(0.f, d) / 0.04f));
+        const Rgb c =
+            mix(ground, ground * 0.8f, smoothstep(0.3f * e.y, e.y, p.y) * (lightGround ? 0.2f : 1.f));
+        return pal.shine(c, halo, (lightGround ? 0.15f : 0.35f) * std::exp(-std::max(0.f, d) / 0.05f));
     });
-    // Glitch: a few bands across the element slid sideways, their channels pulled apart.
-    struct Band {
-        int top, bottom, shift, split;
+    // Pixel sorting: the screen cut into strips a few pixels wide, whole pixels each so their sides stay
+    // crisp; below the element each strip's light is dragged down into a sorted run, its length set by a
+    // slow curve across the strips (so the runs form a curtain) and a little by each strip.
+    const int stripPx = std::max(2, int(std::lround(rng.range(0.006f, 0.01f) * canvas.unitPx)));
+    const int strips = (canvas.width + stripPx - 1) / stripPx;
+    struct Strip {
+        float top = 1e9f, bottom = -1e9f, gain = 0;
     };
-    std::vector<Band> bands;
-    const int count = 2 + scene.rng.below(3);
-    for (int i = 0; i < count; ++i) {
-        // Whole rows of screen pixels slip, so no pixel is cut in two.
-        const float centre = hero.centre.y + hero.radius * scene.rng.range(-1.1f, 1.1f);
-        const float row = floorOf(centre / block), rows = float(1 + scene.rng.below(3));
-        const int top = std::clamp(int(std::lround(row * block * canvas.unitPx)), 0, canvas.height - 1);
-        bands.push_back(
-            {top, std::clamp(int(std::lround((row + rows) * block * canvas.unitPx)), top + 1, canvas.height),
-             // Slid by whole screen pixels, so the grid stays true and the slip reads as a designed glitch.
-             int(std::lround(scene.rng.range(-3.f, 3.f)) * block * canvas.unitPx),
-             // A fringe of a few pixels: colour slips, the blocks stay whole.
-             pal.isNeutral() ? 0 : int(scene.rng.range(1.5f, 3.5f) * canvas.unitPx / kReferenceUnitPx) + 1});
+    std::vector<Strip> runs(std::size_t{std::size_t(strips)});
+    const float reachDown = rng.range(1.2f, 2.2f) * hero.radius;
+    const float curtainScale = rng.range(0.08f, 0.16f);
+    const float sortedShare = rng.range(0.55f, 0.8f);
+    for (int k = 0; k < strips; ++k) {
+        const float x = (float(k) + 0.5f) * float(stripPx) * px;
+        if (std::abs(x - hero.centre.x) > 1.2f * hero.radius)
+            continue;
+        // The lowest point of the element on this strip: scanned, then found closely by halving.
+        const float step = hero.radius / 120.f;
+        float lowest = -1.f;
+        for (float y = hero.centre.y + 1.2f * hero.radius; y > hero.centre.y - 1.2f * hero.radius; y -= step)
+            if (hero.at({x, y}).distance < 0.f) {
+                lowest = y;
+                break;
+            }
+        if (lowest < 0.f)
+            continue;
+        float in = lowest, out = lowest + step;
+        for (int i = 0; i < 8; ++i) {
+            const float mid = 0.5f * (in + out);
+            (hero.at({x, mid}).distance < 0.f ? in : out) = mid;
+        }
+        const float curtain = valueNoise({float(k) * curtainScale, 3.5f}, ns + 13);
+        const float jitter = hashUnit(k, 17, ns);
+        if (hashUnit(k, 19, ns) > sortedShare + 0.3f * curtain)
+            continue;
+        // Where the screen ends first, every run on the strip is shortened alike, so none is cut by it.
+        const float room = std::min(1.f, (e.y - 0.05f * scene.shortSide() - in) / (1.25f * reachDown));
+        const float length =
+            reachDown * room * (0.12f + 0.88f * std::pow(curtain, 1.5f)) * (0.75f + 0.5f * jitter);
+        Strip& s = runs[std::size_t(k)];
+        s.top = in - 2.f * px;
+        s.bottom = in + std::max(0.f, length);
+        s.gain = 0.85f + 0.3f * hashUnit(k, 23, ns);
     }
-    // Every band reads the row as it was before any band moved it.
+    // A faint ruled grid, and brackets about the element as on a viewfinder.
+    const float gridStep = rng.range(0.05f, 0.08f);
+    const float lineHalf = 0.6f / canvas.detailUnitPx();
+    auto ruled = [&](float v) {
+        const float f = v / gridStep, off = std::abs(f - std::round(f)) * gridStep;
+        return coverage(off - lineHalf, canvas);
+    };
+    std::vector<float> gridColumns(canvas.columnX.size());
+    for (int x = 0; x < canvas.width; ++x)
+        gridColumns[std::size_t(x)] = ruled(canvas.columnX[std::size_t(x)]);
+    const float frameHalf = std::min({1.22f * hero.radius, hero.centre.x - 0.03f, e.x - 0.03f - hero.centre.x,
+                                      e.y - 0.03f - hero.centre.y});
+    const float arm = 0.22f * hero.radius, bracketHalf = 1.f / canvas.detailUnitPx();
+    auto bracket = [&](Vec2 p) {
+        const Vec2 d{std::abs(p.x - hero.centre.x), std::abs(p.y - hero.centre.y)};
+        // Distance to the two arms of the nearest corner.
+        const float ax = std::max(std::abs(d.y - frameHalf), std::max(0.f, frameHalf - arm - d.x)) +
+                         std::max(0.f, d.x - frameHalf);
+        const float ay = std::max(std::abs(d.x - frameHalf), std::max(0.f, frameHalf - arm - d.y)) +
+                         std::max(0.f, d.y - frameHalf);
+        return coverage(std::min(ax, ay) - bracketHalf, canvas);
+    };
+    const Vec2 ghost = Vec2{rng.unit() < 0.5f ? -1.f : 1.f, rng.range(-0.3f, 0.3f)} * (0.035f * hero.radius);
+    const Rgb ghostInk = pal.isNeutral() ? mix(ground, figureRim, 0.5f) : mix(pal.accent(), figureRim, 0.3f);
+    const Rgb gridInk = lightGround ? pal.tone(0.45f) : pal.glow(0.55f);
+    const float heroReach = 1.3f * hero.radius + split + length(ghost);
     parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
-        std::vector<Rgb> source(std::size_t(canvas.width));
         for (int y = y0; y < y1; ++y) {
-            std::copy_n(&canvas.at(0, y), canvas.width, source.begin());
-            for (const Band& band : bands) {
-                if (y < band.top || y >= band.bottom)
-                    continue;
-                auto from = [&](int x) { return source[std::size_t(std::clamp(x, 0, canvas.width - 1))]; };
-                for (int x = 0; x < canvas.width; ++x) {
-                    const int sx = x - band.shift;
-                    canvas.at(x, y) = {from(sx - band.split).r, from(sx).g, from(sx + band.split).b};
+            const float py = canvas.rowY(y);
+            const float calm = scene.calm({0.f, py});
+            const float gridRow = ruled(py);
+            // Scanlines, left out of the clock's calm corner.
+            const float scan = 0.5f + 0.5f * std::cos(kTau * (float(y) + 0.5f) / scanPeriod);
+            const float scanDim = 1.f - (lightGround ? 0.03f : 0.06f) * scan * calm;
+            const bool nearRow = std::abs(py - hero.centre.y) < heroReach;
+            Rgb* out = &canvas.at(0, y);
+            for (int x = 0; x < canvas.width; ++x) {
+                const Vec2 p{canvas.columnX[std::size_t(x)], py};
+                Rgb c = screenLight.sample(p);
+                const float grid = std::max(gridRow, gridColumns[std::size_t(x)]);
+                if (grid > 0.f)
+                    c = mix(c, gridInk, grid * 0.07f * calm);
+                // The sorted run: the element's rim light at its head, its body colour, then down into
+                // the screen; each run ends clean, as a sort interval does.
+                const Strip& s = runs[std::size_t(x / stripPx)];
+                if (py > s.top && py < s.bottom + px) {
+                    const float t = clamp01((py - s.top) / (s.bottom - s.top));
+                    const Rgb sorted = t < 0.25f ? mix(figureRim, figureCore, t / 0.25f)
+                                                 : mix(figureCore, deep, smoothstep(0.25f, 1.f, t));
+                    const float end = coverage(py - s.bottom, canvas);
+                    c = mix(c, sorted * s.gain, end * (0.95f - 0.35f * t) * calm);
                 }
+                if (nearRow && std::abs(p.x - hero.centre.x) < heroReach) {
+                    const float d = hero.at(p).distance;
+                    // A ghost of the element in the second hue, slipped sideways: the channel split writ
+                    // large.
+                    const float g = hero.at(p - ghost).distance;
+                    if (g < 0.f || std::abs(g) < 2.f * px)
+                        c = mix(c, ghostInk, 0.55f * coverage(g, canvas) * calm);
+                    if (d < 0.01f) {
+                        // Each channel is lit where its own copy of the element lies: the core, brighter at
+                        // the rim and towards the top, as the sorted light falls from it.
+                        const float lift = clamp01((hero.centre.y - py) / hero.radius * 0.5f + 0.5f);
+                        auto channel = [&](float dd, float Rgb::*ch) {
+                            const float in = coverage(dd, canvas), rim = clamp01(1.f + dd / 0.006f);
+                            const float core =
+                                mixf(figureCore.*ch * 0.88f, figureRim.*ch, 0.5f * lift * lift);
+                            return std::pair{mixf(core, figureRim.*ch, rim), in};
+                        };
+                        const auto [rv, rin] =
+                            channel(split > 0.f ? hero.at(p - Vec2{split, 0}).distance : d, &Rgb::r);
+                        const auto [gv, gin] = channel(d, &Rgb::g);
+                        const auto [bv, bin] =
+                            channel(split > 0.f ? hero.at(p + Vec2{split, 0}).distance : d, &Rgb::b);
+                        c = Rgb{mixf(c.r, rv, rin), mixf(c.g, gv, gin), mixf(c.b, bv, bin)};
+                    }
+                    const float b = bracket(p);
+                    if (b > 0.f)
+                        c = mix(c, figureRim, b * 0.8f * calm);
+                }
+                out[x] = c * scanDim;
             }
         }
     });
