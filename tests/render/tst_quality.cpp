@@ -222,35 +222,71 @@ TEST(WallpaperQuality, SeedsGiveDistinctCompositions) {
     EXPECT_EQ(count, 0) << failures.str();
 }
 
+// The lower triangular L with L L^T = matrix (symmetric, positive definite; a tiny floor on the diagonal
+// keeps a feature that never varies from dividing by zero).
+std::vector<std::vector<double>> cholesky(const std::vector<std::vector<double>>& matrix) {
+    const std::size_t n = matrix.size();
+    std::vector<std::vector<double>> lower(n, std::vector<double>(n, 0));
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = 0; j <= i; ++j) {
+            double sum = matrix[i][j];
+            for (std::size_t k = 0; k < j; ++k)
+                sum -= lower[i][k] * lower[j][k];
+            lower[i][j] = i == j ? std::sqrt(std::max(sum, 1e-12)) : sum / lower[j][j];
+        }
+    return lower;
+}
+
+// x with L x = v, by forward substitution.
+std::vector<double> solveLower(const std::vector<std::vector<double>>& lower, const std::vector<double>& v) {
+    std::vector<double> x(v.size());
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        double sum = v[i];
+        for (std::size_t k = 0; k < i; ++k)
+            sum -= lower[i][k] * x[k];
+        x[i] = sum / lower[i][i];
+    }
+    return x;
+}
+
 TEST(WallpaperQuality, StylesAreTellableApart) {
-    // Nearest neighbour over simple features, each scaled by its spread within a style (a diagonal
-    // Mahalanobis distance): 32 seeds per style to learn from, then four held-out seeds, each seed in
-    // its own color and element. A neighbour rather than a centroid, as several styles come in a few
-    // distinct compositions.
-    constexpr int kTrain = 32, kTest = 4;
+    // Nearest neighbour over simple features, measured against how they vary and vary together within a
+    // style (a Mahalanobis distance with the pooled within-style covariance): 48 seeds per style to learn
+    // from, then eight held-out seeds, each seed in its own color and element. A neighbour rather than a
+    // centroid, as several styles come in a few distinct compositions.
+    constexpr int kTrain = 48, kTest = 8;
+    // Larger than the other samples: halftones, weaves and pinstripes only show at a few pixels a cell.
+    constexpr int kClassifierWidth = 180, kClassifierHeight = 320;
     std::vector<std::vector<std::vector<double>>> features(kStyles);
     for (int style = 0; style < kStyles; ++style)
         for (int i = 0; i < kTrain + kTest; ++i) {
             const int color = (style * 5 + i * 3) % kColors;
-            features[std::size_t(style)].push_back(
-                styleFeatures(sample(style, color, std::uint64_t(100 + i))));
+            WallpaperParams params = specFor(style, color, std::uint64_t(100 + i));
+            params.width = kClassifierWidth, params.height = kClassifierHeight;
+            features[std::size_t(style)].push_back(styleFeatures(render(params)));
         }
     const std::size_t dims = features[0][0].size();
-    std::vector<double> spread(dims, 0);
-    for (const auto& samples : features)
-        for (std::size_t d = 0; d < dims; ++d) {
-            double mean = 0;
-            for (int i = 0; i < kTrain; ++i)
-                mean += samples[std::size_t(i)][d] / kTrain;
-            for (int i = 0; i < kTrain; ++i)
-                spread[d] += std::pow(samples[std::size_t(i)][d] - mean, 2) / (kStyles * (kTrain - 1));
-        }
-    for (double& s : spread)
-        s = std::sqrt(s) + 1e-9;
+    std::vector<std::vector<double>> covariance(dims, std::vector<double>(dims, 0));
+    for (const auto& samples : features) {
+        std::vector<double> mean(dims, 0);
+        for (int i = 0; i < kTrain; ++i)
+            for (std::size_t d = 0; d < dims; ++d)
+                mean[d] += samples[std::size_t(i)][d] / kTrain;
+        for (int i = 0; i < kTrain; ++i)
+            for (std::size_t a = 0; a < dims; ++a)
+                for (std::size_t b = 0; b < dims; ++b)
+                    covariance[a][b] += (samples[std::size_t(i)][a] - mean[a]) *
+                                        (samples[std::size_t(i)][b] - mean[b]) / (kStyles * (kTrain - 1));
+    }
+    // Every sample whitened once (covariance = L L^T, sample -> L^-1 sample): then the distance is Euclidean.
+    const std::vector<std::vector<double>> lower = cholesky(covariance);
+    for (auto& samples : features)
+        for (auto& sample : samples)
+            sample = solveLower(lower, sample);
     auto distance = [&](const std::vector<double>& a, const std::vector<double>& b) {
         double sum = 0;
         for (std::size_t d = 0; d < dims; ++d)
-            sum += std::pow((a[d] - b[d]) / spread[d], 2);
+            sum += (a[d] - b[d]) * (a[d] - b[d]);
         return sum;
     };
     int correct = 0;
