@@ -213,26 +213,33 @@ void watercolor(Scene& scene) {
     // unevenness of every edge, so no outline is a clean curve, and the element's wobbled distance (smooth
     // enough to sample for edges): fine fields, worked out once on one grid.
     const std::uint32_t paperSeed = ns + 21;
-    const float toothStep = 0.0015f;
     auto toothAt = [&](Vec2 p) {
         return 0.7f * fbm(rotate(p, 0.6f) * 75.f, 2, paperSeed) + 0.3f * valueNoise(p * 18.f, paperSeed + 1);
     };
     struct Fine {
         float tooth, slope, ragged, hero, grains;
     };
-    const auto fine = makeField<Fine>(canvas, 2, [&](Vec2 p) {
-        const float h = toothAt(p);
+    auto fine = makeField<Fine>(canvas, 2, [&](Vec2 p) {
         const Slow s = slow.sample(p);
-        return Fine{h, (toothAt(p - Vec2{toothStep, toothStep}) - h) / toothStep,
-                    fbm(p * 30.f + off, 2, ns + 12) - 0.5f, hero.at(p + Vec2{s.wx, s.wy} * wobble).distance,
+        return Fine{toothAt(p), 0.f, fbm(p * 30.f + off, 2, ns + 12) - 0.5f,
+                    hero.at(p + Vec2{s.wx, s.wy} * wobble).distance,
                     valueNoise(rotate(p, 0.3f) * 380.f, paperSeed + 2)};
     });
+    // The tooth's slope towards the upper left, from the neighbouring cell on the diagonal.
+    {
+        const float cell = 1.f / fine.unitPx;
+        for (int y = fine.height - 1; y >= 0; --y)
+            for (int x = fine.width - 1; x >= 0; --x) {
+                Fine& f = fine.values[std::size_t(y) * fine.width + x];
+                const float before = x > 0 && y > 0
+                                         ? fine.values[std::size_t(y - 1) * fine.width + x - 1].tooth
+                                         : toothAt(Vec2{float(x) - 0.5f, float(y) - 0.5f} * cell);
+                f.slope = (before - f.tooth) / cell;
+            }
+    }
     const float paperLuma = luma(paper);
-    canvas.fill([&](Vec2 p) {
-        const Slow s = slow.sample(p);
-        const Fine f = fine.sample(p);
+    auto shade = [&](Vec2 p, const Slow& s, const Fine& f, float calm) {
         const float rag = f.ragged;
-        const float calm = scene.calm(p);
         const float fade = 0.3f + 0.7f * calm;
         Rgb c = paper;
         float pigment = 0;
@@ -312,9 +319,44 @@ void watercolor(Scene& scene) {
         const float hollow = clamp01((0.5f - h) * 3.f + 0.5f);
         const float granulate = pigment * (0.6f * (hollow - 0.5f) + 0.45f * (f.grains - 0.5f));
         c = dark ? c * (1.f + 0.5f * granulate) : lay(c, c, 0.35f * granulate);
-        const float bare = 1.f - clamp01(std::abs(paperLuma - luma(c)) * 2.f);
+        const float bare =
+            1.f - clamp01(std::abs(paperLuma - (0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b)) * 2.f);
         const float relief = std::clamp(slope * 0.004f, -1.f, 1.f) * (dark ? 0.04f : 0.05f + 0.03f * bare);
         return c * (1.f + relief);
+    };
+    // Bare paper, far from every wash, the element and the drops, takes only the paper's relief: the
+    // same colour the full shading gives there, without its work.
+    float dropsLeft = e.x, dropsRight = 0.f, dropsTop = e.y, dropsBottom = 0.f;
+    for (const Blob& d : drops) {
+        const float bound = d.radius + 4.f * px;
+        dropsLeft = std::min(dropsLeft, d.at.x - bound), dropsRight = std::max(dropsRight, d.at.x + bound);
+        dropsTop = std::min(dropsTop, d.at.y - bound), dropsBottom = std::max(dropsBottom, d.at.y + bound);
+    }
+    const float bareRelief = dark ? 0.04f : 0.08f;
+    std::vector<Field<Slow>::Step> slowColumns(std::size_t(canvas.width));
+    std::vector<Field<Fine>::Step> fineColumns(std::size_t(canvas.width));
+    for (int x = 0; x < canvas.width; ++x) {
+        slowColumns[std::size_t(x)] = slow.step(canvas.columnX[std::size_t(x)], slow.width);
+        fineColumns[std::size_t(x)] = fine.step(canvas.columnX[std::size_t(x)], fine.width);
+    }
+    parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const float py = canvas.rowY(y);
+            const float calm = scene.calm({0.f, py});
+            const auto slowRow = slow.step(py, slow.height);
+            const auto fineRow = fine.step(py, fine.height);
+            const bool dropRow = py >= dropsTop && py <= dropsBottom;
+            Rgb* out = &canvas.at(0, y);
+            for (int x = 0; x < canvas.width; ++x) {
+                const Vec2 p{canvas.columnX[std::size_t(x)], py};
+                const Slow s = slow.blend(slowColumns[std::size_t(x)], slowRow);
+                const Fine f = fine.blend(fineColumns[std::size_t(x)], fineRow);
+                const bool bare = s.sweep < -0.066f && s.glaze < -0.04f && f.hero > (dark ? 0.2f : 0.061f) &&
+                                  !(dropRow && p.x >= dropsLeft && p.x <= dropsRight);
+                out[x] = bare ? paper * (1.f + std::clamp(f.slope * 0.004f, -1.f, 1.f) * bareRelief)
+                              : shade(p, s, f, calm);
+            }
+        }
     });
 }
 
