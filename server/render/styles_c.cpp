@@ -5,6 +5,40 @@
 
 namespace orvanel::render::styles {
 
+namespace {
+
+// Value noise tabulated over a box of its lattice at four samples a lattice step, read bilinearly: for
+// fine grain wanted at every pixel, where the noise itself would cost more than the rest of the shading.
+struct NoiseTable {
+    static constexpr float kPerStep = 4.f;
+    float u0 = 0, v0 = 0;
+    int columns = 0, rows = 0;
+    std::vector<float> values;
+
+    NoiseTable(float uLow, float uHigh, float vLow, float vHigh, std::uint32_t seed, int threads)
+        : u0(uLow), v0(vLow), columns(int(std::ceil((uHigh - uLow) * kPerStep)) + 2),
+          rows(int(std::ceil((vHigh - vLow) * kPerStep)) + 2) {
+        values.resize(std::size_t(columns) * std::size_t(rows));
+        parallelRows(threads, rows, [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y)
+                for (int x = 0; x < columns; ++x)
+                    values[std::size_t(y) * std::size_t(columns) + std::size_t(x)] =
+                        valueNoise({u0 + float(x) / kPerStep, v0 + float(y) / kPerStep}, seed);
+        });
+    }
+    float at(float u, float v) const {
+        const float fu = std::clamp((u - u0) * kPerStep, 0.f, float(columns) - 1.001f);
+        const float fv = std::clamp((v - v0) * kPerStep, 0.f, float(rows) - 1.001f);
+        const int iu = int(fu), iv = int(fv);
+        const float tu = fu - float(iu), tv = fv - float(iv);
+        const float* r0 = &values[std::size_t(iv) * std::size_t(columns) + std::size_t(iu)];
+        const float* r1 = r0 + columns;
+        return mixf(mixf(r0[0], r0[1], tu), mixf(r1[0], r1[1], tu), tv);
+    }
+};
+
+} // namespace
+
 void cosmic(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
@@ -766,13 +800,22 @@ void metallic(Scene& scene) {
         const float lo = 0.85f * std::min(c.r, std::min(c.g, c.b)), hi = std::max(c.r, std::max(c.g, c.b));
         return Rgb{c.r - lo, c.g - lo, c.b - lo} * (1.f / std::max(0.05f, hi - lo));
     }();
+    // The brushing's grain, tabulated over the brushed frame; the spun rings over the plate's radius.
+    const float half = 0.5f * span + 0.01f;
+    const NoiseTable grains(-half * 900.f, half * 900.f, -half * 3.f, half * 3.f, ns + 4, canvas.threads);
+    const NoiseTable fines(-half * 2600.f, half * 2600.f, -half, half, ns + 5, canvas.threads);
+    const NoiseTable rings(0.f, 1.7f * 250.f, 0.5f, 0.5f, ns + 3, 1);
+    const float plateReach = 1.7f * plate.radius + 0.1f + length(shadowOffset);
+    const float plateReach2 = plateReach * plateReach;
     canvas.fill([&](Vec2 p) {
         const float calm = 0.3f + 0.7f * scene.calm(p);
         const Vec2 b = brushed(p);
-        const float grain = valueNoise({b.y * 900.f, b.x * 3.f}, ns + 4) - 0.5f;
-        const float fine = valueNoise({b.y * 2600.f, b.x * 1.f}, ns + 5) - 0.5f;
+        const float grain = grains.at(b.y * 900.f, b.x * 3.f) - 0.5f;
+        const float fine = fines.at(b.y * 2600.f, b.x * 1.f) - 0.5f;
         float t = sheet.sample(p) + (0.12f * grain + 0.05f * fine) * calm;
-        const ShapeSample s = plate.at(p);
+        // Far from the plate neither it nor its shadow reaches.
+        const Vec2 fromPlate = p - plate.centre;
+        const ShapeSample s = dot(fromPlate, fromPlate) > plateReach2 ? ShapeSample{1.f, 0.5f} : plate.at(p);
         // A soft shadow of the plate on the sheet, away from the light.
         if (s.distance < 0.08f) {
             const float ds = plate.at(p - shadowOffset).distance;
@@ -786,7 +829,7 @@ void metallic(Scene& scene) {
             const float sky = 0.95f - 0.3f * clamp01(-y), floor = 0.18f + 0.25f * clamp01(y * 0.8f);
             float face = mixf(sky, floor, smoothstep(-0.015f, 0.015f, y));
             // Spun finish: fine rings about the centre.
-            face += 0.06f * (valueNoise({length(d) * 250.f, 0.5f}, ns + 3) - 0.5f);
+            face += 0.06f * (rings.at(length(d) * 250.f, 0.5f) - 0.5f);
             // The bevel turns to the light: bright on its lit side, dark on the other.
             const float h = height.sample(p);
             if (h < 0.999f) {
