@@ -37,6 +37,34 @@ struct NoiseTable {
     }
 };
 
+// The hashed lattice of valueNoise over a box (in lattice units), worked out once and interpolated as
+// valueNoise does: the same noise, for noise read at every pixel of the frame.
+struct NoiseLattice {
+    int x0 = 0, y0 = 0, columns = 0, rows = 0;
+    std::vector<float> values;
+
+    NoiseLattice(Vec2 low, Vec2 high, std::uint32_t seed, int threads)
+        : x0(int(floorOf(low.x))), y0(int(floorOf(low.y))), columns(int(floorOf(high.x)) - x0 + 2),
+          rows(int(floorOf(high.y)) - y0 + 2) {
+        values.resize(std::size_t(columns) * std::size_t(rows));
+        parallelRows(threads, rows, [&](int r0, int r1) {
+            for (int y = r0; y < r1; ++y)
+                for (int x = 0; x < columns; ++x)
+                    values[std::size_t(y) * std::size_t(columns) + std::size_t(x)] =
+                        hashUnit(x0 + x, y0 + y, seed);
+        });
+    }
+    float at(Vec2 p) const {
+        const float fx = floorOf(p.x), fy = floorOf(p.y);
+        const int ix = std::clamp(int(fx) - x0, 0, columns - 2), iy = std::clamp(int(fy) - y0, 0, rows - 2);
+        const float tx = p.x - fx, ty = p.y - fy;
+        const float ux = tx * tx * tx * (tx * (tx * 6.f - 15.f) + 10.f);
+        const float uy = ty * ty * ty * (ty * (ty * 6.f - 15.f) + 10.f);
+        const float* r = &values[std::size_t(iy) * std::size_t(columns) + std::size_t(ix)];
+        return mixf(mixf(r[0], r[1], ux), mixf(r[columns], r[columns + 1], ux), uy);
+    }
+};
+
 } // namespace
 
 void cosmic(Scene& scene) {
@@ -979,15 +1007,15 @@ void grunge(Scene& scene) {
                                      : pal.tone(rng.range(0.3f, 0.7f));
     const std::uint32_t fineSeed = ns + 9;
     const float fineScale = 0.9f * canvas.detailUnitPx() / 6.f, gritScale = canvas.detailUnitPx() / 2.2f;
-    canvas.fill([&](Vec2 p) {
-        const Wear w = wear.sample(p);
-        const float calm = scene.calm(p);
+    const NoiseLattice roughness({-1.f, -1.f}, e * fineScale + Vec2{1.f, 1.f}, fineSeed, canvas.threads);
+    const NoiseLattice pores({-1.f, -1.f}, e * gritScale + Vec2{1.f, 1.f}, fineSeed + 3, canvas.threads);
+    auto shade = [&](Vec2 p, const Wear& w, float calm, float dNear, float dOffRaw,
+                     const std::vector<const Scratch*>& active) {
         // A screen prints a slightly ragged edge: fine noise on the figure's outline.
-        const float dNear = shape.sample(p);
         const bool edgy = std::abs(dNear) < 0.02f;
-        const float rough = edgy ? valueNoise(p * fineScale, fineSeed) - 0.5f : 0.f;
+        const float rough = edgy ? roughness.at(p * fineScale) - 0.5f : 0.f;
         const float roughEdge = 0.0012f * rough;
-        const float dOff = shape.sample(p - registration) + roughEdge;
+        const float dOff = dOffRaw + roughEdge;
         const float d = dNear + roughEdge;
         // The figure's inks held the ground ink under them to the paper.
         // Halftone dots of the ground ink, as big as the level asks.
@@ -1038,12 +1066,13 @@ void grunge(Scene& scene) {
         // They gather in patches, where the screen was worn.
         const float patch = smoothstep(0.45f, 0.7f, w.mottle);
         if (patch > 0.f) {
-            const float pore = smoothstep(0.84f, 0.92f, valueNoise(p * gritScale, fineSeed + 3));
+            const float pore = smoothstep(0.84f, 0.92f, pores.at(p * gritScale));
             c = mix(c, paper, pore * 0.4f * patch * calm);
         }
         // Scratches cut through every ink to the paper.
-        for (const Scratch& sc : scratches) {
-            if (p.y < sc.top || p.y > sc.bottom || p.x < sc.left || p.x > sc.right)
+        for (const Scratch* scratch : active) {
+            const Scratch& sc = *scratch;
+            if (p.x < sc.left || p.x > sc.right)
                 continue;
             const Vec2 q = p - sc.a;
             const float across = std::abs(q.x * sc.dir.y - q.y * sc.dir.x);
@@ -1063,6 +1092,36 @@ void grunge(Scene& scene) {
             c = turnHue(c, std::cos(turn), std::sin(turn));
         }
         return c;
+    };
+    // Row by row, each field's column steps worked out once.
+    std::vector<Field<Wear>::Step> wearColumns(std::size_t(canvas.width));
+    std::vector<Field<float>::Step> shapeColumns(std::size_t(canvas.width)),
+        offColumns(std::size_t(canvas.width));
+    for (int x = 0; x < canvas.width; ++x) {
+        const float px = canvas.columnX[std::size_t(x)];
+        wearColumns[std::size_t(x)] = wear.step(px, wear.width);
+        shapeColumns[std::size_t(x)] = shape.step(px, shape.width);
+        offColumns[std::size_t(x)] = shape.step(px - registration.x, shape.width);
+    }
+    parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
+        std::vector<const Scratch*> active; // the scratches that cross this row
+        for (int y = y0; y < y1; ++y) {
+            const float py = canvas.rowY(y);
+            const float calm = scene.calm({0.f, py});
+            active.clear();
+            for (const Scratch& sc : scratches)
+                if (py >= sc.top && py <= sc.bottom)
+                    active.push_back(&sc);
+            const auto wearRow = wear.step(py, wear.height);
+            const auto shapeRow = shape.step(py, shape.height),
+                       offRow = shape.step(py - registration.y, shape.height);
+            Rgb* out = &canvas.at(0, y);
+            for (int x = 0; x < canvas.width; ++x)
+                out[x] = shade({canvas.columnX[std::size_t(x)], py},
+                               wear.blend(wearColumns[std::size_t(x)], wearRow), calm,
+                               shape.blend(shapeColumns[std::size_t(x)], shapeRow),
+                               shape.blend(offColumns[std::size_t(x)], offRow), active);
+        }
     });
 }
 
