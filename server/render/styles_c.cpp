@@ -78,7 +78,13 @@ void cosmic(Scene& scene) {
     // The nebula is brightest about the constellation, so the eye finds it; dust lanes cut across the glow.
     const float coreReach = constellation.radius * rng.range(1.2f, 1.8f);
     const Rgb dustTint = pal.isNeutral() ? pal.glow(0.5f) : pal.accent();
-    const auto nebula = makeField<Rgb>(canvas, 4, [&](Vec2 p) {
+    // The nebula, with the constellation's wide halo screened in (it is as smooth as the gas), and the
+    // distance to the constellation, so pixels far from it skip its shape.
+    struct Sky {
+        Rgb gas;
+        float distance;
+    };
+    const auto nebula = makeField<Sky>(canvas, 4, [&](Vec2 p) {
         const Vec2 s = p * scale;
         const Vec2 q{fbm(s, 4, ns), fbm(s + Vec2{5.2f, 1.3f}, 4, ns)};
         const float f = fbm(s + q * 3.5f, 5, ns + 3);
@@ -91,14 +97,20 @@ void cosmic(Scene& scene) {
         // A second gas glows in the accent where the nebula is thin, for depth.
         const Rgb gas =
             mix(mix(pal.tone(0.35f), pal.glow(q.x), q.y), dustTint, 0.3f * smoothstep(0.55f, 0.8f, q.x));
-        return pal.shine(night, gas, std::min(1.f, density));
+        const Rgb c = pal.shine(night, gas, std::min(1.f, density));
+        const float d = constellation.at(p).distance;
+        const float wide =
+            std::abs(d) > 0.2f ? 0.f : 0.35f * std::exp(-std::max(0.f, std::abs(d) - 0.0008f) / 0.04f);
+        return Sky{pal.shine(c, pal.glow(0.8f), wide * 0.6f), d};
     });
     const std::uint32_t starSeed = ns + 11;
     const float starCell = 6.f / canvas.detailUnitPx();
     const Rgb warm = pal.isNeutral() ? pal.glow(0.9f) : mix(pal.glow(0.9f), Rgb{1.f, 0.9f, 0.8f}, 0.5f);
     const Rgb cool = pal.isNeutral() ? pal.glow(0.9f) : mix(pal.glow(0.9f), Rgb{0.8f, 0.88f, 1.f}, 0.5f);
+    const Rgb haloLight = pal.glow(0.8f);
     canvas.fill([&](Vec2 p) {
-        Rgb c = nebula.sample(p);
+        const Sky sky = nebula.sample(p);
+        Rgb c = sky.gas;
         const int sx = int(floorOf(p.x / starCell)), sy = int(floorOf(p.y / starCell));
         const float chance = hashUnit(sx, sy, starSeed);
         if (chance > 0.92f) {
@@ -109,10 +121,11 @@ void cosmic(Scene& scene) {
             c = pal.shine(c, mix(warm, cool, hashUnit(sx, sy, starSeed + 3)),
                           brightness * std::exp(-d * d * 0.8f));
         }
-        const float d = constellation.at(p).distance;
-        if (std::abs(d) > 0.2f)
-            return c; // the halo has faded below one 8-bit step
-        return pal.shine(c, pal.glow(0.8f), glowAround(d, 0.0008f, 0.004f, 0.04f) * 0.6f);
+        // The halo's hot inner part fades below one 8-bit step within a few hundredths.
+        if (std::abs(sky.distance) > 0.03f)
+            return c;
+        const float d = std::max(0.f, std::abs(constellation.at(p).distance) - 0.0008f);
+        return pal.shine(c, haloLight, 0.7f * std::exp(-d / 0.004f) * 0.6f);
     });
     // The constellation's stars: points found on the outline, spaced apart, each a bright star.
     std::vector<Motif> stars;
