@@ -847,16 +847,9 @@ void metallic(Scene& scene) {
     const NoiseTable fines(-half * 2600.f, half * 2600.f, -half, half, ns + 5, canvas.threads);
     const NoiseTable rings(0.f, 1.7f * 250.f, 0.5f, 0.5f, ns + 3, 1);
     const float plateReach = 1.7f * plate.radius + 0.1f + length(shadowOffset);
-    const float plateReach2 = plateReach * plateReach;
-    canvas.fill([&](Vec2 p) {
-        const float calm = 0.3f + 0.7f * scene.calm(p);
-        const Vec2 b = brushed(p);
-        const float grain = grains.at(b.y * 900.f, b.x * 3.f) - 0.5f;
-        const float fine = fines.at(b.y * 2600.f, b.x * 1.f) - 0.5f;
-        float t = sheet.sample(p) + (0.12f * grain + 0.05f * fine) * calm;
-        // Far from the plate neither it nor its shadow reaches.
-        const Vec2 fromPlate = p - plate.centre;
-        const ShapeSample s = dot(fromPlate, fromPlate) > plateReach2 ? ShapeSample{1.f, 0.5f} : plate.at(p);
+    // The plate and its shadow over the sheet's lightness t.
+    auto onPlate = [&](Vec2 p, float t) {
+        const ShapeSample s = plate.at(p);
         // A soft shadow of the plate on the sheet, away from the light.
         if (s.distance < 0.08f) {
             const float ds = plate.at(p - shadowOffset).distance;
@@ -888,6 +881,9 @@ void metallic(Scene& scene) {
             }
             t = mixf(t, face, inside);
         }
+        return t;
+    };
+    auto colorOf = [&](float t) {
         if (anodised) {
             // The dye's colour at this lightness, washing out to white in the brightest reflections.
             const float l = clamp01(t);
@@ -897,6 +893,30 @@ void metallic(Scene& scene) {
         const Rgb c = pal.tone(clamp01(t) * 0.94f + 0.03f);
         // Black's ramp stays dim, so its brightest reflections are added as light.
         return pal.isDarkGround() ? pal.shine(c, pal.glow(0.9f), clamp01((t - 0.7f) * 2.f)) : c;
+    };
+    std::vector<Field<float>::Step> sheetColumns(std::size_t(canvas.width));
+    for (int x = 0; x < canvas.width; ++x)
+        sheetColumns[std::size_t(x)] = sheet.step(canvas.columnX[std::size_t(x)], sheet.width);
+    parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const float py = canvas.rowY(y);
+            const float calm = 0.3f + 0.7f * scene.calm({0.f, py});
+            const auto sheetRow = sheet.step(py, sheet.height);
+            // Far from the plate neither it nor its shadow reaches.
+            const bool plateRow = std::abs(py - plate.centre.y) < plateReach;
+            Rgb* out = &canvas.at(0, y);
+            for (int x = 0; x < canvas.width; ++x) {
+                const Vec2 p{canvas.columnX[std::size_t(x)], py};
+                const Vec2 b = brushed(p);
+                const float grain = grains.at(b.y * 900.f, b.x * 3.f) - 0.5f;
+                const float fine = fines.at(b.y * 2600.f, b.x * 1.f) - 0.5f;
+                float t = sheet.blend(sheetColumns[std::size_t(x)], sheetRow) +
+                          (0.12f * grain + 0.05f * fine) * calm;
+                if (plateRow && std::abs(p.x - plate.centre.x) < plateReach)
+                    t = onPlate(p, t);
+                out[x] = colorOf(t);
+            }
+        }
     });
 }
 
