@@ -1272,7 +1272,7 @@ void woven(Scene& scene) {
     // cord that hides the fill's ragged ends, so the outline reads smooth from any distance.
     const auto shape = makeField<float>(canvas, 2, [&](Vec2 p) { return hero.at(p).distance; });
     const float stitchAngle = rng.range(-1.2f, 1.2f);
-    const Vec2 along{std::cos(stitchAngle), std::sin(stitchAngle)}, acrossDir{-along.y, along.x};
+    const Vec2 along{std::cos(stitchAngle), std::sin(stitchAngle)};
     const float rowH = std::max(pitch * 0.3f, 4.5f / canvas.unitPx),
                 stitchLen = pitch * rng.range(1.4f, 2.1f);
     const float cordHalf = std::max(pitch * 0.22f, 3.5f / canvas.unitPx);
@@ -1315,7 +1315,8 @@ void woven(Scene& scene) {
         // A thread is a twisted cylinder: lit along its crown, shaded to its sides, its plies catching the
         // light in diagonal ridges; where it dives under a neighbour it falls into shadow.
         const float xu = (alongT - 0.5f) / half;
-        Rgb c = mix(top * 0.3f, under * (0.45f * (0.45f + 0.55f * std::sqrt(std::max(0.f, 1.f - xu * xu)))),
+        // Soft yarn, not glossy fibre: the gaps and the sunk threads stay shallow.
+        Rgb c = mix(top * 0.45f, under * (0.6f * (0.55f + 0.45f * std::sqrt(std::max(0.f, 1.f - xu * xu)))),
                     underCover);
         if (topCover > 0) {
             const bool lowDive = flags & 2, highDive = flags & 4;
@@ -1326,9 +1327,9 @@ void woven(Scene& scene) {
             const float dip = std::min(lowDive ? smoothstep(0.f, 0.45f, alongT) : 1.f,
                                        highDive ? smoothstep(1.f, 0.55f, alongT) : 1.f);
             const float slub = warp ? warpSlub : weftSlub;
-            const float shade = (0.45f + 0.55f * crown) * (0.55f + 0.45f * dip) * (0.88f + 0.12f * ply) *
-                                    (0.93f + 0.14f * slub) +
-                                0.2f * crown2 * crown2 * crown2 * dip * (0.6f + 0.4f * ply);
+            const float shade = (0.58f + 0.42f * crown) * (0.65f + 0.35f * dip) * (0.86f + 0.14f * ply) *
+                                    (0.9f + 0.2f * slub) +
+                                0.07f * crown2 * crown2 * crown2 * dip * (0.6f + 0.4f * ply);
             c = mix(c, top * shade, topCover);
         }
         // White cloth keeps its shadows shallow, or it turns grey; the clock's corner is woven flatter.
@@ -1347,19 +1348,28 @@ void woven(Scene& scene) {
         const float ds = shape.sample(p - shadowOffset);
         c = c * (1.f - (lightGround ? 0.12f : 0.32f) * smoothstep(2.f * cordHalf, -cordHalf, ds));
         if (d < cordHalf + 1.f / canvas.unitPx) {
-            // Fill: rows of stitches across the shape, each stitch a short cylinder whose ends dive into
-            // the cloth, rows staggered as a machine lays them.
+            // Fill: a contour fill, rows of stitches running along the outline and stepping inward, each
+            // stitch a short cylinder whose ends dive into the cloth, rows staggered as a machine lays
+            // them. The silk's sheen turns with the stitches' direction, so the light plays around the
+            // shape as it does on real embroidery.
             const Vec2 q = p - hero.centre;
-            const float a = dot(q, along), b = dot(q, acrossDir);
-            const float rowF = b / rowH, row = floorOf(rowF), vb = rowF - row;
+            const float step = 1.5f / shape.unitPx;
+            const float gx = shape.sample(p + Vec2{step, 0}) - shape.sample(p - Vec2{step, 0}),
+                        gy = shape.sample(p + Vec2{0, step}) - shape.sample(p - Vec2{0, step});
+            const float gl = std::max(1e-9f, std::sqrt(gx * gx + gy * gy));
+            const Vec2 tangent{-gy / gl, gx / gl};
+            const float facing = dot(tangent, light.direction), sheenHere = facing * facing;
+            const float a = std::atan2(q.y, q.x) * length(q);
+            const float rowF = std::max(0.f, -d) / rowH, row = floorOf(rowF), vb = rowF - row;
             const float sa = fract(a / stitchLen + fract(row * 0.382f));
             const float xr = (vb - 0.5f) / 0.47f;
             const float crown = std::sqrt(std::max(0.f, 1.f - xr * xr));
             const float ends = smoothstep(0.f, 0.12f, sa) * smoothstep(1.f, 0.88f, sa);
             const float ply = 0.92f + 0.08f * std::sin(kTau * (a / (rowH * 0.8f) + vb * 1.4f));
-            const float fillShade = (0.66f + 0.34f * crown) * (0.8f + 0.2f * ends) * ply;
+            const float fillShade =
+                (0.6f + 0.34f * crown) * (0.8f + 0.2f * ends) * ply * (0.82f + 0.3f * sheenHere);
             const float crown4 = crown * crown * crown * crown;
-            const float glint = 0.3f * sheen * crown4 * crown4 * ends;
+            const float glint = (0.12f + 0.45f * sheenHere) * sheen * crown4 * crown4 * ends;
             Rgb fill = silk * fillShade + (lightGround ? Rgb{0, 0, 0} : silk * glint);
             // The cord over the outline: a rounded rope of satin, lit on its crown.
             const float xc = d / cordHalf;
