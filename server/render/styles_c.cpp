@@ -468,6 +468,9 @@ void hologram(Scene& scene) {
                 flowFreq = rng.range(2.5f, 6.f);
     const Vec2 flow{std::cos(flowAngle) * flowFreq, std::sin(flowAngle) * flowFreq};
     const Vec2 bumpAt{rng.range(0, 50), rng.range(0, 50)};
+    // Thin-film fringes: the colour bands follow the bumps' contours closely, crisp lines of spectrum
+    // rather than soft clouds.
+    const float fringes = rng.range(20.f, 30.f);
     const float slopeAngle = rng.range(0, kTau);
     const Vec2 slopeDir{std::cos(slopeAngle), std::sin(slopeAngle)}; // the side the light comes from
     struct Foil {
@@ -508,12 +511,12 @@ void hologram(Scene& scene) {
         // Three octaves: finer bumps would read as a mottle rather than a pressed film.
         const float h = fbm(b, 3, ns);
         const float gx = fbm(b + Vec2{0.02f, 0}, 3, ns) - h, gy = fbm(b + Vec2{0, 0.02f}, 3, ns) - h;
-        const float raw = std::sin((gx * slopeDir.x + gy * slopeDir.y) * 60.f + dot(p, flow) + h * 5.f);
+        const float raw = std::sin((gx * slopeDir.x + gy * slopeDir.y) * 60.f + dot(p, flow) + h * fringes);
         const float s = dot(p, sweepDir) - sweepAt;
         const float lift = std::exp(-s * s / 0.02f);
         const float calm = 0.4f + 0.6f * scene.calm(p);
         const float sheen = raw * calm;
-        const Rgb ground = fromOklch({light + swing * sheen + 0.06f * lift * calm,
+        const Rgb ground = fromOklch({light + 0.55f * swing * sheen + 0.06f * lift * calm,
                                       chroma * (0.8f + 0.2f * sheen), anchor.h + spread * sheen});
         // The emblem is stamped with rings of rainbow centred off the element, as on a foil seal.
         const float ring = std::sin(length(p - ringsAt) * ringScale + raw * 1.5f);
