@@ -862,8 +862,9 @@ void metallic(Scene& scene) {
         if (inside > 0) {
             const Vec2 d = (p - plate.centre) * (1.f / plate.radius);
             const float y = d.y + horizonTilt * d.x - horizon;
-            // Sky above the horizon, brightest near it; floor below, darkening away.
-            const float sky = 0.95f - 0.3f * clamp01(-y), floor = 0.18f + 0.25f * clamp01(y * 0.8f);
+            // Sky above the horizon, brightest near it; below, a lit floor in the middle tones, so the
+            // mirrored half reads as metal, not as a dark hole.
+            const float sky = 0.95f - 0.3f * clamp01(-y), floor = 0.34f + 0.22f * clamp01(y * 0.8f);
             float face = mixf(sky, floor, smoothstep(-0.015f, 0.015f, y));
             // Spun finish: fine rings about the centre.
             face += 0.06f * (rings.at(length(d) * 250.f, 0.5f) - 0.5f);
@@ -890,10 +891,13 @@ void metallic(Scene& scene) {
         if (anodised) {
             // The dye's colour at this lightness, washing out to white in the brightest reflections.
             const float l = clamp01(t);
-            const Rgb dyed = dye * (0.4f + 0.65f * l);
+            const Rgb dyed = mix(dye, Rgb{0.6f, 0.6f, 0.6f}, 0.25f) * (0.4f + 0.65f * l);
             return mix(dyed, Rgb{1.f, 1.f, 1.f}, 0.8f * smoothstep(0.78f, 1.05f, l));
         }
-        const Rgb c = pal.tone(clamp01(t) * 0.94f + 0.03f);
+        const Rgb toned = pal.tone(clamp01(t) * 0.94f + 0.03f);
+        // Metal carries its colour as a tint over grey: a little of the grey kept, so no hue turns loud.
+        const float grey = 0.2126f * toned.r + 0.7152f * toned.g + 0.0722f * toned.b;
+        const Rgb c = pal.isNeutral() ? toned : mix(toned, Rgb{grey, grey, grey}, 0.12f);
         // Black's ramp stays dim, so its brightest reflections are added as light.
         return pal.isDarkGround() ? pal.shine(c, pal.glow(0.9f), clamp01((t - 0.7f) * 2.f)) : c;
     };
