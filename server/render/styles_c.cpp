@@ -1067,6 +1067,12 @@ void grunge(Scene& scene) {
         const float ink = dot_;
         // Ink pulled through a worn screen lies in a faint grit, heavier where the ink ran thin.
         const float grit = 1.f + (0.1f + 0.15f * (0.5f - w.mottle)) * (w.grit - 0.5f) * 2.f * calm;
+        // Where the screen wore through, flecks and patches of the upper inks are missing and the paper
+        // shows: the distress of a poster pasted up, weathered and scraped.
+        // The edges of the worn flecks are crisp and ragged down to the pixel, like torn ink.
+        const float speck = pores.at(p * gritScale);
+        const float worn =
+            smoothstep(0.7f, 0.72f, 0.8f * w.grit + 0.35f * w.mottle + 0.05f * (speck - 0.5f)) * calm;
         // On White the ink is a pale grey, where mottling would only read as dirt.
         const float unevenness = lightGround ? 0.12f : 1.f;
         Rgb c = mix(paper,
@@ -1075,30 +1081,30 @@ void grunge(Scene& scene) {
             const float barD = std::abs(dot(p - barAt, barNormal)) - barHalf + 0.5f * roughEdge;
             if (barD < 0.005f)
                 c = mix(c, barInk * (1.f + 0.5f * unevenness * (grit - 1.f)),
-                        coverage(barD, canvas) * 0.92f * calm);
+                        coverage(barD, canvas) * 0.92f * calm * (1.f - 0.8f * worn));
             const float bar2D =
                 twoBars ? std::abs(dot(p - bar2At, bar2Normal)) - bar2Half + 0.5f * roughEdge : 1.f;
             if (bar2D < 0.005f)
                 c = mix(c, barInk * (1.f + 0.5f * unevenness * (grit - 1.f)),
-                        coverage(bar2D, canvas) * 0.92f * calm);
+                        coverage(bar2D, canvas) * 0.92f * calm * (1.f - 0.8f * worn));
         }
         // The figure: a third ink laid first, the figure's ink over it out of register, each worn on its own.
         // The disc, worn with the ground ink; its edge is a plain circle, cut clean by the screen.
         const float discD = length(p - discAt) - discRadius + 0.5f * roughEdge;
         float flatInk = 0; // how much of the pixel is the disc's or the figure's flat ink
         if (discD < 0.005f) {
-            const float laid = coverage(discD, canvas) * 0.95f;
+            const float laid = coverage(discD, canvas) * 0.95f * (1.f - 0.75f * worn);
             c = mix(c, discInk * (1.f + 0.5f * unevenness * (grit - 1.f)), laid);
             flatInk = laid;
         }
         // The figure's ink wears where a scraper caught its edges, not in its middle.
         if (dOff < 0.01f) {
-            const float laid = coverage(dOff, canvas) * 0.9f;
+            const float laid = coverage(dOff, canvas) * 0.9f * (1.f - 0.85f * worn);
             c = mix(c, offsetInk, laid);
             flatInk = std::max(flatInk, laid);
         }
         if (d < 0.01f) {
-            const float laid = coverage(d, canvas);
+            const float laid = coverage(d, canvas) * (1.f - 0.7f * worn);
             c = mix(c, figureInk * (0.94f + 0.1f * w.mottle), laid);
             flatInk = std::max(flatInk, laid);
         }
@@ -1106,9 +1112,11 @@ void grunge(Scene& scene) {
         // They gather in patches, where the screen was worn.
         const float patch = smoothstep(0.45f, 0.7f, w.mottle);
         if (patch > 0.f) {
-            const float pore = smoothstep(0.84f, 0.92f, pores.at(p * gritScale));
+            const float pore = smoothstep(0.84f, 0.92f, speck);
             c = mix(c, paper, pore * 0.4f * patch * calm);
         }
+        // Damp stains: broad blotches where the sheet darkened.
+        c = c * (1.f - (lightGround ? 0.07f : 0.16f) * smoothstep(0.58f, 0.8f, w.mottle) * calm);
         // Scratches cut through every ink to the paper.
         for (const Scratch* scratch : active) {
             const Scratch& sc = *scratch;
