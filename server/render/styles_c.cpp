@@ -221,6 +221,13 @@ void watercolor(Scene& scene) {
         blobs.push_back({hero.centre + Vec2{std::cos(a), std::sin(a)} * (hero.radius * rng.range(0.6f, 1.4f)),
                          hero.radius * rng.range(0.55f, 1.f)});
     }
+    // Each glaze lies whole on the sheet, its ragged rim clear of the edges, so none is cut off by the frame.
+    for (Blob& b : blobs) {
+        const float margin = 0.03f + 0.12f * b.radius;
+        b.radius = std::min({b.radius, 0.5f * e.x - margin, 0.5f * e.y - margin});
+        b.at.x = std::clamp(b.at.x, b.radius + margin, e.x - b.radius - margin);
+        b.at.y = std::clamp(b.at.y, b.radius + margin, e.y - b.radius - margin);
+    }
     const Vec2 off{rng.range(0, 40), rng.range(0, 40)};
     struct Slow {
         float sweep, glaze, blend, bloom, hard, wx, wy;
@@ -235,7 +242,11 @@ void watercolor(Scene& scene) {
         const float width = sweepWidth * (0.55f + 0.8f * fbm(Vec2{t * 2.2f, 3.f} + off, 2, ns + 4)) *
                             smoothstep(sweepStart, sweepStart + 0.45f, t) *
                             smoothstep(sweepEnd, sweepEnd - 0.45f, t);
-        const float sweep = width - std::abs(sn);
+        // The sweep stops short of the sheet's edges, as on paper taped down to be painted: its own dried
+        // rim turns along the margin rather than the frame cutting it.
+        const float margin = std::min({p.x, e.x - p.x, p.y, e.y - p.y}) - 0.035f;
+        const float sweep = std::min(width - std::abs(sn),
+                                     margin + 0.1f * w.x + 0.08f * (fbm(p * 9.f + off, 2, ns + 14) - 0.5f));
         float glaze = -1.f;
         for (const Blob& b : blobs)
             glaze = std::max(glaze, b.radius - length(p + w * 0.12f - b.at));
@@ -252,15 +263,6 @@ void watercolor(Scene& scene) {
     // The element's wash follows its shape with the outline wobbled as wet paint spreads.
     const float wobble = hero.radius * 0.05f;
     const Vec2 underShift = Vec2{rng.range(-1.f, 1.f), rng.range(-1.f, 1.f)} * (hero.radius * 0.06f);
-    // A few drops flicked off the brush near the element, whole inside the frame.
-    std::vector<Blob> drops;
-    for (int i = 0, count = 3 + rng.below(4); i < count; ++i) {
-        const float a = rng.range(0, kTau), reach = hero.radius * rng.range(1.2f, 1.9f);
-        const Blob d{hero.centre + Vec2{std::cos(a), std::sin(a)} * reach,
-                     scene.shortSide() * (std::pow(rng.unit(), 2.f) * 0.01f + 0.006f)};
-        if (d.at.x > 0.03f && d.at.x < e.x - 0.03f && d.at.y < e.y - 0.03f && scene.calm(d.at) >= 1.f)
-            drops.push_back(d);
-    }
     auto lay = [&](Rgb c, Rgb pigment, float amount) {
         if (dark)
             return mix(c, pigment, clamp01(amount));
@@ -376,18 +378,6 @@ void watercolor(Scene& scene) {
         if (dark && dHero < 0.2f)
             c = pal.shine(c, pal.glow(0.7f),
                           glowAround(std::max(0.f, dHero), 0.f, 0.01f, 0.06f) * 0.3f * fade);
-        for (const Blob& d : drops) {
-            const float bound = d.radius + 3.f * px;
-            if (std::abs(p.x - d.at.x) > bound || std::abs(p.y - d.at.y) > bound)
-                continue;
-            const float v = d.radius - length(p - d.at);
-            if (v < -3.f * px)
-                continue;
-            const Laid l = wash(v + 0.002f * rag, 1.f, 0.f);
-            c = lay(c, heroPig, l.body * 0.8f * heroStrength);
-            c = lay(c, heroPig, 0.6f * l.edge * heroStrength);
-            pigment = std::max(pigment, l.body * 0.8f);
-        }
         // Cold-pressed paper: a tooth of irregular bumps lit from the upper left; pigment granulates in its
         // hollows.
         const float h = f.tooth, slope = f.slope;
@@ -399,14 +389,8 @@ void watercolor(Scene& scene) {
         const float relief = std::clamp(slope * 0.004f, -1.f, 1.f) * (dark ? 0.04f : 0.05f + 0.03f * bare);
         return c * (1.f + relief);
     };
-    // Bare paper, far from every wash, the element and the drops, takes only the paper's relief: the
-    // same colour the full shading gives there, without its work.
-    float dropsLeft = e.x, dropsRight = 0.f, dropsTop = e.y, dropsBottom = 0.f;
-    for (const Blob& d : drops) {
-        const float bound = d.radius + 4.f * px;
-        dropsLeft = std::min(dropsLeft, d.at.x - bound), dropsRight = std::max(dropsRight, d.at.x + bound);
-        dropsTop = std::min(dropsTop, d.at.y - bound), dropsBottom = std::max(dropsBottom, d.at.y + bound);
-    }
+    // Bare paper, far from every wash and the element, takes only the paper's relief: the same colour the
+    // full shading gives there, without its work.
     const float bareRelief = dark ? 0.04f : 0.08f;
     std::vector<Field<Slow>::Step> slowColumns(std::size_t(canvas.width));
     std::vector<Field<Fine>::Step> fineColumns(std::size_t(canvas.width));
@@ -420,14 +404,12 @@ void watercolor(Scene& scene) {
             const float calm = scene.calm({0.f, py});
             const auto slowRow = slow.step(py, slow.height);
             const auto fineRow = fine.step(py, fine.height);
-            const bool dropRow = py >= dropsTop && py <= dropsBottom;
             Rgb* out = &canvas.at(0, y);
             for (int x = 0; x < canvas.width; ++x) {
                 const Vec2 p{canvas.columnX[std::size_t(x)], py};
                 const Slow s = slow.blend(slowColumns[std::size_t(x)], slowRow);
                 const Fine f = fine.blend(fineColumns[std::size_t(x)], fineRow);
-                const bool bare = s.sweep < -0.066f && s.glaze < -0.04f && f.hero > (dark ? 0.2f : 0.061f) &&
-                                  !(dropRow && p.x >= dropsLeft && p.x <= dropsRight);
+                const bool bare = s.sweep < -0.066f && s.glaze < -0.04f && f.hero > (dark ? 0.2f : 0.061f);
                 out[x] = bare ? paper * (1.f + std::clamp(f.slope * 0.004f, -1.f, 1.f) * bareRelief)
                               : shade(p, s, f, calm);
             }
