@@ -99,8 +99,11 @@ void cosmic(Scene& scene) {
             mix(mix(pal.tone(0.35f), pal.glow(q.x), q.y), dustTint, 0.3f * smoothstep(0.55f, 0.8f, q.x));
         const Rgb c = pal.shine(night, gas, std::min(1.f, density));
         const float d = constellation.at(p).distance;
+        // Beyond the constellation's disc its distance is only a bound, so the halo fades out before it.
+        const float fade = smoothstep(1.6f * constellation.radius, 1.2f * constellation.radius,
+                                      length(p - constellation.centre));
         const float wide =
-            std::abs(d) > 0.2f ? 0.f : 0.35f * std::exp(-std::max(0.f, std::abs(d) - 0.0008f) / 0.04f);
+            std::abs(d) > 0.2f ? 0.f : 0.35f * fade * std::exp(-std::max(0.f, std::abs(d) - 0.0008f) / 0.04f);
         return Sky{pal.shine(c, pal.glow(0.8f), wide * 0.6f), d};
     });
     const std::uint32_t starSeed = ns + 11;
@@ -604,29 +607,36 @@ void digital(Scene& scene) {
         const float d = hero.at(p).distance;
         const Rgb c =
             mix(ground, ground * 0.8f, smoothstep(0.3f * e.y, e.y, p.y) * (lightGround ? 0.2f : 1.f));
-        return pal.shine(c, halo, (lightGround ? 0.15f : 0.35f) * std::exp(-std::max(0.f, d) / 0.05f));
+        // Beyond the element's disc its distance is only a bound, so the glow is gone before it gets there.
+        const float fade = smoothstep(1.6f * hero.radius, 1.15f * hero.radius, length(p - hero.centre));
+        return pal.shine(c, halo, (lightGround ? 0.15f : 0.35f) * fade * std::exp(-std::max(0.f, d) / 0.05f));
     });
     // Pixel sorting: the screen cut into strips a few pixels wide, whole pixels each so their sides stay
-    // crisp; below the element each strip's light is dragged down into a sorted run, its length set by a
-    // slow curve across the strips (so the runs form a curtain) and a little by each strip.
+    // crisp; past the element each strip's light is dragged into a sorted run, its length set by a slow
+    // curve across the strips (so the runs form a curtain) and a little by each strip. On a phone the runs
+    // fall down the screen; on a desktop they stream sideways into the wide frame, away from the focus.
+    const bool sideways = scene.landscape > 0.5f;
     const int stripPx = std::max(2, int(std::lround(rng.range(0.006f, 0.01f) * canvas.unitPx)));
-    const int strips = (canvas.width + stripPx - 1) / stripPx;
+    const int strips = ((sideways ? canvas.height : canvas.width) + stripPx - 1) / stripPx;
+    auto at = [&](float across, float along) { return sideways ? Vec2{along, across} : Vec2{across, along}; };
+    const float acrossCentre = sideways ? hero.centre.y : hero.centre.x;
+    const float alongCentre = sideways ? hero.centre.x : hero.centre.y, alongEnd = sideways ? e.x : e.y;
     struct Strip {
         float top = 1e9f, bottom = -1e9f, gain = 0;
     };
     std::vector<Strip> runs(std::size_t{std::size_t(strips)});
-    const float reachDown = rng.range(1.2f, 2.2f) * hero.radius;
+    const float reachDown = (sideways ? rng.range(1.8f, 3.2f) : rng.range(1.2f, 2.2f)) * hero.radius;
     const float curtainScale = rng.range(0.08f, 0.16f);
     const float sortedShare = rng.range(0.55f, 0.8f);
     for (int k = 0; k < strips; ++k) {
-        const float x = (float(k) + 0.5f) * float(stripPx) * px;
-        if (std::abs(x - hero.centre.x) > 1.2f * hero.radius)
+        const float across = (float(k) + 0.5f) * float(stripPx) * px;
+        if (std::abs(across - acrossCentre) > 1.2f * hero.radius)
             continue;
-        // The lowest point of the element on this strip: scanned, then found closely by halving.
+        // The far edge of the element on this strip: scanned, then found closely by halving.
         const float step = hero.radius / 120.f;
         float lowest = -1.f;
-        for (float y = hero.centre.y + 1.2f * hero.radius; y > hero.centre.y - 1.2f * hero.radius; y -= step)
-            if (hero.at({x, y}).distance < 0.f) {
+        for (float y = alongCentre + 1.2f * hero.radius; y > alongCentre - 1.2f * hero.radius; y -= step)
+            if (hero.at(at(across, y)).distance < 0.f) {
                 lowest = y;
                 break;
             }
@@ -635,14 +645,14 @@ void digital(Scene& scene) {
         float in = lowest, out = lowest + step;
         for (int i = 0; i < 8; ++i) {
             const float mid = 0.5f * (in + out);
-            (hero.at({x, mid}).distance < 0.f ? in : out) = mid;
+            (hero.at(at(across, mid)).distance < 0.f ? in : out) = mid;
         }
         const float curtain = valueNoise({float(k) * curtainScale, 3.5f}, ns + 13);
         const float jitter = hashUnit(k, 17, ns);
         if (hashUnit(k, 19, ns) > sortedShare + 0.3f * curtain)
             continue;
         // Where the screen ends first, every run on the strip is shortened alike, so none is cut by it.
-        const float room = std::min(1.f, (e.y - 0.05f * scene.shortSide() - in) / (1.25f * reachDown));
+        const float room = std::min(1.f, (alongEnd - 0.05f * scene.shortSide() - in) / (1.25f * reachDown));
         const float length =
             reachDown * room * (0.12f + 0.88f * std::pow(curtain, 1.5f)) * (0.75f + 0.5f * jitter);
         Strip& s = runs[std::size_t(k)];
@@ -694,12 +704,13 @@ void digital(Scene& scene) {
                     c = mix(c, gridInk, grid * 0.07f * calm);
                 // The sorted run: the element's rim light at its head, its body colour, then down into
                 // the screen; each run ends clean, as a sort interval does.
-                const Strip& s = runs[std::size_t(x / stripPx)];
-                if (py > s.top && py < s.bottom + px) {
-                    const float t = clamp01((py - s.top) / (s.bottom - s.top));
+                const Strip& s = runs[std::size_t((sideways ? y : x) / stripPx)];
+                const float along = sideways ? p.x : py;
+                if (along > s.top && along < s.bottom + px) {
+                    const float t = clamp01((along - s.top) / (s.bottom - s.top));
                     const Rgb sorted = t < 0.25f ? mix(figureRim, figureCore, t / 0.25f)
                                                  : mix(figureCore, deep, smoothstep(0.25f, 1.f, t));
-                    const float end = coverage(py - s.bottom, canvas);
+                    const float end = coverage(along - s.bottom, canvas);
                     c = mix(c, sorted * s.gain, end * (0.95f - 0.35f * t) * calm);
                 }
                 if (nearRow && std::abs(p.x - hero.centre.x) < heroReach) {
