@@ -378,9 +378,11 @@ void watercolor(Scene& scene) {
             }
         }
         // On black paper the element's light pigment seems to glow into the paper around it.
+        // (It is gone before the element's disc ends, where the element's distance is only a bound.)
         if (dark && dHero < 0.2f)
             c = pal.shine(c, pal.glow(0.7f),
-                          glowAround(std::max(0.f, dHero), 0.f, 0.01f, 0.06f) * 0.3f * fade);
+                          glowAround(std::max(0.f, dHero), 0.f, 0.01f, 0.06f) * 0.3f * fade *
+                              smoothstep(1.6f * hero.radius, 1.2f * hero.radius, length(p - hero.centre)));
         // Cold-pressed paper: a tooth of irregular bumps lit from the upper left; pigment granulates in its
         // hollows.
         const float h = f.tooth, slope = f.slope;
