@@ -1238,8 +1238,8 @@ void woven(Scene& scene) {
         const float band = std::floor(float(y) / bandWidth);
         const float h = hashUnit(int(band), bandSeed, ns + 7);
         const float t = weftT +
-                        (h < 0.25f   ? -0.06f
-                         : h > 0.85f ? 0.04f
+                        (h < 0.25f   ? -0.03f
+                         : h > 0.85f ? 0.02f
                                      : 0.f) +
                         0.03f * hashUnit(y, 3, ns + 2);
         return pal.tone(lightGround ? std::max(0.f, t) : t);
@@ -1258,7 +1258,7 @@ void woven(Scene& scene) {
     std::vector<Rgb> warpColors(std::size_t{std::size_t(columns)}),
         weftColors(std::size_t{std::size_t(rows)});
     // The warp is striped too, in its own seeded widths, so the cloth is a check of its own.
-    const float warpBand = rng.range(4.f, 11.f), warpContrast = rng.range(0.04f, 0.09f);
+    const float warpBand = rng.range(4.f, 11.f), warpContrast = rng.range(0.02f, 0.045f);
     for (int x = 0; x < columns; ++x) {
         const float h = hashUnit(int(std::floor(float(x) / warpBand)), bandSeed + 5, ns + 3);
         const float t = warpT + (h < 0.35f ? -warpContrast : h > 0.8f ? 0.6f * warpContrast : 0.f);
