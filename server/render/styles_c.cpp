@@ -65,6 +65,31 @@ struct NoiseLattice {
     }
 };
 
+// The lattice box that a linear map of the frame's points (with a margin of a lattice step) reaches.
+template <typename Map> std::pair<Vec2, Vec2> latticeBox(Vec2 extent, Map map) {
+    Vec2 low{1e9f, 1e9f}, high{-1e9f, -1e9f};
+    for (const Vec2 corner : {Vec2{0, 0}, Vec2{extent.x, 0}, Vec2{0, extent.y}, extent}) {
+        const Vec2 q = map(corner);
+        low = {std::min(low.x, q.x), std::min(low.y, q.y)},
+        high = {std::max(high.x, q.x), std::max(high.y, q.y)};
+    }
+    return {low - Vec2{2.f, 2.f}, high + Vec2{2.f, 2.f}};
+}
+
+// fbm of two octaves read from the two octaves' lattices (as fbm turns and shifts its second octave).
+struct TwoOctaves {
+    NoiseLattice first, second;
+    static Vec2 turn(Vec2 p) {
+        return Vec2{1.6f * p.x - 1.2f * p.y, 1.2f * p.x + 1.6f * p.y} + Vec2{17.3f, 9.1f};
+    }
+    template <typename Map>
+    TwoOctaves(Vec2 extent, Map map, std::uint32_t seed, int threads)
+        : first(latticeBox(extent, map).first, latticeBox(extent, map).second, seed, threads),
+          second(latticeBox(extent, [&](Vec2 p) { return turn(map(p)); }).first,
+                 latticeBox(extent, [&](Vec2 p) { return turn(map(p)); }).second, seed + 101u, threads) {}
+    float at(Vec2 q) const { return (0.5f * first.at(q) + 0.25f * second.at(turn(q))) / 0.75f; }
+};
+
 } // namespace
 
 void cosmic(Scene& scene) {
@@ -293,17 +318,28 @@ void watercolor(Scene& scene) {
     // unevenness of every edge, so no outline is a clean curve, and the element's wobbled distance (smooth
     // enough to sample for edges): fine fields, worked out once on one grid.
     const std::uint32_t paperSeed = ns + 21;
+    // These fine noises are read at every cell of a fine grid, so their lattices are worked out once.
+    const Vec2 margin = Vec2{4.f, 4.f} * (1.f / canvas.unitPx);
+    const Vec2 sheet = scene.extent() + margin * 2.f;
+    auto onSheet = [&](auto map) { return [=](Vec2 p) { return map(p - margin); }; };
+    const TwoOctaves toothNoise(sheet, onSheet([](Vec2 p) { return rotate(p, 0.6f) * 75.f; }), paperSeed,
+                                canvas.threads);
+    const TwoOctaves raggedNoise(sheet, onSheet([&](Vec2 p) { return p * 30.f + off; }), ns + 12,
+                                 canvas.threads);
+    const auto toothBox = latticeBox(sheet, onSheet([](Vec2 p) { return p * 18.f; }));
+    const NoiseLattice toothBroad(toothBox.first, toothBox.second, paperSeed + 1, canvas.threads);
+    const auto grainBox = latticeBox(sheet, onSheet([](Vec2 p) { return rotate(p, 0.3f) * 380.f; }));
+    const NoiseLattice grainNoise(grainBox.first, grainBox.second, paperSeed + 2, canvas.threads);
     auto toothAt = [&](Vec2 p) {
-        return 0.7f * fbm(rotate(p, 0.6f) * 75.f, 2, paperSeed) + 0.3f * valueNoise(p * 18.f, paperSeed + 1);
+        return 0.7f * toothNoise.at(rotate(p, 0.6f) * 75.f) + 0.3f * toothBroad.at(p * 18.f);
     };
     struct Fine {
         float tooth, slope, ragged, hero, grains;
     };
     auto fine = makeField<Fine>(canvas, 2, [&](Vec2 p) {
         const Slow s = slow.sample(p);
-        return Fine{toothAt(p), 0.f, fbm(p * 30.f + off, 2, ns + 12) - 0.5f,
-                    hero.at(p + Vec2{s.wx, s.wy} * wobble).distance,
-                    valueNoise(rotate(p, 0.3f) * 380.f, paperSeed + 2)};
+        return Fine{toothAt(p), 0.f, raggedNoise.at(p * 30.f + off) - 0.5f,
+                    hero.at(p + Vec2{s.wx, s.wy} * wobble).distance, grainNoise.at(rotate(p, 0.3f) * 380.f)};
     });
     // The tooth's slope towards the upper left, from the neighbouring cell on the diagonal.
     {
