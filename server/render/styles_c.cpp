@@ -638,6 +638,12 @@ void digital(Scene& scene) {
     // The fringe of the channel split, a few screen pixels wide whatever the size.
     const float split = pal.isNeutral() ? 0.f : 3.f / kReferenceUnitPx;
     const float scanPeriod = std::max(3.f, 4.f * canvas.unitPx / kReferenceUnitPx);
+    // Where the screen is lit its pixel cells show, a fine dark lattice of whole screen pixels: the light
+    // reads as a display, and the lattice never falls between pixels. On frames too small for cells of six
+    // pixels it would be a coarse mesh, and on White a dark lattice would read as dirt, so there is none.
+    const int cellPx = int(std::lround(6.f * canvas.unitPx / kReferenceUnitPx));
+    const bool lattice = cellPx >= 6 && !lightGround;
+    const int gapPx = std::max(1, cellPx / 6);
     const float px = 1.f / canvas.unitPx;
     // The screen: its glow about the element and a slow fall of light towards the bottom, smooth enough
     // for a coarse grid.
@@ -734,8 +740,10 @@ void digital(Scene& scene) {
             const float scanDim = 1.f - (lightGround ? 0.03f : 0.06f) * scan * calm;
             const bool nearRow = std::abs(py - hero.centre.y) < heroReach;
             Rgb* out = &canvas.at(0, y);
+            const bool rowGap = lattice && y % cellPx < gapPx;
             for (int x = 0; x < canvas.width; ++x) {
                 const Vec2 p{canvas.columnX[std::size_t(x)], py};
+                const bool cellGap = lattice && (rowGap || x % cellPx < gapPx);
                 Rgb c = screenLight.sample(p);
                 const float grid = std::max(gridRow, gridColumns[std::size_t(x)]);
                 if (grid > 0.f)
@@ -749,7 +757,7 @@ void digital(Scene& scene) {
                     const Rgb sorted = t < 0.25f ? mix(figureRim, figureCore, t / 0.25f)
                                                  : mix(figureCore, deep, smoothstep(0.25f, 1.f, t));
                     const float end = coverage(along - s.bottom, canvas);
-                    c = mix(c, sorted * s.gain, end * (0.95f - 0.35f * t) * calm);
+                    c = mix(c, sorted * (s.gain * (cellGap ? 0.82f : 1.f)), end * (0.95f - 0.35f * t) * calm);
                 }
                 if (nearRow && std::abs(p.x - hero.centre.x) < heroReach) {
                     const float d = hero.at(p).distance;
@@ -773,7 +781,9 @@ void digital(Scene& scene) {
                         const auto [gv, gin] = channel(d, &Rgb::g);
                         const auto [bv, bin] =
                             channel(split > 0.f ? hero.at(p + Vec2{split, 0}).distance : d, &Rgb::b);
-                        c = Rgb{mixf(c.r, rv, rin), mixf(c.g, gv, gin), mixf(c.b, bv, bin)};
+                        const float cell = cellGap ? 0.86f : 1.f;
+                        c = Rgb{mixf(c.r, rv * cell, rin), mixf(c.g, gv * cell, gin),
+                                mixf(c.b, bv * cell, bin)};
                     }
                     const float b = bracket(p);
                     if (b > 0.f)
