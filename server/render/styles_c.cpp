@@ -1223,7 +1223,7 @@ void woven(Scene& scene) {
     // screen's pixels can draw without shimmering. A desktop is seen closer and wider, so its threads take
     // a smaller share of the short side, or the cloth reads as basketwork.
     const float share = canvas.extent.x > canvas.extent.y * 1.05f ? 0.5f : 1.f;
-    const float pitch = std::max(rng.range(0.015f, 0.02f) * share, 5.f / canvas.unitPx);
+    const float pitch = std::max(rng.range(0.011f, 0.015f) * share, 5.f / canvas.unitPx);
     const Motif hero = scene.hero(0.36f);
     // Twills only: with threads this large a plain weave reads as a grid of squares, not as cloth.
     const int weave = rng.below(3); // 2/1 twill, 2/2 twill, 3/1 twill
