@@ -555,7 +555,7 @@ void hologram(Scene& scene) {
             const Rgb darkGround =
                 fromOklch({0.13f + 0.02f * sheen + 0.45f * band, 0.075f * band * band, hue});
             const Rgb darkEmblem =
-                fromOklch({0.2f + 0.05f * ring + 0.4f * band, 0.018f + 0.01f * ring + 0.07f * band * band,
+                fromOklch({0.3f + 0.07f * ring + 0.4f * band, 0.022f + 0.012f * ring + 0.07f * band * band,
                            anchor.h + 160.f * ring + 200.f * phase});
             return Foil{darkGround, darkEmblem};
         }
