@@ -932,7 +932,7 @@ void metallic(Scene& scene) {
         if (anodised) {
             // The dye's colour at this lightness, washing out to white in the brightest reflections.
             const float l = clamp01(t);
-            const Rgb dyed = mix(dye, Rgb{0.6f, 0.6f, 0.6f}, 0.25f) * (0.4f + 0.65f * l);
+            const Rgb dyed = mix(dye, Rgb{0.6f, 0.6f, 0.6f}, 0.4f) * (0.4f + 0.65f * l);
             return mix(dyed, Rgb{1.f, 1.f, 1.f}, 0.8f * smoothstep(0.78f, 1.05f, l));
         }
         const Rgb toned = pal.tone(clamp01(t) * 0.94f + 0.03f);
