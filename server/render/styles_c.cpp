@@ -1173,6 +1173,11 @@ void grunge(Scene& scene) {
                               smoothstep(0.35f, 0.55f, valueNoise({t * 60.f, 0.f}, ns + 11));
             c = mix(c, paper, cut * 0.85f * calm);
         }
+        // Sun and weather have dulled the inks a little.
+        if (!pal.isNeutral() && !fountain) {
+            const float grey = 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b;
+            c = mix(c, Rgb{grey, grey, grey}, 0.15f);
+        }
         if (fountain) {
             const float angle = kTau * sweep(p), f = angle / inkStep, fl = floorOf(f);
             // The disc and the figure are printed in one flat ink each, whatever band lies behind them.
