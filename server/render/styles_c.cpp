@@ -485,7 +485,7 @@ void hologram(Scene& scene) {
     const float sweepAt = dot(hero.centre, sweepDir) + rng.range(-0.15f, 0.15f);
     // The emblem's rainbow rings centre off the element, as on a stamped foil seal.
     const Vec2 ringsAt = hero.centre + Vec2{rng.range(-1.f, 1.f), rng.range(-1.f, 1.f)} * hero.radius;
-    const float ringScale = rng.range(18.f, 30.f) / hero.radius;
+    const float ringScale = rng.range(36.f, 52.f) / hero.radius;
     // Each sheet of foil is pressed differently: the size of its bumps and the way its colour bands run.
     const float bumpScale = rng.range(1.3f, 2.6f), flowAngle = rng.range(0, kTau),
                 flowFreq = rng.range(2.5f, 6.f);
