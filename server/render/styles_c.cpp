@@ -1003,13 +1003,17 @@ void grunge(Scene& scene) {
     struct Wear {
         float level, mottle, grit;
     };
+    // The fine grit is read at every cell of the wear's grid, so its lattices are worked out once.
+    const Vec2 edge = Vec2{8.f, 8.f} * (1.f / canvas.unitPx);
+    const TwoOctaves gritNoise(
+        e + edge * 2.f, [&](Vec2 p) { return (p - edge) * 45.f; }, ns + 12, canvas.threads);
     const auto wear = makeField<Wear>(canvas, 3, [&](Vec2 p) {
         const float calm = scene.calm(p);
         const float along = dot(p - e * 0.5f, fadeDir);
         const float level = mixf(
             1.f, smoothstep(fadeAt + 0.35f, fadeAt - 0.25f, along + 0.15f * (fbm(p * 2.f, 2, ns + 7) - 0.5f)),
             calm);
-        return Wear{level, fbm(p * 3.f, 3, ns + 2), fbm(p * 45.f, 2, ns + 12)};
+        return Wear{level, fbm(p * 3.f, 3, ns + 2), gritNoise.at(p * 45.f)};
     });
     // Scratches: long thin strokes, nearly parallel, as from a blade dragged over the wall.
     struct Scratch {
