@@ -65,6 +65,13 @@ struct NoiseLattice {
     }
 };
 
+// smoothstep from e0 over a width given by its reciprocal: the same curve without a division, for loops
+// over every pixel.
+inline float smoothRise(float e0, float inverseWidth, float x) {
+    const float t = clamp01((x - e0) * inverseWidth);
+    return t * t * (3.f - 2.f * t);
+}
+
 // The lattice box that a linear map of the frame's points (with a margin of a lattice step) reaches.
 template <typename Map> std::pair<Vec2, Vec2> latticeBox(Vec2 extent, Map map) {
     Vec2 low{1e9f, 1e9f}, high{-1e9f, -1e9f};
@@ -1117,7 +1124,7 @@ void grunge(Scene& scene) {
         // The edges of the worn flecks are crisp and ragged down to the pixel, like torn ink.
         const float speck = pores.at(p * gritScale);
         const float worn =
-            smoothstep(0.7f, 0.72f, 0.8f * w.grit + 0.35f * w.mottle + 0.05f * (speck - 0.5f)) * calm;
+            smoothRise(0.7f, 50.f, 0.8f * w.grit + 0.35f * w.mottle + 0.05f * (speck - 0.5f)) * calm;
         // On White the ink is a pale grey, where mottling would only read as dirt.
         const float unevenness = lightGround ? 0.12f : 1.f;
         Rgb c = mix(paper,
@@ -1155,13 +1162,13 @@ void grunge(Scene& scene) {
         }
         // Fine grit: pores where the ink did not take, a pixel or two across, the paper showing through.
         // They gather in patches, where the screen was worn.
-        const float patch = smoothstep(0.45f, 0.7f, w.mottle);
+        const float patch = smoothRise(0.45f, 4.f, w.mottle);
         if (patch > 0.f) {
-            const float pore = smoothstep(0.84f, 0.92f, speck);
+            const float pore = smoothRise(0.84f, 12.5f, speck);
             c = mix(c, paper, pore * 0.4f * patch * calm);
         }
         // Damp stains: broad blotches where the sheet darkened.
-        c = c * (1.f - (lightGround ? 0.07f : 0.16f) * smoothstep(0.58f, 0.8f, w.mottle) * calm);
+        c = c * (1.f - (lightGround ? 0.07f : 0.16f) * smoothRise(0.58f, 1.f / 0.22f, w.mottle) * calm);
         // Scratches cut through every ink to the paper.
         for (const Scratch* scratch : active) {
             const Scratch& sc = *scratch;
