@@ -1008,7 +1008,7 @@ void grunge(Scene& scene) {
     const float screenAngle = 0.785f + rng.range(-0.1f, 0.1f);
     const float screenCos = std::cos(screenAngle), screenSin = std::sin(screenAngle);
     struct Wear {
-        float level, mottle, grit;
+        float level, mottle, grit, dotRadius; // dotRadius: the halftone dot for the level, in cells
     };
     // The fine grit is read at every cell of the wear's grid, so its lattices are worked out once.
     const Vec2 edge = Vec2{8.f, 8.f} * (1.f / canvas.unitPx);
@@ -1020,7 +1020,8 @@ void grunge(Scene& scene) {
         const float level = mixf(
             1.f, smoothstep(fadeAt + 0.35f, fadeAt - 0.25f, along + 0.15f * (fbm(p * 2.f, 2, ns + 7) - 0.5f)),
             calm);
-        return Wear{level, fbm(p * 3.f, 3, ns + 2), gritNoise.at(p * 45.f)};
+        return Wear{level, fbm(p * 3.f, 3, ns + 2), gritNoise.at(p * 45.f),
+                    std::sqrt(clamp01(level)) * 0.75f};
     });
     // Scratches: long thin strokes, nearly parallel, as from a blade dragged over the wall.
     struct Scratch {
@@ -1114,7 +1115,7 @@ void grunge(Scene& scene) {
         const Vec2 s =
             Vec2{screenCos * p.x - screenSin * p.y, screenSin * p.x + screenCos * p.y} * (1.f / cell);
         const Vec2 f{fract(s.x) - 0.5f, fract(s.y) - 0.5f};
-        const float radius = std::sqrt(clamp01(w.level)) * 0.75f;
+        const float radius = w.dotRadius;
         const float dot_ = w.level > 0.97f ? 1.f : coverage((length(f) - radius) * cell, canvas);
         const float ink = dot_;
         // Ink pulled through a worn screen lies in a faint grit, heavier where the ink ran thin.
