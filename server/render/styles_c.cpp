@@ -143,11 +143,20 @@ void cosmic(Scene& scene) {
     const Rgb warm = pal.isNeutral() ? pal.glow(0.9f) : mix(pal.glow(0.9f), Rgb{1.f, 0.9f, 0.8f}, 0.5f);
     const Rgb cool = pal.isNeutral() ? pal.glow(0.9f) : mix(pal.glow(0.9f), Rgb{0.8f, 0.88f, 1.f}, 0.5f);
     const Rgb haloLight = pal.glow(0.8f);
+    // Each star cell's chance of a star, worked out once rather than hashed at each of its pixels.
+    const int starColumns = int(scene.extent().x / starCell) + 2,
+              starRows = int(scene.extent().y / starCell) + 2;
+    std::vector<float> starChance(std::size_t(starColumns) * std::size_t(starRows));
+    for (int y = 0; y < starRows; ++y)
+        for (int x = 0; x < starColumns; ++x)
+            starChance[std::size_t(y) * std::size_t(starColumns) + std::size_t(x)] = hashUnit(x, y, starSeed);
     canvas.fill([&](Vec2 p) {
         const Sky sky = nebula.sample(p);
         Rgb c = sky.gas;
         const int sx = int(floorOf(p.x / starCell)), sy = int(floorOf(p.y / starCell));
-        const float chance = hashUnit(sx, sy, starSeed);
+        const float chance = sx >= 0 && sy >= 0 && sx < starColumns && sy < starRows
+                                 ? starChance[std::size_t(sy) * std::size_t(starColumns) + std::size_t(sx)]
+                                 : hashUnit(sx, sy, starSeed);
         if (chance > 0.92f) {
             const Vec2 at{(float(sx) + 0.3f + 0.4f * hashUnit(sx, sy, starSeed + 1)) * starCell,
                           (float(sy) + 0.3f + 0.4f * hashUnit(sx, sy, starSeed + 2)) * starCell};
