@@ -98,10 +98,25 @@ float sdUnevenCapsule(Vec2 p, float r1, float r2, float h) { // r1 at the origin
     return dot(p, {a, b}) - r1;
 }
 
-// Distance to a stroke following y = f(x) for |x| <= 1, given f and its slope.
-float strokeAlong(Vec2 p, float f, float slope, float halfWidth) {
-    const float d = std::abs(p.y - f) / std::sqrt(1 + slope * slope) - halfWidth;
-    return std::max(d, std::abs(p.x) - 1.f);
+// A stroke's spine at one x: where it runs, its slope and its half-width there.
+struct Spine {
+    float centre, slope, halfWidth;
+};
+
+// Distance to a stroke along y = spine(x).centre for x in [from, to] with rounded ends: beyond either
+// end, measured along the spine's direction there, the distance is to a disc of the end's half-width.
+template <typename SpineAt> float roundStroke(Vec2 p, float from, float to, SpineAt spineAt) {
+    for (const float end : {from, to}) {
+        const Spine s = spineAt(end);
+        const float outward = end == from ? -1.f : 1.f;
+        const float norm = 1.f / std::sqrt(1.f + s.slope * s.slope);
+        const Vec2 e{p.x - end, p.y - s.centre};
+        const float along = (e.x + e.y * s.slope) * norm * outward;
+        if (along > 0.f || outward * e.x > 0.f)
+            return length(Vec2{std::max(along, 0.f), (e.y - e.x * s.slope) * norm}) - s.halfWidth;
+    }
+    const Spine s = spineAt(p.x);
+    return std::abs(p.y - s.centre) / std::sqrt(1.f + s.slope * s.slope) - s.halfWidth;
 }
 
 float polar(Vec2 p) {
@@ -146,8 +161,10 @@ ShapeSample waves(Vec2 p) {
     float d = 1e9f;
     for (int i = 0; i < 3; ++i) {
         const float y0 = -0.5f + 0.5f * float(i), phase = float(i) * 0.9f;
-        d = std::min(d, strokeAlong(p, y0 + 0.16f * std::sin(p.x * 5.f + phase),
-                                    0.8f * std::cos(p.x * 5.f + phase), 0.09f));
+        d = std::min(
+            d, roundStroke(p, -1.f, 1.f, [&](float x) {
+                return Spine{y0 + 0.16f * std::sin(x * 5.f + phase), 0.8f * std::cos(x * 5.f + phase), 0.09f};
+            }));
     }
     return {d, kFlat};
 }
@@ -290,15 +307,18 @@ ShapeSample feathers(Vec2 p) {
     return {d, clamp01(0.4f + 0.2f * barbs + 0.15f * (broad ? -0.5f : 0.5f) + 0.35f * rachis)};
 }
 
+// One stroke of a loaded brush: a full, rounded start on the left, thinning smoothly to a fine dry tail,
+// with bristle streaks in its shade.
 ShapeSample brushStrokes(Vec2 p) {
-    const float centre = 0.18f * std::sin(p.x * 1.7f + 0.4f);
-    const float t = clamp01((p.x + 1.f) * 0.5f);
-    const float halfWidth = 0.3f * std::pow(std::max(0.f, std::sin(kPi * std::pow(t, 0.7f))), 0.35f);
-    const float lane = (p.y - centre) / std::max(halfWidth, 0.01f);
-    const int bristle = int(floorOf(lane * 7.f));
-    const float ragged = 0.12f * hashUnit(bristle, 1, 4) * (t > 0.75f ? (t - 0.75f) * 4.f : 0.f);
-    const float d = std::max(std::abs(p.y - centre) - halfWidth, std::abs(p.x) - 1.f + ragged);
-    return {d, 0.3f + 0.5f * hashUnit(bristle, 2, 5)};
+    constexpr float from = -0.72f, to = 0.93f;
+    auto spineAt = [](float x) {
+        const float u = clamp01((x - from) / (to - from));
+        return Spine{0.18f * std::sin(x * 1.7f + 0.4f), 0.306f * std::cos(x * 1.7f + 0.4f),
+                     0.02f + 0.25f * (1.f - u * u)};
+    };
+    const Spine s = spineAt(std::clamp(p.x, from, to));
+    const int bristle = int(floorOf((p.y - s.centre) / std::max(s.halfWidth, 0.01f) * 7.f));
+    return {roundStroke(p, from, to, spineAt), 0.3f + 0.5f * hashUnit(bristle, 2, 5)};
 }
 
 ShapeSample cloudForms(Vec2 p) {
@@ -348,10 +368,14 @@ ShapeSample shards(Vec2 p) {
 }
 
 ShapeSample plumes(Vec2 p) {
-    const float t = clamp01((1.f - p.y) * 0.5f); // 0 at the bottom, 1 at the top
-    const float centre = 0.28f * std::sin(p.y * 2.6f + 0.6f);
-    const float halfWidth = 0.05f + 0.3f * t * (1.3f - t);
-    return {std::max((std::abs(p.x - centre) - halfWidth) * 0.8f, std::abs(p.y) - 1.f), 0.4f + 0.5f * t};
+    // A rising column, drawn along y (the spine's "x" here), swelling in the middle and rounded at both ends.
+    const Vec2 q{p.y, p.x};
+    const float d = roundStroke(q, -0.9f, 0.95f, [](float y) {
+        const float t = clamp01((1.f - y) * 0.5f); // 0 at the bottom, 1 at the top
+        return Spine{0.28f * std::sin(y * 2.6f + 0.6f), 0.728f * std::cos(y * 2.6f + 0.6f),
+                     0.04f + 0.34f * t * (1.15f - t)};
+    });
+    return {d * 0.8f, 0.4f + 0.5f * clamp01((1.f - p.y) * 0.5f)};
 }
 
 ShapeSample cubes(Vec2 p) {
@@ -423,10 +447,11 @@ ShapeSample zigzags(Vec2 p) {
     float d = 1e9f;
     for (int i = 0; i < 3; ++i) {
         const float y0 = -0.5f + 0.5f * float(i);
-        const float t = fract(p.x * 1.5f + 0.25f);
-        const float tri = (std::abs(t - 0.5f) * 4.f - 1.f) * 0.18f;
-        const float slope = (t < 0.5f ? -1.f : 1.f) * 0.18f * 4.f * 1.5f;
-        d = std::min(d, strokeAlong(p, y0 + tri, slope, 0.075f));
+        d = std::min(d, roundStroke(p, -1.f, 1.f, [&](float x) {
+                         const float t = fract(x * 1.5f + 0.25f);
+                         return Spine{y0 + (std::abs(t - 0.5f) * 4.f - 1.f) * 0.18f,
+                                      (t < 0.5f ? -1.f : 1.f) * 0.18f * 4.f * 1.5f, 0.075f};
+                     }));
     }
     return {d, kFlat};
 }
@@ -479,10 +504,14 @@ ShapeSample rays(Vec2 p) {
 }
 
 ShapeSample ribbons(Vec2 p) {
-    const float centre = 0.28f * std::sin(p.x * 2.6f);
-    const float twist = std::cos(p.x * 3.2f + 0.5f);
-    const float halfWidth = 0.05f + 0.17f * std::abs(twist);
-    return {strokeAlong(p, centre, 0.73f * std::cos(p.x * 2.6f), halfWidth), twist > 0 ? 0.75f : 0.4f};
+    // A streamer: the band narrows smoothly where it turns edge-on and tapers to fine points at both ends.
+    const float d = roundStroke(p, -0.95f, 0.95f, [](float x) {
+        const float twist = std::cos(x * 3.2f + 0.5f);
+        const float ends = 1.f - std::pow(x / 0.95f, 4.f);
+        return Spine{0.28f * std::sin(x * 2.6f), 0.73f * std::cos(x * 2.6f),
+                     0.012f + (0.045f + 0.15f * std::sqrt(twist * twist + 0.03f)) * ends};
+    });
+    return {d, std::cos(p.x * 3.2f + 0.5f) > 0 ? 0.75f : 0.4f};
 }
 
 ShapeSample flakes(Vec2 p) {

@@ -55,14 +55,19 @@ TEST(Renderer, DrawsEveryStyleAtOddSizesAndAspects) {
 }
 
 TEST(Renderer, SameInputsGiveTheSameBytesOnAnyThreadCount) {
-    for (int style = 0; style < kStyles; ++style) {
-        const WallpaperParams params{style, (style * 7) % 16, (style * 11) % 41, 424242, 72, 128};
-        const Pixels one = render(params, 1);
-        for (int threads : {2, 3, 5})
-            ASSERT_EQ(render(params, threads).rgb, one.rgb)
-                << choices::kStyles[std::size_t(style)] << " on " << threads << " threads";
-        ASSERT_EQ(render(params).rgb, one.rgb) << choices::kStyles[std::size_t(style)] << " twice";
-    }
+    // A small frame, and a wide strip whose diagonal is that of a desktop screen: above the phone's
+    // density several styles take other paths (shapes and fields precomputed on grids), and those must
+    // be as deterministic, yet the strip costs little more than the small frame.
+    for (const auto& [width, height] : {std::pair{72, 128}, {2800, 120}})
+        for (int style = 0; style < kStyles; ++style) {
+            const WallpaperParams params{style, (style * 7) % 16, (style * 11) % 41, 424242, width, height};
+            const Pixels one = render(params, 1);
+            for (int threads : {2, 3, 5})
+                ASSERT_EQ(render(params, threads).rgb, one.rgb)
+                    << choices::kStyles[std::size_t(style)] << " " << width << "x" << height << " on "
+                    << threads << " threads";
+            ASSERT_EQ(render(params).rgb, one.rgb) << choices::kStyles[std::size_t(style)] << " twice";
+        }
 }
 
 TEST(Renderer, EveryChoiceChangesThePicture) {
