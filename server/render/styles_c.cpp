@@ -1355,8 +1355,9 @@ void woven(Scene& scene) {
     const auto shape = makeField<float>(canvas, 2, [&](Vec2 p) { return hero.at(p).distance; });
     const float stitchAngle = rng.range(-1.2f, 1.2f);
     const Vec2 along{std::cos(stitchAngle), std::sin(stitchAngle)};
-    const float rowH = std::max(pitch * 0.3f, 4.5f / canvas.unitPx),
-                stitchLen = pitch * rng.range(1.4f, 2.1f);
+    const Vec2 across{-along.y, along.x};
+    const float rowH = std::max(pitch * 0.6f, 7.f / canvas.unitPx), stitchLen = pitch * rng.range(2.2f, 3.f);
+    const float padWidth = hero.radius * 0.18f;
     const float cordHalf = std::max(pitch * 0.22f, 3.5f / canvas.unitPx);
     const Vec2 shadowOffset = Vec2{0.35f, 0.6f} * cordHalf;
     const float sheen = 0.5f + 0.5f * std::abs(dot(along, light.direction));
@@ -1430,28 +1431,28 @@ void woven(Scene& scene) {
         const float ds = shape.sample(p - shadowOffset);
         c = c * (1.f - (lightGround ? 0.12f : 0.32f) * smoothstep(2.f * cordHalf, -cordHalf, ds));
         if (d < cordHalf + 1.f / canvas.unitPx) {
-            // Fill: a contour fill, rows of stitches running along the outline and stepping inward, each
-            // stitch a short cylinder whose ends dive into the cloth, rows staggered as a machine lays
-            // them. The silk's sheen turns with the stitches' direction, so the light plays around the
-            // shape as it does on real embroidery.
+            // Fill: a tatami fill of straight rows of satin stitches, all laid one way and staggered row by
+            // row as a machine lays them, each stitch a short cylinder whose ends dive into the cloth. Rows
+            // of a fixed direction have no seam and do not turn a plain disc into spun metal; the rows are
+            // wide enough, and shaded by smooth profiles only, that they never beat with the pixels.
             const Vec2 q = p - hero.centre;
-            const float step = 1.5f / shape.unitPx;
-            const float gx = shape.sample(p + Vec2{step, 0}) - shape.sample(p - Vec2{step, 0}),
-                        gy = shape.sample(p + Vec2{0, step}) - shape.sample(p - Vec2{0, step});
-            const float gl = std::max(1e-9f, std::sqrt(gx * gx + gy * gy));
-            const Vec2 tangent{-gy / gl, gx / gl};
-            const float facing = dot(tangent, light.direction), sheenHere = facing * facing;
-            const float a = std::atan2(q.y, q.x) * length(q);
-            const float rowF = std::max(0.f, -d) / rowH, row = floorOf(rowF), vb = rowF - row;
-            const float sa = fract(a / stitchLen + fract(row * 0.382f));
-            const float xr = (vb - 0.5f) / 0.47f;
-            const float crown = std::sqrt(std::max(0.f, 1.f - xr * xr));
-            const float ends = smoothstep(0.f, 0.12f, sa) * smoothstep(1.f, 0.88f, sa);
-            const float ply = 0.92f + 0.08f * std::sin(kTau * (a / (rowH * 0.8f) + vb * 1.4f));
-            const float fillShade =
-                (0.6f + 0.34f * crown) * (0.8f + 0.2f * ends) * ply * (0.82f + 0.3f * sheenHere);
-            const float crown4 = crown * crown * crown * crown;
-            const float glint = (0.12f + 0.45f * sheenHere) * sheen * crown4 * crown4 * ends;
+            const float acrossF = dot(q, across) / rowH, row = floorOf(acrossF), vb = acrossF - row;
+            const float sa = fract(dot(q, along) / stitchLen + fract(row * 0.382f));
+            const float crown = std::sin(kPi * vb), crown2 = crown * crown;
+            const float ends = smoothstep(0.f, 0.14f, sa) * smoothstep(1.f, 0.86f, sa);
+            // The fill is padded: it rounds down into the cord, lit on the side that faces the light.
+            float rim = 0.f;
+            if (d > -padWidth) {
+                const float step = 1.5f / shape.unitPx;
+                const float gx = shape.sample(p + Vec2{step, 0}) - shape.sample(p - Vec2{step, 0}),
+                            gy = shape.sample(p + Vec2{0, step}) - shape.sample(p - Vec2{0, step});
+                const float gl = std::max(1e-9f, std::sqrt(gx * gx + gy * gy));
+                const float slope = smoothstep(-padWidth, 0.f, d);
+                rim = slope * (-(gx * light.direction.x + gy * light.direction.y) / gl - 0.35f);
+            }
+            const float fillShade = (0.66f + 0.3f * crown) * (0.8f + 0.2f * ends) * (0.9f + 0.22f * rim);
+            const float glint =
+                0.35f * sheen * crown2 * crown2 * ends * (0.8f + 0.4f * std::max(0.f, rim + 0.5f));
             Rgb fill = silk * fillShade + (lightGround ? Rgb{0, 0, 0} : silk * glint);
             // The cord over the outline: a rounded rope of satin, lit on its crown.
             const float xc = d / cordHalf;
