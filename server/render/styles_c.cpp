@@ -641,7 +641,8 @@ void digital(Scene& scene) {
     // Glitch art made on purpose: a lit element whose colour channels are pulled apart, its light
     // pixel-sorted down the screen in clean strips, over a dark screen ruled by a faint grid and scanlines.
     // A rainbow screen glows in its hues even where it is dark.
-    const Rgb ground = pal.isRainbow()   ? mix(pal.night(), pal.tone(0.3f), 0.4f)
+    // A rainbow screen stays deep, or its hues swept through yellow turn olive.
+    const Rgb ground = pal.isRainbow()   ? mix(pal.night(), pal.tone(0.3f), 0.42f) * 0.8f
                        : pal.isNeutral() ? pal.night()
                                          : mix(pal.night(), pal.tone(0.3f), 0.35f);
     const Rgb halo = pal.glow(0.6f);
@@ -669,7 +670,10 @@ void digital(Scene& scene) {
             mix(ground, ground * 0.8f, smoothstep(0.3f * e.y, e.y, p.y) * (lightGround ? 0.2f : 1.f));
         // Beyond the element's disc its distance is only a bound, so the glow is gone before it gets there.
         const float fade = smoothstep(1.6f * hero.radius, 1.15f * hero.radius, length(p - hero.centre));
-        return pal.shine(c, halo, (lightGround ? 0.15f : 0.35f) * fade * std::exp(-std::max(0.f, d) / 0.05f));
+        // A rainbow screen's colour is in its wide, bright glow rather than in a dim ground.
+        const float glowReach = pal.isRainbow() ? 0.07f : 0.05f, glowGain = pal.isRainbow() ? 0.42f : 0.35f;
+        return pal.shine(c, halo,
+                         (lightGround ? 0.15f : glowGain) * fade * std::exp(-std::max(0.f, d) / glowReach));
     });
     // Pixel sorting: the screen cut into strips a few pixels wide, whole pixels each so their sides stay
     // crisp; past the element each strip's light is dragged into a sorted run, its length set by a slow
@@ -692,20 +696,34 @@ void digital(Scene& scene) {
         const float across = (float(k) + 0.5f) * float(stripPx) * px;
         if (std::abs(across - acrossCentre) > 1.2f * hero.radius)
             continue;
-        // The far edge of the element on this strip: scanned, then found closely by halving.
-        const float step = hero.radius / 120.f;
-        float lowest = -1.f;
-        for (float y = alongCentre + 1.2f * hero.radius; y > alongCentre - 1.2f * hero.radius; y -= step)
-            if (hero.at(at(across, y)).distance < 0.f) {
-                lowest = y;
-                break;
+        // The far edge of the element along a line: scanned, then found closely by halving; below zero
+        // where the line misses the element.
+        auto farEdge = [&](float across) {
+            const float step = hero.radius / 120.f;
+            float lowest = -1.f;
+            for (float y = alongCentre + 1.2f * hero.radius; y > alongCentre - 1.2f * hero.radius; y -= step)
+                if (hero.at(at(across, y)).distance < 0.f) {
+                    lowest = y;
+                    break;
+                }
+            if (lowest < 0.f)
+                return -1.f;
+            float in = lowest, out = lowest + step;
+            for (int i = 0; i < 8; ++i) {
+                const float mid = 0.5f * (in + out);
+                (hero.at(at(across, mid)).distance < 0.f ? in : out) = mid;
             }
-        if (lowest < 0.f)
+            return in;
+        };
+        float in = farEdge(across);
+        if (in < 0.f)
             continue;
-        float in = lowest, out = lowest + step;
-        for (int i = 0; i < 8; ++i) {
-            const float mid = 0.5f * (in + out);
-            (hero.at(at(across, mid)).distance < 0.f ? in : out) = mid;
+        // The run starts from the highest point of the edge across its strip, so under a slanting edge
+        // it meets the element along its whole width instead of leaving a stepped notch beside it.
+        for (const float side : {-0.5f, 0.5f}) {
+            const float edge = farEdge(across + side * float(stripPx - 1) * px);
+            if (edge >= 0.f)
+                in = std::min(in, edge);
         }
         const float curtain = valueNoise({float(k) * curtainScale, 3.5f}, ns + 13);
         const float jitter = hashUnit(k, 17, ns);
@@ -742,10 +760,10 @@ void digital(Scene& scene) {
                          std::max(0.f, d.y - frameHalf);
         return coverage(std::min(ax, ay) - bracketHalf, canvas);
     };
-    const Vec2 ghost = Vec2{rng.unit() < 0.5f ? -1.f : 1.f, rng.range(-0.3f, 0.3f)} * (0.035f * hero.radius);
-    const Rgb ghostInk = pal.isNeutral() ? mix(ground, figureRim, 0.5f) : mix(pal.accent(), figureRim, 0.3f);
+    // Drawn and kept for the seed's sequence: a ghost of the element slipped sideways read as a stray slab.
+    rng.unit(), rng.range(-0.3f, 0.3f);
     const Rgb gridInk = lightGround ? pal.tone(0.45f) : pal.glow(0.55f);
-    const float heroReach = 1.3f * hero.radius + split + length(ghost);
+    const float heroReach = 1.3f * hero.radius + split;
     parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const float py = canvas.rowY(y);
@@ -772,16 +790,12 @@ void digital(Scene& scene) {
                     const float t = clamp01((along - s.top) / (s.bottom - s.top));
                     const Rgb sorted = t < 0.25f ? mix(figureRim, figureCore, t / 0.25f)
                                                  : mix(figureCore, deep, smoothstep(0.25f, 1.f, t));
-                    const float end = coverage(along - s.bottom, canvas);
+                    // The run melts away over its last stretch instead of stopping in a hard step.
+                    const float end = coverage(along - s.bottom, canvas) * (1.f - t * t * t * t);
                     c = mix(c, sorted * (s.gain * (cellGap ? 0.82f : 1.f)), end * (0.95f - 0.35f * t) * calm);
                 }
                 if (nearRow && std::abs(p.x - hero.centre.x) < heroReach) {
                     const float d = hero.at(p).distance;
-                    // A ghost of the element in the second hue, slipped sideways: the channel split writ
-                    // large.
-                    const float g = hero.at(p - ghost).distance;
-                    if (g < 0.f || std::abs(g) < 2.f * px)
-                        c = mix(c, ghostInk, 0.55f * coverage(g, canvas) * calm);
                     if (d < 0.01f) {
                         // Each channel is lit where its own copy of the element lies: the core, brighter at
                         // the rim and towards the top, as the sorted light falls from it.
