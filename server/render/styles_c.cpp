@@ -1054,6 +1054,8 @@ void grunge(Scene& scene) {
     };
     std::vector<Scratch> scratches;
     const float scratchAngle = rng.range(-0.5f, 0.5f) + (rng.unit() < 0.5f ? 1.5708f : 0.f);
+    // Only the first few are cut: more read as stray lines. The rest are still drawn, keeping the seed's
+    // sequence for the layout that follows.
     for (int i = 0, count = 5 + rng.below(7); i < count; ++i) {
         const float a = scratchAngle + rng.range(-0.12f, 0.12f);
         Scratch sc{{rng.range(0.f, e.x), rng.range(0.25f, 1.f) * e.y},
@@ -1068,7 +1070,8 @@ void grunge(Scene& scene) {
         const float pad = 0.003f;
         sc.top = std::min(sc.a.y, end.y) - pad, sc.bottom = std::max(sc.a.y, end.y) + pad;
         sc.left = std::min(sc.a.x, end.x) - pad, sc.right = std::max(sc.a.x, end.x) + pad;
-        scratches.push_back(sc);
+        if (i < count - 2)
+            scratches.push_back(sc);
     }
     // The poster's third ink: a bold disc behind the figure, off its centre, in a middle tone of the ink set.
     // It holds the whole figure, so no stroke of it strays over the disc's edge onto the bare ground; it sits
@@ -1081,7 +1084,7 @@ void grunge(Scene& scene) {
                         : lightGround ? pal.tone(rng.range(0.45f, 0.7f))
                                       : pal.tone(rng.range(0.45f, 0.6f));
     // Rainbow prints in a few flat inks: the finish turns hue across the frame, so each pixel is turned
-    // back to the nearest of a few steps, with a short blend between them as on a split-fountain print.
+    // back to the nearest of a few steps, with a broad blend between them as on a split-fountain print.
     const bool fountain = pal.isRainbow();
     const float inkStep = kTau / 5.f;
     const auto sweep = [&](Vec2 p) {
@@ -1100,10 +1103,11 @@ void grunge(Scene& scene) {
                                                    at));
         return reach;
     };
-    // A disc too wide for the sheet goes back to the figure's middle, where it needs the least room.
+    // A disc too wide for the sheet moves in towards the figure's middle, where it needs the least room,
+    // but keeps to its side of it, so the poster stays off-centre and each seed's stays its own.
     const float inset = 0.03f * scene.shortSide(), room = std::min(0.5f * e.x, 0.5f * e.y) - inset;
-    if (reachFrom(discAt) * discMargin > room)
-        discAt = stencil.centre;
+    for (int i = 0; i < 4 && reachFrom(discAt) * discMargin > room; ++i)
+        discAt = stencil.centre + (discAt - stencil.centre) * (i < 3 ? 0.6f : 0.f);
     const float discRadius = std::min(std::max(reachFrom(discAt) * discMargin, stencil.radius * 1.05f), room);
     discAt.x = std::clamp(discAt.x, discRadius + inset, e.x - discRadius - inset);
     discAt.y = std::clamp(discAt.y, discRadius + inset, e.y - discRadius - inset);
@@ -1121,6 +1125,12 @@ void grunge(Scene& scene) {
     const Rgb barInk = dark          ? pal.glow(0.5f)
                        : lightGround ? pal.tone(rng.range(0.6f, 0.85f))
                                      : pal.tone(rng.range(0.3f, 0.7f));
+    // The sheet was scraped on one side only, a side set by the seed: the wear gathers there and fades out
+    // across the sheet, so it reads as a deliberate distress rather than blotches all over.
+    const float scrapeAngle = rng.range(0.f, kTau);
+    const Vec2 scrapeDir{std::cos(scrapeAngle), std::sin(scrapeAngle)};
+    const float scrapeAt = dot(stencil.centre, scrapeDir) + rng.range(-0.15f, 0.2f) * scene.shortSide();
+    const float scrapeInverseWidth = 1.f / (0.25f * scene.shortSide());
     const std::uint32_t fineSeed = ns + 9;
     const float fineScale = 0.9f * canvas.detailUnitPx() / 6.f, gritScale = canvas.detailUnitPx() / 2.2f;
     const NoiseLattice roughness({-1.f, -1.f}, e * fineScale + Vec2{1.f, 1.f}, fineSeed, canvas.threads);
@@ -1147,8 +1157,11 @@ void grunge(Scene& scene) {
         // shows: the distress of a poster pasted up, weathered and scraped.
         // The edges of the worn flecks are crisp and ragged down to the pixel, like torn ink.
         const float speck = pores.at(p * gritScale);
+        // Where the sheet was scraped the ink is partly worn through, in patches.
+
         const float worn =
-            smoothRise(0.7f, 50.f, 0.8f * w.grit + 0.35f * w.mottle + 0.05f * (speck - 0.5f)) * calm;
+            smoothRise(0.7f, 50.f, 0.8f * w.grit + 0.35f * w.mottle + 0.05f * (speck - 0.5f)) * calm *
+            smoothRise(scrapeAt, scrapeInverseWidth, dot(p, scrapeDir) + 0.1f * (w.mottle - 0.5f));
         // On White the ink is a pale grey, where mottling would only read as dirt.
         const float unevenness = lightGround ? 0.12f : 1.f;
         Rgb c = mix(paper,
@@ -1157,30 +1170,30 @@ void grunge(Scene& scene) {
             const float barD = std::abs(dot(p - barAt, barNormal)) - barHalf + 0.5f * roughEdge;
             if (barD < 0.005f)
                 c = mix(c, barInk * (1.f + 0.5f * unevenness * (grit - 1.f)),
-                        coverage(barD, canvas) * 0.92f * calm * (1.f - 0.8f * worn));
+                        coverage(barD, canvas) * 0.92f * calm * (1.f - 0.5f * worn));
             const float bar2D =
                 twoBars ? std::abs(dot(p - bar2At, bar2Normal)) - bar2Half + 0.5f * roughEdge : 1.f;
             if (bar2D < 0.005f)
                 c = mix(c, barInk * (1.f + 0.5f * unevenness * (grit - 1.f)),
-                        coverage(bar2D, canvas) * 0.92f * calm * (1.f - 0.8f * worn));
+                        coverage(bar2D, canvas) * 0.92f * calm * (1.f - 0.5f * worn));
         }
         // The figure: a third ink laid first, the figure's ink over it out of register, each worn on its own.
         // The disc, worn with the ground ink; its edge is a plain circle, cut clean by the screen.
         const float discD = length(p - discAt) - discRadius + 0.5f * roughEdge;
         float flatInk = 0; // how much of the pixel is the disc's or the figure's flat ink
         if (discD < 0.005f) {
-            const float laid = coverage(discD, canvas) * 0.95f * (1.f - 0.75f * worn);
+            const float laid = coverage(discD, canvas) * 0.95f * (1.f - 0.45f * worn);
             c = mix(c, discInk * (1.f + 0.5f * unevenness * (grit - 1.f)), laid);
             flatInk = laid;
         }
         // The figure's ink wears where a scraper caught its edges, not in its middle.
         if (dOff < 0.01f) {
-            const float laid = coverage(dOff, canvas) * 0.9f * (1.f - 0.85f * worn);
+            const float laid = coverage(dOff, canvas) * 0.9f * (1.f - 0.5f * worn);
             c = mix(c, offsetInk, laid);
             flatInk = std::max(flatInk, laid);
         }
         if (d < 0.01f) {
-            const float laid = coverage(d, canvas) * (1.f - 0.7f * worn);
+            const float laid = coverage(d, canvas) * (1.f - 0.6f * worn);
             c = mix(c, figureInk * (0.94f + 0.1f * w.mottle), laid);
             flatInk = std::max(flatInk, laid);
         }
@@ -1206,18 +1219,18 @@ void grunge(Scene& scene) {
             const float taper = std::sin(kPi * t / sc.length);
             const float cut = coverage(across - sc.width * taper, canvas) *
                               smoothstep(0.35f, 0.55f, valueNoise({t * 60.f, 0.f}, ns + 11));
-            c = mix(c, paper, cut * 0.85f * calm);
+            c = mix(c, paper, cut * 0.6f * calm);
         }
         // Sun and weather have dulled the inks a little.
-        if (!pal.isNeutral() && !fountain) {
+        if (!pal.isNeutral()) {
             const float grey = 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b;
-            c = mix(c, Rgb{grey, grey, grey}, 0.15f);
+            c = mix(c, Rgb{grey, grey, grey}, fountain ? 0.12f : 0.15f);
         }
         if (fountain) {
             const float angle = kTau * sweep(p), f = angle / inkStep, fl = floorOf(f);
             // The disc and the figure are printed in one flat ink each, whatever band lies behind them.
             const float turn =
-                mixf((fl + smoothstep(0.85f, 1.f, f - fl)) * inkStep, flatHue, flatInk) - angle;
+                mixf((fl + smoothstep(0.55f, 1.f, f - fl)) * inkStep, flatHue, flatInk) - angle;
             c = turnHue(c, std::cos(turn), std::sin(turn));
         }
         return c;
