@@ -854,8 +854,8 @@ void metallic(Scene& scene) {
                0.4f * (light.at(p) - 0.5f) + 0.12f * (fbm(p * 1.5f, 3, ns) - 0.5f);
     });
     // The plate is polished: it mirrors a studio, a bright sky over a dark floor, its horizon tilted and
-    // sharp.
-    const float horizon = rng.range(-0.25f, 0.2f), horizonTilt = rng.range(-0.5f, 0.5f);
+    // crisp.
+    const float horizon = rng.range(-0.3f, 0.2f), horizonTilt = rng.range(-0.9f, 0.9f);
     const Vec2 lightRaw{-0.6f + rng.range(-0.3f, 0.3f), -0.8f};
     const Vec2 lightDir = lightRaw * (1.f / length(lightRaw));
     const Vec2 shadowOffset = lightDir * (-0.018f * scene.shortSide());
@@ -934,9 +934,10 @@ void metallic(Scene& scene) {
             const Vec2 d = (p - plate.centre) * (1.f / plate.radius);
             const float y = d.y + horizonTilt * d.x - horizon;
             // Sky above the horizon, brightest near it; below, a lit floor in the middle tones, so the
-            // mirrored half reads as metal, not as a dark hole.
+            // mirrored half reads as metal, not as a dark hole. The horizon is blurred a little: a
+            // knife-sharp one reads as the face cut in two.
             const float sky = 0.95f - 0.3f * clamp01(-y), floor = 0.34f + 0.22f * clamp01(y * 0.8f);
-            float face = mixf(sky, floor, smoothstep(-0.015f, 0.015f, y));
+            float face = mixf(sky, floor, smoothstep(-0.05f, 0.07f, y));
             // Spun finish: fine rings about the centre.
             face += 0.06f * (rings.at(length(d) * 250.f, 0.5f) - 0.5f);
             // The bevel turns to the light: bright on its lit side, dark on the other.
