@@ -489,12 +489,13 @@ void hologram(Scene& scene) {
                          : pal.isDarkGround()  ? 0.022f
                                                : 0.019f;
     // Gray is silver foil, lighter than the ramp's ground, so the sheen shows.
-    // Pastel, but no lighter than the color's own light tones allow its chroma to show.
+    // Mid-light, but no lighter than the color's own tones allow its chroma to show.
     const float light = pal.isDarkGround()    ? 0.19f
                         : pal.isLightGround() ? 0.9f
                         : pal.isNeutral()     ? 0.5f
-                                              : std::clamp(toOklch(pal.tone(0.8f)).L, 0.7f, 0.8f);
-    const float swing = pal.isDarkGround() ? 0.11f : 0.07f;
+                                              : std::clamp(toOklch(pal.tone(0.7f)).L, 0.6f, 0.68f);
+    // Coloured foil is a deep, rich film whose sheen swings wide; pale pastel foil reads as clip art.
+    const float swing = pal.isDarkGround() ? 0.11f : pal.isNeutral() ? 0.07f : 0.1f;
     // A band of light sweeping across the foil, as from a window.
     const float sweepAngle = rng.range(0.4f, 1.1f) * (rng.unit() < 0.5f ? 1.f : -1.f);
     const Vec2 sweepDir{std::cos(sweepAngle), std::sin(sweepAngle)};
@@ -578,8 +579,6 @@ void hologram(Scene& scene) {
         return Foil{ground, emblem};
     });
     const Rgb line = pal.isNeutral() && !pal.isLightGround() ? pal.glow(0.9f) : pal.tone(0.2f);
-    const float shift = 3.f / canvas.detailUnitPx();
-    const float grating = 5.f / canvas.detailUnitPx(); // fine ruling of the emblem, never below five pixels
     const Vec2 lightDir{-0.6f, -0.8f};
     canvas.fill([&](Vec2 p) {
         const float d = hero.at(p).distance;
@@ -589,8 +588,7 @@ void hologram(Scene& scene) {
         const Foil f = field.sample(p);
         Rgb c = f.ground;
         if (inside > 0) {
-            // Inside, a fine grating rules the foil, and a bevel catches the light along the rim.
-            const float rule = std::sin(kTau * dot(p, Vec2{0.8f, 0.6f}) / grating);
+            // Inside, a bevel catches the light along the rim.
             float bevel = 0;
             if (d > -0.02f) {
                 const float e = 0.5f / canvas.unitPx;
@@ -599,15 +597,11 @@ void hologram(Scene& scene) {
                 bevel = (bx * lightDir.x + by * lightDir.y) / std::max(1e-6f, std::sqrt(bx * bx + by * by)) *
                         smoothstep(-0.02f, -0.004f, d);
             }
-            c = mix(c, f.emblem * (1.f + 0.03f * rule + 0.15f * bevel), inside);
+            c = mix(c, f.emblem * (1.f + 0.15f * bevel), inside);
         }
-        // The outline split into its colour channels, as a hologram's misregistered layers.
-        if (std::abs(d) < 0.01f) {
-            const float r = coverage(std::abs(hero.at(p - Vec2{shift, 0}).distance) - 0.002f, canvas);
-            const float g = coverage(std::abs(d) - 0.002f, canvas);
-            const float b = coverage(std::abs(hero.at(p + Vec2{shift, 0}).distance) - 0.002f, canvas);
-            c = {mixf(c.r, line.r, r * 0.8f), mixf(c.g, line.g, g * 0.8f), mixf(c.b, line.b, b * 0.8f)};
-        }
+        // A clean embossed outline: split into colour channels it read as a printing fault.
+        if (std::abs(d) < 0.01f)
+            c = mix(c, line, coverage(std::abs(d) - 0.002f, canvas) * 0.8f);
         return c;
     });
     // Glints where the foil's ridges catch the light: small four-point flashes, most on the emblem.
