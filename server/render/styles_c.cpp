@@ -237,7 +237,7 @@ void watercolor(Scene& scene) {
     // How strongly each layer is laid: White keeps its washes pale so the sheet stays white, Black's
     // light pigment is laid thinner far from the focus.
     const float sweepStrength = lightGround ? 0.5f : dark ? 0.2f : 0.75f;
-    const float glazeStrength = lightGround ? 0.45f : dark ? 0.16f : 0.55f;
+    const float glazeStrength = lightGround ? 0.45f : dark ? 0.16f : 0.48f;
     // On black paper the pigment that gathers at a drying edge is the brightest, so washes glow at their
     // rims.
     const float edgeGain = dark ? 3.5f : 1.f;
@@ -260,10 +260,13 @@ void watercolor(Scene& scene) {
         float radius;
     };
     std::vector<Blob> blobs;
+    // One or two, so the element is not lost in a crowd of blots; a third is drawn for the seed's sequence.
     for (int i = 0, count = 2 + rng.below(2); i < count; ++i) {
         const float a = rng.range(0, kTau);
-        blobs.push_back({hero.centre + Vec2{std::cos(a), std::sin(a)} * (hero.radius * rng.range(0.6f, 1.4f)),
-                         hero.radius * rng.range(0.55f, 1.f)});
+        const Blob blob{hero.centre + Vec2{std::cos(a), std::sin(a)} * (hero.radius * rng.range(0.6f, 1.4f)),
+                        hero.radius * rng.range(0.55f, 1.f)};
+        if (i < count - 1)
+            blobs.push_back(blob);
     }
     // Each glaze lies whole on the sheet, its ragged rim clear of the edges, so none is cut off by the frame.
     for (Blob& b : blobs) {
