@@ -168,8 +168,10 @@ void cosmic(Scene& scene) {
         // The halo's hot inner part fades below one 8-bit step within a few hundredths.
         if (std::abs(sky.distance) > 0.03f)
             return c;
-        const float d = std::max(0.f, std::abs(constellation.at(p).distance) - 0.0008f);
-        return pal.shine(c, haloLight, 0.7f * std::exp(-d / 0.004f) * 0.6f);
+        // The figure is traced by a faint line between its stars, as on a star chart: drawn bright it read
+        // as an outlined icon rather than a constellation.
+        const float d = std::max(0.f, std::abs(constellation.at(p).distance) - 0.0005f);
+        return pal.shine(c, haloLight, 0.24f * std::exp(-d / 0.003f));
     });
     // The constellation's stars: points found on the outline, spaced apart, each a bright star.
     std::vector<Motif> stars;
