@@ -1321,12 +1321,17 @@ void woven(Scene& scene) {
     // cloth's own design, different for every seed.
     const Rgb stripeColor = dark          ? pal.glow(0.22f)
                             : lightGround ? pal.tone(rng.range(0.22f, 0.45f))
-                                          : pal.tone(mixf(warpT, rng.unit() < 0.5f ? 0.9f : 0.08f, 0.55f));
+                                          : pal.tone(mixf(warpT, rng.unit() < 0.5f ? 0.9f : 0.08f, 0.4f));
     const int stripeWidth = std::max(2, int(rng.range(0.08f, 0.24f) / pitch));
-    const int weftStripe = int((rng.range(0.35f, 0.95f) * canvas.extent.y) / pitch);
+    // Each weft stripe lies whole on the sheet, clear of its lower edge: one cut by the frame read as a
+    // dark band across the bottom.
+    const int lastWeftStripe = int(0.92f * canvas.extent.y / pitch) - stripeWidth - 2;
+    const int weftStripe = std::min(int((rng.range(0.35f, 0.95f) * canvas.extent.y) / pitch), lastWeftStripe);
     const int warpStripe = int((rng.range(0.1f, 0.9f) * canvas.extent.x) / pitch);
-    const int weftStripe2 =
+    int weftStripe2 =
         rng.unit() < 0.6f ? weftStripe + int(rng.range(0.3f, 0.6f) * canvas.extent.y / pitch) : -1000;
+    if (weftStripe2 > lastWeftStripe)
+        weftStripe2 = -1000;
     auto stripe = [&](int i, int at) {
         const int k = i - at;
         return (k >= 0 && k < stripeWidth) ? 1.f : (k == -2 || k == stripeWidth + 1) ? 0.6f : 0.f;
