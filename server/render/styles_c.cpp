@@ -143,27 +143,40 @@ void cosmic(Scene& scene) {
     const Rgb warm = pal.isNeutral() ? pal.glow(0.9f) : mix(pal.glow(0.9f), Rgb{1.f, 0.9f, 0.8f}, 0.5f);
     const Rgb cool = pal.isNeutral() ? pal.glow(0.9f) : mix(pal.glow(0.9f), Rgb{0.8f, 0.88f, 1.f}, 0.5f);
     const Rgb haloLight = pal.glow(0.8f);
-    // Each star cell's chance of a star, worked out once rather than hashed at each of its pixels.
+    // Each star cell's chance of a star, and where a star lies its place and brightness, worked out once
+    // rather than at each of its pixels.
+    struct StarCell {
+        float chance, x, y, brightness;
+        Rgb tint;
+    };
     const int starColumns = int(scene.extent().x / starCell) + 2,
               starRows = int(scene.extent().y / starCell) + 2;
-    std::vector<float> starChance(std::size_t(starColumns) * std::size_t(starRows));
+    auto starAt = [&](int sx, int sy) {
+        StarCell cell{hashUnit(sx, sy, starSeed), 0.f, 0.f, 0.f, Rgb{0, 0, 0}};
+        if (cell.chance > 0.92f) {
+            cell.x = (float(sx) + 0.3f + 0.4f * hashUnit(sx, sy, starSeed + 1)) * starCell;
+            cell.y = (float(sy) + 0.3f + 0.4f * hashUnit(sx, sy, starSeed + 2)) * starCell;
+            cell.brightness = std::pow((cell.chance - 0.92f) / 0.08f, 2.5f);
+            cell.tint = mix(warm, cool, hashUnit(sx, sy, starSeed + 3));
+        }
+        return cell;
+    };
+    std::vector<StarCell> starCells(std::size_t(starColumns) * std::size_t(starRows));
     for (int y = 0; y < starRows; ++y)
         for (int x = 0; x < starColumns; ++x)
-            starChance[std::size_t(y) * std::size_t(starColumns) + std::size_t(x)] = hashUnit(x, y, starSeed);
+            starCells[std::size_t(y) * std::size_t(starColumns) + std::size_t(x)] = starAt(x, y);
     canvas.fill([&](Vec2 p) {
         const Sky sky = nebula.sample(p);
         Rgb c = sky.gas;
         const int sx = int(floorOf(p.x / starCell)), sy = int(floorOf(p.y / starCell));
-        const float chance = sx >= 0 && sy >= 0 && sx < starColumns && sy < starRows
-                                 ? starChance[std::size_t(sy) * std::size_t(starColumns) + std::size_t(sx)]
-                                 : hashUnit(sx, sy, starSeed);
-        if (chance > 0.92f) {
-            const Vec2 at{(float(sx) + 0.3f + 0.4f * hashUnit(sx, sy, starSeed + 1)) * starCell,
-                          (float(sy) + 0.3f + 0.4f * hashUnit(sx, sy, starSeed + 2)) * starCell};
-            const float brightness = std::pow((chance - 0.92f) / 0.08f, 2.5f);
+        const StarCell cell = sx >= 0 && sy >= 0 && sx < starColumns && sy < starRows
+                                  ? starCells[std::size_t(sy) * std::size_t(starColumns) + std::size_t(sx)]
+                                  : starAt(sx, sy);
+        if (cell.chance > 0.92f) {
+            const Vec2 at{cell.x, cell.y};
+            const float brightness = cell.brightness;
             const float d = length(p - at) * canvas.detailUnitPx();
-            c = pal.shine(c, mix(warm, cool, hashUnit(sx, sy, starSeed + 3)),
-                          brightness * std::exp(-d * d * 0.8f));
+            c = pal.shine(c, cell.tint, brightness * std::exp(-d * d * 0.8f));
         }
         // The halo's hot inner part fades below one 8-bit step within a few hundredths.
         if (std::abs(sky.distance) > 0.03f)
