@@ -1170,11 +1170,11 @@ void grunge(Scene& scene) {
         // shows: the distress of a poster pasted up, weathered and scraped.
         // The edges of the worn flecks are crisp and ragged down to the pixel, like torn ink.
         const float speck = pores.at(p * gritScale);
-        // Where the sheet was scraped the ink is partly worn through, in patches.
-
-        const float worn =
-            smoothRise(0.7f, 50.f, 0.8f * w.grit + 0.35f * w.mottle + 0.05f * (speck - 0.5f)) * calm *
-            smoothRise(scrapeAt, scrapeInverseWidth, dot(p, scrapeDir) + 0.1f * (w.mottle - 0.5f));
+        // Where the sheet was scraped the ink is partly worn through, in patches. (The scraped side is
+        // only looked up where the ink could wear at all.)
+        float worn = smoothRise(0.7f, 50.f, 0.8f * w.grit + 0.35f * w.mottle + 0.05f * (speck - 0.5f)) * calm;
+        if (worn > 0.f)
+            worn *= smoothRise(scrapeAt, scrapeInverseWidth, dot(p, scrapeDir) + 0.1f * (w.mottle - 0.5f));
         // On White the ink is a pale grey, where mottling would only read as dirt.
         const float unevenness = lightGround ? 0.12f : 1.f;
         Rgb c = mix(paper,
