@@ -5,6 +5,100 @@
 
 namespace orvanel::render::styles {
 
+namespace {
+
+// Value noise tabulated over a box of its lattice at four samples a lattice step, read bilinearly: for
+// fine grain wanted at every pixel, where the noise itself would cost more than the rest of the shading.
+struct NoiseTable {
+    static constexpr float kPerStep = 4.f;
+    float u0 = 0, v0 = 0;
+    int columns = 0, rows = 0;
+    std::vector<float> values;
+
+    NoiseTable(float uLow, float uHigh, float vLow, float vHigh, std::uint32_t seed, int threads)
+        : u0(uLow), v0(vLow), columns(int(std::ceil((uHigh - uLow) * kPerStep)) + 2),
+          rows(int(std::ceil((vHigh - vLow) * kPerStep)) + 2) {
+        values.resize(std::size_t(columns) * std::size_t(rows));
+        parallelRows(threads, rows, [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y)
+                for (int x = 0; x < columns; ++x)
+                    values[std::size_t(y) * std::size_t(columns) + std::size_t(x)] =
+                        valueNoise({u0 + float(x) / kPerStep, v0 + float(y) / kPerStep}, seed);
+        });
+    }
+    float at(float u, float v) const {
+        const float fu = std::clamp((u - u0) * kPerStep, 0.f, float(columns) - 1.001f);
+        const float fv = std::clamp((v - v0) * kPerStep, 0.f, float(rows) - 1.001f);
+        const int iu = int(fu), iv = int(fv);
+        const float tu = fu - float(iu), tv = fv - float(iv);
+        const float* r0 = &values[std::size_t(iv) * std::size_t(columns) + std::size_t(iu)];
+        const float* r1 = r0 + columns;
+        return mixf(mixf(r0[0], r0[1], tu), mixf(r1[0], r1[1], tu), tv);
+    }
+};
+
+// The hashed lattice of valueNoise over a box (in lattice units), worked out once and interpolated as
+// valueNoise does: the same noise, for noise read at every pixel of the frame.
+struct NoiseLattice {
+    int x0 = 0, y0 = 0, columns = 0, rows = 0;
+    std::vector<float> values;
+
+    NoiseLattice(Vec2 low, Vec2 high, std::uint32_t seed, int threads)
+        : x0(int(floorOf(low.x))), y0(int(floorOf(low.y))), columns(int(floorOf(high.x)) - x0 + 2),
+          rows(int(floorOf(high.y)) - y0 + 2) {
+        values.resize(std::size_t(columns) * std::size_t(rows));
+        parallelRows(threads, rows, [&](int r0, int r1) {
+            for (int y = r0; y < r1; ++y)
+                for (int x = 0; x < columns; ++x)
+                    values[std::size_t(y) * std::size_t(columns) + std::size_t(x)] =
+                        hashUnit(x0 + x, y0 + y, seed);
+        });
+    }
+    float at(Vec2 p) const {
+        const float fx = floorOf(p.x), fy = floorOf(p.y);
+        const int ix = std::clamp(int(fx) - x0, 0, columns - 2), iy = std::clamp(int(fy) - y0, 0, rows - 2);
+        const float tx = p.x - fx, ty = p.y - fy;
+        const float ux = tx * tx * tx * (tx * (tx * 6.f - 15.f) + 10.f);
+        const float uy = ty * ty * ty * (ty * (ty * 6.f - 15.f) + 10.f);
+        const float* r = &values[std::size_t(iy) * std::size_t(columns) + std::size_t(ix)];
+        return mixf(mixf(r[0], r[1], ux), mixf(r[columns], r[columns + 1], ux), uy);
+    }
+};
+
+// smoothstep from e0 over a width given by its reciprocal: the same curve without a division, for loops
+// over every pixel.
+inline float smoothRise(float e0, float inverseWidth, float x) {
+    const float t = clamp01((x - e0) * inverseWidth);
+    return t * t * (3.f - 2.f * t);
+}
+
+// The lattice box that a linear map of the frame's points (with a margin of a lattice step) reaches.
+template <typename Map> std::pair<Vec2, Vec2> latticeBox(Vec2 extent, Map map) {
+    Vec2 low{1e9f, 1e9f}, high{-1e9f, -1e9f};
+    for (const Vec2 corner : {Vec2{0, 0}, Vec2{extent.x, 0}, Vec2{0, extent.y}, extent}) {
+        const Vec2 q = map(corner);
+        low = {std::min(low.x, q.x), std::min(low.y, q.y)},
+        high = {std::max(high.x, q.x), std::max(high.y, q.y)};
+    }
+    return {low - Vec2{2.f, 2.f}, high + Vec2{2.f, 2.f}};
+}
+
+// fbm of two octaves read from the two octaves' lattices (as fbm turns and shifts its second octave).
+struct TwoOctaves {
+    NoiseLattice first, second;
+    static Vec2 turn(Vec2 p) {
+        return Vec2{1.6f * p.x - 1.2f * p.y, 1.2f * p.x + 1.6f * p.y} + Vec2{17.3f, 9.1f};
+    }
+    template <typename Map>
+    TwoOctaves(Vec2 extent, Map map, std::uint32_t seed, int threads)
+        : first(latticeBox(extent, map).first, latticeBox(extent, map).second, seed, threads),
+          second(latticeBox(extent, [&](Vec2 p) { return turn(map(p)); }).first,
+                 latticeBox(extent, [&](Vec2 p) { return turn(map(p)); }).second, seed + 101u, threads) {}
+    float at(Vec2 q) const { return (0.5f * first.at(q) + 0.25f * second.at(turn(q))) / 0.75f; }
+};
+
+} // namespace
+
 void cosmic(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
@@ -16,7 +110,13 @@ void cosmic(Scene& scene) {
     // The nebula is brightest about the constellation, so the eye finds it; dust lanes cut across the glow.
     const float coreReach = constellation.radius * rng.range(1.2f, 1.8f);
     const Rgb dustTint = pal.isNeutral() ? pal.glow(0.5f) : pal.accent();
-    const auto nebula = makeField<Rgb>(canvas, 4, [&](Vec2 p) {
+    // The nebula, with the constellation's wide halo screened in (it is as smooth as the gas), and the
+    // distance to the constellation, so pixels far from it skip its shape.
+    struct Sky {
+        Rgb gas;
+        float distance;
+    };
+    const auto nebula = makeField<Sky>(canvas, 4, [&](Vec2 p) {
         const Vec2 s = p * scale;
         const Vec2 q{fbm(s, 4, ns), fbm(s + Vec2{5.2f, 1.3f}, 4, ns)};
         const float f = fbm(s + q * 3.5f, 5, ns + 3);
@@ -29,28 +129,62 @@ void cosmic(Scene& scene) {
         // A second gas glows in the accent where the nebula is thin, for depth.
         const Rgb gas =
             mix(mix(pal.tone(0.35f), pal.glow(q.x), q.y), dustTint, 0.3f * smoothstep(0.55f, 0.8f, q.x));
-        return pal.shine(night, gas, std::min(1.f, density));
+        const Rgb c = pal.shine(night, gas, std::min(1.f, density));
+        const float d = constellation.at(p).distance;
+        // Beyond the constellation's disc its distance is only a bound, so the halo fades out before it.
+        const float fade = smoothstep(1.6f * constellation.radius, 1.2f * constellation.radius,
+                                      length(p - constellation.centre));
+        const float wide =
+            std::abs(d) > 0.2f ? 0.f : 0.35f * fade * std::exp(-std::max(0.f, std::abs(d) - 0.0008f) / 0.04f);
+        return Sky{pal.shine(c, pal.glow(0.8f), wide * 0.6f), d};
     });
     const std::uint32_t starSeed = ns + 11;
     const float starCell = 6.f / canvas.detailUnitPx();
     const Rgb warm = pal.isNeutral() ? pal.glow(0.9f) : mix(pal.glow(0.9f), Rgb{1.f, 0.9f, 0.8f}, 0.5f);
     const Rgb cool = pal.isNeutral() ? pal.glow(0.9f) : mix(pal.glow(0.9f), Rgb{0.8f, 0.88f, 1.f}, 0.5f);
-    canvas.fill([&](Vec2 p) {
-        Rgb c = nebula.sample(p);
-        const int sx = int(floorOf(p.x / starCell)), sy = int(floorOf(p.y / starCell));
-        const float chance = hashUnit(sx, sy, starSeed);
-        if (chance > 0.92f) {
-            const Vec2 at{(float(sx) + 0.3f + 0.4f * hashUnit(sx, sy, starSeed + 1)) * starCell,
-                          (float(sy) + 0.3f + 0.4f * hashUnit(sx, sy, starSeed + 2)) * starCell};
-            const float brightness = std::pow((chance - 0.92f) / 0.08f, 2.5f);
-            const float d = length(p - at) * canvas.detailUnitPx();
-            c = pal.shine(c, mix(warm, cool, hashUnit(sx, sy, starSeed + 3)),
-                          brightness * std::exp(-d * d * 0.8f));
+    const Rgb haloLight = pal.glow(0.8f);
+    // Each star cell's chance of a star, and where a star lies its place and brightness, worked out once
+    // rather than at each of its pixels.
+    struct StarCell {
+        float chance, x, y, brightness;
+        Rgb tint;
+    };
+    const int starColumns = int(scene.extent().x / starCell) + 2,
+              starRows = int(scene.extent().y / starCell) + 2;
+    auto starAt = [&](int sx, int sy) {
+        StarCell cell{hashUnit(sx, sy, starSeed), 0.f, 0.f, 0.f, Rgb{0, 0, 0}};
+        if (cell.chance > 0.92f) {
+            cell.x = (float(sx) + 0.3f + 0.4f * hashUnit(sx, sy, starSeed + 1)) * starCell;
+            cell.y = (float(sy) + 0.3f + 0.4f * hashUnit(sx, sy, starSeed + 2)) * starCell;
+            cell.brightness = std::pow((cell.chance - 0.92f) / 0.08f, 2.5f);
+            cell.tint = mix(warm, cool, hashUnit(sx, sy, starSeed + 3));
         }
-        const float d = constellation.at(p).distance;
-        if (std::abs(d) > 0.2f)
-            return c; // the halo has faded below one 8-bit step
-        return pal.shine(c, pal.glow(0.8f), glowAround(d, 0.0008f, 0.004f, 0.04f) * 0.6f);
+        return cell;
+    };
+    std::vector<StarCell> starCells(std::size_t(starColumns) * std::size_t(starRows));
+    for (int y = 0; y < starRows; ++y)
+        for (int x = 0; x < starColumns; ++x)
+            starCells[std::size_t(y) * std::size_t(starColumns) + std::size_t(x)] = starAt(x, y);
+    canvas.fill([&](Vec2 p) {
+        const Sky sky = nebula.sample(p);
+        Rgb c = sky.gas;
+        const int sx = int(floorOf(p.x / starCell)), sy = int(floorOf(p.y / starCell));
+        const StarCell cell = sx >= 0 && sy >= 0 && sx < starColumns && sy < starRows
+                                  ? starCells[std::size_t(sy) * std::size_t(starColumns) + std::size_t(sx)]
+                                  : starAt(sx, sy);
+        if (cell.chance > 0.92f) {
+            const Vec2 at{cell.x, cell.y};
+            const float brightness = cell.brightness;
+            const float d = length(p - at) * canvas.detailUnitPx();
+            c = pal.shine(c, cell.tint, brightness * std::exp(-d * d * 0.8f));
+        }
+        // The halo's hot inner part fades below one 8-bit step within a few hundredths.
+        if (std::abs(sky.distance) > 0.03f)
+            return c;
+        // The figure is traced by a faint line between its stars, as on a star chart: drawn bright it read
+        // as an outlined icon rather than a constellation.
+        const float d = std::max(0.f, std::abs(constellation.at(p).distance) - 0.0005f);
+        return pal.shine(c, haloLight, 0.24f * std::exp(-d / 0.003f));
     });
     // The constellation's stars: points found on the outline, spaced apart, each a bright star.
     std::vector<Motif> stars;
@@ -118,7 +252,7 @@ void watercolor(Scene& scene) {
     // How strongly each layer is laid: White keeps its washes pale so the sheet stays white, Black's
     // light pigment is laid thinner far from the focus.
     const float sweepStrength = lightGround ? 0.5f : dark ? 0.2f : 0.75f;
-    const float glazeStrength = lightGround ? 0.45f : dark ? 0.16f : 0.55f;
+    const float glazeStrength = lightGround ? 0.45f : dark ? 0.16f : 0.48f;
     // On black paper the pigment that gathers at a drying edge is the brightest, so washes glow at their
     // rims.
     const float edgeGain = dark ? 3.5f : 1.f;
@@ -141,10 +275,20 @@ void watercolor(Scene& scene) {
         float radius;
     };
     std::vector<Blob> blobs;
+    // One or two, so the element is not lost in a crowd of blots; a third is drawn for the seed's sequence.
     for (int i = 0, count = 2 + rng.below(2); i < count; ++i) {
         const float a = rng.range(0, kTau);
-        blobs.push_back({hero.centre + Vec2{std::cos(a), std::sin(a)} * (hero.radius * rng.range(0.6f, 1.4f)),
-                         hero.radius * rng.range(0.55f, 1.f)});
+        const Blob blob{hero.centre + Vec2{std::cos(a), std::sin(a)} * (hero.radius * rng.range(0.6f, 1.4f)),
+                        hero.radius * rng.range(0.55f, 1.f)};
+        if (i < count - 1)
+            blobs.push_back(blob);
+    }
+    // Each glaze lies whole on the sheet, its ragged rim clear of the edges, so none is cut off by the frame.
+    for (Blob& b : blobs) {
+        const float margin = 0.03f + 0.12f * b.radius;
+        b.radius = std::min({b.radius, 0.5f * e.x - margin, 0.5f * e.y - margin});
+        b.at.x = std::clamp(b.at.x, b.radius + margin, e.x - b.radius - margin);
+        b.at.y = std::clamp(b.at.y, b.radius + margin, e.y - b.radius - margin);
     }
     const Vec2 off{rng.range(0, 40), rng.range(0, 40)};
     struct Slow {
@@ -160,7 +304,11 @@ void watercolor(Scene& scene) {
         const float width = sweepWidth * (0.55f + 0.8f * fbm(Vec2{t * 2.2f, 3.f} + off, 2, ns + 4)) *
                             smoothstep(sweepStart, sweepStart + 0.45f, t) *
                             smoothstep(sweepEnd, sweepEnd - 0.45f, t);
-        const float sweep = width - std::abs(sn);
+        // The sweep stops short of the sheet's edges, as on paper taped down to be painted: its own dried
+        // rim turns along the margin rather than the frame cutting it.
+        const float margin = std::min({p.x, e.x - p.x, p.y, e.y - p.y}) - 0.035f;
+        const float sweep = std::min(width - std::abs(sn),
+                                     margin + 0.1f * w.x + 0.08f * (fbm(p * 9.f + off, 2, ns + 14) - 0.5f));
         float glaze = -1.f;
         for (const Blob& b : blobs)
             glaze = std::max(glaze, b.radius - length(p + w * 0.12f - b.at));
@@ -177,15 +325,6 @@ void watercolor(Scene& scene) {
     // The element's wash follows its shape with the outline wobbled as wet paint spreads.
     const float wobble = hero.radius * 0.05f;
     const Vec2 underShift = Vec2{rng.range(-1.f, 1.f), rng.range(-1.f, 1.f)} * (hero.radius * 0.06f);
-    // A few drops flicked off the brush near the element, whole inside the frame.
-    std::vector<Blob> drops;
-    for (int i = 0, count = 3 + rng.below(4); i < count; ++i) {
-        const float a = rng.range(0, kTau), reach = hero.radius * rng.range(1.2f, 1.9f);
-        const Blob d{hero.centre + Vec2{std::cos(a), std::sin(a)} * reach,
-                     scene.shortSide() * (std::pow(rng.unit(), 2.f) * 0.01f + 0.006f)};
-        if (d.at.x > 0.03f && d.at.x < e.x - 0.03f && d.at.y < e.y - 0.03f && scene.calm(d.at) >= 1.f)
-            drops.push_back(d);
-    }
     auto lay = [&](Rgb c, Rgb pigment, float amount) {
         if (dark)
             return mix(c, pigment, clamp01(amount));
@@ -213,26 +352,44 @@ void watercolor(Scene& scene) {
     // unevenness of every edge, so no outline is a clean curve, and the element's wobbled distance (smooth
     // enough to sample for edges): fine fields, worked out once on one grid.
     const std::uint32_t paperSeed = ns + 21;
-    const float toothStep = 0.0015f;
+    // These fine noises are read at every cell of a fine grid, so their lattices are worked out once.
+    const Vec2 margin = Vec2{4.f, 4.f} * (1.f / canvas.unitPx);
+    const Vec2 sheet = scene.extent() + margin * 2.f;
+    auto onSheet = [&](auto map) { return [=](Vec2 p) { return map(p - margin); }; };
+    const TwoOctaves toothNoise(sheet, onSheet([](Vec2 p) { return rotate(p, 0.6f) * 75.f; }), paperSeed,
+                                canvas.threads);
+    const TwoOctaves raggedNoise(sheet, onSheet([&](Vec2 p) { return p * 30.f + off; }), ns + 12,
+                                 canvas.threads);
+    const auto toothBox = latticeBox(sheet, onSheet([](Vec2 p) { return p * 18.f; }));
+    const NoiseLattice toothBroad(toothBox.first, toothBox.second, paperSeed + 1, canvas.threads);
+    const auto grainBox = latticeBox(sheet, onSheet([](Vec2 p) { return rotate(p, 0.3f) * 380.f; }));
+    const NoiseLattice grainNoise(grainBox.first, grainBox.second, paperSeed + 2, canvas.threads);
     auto toothAt = [&](Vec2 p) {
-        return 0.7f * fbm(rotate(p, 0.6f) * 75.f, 2, paperSeed) + 0.3f * valueNoise(p * 18.f, paperSeed + 1);
+        return 0.7f * toothNoise.at(rotate(p, 0.6f) * 75.f) + 0.3f * toothBroad.at(p * 18.f);
     };
     struct Fine {
         float tooth, slope, ragged, hero, grains;
     };
-    const auto fine = makeField<Fine>(canvas, 2, [&](Vec2 p) {
-        const float h = toothAt(p);
+    auto fine = makeField<Fine>(canvas, 2, [&](Vec2 p) {
         const Slow s = slow.sample(p);
-        return Fine{h, (toothAt(p - Vec2{toothStep, toothStep}) - h) / toothStep,
-                    fbm(p * 30.f + off, 2, ns + 12) - 0.5f, hero.at(p + Vec2{s.wx, s.wy} * wobble).distance,
-                    valueNoise(rotate(p, 0.3f) * 380.f, paperSeed + 2)};
+        return Fine{toothAt(p), 0.f, raggedNoise.at(p * 30.f + off) - 0.5f,
+                    hero.at(p + Vec2{s.wx, s.wy} * wobble).distance, grainNoise.at(rotate(p, 0.3f) * 380.f)};
     });
+    // The tooth's slope towards the upper left, from the neighbouring cell on the diagonal.
+    {
+        const float cell = 1.f / fine.unitPx;
+        for (int y = fine.height - 1; y >= 0; --y)
+            for (int x = fine.width - 1; x >= 0; --x) {
+                Fine& f = fine.values[std::size_t(y) * fine.width + x];
+                const float before = x > 0 && y > 0
+                                         ? fine.values[std::size_t(y - 1) * fine.width + x - 1].tooth
+                                         : toothAt(Vec2{float(x) - 0.5f, float(y) - 0.5f} * cell);
+                f.slope = (before - f.tooth) / cell;
+            }
+    }
     const float paperLuma = luma(paper);
-    canvas.fill([&](Vec2 p) {
-        const Slow s = slow.sample(p);
-        const Fine f = fine.sample(p);
+    auto shade = [&](Vec2 p, const Slow& s, const Fine& f, float calm) {
         const float rag = f.ragged;
-        const float calm = scene.calm(p);
         const float fade = 0.3f + 0.7f * calm;
         Rgb c = paper;
         float pigment = 0;
@@ -291,30 +448,47 @@ void watercolor(Scene& scene) {
             }
         }
         // On black paper the element's light pigment seems to glow into the paper around it.
+        // (It is gone before the element's disc ends, where the element's distance is only a bound.)
         if (dark && dHero < 0.2f)
             c = pal.shine(c, pal.glow(0.7f),
-                          glowAround(std::max(0.f, dHero), 0.f, 0.01f, 0.06f) * 0.3f * fade);
-        for (const Blob& d : drops) {
-            const float bound = d.radius + 3.f * px;
-            if (std::abs(p.x - d.at.x) > bound || std::abs(p.y - d.at.y) > bound)
-                continue;
-            const float v = d.radius - length(p - d.at);
-            if (v < -3.f * px)
-                continue;
-            const Laid l = wash(v + 0.002f * rag, 1.f, 0.f);
-            c = lay(c, heroPig, l.body * 0.8f * heroStrength);
-            c = lay(c, heroPig, 0.6f * l.edge * heroStrength);
-            pigment = std::max(pigment, l.body * 0.8f);
-        }
+                          glowAround(std::max(0.f, dHero), 0.f, 0.01f, 0.06f) * 0.3f * fade *
+                              smoothstep(1.6f * hero.radius, 1.2f * hero.radius, length(p - hero.centre)));
         // Cold-pressed paper: a tooth of irregular bumps lit from the upper left; pigment granulates in its
         // hollows.
         const float h = f.tooth, slope = f.slope;
         const float hollow = clamp01((0.5f - h) * 3.f + 0.5f);
         const float granulate = pigment * (0.6f * (hollow - 0.5f) + 0.45f * (f.grains - 0.5f));
         c = dark ? c * (1.f + 0.5f * granulate) : lay(c, c, 0.35f * granulate);
-        const float bare = 1.f - clamp01(std::abs(paperLuma - luma(c)) * 2.f);
+        const float bare =
+            1.f - clamp01(std::abs(paperLuma - (0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b)) * 2.f);
         const float relief = std::clamp(slope * 0.004f, -1.f, 1.f) * (dark ? 0.04f : 0.05f + 0.03f * bare);
         return c * (1.f + relief);
+    };
+    // Bare paper, far from every wash and the element, takes only the paper's relief: the same colour the
+    // full shading gives there, without its work.
+    const float bareRelief = dark ? 0.04f : 0.08f;
+    std::vector<Field<Slow>::Step> slowColumns(std::size_t(canvas.width));
+    std::vector<Field<Fine>::Step> fineColumns(std::size_t(canvas.width));
+    for (int x = 0; x < canvas.width; ++x) {
+        slowColumns[std::size_t(x)] = slow.step(canvas.columnX[std::size_t(x)], slow.width);
+        fineColumns[std::size_t(x)] = fine.step(canvas.columnX[std::size_t(x)], fine.width);
+    }
+    parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const float py = canvas.rowY(y);
+            const float calm = scene.calm({0.f, py});
+            const auto slowRow = slow.step(py, slow.height);
+            const auto fineRow = fine.step(py, fine.height);
+            Rgb* out = &canvas.at(0, y);
+            for (int x = 0; x < canvas.width; ++x) {
+                const Vec2 p{canvas.columnX[std::size_t(x)], py};
+                const Slow s = slow.blend(slowColumns[std::size_t(x)], slowRow);
+                const Fine f = fine.blend(fineColumns[std::size_t(x)], fineRow);
+                const bool bare = s.sweep < -0.066f && s.glaze < -0.04f && f.hero > (dark ? 0.2f : 0.061f);
+                out[x] = bare ? paper * (1.f + std::clamp(f.slope * 0.004f, -1.f, 1.f) * bareRelief)
+                              : shade(p, s, f, calm);
+            }
+        }
     });
 }
 
@@ -333,24 +507,28 @@ void hologram(Scene& scene) {
                          : pal.isDarkGround()  ? 0.022f
                                                : 0.019f;
     // Gray is silver foil, lighter than the ramp's ground, so the sheen shows.
-    // Pastel, but no lighter than the color's own light tones allow its chroma to show.
+    // Mid-light, but no lighter than the color's own tones allow its chroma to show.
     const float light = pal.isDarkGround()    ? 0.19f
                         : pal.isLightGround() ? 0.9f
                         : pal.isNeutral()     ? 0.5f
-                                              : std::clamp(toOklch(pal.tone(0.8f)).L, 0.7f, 0.8f);
-    const float swing = pal.isDarkGround() ? 0.11f : 0.07f;
+                                              : std::clamp(toOklch(pal.tone(0.7f)).L, 0.6f, 0.68f);
+    // Coloured foil is a deep, rich film whose sheen swings wide; pale pastel foil reads as clip art.
+    const float swing = pal.isDarkGround() ? 0.11f : pal.isNeutral() ? 0.07f : 0.1f;
     // A band of light sweeping across the foil, as from a window.
     const float sweepAngle = rng.range(0.4f, 1.1f) * (rng.unit() < 0.5f ? 1.f : -1.f);
     const Vec2 sweepDir{std::cos(sweepAngle), std::sin(sweepAngle)};
     const float sweepAt = dot(hero.centre, sweepDir) + rng.range(-0.15f, 0.15f);
     // The emblem's rainbow rings centre off the element, as on a stamped foil seal.
     const Vec2 ringsAt = hero.centre + Vec2{rng.range(-1.f, 1.f), rng.range(-1.f, 1.f)} * hero.radius;
-    const float ringScale = rng.range(18.f, 30.f) / hero.radius;
+    const float ringScale = rng.range(36.f, 52.f) / hero.radius;
     // Each sheet of foil is pressed differently: the size of its bumps and the way its colour bands run.
     const float bumpScale = rng.range(1.3f, 2.6f), flowAngle = rng.range(0, kTau),
                 flowFreq = rng.range(2.5f, 6.f);
     const Vec2 flow{std::cos(flowAngle) * flowFreq, std::sin(flowAngle) * flowFreq};
     const Vec2 bumpAt{rng.range(0, 50), rng.range(0, 50)};
+    // Thin-film fringes: the colour bands follow the bumps' contours closely, crisp lines of spectrum
+    // rather than soft clouds.
+    const float fringes = rng.range(20.f, 30.f);
     const float slopeAngle = rng.range(0, kTau);
     const Vec2 slopeDir{std::cos(slopeAngle), std::sin(slopeAngle)}; // the side the light comes from
     struct Foil {
@@ -391,12 +569,12 @@ void hologram(Scene& scene) {
         // Three octaves: finer bumps would read as a mottle rather than a pressed film.
         const float h = fbm(b, 3, ns);
         const float gx = fbm(b + Vec2{0.02f, 0}, 3, ns) - h, gy = fbm(b + Vec2{0, 0.02f}, 3, ns) - h;
-        const float raw = std::sin((gx * slopeDir.x + gy * slopeDir.y) * 60.f + dot(p, flow) + h * 5.f);
+        const float raw = std::sin((gx * slopeDir.x + gy * slopeDir.y) * 60.f + dot(p, flow) + h * fringes);
         const float s = dot(p, sweepDir) - sweepAt;
         const float lift = std::exp(-s * s / 0.02f);
         const float calm = 0.4f + 0.6f * scene.calm(p);
         const float sheen = raw * calm;
-        const Rgb ground = fromOklch({light + swing * sheen + 0.06f * lift * calm,
+        const Rgb ground = fromOklch({light + 0.55f * swing * sheen + 0.06f * lift * calm,
                                       chroma * (0.8f + 0.2f * sheen), anchor.h + spread * sheen});
         // The emblem is stamped with rings of rainbow centred off the element, as on a foil seal.
         const float ring = std::sin(length(p - ringsAt) * ringScale + raw * 1.5f);
@@ -412,15 +590,13 @@ void hologram(Scene& scene) {
             const Rgb darkGround =
                 fromOklch({0.13f + 0.02f * sheen + 0.45f * band, 0.075f * band * band, hue});
             const Rgb darkEmblem =
-                fromOklch({0.2f + 0.05f * ring + 0.4f * band, 0.018f + 0.01f * ring + 0.07f * band * band,
+                fromOklch({0.3f + 0.07f * ring + 0.4f * band, 0.022f + 0.012f * ring + 0.07f * band * band,
                            anchor.h + 160.f * ring + 200.f * phase});
             return Foil{darkGround, darkEmblem};
         }
         return Foil{ground, emblem};
     });
     const Rgb line = pal.isNeutral() && !pal.isLightGround() ? pal.glow(0.9f) : pal.tone(0.2f);
-    const float shift = 3.f / canvas.detailUnitPx();
-    const float grating = 5.f / canvas.detailUnitPx(); // fine ruling of the emblem, never below five pixels
     const Vec2 lightDir{-0.6f, -0.8f};
     canvas.fill([&](Vec2 p) {
         const float d = hero.at(p).distance;
@@ -430,8 +606,7 @@ void hologram(Scene& scene) {
         const Foil f = field.sample(p);
         Rgb c = f.ground;
         if (inside > 0) {
-            // Inside, a fine grating rules the foil, and a bevel catches the light along the rim.
-            const float rule = std::sin(kTau * dot(p, Vec2{0.8f, 0.6f}) / grating);
+            // Inside, a bevel catches the light along the rim.
             float bevel = 0;
             if (d > -0.02f) {
                 const float e = 0.5f / canvas.unitPx;
@@ -440,15 +615,11 @@ void hologram(Scene& scene) {
                 bevel = (bx * lightDir.x + by * lightDir.y) / std::max(1e-6f, std::sqrt(bx * bx + by * by)) *
                         smoothstep(-0.02f, -0.004f, d);
             }
-            c = mix(c, f.emblem * (1.f + 0.03f * rule + 0.15f * bevel), inside);
+            c = mix(c, f.emblem * (1.f + 0.15f * bevel), inside);
         }
-        // The outline split into its colour channels, as a hologram's misregistered layers.
-        if (std::abs(d) < 0.01f) {
-            const float r = coverage(std::abs(hero.at(p - Vec2{shift, 0}).distance) - 0.002f, canvas);
-            const float g = coverage(std::abs(d) - 0.002f, canvas);
-            const float b = coverage(std::abs(hero.at(p + Vec2{shift, 0}).distance) - 0.002f, canvas);
-            c = {mixf(c.r, line.r, r * 0.8f), mixf(c.g, line.g, g * 0.8f), mixf(c.b, line.b, b * 0.8f)};
-        }
+        // A clean embossed outline: split into colour channels it read as a printing fault.
+        if (std::abs(d) < 0.01f)
+            c = mix(c, line, coverage(std::abs(d) - 0.002f, canvas) * 0.8f);
         return c;
     });
     // Glints where the foil's ridges catch the light: small four-point flashes, most on the emblem.
@@ -474,112 +645,193 @@ void hologram(Scene& scene) {
 void digital(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
+    Rng& rng = scene.rng;
     const std::uint32_t ns = scene.noiseSeed;
+    const Vec2 e = scene.extent();
     const Motif hero = scene.hero(0.36f);
-    const float block = scene.rng.range(0.012f, 0.02f);
+    const bool lightGround = pal.isLightGround();
+    // Glitch art made on purpose: a lit element whose colour channels are pulled apart, its light
+    // pixel-sorted down the screen in clean strips, over a dark screen ruled by a faint grid and scanlines.
     // A rainbow screen glows in its hues even where it is dark.
-    const Rgb ground = pal.isRainbow()   ? mix(pal.night(), pal.tone(0.3f), 0.4f)
+    // A rainbow screen stays deep, or its hues swept through yellow turn olive.
+    const Rgb ground = pal.isRainbow()   ? mix(pal.night(), pal.tone(0.3f), 0.42f) * 0.8f
                        : pal.isNeutral() ? pal.night()
-                                         : mix(pal.night(), pal.tone(0.3f), 0.45f);
-    // A terminal: rows of code-like glyphs stream across a dark screen, each packet brightest at its head,
-    // thinning out near the element; the element itself is a smooth lit signal with scanlines and its colour
-    // channels pulled apart at the edges, so it reads as a display, not as pixel art.
-    const float packetLength = scene.rng.range(4.f, 9.f);
-    const float charW = block * 0.8f, lineH = block * 1.45f;
-    const int indentSeed = int(scene.rng.below(1000));
+                                         : mix(pal.night(), pal.tone(0.3f), 0.35f);
     const Rgb halo = pal.glow(0.6f);
     // On White the lit element is a mid tone, so the screen stays light.
-    const Rgb figureCore = pal.isLightGround() ? mix(ground, pal.glow(0.7f), 0.6f)
-                           : pal.isNeutral()   ? pal.glow(0.78f)
-                                               : pal.tone(0.6f);
-    const Rgb figureRim = pal.isLightGround() ? pal.glow(0.9f) : pal.glow(pal.isNeutral() ? 0.95f : 0.8f);
+    const Rgb figureCore = lightGround       ? mix(ground, pal.glow(0.7f), 0.6f)
+                           : pal.isNeutral() ? pal.glow(0.78f)
+                                             : pal.tone(0.6f);
+    const Rgb figureRim = lightGround ? pal.glow(0.9f) : pal.glow(pal.isNeutral() ? 0.95f : 0.8f);
+    const Rgb deep = lightGround ? mix(ground, figureCore, 0.5f) : mix(ground, figureCore, 0.35f);
     // The fringe of the channel split, a few screen pixels wide whatever the size.
-    const float split = pal.isNeutral() ? 0.f : 2.5f / kReferenceUnitPx;
+    const float split = pal.isNeutral() ? 0.f : 3.f / kReferenceUnitPx;
     const float scanPeriod = std::max(3.f, 4.f * canvas.unitPx / kReferenceUnitPx);
-    canvas.fill([&](Vec2 p) {
-        const float calm = scene.calm(p);
-        Rgb c = ground;
-        // Glyph rows: each line indented and cut to its own length, each character a 3x5 pattern of dots.
-        const int row = int(floorOf(p.y / lineH)), col = int(floorOf(p.x / charW));
-        const float gy = (p.y / lineH - float(row)) * 1.45f - 0.2f,
-                    gx = fract(p.x / charW) * 0.8f / 0.65f - 0.1f;
-        if (calm > 0.f && gy >= 0.f && gy < 1.f && gx >= 0.f && gx < 1.f) {
-            const int indent = int(hashUnit(row, indentSeed, ns + 6) * 6.f),
-                      lineLen = 8 + int(hashUnit(row, 7, ns + 6) * 30.f);
-            const int k =
-                col - int(hashUnit(row, 5, ns + 3) * 40.f) % 50; // where this line starts on the row
-            const float here = fbm({p.x * 1.5f, float(row) * lineH * 9.f}, 2, ns);
-            const float d0 = hero.at({(float(col) + 0.5f) * charW, (float(row) + 0.5f) * lineH}).distance;
-            const float chance =
-                (0.5f + 0.5f * smoothstep(0.35f, 0.65f, here)) * smoothstep(0.015f, 0.08f, d0);
-            const int word = int(floorOf(float(col) / packetLength + hashUnit(row, 9, ns)));
-            const bool written = hashUnit(word, row, ns) < chance && hashUnit(col, row, ns + 4) > 0.12f &&
-                                 ((k % 50) + 50) % 50 >= indent && ((k % 50) + 50) % 50 < indent + lineLen;
-            if (written) {
-                const int bx = std::min(2, int(gx * 3.f)), by = std::min(4, int(gy * 5.f));
-                const int bits = int(hashUnit(col, row, ns + 8) * 32768.f) | (1 << 7);
-                if ((bits >> (by * 3 + bx)) & 1) {
-                    const float fx = gx * 3.f - float(bx) - 0.5f, fy = gy * 5.f - float(by) - 0.5f;
-                    const float dotPx =
-                        (std::max(std::abs(fx) * charW * 0.65f / 3.f, std::abs(fy) * lineH / 1.45f / 5.f) -
-                         0.36f * charW * 0.65f / 3.f);
-                    const float head = fract(float(col) / packetLength + hashUnit(row, 9, ns));
-                    const Rgb ink = pal.tone(0.42f + 0.56f * head * head);
-                    c = mix(c, ink, coverage(dotPx, canvas) * calm);
-                }
-            }
-        }
-        // The element: a smooth signal, its red and blue channels offset sideways.
+    // Where the screen is lit its pixel cells show, a fine dark lattice of whole screen pixels: the light
+    // reads as a display, and the lattice never falls between pixels. On frames too small for cells of six
+    // pixels it would be a coarse mesh, and on White a dark lattice would read as dirt, so there is none.
+    const int cellPx = int(std::lround(6.f * canvas.unitPx / kReferenceUnitPx));
+    const bool lattice = cellPx >= 6 && !lightGround;
+    const int gapPx = std::max(1, cellPx / 6);
+    const float px = 1.f / canvas.unitPx;
+    // The screen: its glow about the element and a slow fall of light towards the bottom, smooth enough
+    // for a coarse grid.
+    const auto screenLight = makeField<Rgb>(canvas, 8, [&](Vec2 p) {
         const float d = hero.at(p).distance;
-        if (d < 0.06f) {
-            // Each channel is lit where its own copy of the element lies: the core, brighter at the rim.
-            auto channel = [&](float dd, float Rgb::*ch) {
-                const float in = coverage(dd, canvas), rim = clamp01(1.f + dd / 0.006f);
-                return std::pair{mixf(figureCore.*ch, figureRim.*ch, rim), in};
-            };
-            const auto [rv, rin] = channel(split > 0.f ? hero.at(p - Vec2{split, 0}).distance : d, &Rgb::r);
-            const auto [gv, gin] = channel(d, &Rgb::g);
-            const auto [bv, bin] = channel(split > 0.f ? hero.at(p + Vec2{split, 0}).distance : d, &Rgb::b);
-            c = Rgb{mixf(c.r, rv, rin), mixf(c.g, gv, gin), mixf(c.b, bv, bin)};
-        }
-        // Scanlines, left out of the clock's calm corner.
-        const float scan = 0.5f + 0.5f * std::cos(kTau * p.y * canvas.unitPx / scanPeriod);
-        c = c * (1.f - (pal.isLightGround() ? 0.03f : 0.05f) * scan * calm);
-        // The lit element glows through the screen's glass.
+        const Rgb c =
+            mix(ground, ground * 0.8f, smoothstep(0.3f * e.y, e.y, p.y) * (lightGround ? 0.2f : 1.f));
+        // Beyond the element's disc its distance is only a bound, so the glow is gone before it gets there.
+        const float fade = smoothstep(1.6f * hero.radius, 1.15f * hero.radius, length(p - hero.centre));
+        // A rainbow screen's colour is in its wide, bright glow rather than in a dim ground.
+        const float glowReach = pal.isRainbow() ? 0.07f : 0.05f, glowGain = pal.isRainbow() ? 0.42f : 0.35f;
         return pal.shine(c, halo,
-                         (pal.isLightGround() ? 0.15f : 0.35f) * std::exp(-std::max(0.f, d) / 0.04f));
+                         (lightGround ? 0.15f : glowGain) * fade * std::exp(-std::max(0.f, d) / glowReach));
     });
-    // Glitch: a few bands across the element slid sideways, their channels pulled apart.
-    struct Band {
-        int top, bottom, shift, split;
+    // Pixel sorting: the screen cut into strips a few pixels wide, whole pixels each so their sides stay
+    // crisp; past the element each strip's light is dragged into a sorted run, its length set by a slow
+    // curve across the strips (so the runs form a curtain) and a little by each strip. On a phone the runs
+    // fall down the screen; on a desktop they stream sideways into the wide frame, away from the focus.
+    const bool sideways = scene.landscape > 0.5f;
+    const int stripPx = std::max(2, int(std::lround(rng.range(0.006f, 0.01f) * canvas.unitPx)));
+    const int strips = ((sideways ? canvas.height : canvas.width) + stripPx - 1) / stripPx;
+    auto at = [&](float across, float along) { return sideways ? Vec2{along, across} : Vec2{across, along}; };
+    const float acrossCentre = sideways ? hero.centre.y : hero.centre.x;
+    const float alongCentre = sideways ? hero.centre.x : hero.centre.y, alongEnd = sideways ? e.x : e.y;
+    struct Strip {
+        float top = 1e9f, bottom = -1e9f, gain = 0;
     };
-    std::vector<Band> bands;
-    const int count = 2 + scene.rng.below(3);
-    for (int i = 0; i < count; ++i) {
-        // Whole rows of screen pixels slip, so no pixel is cut in two.
-        const float centre = hero.centre.y + hero.radius * scene.rng.range(-1.1f, 1.1f);
-        const float row = floorOf(centre / block), rows = float(1 + scene.rng.below(3));
-        const int top = std::clamp(int(std::lround(row * block * canvas.unitPx)), 0, canvas.height - 1);
-        bands.push_back(
-            {top, std::clamp(int(std::lround((row + rows) * block * canvas.unitPx)), top + 1, canvas.height),
-             // Slid by whole screen pixels, so the grid stays true and the slip reads as a designed glitch.
-             int(std::lround(scene.rng.range(-3.f, 3.f)) * block * canvas.unitPx),
-             // A fringe of a few pixels: colour slips, the blocks stay whole.
-             pal.isNeutral() ? 0 : int(scene.rng.range(1.5f, 3.5f) * canvas.unitPx / kReferenceUnitPx) + 1});
-    }
-    // Every band reads the row as it was before any band moved it.
-    parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
-        std::vector<Rgb> source(std::size_t(canvas.width));
-        for (int y = y0; y < y1; ++y) {
-            std::copy_n(&canvas.at(0, y), canvas.width, source.begin());
-            for (const Band& band : bands) {
-                if (y < band.top || y >= band.bottom)
-                    continue;
-                auto from = [&](int x) { return source[std::size_t(std::clamp(x, 0, canvas.width - 1))]; };
-                for (int x = 0; x < canvas.width; ++x) {
-                    const int sx = x - band.shift;
-                    canvas.at(x, y) = {from(sx - band.split).r, from(sx).g, from(sx + band.split).b};
+    std::vector<Strip> runs(std::size_t{std::size_t(strips)});
+    const float reachDown = (sideways ? rng.range(1.8f, 3.2f) : rng.range(1.2f, 2.2f)) * hero.radius;
+    const float curtainScale = rng.range(0.08f, 0.16f);
+    const float sortedShare = rng.range(0.55f, 0.8f);
+    for (int k = 0; k < strips; ++k) {
+        const float across = (float(k) + 0.5f) * float(stripPx) * px;
+        if (std::abs(across - acrossCentre) > 1.2f * hero.radius)
+            continue;
+        // The far edge of the element along a line: scanned, then found closely by halving; below zero
+        // where the line misses the element.
+        auto farEdge = [&](float across) {
+            const float step = hero.radius / 120.f;
+            float lowest = -1.f;
+            for (float y = alongCentre + 1.2f * hero.radius; y > alongCentre - 1.2f * hero.radius; y -= step)
+                if (hero.at(at(across, y)).distance < 0.f) {
+                    lowest = y;
+                    break;
                 }
+            if (lowest < 0.f)
+                return -1.f;
+            float in = lowest, out = lowest + step;
+            for (int i = 0; i < 8; ++i) {
+                const float mid = 0.5f * (in + out);
+                (hero.at(at(across, mid)).distance < 0.f ? in : out) = mid;
+            }
+            return in;
+        };
+        float in = farEdge(across);
+        if (in < 0.f)
+            continue;
+        // The run starts from the highest point of the edge across its strip, so under a slanting edge
+        // it meets the element along its whole width instead of leaving a stepped notch beside it.
+        for (const float side : {-0.5f, 0.5f}) {
+            const float edge = farEdge(across + side * float(stripPx - 1) * px);
+            if (edge >= 0.f)
+                in = std::min(in, edge);
+        }
+        const float curtain = valueNoise({float(k) * curtainScale, 3.5f}, ns + 13);
+        const float jitter = hashUnit(k, 17, ns);
+        if (hashUnit(k, 19, ns) > sortedShare + 0.3f * curtain)
+            continue;
+        // Where the screen ends first, every run on the strip is shortened alike, so none is cut by it.
+        const float room = std::min(1.f, (alongEnd - 0.05f * scene.shortSide() - in) / (1.25f * reachDown));
+        const float length =
+            reachDown * room * (0.12f + 0.88f * std::pow(curtain, 1.5f)) * (0.75f + 0.5f * jitter);
+        Strip& s = runs[std::size_t(k)];
+        s.top = in - 2.f * px;
+        s.bottom = in + std::max(0.f, length);
+        s.gain = 0.85f + 0.3f * hashUnit(k, 23, ns);
+    }
+    // A faint ruled grid, and brackets about the element as on a viewfinder.
+    const float gridStep = rng.range(0.05f, 0.08f);
+    const float lineHalf = 0.6f / canvas.detailUnitPx();
+    auto ruled = [&](float v) {
+        const float f = v / gridStep, off = std::abs(f - std::round(f)) * gridStep;
+        return coverage(off - lineHalf, canvas);
+    };
+    std::vector<float> gridColumns(canvas.columnX.size());
+    for (int x = 0; x < canvas.width; ++x)
+        gridColumns[std::size_t(x)] = ruled(canvas.columnX[std::size_t(x)]);
+    const float frameHalf = std::min({1.22f * hero.radius, hero.centre.x - 0.03f, e.x - 0.03f - hero.centre.x,
+                                      e.y - 0.03f - hero.centre.y});
+    const float arm = 0.22f * hero.radius, bracketHalf = 1.f / canvas.detailUnitPx();
+    auto bracket = [&](Vec2 p) {
+        const Vec2 d{std::abs(p.x - hero.centre.x), std::abs(p.y - hero.centre.y)};
+        // Distance to the two arms of the nearest corner.
+        const float ax = std::max(std::abs(d.y - frameHalf), std::max(0.f, frameHalf - arm - d.x)) +
+                         std::max(0.f, d.x - frameHalf);
+        const float ay = std::max(std::abs(d.x - frameHalf), std::max(0.f, frameHalf - arm - d.y)) +
+                         std::max(0.f, d.y - frameHalf);
+        return coverage(std::min(ax, ay) - bracketHalf, canvas);
+    };
+    // Drawn and kept for the seed's sequence: a ghost of the element slipped sideways read as a stray slab.
+    rng.unit(), rng.range(-0.3f, 0.3f);
+    const Rgb gridInk = lightGround ? pal.tone(0.45f) : pal.glow(0.55f);
+    const float heroReach = 1.3f * hero.radius + split;
+    parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const float py = canvas.rowY(y);
+            const float calm = scene.calm({0.f, py});
+            const float gridRow = ruled(py);
+            // Scanlines, left out of the clock's calm corner.
+            const float scan = 0.5f + 0.5f * std::cos(kTau * (float(y) + 0.5f) / scanPeriod);
+            const float scanDim = 1.f - (lightGround ? 0.03f : 0.06f) * scan * calm;
+            const bool nearRow = std::abs(py - hero.centre.y) < heroReach;
+            Rgb* out = &canvas.at(0, y);
+            const bool rowGap = lattice && y % cellPx < gapPx;
+            for (int x = 0; x < canvas.width; ++x) {
+                const Vec2 p{canvas.columnX[std::size_t(x)], py};
+                const bool cellGap = lattice && (rowGap || x % cellPx < gapPx);
+                Rgb c = screenLight.sample(p);
+                const float grid = std::max(gridRow, gridColumns[std::size_t(x)]);
+                if (grid > 0.f)
+                    c = mix(c, gridInk, grid * 0.07f * calm);
+                // The sorted run: the element's rim light at its head, its body colour, then down into
+                // the screen; each run ends clean, as a sort interval does.
+                const Strip& s = runs[std::size_t((sideways ? y : x) / stripPx)];
+                const float along = sideways ? p.x : py;
+                if (along > s.top && along < s.bottom + px) {
+                    const float t = clamp01((along - s.top) / (s.bottom - s.top));
+                    const Rgb sorted = t < 0.25f ? mix(figureRim, figureCore, t / 0.25f)
+                                                 : mix(figureCore, deep, smoothstep(0.25f, 1.f, t));
+                    // The run melts away over its last stretch instead of stopping in a hard step.
+                    const float end = coverage(along - s.bottom, canvas) * (1.f - t * t * t * t);
+                    c = mix(c, sorted * (s.gain * (cellGap ? 0.82f : 1.f)), end * (0.95f - 0.35f * t) * calm);
+                }
+                if (nearRow && std::abs(p.x - hero.centre.x) < heroReach) {
+                    const float d = hero.at(p).distance;
+                    if (d < 0.01f) {
+                        // Each channel is lit where its own copy of the element lies: the core, brighter at
+                        // the rim and towards the top, as the sorted light falls from it.
+                        const float lift = clamp01((hero.centre.y - py) / hero.radius * 0.5f + 0.5f);
+                        auto channel = [&](float dd, float Rgb::*ch) {
+                            const float in = coverage(dd, canvas), rim = clamp01(1.f + dd / 0.006f);
+                            const float core =
+                                mixf(figureCore.*ch * 0.88f, figureRim.*ch, 0.5f * lift * lift);
+                            return std::pair{mixf(core, figureRim.*ch, rim), in};
+                        };
+                        const auto [rv, rin] =
+                            channel(split > 0.f ? hero.at(p - Vec2{split, 0}).distance : d, &Rgb::r);
+                        const auto [gv, gin] = channel(d, &Rgb::g);
+                        const auto [bv, bin] =
+                            channel(split > 0.f ? hero.at(p + Vec2{split, 0}).distance : d, &Rgb::b);
+                        const float cell = cellGap ? 0.86f : 1.f;
+                        c = Rgb{mixf(c.r, rv * cell, rin), mixf(c.g, gv * cell, gin),
+                                mixf(c.b, bv * cell, bin)};
+                    }
+                    const float b = bracket(p);
+                    if (b > 0.f)
+                        c = mix(c, figureRim, b * 0.8f * calm);
+                }
+                out[x] = c * scanDim;
             }
         }
     });
@@ -614,8 +866,8 @@ void metallic(Scene& scene) {
                0.4f * (light.at(p) - 0.5f) + 0.12f * (fbm(p * 1.5f, 3, ns) - 0.5f);
     });
     // The plate is polished: it mirrors a studio, a bright sky over a dark floor, its horizon tilted and
-    // sharp.
-    const float horizon = rng.range(-0.25f, 0.2f), horizonTilt = rng.range(-0.5f, 0.5f);
+    // crisp.
+    const float horizon = rng.range(-0.3f, 0.2f), horizonTilt = rng.range(-0.9f, 0.9f);
     const Vec2 lightRaw{-0.6f + rng.range(-0.3f, 0.3f), -0.8f};
     const Vec2 lightDir = lightRaw * (1.f / length(lightRaw));
     const Vec2 shadowOffset = lightDir * (-0.018f * scene.shortSide());
@@ -675,12 +927,14 @@ void metallic(Scene& scene) {
         const float lo = 0.85f * std::min(c.r, std::min(c.g, c.b)), hi = std::max(c.r, std::max(c.g, c.b));
         return Rgb{c.r - lo, c.g - lo, c.b - lo} * (1.f / std::max(0.05f, hi - lo));
     }();
-    canvas.fill([&](Vec2 p) {
-        const float calm = 0.3f + 0.7f * scene.calm(p);
-        const Vec2 b = brushed(p);
-        const float grain = valueNoise({b.y * 900.f, b.x * 3.f}, ns + 4) - 0.5f;
-        const float fine = valueNoise({b.y * 2600.f, b.x * 1.f}, ns + 5) - 0.5f;
-        float t = sheet.sample(p) + (0.12f * grain + 0.05f * fine) * calm;
+    // The brushing's grain, tabulated over the brushed frame; the spun rings over the plate's radius.
+    const float half = 0.5f * span + 0.01f;
+    const NoiseTable grains(-half * 900.f, half * 900.f, -half * 3.f, half * 3.f, ns + 4, canvas.threads);
+    const NoiseTable fines(-half * 2600.f, half * 2600.f, -half, half, ns + 5, canvas.threads);
+    const NoiseTable rings(0.f, 1.7f * 250.f, 0.5f, 0.5f, ns + 3, 1);
+    const float plateReach = 1.7f * plate.radius + 0.1f + length(shadowOffset);
+    // The plate and its shadow over the sheet's lightness t.
+    auto onPlate = [&](Vec2 p, float t) {
         const ShapeSample s = plate.at(p);
         // A soft shadow of the plate on the sheet, away from the light.
         if (s.distance < 0.08f) {
@@ -691,11 +945,13 @@ void metallic(Scene& scene) {
         if (inside > 0) {
             const Vec2 d = (p - plate.centre) * (1.f / plate.radius);
             const float y = d.y + horizonTilt * d.x - horizon;
-            // Sky above the horizon, brightest near it; floor below, darkening away.
-            const float sky = 0.95f - 0.3f * clamp01(-y), floor = 0.18f + 0.25f * clamp01(y * 0.8f);
-            float face = mixf(sky, floor, smoothstep(-0.015f, 0.015f, y));
+            // Sky above the horizon, brightest near it; below, a lit floor in the middle tones, so the
+            // mirrored half reads as metal, not as a dark hole. The horizon is blurred a little: a
+            // knife-sharp one reads as the face cut in two.
+            const float sky = 0.95f - 0.3f * clamp01(-y), floor = 0.34f + 0.22f * clamp01(y * 0.8f);
+            float face = mixf(sky, floor, smoothstep(-0.05f, 0.07f, y));
             // Spun finish: fine rings about the centre.
-            face += 0.06f * (valueNoise({length(d) * 250.f, 0.5f}, ns + 3) - 0.5f);
+            face += 0.06f * (rings.at(length(d) * 250.f, 0.5f) - 0.5f);
             // The bevel turns to the light: bright on its lit side, dark on the other.
             const float h = height.sample(p);
             if (h < 0.999f) {
@@ -713,15 +969,45 @@ void metallic(Scene& scene) {
             }
             t = mixf(t, face, inside);
         }
+        return t;
+    };
+    auto colorOf = [&](float t) {
         if (anodised) {
             // The dye's colour at this lightness, washing out to white in the brightest reflections.
             const float l = clamp01(t);
-            const Rgb dyed = dye * (0.4f + 0.65f * l);
+            const Rgb dyed = mix(dye, Rgb{0.6f, 0.6f, 0.6f}, 0.4f) * (0.4f + 0.65f * l);
             return mix(dyed, Rgb{1.f, 1.f, 1.f}, 0.8f * smoothstep(0.78f, 1.05f, l));
         }
-        const Rgb c = pal.tone(clamp01(t) * 0.94f + 0.03f);
+        const Rgb toned = pal.tone(clamp01(t) * 0.94f + 0.03f);
+        // Metal carries its colour as a tint over grey: a little of the grey kept, so no hue turns loud.
+        const float grey = 0.2126f * toned.r + 0.7152f * toned.g + 0.0722f * toned.b;
+        const Rgb c = pal.isNeutral() ? toned : mix(toned, Rgb{grey, grey, grey}, 0.12f);
         // Black's ramp stays dim, so its brightest reflections are added as light.
         return pal.isDarkGround() ? pal.shine(c, pal.glow(0.9f), clamp01((t - 0.7f) * 2.f)) : c;
+    };
+    std::vector<Field<float>::Step> sheetColumns(std::size_t(canvas.width));
+    for (int x = 0; x < canvas.width; ++x)
+        sheetColumns[std::size_t(x)] = sheet.step(canvas.columnX[std::size_t(x)], sheet.width);
+    parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const float py = canvas.rowY(y);
+            const float calm = 0.3f + 0.7f * scene.calm({0.f, py});
+            const auto sheetRow = sheet.step(py, sheet.height);
+            // Far from the plate neither it nor its shadow reaches.
+            const bool plateRow = std::abs(py - plate.centre.y) < plateReach;
+            Rgb* out = &canvas.at(0, y);
+            for (int x = 0; x < canvas.width; ++x) {
+                const Vec2 p{canvas.columnX[std::size_t(x)], py};
+                const Vec2 b = brushed(p);
+                const float grain = grains.at(b.y * 900.f, b.x * 3.f) - 0.5f;
+                const float fine = fines.at(b.y * 2600.f, b.x * 1.f) - 0.5f;
+                float t = sheet.blend(sheetColumns[std::size_t(x)], sheetRow) +
+                          (0.12f * grain + 0.05f * fine) * calm;
+                if (plateRow && std::abs(p.x - plate.centre.x) < plateReach)
+                    t = onPlate(p, t);
+                out[x] = colorOf(t);
+            }
+        }
     });
 }
 
@@ -758,15 +1044,20 @@ void grunge(Scene& scene) {
     const float screenAngle = 0.785f + rng.range(-0.1f, 0.1f);
     const float screenCos = std::cos(screenAngle), screenSin = std::sin(screenAngle);
     struct Wear {
-        float level, mottle, grit;
+        float level, mottle, grit, dotRadius; // dotRadius: the halftone dot for the level, in cells
     };
+    // The fine grit is read at every cell of the wear's grid, so its lattices are worked out once.
+    const Vec2 edge = Vec2{8.f, 8.f} * (1.f / canvas.unitPx);
+    const TwoOctaves gritNoise(
+        e + edge * 2.f, [&](Vec2 p) { return (p - edge) * 45.f; }, ns + 12, canvas.threads);
     const auto wear = makeField<Wear>(canvas, 3, [&](Vec2 p) {
         const float calm = scene.calm(p);
         const float along = dot(p - e * 0.5f, fadeDir);
         const float level = mixf(
             1.f, smoothstep(fadeAt + 0.35f, fadeAt - 0.25f, along + 0.15f * (fbm(p * 2.f, 2, ns + 7) - 0.5f)),
             calm);
-        return Wear{level, fbm(p * 3.f, 3, ns + 2), fbm(p * 45.f, 2, ns + 12)};
+        return Wear{level, fbm(p * 3.f, 3, ns + 2), gritNoise.at(p * 45.f),
+                    std::sqrt(clamp01(level)) * 0.75f};
     });
     // Scratches: long thin strokes, nearly parallel, as from a blade dragged over the wall.
     struct Scratch {
@@ -776,6 +1067,8 @@ void grunge(Scene& scene) {
     };
     std::vector<Scratch> scratches;
     const float scratchAngle = rng.range(-0.5f, 0.5f) + (rng.unit() < 0.5f ? 1.5708f : 0.f);
+    // Only the first few are cut: more read as stray lines. The rest are still drawn, keeping the seed's
+    // sequence for the layout that follows.
     for (int i = 0, count = 5 + rng.below(7); i < count; ++i) {
         const float a = scratchAngle + rng.range(-0.12f, 0.12f);
         Scratch sc{{rng.range(0.f, e.x), rng.range(0.25f, 1.f) * e.y},
@@ -790,7 +1083,8 @@ void grunge(Scene& scene) {
         const float pad = 0.003f;
         sc.top = std::min(sc.a.y, end.y) - pad, sc.bottom = std::max(sc.a.y, end.y) + pad;
         sc.left = std::min(sc.a.x, end.x) - pad, sc.right = std::max(sc.a.x, end.x) + pad;
-        scratches.push_back(sc);
+        if (i < count - 2)
+            scratches.push_back(sc);
     }
     // The poster's third ink: a bold disc behind the figure, off its centre, in a middle tone of the ink set.
     // It holds the whole figure, so no stroke of it strays over the disc's edge onto the bare ground; it sits
@@ -803,7 +1097,7 @@ void grunge(Scene& scene) {
                         : lightGround ? pal.tone(rng.range(0.45f, 0.7f))
                                       : pal.tone(rng.range(0.45f, 0.6f));
     // Rainbow prints in a few flat inks: the finish turns hue across the frame, so each pixel is turned
-    // back to the nearest of a few steps, with a short blend between them as on a split-fountain print.
+    // back to the nearest of a few steps, with a broad blend between them as on a split-fountain print.
     const bool fountain = pal.isRainbow();
     const float inkStep = kTau / 5.f;
     const auto sweep = [&](Vec2 p) {
@@ -822,10 +1116,11 @@ void grunge(Scene& scene) {
                                                    at));
         return reach;
     };
-    // A disc too wide for the sheet goes back to the figure's middle, where it needs the least room.
+    // A disc too wide for the sheet moves in towards the figure's middle, where it needs the least room,
+    // but keeps to its side of it, so the poster stays off-centre and each seed's stays its own.
     const float inset = 0.03f * scene.shortSide(), room = std::min(0.5f * e.x, 0.5f * e.y) - inset;
-    if (reachFrom(discAt) * discMargin > room)
-        discAt = stencil.centre;
+    for (int i = 0; i < 4 && reachFrom(discAt) * discMargin > room; ++i)
+        discAt = stencil.centre + (discAt - stencil.centre) * (i < 3 ? 0.6f : 0.f);
     const float discRadius = std::min(std::max(reachFrom(discAt) * discMargin, stencil.radius * 1.05f), room);
     discAt.x = std::clamp(discAt.x, discRadius + inset, e.x - discRadius - inset);
     discAt.y = std::clamp(discAt.y, discRadius + inset, e.y - discRadius - inset);
@@ -843,28 +1138,43 @@ void grunge(Scene& scene) {
     const Rgb barInk = dark          ? pal.glow(0.5f)
                        : lightGround ? pal.tone(rng.range(0.6f, 0.85f))
                                      : pal.tone(rng.range(0.3f, 0.7f));
+    // The sheet was scraped on one side only, a side set by the seed: the wear gathers there and fades out
+    // across the sheet, so it reads as a deliberate distress rather than blotches all over.
+    const float scrapeAngle = rng.range(0.f, kTau);
+    const Vec2 scrapeDir{std::cos(scrapeAngle), std::sin(scrapeAngle)};
+    const float scrapeAt = dot(stencil.centre, scrapeDir) + rng.range(-0.15f, 0.2f) * scene.shortSide();
+    const float scrapeInverseWidth = 1.f / (0.25f * scene.shortSide());
     const std::uint32_t fineSeed = ns + 9;
     const float fineScale = 0.9f * canvas.detailUnitPx() / 6.f, gritScale = canvas.detailUnitPx() / 2.2f;
-    canvas.fill([&](Vec2 p) {
-        const Wear w = wear.sample(p);
-        const float calm = scene.calm(p);
+    const NoiseLattice roughness({-1.f, -1.f}, e * fineScale + Vec2{1.f, 1.f}, fineSeed, canvas.threads);
+    const NoiseLattice pores({-1.f, -1.f}, e * gritScale + Vec2{1.f, 1.f}, fineSeed + 3, canvas.threads);
+    auto shade = [&](Vec2 p, const Wear& w, float calm, float dNear, float dOffRaw,
+                     const std::vector<const Scratch*>& active) {
         // A screen prints a slightly ragged edge: fine noise on the figure's outline.
-        const float dNear = shape.sample(p);
         const bool edgy = std::abs(dNear) < 0.02f;
-        const float rough = edgy ? valueNoise(p * fineScale, fineSeed) - 0.5f : 0.f;
+        const float rough = edgy ? roughness.at(p * fineScale) - 0.5f : 0.f;
         const float roughEdge = 0.0012f * rough;
-        const float dOff = shape.sample(p - registration) + roughEdge;
+        const float dOff = dOffRaw + roughEdge;
         const float d = dNear + roughEdge;
         // The figure's inks held the ground ink under them to the paper.
         // Halftone dots of the ground ink, as big as the level asks.
         const Vec2 s =
             Vec2{screenCos * p.x - screenSin * p.y, screenSin * p.x + screenCos * p.y} * (1.f / cell);
         const Vec2 f{fract(s.x) - 0.5f, fract(s.y) - 0.5f};
-        const float radius = std::sqrt(clamp01(w.level)) * 0.75f;
+        const float radius = w.dotRadius;
         const float dot_ = w.level > 0.97f ? 1.f : coverage((length(f) - radius) * cell, canvas);
         const float ink = dot_;
         // Ink pulled through a worn screen lies in a faint grit, heavier where the ink ran thin.
         const float grit = 1.f + (0.1f + 0.15f * (0.5f - w.mottle)) * (w.grit - 0.5f) * 2.f * calm;
+        // Where the screen wore through, flecks and patches of the upper inks are missing and the paper
+        // shows: the distress of a poster pasted up, weathered and scraped.
+        // The edges of the worn flecks are crisp and ragged down to the pixel, like torn ink.
+        const float speck = pores.at(p * gritScale);
+        // Where the sheet was scraped the ink is partly worn through, in patches. (The scraped side is
+        // only looked up where the ink could wear at all.)
+        float worn = smoothRise(0.7f, 50.f, 0.8f * w.grit + 0.35f * w.mottle + 0.05f * (speck - 0.5f)) * calm;
+        if (worn > 0.f)
+            worn *= smoothRise(scrapeAt, scrapeInverseWidth, dot(p, scrapeDir) + 0.1f * (w.mottle - 0.5f));
         // On White the ink is a pale grey, where mottling would only read as dirt.
         const float unevenness = lightGround ? 0.12f : 1.f;
         Rgb c = mix(paper,
@@ -873,43 +1183,46 @@ void grunge(Scene& scene) {
             const float barD = std::abs(dot(p - barAt, barNormal)) - barHalf + 0.5f * roughEdge;
             if (barD < 0.005f)
                 c = mix(c, barInk * (1.f + 0.5f * unevenness * (grit - 1.f)),
-                        coverage(barD, canvas) * 0.92f * calm);
+                        coverage(barD, canvas) * 0.92f * calm * (1.f - 0.5f * worn));
             const float bar2D =
                 twoBars ? std::abs(dot(p - bar2At, bar2Normal)) - bar2Half + 0.5f * roughEdge : 1.f;
             if (bar2D < 0.005f)
                 c = mix(c, barInk * (1.f + 0.5f * unevenness * (grit - 1.f)),
-                        coverage(bar2D, canvas) * 0.92f * calm);
+                        coverage(bar2D, canvas) * 0.92f * calm * (1.f - 0.5f * worn));
         }
         // The figure: a third ink laid first, the figure's ink over it out of register, each worn on its own.
         // The disc, worn with the ground ink; its edge is a plain circle, cut clean by the screen.
         const float discD = length(p - discAt) - discRadius + 0.5f * roughEdge;
         float flatInk = 0; // how much of the pixel is the disc's or the figure's flat ink
         if (discD < 0.005f) {
-            const float laid = coverage(discD, canvas) * 0.95f;
+            const float laid = coverage(discD, canvas) * 0.95f * (1.f - 0.45f * worn);
             c = mix(c, discInk * (1.f + 0.5f * unevenness * (grit - 1.f)), laid);
             flatInk = laid;
         }
         // The figure's ink wears where a scraper caught its edges, not in its middle.
         if (dOff < 0.01f) {
-            const float laid = coverage(dOff, canvas) * 0.9f;
+            const float laid = coverage(dOff, canvas) * 0.9f * (1.f - 0.5f * worn);
             c = mix(c, offsetInk, laid);
             flatInk = std::max(flatInk, laid);
         }
         if (d < 0.01f) {
-            const float laid = coverage(d, canvas);
+            const float laid = coverage(d, canvas) * (1.f - 0.6f * worn);
             c = mix(c, figureInk * (0.94f + 0.1f * w.mottle), laid);
             flatInk = std::max(flatInk, laid);
         }
         // Fine grit: pores where the ink did not take, a pixel or two across, the paper showing through.
         // They gather in patches, where the screen was worn.
-        const float patch = smoothstep(0.45f, 0.7f, w.mottle);
+        const float patch = smoothRise(0.45f, 4.f, w.mottle);
         if (patch > 0.f) {
-            const float pore = smoothstep(0.84f, 0.92f, valueNoise(p * gritScale, fineSeed + 3));
+            const float pore = smoothRise(0.84f, 12.5f, speck);
             c = mix(c, paper, pore * 0.4f * patch * calm);
         }
+        // Damp stains: broad blotches where the sheet darkened.
+        c = c * (1.f - (lightGround ? 0.07f : 0.16f) * smoothRise(0.58f, 1.f / 0.22f, w.mottle) * calm);
         // Scratches cut through every ink to the paper.
-        for (const Scratch& sc : scratches) {
-            if (p.y < sc.top || p.y > sc.bottom || p.x < sc.left || p.x > sc.right)
+        for (const Scratch* scratch : active) {
+            const Scratch& sc = *scratch;
+            if (p.x < sc.left || p.x > sc.right)
                 continue;
             const Vec2 q = p - sc.a;
             const float across = std::abs(q.x * sc.dir.y - q.y * sc.dir.x);
@@ -919,16 +1232,51 @@ void grunge(Scene& scene) {
             const float taper = std::sin(kPi * t / sc.length);
             const float cut = coverage(across - sc.width * taper, canvas) *
                               smoothstep(0.35f, 0.55f, valueNoise({t * 60.f, 0.f}, ns + 11));
-            c = mix(c, paper, cut * 0.85f * calm);
+            c = mix(c, paper, cut * 0.6f * calm);
+        }
+        // Sun and weather have dulled the inks a little.
+        if (!pal.isNeutral()) {
+            const float grey = 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b;
+            c = mix(c, Rgb{grey, grey, grey}, fountain ? 0.12f : 0.15f);
         }
         if (fountain) {
             const float angle = kTau * sweep(p), f = angle / inkStep, fl = floorOf(f);
             // The disc and the figure are printed in one flat ink each, whatever band lies behind them.
             const float turn =
-                mixf((fl + smoothstep(0.85f, 1.f, f - fl)) * inkStep, flatHue, flatInk) - angle;
+                mixf((fl + smoothstep(0.55f, 1.f, f - fl)) * inkStep, flatHue, flatInk) - angle;
             c = turnHue(c, std::cos(turn), std::sin(turn));
         }
         return c;
+    };
+    // Row by row, each field's column steps worked out once.
+    std::vector<Field<Wear>::Step> wearColumns(std::size_t(canvas.width));
+    std::vector<Field<float>::Step> shapeColumns(std::size_t(canvas.width)),
+        offColumns(std::size_t(canvas.width));
+    for (int x = 0; x < canvas.width; ++x) {
+        const float px = canvas.columnX[std::size_t(x)];
+        wearColumns[std::size_t(x)] = wear.step(px, wear.width);
+        shapeColumns[std::size_t(x)] = shape.step(px, shape.width);
+        offColumns[std::size_t(x)] = shape.step(px - registration.x, shape.width);
+    }
+    parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
+        std::vector<const Scratch*> active; // the scratches that cross this row
+        for (int y = y0; y < y1; ++y) {
+            const float py = canvas.rowY(y);
+            const float calm = scene.calm({0.f, py});
+            active.clear();
+            for (const Scratch& sc : scratches)
+                if (py >= sc.top && py <= sc.bottom)
+                    active.push_back(&sc);
+            const auto wearRow = wear.step(py, wear.height);
+            const auto shapeRow = shape.step(py, shape.height),
+                       offRow = shape.step(py - registration.y, shape.height);
+            Rgb* out = &canvas.at(0, y);
+            for (int x = 0; x < canvas.width; ++x)
+                out[x] = shade({canvas.columnX[std::size_t(x)], py},
+                               wear.blend(wearColumns[std::size_t(x)], wearRow), calm,
+                               shape.blend(shapeColumns[std::size_t(x)], shapeRow),
+                               shape.blend(offColumns[std::size_t(x)], offRow), active);
+        }
     });
 }
 
@@ -941,7 +1289,7 @@ void woven(Scene& scene) {
     // screen's pixels can draw without shimmering. A desktop is seen closer and wider, so its threads take
     // a smaller share of the short side, or the cloth reads as basketwork.
     const float share = canvas.extent.x > canvas.extent.y * 1.05f ? 0.5f : 1.f;
-    const float pitch = std::max(rng.range(0.015f, 0.02f) * share, 5.f / canvas.unitPx);
+    const float pitch = std::max(rng.range(0.011f, 0.015f) * share, 5.f / canvas.unitPx);
     const Motif hero = scene.hero(0.36f);
     // Twills only: with threads this large a plain weave reads as a grid of squares, not as cloth.
     const int weave = rng.below(3); // 2/1 twill, 2/2 twill, 3/1 twill
@@ -986,12 +1334,17 @@ void woven(Scene& scene) {
     // cloth's own design, different for every seed.
     const Rgb stripeColor = dark          ? pal.glow(0.22f)
                             : lightGround ? pal.tone(rng.range(0.22f, 0.45f))
-                                          : pal.tone(mixf(warpT, rng.unit() < 0.5f ? 0.9f : 0.08f, 0.55f));
+                                          : pal.tone(mixf(warpT, rng.unit() < 0.5f ? 0.9f : 0.08f, 0.4f));
     const int stripeWidth = std::max(2, int(rng.range(0.08f, 0.24f) / pitch));
-    const int weftStripe = int((rng.range(0.35f, 0.95f) * canvas.extent.y) / pitch);
+    // Each weft stripe lies whole on the sheet, clear of its lower edge: one cut by the frame read as a
+    // dark band across the bottom.
+    const int lastWeftStripe = int(0.92f * canvas.extent.y / pitch) - stripeWidth - 2;
+    const int weftStripe = std::min(int((rng.range(0.35f, 0.95f) * canvas.extent.y) / pitch), lastWeftStripe);
     const int warpStripe = int((rng.range(0.1f, 0.9f) * canvas.extent.x) / pitch);
-    const int weftStripe2 =
+    int weftStripe2 =
         rng.unit() < 0.6f ? weftStripe + int(rng.range(0.3f, 0.6f) * canvas.extent.y / pitch) : -1000;
+    if (weftStripe2 > lastWeftStripe)
+        weftStripe2 = -1000;
     auto stripe = [&](int i, int at) {
         const int k = i - at;
         return (k >= 0 && k < stripeWidth) ? 1.f : (k == -2 || k == stripeWidth + 1) ? 0.6f : 0.f;
@@ -1002,8 +1355,8 @@ void woven(Scene& scene) {
         const float band = std::floor(float(y) / bandWidth);
         const float h = hashUnit(int(band), bandSeed, ns + 7);
         const float t = weftT +
-                        (h < 0.25f   ? -0.06f
-                         : h > 0.85f ? 0.04f
+                        (h < 0.25f   ? -0.03f
+                         : h > 0.85f ? 0.02f
                                      : 0.f) +
                         0.03f * hashUnit(y, 3, ns + 2);
         return pal.tone(lightGround ? std::max(0.f, t) : t);
@@ -1022,7 +1375,7 @@ void woven(Scene& scene) {
     std::vector<Rgb> warpColors(std::size_t{std::size_t(columns)}),
         weftColors(std::size_t{std::size_t(rows)});
     // The warp is striped too, in its own seeded widths, so the cloth is a check of its own.
-    const float warpBand = rng.range(4.f, 11.f), warpContrast = rng.range(0.04f, 0.09f);
+    const float warpBand = rng.range(4.f, 11.f), warpContrast = rng.range(0.02f, 0.045f);
     for (int x = 0; x < columns; ++x) {
         const float h = hashUnit(int(std::floor(float(x) / warpBand)), bandSeed + 5, ns + 3);
         const float t = warpT + (h < 0.35f ? -warpContrast : h > 0.8f ? 0.6f * warpContrast : 0.f);
@@ -1046,21 +1399,41 @@ void woven(Scene& scene) {
     // cord that hides the fill's ragged ends, so the outline reads smooth from any distance.
     const auto shape = makeField<float>(canvas, 2, [&](Vec2 p) { return hero.at(p).distance; });
     const float stitchAngle = rng.range(-1.2f, 1.2f);
-    const Vec2 along{std::cos(stitchAngle), std::sin(stitchAngle)}, acrossDir{-along.y, along.x};
-    const float rowH = std::max(pitch * 0.3f, 4.5f / canvas.unitPx),
-                stitchLen = pitch * rng.range(1.4f, 2.1f);
+    const Vec2 along{std::cos(stitchAngle), std::sin(stitchAngle)};
+    const Vec2 across{-along.y, along.x};
+    const float rowH = std::max(pitch * 0.6f, 7.f / canvas.unitPx), stitchLen = pitch * rng.range(2.2f, 3.f);
+    const float padWidth = hero.radius * 0.18f;
     const float cordHalf = std::max(pitch * 0.22f, 3.5f / canvas.unitPx);
     const Vec2 shadowOffset = Vec2{0.35f, 0.6f} * cordHalf;
     const float sheen = 0.5f + 0.5f * std::abs(dot(along, light.direction));
     const Vec2 twist = Vec2{0.7071f, 0.7071f} * (1.f / (cordHalf * 0.9f));
-    canvas.fill([&](Vec2 p) {
-        const float fx = p.x / pitch, fy = p.y / pitch;
-        const int cx = std::clamp(int(floorOf(fx)), 0, columns - 1),
-                  cy = std::clamp(int(floorOf(fy)), 0, rows - 1);
-        const float u = fx - float(cx), v = fy - float(cy);
-        const bool warp = warpUp(cx, cy);
+    // Everything that depends only on the column or only on the row is worked out once: where a pixel falls
+    // in its thread, the phase of the plies (an angle sum, split by the addition formula) and the slubs
+    // along each thread, which vary slowly along it.
+    struct Column {
+        int cx;
+        float u, warpSin, warpCos, weftSin, weftCos;
+    };
+    std::vector<Column> cols(std::size_t(canvas.width));
+    for (int x = 0; x < canvas.width; ++x) {
+        const float fx = canvas.columnX[std::size_t(x)] / pitch;
+        const int cx = std::clamp(int(floorOf(fx)), 0, columns - 1);
+        const float u = fx - float(cx);
+        const float a = kTau * u * 1.3f + float(cx), b = kTau * u * 3.f;
+        cols[std::size_t(x)] = {cx, u, std::sin(a), std::cos(a), std::sin(b), std::cos(b)};
+    }
+    std::vector<Field<float>::Step> foldColumns(std::size_t(canvas.width));
+    for (int x = 0; x < canvas.width; ++x)
+        foldColumns[std::size_t(x)] = folds.step(canvas.columnX[std::size_t(x)], folds.width);
+    auto slubAt = [&](int thread, float t) { return valueNoise({float(thread) * 7.3f, t * 40.f}, ns + 9); };
+    auto shadeCloth = [&](const std::vector<std::uint8_t>& rowFlags, const Column& col, float v, float calm,
+                          const Rgb& weftC, float warpS, float warpC, float weftS, float weftC2,
+                          float warpSlub, float weftSlub) {
+        const int cx = col.cx;
+        const float u = col.u;
+        const std::uint8_t flags = rowFlags[std::size_t(cx)];
+        const bool warp = flags & 1;
         const Rgb warpColor = warpColors[std::size_t(cx)];
-        const Rgb weftC = mix(between, weftColors[std::size_t(cy)], 0.55f + 0.45f * scene.calm(p));
         // The thread on top covers its band; beside it the crossing thread shows, sunk in shadow, and at the
         // corners a gap.
         const float across = warp ? u : v, alongT = warp ? v : u;
@@ -1070,27 +1443,32 @@ void woven(Scene& scene) {
         // A thread is a twisted cylinder: lit along its crown, shaded to its sides, its plies catching the
         // light in diagonal ridges; where it dives under a neighbour it falls into shadow.
         const float xu = (alongT - 0.5f) / half;
-        Rgb c = mix(top * 0.3f, under * (0.45f * (0.45f + 0.55f * std::sqrt(std::max(0.f, 1.f - xu * xu)))),
+        // Soft yarn, not glossy fibre: the gaps and the sunk threads stay shallow.
+        Rgb c = mix(top * 0.45f, under * (0.6f * (0.55f + 0.45f * std::sqrt(std::max(0.f, 1.f - xu * xu)))),
                     underCover);
         if (topCover > 0) {
-            const bool lowDive = warp ? !warpUp(cx, cy - 1) : warpUp(cx - 1, cy);
-            const bool highDive = warp ? !warpUp(cx, cy + 1) : warpUp(cx + 1, cy);
+            const bool lowDive = flags & 2, highDive = flags & 4;
             const float x = (across - 0.5f) / half;
             const float crown = std::sqrt(std::max(0.f, 1.f - x * x)), crown2 = crown * crown;
-            const float ply =
-                0.5f + 0.5f * std::sin(kTau * (alongT * 3.f + across * 1.3f) + float(warp ? cx : cy));
+            const float ply = 0.5f + 0.5f * (warp ? warpS * col.warpCos + warpC * col.warpSin
+                                                  : weftS * col.weftCos + weftC2 * col.weftSin);
             const float dip = std::min(lowDive ? smoothstep(0.f, 0.45f, alongT) : 1.f,
                                        highDive ? smoothstep(1.f, 0.55f, alongT) : 1.f);
-            const float slub = valueNoise({float(warp ? cx : cy) * 7.3f, (warp ? p.y : p.x) * 40.f}, ns + 9);
-            const float shade = (0.45f + 0.55f * crown) * (0.55f + 0.45f * dip) * (0.88f + 0.12f * ply) *
-                                    (0.93f + 0.14f * slub) +
-                                0.2f * crown2 * crown2 * crown2 * dip * (0.6f + 0.4f * ply);
+            const float slub = warp ? warpSlub : weftSlub;
+            const float shade = (0.58f + 0.42f * crown) * (0.65f + 0.35f * dip) * (0.86f + 0.14f * ply) *
+                                    (0.9f + 0.2f * slub) +
+                                0.07f * crown2 * crown2 * crown2 * dip * (0.6f + 0.4f * ply);
             c = mix(c, top * shade, topCover);
         }
         // White cloth keeps its shadows shallow, or it turns grey; the clock's corner is woven flatter.
-        c = mix(top * (lightGround ? 1.f : 0.6f), c,
-                (lightGround ? 0.1f : 0.85f) * (0.75f + 0.25f * scene.calm(p)));
-        const float lit = folds.sample(p);
+        return mix(top * (lightGround ? 1.f : 0.6f), c,
+                   (lightGround ? 0.1f : 0.85f) * (0.75f + 0.25f * calm));
+    };
+    // Only pixels near the element can meet its stitches, its cord or its shadow.
+    const float reach = hero.radius * 1.15f + 3.f * cordHalf + length(shadowOffset);
+    auto embroider = [&](Vec2 p, Rgb c, float lit) {
+        if (std::abs(p.x - hero.centre.x) > reach || std::abs(p.y - hero.centre.y) > reach)
+            return c * lit;
         const float d = shape.sample(p);
         if (d > 3.f * cordHalf)
             return c * lit;
@@ -1098,18 +1476,28 @@ void woven(Scene& scene) {
         const float ds = shape.sample(p - shadowOffset);
         c = c * (1.f - (lightGround ? 0.12f : 0.32f) * smoothstep(2.f * cordHalf, -cordHalf, ds));
         if (d < cordHalf + 1.f / canvas.unitPx) {
-            // Fill: rows of stitches across the shape, each stitch a short cylinder whose ends dive into
-            // the cloth, rows staggered as a machine lays them.
+            // Fill: a tatami fill of straight rows of satin stitches, all laid one way and staggered row by
+            // row as a machine lays them, each stitch a short cylinder whose ends dive into the cloth. Rows
+            // of a fixed direction have no seam and do not turn a plain disc into spun metal; the rows are
+            // wide enough, and shaded by smooth profiles only, that they never beat with the pixels.
             const Vec2 q = p - hero.centre;
-            const float a = dot(q, along), b = dot(q, acrossDir);
-            const float rowF = b / rowH, row = floorOf(rowF), vb = rowF - row;
-            const float sa = fract(a / stitchLen + fract(row * 0.382f));
-            const float xr = (vb - 0.5f) / 0.47f;
-            const float crown = std::sqrt(std::max(0.f, 1.f - xr * xr));
-            const float ends = smoothstep(0.f, 0.12f, sa) * smoothstep(1.f, 0.88f, sa);
-            const float ply = 0.92f + 0.08f * std::sin(kTau * (a / (rowH * 0.8f) + vb * 1.4f));
-            const float fillShade = (0.66f + 0.34f * crown) * (0.8f + 0.2f * ends) * ply;
-            const float glint = 0.3f * sheen * std::pow(crown, 8.f) * ends;
+            const float acrossF = dot(q, across) / rowH, row = floorOf(acrossF), vb = acrossF - row;
+            const float sa = fract(dot(q, along) / stitchLen + fract(row * 0.382f));
+            const float crown = std::sin(kPi * vb), crown2 = crown * crown;
+            const float ends = smoothstep(0.f, 0.14f, sa) * smoothstep(1.f, 0.86f, sa);
+            // The fill is padded: it rounds down into the cord, lit on the side that faces the light.
+            float rim = 0.f;
+            if (d > -padWidth) {
+                const float step = 1.5f / shape.unitPx;
+                const float gx = shape.sample(p + Vec2{step, 0}) - shape.sample(p - Vec2{step, 0}),
+                            gy = shape.sample(p + Vec2{0, step}) - shape.sample(p - Vec2{0, step});
+                const float gl = std::max(1e-9f, std::sqrt(gx * gx + gy * gy));
+                const float slope = smoothstep(-padWidth, 0.f, d);
+                rim = slope * (-(gx * light.direction.x + gy * light.direction.y) / gl - 0.35f);
+            }
+            const float fillShade = (0.66f + 0.3f * crown) * (0.8f + 0.2f * ends) * (0.9f + 0.22f * rim);
+            const float glint =
+                0.35f * sheen * crown2 * crown2 * ends * (0.8f + 0.4f * std::max(0.f, rim + 0.5f));
             Rgb fill = silk * fillShade + (lightGround ? Rgb{0, 0, 0} : silk * glint);
             // The cord over the outline: a rounded rope of satin, lit on its crown.
             const float xc = d / cordHalf;
@@ -1123,6 +1511,46 @@ void woven(Scene& scene) {
             c = mix(c, rope, ropeCover);
         }
         return c * lit;
+    };
+    parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
+        std::vector<float> warpSlubs(std::size_t{std::size_t(columns)}), weftSlubs(canvas.columnX.size());
+        std::vector<std::uint8_t> flags(std::size_t{std::size_t(columns)});
+        int slubRow = -1;
+        for (int y = y0; y < y1; ++y) {
+            const float py = canvas.rowY(y), fy = py / pitch;
+            const int cy = std::clamp(int(floorOf(fy)), 0, rows - 1);
+            const float v = fy - float(cy);
+            const float calm = scene.calm({0.f, py});
+            const Rgb weftC = mix(between, weftColors[std::size_t(cy)], 0.55f + 0.45f * calm);
+            const float ra = kTau * v * 3.f, rb = kTau * v * 1.3f + float(cy);
+            const float warpS = std::sin(ra), warpC = std::cos(ra), weftS = std::sin(rb),
+                        weftC2 = std::cos(rb);
+            for (int cx = 0; cx < columns; ++cx)
+                warpSlubs[std::size_t(cx)] = slubAt(cx, py);
+            // Per column: bit 0 the warp is on top, bits 1 and 2 the top thread dives under its neighbour
+            // before and after this crossing.
+            for (int cx = 0; cx < columns; ++cx) {
+                const bool warp = warpUp(cx, cy);
+                const bool lowDive = warp ? !warpUp(cx, cy - 1) : warpUp(cx - 1, cy);
+                const bool highDive = warp ? !warpUp(cx, cy + 1) : warpUp(cx + 1, cy);
+                flags[std::size_t(cx)] =
+                    std::uint8_t((warp ? 1 : 0) | (lowDive ? 2 : 0) | (highDive ? 4 : 0));
+            }
+            const auto foldRow = folds.step(py, folds.height);
+            if (cy != slubRow) {
+                for (int x = 0; x < canvas.width; ++x)
+                    weftSlubs[std::size_t(x)] = slubAt(cy, canvas.columnX[std::size_t(x)]);
+                slubRow = cy;
+            }
+            Rgb* out = &canvas.at(0, y);
+            for (int x = 0; x < canvas.width; ++x) {
+                const Column& col = cols[std::size_t(x)];
+                const Rgb cloth = shadeCloth(flags, col, v, calm, weftC, warpS, warpC, weftS, weftC2,
+                                             warpSlubs[std::size_t(col.cx)], weftSlubs[std::size_t(x)]);
+                out[x] = embroider({canvas.columnX[std::size_t(x)], py}, cloth,
+                                   folds.blend(foldColumns[std::size_t(x)], foldRow));
+            }
+        }
     });
 }
 
