@@ -241,11 +241,14 @@ ShapeSample crystals(Vec2 p) {
 }
 
 ShapeSample splats(Vec2 p) {
-    // One splash with its spikes; no loose drops, which read as stray marks beside it.
     const float a = polar(p);
     const float radius =
-        0.7f + 0.1f * std::sin(5 * a + 0.5f) + 0.07f * std::sin(11 * a) + 0.05f * std::sin(17 * a + 1.f);
-    return {(length(p) - radius) * 0.7f, kFlat};
+        0.66f + 0.1f * std::sin(5 * a + 0.5f) + 0.06f * std::sin(11 * a) + 0.04f * std::sin(17 * a + 1.f);
+    float d = (length(p) - radius) * 0.75f;
+    d = std::min(d, sdCircle(p - Vec2{0.78f, -0.45f}, 0.09f));
+    d = std::min(d, sdCircle(p - Vec2{-0.7f, 0.62f}, 0.07f));
+    d = std::min(d, sdCircle(p - Vec2{0.1f, 0.93f}, 0.05f));
+    return {d, kFlat};
 }
 
 ShapeSample rings(Vec2 p) {

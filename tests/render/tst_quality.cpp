@@ -255,8 +255,9 @@ TEST(WallpaperQuality, StylesAreTellableApart) {
     // from, then eight held-out seeds, each seed in its own color and element. A neighbour rather than a
     // centroid, as several styles come in a few distinct compositions.
     constexpr int kTrain = 48, kTest = 8;
-    // Larger than the other samples: halftones, weaves and pinstripes only show at a few pixels a cell.
-    constexpr int kClassifierWidth = 180, kClassifierHeight = 320;
+    // Larger than the other samples: halftones, weaves, pinstripes and small figures only show at a few
+    // pixels a cell.
+    constexpr int kClassifierWidth = 270, kClassifierHeight = 480;
     std::vector<std::vector<std::vector<double>>> features(kStyles);
     for (int style = 0; style < kStyles; ++style)
         for (int i = 0; i < kTrain + kTest; ++i) {
