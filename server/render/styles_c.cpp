@@ -985,14 +985,12 @@ void metallic(Scene& scene) {
         // Black's ramp stays dim, so its brightest reflections are added as light.
         return pal.isDarkGround() ? pal.shine(c, pal.glow(0.9f), clamp01((t - 0.7f) * 2.f)) : c;
     };
-    std::vector<Field<float>::Step> sheetColumns(std::size_t(canvas.width));
-    for (int x = 0; x < canvas.width; ++x)
-        sheetColumns[std::size_t(x)] = sheet.step(canvas.columnX[std::size_t(x)], sheet.width);
+    const auto sheetColumns = sheet.columnSteps(canvas);
     parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const float py = canvas.rowY(y);
             const float calm = 0.3f + 0.7f * scene.calm({0.f, py});
-            const auto sheetRow = sheet.step(py, sheet.height);
+            const auto sheetRow = sheet.rowStep(canvas, y);
             // Far from the plate neither it nor its shadow reaches.
             const bool plateRow = std::abs(py - plate.centre.y) < plateReach;
             Rgb* out = &canvas.at(0, y);

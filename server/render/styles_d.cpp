@@ -741,13 +741,11 @@ void vintage(Scene& scene) {
                (light ? 0.985f + 0.015f * sm.age : 0.93f + 0.07f * sm.age);
     };
     // The smooth field's column steps worked out once, its row step once a row.
-    std::vector<Field<Smooth>::Step> columns(std::size_t(canvas.width));
-    for (int x = 0; x < canvas.width; ++x)
-        columns[std::size_t(x)] = smooth.step(canvas.columnX[std::size_t(x)], smooth.width);
+    const auto columns = smooth.columnSteps(canvas);
     parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const float py = canvas.rowY(y);
-            const auto row = smooth.step(py, smooth.height);
+            const auto row = smooth.rowStep(canvas, y);
             // Rainbow paper turns down the sheet: its colour is worked out once a row.
             const Rgb sheet =
                 pal.isRainbow() ? mix(rainbowHue(pal, py / e.y, 0.9f, 0.05f), cream, 0.3f) : paper;
@@ -1135,13 +1133,11 @@ void retro(Scene& scene) {
         const Rgb gloss = mix(lit, mirror, (dark ? 0.15f : 0.3f) * (1.f - 0.6f * depth));
         return mix(mix(gloss, sunLow, 0.3f * path), gridTone, grid * (0.4f + 0.6f * depth));
     };
-    std::vector<Field<Rgb>::Step> columns(std::size_t(canvas.width));
-    for (int x = 0; x < canvas.width; ++x)
-        columns[std::size_t(x)] = skyField.step(canvas.columnX[std::size_t(x)], skyField.width);
+    const auto columns = skyField.columnSteps(canvas);
     parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const float py = canvas.rowY(y);
-            const auto row = skyField.step(py, skyField.height);
+            const auto row = skyField.rowStep(canvas, y);
             const bool sky = py < horizon;
             Rgb* out = &canvas.at(0, y);
             for (int x = 0; x < canvas.width; ++x) {
