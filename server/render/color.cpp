@@ -61,10 +61,6 @@ constexpr int kWhite = 0, kBlack = 1, kGray = 13, kRainbow = 15;
 
 } // namespace
 
-float luma(Rgb c) {
-    return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b;
-}
-
 Lab toOklab(Rgb c) {
     const float r = toLinear(c.r), g = toLinear(c.g), b = toLinear(c.b);
     const float l = std::cbrt(0.4122214708f * r + 0.5363325363f * g + 0.0514459929f * b);

@@ -23,7 +23,9 @@ inline Rgb mix(Rgb a, Rgb b, float t) {
 inline Rgb screen(Rgb a, Rgb b) {
     return {1 - (1 - a.r) * (1 - b.r), 1 - (1 - a.g) * (1 - b.g), 1 - (1 - a.b) * (1 - b.b)};
 }
-float luma(Rgb c);
+inline float luma(Rgb c) {
+    return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b;
+}
 
 // YIQ: luma and two chroma axes, a cheap plane for turning hues while keeping luma.
 struct Yiq {

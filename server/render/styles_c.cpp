@@ -459,8 +459,7 @@ void watercolor(Scene& scene) {
         const float hollow = clamp01((0.5f - h) * 3.f + 0.5f);
         const float granulate = pigment * (0.6f * (hollow - 0.5f) + 0.45f * (f.grains - 0.5f));
         c = dark ? c * (1.f + 0.5f * granulate) : lay(c, c, 0.35f * granulate);
-        const float bare =
-            1.f - clamp01(std::abs(paperLuma - (0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b)) * 2.f);
+        const float bare = 1.f - clamp01(std::abs(paperLuma - luma(c)) * 2.f);
         const float relief = std::clamp(slope * 0.004f, -1.f, 1.f) * (dark ? 0.04f : 0.05f + 0.03f * bare);
         return c * (1.f + relief);
     };
@@ -980,7 +979,7 @@ void metallic(Scene& scene) {
         }
         const Rgb toned = pal.tone(clamp01(t) * 0.94f + 0.03f);
         // Metal carries its colour as a tint over grey: a little of the grey kept, so no hue turns loud.
-        const float grey = 0.2126f * toned.r + 0.7152f * toned.g + 0.0722f * toned.b;
+        const float grey = luma(toned);
         const Rgb c = pal.isNeutral() ? toned : mix(toned, Rgb{grey, grey, grey}, 0.12f);
         // Black's ramp stays dim, so its brightest reflections are added as light.
         return pal.isDarkGround() ? pal.shine(c, pal.glow(0.9f), clamp01((t - 0.7f) * 2.f)) : c;
@@ -1234,7 +1233,7 @@ void grunge(Scene& scene) {
         }
         // Sun and weather have dulled the inks a little.
         if (!pal.isNeutral()) {
-            const float grey = 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b;
+            const float grey = luma(c);
             c = mix(c, Rgb{grey, grey, grey}, fountain ? 0.12f : 0.15f);
         }
         if (fountain) {

@@ -734,7 +734,7 @@ void vintage(Scene& scene) {
         const float ageWarm = dark || neutral ? 0.3f : 0.6f;
         c = mix(c, multiply(c, fox) * 1.5f,
                 ageWarm * (0.16f * clamp01(sm.age - 0.35f) + (light ? 0.15f : 0.45f) * worn));
-        const float grey = 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b;
+        const float grey = luma(c);
         c = mix(Rgb{grey, grey, grey}, c, neutral ? 0.85f : 0.93f);
         return Rgb{c.r * (1.f + 0.02f * ageWarm) + 0.015f, c.g + 0.01f,
                    c.b * (1.f - 0.05f * ageWarm) + 0.01f} *
