@@ -276,8 +276,8 @@ ShapeSample particles(Vec2 p) {
     return {std::max(std::min(d, 4.f), length(p) - 1.f), kFlat};
 }
 
-// A feather: a smooth vane on a gently curved rachis, one side broader than the other, with one soft
-// split running along the barbs, and a clean tapering quill below it.
+// A feather: a smooth vane on a gently curved rachis, one side broader than the other, and a clean
+// tapering quill below it. The vane has no split: drawn as an outline, a split read as a stray notch.
 ShapeSample feathers(Vec2 p) {
     constexpr float tipY = -0.97f, baseY = 0.6f, quillEnd = 0.98f;
     auto bend = [](float y) {
@@ -301,20 +301,14 @@ ShapeSample feathers(Vec2 p) {
                         0.48f * (yc - tipY) / ((quillEnd - tipY) * (quillEnd - tipY)) * (broad ? -1.f : 1.f);
     float vane = (std::abs(u) - w) / std::sqrt(1.f + slope * slope);
     vane = std::max(vane, std::max(tipY - p.y, p.y - baseY));
-    // One split on the broad side, along the barbs (which sweep out towards the tip): narrow and tapering
-    // to nothing inside the vane, so both halves stay aligned.
-    const float along = p.y + 0.55f * std::abs(u); // constant along a barb
-    const float splitAt = -0.05f;
-    const float reach = clamp01(std::abs(u) / std::max(w, 1e-3f));
-    const float gap = 0.026f * smoothstep(0.4f, 1.f, reach);
-    const float split = broad ? gap - std::abs(along - splitAt) : -1.f;
-    vane = std::max(vane, split);
     // The quill: from inside the vane's base to a fine rounded end.
     const float qy = std::clamp(p.y, baseY - 0.25f, quillEnd);
     const float r = mixf(0.03f, 0.016f, clamp01((qy - baseY + 0.25f) / (quillEnd - baseY + 0.25f)));
     const float quill = length(Vec2{p.x - bend(qy), p.y - qy}) - r;
     const float d = std::min(vane, quill);
-    // Shade: barbs as soft stripes along their sweep, lighter along the rachis.
+    // Shade: barbs as soft stripes along their sweep (which runs out towards the tip), lighter along the
+    // rachis.
+    const float along = p.y + 0.55f * std::abs(u); // constant along a barb
     const float barbs = 0.5f + 0.5f * std::sin(along * 60.f);
     const float rachis = 1.f - smoothstep(0.012f, 0.03f, std::abs(u));
     return {d, clamp01(0.4f + 0.2f * barbs + 0.15f * (broad ? -0.5f : 0.5f) + 0.35f * rachis)};
