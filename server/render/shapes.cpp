@@ -367,12 +367,15 @@ ShapeSample fractals(Vec2 p) { // a Sierpinski triangle, four levels deep
     return {sdTriangle(p, 0.9f) / scale, kFlat};
 }
 
+// A gear of ten teeth that taper from root to tip, as cut teeth do, filleted into the rim.
 ShapeSample gears(Vec2 p) {
-    const float a = polar(p), r = length(p);
-    const float tooth = std::clamp(std::cos(a * 10.f) * 2.5f, -1.f, 1.f);
-    const float outer = (r - (0.8f + 0.12f * tooth)) * 0.85f;
-    const float hole = 0.26f - r;
-    return {std::max(outer, hole), r < 0.62f ? 0.4f : 0.6f};
+    static constexpr std::array<Vec2, 4> kTooth = {
+        {{0.6f, -0.12f}, {0.9f, -0.07f}, {0.9f, 0.07f}, {0.6f, 0.12f}}};
+    const float r = length(p), f = foldAngle(polar(p), 10);
+    const Vec2 q{r * std::cos(f), r * std::sin(f)}; // p turned into its own tooth's frame
+    const float tooth = sdPolygon(q, kTooth) - 0.02f;
+    const float gear = smin(sdCircle(p, 0.68f), tooth, 0.05f);
+    return {std::max(gear, 0.26f - r), r < 0.62f ? 0.4f : 0.6f};
 }
 
 ShapeSample shards(Vec2 p) {
