@@ -103,20 +103,18 @@ struct Spine {
     float centre, slope, halfWidth;
 };
 
-// Distance to a stroke along y = spine(x).centre for x in [from, to] with rounded ends: beyond either
-// end, measured along the spine's direction there, the distance is to a disc of the end's half-width.
+// Distance to a stroke along y = spine(x).centre for x in [from, to], ending in discs of the ends'
+// half-widths. The nearest point of the spine is found by a few Gauss-Newton steps from p's own x, kept
+// within the stroke: a fixed number of steps of a smooth map, so the distance is continuous everywhere,
+// round the ends and the bends alike, and nothing drawn from it shows a seam.
 template <typename SpineAt> float roundStroke(Vec2 p, float from, float to, SpineAt spineAt) {
-    for (const float end : {from, to}) {
-        const Spine s = spineAt(end);
-        const float outward = end == from ? -1.f : 1.f;
-        const float norm = 1.f / std::sqrt(1.f + s.slope * s.slope);
-        const Vec2 e{p.x - end, p.y - s.centre};
-        const float along = (e.x + e.y * s.slope) * norm * outward;
-        if (along > 0.f || outward * e.x > 0.f)
-            return length(Vec2{std::max(along, 0.f), (e.y - e.x * s.slope) * norm}) - s.halfWidth;
+    float x = std::clamp(p.x, from, to);
+    for (int step = 0; step < 3; ++step) {
+        const Spine s = spineAt(x);
+        x = std::clamp(x + ((p.x - x) + (p.y - s.centre) * s.slope) / (1.f + s.slope * s.slope), from, to);
     }
-    const Spine s = spineAt(p.x);
-    return std::abs(p.y - s.centre) / std::sqrt(1.f + s.slope * s.slope) - s.halfWidth;
+    const Spine s = spineAt(x);
+    return length(p - Vec2{x, s.centre}) - s.halfWidth;
 }
 
 float polar(Vec2 p) {
@@ -130,6 +128,14 @@ float foldAngle(float a, int n) {
 }
 
 constexpr float kFlat = 0.5f;
+
+// The distance to a scatter of parts measured only against the nearby ones (nearest): exact up to
+// reach, the least distance of any part not measured; beyond it, the larger of reach and bound (a lower
+// bound for the whole scatter). Continuous everywhere, so glows and outlines drawn from it never show
+// the cells they were measured in, and finite for any cast.
+float farDistance(float nearest, float reach, float bound) {
+    return std::min({nearest, std::max(reach, bound), 4.f});
+}
 
 ShapeSample circles(Vec2 p) {
     return {sdCircle(p, 0.95f), kFlat};
@@ -153,7 +159,8 @@ ShapeSample spirals(Vec2 p) {
     const float r = length(p), a = polar(p) + kPi;
     const float pitch = 0.95f / 3.2f; // three turns and a bit inside the unit disc
     const float k = std::round((r / pitch - a / kTau));
-    const float d = std::abs(r - pitch * (a / kTau + k)) - 0.06f;
+    // The coil starts from a small disc: at its very centre the angle, and with it the arm, is undefined.
+    const float d = std::min(std::abs(r - pitch * (a / kTau + k)), r) - 0.06f;
     return {std::max(d, r - 0.98f), fract(r / pitch)};
 }
 
@@ -200,7 +207,8 @@ ShapeSample dots(Vec2 p) {
         if (size > 0.f)
             d = std::min(d, sdCircle(p - c, size));
     }
-    return {std::max(std::min(d, 4.f), length(p) - 1.f), kFlat};
+    // Every dot not measured is at least a cell away less its largest size, and all lie within 0.97.
+    return {farDistance(d, cell - 0.12f, length(p) - 0.97f), kFlat};
 }
 
 ShapeSample stripes(Vec2 p) {
@@ -245,9 +253,12 @@ ShapeSample crystals(Vec2 p) {
 
 ShapeSample splats(Vec2 p) {
     const float a = polar(p);
+    // The lobes fade out towards the centre, where the angle they follow is undefined.
+    const float r = length(p);
     const float radius =
-        0.66f + 0.1f * std::sin(5 * a + 0.5f) + 0.06f * std::sin(11 * a) + 0.04f * std::sin(17 * a + 1.f);
-    float d = (length(p) - radius) * 0.75f;
+        0.66f + (0.1f * std::sin(5 * a + 0.5f) + 0.06f * std::sin(11 * a) + 0.04f * std::sin(17 * a + 1.f)) *
+                    smoothstep(0.f, 0.3f, r);
+    float d = (r - radius) * 0.75f;
     d = std::min(d, sdCircle(p - Vec2{0.78f, -0.45f}, 0.09f));
     d = std::min(d, sdCircle(p - Vec2{-0.7f, 0.62f}, 0.07f));
     d = std::min(d, sdCircle(p - Vec2{0.1f, 0.93f}, 0.05f));
@@ -263,8 +274,9 @@ ShapeSample particles(Vec2 p) {
     const float cell = 0.16f;
     const int cx = int(floorOf(p.x / cell)), cy = int(floorOf(p.y / cell));
     float d = 1e9f;
-    for (int j = -1; j <= 1; ++j)
-        for (int i = -1; i <= 1; ++i) {
+    // Two rings of cells round p's own: far enough that a glow sees the true gaps of the sparse rim.
+    for (int j = -2; j <= 2; ++j)
+        for (int i = -2; i <= 2; ++i) {
             const int x = cx + i, y = cy + j;
             const Vec2 c{(float(x) + 0.2f + 0.6f * hashUnit(x, y, 7)) * cell,
                          (float(y) + 0.2f + 0.6f * hashUnit(x, y, 8)) * cell};
@@ -272,8 +284,9 @@ ShapeSample particles(Vec2 p) {
                 continue; // sparser towards the rim
             d = std::min(d, sdCircle(p - c, 0.018f + 0.035f * hashUnit(x, y, 10)));
         }
-    // Where every nearby cell is empty: far, but a number that still fits any cast.
-    return {std::max(std::min(d, 4.f), length(p) - 1.f), kFlat};
+    // Every particle not measured is at least two cells and its margin away, less its largest radius;
+    // the cloud is cut at the unit circle.
+    return {std::max(farDistance(d, cell * 2.2f - 0.053f, length(p) - 1.153f), length(p) - 1.f), kFlat};
 }
 
 // A feather: a smooth vane on a gently curved rachis, one side broader than the other, and a clean
@@ -293,14 +306,19 @@ ShapeSample feathers(Vec2 p) {
     const float u = p.x - bend(p.y);
     const bool broad = u < 0;
     const float yc = std::clamp(p.y, tipY, baseY);
-    const float w = width(yc, broad);
-    // The outline's slope turns the offset across into a distance.
-    // (One-sided differences, since the shape is evaluated for every pixel.)
-    const float step = yc + 0.02f <= baseY ? 0.02f : -0.02f;
-    const float slope = (width(yc + step, broad) - w) / step +
-                        0.48f * (yc - tipY) / ((quillEnd - tipY) * (quillEnd - tipY)) * (broad ? -1.f : 1.f);
-    float vane = (std::abs(u) - w) / std::sqrt(1.f + slope * slope);
-    vane = std::max(vane, std::max(tipY - p.y, p.y - baseY));
+    // Each side of the vane measured on its own, the vane where both agree: one distance with no seam
+    // along the rachis, where the two widths meet.
+    auto side = [&](bool broadSide) {
+        const float w = width(yc, broadSide);
+        // The outline's slope turns the offset across into a distance: a difference across a span kept
+        // within the vane, which moves smoothly with p.
+        const float below = std::max(yc - 0.01f, tipY), above = std::min(yc + 0.01f, baseY);
+        const float slope =
+            (width(above, broadSide) - width(below, broadSide)) / (above - below) +
+            0.48f * (yc - tipY) / ((quillEnd - tipY) * (quillEnd - tipY)) * (broadSide ? -1.f : 1.f);
+        return ((broadSide ? -u : u) - w) / std::sqrt(1.f + slope * slope);
+    };
+    const float vane = std::max({side(true), side(false), tipY - p.y, p.y - baseY});
     // The quill: from inside the vane's base to a fine rounded end.
     const float qy = std::clamp(p.y, baseY - 0.25f, quillEnd);
     const float r = mixf(0.03f, 0.016f, clamp01((qy - baseY + 0.25f) / (quillEnd - baseY + 0.25f)));
@@ -456,21 +474,24 @@ ShapeSample leaves(Vec2 p) {
     const float leaf = sdVesica(q, 0.98f, 0.6f);
     const float rib = std::abs(q.x) - 0.018f;
     const float veins = std::abs(fract((q.y - std::abs(q.x) * 0.8f) * 4.5f) - 0.5f) * 0.22f - 0.012f;
-    const float cut = leaf < -0.05f ? std::min(rib, veins) : 1.f;
+    const float cut = std::max(std::min(rib, veins), leaf + 0.05f); // only where the leaf is deep enough
     return {std::max(leaf, -cut), q.x < 0 ? 0.45f : 0.65f};
 }
 
 ShapeSample zigzags(Vec2 p) {
+    // Three polylines, measured segment by segment: exact at the corners, which a stroke along a spine
+    // with a sudden turn in slope is not. Corners fall where the slope turns, every third of a unit.
+    constexpr std::array<float, 8> kXs = {-1.f, -5.f / 6, -0.5f, -1.f / 6, 1.f / 6, 0.5f, 5.f / 6, 1.f};
     float d = 1e9f;
     for (int i = 0; i < 3; ++i) {
         const float y0 = -0.5f + 0.5f * float(i);
-        d = std::min(d, roundStroke(p, -1.f, 1.f, [&](float x) {
-                         const float t = fract(x * 1.5f + 0.25f);
-                         return Spine{y0 + (std::abs(t - 0.5f) * 4.f - 1.f) * 0.18f,
-                                      (t < 0.5f ? -1.f : 1.f) * 0.18f * 4.f * 1.5f, 0.075f};
-                     }));
+        auto at = [&](float x) {
+            return Vec2{x, y0 + (std::abs(fract(x * 1.5f + 0.25f) - 0.5f) * 4.f - 1.f) * 0.18f};
+        };
+        for (std::size_t k = 1; k < kXs.size(); ++k)
+            d = std::min(d, sdSegment(p, at(kXs[k - 1]), at(kXs[k])));
     }
-    return {d, kFlat};
+    return {d - 0.075f, kFlat};
 }
 
 ShapeSample teardrops(Vec2 p) {
