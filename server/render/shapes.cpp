@@ -280,13 +280,15 @@ ShapeSample particles(Vec2 p) {
             const int x = cx + i, y = cy + j;
             const Vec2 c{(float(x) + 0.2f + 0.6f * hashUnit(x, y, 7)) * cell,
                          (float(y) + 0.2f + 0.6f * hashUnit(x, y, 8)) * cell};
-            if (hashUnit(x, y, 9) > 1.1f - length(c))
-                continue; // sparser towards the rim
-            d = std::min(d, sdCircle(p - c, 0.018f + 0.035f * hashUnit(x, y, 10)));
+            const float radius = 0.018f + 0.035f * hashUnit(x, y, 10);
+            // Sparser towards the rim, and whole: a particle the rim would cut is left out.
+            if (hashUnit(x, y, 9) > 1.1f - length(c) || length(c) + radius > 1.f)
+                continue;
+            d = std::min(d, sdCircle(p - c, radius));
         }
     // Every particle not measured is at least two cells and its margin away, less its largest radius;
-    // the cloud is cut at the unit circle.
-    return {std::max(farDistance(d, cell * 2.2f - 0.053f, length(p) - 1.153f), length(p) - 1.f), kFlat};
+    // all lie within the unit circle.
+    return {farDistance(d, cell * 2.2f - 0.053f, length(p) - 1.f), kFlat};
 }
 
 // A feather: a smooth vane on a gently curved rachis, one side broader than the other, and a clean
