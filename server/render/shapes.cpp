@@ -204,7 +204,7 @@ ShapeSample dots(Vec2 p) {
     float d = 1e9f;
     for (const Vec2 c : {base, base + Vec2{toward.x, 0}, base + Vec2{0, toward.y}, base + toward}) {
         const float size = std::min(0.12f * (1.f - 0.55f * length(c)), 0.97f - length(c));
-        if (size > 0.f)
+        if (size > 0.03f) // smaller ones would read as stray flecks
             d = std::min(d, sdCircle(p - c, size));
     }
     // Every dot not measured is at least a cell away less its largest size, and all lie within 0.97.
