@@ -72,6 +72,18 @@ float softDistance(const Motif& m, Vec2 p) {
     return ease >= 1.f ? bound : mixf(m.at(p).distance, bound, ease);
 }
 
+// Deep tones of yellow and yellow-green sink to olive and mustard: turned towards amber and made purer as
+// they darken, they stay rich. Other hues pass unchanged.
+Rgb unmuddy(Rgb c) {
+    Lch l = toOklch(c);
+    if (l.C < 0.03f || l.h < 70.f || l.h > 130.f || l.L > 0.85f)
+        return c;
+    const float depth = clamp01((0.85f - l.L) / 0.3f) * (1.f - smoothstep(105.f, 130.f, l.h));
+    l.h = mixf(l.h, 68.f, 0.7f * depth);
+    l.C *= 1.f + 0.25f * depth;
+    return fromOklch(l);
+}
+
 } // namespace
 
 void fluid(Scene& scene) {
@@ -156,6 +168,12 @@ void fluid(Scene& scene) {
                 const float depth = smoothstep(0.8f, 0.55f, c.L);
                 c.h -= 14.f * depth;
                 c.C *= 1.f + 0.25f * depth;
+                layer[k] = fromOklch(c);
+            }
+            // Pale browns and tans fade to a dusty beige and the deep ones to mud: warm, weak hues are made
+            // purer, caramel and copper rather than milky coffee.
+            if (c.h > 15.f && c.h < 70.f && c.C < 0.12f) {
+                c.C = std::min(0.12f, c.C * 1.35f);
                 layer[k] = fromOklch(c);
             }
         }
@@ -765,8 +783,9 @@ void minimalist(Scene& scene) {
     Canvas& canvas = scene.canvas;
     const Vec2 e = scene.extent();
     Rng& rng = scene.rng;
-    // Two fields of colour meet on a golden section (a horizon, an upright edge or the crest of a great
-    // arc); one large figure stands on a third, a small counterweight on the opposite one.
+    // A still room: an open sky over a low plane (a horizon or the crest of a great arc), one figure
+    // floating on a third above the plane, its shadow resting on the plane beneath it. Nothing crosses the
+    // meeting line, so the two fields stay two calm planes.
     const bool darkGround = pal.isDarkGround() || (!pal.isLightGround() && rng.unit() < 0.45f);
     const float groundT = darkGround ? rng.range(0.02f, 0.12f) : rng.range(0.8f, 0.9f);
     const float fieldT = pal.isDarkGround() ? rng.range(0.5f, 0.65f)
@@ -791,105 +810,100 @@ void minimalist(Scene& scene) {
     const Rgb figure = pal.isDarkGround() ? pal.glow(rng.range(0.2f, 0.6f))
                        : pal.isLightGround()
                            ? pal.tone(1.f)
-                           : pal.tone(darkGround ? rng.range(0.8f, 0.95f) : rng.range(0.15f, 0.3f));
-    // On Rainbow the accent is an unrelated hue after the sweep: the counterweight echoes the figure instead.
-    // A clear, solid dot of colour: a pale or muddy one reads as a stain.
-    // On a light ground the accent lifted to a poster ink is itself pale (a yellow-green stain on Green):
-    // there the counterweight is the figure's own colour.
-    const Rgb counter = pal.isNeutral() || pal.isRainbow() || !darkGround ? figure : poster(pal.accent());
-    const int split = rng.below(3);
-    const float section = rng.unit() < 0.5f ? 0.618f : 0.382f;
-    const float slope = rng.range(0.08f, 0.35f) * (rng.unit() < 0.5f ? -1.f : 1.f);
-    const float horizon = e.y * rng.range(0.62f, 0.8f);
+                           : unmuddy(pal.tone(darkGround ? rng.range(0.8f, 0.95f) : rng.range(0.15f, 0.3f)));
+    const bool arc = rng.unit() < 0.5f;
+    const float slope = rng.range(0.04f, 0.16f) * (rng.unit() < 0.5f ? -1.f : 1.f);
+    const float horizon = e.y * mixf(rng.range(0.64f, 0.84f), rng.range(0.7f, 0.84f), scene.landscape);
     const Vec2 arcCentre{e.x * rng.range(0.1f, 0.9f), e.y + rng.range(0.6f, 1.1f)};
-    const float arcRadius = arcCentre.y - e.y * rng.range(0.62f, 0.78f);
+    const float arcRadius = arcCentre.y - e.y * mixf(rng.range(0.62f, 0.8f), 0.74f, scene.landscape);
+    // The top of the plane at x.
+    auto lineY = [&](float x) {
+        if (!arc)
+            return horizon + slope * (x - 0.5f * e.x);
+        const float dx = x - arcCentre.x;
+        return dx * dx < arcRadius * arcRadius ? arcCentre.y - std::sqrt(arcRadius * arcRadius - dx * dx)
+                                               : e.y;
+    };
     auto inField = [&](Vec2 p) {
-        switch (split) {
-        case 0:
-            return coverage(horizon + slope * (p.x - 0.5f * e.x) - p.y, canvas);
-        case 1:
-            // A full-height panel: one cut at its top read as an abrupt box.
-            return coverage(e.x * section - p.x, canvas);
-        default:
-            return coverage(length(p - arcCentre) - arcRadius, canvas);
-        }
+        return arc ? coverage(length(p - arcCentre) - arcRadius, canvas) : coverage(lineY(p.x) - p.y, canvas);
     };
     const bool left = scene.landscape > 0.5f || rng.unit() < 0.5f;
     const float third = left ? 1.f / 3.f : 2.f / 3.f;
     const float s = scene.shortSide();
-    std::vector<Motif> shapes = {
-        scene.keepInFrame({scene.params.element,
-                           {e.x * (third + rng.range(-0.08f, 0.08f)),
-                            e.y * mixf(rng.range(0.42f, 0.64f), 0.5f, scene.landscape)},
-                           rng.range(0.2f, 0.32f) * s,
-                           rng.range(-0.35f, 0.35f)})};
-    if (rng.unit() < 0.75f)
-        shapes.push_back(scene.keepInFrame(
-            {0,
-             {e.x * (1.f - third + rng.range(-0.08f, 0.08f)),
-              shapes[0].centre.y + e.y * rng.range(0.16f, 0.26f) * (rng.unit() < 0.5f ? -1.f : 1.f)},
-             rng.range(0.045f, 0.07f) * s,
-             0.f}));
+    Motif hero = scene.keepInFrame({scene.params.element,
+                                    {e.x * (third + rng.range(-0.1f, 0.1f)),
+                                     e.y * mixf(rng.range(0.42f, 0.52f), 0.45f, scene.landscape)},
+                                    rng.range(0.22f, 0.3f) * s,
+                                    rng.range(-0.3f, 0.3f)});
+    // Lifted clear of the plane: its lowest reach stays a gap above the plane's top under it.
+    float planeTop = e.y;
+    for (int i = -4; i <= 4; ++i)
+        planeTop = std::min(planeTop, lineY(hero.centre.x + 0.3f * float(i) * hero.radius));
+    const float clock = mixf(0.2f * e.y, 0.05f * s, scene.landscape);
+    const float room = planeTop - 0.07f * s - clock;
+    hero.radius = std::min(hero.radius, room / 2.3f);
+    // Close over the plane, so figure and shadow read as one.
+    hero.centre.y =
+        std::max(clock + 1.1f * hero.radius, planeTop - rng.range(0.06f, 0.3f) * s - 1.1f * hero.radius);
+    hero = scene.precomputed(hero);
+    const float hover = planeTop - hero.centre.y; // from the figure's centre down to the plane
     // The ground darkens away from the light; a long soft shadow falls away from it.
     const Scene::Light light = scene.light();
-    const Vec2 cast = light.direction * (-0.05f * s);
-    // A wide, faint pool of light behind the figure and a smaller one round the counterweight: the eye
-    // finds the figure first, and the planes read as lit space rather than flat, unfinished fills.
+    const Vec2 cast = light.direction * (-0.03f * s);
+    // A wide, faint pool of light behind the figure: the eye finds it first, and the planes read as lit
+    // space rather than flat, unfinished fills. On Black the figure itself is the light.
     const Rgb poolTint = darkGround ? mix(figure, Rgb{1, 1, 1}, 0.3f) : Rgb{1, 1, 1};
-    // On Black the figure itself is the light: a pool round it there washes the frame into one glow.
-    const float poolStrength = pal.isDarkGround() ? 0.f : darkGround ? 0.16f : 0.22f;
-    struct Pool {
-        Vec2 centre;
-        float inverseReach2, weight;
-    };
-    std::vector<Pool> pools;
-    for (std::size_t i = 0; i < shapes.size() && poolStrength > 0.f; ++i) {
-        const float reach = (i == 0 ? 2.1f : 3.f) * shapes[i].radius;
-        pools.push_back({shapes[i].centre, 1.f / (reach * reach), (i == 0 ? 1.f : 0.6f) * poolStrength});
-    }
+    const float poolStrength = pal.isDarkGround() ? 0.f : darkGround ? 0.18f : 0.24f;
+    const float poolReach = 2.4f * hero.radius, inversePool2 = 1.f / (poolReach * poolReach);
+    // The shadow on the plane: a soft ellipse under the figure, darker and tighter the lower it floats.
+    const Vec2 restAt{hero.centre.x - 0.25f * cast.x, lineY(hero.centre.x) + 0.035f * s};
+    const float restX = 0.85f * hero.radius, restY = 0.1f * hero.radius + 0.02f * s;
+    const float restDepth = (darkGround ? 0.5f : 0.32f) * clamp01(1.4f - hover / (3.f * hero.radius));
+    // A large pale disc high on the other third, a step of tone off the sky: the quiet counterweight.
+    const Vec2 sunAt{e.x * (1.f - third + rng.range(-0.14f, 0.14f)),
+                     std::max(clock + 0.3f * s, hero.centre.y - rng.range(0.1f, 0.5f) * s)};
+    const float sunRadius = rng.range(0.16f, 0.32f) * s;
+    const Rgb sunTone = mix(groundLit, fieldLit, pal.isLightGround() ? 0.25f : 0.4f);
+    // The sky deepens a touch towards the plane, the plane a touch towards the viewer.
+    const float skyTop = clock, skyBottom = horizon;
     canvas.fill([&](Vec2 p) {
         const float l = light.at(p);
-        return mix(mix(groundShade, groundLit, l), mix(fieldShade, fieldLit, l), inField(p));
-    });
-    // Laid on afterwards, each row only over the span its pools reach.
-    parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y) {
-            const float py = canvas.rowY(y);
-            int x0 = canvas.width, x1 = 0;
-            for (const Pool& o : pools) {
-                const float dy = py - o.centre.y, half2 = 1.f / o.inverseReach2 - dy * dy;
-                if (half2 <= 0.f)
-                    continue;
-                const float half = std::sqrt(half2);
-                x0 = std::min(x0, std::max(0, int((o.centre.x - half) * canvas.unitPx)));
-                x1 = std::max(x1, std::min(canvas.width, int((o.centre.x + half) * canvas.unitPx) + 2));
-            }
-            Rgb* out = &canvas.at(0, y);
-            for (int x = x0; x < x1; ++x) {
-                const Vec2 p{canvas.columnX[std::size_t(x)], py};
-                float pool = 0.f;
-                for (const Pool& o : pools) {
-                    const Vec2 d = p - o.centre;
-                    const float t = 1.f - dot(d, d) * o.inverseReach2;
-                    if (t > 0.f)
-                        pool += o.weight * t * t * t;
-                }
-                if (pool > 0.f)
-                    out[x] = screen(out[x], poolTint * std::min(pool, poolStrength));
-            }
+        const float sky = clamp01((p.y - skyTop) / (skyBottom - skyTop));
+        Rgb ground = mix(groundShade, groundLit, l) * (1.f - 0.05f * sky * sky);
+        const float sunEdge = length(p - sunAt) - sunRadius;
+        if (sunEdge < 0.01f)
+            ground = mix(ground, mix(sunTone, ground, 0.35f * clamp01((p.y - sunAt.y) / sunRadius + 0.5f)),
+                         coverage(sunEdge, canvas, 1.5f));
+        const float f = inField(p);
+        Rgb c = ground;
+        if (f > 0.f) {
+            const float nearness = clamp01((p.y - lineY(p.x)) / (e.y - horizon + 0.01f));
+            Rgb plane = mix(fieldShade, fieldLit, l) * (1.f - 0.08f * nearness);
+            const float dx = (p.x - restAt.x) / restX, dy = (p.y - restAt.y) / restY;
+            const float rest = std::exp(-1.6f * (dx * dx + dy * dy));
+            plane = plane * (1.f - restDepth * rest);
+            c = mix(ground, plane, f);
         }
+        const Vec2 d = p - hero.centre;
+        const float t = 1.f - dot(d, d) * inversePool2;
+        if (t > 0.f && poolStrength > 0.f)
+            c = screen(c, poolTint * (poolStrength * t * t * t));
+        return c;
     });
-    drawMotifs(canvas, shapes, 0.12f + 0.5f * shapes[0].radius,
-               [&](int i, ShapeSample sample, Vec2 p, Rgb under) {
-                   // Each shape's shadow falls by its own size, so a small one keeps its shadow beside it.
-                   const Motif& m = shapes[std::size_t(i)];
-                   const float near = m.radius / shapes[0].radius;
-                   const float shadow =
-                       1.f - smoothstep(-0.02f * near, 0.05f * near, m.at(p - cast * near).distance);
-                   under = mix(under, under * (darkGround ? 0.6f : 0.78f), 0.6f * shadow);
-                   const Rgb fill = i == 0 ? mix(figure, figure * 0.9f, 0.5f * sample.shade) : counter;
-                   return mix(under, fill, coverage(sample.distance, canvas));
-               });
+    // Modelled, not flat: the figure is lit across its face from the light's side, and a soft shadow
+    // hugs it, falling a little away from the light.
+    const Rgb figureLit =
+        pal.isLightGround() ? mix(figure, Rgb{1, 1, 1}, 0.12f) : mix(figure, Rgb{1, 1, 1}, 0.18f);
+    const Rgb figureShade = figure * (darkGround ? 0.78f : 0.82f);
+    const std::vector<Motif> shapes = {hero};
+    drawMotifs(canvas, shapes, 0.12f + 0.4f * hero.radius, [&](int, ShapeSample sample, Vec2 p, Rgb under) {
+        const float shadow = 1.f - smoothstep(-0.02f * s, 0.05f * s, hero.at(p - cast).distance);
+        under = under * (1.f - (darkGround ? 0.3f : 0.18f) * shadow);
+        const float side = clamp01(0.5f + 0.5f * dot(p - hero.centre, light.direction) / hero.radius);
+        Rgb fill = mix(figureShade, figureLit, side);
+        fill = mix(fill, fill * 0.9f, 0.5f * sample.shade);
+        return mix(under, fill, coverage(sample.distance, canvas));
+    });
 }
 
 void textured(Scene& scene) {
@@ -1284,8 +1298,8 @@ void dynamic(Scene& scene) {
         Motif m =
             scene.keepInFrame({scene.params.element,
                                lead.centre + along * (lead.radius * rng.range(-1.5f, 0.8f)) +
-                                   across * (lead.radius * rng.range(1.9f, 2.6f) * (i % 2 == 0 ? 1.f : -1.f)),
-                               lead.radius * rng.range(0.18f, 0.3f), 0.f});
+                                   across * (lead.radius * rng.range(1.9f, 3.f) * (i % 2 == 0 ? 1.f : -1.f)),
+                               lead.radius * rng.range(0.34f, 0.46f), 0.f});
         m = facing(m, rng.range(-0.4f, 0.4f));
         if (length(m.centre - lead.centre) > 1.25f * (lead.radius + m.radius) && m.centre.x > 0 &&
             m.centre.x < e.x)
@@ -1305,7 +1319,7 @@ void dynamic(Scene& scene) {
     struct Smear {
         float lead, others;
     };
-    const auto smear = makeField<Smear>(canvas, 6, [&](Vec2 p) {
+    auto smear = makeField<Smear>(canvas, 6, [&](Vec2 p) {
         Smear out{0, 0};
         for (std::size_t j = 0; j < flying.size(); ++j) {
             const Motif& m = flying[j];
@@ -1329,6 +1343,30 @@ void dynamic(Scene& scene) {
         }
         return out;
     });
+    // Smoothed over neighbouring cells: sampled straight from the coarse grid, the smear's sides show the
+    // cells as scallops and steps on a large frame.
+    {
+        const int w = smear.width, h = smear.height;
+        std::vector<Smear> tmp(smear.values.size());
+        auto at = [&](std::vector<Smear>& v, int x, int y) -> Smear& {
+            return v[std::size_t(std::clamp(y, 0, h - 1)) * w + std::size_t(std::clamp(x, 0, w - 1))];
+        };
+        for (int pass = 0; pass < 2; ++pass) {
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const Smear l = at(smear.values, x - 1, y), c = at(smear.values, x, y),
+                                r = at(smear.values, x + 1, y);
+                    tmp[std::size_t(y) * w + x] = {0.25f * (l.lead + r.lead) + 0.5f * c.lead,
+                                                   0.25f * (l.others + r.others) + 0.5f * c.others};
+                }
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const Smear u = at(tmp, x, y - 1), c = at(tmp, x, y), d = at(tmp, x, y + 1);
+                    smear.values[std::size_t(y) * w + x] = {0.25f * (u.lead + d.lead) + 0.5f * c.lead,
+                                                            0.25f * (u.others + d.others) + 0.5f * c.others};
+                }
+        }
+    }
     // Crisp speed lines in lanes parallel to the motion, trailing behind the element and beside it: thin
     // and bright where they start, fading towards the tail.
     const std::uint32_t laneSeed = scene.noiseSeed ^ 0x51f3u;
@@ -1593,7 +1631,12 @@ void mosaic(Scene& scene) {
         }
         const SiteRow site =
             (inside ? fineRows : coarseRows)[std::size_t(cut.y) * (inside ? fine : coarse).columns + cut.x];
-        if (site.merged && !outline)
+        if (inside && !whiteGround) {
+            // Off White the figure's tiles are cut only by their own joints and the outline: a second row
+            // line inside a narrow band (an arch, a ribbon) runs beside the outline as a doubled, wavering
+            // line. Each tile takes its row's colour whole, from where its centre lies.
+            rowEdge = -d, row = site.row;
+        } else if (site.merged && !outline)
             rowEdge += width, row = site.row;
         const float edge = std::min(cut.edge, rowEdge);
         const std::size_t siteIndex = std::size_t(cut.y) * (inside ? fine : coarse).columns + cut.x;
@@ -1668,9 +1711,19 @@ void blurred(Scene& scene) {
     // The element in the focal plane, only just soft, lit from the light's side.
     // The element is in focus: its shape exact (or on the reference grid), not on a coarse one.
     const Motif hero = scene.hero(rng.range(0.26f, 0.34f));
-    const Rgb heroColor = dark ? pal.glow(rng.range(0.35f, 0.6f))
-                               : pal.tone(white ? rng.range(0.55f, 0.75f) : rng.range(0.8f, 0.95f));
-    // In front: one or two veils reaching in from the lower corners.
+    // In focus the element holds the picture's strongest colour: purer than the melt, never a pale wash.
+    const Rgb heroColor = [&] {
+        const Rgb c = dark ? pal.glow(rng.range(0.35f, 0.6f))
+                           : pal.tone(white ? rng.range(0.55f, 0.75f) : rng.range(0.8f, 0.95f));
+        if (pal.isNeutral() || pal.isRainbow())
+            return c;
+        Lch l = toOklch(c);
+        l.C *= 1.35f;
+        l.L = std::clamp(l.L, 0.55f, 0.86f);
+        return unmuddy(fromOklch(l));
+    }();
+    // In front: one or two veils reaching in from the lower corners, laid over the element itself.
+    std::vector<Layer> veilLayers;
     const int veils = 1 + rng.below(2);
     for (int i = 0; i < veils; ++i) {
         const bool leftSide = (i == 0) == (hero.centre.x > 0.5f * e.x);
@@ -1680,7 +1733,7 @@ void blurred(Scene& scene) {
                       : white ? pal.tone(0.35f)
                               : pal.tone(rng.range(0.05f, 0.95f));
         const Motif veil{scene.params.element, at, rng.range(0.28f, 0.42f) * s, rng.range(-1.f, 1.f)};
-        layers.push_back({veil, 0.16f * s, c, 0.7f, true});
+        veilLayers.push_back({veil, 0.16f * s, c, 0.7f, true});
     }
     const Vec2 lightDir = light.direction;
     const auto field = makeField<Rgb>(canvas, 3, [&](Vec2 p) {
@@ -1725,13 +1778,43 @@ void blurred(Scene& scene) {
         if (cover <= 0.f)
             return under;
         const float side = clamp01(0.5f + 0.5f * dot(p - hero.centre, lightDir) / hero.radius);
-        Rgb body = mix(heroColor * 0.82f, pal.shine(heroColor, Rgb{0.25f, 0.25f, 0.25f}, 1.f), side);
+        Rgb body = mix(heroColor * 0.78f, pal.shine(heroColor, Rgb{0.3f, 0.3f, 0.3f}, 1.f), side);
         body = mix(body, body * 0.92f, 0.5f * sample.shade);
+        // Rounded, not cut from card: the body darkens into its outline and takes a little of the melt's
+        // colour there, as a soft solid in that light would.
+        const float inside = clamp01(-sample.distance / (0.035f * s));
+        body = mix(mix(body * 0.8f, under, 0.2f), body, std::sqrt(inside));
         // A fine lit rim on the side facing the light: the edge in focus catches it.
         const float edge = smoothstep(-rim, -0.25f * rim, sample.distance) * side;
         body = pal.shine(body, Rgb{1, 1, 1}, (white ? 0.25f : 0.45f) * edge);
         return mix(under, dark ? screen(under, body) : body, cover);
     });
+    // The veils in front, wide soft blots nearer than the element.
+    for (const Layer& l : veilLayers) {
+        const float reach = 0.8f * l.motif.radius + l.soft;
+        const int top = std::max(0, int((l.motif.centre.y - reach) * canvas.unitPx));
+        const int bottom = std::min(canvas.height, int((l.motif.centre.y + reach) * canvas.unitPx) + 1);
+        const int left = std::max(0, int((l.motif.centre.x - reach) * canvas.unitPx));
+        const int right = std::min(canvas.width, int((l.motif.centre.x + reach) * canvas.unitPx) + 1);
+        parallelRows(canvas.threads, std::max(0, bottom - top), [&](int y0, int y1) {
+            for (int y = top + y0; y < top + y1; ++y) {
+                const float py = canvas.rowY(y);
+                Rgb* row = &canvas.at(0, y);
+                for (int x = left; x < right; ++x) {
+                    const Vec2 p{canvas.columnX[std::size_t(x)], py};
+                    const float d = length(p - l.motif.centre) - 0.8f * l.motif.radius;
+                    const float cover = smoothstep(l.soft, -l.soft, d) * l.alpha;
+                    if (cover <= 0.f)
+                        continue;
+                    const float side =
+                        clamp01(0.5f + 0.5f * dot(p - l.motif.centre, lightDir) / l.motif.radius);
+                    const Rgb body =
+                        mix(l.color * 0.82f, pal.shine(l.color, Rgb{0.25f, 0.25f, 0.25f}, 1.f), side);
+                    row[x] = dark ? mix(row[x], screen(row[x], body), cover) : mix(row[x], body, cover);
+                }
+            }
+        });
+    }
 }
 
 } // namespace orvanel::render::styles
