@@ -552,6 +552,13 @@ void geometric(Scene& scene) {
                       : pal.isNeutral() || white ? (lightScheme ? tone(0.45f) : tone(0.7f))
                                                  : poster(pal.tone(rng.range(0.55f, 0.85f)));
         taken.push_back({{x, e.y}, r + 0.02f * s});
+        // A second, smaller quarter inside it in another ink: a set of bands reads as a figure designed to
+        // meet the frame, where one plain disc reads as a shape the frame happens to cut.
+        const Rgb inner = dark                       ? mix(pal.night(), pal.glow(0.35f), 0.5f)
+                          : white || pal.isNeutral() ? strong
+                                                     : (rng.unit() < 0.5f ? accent : strong);
+        figures.insert(figures.begin(),
+                       Figure{Figure::Disc, {x, e.y}, r * rng.range(0.5f, 0.64f), 0, 0, inner, true});
         figures.insert(figures.begin(), Figure{Figure::Disc, {x, e.y}, r, 0, 0, c, !dark});
     }
     const Figure::Kind kinds[] = {Figure::Stripes, Figure::Triangle, Figure::Dots, Figure::Disc};
@@ -614,7 +621,10 @@ void geometric(Scene& scene) {
         }
         return c;
     });
-    const std::vector<Motif> heroes = {hero};
+    // Upright in its disc: a badge tilted a few degrees off its own circle reads as set down carelessly.
+    Motif upright{hero.element, hero.centre, hero.radius, 0.f};
+    upright.grid = hero.grid;
+    const std::vector<Motif> heroes = {upright};
     const Rgb heroColor = dark                                             ? pal.glow(rng.range(0.45f, 0.7f))
                           : white                                          ? pal.tone(1.f) * 0.42f
                           : discColor.r + discColor.g + discColor.b > 1.5f ? tone(0.08f)
@@ -636,10 +646,11 @@ void gradient(Scene& scene) {
     for (int i = 0; i < count; ++i)
         points.push_back(
             {{scene.rng.range(-0.1f, 1.1f) * e.x, scene.rng.range(-0.05f, 1.05f) * e.y},
-             toOklab(i == count - 1 && pal.isDarkGround() ? mix(pal.tone(0.5f), pal.glow(0.f), 0.35f)
-                     : i == count - 1 && !pal.isNeutral()
-                         ? pal.accent()
-                         : pal.tone(scene.rng.range(0.15f, pal.isDarkGround() ? 0.6f : 1.f)))});
+             // Deep yellows blended with their neighbours read as mustard and olive: kept amber and clear.
+             toOklab(unmuddy(i == count - 1 && pal.isDarkGround() ? mix(pal.tone(0.5f), pal.glow(0.f), 0.35f)
+                             : i == count - 1 && !pal.isNeutral()
+                                 ? pal.accent()
+                                 : pal.tone(scene.rng.range(0.15f, pal.isDarkGround() ? 0.6f : 1.f))))});
     const std::uint32_t ns = scene.noiseSeed;
     const auto field = makeField<Rgb>(scene.canvas, 4, [&](Vec2 p) {
         const Vec2 w =
@@ -1782,6 +1793,11 @@ void blurred(Scene& scene) {
         body = mix(body, body * 0.92f, 0.5f * sample.shade);
         // Rounded, not cut from card: the body darkens into its outline and takes a little of the melt's
         // colour there, as a soft solid in that light would.
+        // A broad soft highlight towards the light: the body reads as a lit volume, never a flat disc.
+        const Vec2 fromHighlight = p - hero.centre - lightDir * (0.45f * hero.radius);
+        const float highlight =
+            std::exp(-dot(fromHighlight, fromHighlight) / (0.25f * hero.radius * hero.radius));
+        body = pal.shine(body, Rgb{1, 1, 1}, (white ? 0.15f : 0.45f) * highlight);
         const float inside = clamp01(-sample.distance / (0.035f * s));
         body = mix(mix(body * 0.8f, under, 0.2f), body, std::sqrt(inside));
         // A fine lit rim on the side facing the light: the edge in focus catches it.
