@@ -76,8 +76,15 @@ float softDistance(const Motif& m, Vec2 p) {
 // they darken, they stay rich. Other hues pass unchanged.
 Rgb unmuddy(Rgb c) {
     Lch l = toOklch(c);
-    if (l.C < 0.03f || l.h < 70.f || l.h > 130.f || l.L > 0.85f)
+    if (l.C < 0.03f || l.h < 70.f || l.h > 140.f || l.L > 0.85f)
         return c;
+    // Yellow-greens the other way, towards a clear green.
+    if (l.h > 112.f) {
+        const float depth = clamp01((0.8f - l.L) / 0.3f);
+        l.h = mixf(l.h, 150.f, 0.5f * depth);
+        l.C *= 1.f + 0.15f * depth;
+        return fromOklch(l);
+    }
     const float depth = clamp01((0.85f - l.L) / 0.3f) * (1.f - smoothstep(105.f, 130.f, l.h));
     l.h = mixf(l.h, 68.f, 0.7f * depth);
     l.C *= 1.f + 0.25f * depth;
@@ -114,7 +121,7 @@ void fluid(Scene& scene) {
     ends[kLayers - 1] = 1.f;
     // The layers repeat along the flow, so every part of the sheet is crossed by several of them rather
     // than left in one broad ground.
-    const float cycles = rng.range(1.7f, 2.4f), phase = rng.range(0.f, 1.f);
+    const float cycles = rng.range(1.4f, 1.9f), phase = rng.range(0.f, 1.f);
     const int heroLayer = 2;
     // The flow value (before the repeat) that falls in the middle of the element's layer.
     const float heroValue = (0.5f * (ends[1] + ends[2]) - phase + 1.f) / cycles;
@@ -172,6 +179,13 @@ void fluid(Scene& scene) {
             }
             // Pale browns and tans fade to a dusty beige and the deep ones to mud: warm, weak hues are made
             // purer, caramel and copper rather than milky coffee.
+            // Deep yellow-greens read as olive: turned a little towards emerald.
+            if (c.h > 115.f && c.h < 140.f && c.L < 0.65f) {
+                const float depth = smoothstep(0.65f, 0.4f, c.L);
+                c.h += 14.f * depth;
+                c.C *= 1.f + 0.15f * depth;
+                layer[k] = fromOklch(c);
+            }
             if (c.h > 15.f && c.h < 70.f && c.C < 0.12f) {
                 c.C = std::min(0.12f, c.C * 1.35f);
                 layer[k] = fromOklch(c);
@@ -643,28 +657,41 @@ void gradient(Scene& scene) {
     };
     std::vector<Point> points;
     const int count = 3 + scene.rng.below(3);
+    // The accent joins the blend only when it is a near neighbour of the palette's hue: a far one (gold
+    // beside green) meets it in a muddy middle.
+    const bool nearAccent = [&] {
+        const float d = std::abs(toOklch(pal.accent()).h - toOklch(pal.tone(0.6f)).h);
+        return std::min(d, 360.f - d) < 35.f;
+    }();
     for (int i = 0; i < count; ++i)
         points.push_back(
             {{scene.rng.range(-0.1f, 1.1f) * e.x, scene.rng.range(-0.05f, 1.05f) * e.y},
              // Deep yellows blended with their neighbours read as mustard and olive: kept amber and clear.
              toOklab(unmuddy(i == count - 1 && pal.isDarkGround() ? mix(pal.tone(0.5f), pal.glow(0.f), 0.35f)
-                             : i == count - 1 && !pal.isNeutral()
-                                 ? pal.accent()
+                             : i == count - 1 && !pal.isNeutral() && nearAccent
+                                 ? poster(pal.accent())
                                  : pal.tone(scene.rng.range(0.15f, pal.isDarkGround() ? 0.6f : 1.f))))});
     const std::uint32_t ns = scene.noiseSeed;
     const auto field = makeField<Rgb>(scene.canvas, 4, [&](Vec2 p) {
         const Vec2 w =
             p + Vec2{fbm(p * 1.5f, 3, ns) - 0.5f, fbm(p * 1.5f + Vec2{3, 7}, 3, ns) - 0.5f} * 0.25f;
         Lab sum{};
-        float total = 0;
+        float total = 0, chroma = 0;
         for (const Point& point : points) {
             const Vec2 d = w - point.at;
             const float weight = 1.f / (dot(d, d) + 0.02f);
             sum = {sum.L + point.color.L * weight, sum.a + point.color.a * weight,
                    sum.b + point.color.b * weight};
+            chroma += std::hypot(point.color.a, point.color.b) * weight;
             total += weight;
         }
-        return fromOklab({sum.L / total, sum.a / total, sum.b / total});
+        // Between two hues a plain blend passes through grey (green to orange through olive): the blend
+        // keeps the points' own purity, turning through the hues between instead.
+        const float a = sum.a / total, b = sum.b / total, c = std::hypot(a, b);
+        if (c < 1e-4f)
+            return fromOklab({sum.L / total, a, b});
+        return fromOklch(
+            {sum.L / total, std::min(chroma / total, 1.6f * c), std::atan2(b, a) * (180.f / kPi)});
     });
     fillFrom(scene.canvas, field);
     // Panes of frosted glass in the element's shape at three depths: the far ones smaller, softer and
@@ -871,9 +898,36 @@ void minimalist(Scene& scene) {
     const float restX = 0.85f * hero.radius, restY = 0.1f * hero.radius + 0.02f * s;
     const float restDepth = (darkGround ? 0.5f : 0.32f) * clamp01(1.4f - hover / (3.f * hero.radius));
     // A large pale disc high on the other third, a step of tone off the sky: the quiet counterweight.
-    const Vec2 sunAt{e.x * (1.f - third + rng.range(-0.14f, 0.14f)),
-                     std::max(clock + 0.3f * s, hero.centre.y - rng.range(0.1f, 0.5f) * s)};
-    const float sunRadius = rng.range(0.16f, 0.32f) * s;
+    Vec2 sunAt{e.x * (1.f - third + rng.range(-0.14f, 0.14f)),
+               std::max(clock + 0.3f * s, hero.centre.y - rng.range(0.1f, 0.5f) * s)};
+    float sunRadius = rng.range(0.16f, 0.32f) * s;
+    // It may tuck a little behind the figure, never sit squarely under it, and the frame never cuts it:
+    // moved sideways away from the figure, or to its other side, or else shrunk.
+    for (int attempt = 0; attempt < 6; ++attempt) {
+        const float apart = 1.05f * hero.radius + 0.7f * sunRadius, margin = 0.04f * s;
+        const float dy = sunAt.y - hero.centre.y;
+        Vec2 at = sunAt;
+        if (std::abs(dy) < apart) {
+            const float dx = std::sqrt(apart * apart - dy * dy);
+            const float preferred = sunAt.x < hero.centre.x ? -1.f : 1.f;
+            bool placed = false;
+            for (const float side : {preferred, -preferred}) {
+                const float x = hero.centre.x + side * dx;
+                if (x - sunRadius > margin && x + sunRadius < e.x - margin) {
+                    at.x = side * (sunAt.x - hero.centre.x) > dx ? sunAt.x : x;
+                    placed = true;
+                    break;
+                }
+            }
+            if (!placed) {
+                sunRadius *= 0.8f;
+                continue;
+            }
+        }
+        at.x = std::clamp(at.x, sunRadius + margin, e.x - sunRadius - margin);
+        sunAt = at;
+        break;
+    }
     const Rgb sunTone = mix(groundLit, fieldLit, pal.isLightGround() ? 0.25f : 0.4f);
     // The sky deepens a touch towards the plane, the plane a touch towards the viewer.
     const float skyTop = clock, skyBottom = horizon;
