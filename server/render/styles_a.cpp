@@ -663,14 +663,22 @@ void gradient(Scene& scene) {
         const float d = std::abs(toOklch(pal.accent()).h - toOklch(pal.tone(0.6f)).h);
         return std::min(d, 360.f - d) < 35.f;
     }();
+    // Every sweep runs from a deep, strong point to a light one, so no frame is left a bland wash of
+    // neighbouring tones; on Black from true black to a smoky light.
+    auto pointTone = [&](int i) {
+        if (pal.isDarkGround())
+            return i == 0 ? 0.f : scene.rng.range(0.15f, 0.6f);
+        return i == 0   ? scene.rng.range(0.85f, 1.f)
+               : i == 1 ? scene.rng.range(0.08f, 0.3f)
+                        : scene.rng.range(0.15f, 1.f);
+    };
     for (int i = 0; i < count; ++i)
         points.push_back(
             {{scene.rng.range(-0.1f, 1.1f) * e.x, scene.rng.range(-0.05f, 1.05f) * e.y},
              // Deep yellows blended with their neighbours read as mustard and olive: kept amber and clear.
-             toOklab(unmuddy(i == count - 1 && pal.isDarkGround() ? mix(pal.tone(0.5f), pal.glow(0.f), 0.35f)
-                             : i == count - 1 && !pal.isNeutral() && nearAccent
-                                 ? poster(pal.accent())
-                                 : pal.tone(scene.rng.range(0.15f, pal.isDarkGround() ? 0.6f : 1.f))))});
+             toOklab(unmuddy(i == count - 1 && pal.isDarkGround() ? mix(pal.tone(0.5f), pal.glow(0.f), 0.6f)
+                             : i == count - 1 && !pal.isNeutral() && nearAccent ? poster(pal.accent())
+                                                                                : pal.tone(pointTone(i))))});
     const std::uint32_t ns = scene.noiseSeed;
     const auto field = makeField<Rgb>(scene.canvas, 4, [&](Vec2 p) {
         const Vec2 w =
