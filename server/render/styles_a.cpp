@@ -515,7 +515,7 @@ void geometric(Scene& scene) {
     const Rgb middle = dark ? pal.tone(0.3f) : white ? pal.tone(0.3f) : tone(rng.range(0.45f, 0.6f));
     const Rgb accent = pal.isNeutral() ? (dark ? pal.glow(0.6f) : mix(strong, middle, 0.5f))
                        : dark          ? mix(pal.accent(), pal.glow(0.5f), 0.3f)
-                                       : poster(pal.accent());
+                                       : unmuddy(poster(pal.accent()));
 
     Motif hero = scene.hero(rng.range(0.16f, 0.24f));
     // The disc lies whole inside the frame and below the clock; the element keeps to its middle.
@@ -570,7 +570,14 @@ void geometric(Scene& scene) {
         // meet the frame, where one plain disc reads as a shape the frame happens to cut.
         const Rgb inner = dark                       ? mix(pal.night(), pal.glow(0.35f), 0.5f)
                           : white || pal.isNeutral() ? strong
-                                                     : (rng.unit() < 0.5f ? accent : strong);
+                          : rng.unit() < 0.5f &&
+                                  [&] {
+                                      // A great block of a far hue (lime on teal) reads as a muddy clash.
+                                      const float d = std::abs(toOklch(accent).h - toOklch(strong).h);
+                                      return std::min(d, 360.f - d) < 45.f;
+                                  }()
+                              ? accent
+                              : strong;
         figures.insert(figures.begin(),
                        Figure{Figure::Disc, {x, e.y}, r * rng.range(0.5f, 0.64f), 0, 0, inner, true});
         figures.insert(figures.begin(), Figure{Figure::Disc, {x, e.y}, r, 0, 0, c, !dark});
@@ -617,9 +624,15 @@ void geometric(Scene& scene) {
     for (Figure& f : figures)
         f.prepare();
     const float margin = length(cast) + 2.f * shadowSoft + 2.f / canvas.unitPx;
+    // Printed, not rendered: the inks lie a little unevenly on the sheet, a slow mottle of a few per cent.
+    const std::uint32_t inkSeed = scene.noiseSeed ^ 0x6b1du;
+    const auto mottle = makeField<float>(canvas, 6, [&](Vec2 p) {
+        return fbm(p * 9.f, 3, inkSeed) - 0.5f + 0.5f * (fbm(p * 34.f + Vec2{7, 3}, 2, inkSeed + 1) - 0.5f);
+    });
     canvas.fill([&](Vec2 p) {
         const float calm = scene.calm(p);
         const float lit = light.at(p);
+        const float ink = 1.f + 0.045f * mottle.sample(p);
         // Flat paper under a faint light: a strong falloff reads as a soft app backdrop.
         Rgb c = mix(ground, ground * (dark ? 0.8f : 0.95f), 1.f - lit);
         for (const Figure& f : figures) {
@@ -631,7 +644,7 @@ void geometric(Scene& scene) {
                 const float sd = f.distance(p - cast);
                 c = mix(c, c * 0.7f, 0.5f * calm * smoothstep(shadowSoft, -shadowSoft, sd));
             }
-            c = mix(c, f.color, coverage(f.distance(p), canvas) * calm);
+            c = mix(c, f.color * ink, coverage(f.distance(p), canvas) * calm);
         }
         return c;
     });
@@ -639,12 +652,23 @@ void geometric(Scene& scene) {
     Motif upright{hero.element, hero.centre, hero.radius, 0.f};
     upright.grid = hero.grid;
     const std::vector<Motif> heroes = {upright};
-    const Rgb heroColor = dark                                             ? pal.glow(rng.range(0.45f, 0.7f))
-                          : white                                          ? pal.tone(1.f) * 0.42f
-                          : discColor.r + discColor.g + discColor.b > 1.5f ? tone(0.08f)
-                                                                           : tone(0.95f);
-    drawMotifs(canvas, heroes, 0.5f * hero.radius, [&](int, ShapeSample sm, Vec2, Rgb under) {
-        return mix(under, mix(heroColor, heroColor * 0.85f, sm.shade - 0.5f), coverage(sm.distance, canvas));
+    const Rgb heroColor =
+        dark    ? pal.glow(rng.range(0.45f, 0.7f))
+        : white ? pal.tone(1.f) * 0.42f
+                : [&] {
+                      // Whichever of the ramp's ends, deepened or lifted, stands furthest in
+                      // lightness from the disc: a badge of close tones reads as a blank disc.
+                      const Rgb options[] = {pal.tone(0.03f), pal.tone(1.f), pal.tone(1.f) * 0.55f,
+                                             mix(pal.tone(0.03f), Rgb{1, 1, 1}, 0.55f)};
+                      Rgb best = options[0];
+                      for (const Rgb& o : options)
+                          if (std::abs(luma(o) - luma(discColor)) > std::abs(luma(best) - luma(discColor)))
+                              best = o;
+                      return best;
+                  }();
+    drawMotifs(canvas, heroes, 0.5f * hero.radius, [&](int, ShapeSample sm, Vec2 p, Rgb under) {
+        const Rgb ink = heroColor * (1.f + 0.045f * mottle.sample(p));
+        return mix(under, mix(ink, ink * 0.85f, sm.shade - 0.5f), coverage(sm.distance, canvas));
     });
 }
 
