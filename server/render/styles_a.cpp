@@ -873,10 +873,23 @@ void minimalist(Scene& scene) {
     // A small step: the fields read as flat planes of colour, not as a gradient.
     const float step = darkGround ? 0.08f : pal.isLightGround() ? 0.25f : -0.08f;
     const bool lightUp = darkGround; // whether the lit step is the higher one
-    const Rgb groundLit = pal.tone(lightUp ? groundTone + step : groundTone),
-              groundShade = pal.tone(lightUp ? groundTone : groundTone + step);
-    const Rgb fieldLit = pal.tone(lightUp ? fieldTone + step : fieldTone),
-              fieldShade = pal.tone(lightUp ? fieldTone : fieldTone + step);
+    // On a bright scheme the planes are clear, lit colour: the deep end of a warm ramp reads as brown
+    // (Brown itself keeps its own depth).
+    static const int kBrown = choices::indexOf(choices::kColors, "Brown");
+    const bool clearPlanes = !darkGround && !pal.isNeutral() && !pal.isRainbow() && !pal.isLightGround() &&
+                             scene.params.color != kBrown;
+    auto plane = [&](float t) {
+        const Rgb c = pal.tone(t);
+        if (!clearPlanes)
+            return c;
+        Lch l = toOklch(c);
+        l.L = std::max(l.L, 0.6f);
+        return unmuddy(fromOklch(l));
+    };
+    const Rgb groundLit = plane(lightUp ? groundTone + step : groundTone),
+              groundShade = plane(lightUp ? groundTone : groundTone + step);
+    const Rgb fieldLit = plane(lightUp ? fieldTone + step : fieldTone),
+              fieldShade = plane(lightUp ? fieldTone : fieldTone + step);
     const Rgb figure = pal.isDarkGround() ? pal.glow(rng.range(0.2f, 0.6f))
                        : pal.isLightGround()
                            ? pal.tone(1.f)
@@ -1817,6 +1830,9 @@ void blurred(Scene& scene) {
         Lch l = toOklch(c);
         l.C *= 1.35f;
         l.L = std::clamp(l.L, 0.55f, 0.86f);
+        // A pure yellow leans warm: at full chroma a greener one reads as lime, or olive in its shade.
+        if (l.h > 95.f && l.h < 120.f)
+            l.h = 95.f;
         return unmuddy(fromOklch(l));
     }();
     // In front: one or two veils reaching in from the lower corners, laid over the element itself.
@@ -1864,6 +1880,9 @@ void blurred(Scene& scene) {
     // The element sits in the focal plane and is drawn sharp, per pixel, over the defocused depth behind:
     // a crisp edge against the melt is what makes the blur read as a lens rather than a low-resolution frame.
     const float rim = 0.006f * s, shadeReach = 0.075f * s;
+    // Its shaded side and its outline in deeper tones of its own colour, worked out once: a yellow simply
+    // darkened turns olive.
+    const Rgb heroShade = unmuddy(heroColor * 0.78f), heroDeep = unmuddy(heroColor * 0.6f);
     drawMotifs(canvas, {hero}, 0.6f * hero.radius, [&](int, ShapeSample sample, Vec2 p, Rgb under) {
         // A soft shade just round the outline: the element in focus stands off the melt behind it instead
         // of sitting in it as a pale, washed-out cut-out.
@@ -1875,7 +1894,7 @@ void blurred(Scene& scene) {
         if (cover <= 0.f)
             return under;
         const float side = clamp01(0.5f + 0.5f * dot(p - hero.centre, lightDir) / hero.radius);
-        Rgb body = mix(heroColor * 0.78f, pal.shine(heroColor, Rgb{0.3f, 0.3f, 0.3f}, 1.f), side);
+        Rgb body = mix(heroShade, pal.shine(heroColor, Rgb{0.3f, 0.3f, 0.3f}, 1.f), side);
         body = mix(body, body * 0.92f, 0.5f * sample.shade);
         // Rounded, not cut from card: the body darkens into its outline and takes a little of the melt's
         // colour there, as a soft solid in that light would.
@@ -1885,7 +1904,7 @@ void blurred(Scene& scene) {
             std::exp(-dot(fromHighlight, fromHighlight) / (0.25f * hero.radius * hero.radius));
         body = pal.shine(body, Rgb{1, 1, 1}, (white ? 0.15f : 0.45f) * highlight);
         const float inside = clamp01(-sample.distance / (0.035f * s));
-        body = mix(mix(body * 0.8f, under, 0.2f), body, std::sqrt(inside));
+        body = mix(mix(mix(body, heroDeep, 0.5f), under, 0.2f), body, std::sqrt(inside));
         // A fine lit rim on the side facing the light: the edge in focus catches it.
         const float edge = smoothstep(-rim, -0.25f * rim, sample.distance) * side;
         body = pal.shine(body, Rgb{1, 1, 1}, (white ? 0.25f : 0.45f) * edge);
