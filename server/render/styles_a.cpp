@@ -312,7 +312,8 @@ void fluid(Scene& scene) {
                           (float(gy) + 0.15f + 0.7f * hashUnit(gx, gy, cs + 1)) * cellSpacing};
             // Cells gather in clusters, where they grow until they nearly touch and the lacing between them
             // becomes a web; elsewhere a few small ones.
-            const float cluster = smoothstep(0.4f, 0.62f, fbm(at * 2.4f + clusterOffset, 2, ns + 7));
+            // Fewer and smaller clusters: cells everywhere leave the eye nowhere to rest.
+            const float cluster = smoothstep(0.48f, 0.66f, fbm(at * 2.4f + clusterOffset, 2, ns + 7));
             const float size = hashUnit(gx, gy, cs + 2);
             const float radius =
                 cellSpacing * (0.13f + 0.1f * size * size * size + 0.27f * cluster * (0.6f + 0.4f * size));
@@ -330,7 +331,7 @@ void fluid(Scene& scene) {
                 gap > slope * (radius + 4.f * ringHalf) * 1.2f &&
                 std::abs(hero.at(at).distance) > 1.5f * radius + kHold &&
                 std::min({at.x, at.y, scene.extent().x - at.x, scene.extent().y - at.y}) > radius / kStretch;
-            const bool live = hashUnit(gx, gy, cs + 3) < 0.1f + 0.85f * cluster && room &&
+            const bool live = hashUnit(gx, gy, cs + 3) < 0.04f + 0.9f * cluster && room &&
                               scene.calm(at - Vec2{0, radius}) > 0.95f;
             // The risen paint is a clearly different layer: two along, or the bright one.
             const int fill = k == heroLayer                    ? (k + 2) % kLayers
