@@ -857,7 +857,13 @@ void minimalist(Scene& scene) {
     // A still room: an open sky over a low plane (a horizon or the crest of a great arc), one figure
     // floating on a third above the plane, its shadow resting on the plane beneath it. Nothing crosses the
     // meeting line, so the two fields stay two calm planes.
-    const bool darkGround = pal.isDarkGround() || (!pal.isLightGround() && rng.unit() < 0.45f);
+    // Where the calm end of the ramp is a deep ochre (a yellow), the sky takes the ramp's light end instead.
+    const bool ochreGround = [&] {
+        const Lch g = toOklch(pal.tone(0.07f));
+        return !pal.isNeutral() && !pal.isRainbow() && g.h > 75.f && g.h < 125.f && g.L < 0.8f;
+    }();
+    const bool darkGround =
+        pal.isDarkGround() || (!pal.isLightGround() && rng.unit() < 0.45f && !ochreGround);
     const float groundT = darkGround ? rng.range(0.02f, 0.12f) : rng.range(0.8f, 0.9f);
     const float fieldT = pal.isDarkGround() ? rng.range(0.5f, 0.65f)
                          : darkGround       ? groundT + rng.range(0.2f, 0.4f)
