@@ -630,10 +630,12 @@ void geometric(Scene& scene) {
     const auto mottle = makeField<float>(canvas, 6, [&](Vec2 p) {
         return fbm(p * 9.f, 3, inkSeed) - 0.5f + 0.5f * (fbm(p * 34.f + Vec2{7, 3}, 2, inkSeed + 1) - 0.5f);
     });
-    canvas.fill([&](Vec2 p) {
+    // The mottle's place on its grid worked out once per column and row.
+    const auto mottleColumns = mottle.columnSteps(canvas);
+    auto paint = [&](Vec2 p, const Field<float>::Step& mottleX, const Field<float>::Step& mottleY) {
         const float calm = scene.calm(p);
         const float lit = light.at(p);
-        const float ink = 1.f + 0.045f * mottle.sample(p);
+        float ink = -1.f; // looked up only where a figure lies
         // Flat paper under a faint light: a strong falloff reads as a soft app backdrop.
         Rgb c = mix(ground, ground * (dark ? 0.8f : 0.95f), 1.f - lit);
         for (const Figure& f : figures) {
@@ -645,9 +647,24 @@ void geometric(Scene& scene) {
                 const float sd = f.distance(p - cast);
                 c = mix(c, c * 0.7f, 0.5f * calm * smoothstep(shadowSoft, -shadowSoft, sd));
             }
-            c = mix(c, f.color * ink, coverage(f.distance(p), canvas) * calm);
+            const float cover = coverage(f.distance(p), canvas) * calm;
+            if (cover <= 0.f)
+                continue;
+            if (ink < 0.f)
+                ink = 1.f + 0.045f * mottle.blend(mottleX, mottleY);
+            c = mix(c, f.color * ink, cover);
         }
         return c;
+    };
+    parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const float py = canvas.rowY(y);
+            const auto mottleY = mottle.rowStep(canvas, y);
+            Rgb* row = &canvas.at(0, y);
+            for (int x = 0; x < canvas.width; ++x)
+                row[x] =
+                    paint(Vec2{canvas.columnX[std::size_t(x)], py}, mottleColumns[std::size_t(x)], mottleY);
+        }
     });
     // Upright in its disc: a badge tilted a few degrees off its own circle reads as set down carelessly.
     Motif upright{hero.element, hero.centre, hero.radius, 0.f};
@@ -1855,6 +1872,8 @@ void blurred(Scene& scene) {
         const Motif veil{scene.params.element, at, rng.range(0.28f, 0.42f) * s, rng.range(-1.f, 1.f)};
         veilLayers.push_back({veil, 0.16f * s, c, 0.7f, true});
     }
+    // Soft throughout, so on the coarse field; only over the element are they laid again per pixel.
+    layers.insert(layers.end(), veilLayers.begin(), veilLayers.end());
     const Vec2 lightDir = light.direction;
     const auto field = makeField<Rgb>(canvas, 3, [&](Vec2 p) {
         Rgb c = mix(far, near, light.at(p));
@@ -1915,34 +1934,19 @@ void blurred(Scene& scene) {
         // A fine lit rim on the side facing the light: the edge in focus catches it.
         const float edge = smoothstep(-rim, -0.25f * rim, sample.distance) * side;
         body = pal.shine(body, Rgb{1, 1, 1}, (white ? 0.25f : 0.45f) * edge);
-        return mix(under, dark ? screen(under, body) : body, cover);
+        Rgb out = mix(under, dark ? screen(under, body) : body, cover);
+        // The veils in front of it: off the element the field already holds them.
+        for (const Layer& l : veilLayers) {
+            const float d = length(p - l.motif.centre) - 0.8f * l.motif.radius;
+            const float veil = smoothstep(l.soft, -l.soft, d) * l.alpha * cover;
+            if (veil <= 0.f)
+                continue;
+            const float lit = clamp01(0.5f + 0.5f * dot(p - l.motif.centre, lightDir) / l.motif.radius);
+            const Rgb tint = mix(l.color * 0.82f, pal.shine(l.color, Rgb{0.25f, 0.25f, 0.25f}, 1.f), lit);
+            out = dark ? mix(out, screen(out, tint), veil) : mix(out, tint, veil);
+        }
+        return out;
     });
-    // The veils in front, wide soft blots nearer than the element.
-    for (const Layer& l : veilLayers) {
-        const float reach = 0.8f * l.motif.radius + l.soft;
-        const int top = std::max(0, int((l.motif.centre.y - reach) * canvas.unitPx));
-        const int bottom = std::min(canvas.height, int((l.motif.centre.y + reach) * canvas.unitPx) + 1);
-        const int left = std::max(0, int((l.motif.centre.x - reach) * canvas.unitPx));
-        const int right = std::min(canvas.width, int((l.motif.centre.x + reach) * canvas.unitPx) + 1);
-        parallelRows(canvas.threads, std::max(0, bottom - top), [&](int y0, int y1) {
-            for (int y = top + y0; y < top + y1; ++y) {
-                const float py = canvas.rowY(y);
-                Rgb* row = &canvas.at(0, y);
-                for (int x = left; x < right; ++x) {
-                    const Vec2 p{canvas.columnX[std::size_t(x)], py};
-                    const float d = length(p - l.motif.centre) - 0.8f * l.motif.radius;
-                    const float cover = smoothstep(l.soft, -l.soft, d) * l.alpha;
-                    if (cover <= 0.f)
-                        continue;
-                    const float side =
-                        clamp01(0.5f + 0.5f * dot(p - l.motif.centre, lightDir) / l.motif.radius);
-                    const Rgb body =
-                        mix(l.color * 0.82f, pal.shine(l.color, Rgb{0.25f, 0.25f, 0.25f}, 1.f), side);
-                    row[x] = dark ? mix(row[x], screen(row[x], body), cover) : mix(row[x], body, cover);
-                }
-            }
-        });
-    }
 }
 
 } // namespace orvanel::render::styles
