@@ -1101,7 +1101,7 @@ void textured(Scene& scene) {
                         t = t * -1.f;
                     // Round the element the ground's strokes only lean towards its outline, each a little
                     // differently, so they do not line up into a polygon about it.
-                    const float w = element ? 1.f : 0.85f * std::exp(-std::max(0.f, d) / (0.035f * s));
+                    const float w = element ? 1.f : 0.5f * std::exp(-std::max(0.f, d) / (0.025f * s));
                     t = rotate(t, (hashUnit(gx, gy, seed + 6) - 0.5f) * (element ? 0.3f : 0.7f));
                     along = free * (1.f - w) + t * w;
                     const float l = length(along);
@@ -1215,8 +1215,12 @@ void textured(Scene& scene) {
             strokeAt(built, p, he, te);
             // The element stands proud of the ground, its edge a steep wall of paint.
             const float wall = 1.6f + 0.6f * smoothstep(0.f, 0.02f * s, -d);
-            height = mixf(height, he * 0.8f + wall, smoothstep(1.5f * cellUnits, -1.5f * cellUnits, d));
-            tone = mixf(tone, te, inside);
+            // Parts narrower than a stroke (dots, thin arms) are single dabs of paint: strokes crossing them
+            // read as scratches.
+            const float body = smoothstep(0.02f * s, 0.05f * s, -d);
+            height =
+                mixf(height, he * 0.8f * body + wall, smoothstep(1.5f * cellUnits, -1.5f * cellUnits, d));
+            tone = mixf(tone, mixf(1.f, te, body), inside);
         }
         return Paint{height, tone, inside};
     });
@@ -1278,8 +1282,14 @@ void textured(Scene& scene) {
     });
     const Scene::Light room = scene.light();
     Rgb groundTones[3], heroTones[3];
-    for (int k = 0; k < 3; ++k)
+    for (int k = 0; k < 3; ++k) {
         groundTones[k] = pal.tone(t0 + tStep * float(k - 1));
+        // The finish turns Rainbow's hues round the frame: a ground in softer, paler paint lets that sweep
+        // read as a painted one rather than a garish screen gradient, the element keeping the full colour.
+        if (pal.isRainbow())
+            groundTones[k] =
+                mix(Rgb{1, 1, 1} * (0.15f + 0.85f * luma(groundTones[k])), groundTones[k], 0.62f);
+    }
     float te = dark ? 0.f : white ? rng.range(0.72f, 0.8f) : (t0 > 0.48f ? t0 - 0.38f : t0 + 0.38f);
     if (!dark && !white && te < t0) {
         // Deep yellows, oranges and browns sink to olive and mud: there the element is the lighter paint.
