@@ -506,10 +506,16 @@ void geometric(Scene& scene) {
     const bool dark = pal.isDarkGround(), white = pal.isLightGround();
     // A poster of flat, hard-edged figures: a great disc carrying the element, a quarter disc in a corner,
     // orbit lines, a block of bars, a triangle and a grid of dots, each placed clear of the others.
-    const bool lightScheme = white || (!dark && rng.unit() < 0.4f);
+    // Where the ramp's deep end is an ochre (Yellow), the poster is printed on its light end: a deep
+    // yellow ground reads as mustard.
+    const bool ochre = !dark && !pal.isNeutral() && [&] {
+        const Lch d = toOklch(pal.tone(0.1f));
+        return d.C > 0.04f && d.h > 55.f && d.h < 120.f;
+    }();
+    const bool lightScheme = white || (!dark && rng.unit() < 0.4f) || ochre;
     const float g0 = dark ? 0.f : white ? 0.f : lightScheme ? rng.range(0.82f, 0.9f) : rng.range(0.08f, 0.2f);
     const Rgb ground = dark ? pal.night() : pal.tone(g0);
-    auto tone = [&](float t) { return pal.tone(lightScheme && !white ? 1.f - t : t); };
+    auto tone = [&](float t) { return unmuddy(pal.tone(lightScheme && !white ? 1.f - t : t)); };
     const Rgb strong = dark    ? pal.glow(rng.range(0.2f, 0.45f))
                        : white ? pal.tone(rng.range(0.75f, 1.f))
                                : tone(rng.range(0.75f, 0.95f));
@@ -519,12 +525,26 @@ void geometric(Scene& scene) {
                                        : unmuddy(poster(pal.accent()));
 
     Motif hero = scene.hero(rng.range(0.16f, 0.24f));
-    // The disc lies whole inside the frame and below the clock; the element keeps to its middle.
+    // The disc lies whole inside the frame and below the clock. The element is set off its centre and
+    // breaks out over its rim, printed in a second ink where it overlaps: an element centred in a disc
+    // reads as an app's icon.
     const float discR = std::min(hero.radius * rng.range(1.35f, 1.65f), 0.5f * e.x - 0.05f * s);
     hero.radius = std::min(hero.radius, discR / 1.35f);
     hero.centre = {std::clamp(hero.centre.x, discR + 0.05f * s, e.x - discR - 0.05f * s),
                    std::clamp(hero.centre.y, mixf(0.22f * e.y, 0.05f * s, scene.landscape) + discR,
                               e.y - discR - 0.05f * s)};
+    const Vec2 discCentre = hero.centre;
+    {
+        // Towards the frame's middle, so the element never meets its edge.
+        const float side = hero.centre.x < 0.5f * e.x ? 1.f : -1.f;
+        const float a = rng.range(0.5f, 1.05f);
+        // Well out over the rim, so what lies off the disc is a bold part of the figure, not a stray tip.
+        hero.radius = discR * rng.range(0.86f, 0.94f);
+        hero.centre = hero.centre + Vec2{side * std::cos(a), -std::sin(a)} * (0.62f * discR);
+        hero.centre.x = std::clamp(hero.centre.x, hero.radius + 0.05f * s, e.x - hero.radius - 0.05f * s);
+        // Nor the frame's top, nor the clock above it.
+        hero.centre.y = std::max(hero.centre.y, mixf(0.2f * e.y, 0.04f * s, scene.landscape) + hero.radius);
+    }
     std::vector<Figure> figures;
     // The ground is one sheet: a second plane cut across it read as a seam through the frame. Its draws are
     // kept so the rest of the layout for a seed stays where it was.
@@ -533,7 +553,7 @@ void geometric(Scene& scene) {
     const Rgb discColor = dark ? mix(pal.night(), pal.glow(0.1f), rng.range(0.3f, 0.4f))
                           : rng.unit() < 0.35f && !pal.isNeutral() && !white ? accent
                                                                              : middle;
-    figures.push_back({Figure::Disc, hero.centre, discR, 0, 0, discColor, true});
+    figures.push_back({Figure::Disc, discCentre, discR, 0, 0, discColor, true});
     float outer = discR;
     if (rng.unit() < 0.75f) {
         // Orbit lines around the disc, as many as fit inside the frame.
@@ -551,13 +571,16 @@ void geometric(Scene& scene) {
     }
     // Smaller figures, each at the best of a few tries away from everything placed so far.
     const float top = mixf(0.3f, 0.06f, scene.landscape) * e.y;
-    std::vector<std::pair<Vec2, float>> taken = {{figures[0].centre, outer + 0.02f * s}};
+    std::vector<std::pair<Vec2, float>> taken = {{figures[0].centre, outer + 0.02f * s},
+                                                 {hero.centre, hero.radius + 0.03f * s}};
     // A great quarter disc rising from the lower corner away from the element: a bold block of colour that
     // anchors the poster (a deliberate cut by the frame, as in a printed poster), under everything else.
     {
         // Mostly in the far corner, sometimes the near one, sometimes a half disc rising from the bottom
         // edge.
-        const float where = rng.unit();
+        // (A half disc from the bottom edge read as a circle the frame happens to cut: the draw is kept so
+        // the rest of a seed's layout stays, but the quarter always sits in a corner.)
+        const float where = 0.8f * rng.unit();
         const bool right = (hero.centre.x < 0.5f * e.x) == (where < 0.6f);
         const float r = (where < 0.8f ? rng.range(0.42f, 0.62f) : rng.range(0.3f, 0.42f)) * s;
         const float x = where < 0.8f ? (right ? e.x : 0.f) : e.x * rng.range(0.3f, 0.7f);
@@ -670,22 +693,35 @@ void geometric(Scene& scene) {
     Motif upright{hero.element, hero.centre, hero.radius, 0.f};
     upright.grid = hero.grid;
     const std::vector<Motif> heroes = {upright};
-    const Rgb heroColor =
-        dark    ? pal.glow(rng.range(0.45f, 0.7f))
-        : white ? pal.tone(1.f) * 0.42f
-                : [&] {
-                      // Whichever of the ramp's ends, deepened or lifted, stands furthest in
-                      // lightness from the disc: a badge of close tones reads as a blank disc.
-                      const Rgb options[] = {pal.tone(0.03f), pal.tone(1.f), pal.tone(1.f) * 0.55f,
-                                             mix(pal.tone(0.03f), Rgb{1, 1, 1}, 0.55f)};
-                      Rgb best = options[0];
-                      for (const Rgb& o : options)
-                          if (std::abs(luma(o) - luma(discColor)) > std::abs(luma(best) - luma(discColor)))
-                              best = o;
-                      return best;
-                  }();
+    // Whichever of the ramp's ends, deepened or lifted, stands furthest in lightness from what lies under:
+    // an element of close tones reads as a blank.
+    auto contrasting = [&](Rgb under) {
+        const Rgb options[] = {pal.tone(0.03f), pal.tone(1.f), pal.tone(1.f) * 0.55f,
+                               mix(pal.tone(0.03f), Rgb{1, 1, 1}, 0.55f)};
+        Rgb best = options[0];
+        for (const Rgb& o : options)
+            if (std::abs(luma(o) - luma(under)) > std::abs(luma(best) - luma(under)))
+                best = o;
+        return best;
+    };
+    const float glowPick = rng.range(0.45f, 0.7f);
+    const Rgb heroColor = dark ? pal.glow(glowPick) : white ? pal.tone(1.f) * 0.42f : contrasting(discColor);
+    // Off the disc the element is printed in the ink that stands out from the ground.
+    const Rgb heroOut = dark    ? pal.glow(std::max(0.2f, glowPick - 0.3f))
+                        : white ? pal.tone(0.35f)
+                                : [&] {
+                                      // The accent where it reads on the ground and differs from the ink on
+                                      // the disc.
+                                      for (const Rgb& c : {accent, strong})
+                                          if (std::abs(luma(c) - luma(ground)) > 0.25f && [](Lab a, Lab b) {
+                                                  return std::hypot(a.L - b.L, a.a - b.a, a.b - b.b);
+                                              }(toOklab(c), toOklab(heroColor)) > 0.12f)
+                                              return c;
+                                      return contrasting(ground);
+                                  }();
     drawMotifs(canvas, heroes, 0.5f * hero.radius, [&](int, ShapeSample sm, Vec2 p, Rgb under) {
-        const Rgb ink = heroColor * (1.f + 0.045f * mottle.sample(p));
+        const float onDisc = coverage(length(p - discCentre) - discR, canvas);
+        const Rgb ink = mix(heroOut, heroColor, onDisc) * (1.f + 0.045f * mottle.sample(p));
         return mix(under, mix(ink, ink * 0.85f, sm.shade - 0.5f), coverage(sm.distance, canvas));
     });
 }
@@ -914,10 +950,24 @@ void minimalist(Scene& scene) {
               groundShade = plane(lightUp ? groundTone : groundTone + step);
     const Rgb fieldLit = plane(lightUp ? fieldTone + step : fieldTone),
               fieldShade = plane(lightUp ? fieldTone : fieldTone + step);
-    const Rgb figure = pal.isDarkGround() ? pal.glow(rng.range(0.2f, 0.6f))
-                       : pal.isLightGround()
-                           ? pal.tone(1.f)
-                           : unmuddy(pal.tone(darkGround ? rng.range(0.8f, 0.95f) : rng.range(0.15f, 0.3f)));
+    const Rgb figure =
+        pal.isDarkGround() ? pal.glow(rng.range(0.2f, 0.6f))
+        : pal.isLightGround()
+            ? pal.tone(1.f)
+            : [&] {
+                  Rgb c = unmuddy(pal.tone(darkGround ? rng.range(0.8f, 0.95f) : rng.range(0.15f, 0.3f)));
+                  // A deep orange or yellow reads as brown or mustard: it is kept a
+                  // clear marigold (Brown keeps its own depth).
+                  Lch l = toOklch(c);
+                  if (!darkGround && scene.params.color != kBrown && l.h > 35.f && l.h < 110.f &&
+                      l.C > 0.05f && l.L < 0.7f) {
+                      l.h = std::min(l.h, 55.f);
+                      l.L = std::max(l.L, 0.64f);
+                      l.C = std::max(l.C * 1.2f, 0.16f);
+                      c = fromOklch(l);
+                  }
+                  return c;
+              }();
     const bool arc = rng.unit() < 0.5f;
     const float slope = rng.range(0.04f, 0.16f) * (rng.unit() < 0.5f ? -1.f : 1.f);
     const float horizon = e.y * mixf(rng.range(0.64f, 0.84f), rng.range(0.7f, 0.84f), scene.landscape);
@@ -998,6 +1048,13 @@ void minimalist(Scene& scene) {
         break;
     }
     const Rgb sunTone = mix(groundLit, fieldLit, pal.isLightGround() ? 0.25f : 0.4f);
+    const float reflectReach = hover + 1.1f * hero.radius; // the mirrored figure's lowest reach
+    // Not on White: a grey ghost under a grey figure only muddies the pale plane.
+    const bool reflect = !pal.isLightGround();
+    // Strongest when the figure floats low: far below a high one it reads as a stray smudge.
+    const float reflectStrength =
+        (pal.isDarkGround() ? 0.45f : 0.4f) * clamp01(1.5f - hover / (2.5f * hero.radius));
+    const float mirrorY = lineY(hero.centre.x);
     // The sky deepens a touch towards the plane, the plane a touch towards the viewer.
     const float skyTop = clock, skyBottom = horizon;
     canvas.fill([&](Vec2 p) {
@@ -1016,6 +1073,19 @@ void minimalist(Scene& scene) {
             const float dx = (p.x - restAt.x) / restX, dy = (p.y - restAt.y) / restY;
             const float rest = std::exp(-1.6f * (dx * dx + dy * dy));
             plane = plane * (1.f - restDepth * rest);
+            // A satin plane: the figure's reflection, mirrored about the plane's top and fading and
+            // softening as it goes down, ties the figure to the plane beneath it.
+            // Mirrored about one level line through the meeting point under the figure: about a curved or
+            // sloping line the reflection skews into stray marks.
+            const float top = mirrorY, below = p.y - top;
+            if (reflect && std::abs(p.x - hero.centre.x) < 1.5f * hero.radius && below < reflectReach) {
+                const float soft = 0.003f * s + 0.05f * below;
+                const float d = hero.at({p.x, 2.f * top - p.y}).distance;
+                if (d < soft) {
+                    const float fade = (1.f - below / reflectReach) * std::exp(-below / (1.5f * hero.radius));
+                    plane = mix(plane, figure, reflectStrength * fade * smoothstep(soft, -soft, d));
+                }
+            }
             c = mix(ground, plane, f);
         }
         const Vec2 d = p - hero.centre;
@@ -1417,12 +1487,17 @@ void dynamic(Scene& scene) {
         return (v + tilt * (c - leadAcross) / s) * (0.35f + 0.65f * scene.calm(p));
     });
     auto groundTone = [&](float v) {
-        if (pal.isRainbow())
-            return pal.tone(0.38f) * (0.5f + 0.5f * v);
+        if (pal.isRainbow()) {
+            // Softened a little: the finish's hue sweep over a full-strength ground reads as a garish screen
+            // gradient rather than light.
+            const Rgb c = pal.tone(0.38f) * (0.5f + 0.5f * v);
+            return mix(Rgb{1, 1, 1} * luma(c), c, 0.78f);
+        }
         // On Black the streaks are light itself over the dark ground.
         if (dark)
             return pal.shine(pal.tone(lo + 0.15f * v), pal.glow(0.12f), 0.3f * v);
-        return pal.tone(lo + 0.45f * v);
+        // Deep yellows warmed towards amber rather than left mustard.
+        return unmuddy(pal.tone(lo + 0.45f * v));
     };
     // The ground's colour depends on the light alone: a fine table of it, looked up per pixel.
     constexpr int kSteps = 1024;
@@ -1699,7 +1774,8 @@ void mosaic(Scene& scene) {
                  hashUnit(int(site.x * 997.f), int(site.y * 991.f), seed + 4) < 0.05f * scene.calm(site))
             // On Black a few panes of the ground let a little light through.
             c = mix(c, pal.glow(0.1f), 0.2f + 0.2f * jitter);
-        return c;
+        // Deep yellow glass turns mustard: warmed towards amber and kept clear.
+        return unmuddy(c);
     };
     auto figureColor = [&](float jitter, float pick, int row) {
         // The outline row in the strongest colour, the rows within it a little lighter and varied.
@@ -1815,10 +1891,42 @@ void blurred(Scene& scene) {
     // foreground are so close they are only veils of colour at the edge of the frame.
     const Scene::Light light = scene.light();
     const bool dark = pal.isDarkGround(), white = pal.isLightGround();
+    // Where the deep end stays a clear colour (not an ochre or a mud), the melt goes deeper, so the
+    // element in focus stands out as the lit thing in the picture rather than a pale shape on a pale wash.
+    const bool clearDeep = !dark && !white && !pal.isNeutral() && !pal.isRainbow() && [&] {
+        const Lch d = toOklch(pal.tone(0.12f));
+        // Deep oranges and browns turn to mud.
+        return (d.h < 38.f || d.h > 150.f) && d.C > 0.05f;
+    }();
+    // Where the lower ramp is an ochre (Yellow), the melt is its bright lemon end and the element the warm
+    // amber: a golden melt reads as mustard.
+    const bool ochre = !dark && !white && !pal.isNeutral() && !pal.isRainbow() && [&] {
+        const Lch d = toOklch(pal.tone(0.25f));
+        return d.h > 65.f && d.h < 125.f;
+    }();
     // The melt is a clear, lit colour: the deep end of a ramp under a wide blur turns to murk.
-    const Rgb far = dark ? pal.night() : pal.tone(white ? 0.02f : rng.range(0.2f, 0.3f));
+    // Drawn only where used, so Black's and White's layouts for a seed stay as they were.
+    const float farT = dark || white ? 0.f : rng.range(0.2f, 0.3f) + (ochre ? 0.35f : 0.f);
+    // Deeper by a step of lightness, not only along the ramp: some ramps hardly darken at their deep end.
+    auto deepen = [&](Rgb c, float by) {
+        if (!clearDeep)
+            return c;
+        Lch l = toOklch(c);
+        l.L -= by;
+        l.C *= 1.1f;
+        return fromOklch(l);
+    };
+    const Rgb far = dark ? pal.night()
+                         : deepen(pal.tone(white       ? 0.02f
+                                           : clearDeep ? farT - 0.12f
+                                                       : farT),
+                                  0.12f);
+    const float nearT = dark || white ? 0.f : rng.range(0.5f, 0.62f) + (ochre ? 0.25f : 0.f);
     const Rgb near = dark ? mix(pal.night() * 0.5f, pal.glow(0.f), 0.05f)
-                          : pal.tone(white ? 0.18f : rng.range(0.5f, 0.62f));
+                          : deepen(pal.tone(white       ? 0.18f
+                                            : clearDeep ? nearT - 0.12f
+                                                        : nearT),
+                                   0.08f);
     struct Layer {
         Motif motif;
         float soft; // half-width of the defocus in layout units
@@ -1849,7 +1957,10 @@ void blurred(Scene& scene) {
         const Rgb c = dark ? pal.glow(0.1f + t * 0.4f) * 0.5f
                       : (rng.unit() < 0.3f && !pal.isNeutral())
                           ? mix(pal.accent(), near, 0.3f)
-                          : pal.tone(white ? 0.15f + 0.4f * t : 0.55f + 0.4f * t);
+                          : deepen(pal.tone(white       ? 0.15f + 0.4f * t
+                                            : clearDeep ? 0.3f + 0.45f * t
+                                                        : 0.55f + 0.4f * t),
+                                   0.06f);
         layers.push_back({gridded(m), defocus(m, rng.range(0.07f, 0.11f) * s), c, dark ? 0.7f : 0.8f});
     }
     // The element in the focal plane, only just soft, lit from the light's side.
@@ -1861,9 +1972,14 @@ void blurred(Scene& scene) {
                            : pal.tone(white ? rng.range(0.55f, 0.75f) : rng.range(0.8f, 0.95f));
         if (pal.isNeutral() || pal.isRainbow())
             return c;
+        if (ochre) {
+            // A clear marigold: deeper tones of this hue sink to brown.
+            return fromOklch({0.74f, 0.18f, 62.f});
+        }
         Lch l = toOklch(c);
-        l.C *= 1.35f;
-        l.L = std::clamp(l.L, 0.55f, 0.86f);
+        // Over a deep melt it can be purer still and read as the lit thing in the picture.
+        l.C *= clearDeep ? 1.7f : 1.35f;
+        l.L = std::clamp(l.L, 0.55f, clearDeep ? 0.82f : 0.86f);
         // A pure yellow leans warm: at full chroma a greener one reads as lime, or olive in its shade.
         if (l.h > 95.f && l.h < 120.f)
             l.h = 95.f;
@@ -1908,7 +2024,11 @@ void blurred(Scene& scene) {
             const float d = hero.element == kParticles
                                 ? std::max(0.f, length(p - hero.centre) - 0.85f * hero.radius)
                                 : std::max(0.f, softDistance(hero, p));
-            c = pal.shine(c, heroColor, (dark ? 0.22f : 0.15f) * std::exp(-d / (0.06f * s)));
+            c = pal.shine(c, heroColor,
+                          (dark        ? 0.22f
+                           : clearDeep ? 0.3f
+                                       : 0.15f) *
+                              std::exp(-d / (0.07f * s)));
         }
         return c;
     });
