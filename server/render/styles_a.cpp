@@ -137,9 +137,11 @@ void fluid(Scene& scene) {
         laceAlt = fromOklch({0.9f, 0.07f, hue + step});
         // The paint itself is deep colour in the veins' hues, some bodies near black, so the sheet stays
         // dark but reads as poured paint rather than lines on black.
-        const float lift[kLayers] = {0.1f, rng.range(0.24f, 0.3f), 0.3f, rng.range(0.18f, 0.23f), 0.13f};
+        // The element's layer is the lightest and most tinted body, so it reads as the focus rather than
+        // one more murky shape.
+        const float lift[kLayers] = {0.1f, rng.range(0.24f, 0.3f), 0.37f, rng.range(0.18f, 0.23f), 0.13f};
         // Tinted, not saturated: Black stays a neutral choice, its colour carried by the veins.
-        const float chroma[kLayers] = {0.008f, 0.03f, 0.035f, 0.025f, 0.01f};
+        const float chroma[kLayers] = {0.008f, 0.03f, 0.045f, 0.025f, 0.01f};
         const float hues[kLayers] = {hue, hue, hue + step, hue + 0.5f * step, hue + step};
         for (int k = 0; k < kLayers; ++k) {
             // Deep yellows and oranges turn to olive and mud: those bodies take the opposite hue instead.
