@@ -1980,8 +1980,9 @@ void blurred(Scene& scene) {
         }
         Lch l = toOklch(c);
         // Over a deep melt it can be purer still and read as the lit thing in the picture.
-        l.C *= clearDeep ? 1.7f : 1.35f;
-        l.L = std::clamp(l.L, 0.55f, clearDeep ? 0.82f : 0.86f);
+        l.C *= clearDeep ? 1.55f : 1.35f;
+        // Light ramps (Cyan, Mint) keep a bright element: the same hue at the melt's lightness vanishes.
+        l.L = std::clamp(l.L, 0.55f, 0.86f);
         // A pure yellow leans warm: at full chroma a greener one reads as lime, or olive in its shade.
         if (l.h > 95.f && l.h < 120.f)
             l.h = 95.f;
