@@ -72,6 +72,25 @@ float softDistance(const Motif& m, Vec2 p) {
     return ease >= 1.f ? bound : mixf(m.at(p).distance, bound, ease);
 }
 
+// Deep tones of yellow and yellow-green sink to olive and mustard: turned towards amber and made purer as
+// they darken, they stay rich. Other hues pass unchanged.
+Rgb unmuddy(Rgb c) {
+    Lch l = toOklch(c);
+    if (l.C < 0.03f || l.h < 70.f || l.h > 140.f || l.L > 0.85f)
+        return c;
+    // Yellow-greens the other way, towards a clear green.
+    if (l.h > 112.f) {
+        const float depth = clamp01((0.8f - l.L) / 0.3f);
+        l.h = mixf(l.h, 150.f, 0.5f * depth);
+        l.C *= 1.f + 0.15f * depth;
+        return fromOklch(l);
+    }
+    const float depth = clamp01((0.85f - l.L) / 0.3f) * (1.f - smoothstep(105.f, 130.f, l.h));
+    l.h = mixf(l.h, 68.f, 0.7f * depth);
+    l.C *= 1.f + 0.25f * depth;
+    return fromOklch(l);
+}
+
 } // namespace
 
 void fluid(Scene& scene) {
@@ -102,7 +121,7 @@ void fluid(Scene& scene) {
     ends[kLayers - 1] = 1.f;
     // The layers repeat along the flow, so every part of the sheet is crossed by several of them rather
     // than left in one broad ground.
-    const float cycles = rng.range(1.7f, 2.4f), phase = rng.range(0.f, 1.f);
+    const float cycles = rng.range(1.4f, 1.9f), phase = rng.range(0.f, 1.f);
     const int heroLayer = 2;
     // The flow value (before the repeat) that falls in the middle of the element's layer.
     const float heroValue = (0.5f * (ends[1] + ends[2]) - phase + 1.f) / cycles;
@@ -118,9 +137,11 @@ void fluid(Scene& scene) {
         laceAlt = fromOklch({0.9f, 0.07f, hue + step});
         // The paint itself is deep colour in the veins' hues, some bodies near black, so the sheet stays
         // dark but reads as poured paint rather than lines on black.
-        const float lift[kLayers] = {0.1f, rng.range(0.24f, 0.3f), 0.3f, rng.range(0.18f, 0.23f), 0.13f};
+        // The element's layer is the lightest and most tinted body, so it reads as the focus rather than
+        // one more murky shape.
+        const float lift[kLayers] = {0.1f, rng.range(0.24f, 0.3f), 0.37f, rng.range(0.18f, 0.23f), 0.13f};
         // Tinted, not saturated: Black stays a neutral choice, its colour carried by the veins.
-        const float chroma[kLayers] = {0.008f, 0.03f, 0.035f, 0.025f, 0.01f};
+        const float chroma[kLayers] = {0.008f, 0.03f, 0.045f, 0.025f, 0.01f};
         const float hues[kLayers] = {hue, hue, hue + step, hue + 0.5f * step, hue + step};
         for (int k = 0; k < kLayers; ++k) {
             // Deep yellows and oranges turn to olive and mud: those bodies take the opposite hue instead.
@@ -156,6 +177,19 @@ void fluid(Scene& scene) {
                 const float depth = smoothstep(0.8f, 0.55f, c.L);
                 c.h -= 14.f * depth;
                 c.C *= 1.f + 0.25f * depth;
+                layer[k] = fromOklch(c);
+            }
+            // Pale browns and tans fade to a dusty beige and the deep ones to mud: warm, weak hues are made
+            // purer, caramel and copper rather than milky coffee.
+            // Deep yellow-greens read as olive: turned a little towards emerald.
+            if (c.h > 115.f && c.h < 140.f && c.L < 0.65f) {
+                const float depth = smoothstep(0.65f, 0.4f, c.L);
+                c.h += 14.f * depth;
+                c.C *= 1.f + 0.15f * depth;
+                layer[k] = fromOklch(c);
+            }
+            if (c.h > 15.f && c.h < 70.f && c.C < 0.12f) {
+                c.C = std::min(0.12f, c.C * 1.35f);
                 layer[k] = fromOklch(c);
             }
         }
@@ -280,7 +314,8 @@ void fluid(Scene& scene) {
                           (float(gy) + 0.15f + 0.7f * hashUnit(gx, gy, cs + 1)) * cellSpacing};
             // Cells gather in clusters, where they grow until they nearly touch and the lacing between them
             // becomes a web; elsewhere a few small ones.
-            const float cluster = smoothstep(0.4f, 0.62f, fbm(at * 2.4f + clusterOffset, 2, ns + 7));
+            // Fewer and smaller clusters: cells everywhere leave the eye nowhere to rest.
+            const float cluster = smoothstep(0.48f, 0.66f, fbm(at * 2.4f + clusterOffset, 2, ns + 7));
             const float size = hashUnit(gx, gy, cs + 2);
             const float radius =
                 cellSpacing * (0.13f + 0.1f * size * size * size + 0.27f * cluster * (0.6f + 0.4f * size));
@@ -298,7 +333,7 @@ void fluid(Scene& scene) {
                 gap > slope * (radius + 4.f * ringHalf) * 1.2f &&
                 std::abs(hero.at(at).distance) > 1.5f * radius + kHold &&
                 std::min({at.x, at.y, scene.extent().x - at.x, scene.extent().y - at.y}) > radius / kStretch;
-            const bool live = hashUnit(gx, gy, cs + 3) < 0.1f + 0.85f * cluster && room &&
+            const bool live = hashUnit(gx, gy, cs + 3) < 0.04f + 0.9f * cluster && room &&
                               scene.calm(at - Vec2{0, radius}) > 0.95f;
             // The risen paint is a clearly different layer: two along, or the bright one.
             const int fill = k == heroLayer                    ? (k + 2) % kLayers
@@ -473,25 +508,45 @@ void geometric(Scene& scene) {
     const bool dark = pal.isDarkGround(), white = pal.isLightGround();
     // A poster of flat, hard-edged figures: a great disc carrying the element, a quarter disc in a corner,
     // orbit lines, a block of bars, a triangle and a grid of dots, each placed clear of the others.
-    const bool lightScheme = white || (!dark && rng.unit() < 0.4f);
+    // Where the ramp's deep end is an ochre (Yellow), the poster is printed on its light end: a deep
+    // yellow ground reads as mustard.
+    const bool ochre = !dark && !pal.isNeutral() && [&] {
+        const Lch d = toOklch(pal.tone(0.1f));
+        return d.C > 0.04f && d.h > 55.f && d.h < 120.f;
+    }();
+    const bool lightScheme = white || (!dark && rng.unit() < 0.4f) || ochre;
     const float g0 = dark ? 0.f : white ? 0.f : lightScheme ? rng.range(0.82f, 0.9f) : rng.range(0.08f, 0.2f);
     const Rgb ground = dark ? pal.night() : pal.tone(g0);
-    auto tone = [&](float t) { return pal.tone(lightScheme && !white ? 1.f - t : t); };
+    auto tone = [&](float t) { return unmuddy(pal.tone(lightScheme && !white ? 1.f - t : t)); };
     const Rgb strong = dark    ? pal.glow(rng.range(0.2f, 0.45f))
                        : white ? pal.tone(rng.range(0.75f, 1.f))
                                : tone(rng.range(0.75f, 0.95f));
     const Rgb middle = dark ? pal.tone(0.3f) : white ? pal.tone(0.3f) : tone(rng.range(0.45f, 0.6f));
     const Rgb accent = pal.isNeutral() ? (dark ? pal.glow(0.6f) : mix(strong, middle, 0.5f))
                        : dark          ? mix(pal.accent(), pal.glow(0.5f), 0.3f)
-                                       : poster(pal.accent());
+                                       : unmuddy(poster(pal.accent()));
 
     Motif hero = scene.hero(rng.range(0.16f, 0.24f));
-    // The disc lies whole inside the frame and below the clock; the element keeps to its middle.
+    // The disc lies whole inside the frame and below the clock. The element is set off its centre and
+    // breaks out over its rim, printed in a second ink where it overlaps: an element centred in a disc
+    // reads as an app's icon.
     const float discR = std::min(hero.radius * rng.range(1.35f, 1.65f), 0.5f * e.x - 0.05f * s);
     hero.radius = std::min(hero.radius, discR / 1.35f);
     hero.centre = {std::clamp(hero.centre.x, discR + 0.05f * s, e.x - discR - 0.05f * s),
                    std::clamp(hero.centre.y, mixf(0.22f * e.y, 0.05f * s, scene.landscape) + discR,
                               e.y - discR - 0.05f * s)};
+    const Vec2 discCentre = hero.centre;
+    {
+        // Towards the frame's middle, so the element never meets its edge.
+        const float side = hero.centre.x < 0.5f * e.x ? 1.f : -1.f;
+        const float a = rng.range(0.5f, 1.05f);
+        // Well out over the rim, so what lies off the disc is a bold part of the figure, not a stray tip.
+        hero.radius = discR * rng.range(0.86f, 0.94f);
+        hero.centre = hero.centre + Vec2{side * std::cos(a), -std::sin(a)} * (0.62f * discR);
+        hero.centre.x = std::clamp(hero.centre.x, hero.radius + 0.05f * s, e.x - hero.radius - 0.05f * s);
+        // Nor the frame's top, nor the clock above it.
+        hero.centre.y = std::max(hero.centre.y, mixf(0.2f * e.y, 0.04f * s, scene.landscape) + hero.radius);
+    }
     std::vector<Figure> figures;
     // The ground is one sheet: a second plane cut across it read as a seam through the frame. Its draws are
     // kept so the rest of the layout for a seed stays where it was.
@@ -500,7 +555,7 @@ void geometric(Scene& scene) {
     const Rgb discColor = dark ? mix(pal.night(), pal.glow(0.1f), rng.range(0.3f, 0.4f))
                           : rng.unit() < 0.35f && !pal.isNeutral() && !white ? accent
                                                                              : middle;
-    figures.push_back({Figure::Disc, hero.centre, discR, 0, 0, discColor, true});
+    figures.push_back({Figure::Disc, discCentre, discR, 0, 0, discColor, true});
     float outer = discR;
     if (rng.unit() < 0.75f) {
         // Orbit lines around the disc, as many as fit inside the frame.
@@ -518,13 +573,16 @@ void geometric(Scene& scene) {
     }
     // Smaller figures, each at the best of a few tries away from everything placed so far.
     const float top = mixf(0.3f, 0.06f, scene.landscape) * e.y;
-    std::vector<std::pair<Vec2, float>> taken = {{figures[0].centre, outer + 0.02f * s}};
+    std::vector<std::pair<Vec2, float>> taken = {{figures[0].centre, outer + 0.02f * s},
+                                                 {hero.centre, hero.radius + 0.03f * s}};
     // A great quarter disc rising from the lower corner away from the element: a bold block of colour that
     // anchors the poster (a deliberate cut by the frame, as in a printed poster), under everything else.
     {
         // Mostly in the far corner, sometimes the near one, sometimes a half disc rising from the bottom
         // edge.
-        const float where = rng.unit();
+        // (A half disc from the bottom edge read as a circle the frame happens to cut: the draw is kept so
+        // the rest of a seed's layout stays, but the quarter always sits in a corner.)
+        const float where = 0.8f * rng.unit();
         const bool right = (hero.centre.x < 0.5f * e.x) == (where < 0.6f);
         const float r = (where < 0.8f ? rng.range(0.42f, 0.62f) : rng.range(0.3f, 0.42f)) * s;
         const float x = where < 0.8f ? (right ? e.x : 0.f) : e.x * rng.range(0.3f, 0.7f);
@@ -534,6 +592,20 @@ void geometric(Scene& scene) {
                       : pal.isNeutral() || white ? (lightScheme ? tone(0.45f) : tone(0.7f))
                                                  : poster(pal.tone(rng.range(0.55f, 0.85f)));
         taken.push_back({{x, e.y}, r + 0.02f * s});
+        // A second, smaller quarter inside it in another ink: a set of bands reads as a figure designed to
+        // meet the frame, where one plain disc reads as a shape the frame happens to cut.
+        const Rgb inner = dark                       ? mix(pal.night(), pal.glow(0.35f), 0.5f)
+                          : white || pal.isNeutral() ? strong
+                          : rng.unit() < 0.5f &&
+                                  [&] {
+                                      // A great block of a far hue (lime on teal) reads as a muddy clash.
+                                      const float d = std::abs(toOklch(accent).h - toOklch(strong).h);
+                                      return std::min(d, 360.f - d) < 45.f;
+                                  }()
+                              ? accent
+                              : strong;
+        figures.insert(figures.begin(),
+                       Figure{Figure::Disc, {x, e.y}, r * rng.range(0.5f, 0.64f), 0, 0, inner, true});
         figures.insert(figures.begin(), Figure{Figure::Disc, {x, e.y}, r, 0, 0, c, !dark});
     }
     const Figure::Kind kinds[] = {Figure::Stripes, Figure::Triangle, Figure::Dots, Figure::Disc};
@@ -578,9 +650,17 @@ void geometric(Scene& scene) {
     for (Figure& f : figures)
         f.prepare();
     const float margin = length(cast) + 2.f * shadowSoft + 2.f / canvas.unitPx;
-    canvas.fill([&](Vec2 p) {
+    // Printed, not rendered: the inks lie a little unevenly on the sheet, a slow mottle of a few per cent.
+    const std::uint32_t inkSeed = scene.noiseSeed ^ 0x6b1du;
+    const auto mottle = makeField<float>(canvas, 6, [&](Vec2 p) {
+        return fbm(p * 9.f, 3, inkSeed) - 0.5f + 0.5f * (fbm(p * 34.f + Vec2{7, 3}, 2, inkSeed + 1) - 0.5f);
+    });
+    // The mottle's place on its grid worked out once per column and row.
+    const auto mottleColumns = mottle.columnSteps(canvas);
+    auto paint = [&](Vec2 p, const Field<float>::Step& mottleX, const Field<float>::Step& mottleY) {
         const float calm = scene.calm(p);
         const float lit = light.at(p);
+        float ink = -1.f; // looked up only where a figure lies
         // Flat paper under a faint light: a strong falloff reads as a soft app backdrop.
         Rgb c = mix(ground, ground * (dark ? 0.8f : 0.95f), 1.f - lit);
         for (const Figure& f : figures) {
@@ -592,17 +672,59 @@ void geometric(Scene& scene) {
                 const float sd = f.distance(p - cast);
                 c = mix(c, c * 0.7f, 0.5f * calm * smoothstep(shadowSoft, -shadowSoft, sd));
             }
-            c = mix(c, f.color, coverage(f.distance(p), canvas) * calm);
+            const float cover = coverage(f.distance(p), canvas) * calm;
+            if (cover <= 0.f)
+                continue;
+            if (ink < 0.f)
+                ink = 1.f + 0.045f * mottle.blend(mottleX, mottleY);
+            c = mix(c, f.color * ink, cover);
         }
         return c;
+    };
+    parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const float py = canvas.rowY(y);
+            const auto mottleY = mottle.rowStep(canvas, y);
+            Rgb* row = &canvas.at(0, y);
+            for (int x = 0; x < canvas.width; ++x)
+                row[x] =
+                    paint(Vec2{canvas.columnX[std::size_t(x)], py}, mottleColumns[std::size_t(x)], mottleY);
+        }
     });
-    const std::vector<Motif> heroes = {hero};
-    const Rgb heroColor = dark                                             ? pal.glow(rng.range(0.45f, 0.7f))
-                          : white                                          ? pal.tone(1.f) * 0.42f
-                          : discColor.r + discColor.g + discColor.b > 1.5f ? tone(0.08f)
-                                                                           : tone(0.95f);
-    drawMotifs(canvas, heroes, 0.5f * hero.radius, [&](int, ShapeSample sm, Vec2, Rgb under) {
-        return mix(under, mix(heroColor, heroColor * 0.85f, sm.shade - 0.5f), coverage(sm.distance, canvas));
+    // Upright in its disc: a badge tilted a few degrees off its own circle reads as set down carelessly.
+    Motif upright{hero.element, hero.centre, hero.radius, 0.f};
+    upright.grid = hero.grid;
+    const std::vector<Motif> heroes = {upright};
+    // Whichever of the ramp's ends, deepened or lifted, stands furthest in lightness from what lies under:
+    // an element of close tones reads as a blank.
+    auto contrasting = [&](Rgb under) {
+        const Rgb options[] = {pal.tone(0.03f), pal.tone(1.f), pal.tone(1.f) * 0.55f,
+                               mix(pal.tone(0.03f), Rgb{1, 1, 1}, 0.55f)};
+        Rgb best = options[0];
+        for (const Rgb& o : options)
+            if (std::abs(luma(o) - luma(under)) > std::abs(luma(best) - luma(under)))
+                best = o;
+        return best;
+    };
+    const float glowPick = rng.range(0.45f, 0.7f);
+    const Rgb heroColor = dark ? pal.glow(glowPick) : white ? pal.tone(1.f) * 0.42f : contrasting(discColor);
+    // Off the disc the element is printed in the ink that stands out from the ground.
+    const Rgb heroOut = dark    ? pal.glow(std::max(0.2f, glowPick - 0.3f))
+                        : white ? pal.tone(0.35f)
+                                : [&] {
+                                      // The accent where it reads on the ground and differs from the ink on
+                                      // the disc.
+                                      for (const Rgb& c : {accent, strong})
+                                          if (std::abs(luma(c) - luma(ground)) > 0.25f && [](Lab a, Lab b) {
+                                                  return std::hypot(a.L - b.L, a.a - b.a, a.b - b.b);
+                                              }(toOklab(c), toOklab(heroColor)) > 0.12f)
+                                              return c;
+                                      return contrasting(ground);
+                                  }();
+    drawMotifs(canvas, heroes, 0.5f * hero.radius, [&](int, ShapeSample sm, Vec2 p, Rgb under) {
+        const float onDisc = coverage(length(p - discCentre) - discR, canvas);
+        const Rgb ink = mix(heroOut, heroColor, onDisc) * (1.f + 0.045f * mottle.sample(p));
+        return mix(under, mix(ink, ink * 0.85f, sm.shade - 0.5f), coverage(sm.distance, canvas));
     });
 }
 
@@ -615,27 +737,49 @@ void gradient(Scene& scene) {
     };
     std::vector<Point> points;
     const int count = 3 + scene.rng.below(3);
+    // The accent joins the blend only when it is a near neighbour of the palette's hue: a far one (gold
+    // beside green) meets it in a muddy middle.
+    const bool nearAccent = [&] {
+        const float d = std::abs(toOklch(pal.accent()).h - toOklch(pal.tone(0.6f)).h);
+        return std::min(d, 360.f - d) < 35.f;
+    }();
+    // Every sweep runs from a deep, strong point to a light one, so no frame is left a bland wash of
+    // neighbouring tones; on Black from true black to a smoky light.
+    auto pointTone = [&](int i) {
+        if (pal.isDarkGround())
+            return i == 0 ? 0.f : scene.rng.range(0.15f, 0.6f);
+        return i == 0   ? scene.rng.range(0.85f, 1.f)
+               : i == 1 ? scene.rng.range(0.08f, 0.3f)
+                        : scene.rng.range(0.15f, 1.f);
+    };
     for (int i = 0; i < count; ++i)
         points.push_back(
             {{scene.rng.range(-0.1f, 1.1f) * e.x, scene.rng.range(-0.05f, 1.05f) * e.y},
-             toOklab(i == count - 1 && pal.isDarkGround() ? mix(pal.tone(0.5f), pal.glow(0.f), 0.35f)
-                     : i == count - 1 && !pal.isNeutral()
-                         ? pal.accent()
-                         : pal.tone(scene.rng.range(0.15f, pal.isDarkGround() ? 0.6f : 1.f)))});
+             // Deep yellows blended with their neighbours read as mustard and olive: kept amber and clear.
+             toOklab(unmuddy(i == count - 1 && pal.isDarkGround() ? mix(pal.tone(0.5f), pal.glow(0.f), 0.6f)
+                             : i == count - 1 && !pal.isNeutral() && nearAccent ? poster(pal.accent())
+                                                                                : pal.tone(pointTone(i))))});
     const std::uint32_t ns = scene.noiseSeed;
     const auto field = makeField<Rgb>(scene.canvas, 4, [&](Vec2 p) {
         const Vec2 w =
             p + Vec2{fbm(p * 1.5f, 3, ns) - 0.5f, fbm(p * 1.5f + Vec2{3, 7}, 3, ns) - 0.5f} * 0.25f;
         Lab sum{};
-        float total = 0;
+        float total = 0, chroma = 0;
         for (const Point& point : points) {
             const Vec2 d = w - point.at;
             const float weight = 1.f / (dot(d, d) + 0.02f);
             sum = {sum.L + point.color.L * weight, sum.a + point.color.a * weight,
                    sum.b + point.color.b * weight};
+            chroma += std::hypot(point.color.a, point.color.b) * weight;
             total += weight;
         }
-        return fromOklab({sum.L / total, sum.a / total, sum.b / total});
+        // Between two hues a plain blend passes through grey (green to orange through olive): the blend
+        // keeps the points' own purity, turning through the hues between instead.
+        const float a = sum.a / total, b = sum.b / total, c = std::hypot(a, b);
+        if (c < 1e-4f)
+            return fromOklab({sum.L / total, a, b});
+        return fromOklch(
+            {sum.L / total, std::min(chroma / total, 1.6f * c), std::atan2(b, a) * (180.f / kPi)});
     });
     fillFrom(scene.canvas, field);
     // Panes of frosted glass in the element's shape at three depths: the far ones smaller, softer and
@@ -765,9 +909,16 @@ void minimalist(Scene& scene) {
     Canvas& canvas = scene.canvas;
     const Vec2 e = scene.extent();
     Rng& rng = scene.rng;
-    // Two fields of colour meet on a golden section (a horizon, an upright edge or the crest of a great
-    // arc); one large figure stands on a third, a small counterweight on the opposite one.
-    const bool darkGround = pal.isDarkGround() || (!pal.isLightGround() && rng.unit() < 0.45f);
+    // A still room: an open sky over a low plane (a horizon or the crest of a great arc), one figure
+    // floating on a third above the plane, its shadow resting on the plane beneath it. Nothing crosses the
+    // meeting line, so the two fields stay two calm planes.
+    // Where the calm end of the ramp is a deep ochre (a yellow), the sky takes the ramp's light end instead.
+    const bool ochreGround = [&] {
+        const Lch g = toOklch(pal.tone(0.07f));
+        return !pal.isNeutral() && !pal.isRainbow() && g.h > 75.f && g.h < 125.f && g.L < 0.8f;
+    }();
+    const bool darkGround =
+        pal.isDarkGround() || (!pal.isLightGround() && rng.unit() < 0.45f && !ochreGround);
     const float groundT = darkGround ? rng.range(0.02f, 0.12f) : rng.range(0.8f, 0.9f);
     const float fieldT = pal.isDarkGround() ? rng.range(0.5f, 0.65f)
                          : darkGround       ? groundT + rng.range(0.2f, 0.4f)
@@ -784,112 +935,181 @@ void minimalist(Scene& scene) {
     // A small step: the fields read as flat planes of colour, not as a gradient.
     const float step = darkGround ? 0.08f : pal.isLightGround() ? 0.25f : -0.08f;
     const bool lightUp = darkGround; // whether the lit step is the higher one
-    const Rgb groundLit = pal.tone(lightUp ? groundTone + step : groundTone),
-              groundShade = pal.tone(lightUp ? groundTone : groundTone + step);
-    const Rgb fieldLit = pal.tone(lightUp ? fieldTone + step : fieldTone),
-              fieldShade = pal.tone(lightUp ? fieldTone : fieldTone + step);
-    const Rgb figure = pal.isDarkGround() ? pal.glow(rng.range(0.2f, 0.6f))
-                       : pal.isLightGround()
-                           ? pal.tone(1.f)
-                           : pal.tone(darkGround ? rng.range(0.8f, 0.95f) : rng.range(0.15f, 0.3f));
-    // On Rainbow the accent is an unrelated hue after the sweep: the counterweight echoes the figure instead.
-    // A clear, solid dot of colour: a pale or muddy one reads as a stain.
-    // On a light ground the accent lifted to a poster ink is itself pale (a yellow-green stain on Green):
-    // there the counterweight is the figure's own colour.
-    const Rgb counter = pal.isNeutral() || pal.isRainbow() || !darkGround ? figure : poster(pal.accent());
-    const int split = rng.below(3);
-    const float section = rng.unit() < 0.5f ? 0.618f : 0.382f;
-    const float slope = rng.range(0.08f, 0.35f) * (rng.unit() < 0.5f ? -1.f : 1.f);
-    const float horizon = e.y * rng.range(0.62f, 0.8f);
+    // On a bright scheme the planes are clear, lit colour: the deep end of a warm ramp reads as brown
+    // (Brown itself keeps its own depth).
+    static const int kBrown = choices::indexOf(choices::kColors, "Brown");
+    const bool clearPlanes = !darkGround && !pal.isNeutral() && !pal.isRainbow() && !pal.isLightGround() &&
+                             scene.params.color != kBrown;
+    auto plane = [&](float t) {
+        const Rgb c = pal.tone(t);
+        if (!clearPlanes)
+            return c;
+        Lch l = toOklch(c);
+        l.L = std::max(l.L, 0.6f);
+        return unmuddy(fromOklch(l));
+    };
+    const Rgb groundLit = plane(lightUp ? groundTone + step : groundTone),
+              groundShade = plane(lightUp ? groundTone : groundTone + step);
+    const Rgb fieldLit = plane(lightUp ? fieldTone + step : fieldTone),
+              fieldShade = plane(lightUp ? fieldTone : fieldTone + step);
+    const Rgb figure =
+        pal.isDarkGround() ? pal.glow(rng.range(0.2f, 0.6f))
+        : pal.isLightGround()
+            ? pal.tone(1.f)
+            : [&] {
+                  Rgb c = unmuddy(pal.tone(darkGround ? rng.range(0.8f, 0.95f) : rng.range(0.15f, 0.3f)));
+                  // A deep orange or yellow reads as brown or mustard: it is kept a
+                  // clear marigold (Brown keeps its own depth).
+                  Lch l = toOklch(c);
+                  if (!darkGround && scene.params.color != kBrown && l.h > 35.f && l.h < 110.f &&
+                      l.C > 0.05f && l.L < 0.7f) {
+                      l.h = std::min(l.h, 55.f);
+                      l.L = std::max(l.L, 0.64f);
+                      l.C = std::max(l.C * 1.2f, 0.16f);
+                      c = fromOklch(l);
+                  }
+                  return c;
+              }();
+    const bool arc = rng.unit() < 0.5f;
+    const float slope = rng.range(0.04f, 0.16f) * (rng.unit() < 0.5f ? -1.f : 1.f);
+    const float horizon = e.y * mixf(rng.range(0.64f, 0.84f), rng.range(0.7f, 0.84f), scene.landscape);
     const Vec2 arcCentre{e.x * rng.range(0.1f, 0.9f), e.y + rng.range(0.6f, 1.1f)};
-    const float arcRadius = arcCentre.y - e.y * rng.range(0.62f, 0.78f);
+    const float arcRadius = arcCentre.y - e.y * mixf(rng.range(0.62f, 0.8f), 0.74f, scene.landscape);
+    // The top of the plane at x.
+    auto lineY = [&](float x) {
+        if (!arc)
+            return horizon + slope * (x - 0.5f * e.x);
+        const float dx = x - arcCentre.x;
+        return dx * dx < arcRadius * arcRadius ? arcCentre.y - std::sqrt(arcRadius * arcRadius - dx * dx)
+                                               : e.y;
+    };
     auto inField = [&](Vec2 p) {
-        switch (split) {
-        case 0:
-            return coverage(horizon + slope * (p.x - 0.5f * e.x) - p.y, canvas);
-        case 1:
-            // A full-height panel: one cut at its top read as an abrupt box.
-            return coverage(e.x * section - p.x, canvas);
-        default:
-            return coverage(length(p - arcCentre) - arcRadius, canvas);
-        }
+        return arc ? coverage(length(p - arcCentre) - arcRadius, canvas) : coverage(lineY(p.x) - p.y, canvas);
     };
     const bool left = scene.landscape > 0.5f || rng.unit() < 0.5f;
     const float third = left ? 1.f / 3.f : 2.f / 3.f;
     const float s = scene.shortSide();
-    std::vector<Motif> shapes = {
-        scene.keepInFrame({scene.params.element,
-                           {e.x * (third + rng.range(-0.08f, 0.08f)),
-                            e.y * mixf(rng.range(0.42f, 0.64f), 0.5f, scene.landscape)},
-                           rng.range(0.2f, 0.32f) * s,
-                           rng.range(-0.35f, 0.35f)})};
-    if (rng.unit() < 0.75f)
-        shapes.push_back(scene.keepInFrame(
-            {0,
-             {e.x * (1.f - third + rng.range(-0.08f, 0.08f)),
-              shapes[0].centre.y + e.y * rng.range(0.16f, 0.26f) * (rng.unit() < 0.5f ? -1.f : 1.f)},
-             rng.range(0.045f, 0.07f) * s,
-             0.f}));
+    Motif hero = scene.keepInFrame({scene.params.element,
+                                    {e.x * (third + rng.range(-0.1f, 0.1f)),
+                                     e.y * mixf(rng.range(0.42f, 0.52f), 0.45f, scene.landscape)},
+                                    rng.range(0.22f, 0.3f) * s,
+                                    rng.range(-0.3f, 0.3f)});
+    // Lifted clear of the plane: its lowest reach stays a gap above the plane's top under it.
+    float planeTop = e.y;
+    for (int i = -4; i <= 4; ++i)
+        planeTop = std::min(planeTop, lineY(hero.centre.x + 0.3f * float(i) * hero.radius));
+    const float clock = mixf(0.2f * e.y, 0.05f * s, scene.landscape);
+    const float room = planeTop - 0.07f * s - clock;
+    hero.radius = std::min(hero.radius, room / 2.3f);
+    // Close over the plane, so figure and shadow read as one.
+    hero.centre.y =
+        std::max(clock + 1.1f * hero.radius, planeTop - rng.range(0.06f, 0.3f) * s - 1.1f * hero.radius);
+    hero = scene.precomputed(hero);
+    const float hover = planeTop - hero.centre.y; // from the figure's centre down to the plane
     // The ground darkens away from the light; a long soft shadow falls away from it.
     const Scene::Light light = scene.light();
-    const Vec2 cast = light.direction * (-0.05f * s);
-    // A wide, faint pool of light behind the figure and a smaller one round the counterweight: the eye
-    // finds the figure first, and the planes read as lit space rather than flat, unfinished fills.
+    const Vec2 cast = light.direction * (-0.03f * s);
+    // A wide, faint pool of light behind the figure: the eye finds it first, and the planes read as lit
+    // space rather than flat, unfinished fills. On Black the figure itself is the light.
     const Rgb poolTint = darkGround ? mix(figure, Rgb{1, 1, 1}, 0.3f) : Rgb{1, 1, 1};
-    // On Black the figure itself is the light: a pool round it there washes the frame into one glow.
-    const float poolStrength = pal.isDarkGround() ? 0.f : darkGround ? 0.16f : 0.22f;
-    struct Pool {
-        Vec2 centre;
-        float inverseReach2, weight;
-    };
-    std::vector<Pool> pools;
-    for (std::size_t i = 0; i < shapes.size() && poolStrength > 0.f; ++i) {
-        const float reach = (i == 0 ? 2.1f : 3.f) * shapes[i].radius;
-        pools.push_back({shapes[i].centre, 1.f / (reach * reach), (i == 0 ? 1.f : 0.6f) * poolStrength});
-    }
-    canvas.fill([&](Vec2 p) {
-        const float l = light.at(p);
-        return mix(mix(groundShade, groundLit, l), mix(fieldShade, fieldLit, l), inField(p));
-    });
-    // Laid on afterwards, each row only over the span its pools reach.
-    parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y) {
-            const float py = canvas.rowY(y);
-            int x0 = canvas.width, x1 = 0;
-            for (const Pool& o : pools) {
-                const float dy = py - o.centre.y, half2 = 1.f / o.inverseReach2 - dy * dy;
-                if (half2 <= 0.f)
-                    continue;
-                const float half = std::sqrt(half2);
-                x0 = std::min(x0, std::max(0, int((o.centre.x - half) * canvas.unitPx)));
-                x1 = std::max(x1, std::min(canvas.width, int((o.centre.x + half) * canvas.unitPx) + 2));
-            }
-            Rgb* out = &canvas.at(0, y);
-            for (int x = x0; x < x1; ++x) {
-                const Vec2 p{canvas.columnX[std::size_t(x)], py};
-                float pool = 0.f;
-                for (const Pool& o : pools) {
-                    const Vec2 d = p - o.centre;
-                    const float t = 1.f - dot(d, d) * o.inverseReach2;
-                    if (t > 0.f)
-                        pool += o.weight * t * t * t;
+    const float poolStrength = pal.isDarkGround() ? 0.f : darkGround ? 0.18f : 0.24f;
+    const float poolReach = 2.4f * hero.radius, inversePool2 = 1.f / (poolReach * poolReach);
+    // The shadow on the plane: a soft ellipse under the figure, darker and tighter the lower it floats.
+    const Vec2 restAt{hero.centre.x - 0.25f * cast.x, lineY(hero.centre.x) + 0.035f * s};
+    const float restX = 0.85f * hero.radius, restY = 0.1f * hero.radius + 0.02f * s;
+    const float restDepth = (darkGround ? 0.5f : 0.32f) * clamp01(1.4f - hover / (3.f * hero.radius));
+    // A large pale disc high on the other third, a step of tone off the sky: the quiet counterweight.
+    Vec2 sunAt{e.x * (1.f - third + rng.range(-0.14f, 0.14f)),
+               std::max(clock + 0.3f * s, hero.centre.y - rng.range(0.1f, 0.5f) * s)};
+    float sunRadius = rng.range(0.16f, 0.32f) * s;
+    // It may tuck a little behind the figure, never sit squarely under it, and the frame never cuts it:
+    // moved sideways away from the figure, or to its other side, or else shrunk.
+    for (int attempt = 0; attempt < 6; ++attempt) {
+        const float apart = 1.05f * hero.radius + 0.7f * sunRadius, margin = 0.04f * s;
+        const float dy = sunAt.y - hero.centre.y;
+        Vec2 at = sunAt;
+        if (std::abs(dy) < apart) {
+            const float dx = std::sqrt(apart * apart - dy * dy);
+            const float preferred = sunAt.x < hero.centre.x ? -1.f : 1.f;
+            bool placed = false;
+            for (const float side : {preferred, -preferred}) {
+                const float x = hero.centre.x + side * dx;
+                if (x - sunRadius > margin && x + sunRadius < e.x - margin) {
+                    at.x = side * (sunAt.x - hero.centre.x) > dx ? sunAt.x : x;
+                    placed = true;
+                    break;
                 }
-                if (pool > 0.f)
-                    out[x] = screen(out[x], poolTint * std::min(pool, poolStrength));
+            }
+            if (!placed) {
+                sunRadius *= 0.8f;
+                continue;
             }
         }
+        at.x = std::clamp(at.x, sunRadius + margin, e.x - sunRadius - margin);
+        sunAt = at;
+        break;
+    }
+    const Rgb sunTone = mix(groundLit, fieldLit, pal.isLightGround() ? 0.25f : 0.4f);
+    const float reflectReach = hover + 1.1f * hero.radius; // the mirrored figure's lowest reach
+    // Not on White: a grey ghost under a grey figure only muddies the pale plane.
+    const bool reflect = !pal.isLightGround();
+    // Strongest when the figure floats low: far below a high one it reads as a stray smudge.
+    const float reflectStrength =
+        (pal.isDarkGround() ? 0.45f : 0.4f) * clamp01(1.5f - hover / (2.5f * hero.radius));
+    const float mirrorY = lineY(hero.centre.x);
+    // The sky deepens a touch towards the plane, the plane a touch towards the viewer.
+    const float skyTop = clock, skyBottom = horizon;
+    canvas.fill([&](Vec2 p) {
+        const float l = light.at(p);
+        const float sky = clamp01((p.y - skyTop) / (skyBottom - skyTop));
+        Rgb ground = mix(groundShade, groundLit, l) * (1.f - 0.05f * sky * sky);
+        const float sunEdge = length(p - sunAt) - sunRadius;
+        if (sunEdge < 0.01f)
+            ground = mix(ground, mix(sunTone, ground, 0.35f * clamp01((p.y - sunAt.y) / sunRadius + 0.5f)),
+                         coverage(sunEdge, canvas, 1.5f));
+        const float f = inField(p);
+        Rgb c = ground;
+        if (f > 0.f) {
+            const float nearness = clamp01((p.y - lineY(p.x)) / (e.y - horizon + 0.01f));
+            Rgb plane = mix(fieldShade, fieldLit, l) * (1.f - 0.08f * nearness);
+            const float dx = (p.x - restAt.x) / restX, dy = (p.y - restAt.y) / restY;
+            const float rest = std::exp(-1.6f * (dx * dx + dy * dy));
+            plane = plane * (1.f - restDepth * rest);
+            // A satin plane: the figure's reflection, mirrored about the plane's top and fading and
+            // softening as it goes down, ties the figure to the plane beneath it.
+            // Mirrored about one level line through the meeting point under the figure: about a curved or
+            // sloping line the reflection skews into stray marks.
+            const float top = mirrorY, below = p.y - top;
+            if (reflect && std::abs(p.x - hero.centre.x) < 1.5f * hero.radius && below < reflectReach) {
+                const float soft = 0.003f * s + 0.05f * below;
+                const float d = hero.at({p.x, 2.f * top - p.y}).distance;
+                if (d < soft) {
+                    const float fade = (1.f - below / reflectReach) * std::exp(-below / (1.5f * hero.radius));
+                    plane = mix(plane, figure, reflectStrength * fade * smoothstep(soft, -soft, d));
+                }
+            }
+            c = mix(ground, plane, f);
+        }
+        const Vec2 d = p - hero.centre;
+        const float t = 1.f - dot(d, d) * inversePool2;
+        if (t > 0.f && poolStrength > 0.f)
+            c = screen(c, poolTint * (poolStrength * t * t * t));
+        return c;
     });
-    drawMotifs(canvas, shapes, 0.12f + 0.5f * shapes[0].radius,
-               [&](int i, ShapeSample sample, Vec2 p, Rgb under) {
-                   // Each shape's shadow falls by its own size, so a small one keeps its shadow beside it.
-                   const Motif& m = shapes[std::size_t(i)];
-                   const float near = m.radius / shapes[0].radius;
-                   const float shadow =
-                       1.f - smoothstep(-0.02f * near, 0.05f * near, m.at(p - cast * near).distance);
-                   under = mix(under, under * (darkGround ? 0.6f : 0.78f), 0.6f * shadow);
-                   const Rgb fill = i == 0 ? mix(figure, figure * 0.9f, 0.5f * sample.shade) : counter;
-                   return mix(under, fill, coverage(sample.distance, canvas));
-               });
+    // Modelled, not flat: the figure is lit across its face from the light's side, and a soft shadow
+    // hugs it, falling a little away from the light.
+    const Rgb figureLit =
+        pal.isLightGround() ? mix(figure, Rgb{1, 1, 1}, 0.12f) : mix(figure, Rgb{1, 1, 1}, 0.18f);
+    const Rgb figureShade = figure * (darkGround ? 0.78f : 0.82f);
+    const std::vector<Motif> shapes = {hero};
+    drawMotifs(canvas, shapes, 0.12f + 0.4f * hero.radius, [&](int, ShapeSample sample, Vec2 p, Rgb under) {
+        const float shadow = 1.f - smoothstep(-0.02f * s, 0.05f * s, hero.at(p - cast).distance);
+        under = under * (1.f - (darkGround ? 0.3f : 0.18f) * shadow);
+        const float side = clamp01(0.5f + 0.5f * dot(p - hero.centre, light.direction) / hero.radius);
+        Rgb fill = mix(figureShade, figureLit, side);
+        fill = mix(fill, fill * 0.9f, 0.5f * sample.shade);
+        return mix(under, fill, coverage(sample.distance, canvas));
+    });
 }
 
 void textured(Scene& scene) {
@@ -953,7 +1173,7 @@ void textured(Scene& scene) {
                         t = t * -1.f;
                     // Round the element the ground's strokes only lean towards its outline, each a little
                     // differently, so they do not line up into a polygon about it.
-                    const float w = element ? 1.f : 0.85f * std::exp(-std::max(0.f, d) / (0.035f * s));
+                    const float w = element ? 1.f : 0.5f * std::exp(-std::max(0.f, d) / (0.025f * s));
                     t = rotate(t, (hashUnit(gx, gy, seed + 6) - 0.5f) * (element ? 0.3f : 0.7f));
                     along = free * (1.f - w) + t * w;
                     const float l = length(along);
@@ -1067,8 +1287,12 @@ void textured(Scene& scene) {
             strokeAt(built, p, he, te);
             // The element stands proud of the ground, its edge a steep wall of paint.
             const float wall = 1.6f + 0.6f * smoothstep(0.f, 0.02f * s, -d);
-            height = mixf(height, he * 0.8f + wall, smoothstep(1.5f * cellUnits, -1.5f * cellUnits, d));
-            tone = mixf(tone, te, inside);
+            // Parts narrower than a stroke (dots, thin arms) are single dabs of paint: strokes crossing them
+            // read as scratches.
+            const float body = smoothstep(0.02f * s, 0.05f * s, -d);
+            height =
+                mixf(height, he * 0.8f * body + wall, smoothstep(1.5f * cellUnits, -1.5f * cellUnits, d));
+            tone = mixf(tone, mixf(1.f, te, body), inside);
         }
         return Paint{height, tone, inside};
     });
@@ -1130,8 +1354,14 @@ void textured(Scene& scene) {
     });
     const Scene::Light room = scene.light();
     Rgb groundTones[3], heroTones[3];
-    for (int k = 0; k < 3; ++k)
+    for (int k = 0; k < 3; ++k) {
         groundTones[k] = pal.tone(t0 + tStep * float(k - 1));
+        // The finish turns Rainbow's hues round the frame: a ground in softer, paler paint lets that sweep
+        // read as a painted one rather than a garish screen gradient, the element keeping the full colour.
+        if (pal.isRainbow())
+            groundTones[k] =
+                mix(Rgb{1, 1, 1} * (0.15f + 0.85f * luma(groundTones[k])), groundTones[k], 0.62f);
+    }
     float te = dark ? 0.f : white ? rng.range(0.72f, 0.8f) : (t0 > 0.48f ? t0 - 0.38f : t0 + 0.38f);
     if (!dark && !white && te < t0) {
         // Deep yellows, oranges and browns sink to olive and mud: there the element is the lighter paint.
@@ -1259,12 +1489,17 @@ void dynamic(Scene& scene) {
         return (v + tilt * (c - leadAcross) / s) * (0.35f + 0.65f * scene.calm(p));
     });
     auto groundTone = [&](float v) {
-        if (pal.isRainbow())
-            return pal.tone(0.38f) * (0.5f + 0.5f * v);
+        if (pal.isRainbow()) {
+            // Softened a little: the finish's hue sweep over a full-strength ground reads as a garish screen
+            // gradient rather than light.
+            const Rgb c = pal.tone(0.38f) * (0.5f + 0.5f * v);
+            return mix(Rgb{1, 1, 1} * luma(c), c, 0.78f);
+        }
         // On Black the streaks are light itself over the dark ground.
         if (dark)
             return pal.shine(pal.tone(lo + 0.15f * v), pal.glow(0.12f), 0.3f * v);
-        return pal.tone(lo + 0.45f * v);
+        // Deep yellows warmed towards amber rather than left mustard.
+        return unmuddy(pal.tone(lo + 0.45f * v));
     };
     // The ground's colour depends on the light alone: a fine table of it, looked up per pixel.
     constexpr int kSteps = 1024;
@@ -1284,8 +1519,8 @@ void dynamic(Scene& scene) {
         Motif m =
             scene.keepInFrame({scene.params.element,
                                lead.centre + along * (lead.radius * rng.range(-1.5f, 0.8f)) +
-                                   across * (lead.radius * rng.range(1.9f, 2.6f) * (i % 2 == 0 ? 1.f : -1.f)),
-                               lead.radius * rng.range(0.18f, 0.3f), 0.f});
+                                   across * (lead.radius * rng.range(1.9f, 3.f) * (i % 2 == 0 ? 1.f : -1.f)),
+                               lead.radius * rng.range(0.34f, 0.46f), 0.f});
         m = facing(m, rng.range(-0.4f, 0.4f));
         if (length(m.centre - lead.centre) > 1.25f * (lead.radius + m.radius) && m.centre.x > 0 &&
             m.centre.x < e.x)
@@ -1305,7 +1540,7 @@ void dynamic(Scene& scene) {
     struct Smear {
         float lead, others;
     };
-    const auto smear = makeField<Smear>(canvas, 6, [&](Vec2 p) {
+    auto smear = makeField<Smear>(canvas, 6, [&](Vec2 p) {
         Smear out{0, 0};
         for (std::size_t j = 0; j < flying.size(); ++j) {
             const Motif& m = flying[j];
@@ -1329,6 +1564,30 @@ void dynamic(Scene& scene) {
         }
         return out;
     });
+    // Smoothed over neighbouring cells: sampled straight from the coarse grid, the smear's sides show the
+    // cells as scallops and steps on a large frame.
+    {
+        const int w = smear.width, h = smear.height;
+        std::vector<Smear> tmp(smear.values.size());
+        auto at = [&](std::vector<Smear>& v, int x, int y) -> Smear& {
+            return v[std::size_t(std::clamp(y, 0, h - 1)) * w + std::size_t(std::clamp(x, 0, w - 1))];
+        };
+        for (int pass = 0; pass < 2; ++pass) {
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const Smear l = at(smear.values, x - 1, y), c = at(smear.values, x, y),
+                                r = at(smear.values, x + 1, y);
+                    tmp[std::size_t(y) * w + x] = {0.25f * (l.lead + r.lead) + 0.5f * c.lead,
+                                                   0.25f * (l.others + r.others) + 0.5f * c.others};
+                }
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const Smear u = at(tmp, x, y - 1), c = at(tmp, x, y), d = at(tmp, x, y + 1);
+                    smear.values[std::size_t(y) * w + x] = {0.25f * (u.lead + d.lead) + 0.5f * c.lead,
+                                                            0.25f * (u.others + d.others) + 0.5f * c.others};
+                }
+        }
+    }
     // Crisp speed lines in lanes parallel to the motion, trailing behind the element and beside it: thin
     // and bright where they start, fading towards the tail.
     const std::uint32_t laneSeed = scene.noiseSeed ^ 0x51f3u;
@@ -1517,7 +1776,8 @@ void mosaic(Scene& scene) {
                  hashUnit(int(site.x * 997.f), int(site.y * 991.f), seed + 4) < 0.05f * scene.calm(site))
             // On Black a few panes of the ground let a little light through.
             c = mix(c, pal.glow(0.1f), 0.2f + 0.2f * jitter);
-        return c;
+        // Deep yellow glass turns mustard: warmed towards amber and kept clear.
+        return unmuddy(c);
     };
     auto figureColor = [&](float jitter, float pick, int row) {
         // The outline row in the strongest colour, the rows within it a little lighter and varied.
@@ -1593,7 +1853,12 @@ void mosaic(Scene& scene) {
         }
         const SiteRow site =
             (inside ? fineRows : coarseRows)[std::size_t(cut.y) * (inside ? fine : coarse).columns + cut.x];
-        if (site.merged && !outline)
+        if (inside && !whiteGround) {
+            // Off White the figure's tiles are cut only by their own joints and the outline: a second row
+            // line inside a narrow band (an arch, a ribbon) runs beside the outline as a doubled, wavering
+            // line. Each tile takes its row's colour whole, from where its centre lies.
+            rowEdge = -d, row = site.row;
+        } else if (site.merged && !outline)
             rowEdge += width, row = site.row;
         const float edge = std::min(cut.edge, rowEdge);
         const std::size_t siteIndex = std::size_t(cut.y) * (inside ? fine : coarse).columns + cut.x;
@@ -1628,10 +1893,42 @@ void blurred(Scene& scene) {
     // foreground are so close they are only veils of colour at the edge of the frame.
     const Scene::Light light = scene.light();
     const bool dark = pal.isDarkGround(), white = pal.isLightGround();
+    // Where the deep end stays a clear colour (not an ochre or a mud), the melt goes deeper, so the
+    // element in focus stands out as the lit thing in the picture rather than a pale shape on a pale wash.
+    const bool clearDeep = !dark && !white && !pal.isNeutral() && !pal.isRainbow() && [&] {
+        const Lch d = toOklch(pal.tone(0.12f));
+        // Deep oranges and browns turn to mud.
+        return (d.h < 38.f || d.h > 150.f) && d.C > 0.05f;
+    }();
+    // Where the lower ramp is an ochre (Yellow), the melt is its bright lemon end and the element the warm
+    // amber: a golden melt reads as mustard.
+    const bool ochre = !dark && !white && !pal.isNeutral() && !pal.isRainbow() && [&] {
+        const Lch d = toOklch(pal.tone(0.25f));
+        return d.h > 65.f && d.h < 125.f;
+    }();
     // The melt is a clear, lit colour: the deep end of a ramp under a wide blur turns to murk.
-    const Rgb far = dark ? pal.night() : pal.tone(white ? 0.02f : rng.range(0.2f, 0.3f));
+    // Drawn only where used, so Black's and White's layouts for a seed stay as they were.
+    const float farT = dark || white ? 0.f : rng.range(0.2f, 0.3f) + (ochre ? 0.35f : 0.f);
+    // Deeper by a step of lightness, not only along the ramp: some ramps hardly darken at their deep end.
+    auto deepen = [&](Rgb c, float by) {
+        if (!clearDeep)
+            return c;
+        Lch l = toOklch(c);
+        l.L -= by;
+        l.C *= 1.1f;
+        return fromOklch(l);
+    };
+    const Rgb far = dark ? pal.night()
+                         : deepen(pal.tone(white       ? 0.02f
+                                           : clearDeep ? farT - 0.12f
+                                                       : farT),
+                                  0.12f);
+    const float nearT = dark || white ? 0.f : rng.range(0.5f, 0.62f) + (ochre ? 0.25f : 0.f);
     const Rgb near = dark ? mix(pal.night() * 0.5f, pal.glow(0.f), 0.05f)
-                          : pal.tone(white ? 0.18f : rng.range(0.5f, 0.62f));
+                          : deepen(pal.tone(white       ? 0.18f
+                                            : clearDeep ? nearT - 0.12f
+                                                        : nearT),
+                                   0.08f);
     struct Layer {
         Motif motif;
         float soft; // half-width of the defocus in layout units
@@ -1662,15 +1959,37 @@ void blurred(Scene& scene) {
         const Rgb c = dark ? pal.glow(0.1f + t * 0.4f) * 0.5f
                       : (rng.unit() < 0.3f && !pal.isNeutral())
                           ? mix(pal.accent(), near, 0.3f)
-                          : pal.tone(white ? 0.15f + 0.4f * t : 0.55f + 0.4f * t);
+                          : deepen(pal.tone(white       ? 0.15f + 0.4f * t
+                                            : clearDeep ? 0.3f + 0.45f * t
+                                                        : 0.55f + 0.4f * t),
+                                   0.06f);
         layers.push_back({gridded(m), defocus(m, rng.range(0.07f, 0.11f) * s), c, dark ? 0.7f : 0.8f});
     }
     // The element in the focal plane, only just soft, lit from the light's side.
     // The element is in focus: its shape exact (or on the reference grid), not on a coarse one.
     const Motif hero = scene.hero(rng.range(0.26f, 0.34f));
-    const Rgb heroColor = dark ? pal.glow(rng.range(0.35f, 0.6f))
-                               : pal.tone(white ? rng.range(0.55f, 0.75f) : rng.range(0.8f, 0.95f));
-    // In front: one or two veils reaching in from the lower corners.
+    // In focus the element holds the picture's strongest colour: purer than the melt, never a pale wash.
+    const Rgb heroColor = [&] {
+        const Rgb c = dark ? pal.glow(rng.range(0.35f, 0.6f))
+                           : pal.tone(white ? rng.range(0.55f, 0.75f) : rng.range(0.8f, 0.95f));
+        if (pal.isNeutral() || pal.isRainbow())
+            return c;
+        if (ochre) {
+            // A clear marigold: deeper tones of this hue sink to brown.
+            return fromOklch({0.74f, 0.18f, 62.f});
+        }
+        Lch l = toOklch(c);
+        // Over a deep melt it can be purer still and read as the lit thing in the picture.
+        l.C *= clearDeep ? 1.55f : 1.35f;
+        // Light ramps (Cyan, Mint) keep a bright element: the same hue at the melt's lightness vanishes.
+        l.L = std::clamp(l.L, 0.55f, 0.86f);
+        // A pure yellow leans warm: at full chroma a greener one reads as lime, or olive in its shade.
+        if (l.h > 95.f && l.h < 120.f)
+            l.h = 95.f;
+        return unmuddy(fromOklch(l));
+    }();
+    // In front: one or two veils reaching in from the lower corners, laid over the element itself.
+    std::vector<Layer> veilLayers;
     const int veils = 1 + rng.below(2);
     for (int i = 0; i < veils; ++i) {
         const bool leftSide = (i == 0) == (hero.centre.x > 0.5f * e.x);
@@ -1680,8 +1999,10 @@ void blurred(Scene& scene) {
                       : white ? pal.tone(0.35f)
                               : pal.tone(rng.range(0.05f, 0.95f));
         const Motif veil{scene.params.element, at, rng.range(0.28f, 0.42f) * s, rng.range(-1.f, 1.f)};
-        layers.push_back({veil, 0.16f * s, c, 0.7f, true});
+        veilLayers.push_back({veil, 0.16f * s, c, 0.7f, true});
     }
+    // Soft throughout, so on the coarse field; only over the element are they laid again per pixel.
+    layers.insert(layers.end(), veilLayers.begin(), veilLayers.end());
     const Vec2 lightDir = light.direction;
     const auto field = makeField<Rgb>(canvas, 3, [&](Vec2 p) {
         Rgb c = mix(far, near, light.at(p));
@@ -1706,7 +2027,11 @@ void blurred(Scene& scene) {
             const float d = hero.element == kParticles
                                 ? std::max(0.f, length(p - hero.centre) - 0.85f * hero.radius)
                                 : std::max(0.f, softDistance(hero, p));
-            c = pal.shine(c, heroColor, (dark ? 0.22f : 0.15f) * std::exp(-d / (0.06f * s)));
+            c = pal.shine(c, heroColor,
+                          (dark        ? 0.22f
+                           : clearDeep ? 0.3f
+                                       : 0.15f) *
+                              std::exp(-d / (0.07f * s)));
         }
         return c;
     });
@@ -1714,6 +2039,9 @@ void blurred(Scene& scene) {
     // The element sits in the focal plane and is drawn sharp, per pixel, over the defocused depth behind:
     // a crisp edge against the melt is what makes the blur read as a lens rather than a low-resolution frame.
     const float rim = 0.006f * s, shadeReach = 0.075f * s;
+    // Its shaded side and its outline in deeper tones of its own colour, worked out once: a yellow simply
+    // darkened turns olive.
+    const Rgb heroShade = unmuddy(heroColor * 0.78f), heroDeep = unmuddy(heroColor * 0.6f);
     drawMotifs(canvas, {hero}, 0.6f * hero.radius, [&](int, ShapeSample sample, Vec2 p, Rgb under) {
         // A soft shade just round the outline: the element in focus stands off the melt behind it instead
         // of sitting in it as a pale, washed-out cut-out.
@@ -1725,12 +2053,32 @@ void blurred(Scene& scene) {
         if (cover <= 0.f)
             return under;
         const float side = clamp01(0.5f + 0.5f * dot(p - hero.centre, lightDir) / hero.radius);
-        Rgb body = mix(heroColor * 0.82f, pal.shine(heroColor, Rgb{0.25f, 0.25f, 0.25f}, 1.f), side);
+        Rgb body = mix(heroShade, pal.shine(heroColor, Rgb{0.3f, 0.3f, 0.3f}, 1.f), side);
         body = mix(body, body * 0.92f, 0.5f * sample.shade);
+        // Rounded, not cut from card: the body darkens into its outline and takes a little of the melt's
+        // colour there, as a soft solid in that light would.
+        // A broad soft highlight towards the light: the body reads as a lit volume, never a flat disc.
+        const Vec2 fromHighlight = p - hero.centre - lightDir * (0.45f * hero.radius);
+        const float highlight =
+            std::exp(-dot(fromHighlight, fromHighlight) / (0.25f * hero.radius * hero.radius));
+        body = pal.shine(body, Rgb{1, 1, 1}, (white ? 0.15f : 0.45f) * highlight);
+        const float inside = clamp01(-sample.distance / (0.035f * s));
+        body = mix(mix(mix(body, heroDeep, 0.5f), under, 0.2f), body, std::sqrt(inside));
         // A fine lit rim on the side facing the light: the edge in focus catches it.
         const float edge = smoothstep(-rim, -0.25f * rim, sample.distance) * side;
         body = pal.shine(body, Rgb{1, 1, 1}, (white ? 0.25f : 0.45f) * edge);
-        return mix(under, dark ? screen(under, body) : body, cover);
+        Rgb out = mix(under, dark ? screen(under, body) : body, cover);
+        // The veils in front of it: off the element the field already holds them.
+        for (const Layer& l : veilLayers) {
+            const float d = length(p - l.motif.centre) - 0.8f * l.motif.radius;
+            const float veil = smoothstep(l.soft, -l.soft, d) * l.alpha * cover;
+            if (veil <= 0.f)
+                continue;
+            const float lit = clamp01(0.5f + 0.5f * dot(p - l.motif.centre, lightDir) / l.motif.radius);
+            const Rgb tint = mix(l.color * 0.82f, pal.shine(l.color, Rgb{0.25f, 0.25f, 0.25f}, 1.f), lit);
+            out = dark ? mix(out, screen(out, tint), veil) : mix(out, tint, veil);
+        }
+        return out;
     });
 }
 
