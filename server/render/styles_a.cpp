@@ -1872,8 +1872,10 @@ void mosaic(Scene& scene) {
         Rgb joint = light ? mix(tile, groutColor, 0.3f + 0.7f * calm) : groutColor;
         // Away from the figure the ground's joints are shallower, a shade of their tiles rather than dark
         // lead: a field of equally strong joints everywhere drowns the figure in texture.
+        // Above the clock they are let halfway into their tiles' tone, so the clock's area stays quiet.
         if (!light && !dark && !inside)
-            joint = groundJoints[siteIndex * std::size_t(groundRows + 1) + std::size_t(row)];
+            joint = mix(tile, groundJoints[siteIndex * std::size_t(groundRows + 1) + std::size_t(row)],
+                        0.5f + 0.5f * calm);
         // On White the lead round and within the figure is set dark, so the figure reads at a glance.
         if (light)
             joint = mix(joint, pal.tone(1.f) * 0.45f,
