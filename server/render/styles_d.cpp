@@ -1154,9 +1154,9 @@ void cubist(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
     const Vec2 e = scene.extent();
-    // Analytic cubism: the ground broken into planes by long cuts, the element seen at once from three
-    // viewpoints (turned, shifted, rescaled) whose overlapping translucent planes facet it, each plane
-    // shaded into a passage along one of its edges, and drawn with a brushy, uneven contour.
+    // Analytic cubism: the ground broken into planes by long cuts, the element one solid form broken
+    // into its own facets by cuts through its heart, each facet turned to the light at its own angle,
+    // so the figure reads as a carved, lit object standing over the planes behind it.
     struct Cut {
         Vec2 at, normal;
     };
@@ -1168,18 +1168,6 @@ void cubist(Scene& scene) {
                         {std::cos(a), std::sin(a)}});
     }
     const Motif hero = scene.hero(0.36f);
-    std::vector<Motif> views = {hero};
-    for (int k = 0; k < 2; ++k) {
-        const float a = scene.rng.range(0.f, kTau);
-        const float shift = hero.radius * scene.rng.range(0.14f, 0.26f);
-        views.emplace_back(scene.params.element, hero.centre + Vec2{std::cos(a), std::sin(a)} * shift,
-                           hero.radius * scene.rng.range(0.82f, 1.02f), scene.rng.range(-0.6f, 0.6f));
-        // The same element at much the same size: the hero's precomputed shape serves every view.
-        views.back().grid = hero.grid;
-        // Each view whole inside the frame: a view cut by the frame's edge reads as clipped, not as
-        // another angle on the subject.
-        views.back() = scene.keepInFrame(views.back());
-    }
     // Each cut as a line equation, so a pixel's side of it is two multiplies and an add.
     struct Line {
         float nx, ny, offset;
@@ -1187,6 +1175,22 @@ void cubist(Scene& scene) {
     std::vector<Line> lines;
     for (const Cut& cut : cuts)
         lines.push_back({cut.normal.x, cut.normal.y, -dot(cut.at, cut.normal)});
+    // The figure's own cuts, fanned around its heart at even turns (jittered) so its facets are of a
+    // size and none sliver off the whole.
+    std::vector<Line> figureLines;
+    const int figureCuts = 4 + scene.rng.below(2);
+    const float turn0 = scene.rng.range(0.f, kPi);
+    for (int i = 0; i < figureCuts; ++i) {
+        const float a = turn0 + kPi * (float(i) + scene.rng.range(-0.2f, 0.2f)) / float(figureCuts);
+        const Vec2 n{std::cos(a), std::sin(a)};
+        const Vec2 at = hero.centre + Vec2{-n.y, n.x} * (hero.radius * scene.rng.range(-0.25f, 0.25f)) +
+                        n * (hero.radius * scene.rng.range(-0.2f, 0.2f));
+        figureLines.push_back({n.x, n.y, -dot(at, n)});
+    }
+    const float lightAngle = scene.rng.range(-2.4f, -0.7f); // from above, to one side
+    const Vec2 toLight{std::cos(lightAngle), std::sin(lightAngle)};
+    // The figure's shadow falls away from the light onto the planes behind it.
+    const Vec2 shadowOffset = toLight * (-0.045f * hero.radius / 0.36f);
     // The facets' shading directions, one per byte of a region's hash.
     std::array<Vec2, 256> facetDirections;
     for (std::size_t i = 0; i < facetDirections.size(); ++i) {
@@ -1221,23 +1225,12 @@ void cubist(Scene& scene) {
             }
         }
     };
-    // Beyond this share of its radius every view is further than its widest contour and the cuts'
-    // clearance (0.025 layout units).
-    float smallestView = hero.radius;
-    for (const Motif& view : views)
-        smallestView = std::min(smallestView, view.radius);
-    const float reachUnit = elementReach(scene.params.element, 0.025f / smallestView);
-    Vec2 figureMin = hero.centre, figureMax = hero.centre;
-    for (const Motif& view : views) {
-        const Vec2 reach = Vec2{1.f, 1.f} * (reachUnit * view.radius);
-        figureMin = {std::min(figureMin.x, view.centre.x - reach.x),
-                     std::min(figureMin.y, view.centre.y - reach.y)};
-        figureMax = {std::max(figureMax.x, view.centre.x + reach.x),
-                     std::max(figureMax.y, view.centre.y + reach.y)};
-    }
-    float viewReach[3]; // squared
-    for (int k = 0; k < 3; ++k)
-        viewReach[k] = reachUnit * views[std::size_t(k)].radius * reachUnit * views[std::size_t(k)].radius;
+    // Beyond this share of its radius the figure is further than its contour, its shadow and the cuts'
+    // clearance.
+    const float reachUnit = elementReach(scene.params.element, 0.06f / hero.radius);
+    const float figureReach = reachUnit * hero.radius + length(shadowOffset);
+    const Vec2 figureMin = hero.centre - Vec2{1.f, 1.f} * figureReach;
+    const Vec2 figureMax = hero.centre + Vec2{1.f, 1.f} * figureReach;
     const Rgb litTone = dark ? pal.glow(0.5f) : pal.tone(1.f);
     const Rgb calmTone = pal.tone(0.35f), contour = dark ? pal.glow(0.8f) : lineTone;
     // The passage's darkening by distance from the cut, tabulated: an exponential per pixel is costly.
@@ -1246,78 +1239,82 @@ void cubist(Scene& scene) {
     std::array<float, kPassageSteps + 1> passage;
     for (std::size_t i = 0; i < passage.size(); ++i)
         passage[i] = std::exp(-float(i) * (kPassageReach / float(kPassageSteps)) / 0.035f);
+    auto fold = [&](float distance) {
+        const float f = distance * (float(kPassageSteps) / kPassageReach);
+        const int i = std::min(int(f), kPassageSteps - 1);
+        return mixf(passage[std::size_t(i)], passage[std::size_t(i) + 1], f - float(i));
+    };
     auto shade = [&](Vec2 p, std::uint32_t region, float nearestCut, bool passageSide) {
-        ShapeSample seen[3] = {{1e9f, 0.5f}, {1e9f, 0.5f}, {1e9f, 0.5f}};
-        int overlap = 0;
-        // Away from the views every one is empty, and its contour too far to show.
+        // Away from the figure it is empty, and its contour and shadow too far to show.
         const bool nearFigure =
             p.x > figureMin.x && p.x < figureMax.x && p.y > figureMin.y && p.y < figureMax.y;
-        // The other views only facet the main one from within: drawn whole beside it they read as a
-        // ghosted double exposure with no single figure.
-        for (int k = 0; k < 3 && nearFigure; ++k) {
-            const Vec2 offset = p - views[std::size_t(k)].centre;
-            if (dot(offset, offset) > viewReach[k] || (k > 0 && seen[0].distance > 0.f))
-                continue;
-            seen[k] = views[std::size_t(k)].at(p);
-            if (seen[k].distance < 0) {
-                ++overlap;
-                region = region * 3u + std::uint32_t(k + 1) + (seen[k].shade > 0.5f ? 7u : 0u);
-            }
-        }
-        const ShapeSample& s = seen[0];
-        const bool inside = overlap > 0;
-        // Inside, the figure's planes are the views' alone, so it stands as one solid form over the
-        // ground's cuts rather than a see-through outline.
-        if (inside) {
-            std::uint32_t own = 1u;
-            for (int k = 0; k < 3; ++k)
-                own = own * 3u + (seen[k].distance < 0 ? std::uint32_t(k + 1) : 0u) +
-                      (seen[k].distance < 0 && seen[k].shade > 0.5f ? 7u : 0u);
-            region = own;
-        }
-        region = hash32(region + (inside ? 0x5bd1e995u : 0u) + ns);
-        // Where the views overlap the translucent planes build up lighter.
-        const float base = inside ? 0.52f + 0.1f * float(overlap) + 0.22f * float(region & 255u) / 255.f
-                                  : 0.15f + 0.5f * float(region & 255u) / 255.f;
-        const float t = base + 0.25f * dot(p, facetDirections[(region >> 8) & 255u]) - 0.1f;
-        // The accent is kept for the figure's planes, so the eye goes to it; scattered over the ground it
-        // muddied the planes and drew the eye away.
-        Rgb c = (inside && ((region >> 16) & 3u) == 0 && !pal.isNeutral()) ? pal.accent() : pal.tone(t);
-        // On White the figure's planes sit a step deeper than the pale ground's, or it washes into it.
-        if (inside && pal.isLightGround())
-            c = c * 0.84f;
-        // On Black the ramp is too dim for a painting: the element's facets and one plane in six catch
-        // light from the glow ramp.
-        if (dark && (inside || ((region >> 20) % 6u) == 0))
-            c = mix(pal.tone(t), pal.glow(clamp01(t - (inside ? 0.45f : 0.55f))),
-                    (inside ? 0.3f : 0.25f) + 0.55f * float((region >> 24) & 255u) / 255.f);
-        // Passage: each plane darkens softly towards one of its edges, so planes turn in the light and
-        // slide into one another instead of sitting flat.
-        // Past five falloffs the darkening is below one step of the output: not worth its exponential.
-        // Every cut is a fold: the plane on one side turns into shadow along it, the other catches light.
+        const ShapeSample s = nearFigure ? hero.at(p) : ShapeSample{1e9f, 0.5f};
+        const float brush =
+            nearFigure || nearestCut < 0.0022f + 1.f / canvas.unitPx ? pressure.sample(p) : 0.f;
+        // The ground: planes shaded in random directions, each folding into shadow along its cuts.
+        region = hash32(region + ns);
+        // A step below the figure's tones, so it stands out as the lit subject.
+        float t = 0.1f + 0.42f * float(region & 255u) / 255.f +
+                  0.22f * dot(p, facetDirections[(region >> 8) & 255u]) - 0.1f;
+        Rgb c = pal.tone(t);
+        // On Black the ramp is too dim for a painting: one plane in six catches light from the glow ramp.
+        if (dark && ((region >> 20) % 6u) == 0)
+            c = mix(c, pal.glow(clamp01(t - 0.55f)), 0.25f + 0.55f * float((region >> 24) & 255u) / 255.f);
         if (nearestCut < kPassageReach) {
-            const float f = nearestCut * (float(kPassageSteps) / kPassageReach);
-            const int i = std::min(int(f), kPassageSteps - 1);
-            const float fold = mixf(passage[std::size_t(i)], passage[std::size_t(i) + 1], f - float(i));
-            c = passageSide ? c * (1.f - 0.38f * fold) : mix(c, litTone, 0.22f * fold);
+            const float f = fold(nearestCut);
+            c = passageSide ? c * (1.f - 0.38f * f) : mix(c, litTone, 0.22f * f);
         }
         c = mix(calmTone, c, 0.3f + 0.7f * scene.calm(p));
-        // The brush only matters on a line: a cut's (at most a few thousandths wide) or a contour.
-        if (!nearFigure && nearestCut > 0.0022f + 1.f / canvas.unitPx)
+        // The cuts stop short of the figure and its shadow, so it stands clear of the lines behind it.
+        if (nearestCut < 0.0022f + 1.f / canvas.unitPx)
+            c = mix(c, lineTone,
+                    coverage(nearestCut - (0.0006f + 0.0016f * brush), canvas) * 0.7f *
+                        smoothstep(0.004f, 0.03f, s.distance));
+        if (!nearFigure)
             return c;
-        const float brush = pressure.sample(p);
-        // The cuts stop short of the element's contour and only whisper across its facets, so the figure
-        // reads as one form broken into planes, not as a shape crossed out by lines.
-        const float clearOfFigure = inside ? 0.2f : smoothstep(0.004f, 0.02f, s.distance);
-        c = mix(c, lineTone,
-                coverage(nearestCut - (0.0006f + 0.0016f * brush), canvas) * 0.7f * clearOfFigure);
-        // Contours drawn with a loaded brush: the main view firm, the other views fainter; on Black in light.
-        // The other views' edges are folds inside the figure, fading out towards its contour.
-        for (int k = 2; k >= 0 && nearFigure; --k)
-            c = mix(c, contour,
-                    coverage(std::abs(seen[k].distance) - (0.0012f + 0.0034f * brush) * (k ? 0.5f : 1.f),
-                             canvas) *
-                        (k ? 0.35f * smoothstep(0.f, -0.012f, s.distance) : 0.9f));
+        // The figure's shadow on the planes, soft at its edge.
+        const float shadow = clamp01(0.5f - hero.at(p - shadowOffset).distance / 0.018f);
+        c = c * (1.f - (pal.isLightGround() ? 0.22f : 0.4f) * shadow);
+        const float inside = coverage(s.distance, canvas);
+        if (inside <= 0.f)
+            return c;
+        // The figure's facets: which side of each of its cuts, and whether on the element's lit face.
+        std::uint32_t own = s.shade > 0.5f ? 1u : 2u;
+        float nearestOwn = 1e9f;
+        bool ownSide = false;
+        for (const Line& line : figureLines) {
+            const float side = p.x * line.nx + p.y * line.ny + line.offset;
+            own = own * 2u + (side > 0 ? 1u : 0u);
+            if (std::abs(side) < nearestOwn) {
+                nearestOwn = std::abs(side);
+                ownSide = side > 0;
+            }
+        }
+        own = hash32(own * 0x9e3779b9u + ns);
+        // Each facet faces its own way; its light is how far that turns towards the light, and within the
+        // facet the light slides along it, so the planes turn rather than sit flat.
+        const Vec2 facing = facetDirections[own & 255u];
+        const float turnToLight = dot(facing, toLight);
+        float ft = 0.7f + 0.24f * turnToLight + 0.08f * (s.shade - 0.5f) +
+                   0.35f * dot(p - hero.centre, facing) / hero.radius * 0.4f;
+        Rgb f = dark ? mix(pal.tone(ft), pal.glow(clamp01(ft - 0.2f)), 0.75f) : pal.tone(ft);
+        // One facet in eight takes the accent, softened into the figure's own tone so it glints rather
+        // than blots.
+        if (((own >> 12) & 7u) == 0 && !pal.isNeutral())
+            f = mix(f, pal.accent(), 0.55f);
+        // On White the figure's planes sit a step deeper than the pale ground's, or it washes into it.
+        if (pal.isLightGround())
+            f = f * (0.8f + 0.08f * turnToLight);
+        // The figure's folds: a lit ridge on one side of each of its cuts, shade on the other.
+        if (nearestOwn < kPassageReach) {
+            const float fo = fold(nearestOwn * 1.6f);
+            f = ownSide ? f * (1.f - 0.28f * fo) : mix(f, litTone, 0.3f * fo);
+        }
+        // Towards its contour the figure rounds away from the light a little.
+        f = f * (1.f - 0.12f * smoothstep(-0.03f, 0.f, s.distance));
+        c = mix(c, f, inside);
+        // The contour drawn with a loaded brush; on Black in light.
+        c = mix(c, contour, coverage(std::abs(s.distance) - (0.0012f + 0.0034f * brush), canvas) * 0.9f);
         return c;
     };
     parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
