@@ -189,7 +189,7 @@ void pixelated(Scene& scene) {
     // On a desktop frame the sprite takes more of the height: the wide sky left it looking small.
     // The sprite is only sampled at its blocks' centres, a few thousand points: the shape is read directly,
     // not from a grid precomputed at full density (the same draws as Scene::hero, so the same sprite).
-    const float share = rng.range(0.28f, 0.38f) * mixf(1.f, 1.12f, scene.landscape);
+    const float share = rng.range(0.32f, 0.4f) * mixf(1.f, 1.12f, scene.landscape);
     const Vec2 focus = scene.focus();
     const float size = share * scene.shortSide() * mixf(1.f, 0.85f, scene.landscape) * rng.range(0.85f, 1.1f);
     const Motif hero = scene.keepInFrame({scene.params.element, focus, size, rng.range(-0.3f, 0.3f)});
@@ -247,10 +247,11 @@ void pixelated(Scene& scene) {
                          : light ? pal.tone(0.8f)
                                  : mix(pal.tone(0.02f), pal.tone(0.3f), 0.4f);
     const Rgb fill = dark ? pal.glow(0.55f) : light ? pal.glow(0.15f) : pal.tone(0.88f);
-    const Rgb lit = dark ? pal.glow(0.95f) : light ? pal.tone(0.4f) : pal.tone(1.f);
+    // A highlight lifted towards white, so the sprite's light reads against a light body.
+    const Rgb lit = dark ? pal.glow(0.95f) : light ? pal.tone(0.4f) : mix(pal.tone(1.f), Rgb{1, 1, 1}, 0.3f);
     // Coloured grounds shade the sprite in its own fill, darkened: a mid tone of the ramp would match the
     // sky and read as a hole in the outline.
-    const Rgb shade = dark ? pal.glow(0.2f) : light ? pal.glow(0.55f) : fill * 0.74f;
+    const Rgb shade = dark ? pal.glow(0.2f) : light ? pal.glow(0.55f) : fill * 0.62f;
     const Rgb outline = dark ? pal.tone(0.f) : light ? pal.glow(1.f) : pal.tone(0.f) * 0.55f;
     const Rgb sparkle = dark ? pal.glow(0.9f) : pal.isNeutral() ? pal.tone(1.f) : pal.accent();
     const Rgb shadowTone = dark ? pal.tone(0.f) : light ? pal.tone(0.5f) : pal.tone(0.f);
@@ -270,7 +271,21 @@ void pixelated(Scene& scene) {
                 return lit;
             if (!inside(centre - toLight * pixel))
                 return shade;
-            return s.shade < 0.4f ? shade : s.shade > 0.6f ? mix(fill, lit, 0.35f) : fill;
+            // The body rounded in the light as a pixel artist shades it: a band inside each edge, then a
+            // few steps dithered across the sprite from its lit side to its shaded one, the element's own
+            // faces a step apart.
+            if (!inside(centre + toLight * (2.f * pixel)))
+                return mix(fill, lit, 0.55f);
+            if (!inside(centre - toLight * (2.f * pixel)))
+                return mix(fill, shade, 0.55f);
+            const float threshold = (float(kBayer[by & 3][bx & 3]) + 0.5f) / 16.f - 0.5f;
+            const float across = dot(centre - hero.centre, toLight) / hero.radius;
+            const float faces = s.shade < 0.4f ? -1.f : s.shade > 0.6f ? 1.f : 0.f;
+            const float step = std::clamp(floorOf(1.5f + 1.1f * across + faces + threshold * 0.8f), 0.f, 3.f);
+            return step < 0.5f   ? mix(fill, shade, 0.85f)
+                   : step < 1.5f ? mix(fill, shade, 0.4f)
+                   : step < 2.5f ? fill
+                                 : mix(fill, lit, 0.6f);
         }
         // A block mostly surrounded by the sprite, or a slit across it, is a crease in it, shaded, not a
         // dark notch of outline.
@@ -283,8 +298,10 @@ void pixelated(Scene& scene) {
                                 (inside(centre + Vec2{0, pixel}) && inside(centre - Vec2{0, pixel}));
             // A slit across the sprite is a gap line, drawn like the outline so a long gap does not turn
             // from dark to light along its length; a pocket without one is a shaded crease.
+            // Inside the body such a slit is a fold in it, darker than the body but not the outline's
+            // black, so fine veins stay a texture and not a tangle of dark blocks.
             if (around >= 3 && across)
-                return outline;
+                return around >= 6 ? mix(shade, outline, 0.45f) : outline;
             if (around >= 5)
                 return shade;
         }
@@ -303,10 +320,23 @@ void pixelated(Scene& scene) {
         };
         const float ridgeNear = nearHills - 0.06f * e.y * ridge(centre.x, 4.f, 7u);
         const float ridgeFar = farHills - 0.16f * e.y * ridge(centre.x, 2.2f, 11u);
-        if (centre.y > ridgeNear)
-            return shadow ? mix(hillNear, shadowTone, 0.5f) : hillNear;
-        if (centre.y > ridgeFar)
-            return shadow ? mix(hillFar, shadowTone, 0.5f) : hillFar;
+        // Each range catches the light along its crest, one block deep, and deepens in dithered steps
+        // towards its foot, so the ranges stand apart in depth rather than lying as flat bands.
+        const float hillDither = (float(kBayer[by & 3][bx & 3]) + 0.5f) / 16.f;
+        if (centre.y > ridgeNear) {
+            const float down = (centre.y - ridgeNear) / std::max(pixel, e.y - ridgeNear);
+            Rgb c = centre.y < ridgeNear + pixel      ? mix(hillNear, hillFar, 0.5f)
+                    : down * 2.2f > hillDither + 0.5f ? mix(hillNear, outline, dark ? 0.f : 0.3f)
+                                                      : hillNear;
+            return shadow ? mix(c, shadowTone, 0.5f) : c;
+        }
+        if (centre.y > ridgeFar) {
+            const float down = (centre.y - ridgeFar) / std::max(pixel, ridgeNear - ridgeFar);
+            Rgb c = centre.y < ridgeFar + pixel       ? mix(hillFar, skyTone(1.f), 0.55f)
+                    : down * 1.6f > hillDither + 0.4f ? mix(hillFar, hillNear, 0.35f)
+                                                      : hillFar;
+            return shadow ? mix(c, shadowTone, 0.5f) : c;
+        }
         // A full moon, a clean disc of blocks whose rim away from the sun is one block of shade, so no
         // ragged crescent is left.
         if (moonShows && length(centre - moon) < moonRadius)
@@ -347,44 +377,35 @@ void textual(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
     Rng& rng = scene.rng;
-    // Typography as the picture, not as a caption: three letters of the element's name set huge and
-    // cropped by the frame, overlapping — one a solid in a deep tone, one an open outline, one overprinted
-    // in the accent — and the element standing among them, the letters knocked out where they cross it.
-    // No word is ever set whole, so nothing reads as a printed label.
-    std::string letters;
-    for (char ch : upper(choices::kElements[std::size_t(scene.params.element)]))
-        if (ch != ' ')
-            letters += ch;
+    // Typography as the picture: the element's name set in rows of small capitals across the frame like a
+    // type specimen, its first letter huge and faint behind as a drop cap, and the element standing in
+    // front as a lit card the rows run on across, set in its own deeper ink, so type and shape read as
+    // one printed piece.
+    std::string name = upper(choices::kElements[std::size_t(scene.params.element)]);
     const int W = canvas.width, H = canvas.height;
     const bool wide = scene.landscape > 0.5f;
-    struct Glyph {
-        Mask mask;
-        int stroke; // pixels: the outline's width, for the open letter
-    };
-    std::vector<Glyph> glyphs;
-    // The first letter, and two others of the name, each at least a few letters apart where the name allows.
-    const int first = 0, second = int(letters.size()) > 2 ? 1 + rng.below(int(letters.size()) - 1) : 0,
-              third = int(letters.size()) > 1 ? rng.below(int(letters.size())) : 0;
-    const int picks[3] = {first, second, third};
-    // The letters' centres spread across the frame, in a seeded order.
-    const int order = rng.below(3);
-    for (int k = 0; k < 3; ++k) {
-        const std::string letter(1, letters[std::size_t(picks[k])]);
-        // Caps a share of the frame's height, largest first; on a desktop the letters fill more of it.
-        const float share = (wide ? mixf(0.95f, 0.6f, float(k) / 2.f) : mixf(0.5f, 0.32f, float(k) / 2.f)) *
-                            rng.range(0.85f, 1.15f);
-        const int cap = std::max(8, int(share * float(H)));
-        const int width = textWidth(letter, cap);
-        const float centre = (0.18f + 0.32f * float((k + order) % 3) + rng.range(-0.08f, 0.08f)) * float(W);
-        const int x = int(centre) - width / 2;
-        // Below the clock on a phone; cropped at the foot or the sides, never through the clock.
-        const float low = wide ? 0.7f * float(cap) : 0.22f * float(H) + float(cap);
-        const float high = float(H) + 0.3f * float(cap);
-        const int baseline = int(mixf(low, std::max(low, high), rng.unit()));
-        Glyph g{Mask(W, H), std::max(2, int(0.03f * float(cap)))};
-        drawText(g.mask, letter, x, baseline, cap);
-        glyphs.push_back(std::move(g));
-    }
+    // The rows' type, sized by the shorter side so a desktop's rows are as fine as a phone's.
+    const int cap = std::max(6, int(0.028f * float(std::min(W, H)) * rng.range(0.9f, 1.1f)));
+    const int rowHeight = int(float(cap) * 1.75f);
+    const std::string repeat = name + "   ";
+    const int period = std::max(1, textWidth(repeat, cap));
+    // One word and its space set once; every row samples it at its own shift, so a row costs no
+    // rasterising.
+    Mask tile(period, rowHeight);
+    drawText(tile, name, cap / 8, int(float(cap) * 1.35f), cap);
+    std::vector<int> rowShift;
+    for (int r = 0; r <= H / rowHeight + 1; ++r)
+        rowShift.push_back(rng.below(period));
+    // The drop cap: whole inside the frame, below the clock on a phone.
+    const std::string initial(1, name[0]);
+    const int bigCap = int((wide ? 0.72f : 0.42f) * float(H) * rng.range(0.9f, 1.05f));
+    const int bigWidth = textWidth(initial, bigCap);
+    const int marginX = int(0.06f * float(W));
+    const int bigX = marginX + int(rng.unit() * float(std::max(0, W - 2 * marginX - bigWidth)));
+    const float low = wide ? 0.12f * float(H) + float(bigCap) : 0.26f * float(H) + float(bigCap);
+    const int bigBaseline = int(mixf(low, std::max(low, 0.93f * float(H)), rng.unit()));
+    Mask big(W, H);
+    drawText(big, initial, bigX, bigBaseline, bigCap);
     const Motif hero = scene.hero(wide ? 0.34f : 0.32f);
 
     const bool dark = pal.isDarkGround(), light = pal.isLightGround(), rainbow = pal.isRainbow();
@@ -425,15 +446,6 @@ void textual(Scene& scene) {
         makeField<float>(canvas, 8, [&](Vec2 p) { return hero.at(p - shadowOffset).distance; });
     // Beyond this neither the element nor its shadow reaches.
     const float shadowReach = shadowSoft + length(shadowOffset) + 0.01f;
-    // An open letter's outline: its coverage less what lies deeper than a stroke's width inside it, the depth
-    // measured exactly, so slants keep the stroke's width and the counters' sharp corners stay clean.
-    const Depth depth = maskDepth(glyphs[1].mask, std::max(3, W / 1200), canvas.threads);
-    auto outline = [&](const Glyph& g, int x, int y) {
-        const float a = g.mask.at(x, y);
-        if (a <= 0.f)
-            return 0.f;
-        return clamp01(a - clamp01(depth.at(float(x) + 0.5f, float(y) + 0.5f) - float(g.stroke) + 0.5f));
-    };
     canvas.apply([&](Vec2 p, Rgb) {
         const int x = std::min(W - 1, int(p.x * canvas.unitPx)),
                   y = std::min(H - 1, int(p.y * canvas.unitPx));
@@ -441,12 +453,14 @@ void textual(Scene& scene) {
         const float quiet = 0.25f + 0.75f * scene.calm(p);
         Rgb c = mix(ground, groundLit, 0.7f * lit.at(p));
         const Rgb bare = c;
-        const float back = glyphs[0].mask.at(x, y) * quiet, front = glyphs[2].mask.at(x, y) * quiet;
-        c = mix(c, solid, back);
-        c = mix(c, dark ? screen(c, overprint) : multiply(c, mix(Rgb{1, 1, 1}, overprint, 0.85f)) * 1.1f,
-                0.85f * front);
-        const float open = 0.9f * quiet * outline(glyphs[1], x, y);
-        c = mix(c, ink, open);
+        c = mix(c, solid, 0.8f * big.at(x, y) * quiet);
+        // The rows: a whisper of ink on the ground, lighter where they cross the drop cap.
+        const int row = y / rowHeight;
+        const float type = tile.at((x + rowShift[std::size_t(row)]) % period, y - row * rowHeight);
+        // They fade out away from the element and under the clock, so the frame has places to rest.
+        const Vec2 fromHero = (p - hero.centre) * (1.f / (2.4f * hero.radius));
+        const float near = std::exp(-dot(fromHero, fromHero));
+        c = mix(c, overprint, type * scene.calm(p) * (0.08f + 0.3f * near) * (0.7f + 0.5f * lit.at(p)));
         // The element whole in front, lifted off the letters by a soft shadow: knocked out by them it read
         // as cut.
         const float distance = hero.at(p).distance;
@@ -454,7 +468,10 @@ void textual(Scene& scene) {
             return c;
         // Lit from the upper left across its breadth, so it reads as a cut card, not a flat stencil.
         const Vec2 across = (p - hero.centre) * (1.f / hero.radius);
-        const Rgb face = shape * (1.04f - 0.09f * (across.x + across.y));
+        Rgb face = shape * (1.04f - 0.09f * (across.x + across.y));
+        // The rows run on across the card in its own deeper ink, and its edge is a fine rule of it.
+        face = mix(face, mix(face, ink * 0.5f + solid * 0.5f, 0.85f), type);
+        face = mix(face, solid, 0.6f * coverage(std::abs(distance + 0.003f) - 0.0012f, canvas));
         const float inside = coverage(distance, canvas);
         if (inside >= 1.f)
             return face;
