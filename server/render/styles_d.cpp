@@ -460,7 +460,7 @@ void textual(Scene& scene) {
         // They fade out away from the element and under the clock, so the frame has places to rest.
         const Vec2 fromHero = (p - hero.centre) * (1.f / (2.4f * hero.radius));
         const float near = std::exp(-dot(fromHero, fromHero));
-        c = mix(c, overprint, type * scene.calm(p) * (0.08f + 0.3f * near) * (0.7f + 0.5f * lit.at(p)));
+        c = mix(c, overprint, type * scene.calm(p) * (0.05f + 0.3f * near) * (0.7f + 0.5f * lit.at(p)));
         // The element whole in front, lifted off the letters by a soft shadow: knocked out by them it read
         // as cut.
         const float distance = hero.at(p).distance;
@@ -503,7 +503,7 @@ void vintage(Scene& scene) {
     // The inks, each faded towards the paper's warmth.
     const Rgb keyInk = dark    ? mix(pal.glow(0.9f), cream, 0.35f)
                        : light ? Rgb{0.4f, 0.37f, 0.34f}
-                               : mix(pal.tone(0.02f) * 0.5f, Rgb{0.2f, 0.15f, 0.1f}, 0.45f);
+                               : mix(pal.tone(0.02f) * 0.55f, Rgb{0.2f, 0.15f, 0.1f}, 0.2f);
     const Rgb colorInk = dark    ? pal.glow(0.45f) * 0.75f
                          : light ? pal.tone(1.f)
                                  : mix(pal.tone(neutral ? 0.45f : 0.4f), cream * 0.6f, 0.15f);
@@ -584,6 +584,7 @@ void vintage(Scene& scene) {
         return std::abs(p.x - archX) - archHalf;
     };
     const Vec2 shadowOffset = Vec2{-toLight.x, 0.6f} * (0.035f * shortSide);
+    const int rayCount = 2 * (9 + rng.below(5));
     const Vec2 misregister = Vec2{rng.range(-1.f, 1.f), rng.range(-1.f, 1.f)} * 0.0022f;
     const float hatchAngle = rng.range(0.5f, 1.1f);
 
@@ -627,7 +628,7 @@ void vintage(Scene& scene) {
         return s;
     });
 
-    const float period = 0.0075f; // the screens' pitch
+    const float period = 0.0052f; // the screens' pitch: fine, so it reads as print, not as a pattern
     // Below a few pixels a cell the dots would alias into moire, so small frames print the dots' mean.
     const float resolved = smoothstep(2.5f, 5.f, period * canvas.unitPx);
     struct Screen {
@@ -648,7 +649,9 @@ void vintage(Scene& scene) {
         const Vec2 cell{fract(r.x) - 0.5f, fract(r.y) - 0.5f};
         const float inked =
             coverage((std::sqrt(dot(cell, cell)) - std::sqrt(d * (1.f / kPi))) * period, canvas);
-        return mixf(d * 0.92f, inked, resolved);
+        // Half the ink lies flat under the dots, as a press fills in: a bare screen of full-contrast dots
+        // beat against any scaled view of the sheet into moire.
+        return mixf(d * 0.92f, 0.55f * d * 0.92f + 0.45f * inked, resolved);
     };
     auto lay = [&](Rgb under, Rgb ink, float amount) {
         return dark ? mix(under, ink, amount) : mix(under, multiply(under, ink) * 1.08f, amount);
@@ -663,7 +666,8 @@ void vintage(Scene& scene) {
         // Worn edges: the sheet browns and the ink thins in a ragged band along the edge.
         const float edge = std::min(std::min(p.x, e.x - p.x), std::min(p.y, e.y - p.y));
         const float ragged = 0.012f * shortSide * (0.4f + sm.age);
-        const float worn = smoothstep(ragged + 0.02f * shortSide, 0.f, edge);
+        // Only a trace of it: a strong band read as a cheap rectangular frame.
+        const float worn = 0.35f * smoothstep(ragged + 0.02f * shortSide, 0.f, edge);
         Rgb c = sheet;
         {
             float color = sm.color, second = sm.second, key = sm.key;
@@ -725,11 +729,25 @@ void vintage(Scene& scene) {
                 }
                 keyLine = coverage(std::abs(s.distance) - 0.0018f, canvas);
             }
-            // The plate's medallion is ringed by a rule.
-            if (plate)
+            // The plate's medallion is ringed by a double rule, a firm one and a fine one inside it, as an
+            // engraver frames a plate; a single hairline read as a stray circle.
+            if (plate) {
+                const float panel = panelDistance(p);
                 keyLine = std::max(
-                    keyLine, 0.8f * clearOfHero *
-                                 coverage(std::abs(panelDistance(p) - 0.012f * shortSide) - 0.0009f, canvas));
+                    {keyLine,
+                     0.85f * clearOfHero * coverage(std::abs(panel - 0.012f * shortSide) - 0.0018f, canvas),
+                     0.7f * clearOfHero * coverage(std::abs(panel - 0.003f * shortSide) - 0.0007f, canvas)});
+                // Inside the round medallion the second ink lies in a sunburst of rays from behind the
+                // element, alternately full and thin, so the medallion glows round it.
+                if (!arch && panel < 0.f) {
+                    const Vec2 d = p - medallion;
+                    const float turns = (fastAtan2(d.y, d.x) * (1.f / kTau) + 0.5f) * float(rayCount);
+                    const float edge = (std::abs(fract(turns) - 0.5f) - 0.25f) * kTau / float(rayCount) *
+                                       std::max(length(d), 1e-4f);
+                    second *= 0.5f + 0.7f * coverage(edge, canvas) *
+                                         smoothstep(0.12f, 0.45f, length(d) / medallionRadius);
+                }
+            }
             const float colorDot = screenDot(p + misregister, colorScreen, color);
             const float secondDot = screenDot(p, secondScreen, second);
             const float keyDot = screenDot(p, keyScreen, key);
@@ -748,7 +766,8 @@ void vintage(Scene& scene) {
             const float speck = coverage(length(p - at) - radius, canvas) * scene.calm(p);
             c = mix(c, dark ? mix(c, cream, 0.4f) : multiply(c, fox) * 1.1f, 0.6f * speck);
         }
-        const float ageWarm = dark || neutral ? 0.3f : 0.6f;
+        // The age warms the print only a little: more turned every hue towards a muddy brown.
+        const float ageWarm = dark || neutral ? 0.2f : 0.35f;
         c = mix(c, multiply(c, fox) * 1.5f,
                 ageWarm * (0.16f * clamp01(sm.age - 0.35f) + (light ? 0.15f : 0.45f) * worn));
         const float grey = luma(c);
@@ -810,7 +829,8 @@ void neon(Scene& scene) {
                         std::min(std::max(q.x, q.y), 0.f) - boxRound);
     };
     std::vector<Motif> tubes = {hero};
-    const int extra = 2 + rng.below(3);
+    // Two or three: more cluttered the wall round the sign.
+    const int extra = 2 + rng.below(2);
     for (int tries = 0; tries < 40 && int(tubes.size()) < 1 + extra; ++tries) {
         const float r = rng.range(0.045f, 0.09f) * scene.shortSide();
         const Motif m = scene.keepInFrame(
@@ -829,12 +849,12 @@ void neon(Scene& scene) {
     // On the White wall grey light would only smudge it: the signs there are daylit coloured glass in
     // neighbouring hues, muted enough that the wall stays white, their light a pale tint on it.
     const float glassHue = lightGround ? rng.range(0.f, 360.f) : 0.f;
-    const Rgb colors[] = {lightGround ? fromOklch({0.56f, 0.13f, glassHue}) : pal.glow(0.45f),
-                          lightGround       ? fromOklch({0.62f, 0.11f, glassHue + 35.f})
+    const Rgb colors[] = {lightGround ? fromOklch({0.56f, 0.12f, glassHue}) : pal.glow(0.45f),
+                          lightGround       ? fromOklch({0.62f, 0.1f, glassHue + 35.f})
                           : pal.isNeutral() ? pal.glow(0.7f)
                                             : pal.accent(),
-                          lightGround ? fromOklch({0.62f, 0.11f, glassHue + 20.f}) : pal.glow(0.75f),
-                          lightGround ? fromOklch({0.62f, 0.11f, glassHue - 20.f}) : pal.glow(0.3f)};
+                          lightGround ? fromOklch({0.62f, 0.1f, glassHue + 20.f}) : pal.glow(0.75f),
+                          lightGround ? fromOklch({0.62f, 0.1f, glassHue - 20.f}) : pal.glow(0.3f)};
     const Rgb brick =
         lightGround ? pal.tone(0.f) : mix(night, pal.tone(0.2f), dark ? 0.3f : 0.35f) * (dark ? 0.7f : 0.8f);
     const Rgb mortar = lightGround ? pal.tone(0.2f) : night * (pal.isRainbow() ? 0.25f : 0.45f);
@@ -970,10 +990,14 @@ void retro(Scene& scene) {
     // Whole inside the frame, sides included.
     const float sunCentreX =
         std::clamp(e.x * sunX, 1.05f * sunRadius + 0.03f * e.x, e.x - 1.05f * sunRadius - 0.03f * e.x);
+    // The draw that once tilted the sun, still taken so every seed keeps the rest of its scene.
+    scene.rng.range(-0.3f, 0.3f);
     const Motif sun = scene.precomputed({scene.params.element,
                                          {sunCentreX, horizon - sunRadius * rise},
                                          sunRadius,
-                                         scene.rng.range(-0.3f, 0.3f)});
+                                         // Upright, so its bands lie square across it: on a tilted
+                                         // shape the lowest band ran aslant.
+                                         0.f});
     // A small planet hangs high on the other side of the sky.
     // Never a rival to the sun.
     const float planetRadius = std::min(scene.rng.range(0.04f, 0.11f) * scene.shortSide(), 0.4f * sunRadius);
@@ -1088,19 +1112,29 @@ void retro(Scene& scene) {
         // The sun stands whole: bands cut out of it left its fragments floating in the sky. Its lower half
         // carries opaque stripes of a deeper tone instead, widening towards the horizon, so the screen
         // print's bands read as laid on, never as slices.
-        const float stripe = v > 0.5f ? 0.9f - (v - 0.5f) * 1.1f : 2.f;
+        // At most about half of a band is stripe, so the foot of the shape stays its own colour and does
+        // not read as cut off flat.
+        // On Black the stripes stay as wide as before, so the frame still reads black.
+        const float stripe = v > 0.5f ? 0.9f - (v - 0.5f) * (dark ? 1.1f : 0.8f) : 2.f;
         const float band =
             v > 0.5f ? coverage((fract((v - 0.5f) * 7.f) - stripe) * (2.f * sun.radius / 7.f), canvas) : 1.f;
         const Rgb face = mix(sunTop, sunLow, v);
-        c = mix(c, mix(mix(face, sunLow, 0.55f) * 0.82f, face, band), coverage(s.distance, canvas));
+        const Rgb stripeTone = dark ? mix(face, sunLow, 0.55f) * 0.82f : mix(face, sunLow, 0.45f) * 0.88f;
+        c = mix(c, mix(stripeTone, face, band), coverage(s.distance, canvas));
         // The planet is lit on the side facing the sun: a bright disc less a shadowed one.
         const Vec2 fromPlanet = p - planet;
         if (planetShows && std::abs(fromPlanet.x) < 2.f * planetRadius &&
             std::abs(fromPlanet.y) < 2.f * planetRadius) {
-            const float lit =
-                coverage(length(fromPlanet) - planetRadius, canvas) *
-                (1.f - 0.75f * coverage(length(fromPlanet + planetLight) - planetRadius, canvas));
-            c = mix(c, sunTop, lit * 0.9f);
+            // One sphere lit from the sun's side, its terminator soft: a bright disc less a dark one read
+            // as two discs overlapping.
+            const float disc = coverage(length(fromPlanet) - planetRadius, canvas);
+            if (disc > 0.f) {
+                const Vec2 q = fromPlanet * (1.f / planetRadius);
+                const float z = std::sqrt(std::max(0.f, 1.f - dot(q, q)));
+                const Vec2 l = planetLight * (1.f / (0.5f * planetRadius));
+                const float lit = smoothstep(-0.15f, 0.45f, 0.85f * dot(q, l) + 0.5f * z);
+                c = mix(c, mix(mix(c, skyTop, 0.5f), sunTop, lit), disc * 0.92f);
+            }
         }
         return mix(c, mountain, coverage(ridgeAt(p.x) - p.y, canvas));
     };
@@ -1139,7 +1173,10 @@ void retro(Scene& scene) {
         }
         const float z = 1.f / (depth + 0.04f);
         const float gx = (p.x - vanishX) * z * 2.f;
-        const float lineX = std::abs(fract(gx) - 0.5f) / (z * 2.f);
+        // The distance to a converging line across it, not along the row: near the horizon the outer lines
+        // lie almost flat, and measured along the row they thinned into stair-steps.
+        const float slope = (p.x - vanishX) * 2.f * z * z / (e.y - horizon + 0.001f);
+        const float lineX = std::abs(fract(gx) - 0.5f) / std::sqrt(4.f * z * z + slope * slope);
         const float lineZ = std::abs(fract(z * 0.5f) - 0.5f) / (z * z * 0.5f) * (e.y - horizon);
         // Near the horizon the converging lines would crowd into moiré: they fade in from it.
         const float grid = std::max(coverage(lineX - 0.0012f, canvas) * smoothstep(0.f, 0.06f, depth),
@@ -1148,7 +1185,10 @@ void retro(Scene& scene) {
         const float across = (p.x - sun.centre.x) / (sunRadius * (1.f + 2.f * depth));
         const float path = fade(across * across);
         const Rgb gloss = mix(lit, mirror, (dark ? 0.15f : 0.3f) * (1.f - 0.6f * depth));
-        return mix(mix(gloss, sunLow, 0.3f * path), gridTone, grid * (0.4f + 0.6f * depth));
+        // On Black the lines, now their full width to the horizon, are a little dimmer, so the frame
+        // still reads black.
+        return mix(mix(gloss, sunLow, 0.3f * path), gridTone,
+                   grid * (0.4f + 0.6f * depth) * (dark ? 0.75f : 1.f));
     };
     const auto columns = skyField.columnSteps(canvas);
     parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
@@ -1292,6 +1332,10 @@ void cubist(Scene& scene) {
         // The figure's shadow on the planes, soft at its edge.
         const float shadow = clamp01(0.5f - hero.at(p - shadowOffset).distance / 0.018f);
         c = c * (1.f - (pal.isLightGround() ? 0.22f : 0.4f) * shadow);
+        // The planes darken a little close round the figure, so a pale figure on a pale ground still stands
+        // clear of it.
+        if (s.distance > 0.f)
+            c = c * (1.f - 0.22f * std::exp(-s.distance / 0.025f));
         const float inside = coverage(s.distance, canvas);
         if (inside <= 0.f)
             return c;
@@ -1359,7 +1403,11 @@ void pinstripe(Scene& scene) {
     // inside it, raised off the cloth by its shadow. Small patches never overlap the large one or
     // each other.
     // Small patches are large enough to read as patches, not as stray marks on the cloth.
-    std::vector<Motif> figures = {scene.hero(0.34f)};
+    // The main patch is sewn on square to the cloth: turned, its flat feet and bases ran aslant across the
+    // stripes and read as cut.
+    const Motif turned = scene.hero(0.34f);
+    std::vector<Motif> figures = {
+        scene.precomputed(Motif(turned.element, turned.centre, turned.radius, 0.f))};
     for (Motif& m : scene.scatter(1 + rng.below(4), 0.085f, 0.15f)) {
         const Motif placed = scene.keepInFrame(m);
         bool clear = true;
@@ -1373,6 +1421,9 @@ void pinstripe(Scene& scene) {
     // Mostly upright, as on a suit; some cloths are cut on the bias.
     const float stripeAngle = rng.unit() < 0.6f ? rng.range(-0.05f, 0.05f) : rng.range(0.f, kPi);
     const Vec2 across{std::cos(stripeAngle), std::sin(stripeAngle)};
+    const float patchAngle = stripeAngle + (rng.unit() < 0.5f ? 1.f : -1.f) * rng.range(0.6f, 1.f);
+    const Vec2 patchAcross{std::cos(patchAngle), std::sin(patchAngle)};
+    const float patchPitch = pitch * 0.55f;
     // Stripes in pairs on some cloths, single on others.
     const bool paired = rng.unit() < 0.4f;
     const bool dark = pal.isDarkGround(), light = pal.isLightGround(), neutral = pal.isNeutral();
@@ -1436,13 +1487,26 @@ void pinstripe(Scene& scene) {
         if (paired)
             line = coverage(std::abs(offset - 0.0032f) - 0.0008f, canvas);
         const Rgb stripeInk = int(floorOf(u + 0.5f)) % 4 == 0 ? accentStripe : chalk;
-        Rgb c = mix(ground, stripeInk, line * (0.45f + 0.5f * calm));
+        // Quiet stripes, brighter in the light: at full strength everywhere the cloth was busy.
+        Rgb c = mix(ground, stripeInk, line * (0.3f + 0.4f * calm) * (0.7f + 0.4f * clothLit));
         bool nearPatch = false;
         for (const Box& box : boxes)
             nearPatch = nearPatch || (p.x > box.lo.x && p.x < box.hi.x && p.y > box.lo.y && p.y < box.hi.y);
         if (!nearPatch)
             return c;
         const ShapeSample s = nearest(figures, p);
+        // Which patch: the small ones take a narrower edge and no running stitch, whose inset line folded
+        // over itself across their narrow parts.
+        float smallest = 1e9f;
+        bool main = false;
+        for (std::size_t i = 0; i < figures.size(); ++i) {
+            const float d = figures[i].at(p).distance;
+            if (d < smallest) {
+                smallest = d;
+                main = i == 0;
+            }
+        }
+        const float radius = main ? figures[0].radius : 0.12f;
         const float in = coverage(s.distance, canvas);
         // The patch's shadow on the cloth, where the cloth shows.
         if (in < 1.f) {
@@ -1466,18 +1530,29 @@ void pinstripe(Scene& scene) {
             std::clamp((nearest(figures, p - toward * 0.01f).distance - s.distance) / 0.01f, -1.f, 1.f);
         const float fuzz =
             hashUnit(int(p.x * canvas.unitPx), int(p.y * canvas.unitPx), scene.noiseSeed ^ 0xf317u) - 0.5f;
-        Rgb patch = felt * (0.8f + 0.22f * clothLit + 0.25f * (s.shade - 0.5f) + 0.3f * facing * (1.f - pad) +
-                            0.05f * fuzz);
-        patch = mix(patch, mix(felt, Rgb{1, 1, 1}, 0.35f), 0.3f * pad * clothLit);
+        // The rim only softly rounded and no gloss on the crown: a strong bevel read as a dated emboss.
+        Rgb patch = felt * (0.8f + 0.22f * clothLit + 0.25f * (s.shade - 0.5f) +
+                            0.12f * facing * (1.f - pad) + 0.06f * fuzz);
+        // The patch is a contrasting cloth of its own, striped across the ground's grain: the stripes
+        // turning at its edge are what draws the element.
+        {
+            const float v = dot(p, patchAcross) / patchPitch;
+            const float off = std::abs(fract(v) - 0.5f) * patchPitch;
+            const float patchLine = coverage(off - 0.0012f, canvas);
+            patch = mix(patch * 0.74f, mix(patch, Rgb{1, 1, 1}, light ? 0.f : 0.32f) * (light ? 0.6f : 1.f),
+                        patchLine);
+        }
         // The satin edge: a band of close diagonal stitches along the outline.
         // band is 1 deeper inside than the satin, where the felt shows.
-        const float band = coverage(s.distance + satin, canvas);
+        const float edgeWidth = std::min(satin, 0.06f * radius);
+        const float band = coverage(s.distance + edgeWidth, canvas);
         const float stitches = 1.f - stitchShows * (0.25f + 0.25f * std::sin((p.x - p.y) * (kTau / 0.0022f)));
         patch = mix(mix(patch, thread, 0.9f) * stitches, patch, band);
         // A running stitch a little inside the edge: dashes along a fixed diagonal.
         const float dash = smoothstep(0.35f, 0.45f, std::abs(fract((p.x + p.y) / 0.012f) - 0.5f) * 2.f);
-        patch =
-            mix(patch, thread, coverage(std::abs(s.distance + runningAt) - 0.0009f, canvas) * dash * 0.85f);
+        if (main)
+            patch = mix(patch, thread,
+                        coverage(std::abs(s.distance + runningAt) - 0.0009f, canvas) * dash * 0.85f);
         return mix(c, patch, in);
     };
     // The ribs' sine of (x + y) from a sine and cosine per column and per row: one per pixel is costly.
@@ -1538,6 +1613,22 @@ void liquid(Scene& scene) {
             d = std::min(d, length(p - m.centre) - m.radius);
         return d;
     });
+    // The drops are not all of the one liquid: some run lighter, one in three takes the accent, so the
+    // splash has the colour of a few inks mixing rather than one flat tone.
+    std::vector<float> tints;
+    for (std::size_t i = 0; i < drops.size(); ++i)
+        tints.push_back(i % 3 == 1 ? 2.f : i % 3 == 2 ? 1.f : 0.f);
+    const auto tintField = makeField<float>(canvas, 2, [&](Vec2 p) {
+        float best = hero.at(p).distance, tint = 0.f;
+        for (std::size_t i = 0; i < drops.size(); ++i) {
+            const float d = length(p - drops[i].centre) - drops[i].radius;
+            if (d < best) {
+                best = d;
+                tint = tints[i];
+            }
+        }
+        return tint;
+    });
     // The surface's tilt from a blurred copy of the field: the distance field's gradient turns abruptly where
     // two lobes of a shape meet, which showed as a crease and a dark dent along the join.
     auto tilt = makeField<float>(canvas, 6, [&](Vec2 p) { return field.sample(p); });
@@ -1577,6 +1668,13 @@ void liquid(Scene& scene) {
                                      : mix(pal.tone(1.f), Rgb{1, 1, 1}, 0.5f);
     const Rgb horizonEnv = dark ? pal.glow(0.6f) : pal.isNeutral() ? pal.tone(0.7f) : pal.accent();
     const Rgb floorEnv = dark ? pal.tone(0.f) : pal.tone(0.1f);
+    const Rgb ripple = dark ? pal.glow(0.5f) : lightGround ? pal.tone(0.5f) : pal.tone(0.9f);
+    const Rgb lightBody = mix(body, pal.tone(lightGround ? 0.05f : 0.95f), 0.4f);
+    const Rgb accentBody = pal.isNeutral() ? mix(body, pal.tone(lightGround ? 0.6f : 0.3f), 0.5f)
+                                           : mix(body, pal.accent(), 0.5f);
+    const Rgb caustic = dark          ? pal.glow(0.7f)
+                        : lightGround ? pal.glow(0.6f)
+                                      : mix(pal.tone(1.f), pal.glow(0.9f), 0.5f);
     const Vec2 light = Vec2{scene.rng.range(-0.7f, 0.7f), -0.8f} * (1.f / length({0.5f, -0.8f}));
     // The backdrop's light falls from a seeded side, brightest behind the splash's far end.
     const float slopeAngle = heading + scene.rng.range(-0.6f, 0.6f);
@@ -1584,10 +1682,18 @@ void liquid(Scene& scene) {
     canvas.fill([&](Vec2 p) {
         const float d = field.sample(p);
         Rgb ground = mix(groundTop, groundLow, clamp01(0.5f + dot(p - e * 0.5f, groundSlope)));
-        if (dark) {
-            // A pool of light on the black floor behind the element, so ink-black liquid stands out.
-            const Vec2 q = (p - hero.centre) * (1.f / (1.6f * hero.radius));
-            ground = screen(ground, pal.glow(0.25f) * (0.22f * std::exp(-dot(q, q))));
+        // A pool of light on the black floor behind the element, so ink-black liquid stands out.
+        const Vec2 q = (p - hero.centre) * (1.f / (1.6f * hero.radius));
+        const float pool = std::exp(-dot(q, q));
+        if (dark)
+            ground = screen(ground, pal.glow(0.25f) * (0.22f * pool));
+        // The ground is a still pool the liquid rests in: a few soft ripples spread from every shape,
+        // crests catching the light and troughs the shade, dying away within a short reach.
+        if (d > 0.f && d < 0.16f) {
+            const float wave = std::sin(d * (kTau / 0.034f) - 1.2f);
+            const float fadeOut = std::exp(-d / 0.05f) * smoothstep(0.f, 0.012f, d);
+            ground = wave > 0.f ? pal.shine(ground, ripple, 0.22f * wave * fadeOut)
+                                : ground * (1.f + 0.12f * wave * fadeOut);
         }
         const float shadow = field.sample(p - Vec2{0.015f, 0.03f});
         ground = ground * (1.f - 0.35f * smoothstep(0.04f, -0.02f, shadow));
@@ -1611,7 +1717,16 @@ void liquid(Scene& scene) {
         const float fresnel =
             (dark ? 0.2f : 0.12f) + (dark ? 0.8f : 0.88f) * std::pow(1.f - nz, dark ? 2.f : 3.f);
         const float diffuse = clamp01(0.55f + 0.45f * dot(n2, light) + 0.2f * nz);
-        Rgb c = body * (dark ? 1.f : 0.75f + 0.35f * diffuse);
+        const float tint = dark ? 0.f : tintField.sample(p);
+        const Rgb own = tint <= 0.f   ? body
+                        : tint <= 1.f ? mix(body, lightBody, tint)
+                                      : mix(lightBody, accentBody, tint - 1.f);
+        Rgb c = own * (dark ? 1.f : 0.75f + 0.35f * diffuse);
+        // Inside, the liquid glows where light comes through it: deeper and richer at the rim, clear and
+        // lighter in its depth on the side away from the light.
+        const float depth = smoothstep(0.f, 0.07f, -d);
+        const float through = clamp01(0.45f - 0.7f * dot(p - hero.centre, light) / hero.radius);
+        c = mix(c * (dark ? 1.f : 0.82f), mix(c, caustic, dark ? 0.25f : 0.4f), depth * through);
         c = mix(c, env, fresnel);
         c = screen(c, skyEnv * (softbox * 0.95f));
         return mix(ground, c, coverage(d, canvas));
