@@ -189,7 +189,7 @@ void pixelated(Scene& scene) {
     // On a desktop frame the sprite takes more of the height: the wide sky left it looking small.
     // The sprite is only sampled at its blocks' centres, a few thousand points: the shape is read directly,
     // not from a grid precomputed at full density (the same draws as Scene::hero, so the same sprite).
-    const float share = rng.range(0.32f, 0.4f) * mixf(1.f, 1.12f, scene.landscape);
+    const float share = rng.range(0.32f, 0.4f) * mixf(1.f, 1.04f, scene.landscape);
     const Vec2 focus = scene.focus();
     const float size = share * scene.shortSide() * mixf(1.f, 0.85f, scene.landscape) * rng.range(0.85f, 1.1f);
     const Motif hero = scene.keepInFrame({scene.params.element, focus, size, rng.range(-0.3f, 0.3f)});
@@ -1296,6 +1296,9 @@ void cubist(Scene& scene) {
     std::array<float, kPassageSteps + 1> passage;
     for (std::size_t i = 0; i < passage.size(); ++i)
         passage[i] = std::exp(-float(i) * (kPassageReach / float(kPassageSteps)) / 0.035f);
+    // The shadow is soft: its shape from a coarse grid.
+    const auto shadowField =
+        makeField<float>(canvas, 6, [&](Vec2 p) { return hero.at(p - shadowOffset).distance; });
     auto fold = [&](float distance) {
         const float f = distance * (float(kPassageSteps) / kPassageReach);
         const int i = std::min(int(f), kPassageSteps - 1);
@@ -1330,7 +1333,7 @@ void cubist(Scene& scene) {
         if (!nearFigure)
             return c;
         // The figure's shadow on the planes, soft at its edge.
-        const float shadow = clamp01(0.5f - hero.at(p - shadowOffset).distance / 0.018f);
+        const float shadow = clamp01(0.5f - shadowField.sample(p) / 0.018f);
         c = c * (1.f - (pal.isLightGround() ? 0.22f : 0.4f) * shadow);
         // The planes darken a little close round the figure, so a pale figure on a pale ground still stands
         // clear of it.
@@ -1408,7 +1411,18 @@ void pinstripe(Scene& scene) {
     const Motif turned = scene.hero(0.34f);
     std::vector<Motif> figures = {
         scene.precomputed(Motif(turned.element, turned.centre, turned.radius, 0.f))};
+    // An element of scattered fine parts (dots, particles) cut small is a sprinkle of crumbs, not a patch:
+    // it is sewn on alone.
+    int filled = 0;
+    for (int j = 0; j < 24; ++j)
+        for (int i = 0; i < 24; ++i)
+            filled += elementShape(scene.params.element,
+                                   Vec2{float(i) + 0.5f, float(j) + 0.5f} * (1.f / 12.f) - Vec2{1.f, 1.f})
+                          .distance < 0.f;
+    const bool sparse = filled < 24 * 24 / 6;
     for (Motif& m : scene.scatter(1 + rng.below(4), 0.085f, 0.15f)) {
+        if (sparse)
+            break;
         const Motif placed = scene.keepInFrame(m);
         bool clear = true;
         for (const Motif& other : figures)
@@ -1618,7 +1632,8 @@ void liquid(Scene& scene) {
     std::vector<float> tints;
     for (std::size_t i = 0; i < drops.size(); ++i)
         tints.push_back(i % 3 == 1 ? 2.f : i % 3 == 2 ? 1.f : 0.f);
-    const auto tintField = makeField<float>(canvas, 2, [&](Vec2 p) {
+    // Constant inside each shape and changing only in the gaps between them: a coarse grid serves.
+    const auto tintField = makeField<float>(canvas, 8, [&](Vec2 p) {
         float best = hero.at(p).distance, tint = 0.f;
         for (std::size_t i = 0; i < drops.size(); ++i) {
             const float d = length(p - drops[i].centre) - drops[i].radius;
@@ -1668,6 +1683,15 @@ void liquid(Scene& scene) {
                                      : mix(pal.tone(1.f), Rgb{1, 1, 1}, 0.5f);
     const Rgb horizonEnv = dark ? pal.glow(0.6f) : pal.isNeutral() ? pal.tone(0.7f) : pal.accent();
     const Rgb floorEnv = dark ? pal.tone(0.f) : pal.tone(0.1f);
+    // The ripples' rise and fall by distance from the shape, tabulated: a sine and an exponential per
+    // pixel over so much of the frame were costly.
+    constexpr int kRippleSteps = 1024;
+    constexpr float kRippleReach = 0.16f;
+    std::array<float, kRippleSteps + 1> ripples;
+    for (std::size_t i = 0; i < ripples.size(); ++i) {
+        const float d = float(i) * (kRippleReach / float(kRippleSteps));
+        ripples[i] = std::sin(d * (kTau / 0.034f) - 1.2f) * std::exp(-d / 0.05f) * smoothstep(0.f, 0.012f, d);
+    }
     const Rgb ripple = dark ? pal.glow(0.5f) : lightGround ? pal.tone(0.5f) : pal.tone(0.9f);
     const Rgb lightBody = mix(body, pal.tone(lightGround ? 0.05f : 0.95f), 0.4f);
     const Rgb accentBody = pal.isNeutral() ? mix(body, pal.tone(lightGround ? 0.6f : 0.3f), 0.5f)
@@ -1689,11 +1713,11 @@ void liquid(Scene& scene) {
             ground = screen(ground, pal.glow(0.25f) * (0.22f * pool));
         // The ground is a still pool the liquid rests in: a few soft ripples spread from every shape,
         // crests catching the light and troughs the shade, dying away within a short reach.
-        if (d > 0.f && d < 0.16f) {
-            const float wave = std::sin(d * (kTau / 0.034f) - 1.2f);
-            const float fadeOut = std::exp(-d / 0.05f) * smoothstep(0.f, 0.012f, d);
-            ground = wave > 0.f ? pal.shine(ground, ripple, 0.22f * wave * fadeOut)
-                                : ground * (1.f + 0.12f * wave * fadeOut);
+        if (d > 0.f && d < kRippleReach) {
+            const float f = d * (float(kRippleSteps) / kRippleReach);
+            const int i = std::min(int(f), kRippleSteps - 1);
+            const float wave = mixf(ripples[std::size_t(i)], ripples[std::size_t(i) + 1], f - float(i));
+            ground = wave > 0.f ? pal.shine(ground, ripple, 0.22f * wave) : ground * (1.f + 0.12f * wave);
         }
         const float shadow = field.sample(p - Vec2{0.015f, 0.03f});
         ground = ground * (1.f - 0.35f * smoothstep(0.04f, -0.02f, shadow));
