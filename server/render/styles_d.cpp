@@ -257,7 +257,10 @@ void pixelated(Scene& scene) {
     const Rgb shadowTone = dark ? pal.tone(0.f) : light ? pal.tone(0.5f) : pal.tone(0.f);
     auto inside = [&](Vec2 p) { return hero.at(p).distance < 0; };
     auto isSparkle = [&](int bx, int by) { return hashUnit(bx, by, ns ^ 0x5a5au) < 0.006f; };
-    const BlockGrid blocks = makeBlocks(canvas, pixel, [&](int bx, int by, Vec2 centre) {
+    // Half the scenes end in a still lake instead of the near range: it mirrors the sky, the far hills and
+    // the sprite's foot, broken by ripples, so the foot of the frame is as rich as the sky.
+    const bool lake = rng.unit() < 0.5f;
+    BlockGrid blocks = makeBlocks(canvas, pixel, [&](int bx, int by, Vec2 centre) {
         const float calm = scene.calm(centre);
         // The element first: outline, lit and shaded edges, then its body.
         const ShapeSample s = hero.at(centre);
@@ -370,6 +373,36 @@ void pixelated(Scene& scene) {
             std::clamp(floorOf(t * (kLevels - 1) + 0.5f + threshold * 0.5f), 0.f, float(kLevels - 1));
         return skyTone(level / (kLevels - 1));
     });
+    if (lake && farHills + 0.01f * e.y < nearHills) {
+        // The water reaches up to the far range's foot, but never over the sprite.
+        const int shore = int(floorOf(
+            std::max(farHills + 0.01f * e.y, hero.centre.y + 1.05f * hero.radius + 2.f * pixel) / pixel));
+        const Rgb deep = dark ? pal.tone(0.f) : light ? pal.tone(0.6f) : pal.tone(0.05f);
+        const Rgb glint = dark ? pal.glow(0.7f) : light ? pal.tone(0.2f) : mix(skyTone(1.f), lit, 0.5f);
+        for (int by = std::max(shore, 0); by < blocks.rows; ++by) {
+            const int mirror = 2 * shore - by - 1;
+            if (mirror < 0)
+                break;
+            const float depth = float(by - shore) / float(std::max(1, blocks.rows - shore));
+            // Each row of the reflection slides a block or two sideways, more towards the viewer.
+            const int slide =
+                int(floorOf((hashUnit(by, 0, ns ^ 0x1a4eu) - 0.5f) * (0.6f + 3.f * depth) + 0.5f));
+            Rgb* row = &blocks.colors[std::size_t(by) * std::size_t(blocks.columns)];
+            const Rgb* from = &blocks.colors[std::size_t(mirror) * std::size_t(blocks.columns)];
+            for (int bx = 0; bx < blocks.columns; ++bx) {
+                const Rgb seen = from[std::clamp(bx + slide, 0, blocks.columns - 1)];
+                Rgb c = mix(seen, deep, 0.3f + 0.45f * depth);
+                // Short glints of light along the ripples.
+                if (hashUnit(bx / 3, by, ns ^ 0x6f1du) < 0.05f)
+                    c = mix(c, glint, 0.6f);
+                row[bx] = c;
+            }
+        }
+        // The shore: one row of the near range's dark tone where the water meets the land.
+        if (shore >= 0 && shore < blocks.rows)
+            for (int bx = 0; bx < blocks.columns; ++bx)
+                blocks.colors[std::size_t(shore) * std::size_t(blocks.columns) + std::size_t(bx)] = hillNear;
+    }
     canvas.fill([&](Vec2 p) { return blocks.at(p); });
 }
 
@@ -458,9 +491,11 @@ void textual(Scene& scene) {
         const int row = y / rowHeight;
         const float type = tile.at((x + rowShift[std::size_t(row)]) % period, y - row * rowHeight);
         // They fade out away from the element and under the clock, so the frame has places to rest.
-        const Vec2 fromHero = (p - hero.centre) * (1.f / (2.4f * hero.radius));
+        const Vec2 fromHero = (p - hero.centre) * (1.f / (1.6f * hero.radius));
         const float near = std::exp(-dot(fromHero, fromHero));
-        c = mix(c, overprint, type * scene.calm(p) * (0.05f + 0.3f * near) * (0.7f + 0.5f * lit.at(p)));
+        c = mix(c, overprint,
+                type * scene.calm(p) * (0.05f + 0.3f * near) * (dark ? 0.6f : 1.f) *
+                    (0.7f + 0.5f * lit.at(p)));
         // The element whole in front, lifted off the letters by a soft shadow: knocked out by them it read
         // as cut.
         const float distance = hero.at(p).distance;
@@ -585,6 +620,9 @@ void vintage(Scene& scene) {
     };
     const Vec2 shadowOffset = Vec2{-toLight.x, 0.6f} * (0.035f * shortSide);
     const int rayCount = 2 * (9 + rng.below(5));
+    const Vec2 posterSun =
+        hero.centre + Vec2{rng.range(-0.35f, 0.35f), rng.range(-0.35f, 0.05f)} * hero.radius;
+    const float posterSunRadius = hero.radius * rng.range(1.15f, 1.35f);
     const Vec2 misregister = Vec2{rng.range(-1.f, 1.f), rng.range(-1.f, 1.f)} * 0.0022f;
     const float hatchAngle = rng.range(0.5f, 1.1f);
 
@@ -678,6 +716,13 @@ void vintage(Scene& scene) {
             // edge they read as crossing it.
             const float clearOfHero = smoothstep(0.006f * shortSide, 0.018f * shortSide, s.distance);
             // The land in front of the sky, each range deeper and with a key line along its top.
+            // The poster's sun: a great disc of the second ink behind the element, setting behind the
+            // ranges, so the figure stands against light as a travel poster's subject does.
+            if (!plate) {
+                const float disc = coverage(length(p - posterSun) - posterSunRadius, canvas);
+                second = mixf(second, 0.62f + 0.2f * sm.uneven, disc);
+                color = mixf(color, 0.05f, disc);
+            }
             if (!plate && p.y > landTop) {
                 for (int k = 0; k < 3; ++k) {
                     const float ridge = ridges[k][std::size_t(px)];
@@ -1456,6 +1501,12 @@ void pinstripe(Scene& scene) {
         const Vec2 d = (p - sheen) * (1.f / scene.shortSide());
         return clamp01(0.95f * side + 0.7f * std::exp(-dot(d, d) * 4.f) - 0.2f);
     });
+    // A sparse element is embroidered on a round badge of the felt instead, which is the patch.
+    const float backingRadius = figures[0].radius * 1.12f;
+    auto patchAt = [&](Vec2 q) {
+        return sparse ? ShapeSample{length(q - figures[0].centre) - backingRadius, 0.5f}
+                      : nearest(figures, q);
+    };
     // Where the patches, their shadows and their stitching can show: each one's frame, a little widened.
     struct Box {
         Vec2 lo, hi;
@@ -1463,7 +1514,9 @@ void pinstripe(Scene& scene) {
     std::vector<Box> boxes;
     for (const Motif& m : figures) {
         // The shadow, the edge and the padding's probe look up to 0.02 away: beyond that the patch is far.
-        const Vec2 reach = Vec2{1.f, 1.f} * (elementReach(m.element, 0.03f / m.radius) * m.radius + 0.02f);
+        const Vec2 reach =
+            Vec2{1.f, 1.f} *
+            (sparse ? backingRadius + 0.03f : elementReach(m.element, 0.03f / m.radius) * m.radius + 0.02f);
         boxes.push_back({m.centre - reach, m.centre + reach});
     }
     // Chalk stripes: light on dark and coloured cloth, grey on White.
@@ -1483,6 +1536,8 @@ void pinstripe(Scene& scene) {
                        : light   ? pal.tone(1.f)
                        : neutral ? pal.tone(0.15f)
                                  : mix(pal.tone(0.08f), pal.accent(), 0.35f);
+    // The badge's embroidery stands out from its felt in the opposite tone.
+    const Rgb embroidery = dark ? pal.glow(0.95f) : light ? pal.tone(0.f) : mix(thread, pal.tone(0.f), 0.3f);
     const Vec2 shadowOffset = Vec2{-toward.x, std::abs(toward.y) + 0.5f} * 0.006f;
     const float satin = 0.011f, runningAt = 0.022f;
     // The weave is finer than a stripe; below a few pixels it would alias, so small frames show less.
@@ -1508,7 +1563,7 @@ void pinstripe(Scene& scene) {
             nearPatch = nearPatch || (p.x > box.lo.x && p.x < box.hi.x && p.y > box.lo.y && p.y < box.hi.y);
         if (!nearPatch)
             return c;
-        const ShapeSample s = nearest(figures, p);
+        const ShapeSample s = patchAt(p);
         // Which patch: the small ones take a narrower edge and no running stitch, whose inset line folded
         // over itself across their narrow parts.
         float smallest = 1e9f;
@@ -1524,12 +1579,12 @@ void pinstripe(Scene& scene) {
         const float in = coverage(s.distance, canvas);
         // The patch's shadow on the cloth, where the cloth shows.
         if (in < 1.f) {
-            const ShapeSample lifted = nearest(figures, p - shadowOffset);
+            const ShapeSample lifted = patchAt(p - shadowOffset);
             c = c * (1.f - 0.45f * clamp01(0.5f - lifted.distance / 0.006f));
             // And a wide soft one further off, so the padded patch stands well clear of the cloth; beyond
             // the near one's reach by more than the offset it cannot show.
             if (lifted.distance < 0.007f + length(shadowOffset)) {
-                const ShapeSample raised = nearest(figures, p - shadowOffset * 2.f);
+                const ShapeSample raised = patchAt(p - shadowOffset * 2.f);
                 c = c * (1.f - 0.3f * smoothstep(0.007f, -0.007f, raised.distance));
             }
         }
@@ -1541,7 +1596,7 @@ void pinstripe(Scene& scene) {
         // away (the slope of the outline's distance towards the light tells which), with a soft fuzz.
         const float pad = smoothstep(0.f, 0.08f, -s.distance);
         const float facing =
-            std::clamp((nearest(figures, p - toward * 0.01f).distance - s.distance) / 0.01f, -1.f, 1.f);
+            std::clamp((patchAt(p - toward * 0.01f).distance - s.distance) / 0.01f, -1.f, 1.f);
         const float fuzz =
             hashUnit(int(p.x * canvas.unitPx), int(p.y * canvas.unitPx), scene.noiseSeed ^ 0xf317u) - 0.5f;
         // The rim only softly rounded and no gloss on the crown: a strong bevel read as a dated emboss.
@@ -1567,6 +1622,18 @@ void pinstripe(Scene& scene) {
         if (main)
             patch = mix(patch, thread,
                         coverage(std::abs(s.distance + runningAt) - 0.0009f, canvas) * dash * 0.85f);
+        // The badge's element in satin stitch of the thread, a fine shade along its lower edge.
+        if (sparse) {
+            // On Black a badge of the pale felt would light the whole frame: its felt is dark there and
+            // the embroidery light.
+            if (dark)
+                patch = patch * 0.35f;
+            const float stitch = coverage(figures[0].at(p).distance, canvas);
+            const float lay = 1.f - stitchShows * (0.15f + 0.15f * std::sin((p.x + p.y) * (kTau / 0.0022f)));
+            patch = mix(patch, embroidery * lay, stitch);
+            patch = patch * (1.f - 0.25f * (1.f - stitch) *
+                                       coverage(figures[0].at(p - Vec2{0.f, 0.004f}).distance, canvas));
+        }
         return mix(c, patch, in);
     };
     // The ribs' sine of (x + y) from a sine and cosine per column and per row: one per pixel is costly.
