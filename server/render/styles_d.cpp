@@ -226,6 +226,8 @@ void pixelated(Scene& scene) {
     const bool moonLeft = hero.centre.x > 0.5f * e.x;
     Vec2 moon{e.x * (moonLeft ? rng.range(0.12f, 0.3f) : rng.range(0.7f, 0.88f)),
               mixf(0.27f * e.y, 0.12f * e.y, scene.landscape) + rng.range(0.f, 0.06f) * e.y};
+    // Whole inside the frame: on a short desktop frame its height could put its top over the edge.
+    moon.y = std::max(moon.y, moonRadius + 2.f * pixel);
     // Too near the element on its side of the sky, it tries the far side.
     if (length(moon - hero.centre) < hero.radius * 1.2f + moonRadius * 1.5f)
         moon.x = e.x - moon.x;
@@ -347,8 +349,9 @@ void pixelated(Scene& scene) {
                        ? mix(sparkle, skyTone(0.2f), 0.45f)
                        : sparkle;
         // Sparkles: a plus of five blocks, or a lone block, in the sky below the clock.
-        // Kept clear of the moon, where a sparkle fused with it into a garbled shape.
-        if (calm > 0.99f && centre.y < ridgeFar - 2.f * pixel &&
+        // Kept clear of the moon, where a sparkle fused with it into a garbled shape, and of the frame's
+        // top, which cut the plus.
+        if (calm > 0.99f && centre.y > 2.f * pixel && centre.y < ridgeFar - 2.f * pixel &&
             (!moonShows || length(centre - moon) > moonRadius + 3.f * pixel)) {
             if (isSparkle(bx, by))
                 return sparkle;
@@ -1387,8 +1390,9 @@ void cubist(Scene& scene) {
         const float inside = coverage(s.distance, canvas);
         if (inside <= 0.f)
             return c;
-        // The figure's facets: which side of each of its cuts, and whether on the element's lit face.
-        std::uint32_t own = s.shade > 0.5f ? 1u : 2u;
+        // The figure's facets: which side of each of its cuts (the element's own faces shade it smoothly, a
+        // hard step along them would stair-step).
+        std::uint32_t own = 1u;
         float nearestOwn = 1e9f;
         bool ownSide = false;
         for (const Line& line : figureLines) {
@@ -1404,7 +1408,7 @@ void cubist(Scene& scene) {
         // facet the light slides along it, so the planes turn rather than sit flat.
         const Vec2 facing = facetDirections[own & 255u];
         const float turnToLight = dot(facing, toLight);
-        float ft = 0.7f + 0.24f * turnToLight + 0.08f * (s.shade - 0.5f) +
+        float ft = 0.7f + 0.24f * turnToLight + 0.25f * (s.shade - 0.5f) +
                    0.35f * dot(p - hero.centre, facing) / hero.radius * 0.4f;
         Rgb f = dark ? mix(pal.tone(ft), pal.glow(clamp01(ft - 0.2f)), 0.75f) : pal.tone(ft);
         // One facet in eight takes the accent, softened into the figure's own tone so it glints rather
@@ -1419,6 +1423,8 @@ void cubist(Scene& scene) {
             const float fo = fold(nearestOwn * 1.6f);
             f = ownSide ? f * (1.f - 0.28f * fo) : mix(f, litTone, 0.3f * fo);
         }
+        // Each cut is a fine lit ridge, which also smooths the step between its two facets.
+        f = mix(f, litTone, 0.35f * coverage(nearestOwn - 0.0007f, canvas));
         // Towards its contour the figure rounds away from the light a little.
         f = f * (1.f - 0.12f * smoothstep(-0.03f, 0.f, s.distance));
         c = mix(c, f, inside);
