@@ -721,8 +721,10 @@ void vintage(Scene& scene) {
             // The land in front of the sky, each range deeper and with a key line along its top.
             // The poster's sun: a great disc of the second ink behind the element, setting behind the
             // ranges, so the figure stands against light as a travel poster's subject does.
-            if (!plate) {
-                const float disc = coverage(length(p - posterSun) - posterSunRadius, canvas);
+            const Vec2 fromSun = p - posterSun;
+            if (!plate && std::abs(fromSun.x) < posterSunRadius + 0.01f &&
+                std::abs(fromSun.y) < posterSunRadius + 0.01f) {
+                const float disc = coverage(length(fromSun) - posterSunRadius, canvas);
                 second = mixf(second, 0.62f + 0.2f * sm.uneven, disc);
                 color = mixf(color, 0.05f, disc);
             }
@@ -787,7 +789,7 @@ void vintage(Scene& scene) {
                      0.7f * clearOfHero * coverage(std::abs(panel - 0.003f * shortSide) - 0.0007f, canvas)});
                 // Inside the round medallion the second ink lies in a sunburst of rays from behind the
                 // element, alternately full and thin, so the medallion glows round it.
-                if (!arch && panel < 0.f) {
+                if (!arch && panel < 0.f && second > 0.002f) {
                     const Vec2 d = p - medallion;
                     const float turns = (fastAtan2(d.y, d.x) * (1.f / kTau) + 0.5f) * float(rayCount);
                     const float edge = (std::abs(fract(turns) - 0.5f) - 0.25f) * kTau / float(rayCount) *
@@ -903,8 +905,18 @@ void neon(Scene& scene) {
                                             : pal.accent(),
                           lightGround ? fromOklch({0.62f, 0.1f, glassHue + 20.f}) : pal.glow(0.75f),
                           lightGround ? fromOklch({0.62f, 0.1f, glassHue - 20.f}) : pal.glow(0.3f)};
-    const Rgb brick =
-        lightGround ? pal.tone(0.f) : mix(night, pal.tone(0.2f), dark ? 0.3f : 0.35f) * (dark ? 0.7f : 0.8f);
+    // Dark yellows and oranges turn olive and mustard: there the wall keeps its lightness but little of
+    // its colour, a sooty brick the tubes' own light tints.
+    const auto unmuddied = [](Rgb c) {
+        Lch l = toOklch(c);
+        const float h = std::fmod(l.h + 360.f, 360.f);
+        if (h > 65.f && h < 125.f)
+            l.C *= 0.45f;
+        return fromOklch(l);
+    };
+    const Rgb brick = lightGround
+                          ? pal.tone(0.f)
+                          : unmuddied(mix(night, pal.tone(0.2f), dark ? 0.3f : 0.35f) * (dark ? 0.7f : 0.8f));
     const Rgb mortar = lightGround ? pal.tone(0.2f) : night * (pal.isRainbow() ? 0.25f : 0.45f);
     const float course = rng.range(0.028f, 0.038f), length_ = course * rng.range(2.6f, 3.2f), joint = 0.0018f;
     const Vec2 bond{rng.range(0.f, 1.f), rng.range(0.f, 1.f)};
