@@ -262,6 +262,20 @@ void pixelated(Scene& scene) {
     // Half the scenes end in a still lake instead of the near range: it mirrors the sky, the far hills and
     // the sprite's foot, broken by ripples, so the foot of the frame is as rich as the sky.
     const bool lake = rng.unit() < 0.5f;
+    const float cloudPhase = rng.range(0.f, 30.f);
+    // Long, flat banks: the noise stretched across, thresholded high so only a few show.
+    auto cloudNoise = [&](Vec2 p) {
+        return fbm(Vec2{p.x * 1.7f + cloudPhase, p.y * 5.5f}, 3, ns ^ 0xc10du) > 0.63f;
+    };
+    // No bank a single block thin: such a strip read as a streak, not a cloud.
+    auto cloudAt = [&](Vec2 p) {
+        return cloudNoise(p) && (cloudNoise(p - Vec2{0, pixel}) || cloudNoise(p + Vec2{0, pixel}));
+    };
+    const Rgb cloudBody = dark ? pal.tone(0.25f) : light ? pal.tone(0.12f) : mix(skyTone(1.f), lit, 0.25f);
+    const Rgb cloudLit = dark ? pal.tone(0.4f) : light ? pal.tone(0.f) : mix(skyTone(1.f), lit, 0.6f);
+    const Rgb cloudShade = dark    ? pal.tone(0.12f)
+                           : light ? pal.tone(0.3f)
+                                   : mix(skyTone(0.67f), cloudBody, 0.4f);
     BlockGrid blocks = makeBlocks(canvas, pixel, [&](int bx, int by, Vec2 centre) {
         const float calm = scene.calm(centre);
         // The element first: outline, lit and shaded edges, then its body.
@@ -348,6 +362,15 @@ void pixelated(Scene& scene) {
             return length(centre - moon - moonShade * (pixel / moonRadius) * 2.2f) > moonRadius
                        ? mix(sparkle, skyTone(0.2f), 0.45f)
                        : sparkle;
+        // Drifting clouds below the clock and above the hills, as a pixel artist draws them: a body a step
+        // lighter than the sky, a lit top edge and a shaded underside, each a block deep.
+        if (calm > 0.99f && centre.y < ridgeFar - 3.f * pixel && cloudAt(centre)) {
+            if (!cloudAt(centre - Vec2{0, pixel}))
+                return cloudLit;
+            if (!cloudAt(centre + Vec2{0, pixel}))
+                return cloudShade;
+            return cloudBody;
+        }
         // Sparkles: a plus of five blocks, or a lone block, in the sky below the clock.
         // Kept clear of the moon, where a sparkle fused with it into a garbled shape, and of the frame's
         // top, which cut the plus.
