@@ -489,7 +489,7 @@ void textual(Scene& scene) {
                           : pal.isNeutral() ? pal.tone(0.6f)
                                             : mix(pal.tone(0.6f), pal.accent(), 0.6f);
     const Rgb shape = dark              ? pal.glow(0.3f)
-                      : light           ? pal.tone(0.85f)
+                      : light           ? pal.tone(1.f) * 0.8f
                       : rainbow         ? rainbowHue(pal, 0.5f, 0.64f, 0.23f)
                       : pal.isNeutral() ? pal.tone(0.75f)
                                         : mix(pal.tone(0.9f), pal.accent(), 0.25f);
@@ -531,7 +531,8 @@ void textual(Scene& scene) {
         const Vec2 across = (p - hero.centre) * (1.f / hero.radius);
         Rgb face = shape * (1.04f - 0.09f * (across.x + across.y));
         // The rows run on across the card in its own deeper ink, and its edge is a fine rule of it.
-        face = mix(face, mix(face, ink * 0.5f + solid * 0.5f, 0.85f), type);
+        // On White the card is the grey figure and its type the paper's white.
+        face = mix(face, mix(face, light ? ground : ink * 0.5f + solid * 0.5f, 0.85f), type);
         face = mix(face, solid, 0.6f * coverage(std::abs(distance + 0.003f) - 0.0012f, canvas));
         const float inside = coverage(distance, canvas);
         if (inside >= 1.f)
@@ -1817,8 +1818,10 @@ void liquid(Scene& scene) {
         // A pool of light on the black floor behind the element, so ink-black liquid stands out.
         const Vec2 q = (p - hero.centre) * (1.f / (1.6f * hero.radius));
         const float pool = std::exp(-dot(q, q));
-        if (dark)
-            ground = screen(ground, pal.glow(0.25f) * (0.22f * pool));
+        // Elsewhere a softer pool of the ramp's lighter tone, so the liquid sits in light and the frame's
+        // edges fall away.
+        ground = dark ? screen(ground, pal.glow(0.25f) * (0.22f * pool))
+                      : mix(ground, pal.tone(lightGround ? 0.f : 0.45f), 0.3f * pool);
         // The ground is a still pool the liquid rests in: a few soft ripples spread from every shape,
         // crests catching the light and troughs the shade, dying away within a short reach.
         if (d > 0.f && d < kRippleReach) {
