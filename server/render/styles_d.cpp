@@ -1812,16 +1812,16 @@ void liquid(Scene& scene) {
     // The backdrop's light falls from a seeded side, brightest behind the splash's far end.
     const float slopeAngle = heading + scene.rng.range(-0.6f, 0.6f);
     const Vec2 groundSlope = Vec2{std::cos(slopeAngle), std::sin(slopeAngle)} * (1.f / length(e));
+    const Fade poolFade;
+    const Rgb poolGlow = pal.glow(0.25f);
     canvas.fill([&](Vec2 p) {
         const float d = field.sample(p);
         Rgb ground = mix(groundTop, groundLow, clamp01(0.5f + dot(p - e * 0.5f, groundSlope)));
         // A pool of light on the black floor behind the element, so ink-black liquid stands out.
-        const Vec2 q = (p - hero.centre) * (1.f / (1.6f * hero.radius));
-        const float pool = std::exp(-dot(q, q));
-        // Elsewhere a softer pool of the ramp's lighter tone, so the liquid sits in light and the frame's
-        // edges fall away.
-        ground = dark ? screen(ground, pal.glow(0.25f) * (0.22f * pool))
-                      : mix(ground, pal.tone(lightGround ? 0.f : 0.45f), 0.3f * pool);
+        if (dark) {
+            const Vec2 q = (p - hero.centre) * (1.f / (1.6f * hero.radius));
+            ground = screen(ground, poolGlow * (0.22f * poolFade(dot(q, q))));
+        }
         // The ground is a still pool the liquid rests in: a few soft ripples spread from every shape,
         // crests catching the light and troughs the shade, dying away within a short reach.
         if (d > 0.f && d < kRippleReach) {
