@@ -1608,15 +1608,7 @@ void pinstripe(Scene& scene) {
         const ShapeSample s = patchAt(p);
         // Which patch: the small ones take a narrower edge and no running stitch, whose inset line folded
         // over itself across their narrow parts.
-        float smallest = 1e9f;
-        bool main = false;
-        for (std::size_t i = 0; i < figures.size(); ++i) {
-            const float d = figures[i].at(p).distance;
-            if (d < smallest) {
-                smallest = d;
-                main = i == 0;
-            }
-        }
+        const bool main = figures.size() == 1 || sparse || figures[0].at(p).distance <= s.distance;
         const float radius = main ? figures[0].radius : 0.12f;
         const float in = coverage(s.distance, canvas);
         // The patch's shadow on the cloth, where the cloth shows.
