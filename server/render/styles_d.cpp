@@ -419,8 +419,9 @@ void pixelated(Scene& scene) {
                 const Rgb seen = from[std::clamp(bx + slide, 0, blocks.columns - 1)];
                 Rgb c = mix(seen, deep, 0.3f + 0.45f * depth);
                 // Short glints of light along the ripples.
-                if (hashUnit(bx / 3, by, ns ^ 0x6f1du) < 0.05f)
-                    c = mix(c, glint, 0.6f);
+                // On Black they are fewer and dimmer: bright on the dark water they read as stray flecks.
+                if (hashUnit(bx / 3, by, ns ^ 0x6f1du) < (dark ? 0.025f : 0.05f))
+                    c = mix(c, glint, dark ? 0.3f : 0.6f);
                 row[bx] = c;
             }
         }
@@ -1450,7 +1451,7 @@ void cubist(Scene& scene) {
         // One facet in eight takes the accent, softened into the figure's own tone so it glints rather
         // than blots.
         if (((own >> 12) & 7u) == 0 && !pal.isNeutral())
-            f = mix(f, pal.accent(), 0.55f);
+            f = mix(f, pal.accent(), 0.35f);
         // On White the figure's planes sit a step deeper than the pale ground's, or it washes into it.
         if (pal.isLightGround())
             f = f * (0.8f + 0.08f * turnToLight);
