@@ -340,13 +340,18 @@ ShapeSample cloudForms(Vec2 p) {
 }
 
 ShapeSample arches(Vec2 p) {
+    // Three nested bands, each a half ring on two straight legs that end in rounded feet: a flat cut
+    // reads as a clipped shape wherever the element floats or turns.
+    constexpr float kLeg = 0.45f, kHalfWidth = 0.1f;
     const Vec2 q = p - Vec2{0, 0.35f};
     float d = 1e9f;
     for (float r : {0.88f, 0.6f, 0.32f}) {
-        const float e = q.y > 0 ? std::abs(std::abs(q.x) - r) : std::abs(length(q) - r);
-        d = std::min(d, e - 0.1f);
+        const float e = q.y <= 0     ? std::abs(length(q) - r)
+                        : q.y < kLeg ? std::abs(std::abs(q.x) - r)
+                                     : length(Vec2{std::abs(q.x) - r, q.y - kLeg});
+        d = std::min(d, e - kHalfWidth);
     }
-    return {std::max(d, q.y - 0.55f), kFlat};
+    return {d, kFlat};
 }
 
 ShapeSample fractals(Vec2 p) { // a Sierpinski triangle, four levels deep
