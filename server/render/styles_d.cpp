@@ -184,12 +184,14 @@ void pixelated(Scene& scene) {
     const Vec2 e = scene.extent();
     // A pixel-art scene on an old screen's grid: a dithered sky, two ranges of blocky hills, sparkles,
     // and the element as a sprite with a hard outline, a lit edge, a shaded edge and a drop shadow.
-    const float coarsest = rng.range(0.024f, 0.032f) * mixf(1.f, 0.8f, scene.landscape);
+    // Fine enough that the sprite is drawn in some fifty blocks across the frame, not thirty chunky ones.
+    const float coarsest = rng.range(0.018f, 0.023f) * mixf(1.f, 0.8f, scene.landscape);
     // Sprites vary in size, leaving more or less sky round them.
     // On a desktop frame the sprite takes more of the height: the wide sky left it looking small.
     // The sprite is only sampled at its blocks' centres, a few thousand points: the shape is read directly,
     // not from a grid precomputed at full density (the same draws as Scene::hero, so the same sprite).
-    const float share = rng.range(0.32f, 0.4f) * mixf(1.f, 1.04f, scene.landscape);
+    // Never so large that the sprite fills the sky: it needs air round it to read as a scene.
+    const float share = rng.range(0.26f, 0.33f) * mixf(1.f, 1.1f, scene.landscape);
     const Vec2 focus = scene.focus();
     const float size = share * scene.shortSide() * mixf(1.f, 0.85f, scene.landscape) * rng.range(0.85f, 1.1f);
     const Motif hero = scene.keepInFrame({scene.params.element, focus, size, rng.range(-0.3f, 0.3f)});
@@ -437,40 +439,94 @@ void textual(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
     Rng& rng = scene.rng;
-    // Typography as the picture: the element's name set in rows of small capitals across the frame like a
-    // type specimen, its first letter huge and faint behind as a drop cap, and the element standing in
-    // front as a lit card the rows run on across, set in its own deeper ink, so type and shape read as
-    // one printed piece.
-    std::string name = upper(choices::kElements[std::size_t(scene.params.element)]);
+    // Typography as the picture: the element's name set once, large and tracked, crossing the element,
+    // which stands as a lit card; where a letter runs over the card it turns to the ground's colour, so
+    // word and shape print as one piece. A small specimen colophon at the foot gives the scale contrast.
+    const std::string name = upper(choices::kElements[std::size_t(scene.params.element)]);
     const int W = canvas.width, H = canvas.height;
     const bool wide = scene.landscape > 0.5f;
-    // The rows' type, sized by the shorter side so a desktop's rows are as fine as a phone's.
-    const int cap = std::max(6, int(0.028f * float(std::min(W, H)) * rng.range(0.9f, 1.1f)));
-    const int rowHeight = int(float(cap) * 1.75f);
-    const std::string repeat = name + "   ";
-    const int period = std::max(1, textWidth(repeat, cap));
-    // One word and its space set once; every row samples it at its own shift, so a row costs no
-    // rasterising.
-    Mask tile(period, rowHeight);
-    drawText(tile, name, cap / 8, int(float(cap) * 1.35f), cap);
-    std::vector<int> rowShift;
-    for (int r = 0; r <= H / rowHeight + 1; ++r)
-        rowShift.push_back(rng.below(period));
-    // The drop cap: whole inside the frame, below the clock on a phone.
-    const std::string initial(1, name[0]);
-    const int bigCap = int((wide ? 0.72f : 0.42f) * float(H) * rng.range(0.9f, 1.05f));
-    const int bigWidth = textWidth(initial, bigCap);
-    const int marginX = int(0.06f * float(W));
-    const int bigX = marginX + int(rng.unit() * float(std::max(0, W - 2 * marginX - bigWidth)));
-    const float low = wide ? 0.12f * float(H) + float(bigCap) : 0.26f * float(H) + float(bigCap);
-    const int bigBaseline = int(mixf(low, std::max(low, 0.93f * float(H)), rng.unit()));
-    Mask big(W, H);
-    drawText(big, initial, bigX, bigBaseline, bigCap);
-    const Motif hero = scene.hero(wide ? 0.34f : 0.32f);
+    const float px = canvas.unitPx;
+    const Motif hero = scene.hero(wide ? 0.3f : 0.33f);
+    const float heroX = hero.centre.x * px, heroY = hero.centre.y * px, heroR = hero.radius * px;
+
+    // The name in lines, a word a line: "CLOUD" over "FORMS".
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at <= name.size();) {
+        const std::size_t space = std::min(name.find(' ', at), name.size());
+        lines.push_back(name.substr(at, space - at));
+        at = space + 1;
+    }
+    const float track = rng.range(0.04f, 0.12f); // letter spacing, a share of the cap height
+    auto trackedWidth = [&](const std::string& s, int capHeight) {
+        int width = 0;
+        for (char c : s)
+            width += textWidth(std::string(1, c), capHeight);
+        return width + int(track * float(capHeight) * float(std::max<std::size_t>(1, s.size()) - 1));
+    };
+    auto setTracked = [&](Mask& mask, const std::string& s, int x, int baseline, int capHeight) {
+        for (char c : s) {
+            const std::string glyph(1, c);
+            drawText(mask, glyph, x, baseline, capHeight);
+            x += textWidth(glyph, capHeight) + int(track * float(capHeight));
+        }
+    };
+    const int margin = int(0.075f * float(std::min(W, H)));
+    // On a phone the name spans the frame between the margins; on a desktop it stands right of the
+    // element, starting over its right side.
+    const int nameX0 = wide ? int(heroX + 0.45f * heroR) : margin;
+    // Set to the full measure or, as often, to a shorter one hung from one margin.
+    const float measure = wide || rng.unit() < 0.45f ? 1.f : rng.range(0.72f, 0.86f);
+    const int nameWidth = int(measure * float(W - margin - nameX0));
+    int widest = 1;
+    for (const auto& l : lines)
+        widest = std::max(widest, trackedWidth(l, 100));
+    int cap = int(100.f * float(nameWidth) / float(widest));
+    cap = std::min(cap, int((wide ? 0.2f : 0.13f) * float(H)));
+    const int leading = int(1.12f * float(cap));
+    const int blockHeight = cap + leading * (int(lines.size()) - 1);
+
+    // The colophon: a hairline rule, a figure number, and the alphabet set small, anchored at the foot.
+    const int small = std::max(6, int(0.017f * float(std::min(W, H))));
+    const int smallLeading = int(1.9f * float(small));
+    const std::array<std::string, 3> specimen = {"ABCDEFGHIJKLM", "NOPQRSTUVWXYZ", "0123456789"};
+    const int colophonBottom = H - margin;
+    const int colophonTop = colophonBottom - smallLeading * int(specimen.size()) - small;
+    const int ruleY = colophonTop - small;
+    const int ruleThick = std::max(1, int(0.0012f * float(std::min(W, H)) + 0.5f));
+
+    // The name's first baseline: across the element's foot (or its head when it sits low) on a phone;
+    // level with its heart on a desktop.
+    int top; // the first line's cap top
+    if (wide)
+        top = int(heroY - 0.5f * float(blockHeight));
+    else if (heroY < (rng.unit() < 0.5f ? 0.5f : 0.62f) * float(H))
+        top = int(heroY + 0.5f * heroR);
+    else
+        top = int(heroY - 0.5f * heroR) - blockHeight;
+    top = std::clamp(top, int((wide ? 0.1f : 0.3f) * float(H)), ruleY - int(0.6f * float(cap)) - blockHeight);
+    const bool alignRight = !wide && rng.unit() < 0.5f;
+    // The name's band of rows only, with room for its cast and the gap cut round it.
+    const int pad = int(0.2f * float(cap)) + 4;
+    const int bandY = std::max(0, top - pad);
+    const int bandRows = std::max(1, std::min(H, top + blockHeight + int(0.3f * float(cap)) + pad) - bandY);
+    Mask word(W, bandRows), fine(W, H);
+    // Everything hangs on the name's measure: the colophon and its rule take the same edge and width.
+    int ruleX0 = W, ruleX1 = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const int width = trackedWidth(lines[i], cap);
+        const int x = alignRight ? W - margin - width : nameX0;
+        setTracked(word, lines[i], x, top + cap + int(i) * leading - bandY, cap);
+        ruleX0 = std::min(ruleX0, x), ruleX1 = std::max(ruleX1, x + width);
+    }
+    auto setAligned = [&](const std::string& s, int baseline) {
+        setTracked(fine, s, alignRight ? ruleX1 - trackedWidth(s, small) : ruleX0, baseline, small);
+    };
+    const int figure = 1 + int(scene.params.seed % 99);
+    setAligned((figure < 10 ? "0" : "") + std::to_string(figure), ruleY - small);
+    for (std::size_t i = 0; i < specimen.size(); ++i)
+        setAligned(specimen[i], colophonTop + small + int(i) * smallLeading + small);
 
     const bool dark = pal.isDarkGround(), light = pal.isLightGround(), rainbow = pal.isRainbow();
-    // Rainbow: a calm deep ground; the letters and the shape carry the spectrum, which the finish turns
-    // across the frame.
     const Rgb ground = dark      ? pal.tone(0.f)
                        : light   ? pal.tone(0.f)
                        : rainbow ? rainbowHue(pal, 0.f, 0.33f, 0.15f)
@@ -479,7 +535,6 @@ void textual(Scene& scene) {
                           : light   ? pal.tone(0.06f)
                           : rainbow ? rainbowHue(pal, 0.f, 0.37f, 0.15f)
                                     : pal.tone(pal.isNeutral() ? 0.3f : 0.2f);
-    // The solid letter a step off the ground, the overprint in the accent, the outline and the shape light.
     const Rgb solid = dark      ? mix(pal.tone(0.f), pal.glow(0.12f), 0.3f)
                       : light   ? pal.tone(0.3f)
                       : rainbow ? rainbowHue(pal, 0.3f, 0.45f, 0.14f)
@@ -490,57 +545,66 @@ void textual(Scene& scene) {
                           : pal.isNeutral() ? pal.tone(0.6f)
                                             : mix(pal.tone(0.6f), pal.accent(), 0.6f);
     const Rgb shape = dark              ? pal.glow(0.3f)
-                      : light           ? pal.tone(1.f) * 0.8f
+                      : light           ? pal.tone(1.f) * 0.66f
                       : rainbow         ? rainbowHue(pal, 0.5f, 0.64f, 0.23f)
                       : pal.isNeutral() ? pal.tone(0.75f)
                                         : mix(pal.tone(0.9f), pal.accent(), 0.25f);
-    const Rgb ink = dark      ? pal.glow(0.95f)
-                    : light   ? pal.glow(1.f)
-                    : rainbow ? rainbowHue(pal, 0.1f, 0.84f, 0.18f)
-                              : pal.tone(1.f);
+    // The name in the card's own light, so word and shape are one ink.
+    const Rgb letter = light ? pal.tone(1.f) * 0.42f : shape;
+    const Rgb letterDeep = mix(shape, solid, 0.55f);
+    const Rgb accent = dark || light || pal.isNeutral() ? overprint : mix(pal.accent(), shape, 0.35f);
     const Scene::Light lit = scene.light();
-    const Vec2 shadowOffset{0.012f * hero.radius / 0.32f, 0.02f * hero.radius / 0.32f};
+    const Vec2 shadowOffset{0.012f * hero.radius / 0.3f, 0.02f * hero.radius / 0.3f};
     const float shadowSoft = 0.08f * hero.radius;
-    // The shadow is soft: its shape from a coarse grid.
     const auto shadowField =
         makeField<float>(canvas, 8, [&](Vec2 p) { return hero.at(p - shadowOffset).distance; });
-    // Beyond this neither the element nor its shadow reaches.
     const float shadowReach = shadowSoft + length(shadowOffset) + 0.01f;
+    // The letters cast a short shadow of their own, a few pixels down and right.
+    const int drop = std::max(1, int(0.035f * float(cap)));
+    // The element gives way round every letter by a narrow gap of the ground, so the name stands whole in
+    // front however fine the element's parts: distances from the letters on a grid of two-pixel cells.
+    Mask around(W, bandRows);
+    for (std::size_t k = 0; k < around.alpha.size(); ++k)
+        around.alpha[k] = std::uint8_t(255 - word.alpha[k]);
+    const Depth clearance = maskDepth(around, 2, canvas.threads);
+    const float gap = std::max(2.f, 0.07f * float(cap));
     canvas.apply([&](Vec2 p, Rgb) {
-        const int x = std::min(W - 1, int(p.x * canvas.unitPx)),
-                  y = std::min(H - 1, int(p.y * canvas.unitPx));
-        // Under the clock the letters fade to a whisper.
-        const float quiet = 0.25f + 0.75f * scene.calm(p);
+        const int x = std::min(W - 1, int(p.x * px)), y = std::min(H - 1, int(p.y * px));
         Rgb c = mix(ground, groundLit, 0.7f * lit.at(p));
         const Rgb bare = c;
-        c = mix(c, solid, 0.8f * big.at(x, y) * quiet);
-        // The rows: a whisper of ink on the ground, lighter where they cross the drop cap.
-        const int row = y / rowHeight;
-        const float type = tile.at((x + rowShift[std::size_t(row)]) % period, y - row * rowHeight);
-        // They fade out away from the element and under the clock, so the frame has places to rest.
-        const Vec2 fromHero = (p - hero.centre) * (1.f / (1.6f * hero.radius));
-        const float near = std::exp(-dot(fromHero, fromHero));
-        c = mix(c, overprint,
-                type * scene.calm(p) * (0.05f + 0.3f * near) * (dark ? 0.6f : 1.f) *
-                    (0.7f + 0.5f * lit.at(p)));
-        // The element whole in front, lifted off the letters by a soft shadow: knocked out by them it read
-        // as cut.
+        const int by = y - bandY;
+        const bool band = by >= 0 && by < bandRows;
+        const float type = band ? word.at(x, by) : 0.f;
+        const float cast = band && x >= drop && by >= drop ? word.at(x - drop, by - drop) : 0.f;
+        // The colophon and its rule, quiet.
+        const bool onRule = y >= ruleY && y < ruleY + ruleThick && x >= ruleX0 && x < ruleX1;
+        c = mix(c, accent, onRule ? 0.8f : 0.f);
+        c = mix(c, overprint, 0.75f * fine.at(x, y));
         const float distance = hero.at(p).distance;
-        if (distance > shadowReach)
+        const float whole = distance > shadowReach ? 0.f : coverage(distance, canvas);
+        if (distance <= shadowReach && whole < 1.f) {
+            const float shadow = 1.f - smoothstep(0.f, shadowSoft, shadowField.sample(p));
+            c = mix(c, mix(bare, c, 0.4f) * 0.7f, 0.55f * shadow * (1.f - whole));
+        }
+        // The gap round the letters shows the bare ground, not the card's shadow.
+        const float inside =
+            band && whole > 0.f
+                ? whole * smoothstep(gap - 0.8f, gap + 0.8f, clearance.at(float(x) + 0.5f, float(by) + 0.5f))
+                : whole;
+        if (inside > 0.f) {
+            // The card, lit from the upper left across its breadth, with a fine rule of its deeper tone.
+            const Vec2 across = (p - hero.centre) * (1.f / hero.radius);
+            Rgb face =
+                mix(shape * 1.04f, letterDeep, std::clamp(0.2f + 0.22f * (across.x + across.y), 0.f, 1.f));
+            face = mix(face, solid, 0.6f * coverage(std::abs(distance + 0.003f) - 0.0012f, canvas));
+            c = mix(c, face, inside);
+        }
+        if (!band)
             return c;
-        // Lit from the upper left across its breadth, so it reads as a cut card, not a flat stencil.
-        const Vec2 across = (p - hero.centre) * (1.f / hero.radius);
-        Rgb face = shape * (1.04f - 0.09f * (across.x + across.y));
-        // The rows run on across the card in its own deeper ink, and its edge is a fine rule of it.
-        // On White the card is the grey figure and its type the paper's white.
-        face = mix(face, mix(face, light ? ground : ink * 0.5f + solid * 0.5f, 0.85f), type);
-        face = mix(face, solid, 0.6f * coverage(std::abs(distance + 0.003f) - 0.0012f, canvas));
-        const float inside = coverage(distance, canvas);
-        if (inside >= 1.f)
-            return face;
-        const float shadow = 1.f - smoothstep(0.f, shadowSoft, shadowField.sample(p));
-        c = mix(c, mix(bare, c, 0.4f) * 0.7f, 0.55f * shadow);
-        return mix(c, face, inside);
+        // The name in front: lit across the frame like the card, over its own short cast.
+        c = mix(c, c * 0.78f, 0.45f * cast * (1.f - type));
+        const float rise = std::clamp((float(y) - float(top)) / float(blockHeight), 0.f, 1.f);
+        return mix(c, mix(letter, letterDeep, 0.45f * rise) * (0.94f + 0.1f * lit.at(p)), type);
     });
 }
 
@@ -564,16 +628,34 @@ void vintage(Scene& scene) {
                       : light ? mix(pal.tone(0.f), cream, 0.07f)
                               : mix(pal.tone(neutral ? 0.85f : 0.9f), cream, neutral ? 0.1f : 0.15f);
     // The inks, each faded towards the paper's warmth.
-    const Rgb keyInk = dark    ? mix(pal.glow(0.9f), cream, 0.35f)
-                       : light ? Rgb{0.4f, 0.37f, 0.34f}
-                               : mix(pal.tone(0.02f) * 0.55f, Rgb{0.2f, 0.15f, 0.1f}, 0.2f);
-    const Rgb colorInk = dark    ? pal.glow(0.45f) * 0.75f
-                         : light ? pal.tone(1.f)
-                                 : mix(pal.tone(neutral ? 0.45f : 0.4f), cream * 0.6f, 0.15f);
-    const Rgb secondInk = dark      ? mix(pal.glow(0.4f), cream, 0.2f) * 0.6f
-                          : light   ? pal.tone(1.f) * 0.85f
-                          : neutral ? mix(pal.tone(0.62f), cream, 0.2f)
-                                    : mix(pal.accent(), cream, 0.45f);
+    Rgb keyInk = dark    ? mix(pal.glow(0.9f), cream, 0.35f)
+                 : light ? Rgb{0.4f, 0.37f, 0.34f}
+                         : mix(pal.tone(0.02f) * 0.55f, Rgb{0.2f, 0.15f, 0.1f}, 0.2f);
+    Rgb colorInk = dark    ? pal.glow(0.45f) * 0.75f
+                   : light ? pal.tone(1.f)
+                           : mix(pal.tone(neutral ? 0.45f : 0.4f), cream * 0.6f, 0.15f);
+    Rgb secondInk = dark      ? mix(pal.glow(0.4f), cream, 0.2f) * 0.6f
+                    : light   ? pal.tone(1.f) * 0.85f
+                    : neutral ? mix(pal.tone(0.62f), cream, 0.2f)
+                              : mix(pal.accent(), cream, 0.45f);
+    // Dark yellow inks print olive and mustard: there they keep their lightness but little of their colour,
+    // a warm sepia on the yellow sheet; a pale yellow-green second ink turns golden instead of lime.
+    const auto unmuddied = [](Rgb c) {
+        Lch l = toOklch(c);
+        const float h = std::fmod(l.h + 360.f, 360.f);
+        if (h > 65.f && h < 135.f) {
+            if (l.L < 0.72f)
+                l.C *= 0.35f;
+            else
+                l.h = 80.f;
+        }
+        return fromOklch(l);
+    };
+    if (!dark && !light && !neutral) {
+        keyInk = unmuddied(keyInk);
+        colorInk = unmuddied(colorInk);
+        secondInk = unmuddied(secondInk);
+    }
     // Densities are lighter on White (a pale print) and dimmer on Black (light ink on dark stock).
     const float groundScale = dark ? 0.3f : light ? 0.85f : 1.f;
 
@@ -633,10 +715,12 @@ void vintage(Scene& scene) {
     }
     // Or an arched panel standing on the foot of the picture, its dots fading upwards.
     const bool arch = rng.unit() < 0.5f;
-    const float archHalf = hero.radius * rng.range(1.05f, 1.25f);
-    const float archX = std::clamp(hero.centre.x + rng.range(-0.3f, 0.3f) * hero.radius,
+    // The element stands inside it: its arch's round head centred on or above the element's heart and
+    // wide enough that no part of the element spills over the outline.
+    const float archHalf = hero.radius * rng.range(1.12f, 1.3f);
+    const float archX = std::clamp(hero.centre.x + rng.range(-0.06f, 0.06f) * hero.radius,
                                    picMin.x + archHalf * 0.6f, picMax.x - archHalf * 0.6f);
-    const float archTop = hero.centre.y - hero.radius * rng.range(0.6f, 1.1f);
+    const float archTop = hero.centre.y - archHalf - hero.radius * rng.range(0.f, 0.2f);
     // Signed distance to the medallion's or the panel's outline.
     auto panelDistance = [&](Vec2 p) {
         if (!arch)
@@ -1071,14 +1155,25 @@ void retro(Scene& scene) {
                                                  : scene.rng.range(0.65f, 0.95f);
     // The element stands whole above the horizon, its lower bands cut, not sunk: a shape cut by the horizon
     // read as clipped.
-    const float rise = std::min(scene.rng.range(1.12f, 2.6f), (horizon - sky) / sunRadius - 1.f);
+    // It sits low, just clear of the horizon, as a setting sun does: high up it read as floating.
+    const float rise = std::min(1.05f + 0.7f * scene.rng.range(0.f, 1.f), (horizon - sky) / sunRadius - 1.f);
     // Whole inside the frame, sides included.
     const float sunCentreX =
         std::clamp(e.x * sunX, 1.05f * sunRadius + 0.03f * e.x, e.x - 1.05f * sunRadius - 0.03f * e.x);
     // The draw that once tilted the sun, still taken so every seed keeps the rest of its scene.
     scene.rng.range(-0.3f, 0.3f);
+    // Where the element's outline ends below its centre (in radii): many stop well short of the unit
+    // circle, and set by the circle they hung far above the horizon.
+    float foot = 0.f;
+    for (int j = 0; j < 40; ++j)
+        for (int i = 0; i < 40; ++i) {
+            const Vec2 q{(float(i) + 0.5f) / 20.f - 1.f, (float(j) + 0.5f) / 20.f - 1.f};
+            if (elementShape(scene.params.element, q).distance < 0.f)
+                foot = std::max(foot, q.y + 0.025f);
+        }
+    foot = std::clamp(foot, 0.3f, 1.f);
     const Motif sun = scene.precomputed({scene.params.element,
-                                         {sunCentreX, horizon - sunRadius * rise},
+                                         {sunCentreX, horizon - sunRadius * (rise - 1.f + foot)},
                                          sunRadius,
                                          // Upright, so its bands lie square across it: on a tilted
                                          // shape the lowest band ran aslant.
@@ -1149,11 +1244,16 @@ void retro(Scene& scene) {
         const Vec2 fromSun = p - sun.centre;
         // The sun lights its side of the sky.
         c = mix(c, lightGround ? skyLow : sunLow,
-                (dark ? 0.35f : 0.55f) * std::exp(-dot(fromSun, fromSun) / (sunRadius * sunRadius * 9.f)));
+                (dark ? 0.28f : 0.55f) * std::exp(-dot(fromSun, fromSun) / (sunRadius * sunRadius * 9.f)));
         c = mix(c, skyLow, 0.25f * sunSide(p) + (dark ? 0.55f : 0.75f) * afterglow.at(p));
         // A band of afterglow just above the horizon, in the sun's lower colour.
         const float glow = std::exp(-std::abs(horizon - p.y) / (0.06f * e.y));
-        return mix(c, lightGround ? skyLow : sunLow, (dark ? 0.2f : 0.35f) * glow * sunSide(p));
+        c = mix(c, lightGround ? skyLow : sunLow, (dark ? 0.2f : 0.35f) * glow * sunSide(p));
+        // A close halo round the sun's own outline, so it burns in the sky rather than lying on it as a
+        // cut-out; the floor mirrors it too.
+        const float off = std::max(0.f, sun.at(p).distance);
+        return mix(c, lightGround ? sunLow : sunTop,
+                   (dark ? 0.12f : 0.42f) * std::exp(-off / ((dark ? 0.12f : 0.22f) * sunRadius)));
     };
     const auto skyField = makeField<Rgb>(canvas, 4, skyLight);
     // Beyond this the sun's shape is more than a pixel away.
@@ -1654,7 +1754,8 @@ void pinstripe(Scene& scene) {
         patch = mix(mix(patch, thread, 0.9f) * stitches, patch, band);
         // A running stitch a little inside the edge: dashes along a fixed diagonal.
         const float dash = smoothstep(0.35f, 0.45f, std::abs(fract((p.x + p.y) / 0.012f) - 0.5f) * 2.f);
-        if (main)
+        // Not on a badge: round its rim the dashes lined up into a faint row of fine marks.
+        if (main && !sparse)
             patch = mix(patch, thread,
                         coverage(std::abs(s.distance + runningAt) - 0.0009f, canvas) * dash * 0.85f);
         // The badge's element in satin stitch of the thread, a fine shade along its lower edge.
@@ -1663,11 +1764,24 @@ void pinstripe(Scene& scene) {
             // the embroidery light.
             if (dark)
                 patch = patch * 0.35f;
-            const float stitch = coverage(figures[0].at(p).distance, canvas);
+            // Sewn a little over its outline, so a hairline slit in the element closes up instead of
+            // showing as a stray notch.
+            const float spread = 0.004f;
+            const ShapeSample sewn = figures[0].at(p);
+            const float stitch = coverage(sewn.distance - spread, canvas);
             const float lay = 1.f - stitchShows * (0.15f + 0.15f * std::sin((p.x + p.y) * (kTau / 0.0022f)));
-            patch = mix(patch, embroidery * lay, stitch);
-            patch = patch * (1.f - 0.25f * (1.f - stitch) *
-                                       coverage(figures[0].at(p - Vec2{0.f, 0.004f}).distance, canvas));
+            // The satin is raised: it rounds over at its edges, lit where they face the light and shaded
+            // where they turn away, and takes the element's own faces, so it reads as padded thread.
+            float relief = 1.f + 0.3f * (sewn.shade - 0.5f);
+            if (stitch > 0.f) {
+                const float slope = std::clamp(
+                    (figures[0].at(p - toward * 0.008f).distance - sewn.distance) / 0.008f, -1.f, 1.f);
+                relief += 0.28f * slope * (1.f - smoothstep(0.f, 0.025f, spread - sewn.distance));
+            }
+            patch = mix(patch, embroidery * lay * relief, stitch);
+            patch =
+                patch * (1.f - 0.25f * (1.f - stitch) *
+                                   coverage(figures[0].at(p - Vec2{0.f, 0.004f}).distance - spread, canvas));
         }
         return mix(c, patch, in);
     };
