@@ -544,15 +544,22 @@ void textual(Scene& scene) {
                           : rainbow         ? rainbowHue(pal, 0.65f, 0.6f, 0.2f)
                           : pal.isNeutral() ? pal.tone(0.6f)
                                             : mix(pal.tone(0.6f), pal.accent(), 0.6f);
-    const Rgb shape = dark              ? pal.glow(0.3f)
-                      : light           ? pal.tone(1.f) * 0.66f
-                      : rainbow         ? rainbowHue(pal, 0.5f, 0.64f, 0.23f)
-                      : pal.isNeutral() ? pal.tone(0.75f)
-                                        : mix(pal.tone(0.9f), pal.accent(), 0.25f);
+    Rgb shape = dark              ? pal.glow(0.3f)
+                : light           ? pal.tone(1.f) * 0.66f
+                : rainbow         ? rainbowHue(pal, 0.5f, 0.64f, 0.23f)
+                : pal.isNeutral() ? pal.tone(0.75f)
+                                  : mix(pal.tone(0.9f), pal.accent(), 0.25f);
+    // A light yellow-green reads as lime on the yellow ground: the card is golden instead.
+    const auto golden = [&](Rgb c) {
+        const Lch l = toOklch(c);
+        const float h = std::fmod(l.h + 360.f, 360.f);
+        return !dark && !light && !rainbow && h > 95.f && h < 140.f ? fromOklch({l.L, l.C, 92.f}) : c;
+    };
+    shape = golden(shape);
     // The name in the card's own light, so word and shape are one ink.
     const Rgb letter = light ? pal.tone(1.f) * 0.42f : shape;
     const Rgb letterDeep = mix(shape, solid, 0.55f);
-    const Rgb accent = dark || light || pal.isNeutral() ? overprint : mix(pal.accent(), shape, 0.35f);
+    const Rgb accent = golden(dark || light || pal.isNeutral() ? overprint : mix(pal.accent(), shape, 0.35f));
     const Scene::Light lit = scene.light();
     const Vec2 shadowOffset{0.012f * hero.radius / 0.3f, 0.02f * hero.radius / 0.3f};
     const float shadowSoft = 0.08f * hero.radius;
@@ -579,7 +586,7 @@ void textual(Scene& scene) {
         // The colophon and its rule, quiet.
         const bool onRule = y >= ruleY && y < ruleY + ruleThick && x >= ruleX0 && x < ruleX1;
         c = mix(c, accent, onRule ? 0.8f : 0.f);
-        c = mix(c, overprint, 0.75f * fine.at(x, y));
+        c = mix(c, accent, 0.75f * fine.at(x, y));
         const float distance = hero.at(p).distance;
         const float whole = distance > shadowReach ? 0.f : coverage(distance, canvas);
         if (distance <= shadowReach && whole < 1.f) {
@@ -1766,7 +1773,7 @@ void pinstripe(Scene& scene) {
                 patch = patch * 0.35f;
             // Sewn a little over its outline, so a hairline slit in the element closes up instead of
             // showing as a stray notch.
-            const float spread = 0.004f;
+            const float spread = 0.009f;
             const ShapeSample sewn = figures[0].at(p);
             const float stitch = coverage(sewn.distance - spread, canvas);
             const float lay = 1.f - stitchShows * (0.15f + 0.15f * std::sin((p.x + p.y) * (kTau / 0.0022f)));
