@@ -481,7 +481,8 @@ void textual(Scene& scene) {
     for (const auto& l : lines)
         widest = std::max(widest, trackedWidth(l, 100));
     int cap = int(100.f * float(nameWidth) / float(widest));
-    cap = std::min(cap, int((wide ? 0.2f : 0.13f) * float(H)));
+    // Two lines on a short desktop frame would stand from its top to its foot.
+    cap = std::min(cap, int((wide ? (lines.size() > 1 ? 0.15f : 0.2f) : 0.13f) * float(H)));
     const int leading = int(1.12f * float(cap));
     const int blockHeight = cap + leading * (int(lines.size()) - 1);
 
