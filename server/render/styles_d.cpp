@@ -551,10 +551,11 @@ void textual(Scene& scene) {
                 : pal.isNeutral() ? pal.tone(0.75f)
                                   : mix(pal.tone(0.9f), pal.accent(), 0.25f);
     // A light yellow-green reads as lime on the yellow ground: the card is golden instead.
+    const bool yellow = choices::kColors[std::size_t(scene.params.color)] == "Yellow";
     const auto golden = [&](Rgb c) {
         const Lch l = toOklch(c);
         const float h = std::fmod(l.h + 360.f, 360.f);
-        return !dark && !light && !rainbow && h > 95.f && h < 140.f ? fromOklch({l.L, l.C, 92.f}) : c;
+        return yellow && h > 95.f && h < 140.f ? fromOklch({l.L, l.C, 92.f}) : c;
     };
     shape = golden(shape);
     // The name in the card's own light, so word and shape are one ink.
@@ -1218,14 +1219,23 @@ void retro(Scene& scene) {
                                                                              : 0.5f);
     const bool dark = pal.isDarkGround();
     // On White a pale grey sun would wash out: it is inked, a slate disc fading to the accent.
-    const Rgb sunTop = dark              ? pal.glow(0.8f)
-                       : lightGround     ? mix(pal.tone(1.f), pal.accent(), 0.45f)
-                       : pal.isNeutral() ? pal.tone(1.f)
-                                         : pal.glow(0.95f),
-              sunLow = dark              ? pal.glow(0.2f)
-                       : lightGround     ? pal.accent() * 0.8f
-                       : pal.isNeutral() ? pal.tone(0.7f)
-                                         : pal.accent();
+    Rgb sunTop = dark              ? pal.glow(0.8f)
+                 : lightGround     ? mix(pal.tone(1.f), pal.accent(), 0.45f)
+                 : pal.isNeutral() ? pal.tone(1.f)
+                                   : pal.glow(0.95f),
+        sunLow = dark              ? pal.glow(0.2f)
+                 : lightGround     ? pal.accent() * 0.8f
+                 : pal.isNeutral() ? pal.tone(0.7f)
+                                   : pal.accent();
+    // A yellow-green sun reads as lime against the yellow sky: it burns golden instead.
+    const bool yellow = choices::kColors[std::size_t(scene.params.color)] == "Yellow";
+    const auto golden = [&](Rgb c) {
+        const Lch l = toOklch(c);
+        const float h = std::fmod(l.h + 360.f, 360.f);
+        return yellow && h > 95.f && h < 140.f ? fromOklch({l.L, l.C, 90.f}) : c;
+    };
+    sunTop = golden(sunTop);
+    sunLow = golden(sunLow);
     const Rgb floorTone = pal.tone(0.08f), gridTone = pal.glow(0.6f);
     const float vanishX = sun.centre.x;
     const bool water = scene.rng.unit() < 0.4f; // a sea instead of the grid floor
