@@ -184,12 +184,14 @@ void pixelated(Scene& scene) {
     const Vec2 e = scene.extent();
     // A pixel-art scene on an old screen's grid: a dithered sky, two ranges of blocky hills, sparkles,
     // and the element as a sprite with a hard outline, a lit edge, a shaded edge and a drop shadow.
-    const float coarsest = rng.range(0.024f, 0.032f) * mixf(1.f, 0.8f, scene.landscape);
+    // Fine enough that the sprite is drawn in some fifty blocks across the frame, not thirty chunky ones.
+    const float coarsest = rng.range(0.018f, 0.023f) * mixf(1.f, 0.8f, scene.landscape);
     // Sprites vary in size, leaving more or less sky round them.
     // On a desktop frame the sprite takes more of the height: the wide sky left it looking small.
     // The sprite is only sampled at its blocks' centres, a few thousand points: the shape is read directly,
     // not from a grid precomputed at full density (the same draws as Scene::hero, so the same sprite).
-    const float share = rng.range(0.28f, 0.38f) * mixf(1.f, 1.12f, scene.landscape);
+    // Never so large that the sprite fills the sky: it needs air round it to read as a scene.
+    const float share = rng.range(0.26f, 0.33f) * mixf(1.f, 1.1f, scene.landscape);
     const Vec2 focus = scene.focus();
     const float size = share * scene.shortSide() * mixf(1.f, 0.85f, scene.landscape) * rng.range(0.85f, 1.1f);
     const Motif hero = scene.keepInFrame({scene.params.element, focus, size, rng.range(-0.3f, 0.3f)});
@@ -226,6 +228,8 @@ void pixelated(Scene& scene) {
     const bool moonLeft = hero.centre.x > 0.5f * e.x;
     Vec2 moon{e.x * (moonLeft ? rng.range(0.12f, 0.3f) : rng.range(0.7f, 0.88f)),
               mixf(0.27f * e.y, 0.12f * e.y, scene.landscape) + rng.range(0.f, 0.06f) * e.y};
+    // Whole inside the frame: on a short desktop frame its height could put its top over the edge.
+    moon.y = std::max(moon.y, moonRadius + 2.f * pixel);
     // Too near the element on its side of the sky, it tries the far side.
     if (length(moon - hero.centre) < hero.radius * 1.2f + moonRadius * 1.5f)
         moon.x = e.x - moon.x;
@@ -247,16 +251,34 @@ void pixelated(Scene& scene) {
                          : light ? pal.tone(0.8f)
                                  : mix(pal.tone(0.02f), pal.tone(0.3f), 0.4f);
     const Rgb fill = dark ? pal.glow(0.55f) : light ? pal.glow(0.15f) : pal.tone(0.88f);
-    const Rgb lit = dark ? pal.glow(0.95f) : light ? pal.tone(0.4f) : pal.tone(1.f);
+    // A highlight lifted towards white, so the sprite's light reads against a light body.
+    const Rgb lit = dark ? pal.glow(0.95f) : light ? pal.tone(0.4f) : mix(pal.tone(1.f), Rgb{1, 1, 1}, 0.3f);
     // Coloured grounds shade the sprite in its own fill, darkened: a mid tone of the ramp would match the
     // sky and read as a hole in the outline.
-    const Rgb shade = dark ? pal.glow(0.2f) : light ? pal.glow(0.55f) : fill * 0.74f;
+    const Rgb shade = dark ? pal.glow(0.2f) : light ? pal.glow(0.55f) : fill * 0.62f;
     const Rgb outline = dark ? pal.tone(0.f) : light ? pal.glow(1.f) : pal.tone(0.f) * 0.55f;
     const Rgb sparkle = dark ? pal.glow(0.9f) : pal.isNeutral() ? pal.tone(1.f) : pal.accent();
     const Rgb shadowTone = dark ? pal.tone(0.f) : light ? pal.tone(0.5f) : pal.tone(0.f);
     auto inside = [&](Vec2 p) { return hero.at(p).distance < 0; };
     auto isSparkle = [&](int bx, int by) { return hashUnit(bx, by, ns ^ 0x5a5au) < 0.006f; };
-    const BlockGrid blocks = makeBlocks(canvas, pixel, [&](int bx, int by, Vec2 centre) {
+    // Half the scenes end in a still lake instead of the near range: it mirrors the sky, the far hills and
+    // the sprite's foot, broken by ripples, so the foot of the frame is as rich as the sky.
+    const bool lake = rng.unit() < 0.5f;
+    const float cloudPhase = rng.range(0.f, 30.f);
+    // Long, flat banks: the noise stretched across, thresholded high so only a few show.
+    auto cloudNoise = [&](Vec2 p) {
+        return fbm(Vec2{p.x * 1.7f + cloudPhase, p.y * 5.5f}, 3, ns ^ 0xc10du) > 0.63f;
+    };
+    // No bank a single block thin: such a strip read as a streak, not a cloud.
+    auto cloudAt = [&](Vec2 p) {
+        return cloudNoise(p) && (cloudNoise(p - Vec2{0, pixel}) || cloudNoise(p + Vec2{0, pixel}));
+    };
+    const Rgb cloudBody = dark ? pal.tone(0.25f) : light ? pal.tone(0.12f) : mix(skyTone(1.f), lit, 0.25f);
+    const Rgb cloudLit = dark ? pal.tone(0.4f) : light ? pal.tone(0.f) : mix(skyTone(1.f), lit, 0.6f);
+    const Rgb cloudShade = dark    ? pal.tone(0.12f)
+                           : light ? pal.tone(0.3f)
+                                   : mix(skyTone(0.67f), cloudBody, 0.4f);
+    BlockGrid blocks = makeBlocks(canvas, pixel, [&](int bx, int by, Vec2 centre) {
         const float calm = scene.calm(centre);
         // The element first: outline, lit and shaded edges, then its body.
         const ShapeSample s = hero.at(centre);
@@ -270,7 +292,21 @@ void pixelated(Scene& scene) {
                 return lit;
             if (!inside(centre - toLight * pixel))
                 return shade;
-            return s.shade < 0.4f ? shade : s.shade > 0.6f ? mix(fill, lit, 0.35f) : fill;
+            // The body rounded in the light as a pixel artist shades it: a band inside each edge, then a
+            // few steps dithered across the sprite from its lit side to its shaded one, the element's own
+            // faces a step apart.
+            if (!inside(centre + toLight * (2.f * pixel)))
+                return mix(fill, lit, 0.55f);
+            if (!inside(centre - toLight * (2.f * pixel)))
+                return mix(fill, shade, 0.55f);
+            const float threshold = (float(kBayer[by & 3][bx & 3]) + 0.5f) / 16.f - 0.5f;
+            const float across = dot(centre - hero.centre, toLight) / hero.radius;
+            const float faces = s.shade < 0.4f ? -1.f : s.shade > 0.6f ? 1.f : 0.f;
+            const float step = std::clamp(floorOf(1.5f + 1.1f * across + faces + threshold * 0.8f), 0.f, 3.f);
+            return step < 0.5f   ? mix(fill, shade, 0.85f)
+                   : step < 1.5f ? mix(fill, shade, 0.4f)
+                   : step < 2.5f ? fill
+                                 : mix(fill, lit, 0.6f);
         }
         // A block mostly surrounded by the sprite, or a slit across it, is a crease in it, shaded, not a
         // dark notch of outline.
@@ -283,8 +319,10 @@ void pixelated(Scene& scene) {
                                 (inside(centre + Vec2{0, pixel}) && inside(centre - Vec2{0, pixel}));
             // A slit across the sprite is a gap line, drawn like the outline so a long gap does not turn
             // from dark to light along its length; a pocket without one is a shaded crease.
+            // Inside the body such a slit is a fold in it, darker than the body but not the outline's
+            // black, so fine veins stay a texture and not a tangle of dark blocks.
             if (around >= 3 && across)
-                return outline;
+                return around >= 6 ? mix(shade, outline, 0.45f) : outline;
             if (around >= 5)
                 return shade;
         }
@@ -303,19 +341,42 @@ void pixelated(Scene& scene) {
         };
         const float ridgeNear = nearHills - 0.06f * e.y * ridge(centre.x, 4.f, 7u);
         const float ridgeFar = farHills - 0.16f * e.y * ridge(centre.x, 2.2f, 11u);
-        if (centre.y > ridgeNear)
-            return shadow ? mix(hillNear, shadowTone, 0.5f) : hillNear;
-        if (centre.y > ridgeFar)
-            return shadow ? mix(hillFar, shadowTone, 0.5f) : hillFar;
+        // Each range catches the light along its crest, one block deep, and deepens in dithered steps
+        // towards its foot, so the ranges stand apart in depth rather than lying as flat bands.
+        const float hillDither = (float(kBayer[by & 3][bx & 3]) + 0.5f) / 16.f;
+        if (centre.y > ridgeNear) {
+            const float down = (centre.y - ridgeNear) / std::max(pixel, e.y - ridgeNear);
+            Rgb c = centre.y < ridgeNear + pixel      ? mix(hillNear, hillFar, 0.5f)
+                    : down * 2.2f > hillDither + 0.5f ? mix(hillNear, outline, dark ? 0.f : 0.3f)
+                                                      : hillNear;
+            return shadow ? mix(c, shadowTone, 0.5f) : c;
+        }
+        if (centre.y > ridgeFar) {
+            const float down = (centre.y - ridgeFar) / std::max(pixel, ridgeNear - ridgeFar);
+            Rgb c = centre.y < ridgeFar + pixel       ? mix(hillFar, skyTone(1.f), 0.55f)
+                    : down * 1.6f > hillDither + 0.4f ? mix(hillFar, hillNear, 0.35f)
+                                                      : hillFar;
+            return shadow ? mix(c, shadowTone, 0.5f) : c;
+        }
         // A full moon, a clean disc of blocks whose rim away from the sun is one block of shade, so no
         // ragged crescent is left.
         if (moonShows && length(centre - moon) < moonRadius)
             return length(centre - moon - moonShade * (pixel / moonRadius) * 2.2f) > moonRadius
                        ? mix(sparkle, skyTone(0.2f), 0.45f)
                        : sparkle;
+        // Drifting clouds below the clock and above the hills, as a pixel artist draws them: a body a step
+        // lighter than the sky, a lit top edge and a shaded underside, each a block deep.
+        if (calm > 0.99f && centre.y < ridgeFar - 3.f * pixel && cloudAt(centre)) {
+            if (!cloudAt(centre - Vec2{0, pixel}))
+                return cloudLit;
+            if (!cloudAt(centre + Vec2{0, pixel}))
+                return cloudShade;
+            return cloudBody;
+        }
         // Sparkles: a plus of five blocks, or a lone block, in the sky below the clock.
-        // Kept clear of the moon, where a sparkle fused with it into a garbled shape.
-        if (calm > 0.99f && centre.y < ridgeFar - 2.f * pixel &&
+        // Kept clear of the moon, where a sparkle fused with it into a garbled shape, and of the frame's
+        // top, which cut the plus.
+        if (calm > 0.99f && centre.y > 2.f * pixel && centre.y < ridgeFar - 2.f * pixel &&
             (!moonShows || length(centre - moon) > moonRadius + 3.f * pixel)) {
             if (isSparkle(bx, by))
                 return sparkle;
@@ -340,6 +401,37 @@ void pixelated(Scene& scene) {
             std::clamp(floorOf(t * (kLevels - 1) + 0.5f + threshold * 0.5f), 0.f, float(kLevels - 1));
         return skyTone(level / (kLevels - 1));
     });
+    if (lake && farHills + 0.01f * e.y < nearHills) {
+        // The water reaches up to the far range's foot, but never over the sprite.
+        const int shore = int(floorOf(
+            std::max(farHills + 0.01f * e.y, hero.centre.y + 1.05f * hero.radius + 2.f * pixel) / pixel));
+        const Rgb deep = dark ? pal.tone(0.f) : light ? pal.tone(0.6f) : pal.tone(0.05f);
+        const Rgb glint = dark ? pal.glow(0.7f) : light ? pal.tone(0.2f) : mix(skyTone(1.f), lit, 0.5f);
+        for (int by = std::max(shore, 0); by < blocks.rows; ++by) {
+            const int mirror = 2 * shore - by - 1;
+            if (mirror < 0)
+                break;
+            const float depth = float(by - shore) / float(std::max(1, blocks.rows - shore));
+            // Each row of the reflection slides a block or two sideways, more towards the viewer.
+            const int slide =
+                int(floorOf((hashUnit(by, 0, ns ^ 0x1a4eu) - 0.5f) * (0.6f + 3.f * depth) + 0.5f));
+            Rgb* row = &blocks.colors[std::size_t(by) * std::size_t(blocks.columns)];
+            const Rgb* from = &blocks.colors[std::size_t(mirror) * std::size_t(blocks.columns)];
+            for (int bx = 0; bx < blocks.columns; ++bx) {
+                const Rgb seen = from[std::clamp(bx + slide, 0, blocks.columns - 1)];
+                Rgb c = mix(seen, deep, 0.3f + 0.45f * depth);
+                // Short glints of light along the ripples.
+                // On Black they are fewer and dimmer: bright on the dark water they read as stray flecks.
+                if (hashUnit(bx / 3, by, ns ^ 0x6f1du) < (dark ? 0.025f : 0.05f))
+                    c = mix(c, glint, dark ? 0.3f : 0.6f);
+                row[bx] = c;
+            }
+        }
+        // The shore: one row of the near range's dark tone where the water meets the land.
+        if (shore >= 0 && shore < blocks.rows)
+            for (int bx = 0; bx < blocks.columns; ++bx)
+                blocks.colors[std::size_t(shore) * std::size_t(blocks.columns) + std::size_t(bx)] = hillNear;
+    }
     canvas.fill([&](Vec2 p) { return blocks.at(p); });
 }
 
@@ -347,49 +439,95 @@ void textual(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
     Rng& rng = scene.rng;
-    // Typography as the picture, not as a caption: three letters of the element's name set huge and
-    // cropped by the frame, overlapping — one a solid in a deep tone, one an open outline, one overprinted
-    // in the accent — and the element standing among them, the letters knocked out where they cross it.
-    // No word is ever set whole, so nothing reads as a printed label.
-    std::string letters;
-    for (char ch : upper(choices::kElements[std::size_t(scene.params.element)]))
-        if (ch != ' ')
-            letters += ch;
+    // Typography as the picture: the element's name set once, large and tracked, crossing the element,
+    // which stands as a lit card; where a letter runs over the card it turns to the ground's colour, so
+    // word and shape print as one piece. A small specimen colophon at the foot gives the scale contrast.
+    const std::string name = upper(choices::kElements[std::size_t(scene.params.element)]);
     const int W = canvas.width, H = canvas.height;
     const bool wide = scene.landscape > 0.5f;
-    struct Glyph {
-        Mask mask;
-        int stroke; // pixels: the outline's width, for the open letter
-    };
-    std::vector<Glyph> glyphs;
-    // The first letter, and two others of the name, each at least a few letters apart where the name allows.
-    const int first = 0, second = int(letters.size()) > 2 ? 1 + rng.below(int(letters.size()) - 1) : 0,
-              third = int(letters.size()) > 1 ? rng.below(int(letters.size())) : 0;
-    const int picks[3] = {first, second, third};
-    // The letters' centres spread across the frame, in a seeded order.
-    const int order = rng.below(3);
-    for (int k = 0; k < 3; ++k) {
-        const std::string letter(1, letters[std::size_t(picks[k])]);
-        // Caps a share of the frame's height, largest first; on a desktop the letters fill more of it.
-        const float share = (wide ? mixf(0.95f, 0.6f, float(k) / 2.f) : mixf(0.5f, 0.32f, float(k) / 2.f)) *
-                            rng.range(0.85f, 1.15f);
-        const int cap = std::max(8, int(share * float(H)));
-        const int width = textWidth(letter, cap);
-        const float centre = (0.18f + 0.32f * float((k + order) % 3) + rng.range(-0.08f, 0.08f)) * float(W);
-        const int x = int(centre) - width / 2;
-        // Below the clock on a phone; cropped at the foot or the sides, never through the clock.
-        const float low = wide ? 0.7f * float(cap) : 0.22f * float(H) + float(cap);
-        const float high = float(H) + 0.3f * float(cap);
-        const int baseline = int(mixf(low, std::max(low, high), rng.unit()));
-        Glyph g{Mask(W, H), std::max(2, int(0.03f * float(cap)))};
-        drawText(g.mask, letter, x, baseline, cap);
-        glyphs.push_back(std::move(g));
+    const float px = canvas.unitPx;
+    const Motif hero = scene.hero(wide ? 0.3f : 0.33f);
+    const float heroX = hero.centre.x * px, heroY = hero.centre.y * px, heroR = hero.radius * px;
+
+    // The name in lines, a word a line: "CLOUD" over "FORMS".
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at <= name.size();) {
+        const std::size_t space = std::min(name.find(' ', at), name.size());
+        lines.push_back(name.substr(at, space - at));
+        at = space + 1;
     }
-    const Motif hero = scene.hero(wide ? 0.34f : 0.32f);
+    const float track = rng.range(0.04f, 0.12f); // letter spacing, a share of the cap height
+    auto trackedWidth = [&](const std::string& s, int capHeight) {
+        int width = 0;
+        for (char c : s)
+            width += textWidth(std::string(1, c), capHeight);
+        return width + int(track * float(capHeight) * float(std::max<std::size_t>(1, s.size()) - 1));
+    };
+    auto setTracked = [&](Mask& mask, const std::string& s, int x, int baseline, int capHeight) {
+        for (char c : s) {
+            const std::string glyph(1, c);
+            drawText(mask, glyph, x, baseline, capHeight);
+            x += textWidth(glyph, capHeight) + int(track * float(capHeight));
+        }
+    };
+    const int margin = int(0.075f * float(std::min(W, H)));
+    // On a phone the name spans the frame between the margins; on a desktop it stands right of the
+    // element, starting over its right side.
+    const int nameX0 = wide ? int(heroX + 0.45f * heroR) : margin;
+    // Set to the full measure or, as often, to a shorter one hung from one margin.
+    const float measure = wide || rng.unit() < 0.45f ? 1.f : rng.range(0.72f, 0.86f);
+    const int nameWidth = int(measure * float(W - margin - nameX0));
+    int widest = 1;
+    for (const auto& l : lines)
+        widest = std::max(widest, trackedWidth(l, 100));
+    int cap = int(100.f * float(nameWidth) / float(widest));
+    // Two lines on a short desktop frame would stand from its top to its foot.
+    cap = std::min(cap, int((wide ? (lines.size() > 1 ? 0.15f : 0.2f) : 0.13f) * float(H)));
+    const int leading = int(1.12f * float(cap));
+    const int blockHeight = cap + leading * (int(lines.size()) - 1);
+
+    // The colophon: a hairline rule, a figure number, and the alphabet set small, anchored at the foot.
+    const int small = std::max(6, int(0.017f * float(std::min(W, H))));
+    const int smallLeading = int(1.9f * float(small));
+    const std::array<std::string, 3> specimen = {"ABCDEFGHIJKLM", "NOPQRSTUVWXYZ", "0123456789"};
+    const int colophonBottom = H - margin;
+    const int colophonTop = colophonBottom - smallLeading * int(specimen.size()) - small;
+    const int ruleY = colophonTop - small;
+    const int ruleThick = std::max(1, int(0.0012f * float(std::min(W, H)) + 0.5f));
+
+    // The name's first baseline: across the element's foot (or its head when it sits low) on a phone;
+    // level with its heart on a desktop.
+    int top; // the first line's cap top
+    if (wide)
+        top = int(heroY - 0.5f * float(blockHeight));
+    else if (heroY < (rng.unit() < 0.5f ? 0.5f : 0.62f) * float(H))
+        top = int(heroY + 0.5f * heroR);
+    else
+        top = int(heroY - 0.5f * heroR) - blockHeight;
+    top = std::clamp(top, int((wide ? 0.1f : 0.3f) * float(H)), ruleY - int(0.6f * float(cap)) - blockHeight);
+    const bool alignRight = !wide && rng.unit() < 0.5f;
+    // The name's band of rows only, with room for its cast and the gap cut round it.
+    const int pad = int(0.2f * float(cap)) + 4;
+    const int bandY = std::max(0, top - pad);
+    const int bandRows = std::max(1, std::min(H, top + blockHeight + int(0.3f * float(cap)) + pad) - bandY);
+    Mask word(W, bandRows), fine(W, H);
+    // Everything hangs on the name's measure: the colophon and its rule take the same edge and width.
+    int ruleX0 = W, ruleX1 = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const int width = trackedWidth(lines[i], cap);
+        const int x = alignRight ? W - margin - width : nameX0;
+        setTracked(word, lines[i], x, top + cap + int(i) * leading - bandY, cap);
+        ruleX0 = std::min(ruleX0, x), ruleX1 = std::max(ruleX1, x + width);
+    }
+    auto setAligned = [&](const std::string& s, int baseline) {
+        setTracked(fine, s, alignRight ? ruleX1 - trackedWidth(s, small) : ruleX0, baseline, small);
+    };
+    const int figure = 1 + int(scene.params.seed % 99);
+    setAligned((figure < 10 ? "0" : "") + std::to_string(figure), ruleY - small);
+    for (std::size_t i = 0; i < specimen.size(); ++i)
+        setAligned(specimen[i], colophonTop + small + int(i) * smallLeading + small);
 
     const bool dark = pal.isDarkGround(), light = pal.isLightGround(), rainbow = pal.isRainbow();
-    // Rainbow: a calm deep ground; the letters and the shape carry the spectrum, which the finish turns
-    // across the frame.
     const Rgb ground = dark      ? pal.tone(0.f)
                        : light   ? pal.tone(0.f)
                        : rainbow ? rainbowHue(pal, 0.f, 0.33f, 0.15f)
@@ -398,7 +536,6 @@ void textual(Scene& scene) {
                           : light   ? pal.tone(0.06f)
                           : rainbow ? rainbowHue(pal, 0.f, 0.37f, 0.15f)
                                     : pal.tone(pal.isNeutral() ? 0.3f : 0.2f);
-    // The solid letter a step off the ground, the overprint in the accent, the outline and the shape light.
     const Rgb solid = dark      ? mix(pal.tone(0.f), pal.glow(0.12f), 0.3f)
                       : light   ? pal.tone(0.3f)
                       : rainbow ? rainbowHue(pal, 0.3f, 0.45f, 0.14f)
@@ -408,59 +545,75 @@ void textual(Scene& scene) {
                           : rainbow         ? rainbowHue(pal, 0.65f, 0.6f, 0.2f)
                           : pal.isNeutral() ? pal.tone(0.6f)
                                             : mix(pal.tone(0.6f), pal.accent(), 0.6f);
-    const Rgb shape = dark              ? pal.glow(0.3f)
-                      : light           ? pal.tone(0.85f)
-                      : rainbow         ? rainbowHue(pal, 0.5f, 0.64f, 0.23f)
-                      : pal.isNeutral() ? pal.tone(0.75f)
-                                        : mix(pal.tone(0.9f), pal.accent(), 0.25f);
-    const Rgb ink = dark      ? pal.glow(0.95f)
-                    : light   ? pal.glow(1.f)
-                    : rainbow ? rainbowHue(pal, 0.1f, 0.84f, 0.18f)
-                              : pal.tone(1.f);
+    Rgb shape = dark              ? pal.glow(0.3f)
+                : light           ? pal.tone(1.f) * 0.66f
+                : rainbow         ? rainbowHue(pal, 0.5f, 0.64f, 0.23f)
+                : pal.isNeutral() ? pal.tone(0.75f)
+                                  : mix(pal.tone(0.9f), pal.accent(), 0.25f);
+    // A light yellow-green reads as lime on the yellow ground: the card is golden instead.
+    const bool yellow = choices::kColors[std::size_t(scene.params.color)] == "Yellow";
+    const auto golden = [&](Rgb c) {
+        const Lch l = toOklch(c);
+        const float h = std::fmod(l.h + 360.f, 360.f);
+        return yellow && h > 95.f && h < 140.f ? fromOklch({l.L, l.C, 92.f}) : c;
+    };
+    shape = golden(shape);
+    // The name in the card's own light, so word and shape are one ink.
+    const Rgb letter = light ? pal.tone(1.f) * 0.42f : shape;
+    const Rgb letterDeep = mix(shape, solid, 0.55f);
+    const Rgb accent = golden(dark || light || pal.isNeutral() ? overprint : mix(pal.accent(), shape, 0.35f));
     const Scene::Light lit = scene.light();
-    const Vec2 shadowOffset{0.012f * hero.radius / 0.32f, 0.02f * hero.radius / 0.32f};
+    const Vec2 shadowOffset{0.012f * hero.radius / 0.3f, 0.02f * hero.radius / 0.3f};
     const float shadowSoft = 0.08f * hero.radius;
-    // The shadow is soft: its shape from a coarse grid.
     const auto shadowField =
         makeField<float>(canvas, 8, [&](Vec2 p) { return hero.at(p - shadowOffset).distance; });
-    // Beyond this neither the element nor its shadow reaches.
     const float shadowReach = shadowSoft + length(shadowOffset) + 0.01f;
-    // An open letter's outline: its coverage less what lies deeper than a stroke's width inside it, the depth
-    // measured exactly, so slants keep the stroke's width and the counters' sharp corners stay clean.
-    const Depth depth = maskDepth(glyphs[1].mask, std::max(3, W / 1200), canvas.threads);
-    auto outline = [&](const Glyph& g, int x, int y) {
-        const float a = g.mask.at(x, y);
-        if (a <= 0.f)
-            return 0.f;
-        return clamp01(a - clamp01(depth.at(float(x) + 0.5f, float(y) + 0.5f) - float(g.stroke) + 0.5f));
-    };
+    // The letters cast a short shadow of their own, a few pixels down and right.
+    const int drop = std::max(1, int(0.035f * float(cap)));
+    // The element gives way round every letter by a narrow gap of the ground, so the name stands whole in
+    // front however fine the element's parts: distances from the letters on a grid of two-pixel cells.
+    Mask around(W, bandRows);
+    for (std::size_t k = 0; k < around.alpha.size(); ++k)
+        around.alpha[k] = std::uint8_t(255 - word.alpha[k]);
+    const Depth clearance = maskDepth(around, 2, canvas.threads);
+    const float gap = std::max(2.f, 0.07f * float(cap));
     canvas.apply([&](Vec2 p, Rgb) {
-        const int x = std::min(W - 1, int(p.x * canvas.unitPx)),
-                  y = std::min(H - 1, int(p.y * canvas.unitPx));
-        // Under the clock the letters fade to a whisper.
-        const float quiet = 0.25f + 0.75f * scene.calm(p);
+        const int x = std::min(W - 1, int(p.x * px)), y = std::min(H - 1, int(p.y * px));
         Rgb c = mix(ground, groundLit, 0.7f * lit.at(p));
         const Rgb bare = c;
-        const float back = glyphs[0].mask.at(x, y) * quiet, front = glyphs[2].mask.at(x, y) * quiet;
-        c = mix(c, solid, back);
-        c = mix(c, dark ? screen(c, overprint) : multiply(c, mix(Rgb{1, 1, 1}, overprint, 0.85f)) * 1.1f,
-                0.85f * front);
-        const float open = 0.9f * quiet * outline(glyphs[1], x, y);
-        c = mix(c, ink, open);
-        // The element whole in front, lifted off the letters by a soft shadow: knocked out by them it read
-        // as cut.
+        const int by = y - bandY;
+        const bool band = by >= 0 && by < bandRows;
+        const float type = band ? word.at(x, by) : 0.f;
+        const float cast = band && x >= drop && by >= drop ? word.at(x - drop, by - drop) : 0.f;
+        // The colophon and its rule, quiet.
+        const bool onRule = y >= ruleY && y < ruleY + ruleThick && x >= ruleX0 && x < ruleX1;
+        c = mix(c, accent, onRule ? 0.8f : 0.f);
+        c = mix(c, accent, 0.75f * fine.at(x, y));
         const float distance = hero.at(p).distance;
-        if (distance > shadowReach)
+        const float whole = distance > shadowReach ? 0.f : coverage(distance, canvas);
+        if (distance <= shadowReach && whole < 1.f) {
+            const float shadow = 1.f - smoothstep(0.f, shadowSoft, shadowField.sample(p));
+            c = mix(c, mix(bare, c, 0.4f) * 0.7f, 0.55f * shadow * (1.f - whole));
+        }
+        // The gap round the letters shows the bare ground, not the card's shadow.
+        const float inside =
+            band && whole > 0.f
+                ? whole * smoothstep(gap - 0.8f, gap + 0.8f, clearance.at(float(x) + 0.5f, float(by) + 0.5f))
+                : whole;
+        if (inside > 0.f) {
+            // The card, lit from the upper left across its breadth, with a fine rule of its deeper tone.
+            const Vec2 across = (p - hero.centre) * (1.f / hero.radius);
+            Rgb face =
+                mix(shape * 1.04f, letterDeep, std::clamp(0.2f + 0.22f * (across.x + across.y), 0.f, 1.f));
+            face = mix(face, solid, 0.6f * coverage(std::abs(distance + 0.003f) - 0.0012f, canvas));
+            c = mix(c, face, inside);
+        }
+        if (!band)
             return c;
-        // Lit from the upper left across its breadth, so it reads as a cut card, not a flat stencil.
-        const Vec2 across = (p - hero.centre) * (1.f / hero.radius);
-        const Rgb face = shape * (1.04f - 0.09f * (across.x + across.y));
-        const float inside = coverage(distance, canvas);
-        if (inside >= 1.f)
-            return face;
-        const float shadow = 1.f - smoothstep(0.f, shadowSoft, shadowField.sample(p));
-        c = mix(c, mix(bare, c, 0.4f) * 0.7f, 0.55f * shadow);
-        return mix(c, face, inside);
+        // The name in front: lit across the frame like the card, over its own short cast.
+        c = mix(c, c * 0.78f, 0.45f * cast * (1.f - type));
+        const float rise = std::clamp((float(y) - float(top)) / float(blockHeight), 0.f, 1.f);
+        return mix(c, mix(letter, letterDeep, 0.45f * rise) * (0.94f + 0.1f * lit.at(p)), type);
     });
 }
 
@@ -484,16 +637,34 @@ void vintage(Scene& scene) {
                       : light ? mix(pal.tone(0.f), cream, 0.07f)
                               : mix(pal.tone(neutral ? 0.85f : 0.9f), cream, neutral ? 0.1f : 0.15f);
     // The inks, each faded towards the paper's warmth.
-    const Rgb keyInk = dark    ? mix(pal.glow(0.9f), cream, 0.35f)
-                       : light ? Rgb{0.4f, 0.37f, 0.34f}
-                               : mix(pal.tone(0.02f) * 0.5f, Rgb{0.2f, 0.15f, 0.1f}, 0.45f);
-    const Rgb colorInk = dark    ? pal.glow(0.45f) * 0.75f
-                         : light ? pal.tone(1.f)
-                                 : mix(pal.tone(neutral ? 0.45f : 0.4f), cream * 0.6f, 0.15f);
-    const Rgb secondInk = dark      ? mix(pal.glow(0.4f), cream, 0.2f) * 0.6f
-                          : light   ? pal.tone(1.f) * 0.85f
-                          : neutral ? mix(pal.tone(0.62f), cream, 0.2f)
-                                    : mix(pal.accent(), cream, 0.45f);
+    Rgb keyInk = dark    ? mix(pal.glow(0.9f), cream, 0.35f)
+                 : light ? Rgb{0.4f, 0.37f, 0.34f}
+                         : mix(pal.tone(0.02f) * 0.55f, Rgb{0.2f, 0.15f, 0.1f}, 0.2f);
+    Rgb colorInk = dark    ? pal.glow(0.45f) * 0.75f
+                   : light ? pal.tone(1.f)
+                           : mix(pal.tone(neutral ? 0.45f : 0.4f), cream * 0.6f, 0.15f);
+    Rgb secondInk = dark      ? mix(pal.glow(0.4f), cream, 0.2f) * 0.6f
+                    : light   ? pal.tone(1.f) * 0.85f
+                    : neutral ? mix(pal.tone(0.62f), cream, 0.2f)
+                              : mix(pal.accent(), cream, 0.45f);
+    // Dark yellow inks print olive and mustard: there they keep their lightness but little of their colour,
+    // a warm sepia on the yellow sheet; a pale yellow-green second ink turns golden instead of lime.
+    const auto unmuddied = [](Rgb c) {
+        Lch l = toOklch(c);
+        const float h = std::fmod(l.h + 360.f, 360.f);
+        if (h > 65.f && h < 135.f) {
+            if (l.L < 0.72f)
+                l.C *= 0.35f;
+            else
+                l.h = 80.f;
+        }
+        return fromOklch(l);
+    };
+    if (!dark && !light && !neutral) {
+        keyInk = unmuddied(keyInk);
+        colorInk = unmuddied(colorInk);
+        secondInk = unmuddied(secondInk);
+    }
     // Densities are lighter on White (a pale print) and dimmer on Black (light ink on dark stock).
     const float groundScale = dark ? 0.3f : light ? 0.85f : 1.f;
 
@@ -553,10 +724,12 @@ void vintage(Scene& scene) {
     }
     // Or an arched panel standing on the foot of the picture, its dots fading upwards.
     const bool arch = rng.unit() < 0.5f;
-    const float archHalf = hero.radius * rng.range(1.05f, 1.25f);
-    const float archX = std::clamp(hero.centre.x + rng.range(-0.3f, 0.3f) * hero.radius,
+    // The element stands inside it: its arch's round head centred on or above the element's heart and
+    // wide enough that no part of the element spills over the outline.
+    const float archHalf = hero.radius * rng.range(1.12f, 1.3f);
+    const float archX = std::clamp(hero.centre.x + rng.range(-0.06f, 0.06f) * hero.radius,
                                    picMin.x + archHalf * 0.6f, picMax.x - archHalf * 0.6f);
-    const float archTop = hero.centre.y - hero.radius * rng.range(0.6f, 1.1f);
+    const float archTop = hero.centre.y - archHalf - hero.radius * rng.range(0.f, 0.2f);
     // Signed distance to the medallion's or the panel's outline.
     auto panelDistance = [&](Vec2 p) {
         if (!arch)
@@ -567,6 +740,10 @@ void vintage(Scene& scene) {
         return std::abs(p.x - archX) - archHalf;
     };
     const Vec2 shadowOffset = Vec2{-toLight.x, 0.6f} * (0.035f * shortSide);
+    const int rayCount = 2 * (9 + rng.below(5));
+    const Vec2 posterSun =
+        hero.centre + Vec2{rng.range(-0.35f, 0.35f), rng.range(-0.35f, 0.05f)} * hero.radius;
+    const float posterSunRadius = hero.radius * rng.range(1.15f, 1.35f);
     const Vec2 misregister = Vec2{rng.range(-1.f, 1.f), rng.range(-1.f, 1.f)} * 0.0022f;
     const float hatchAngle = rng.range(0.5f, 1.1f);
 
@@ -610,7 +787,7 @@ void vintage(Scene& scene) {
         return s;
     });
 
-    const float period = 0.0075f; // the screens' pitch
+    const float period = 0.0052f; // the screens' pitch: fine, so it reads as print, not as a pattern
     // Below a few pixels a cell the dots would alias into moire, so small frames print the dots' mean.
     const float resolved = smoothstep(2.5f, 5.f, period * canvas.unitPx);
     struct Screen {
@@ -631,7 +808,9 @@ void vintage(Scene& scene) {
         const Vec2 cell{fract(r.x) - 0.5f, fract(r.y) - 0.5f};
         const float inked =
             coverage((std::sqrt(dot(cell, cell)) - std::sqrt(d * (1.f / kPi))) * period, canvas);
-        return mixf(d * 0.92f, inked, resolved);
+        // Half the ink lies flat under the dots, as a press fills in: a bare screen of full-contrast dots
+        // beat against any scaled view of the sheet into moire.
+        return mixf(d * 0.92f, 0.55f * d * 0.92f + 0.45f * inked, resolved);
     };
     auto lay = [&](Rgb under, Rgb ink, float amount) {
         return dark ? mix(under, ink, amount) : mix(under, multiply(under, ink) * 1.08f, amount);
@@ -646,7 +825,8 @@ void vintage(Scene& scene) {
         // Worn edges: the sheet browns and the ink thins in a ragged band along the edge.
         const float edge = std::min(std::min(p.x, e.x - p.x), std::min(p.y, e.y - p.y));
         const float ragged = 0.012f * shortSide * (0.4f + sm.age);
-        const float worn = smoothstep(ragged + 0.02f * shortSide, 0.f, edge);
+        // Only a trace of it: a strong band read as a cheap rectangular frame.
+        const float worn = 0.35f * smoothstep(ragged + 0.02f * shortSide, 0.f, edge);
         Rgb c = sheet;
         {
             float color = sm.color, second = sm.second, key = sm.key;
@@ -657,6 +837,15 @@ void vintage(Scene& scene) {
             // edge they read as crossing it.
             const float clearOfHero = smoothstep(0.006f * shortSide, 0.018f * shortSide, s.distance);
             // The land in front of the sky, each range deeper and with a key line along its top.
+            // The poster's sun: a great disc of the second ink behind the element, setting behind the
+            // ranges, so the figure stands against light as a travel poster's subject does.
+            const Vec2 fromSun = p - posterSun;
+            if (!plate && std::abs(fromSun.x) < posterSunRadius + 0.01f &&
+                std::abs(fromSun.y) < posterSunRadius + 0.01f) {
+                const float disc = coverage(length(fromSun) - posterSunRadius, canvas);
+                second = mixf(second, 0.62f + 0.2f * sm.uneven, disc);
+                color = mixf(color, 0.05f, disc);
+            }
             if (!plate && p.y > landTop) {
                 for (int k = 0; k < 3; ++k) {
                     const float ridge = ridges[k][std::size_t(px)];
@@ -708,11 +897,25 @@ void vintage(Scene& scene) {
                 }
                 keyLine = coverage(std::abs(s.distance) - 0.0018f, canvas);
             }
-            // The plate's medallion is ringed by a rule.
-            if (plate)
+            // The plate's medallion is ringed by a double rule, a firm one and a fine one inside it, as an
+            // engraver frames a plate; a single hairline read as a stray circle.
+            if (plate) {
+                const float panel = panelDistance(p);
                 keyLine = std::max(
-                    keyLine, 0.8f * clearOfHero *
-                                 coverage(std::abs(panelDistance(p) - 0.012f * shortSide) - 0.0009f, canvas));
+                    {keyLine,
+                     0.85f * clearOfHero * coverage(std::abs(panel - 0.012f * shortSide) - 0.0018f, canvas),
+                     0.7f * clearOfHero * coverage(std::abs(panel - 0.003f * shortSide) - 0.0007f, canvas)});
+                // Inside the round medallion the second ink lies in a sunburst of rays from behind the
+                // element, alternately full and thin, so the medallion glows round it.
+                if (!arch && panel < 0.f && second > 0.002f) {
+                    const Vec2 d = p - medallion;
+                    const float turns = (fastAtan2(d.y, d.x) * (1.f / kTau) + 0.5f) * float(rayCount);
+                    const float edge = (std::abs(fract(turns) - 0.5f) - 0.25f) * kTau / float(rayCount) *
+                                       std::max(length(d), 1e-4f);
+                    second *= 0.5f + 0.7f * coverage(edge, canvas) *
+                                         smoothstep(0.12f, 0.45f, length(d) / medallionRadius);
+                }
+            }
             const float colorDot = screenDot(p + misregister, colorScreen, color);
             const float secondDot = screenDot(p, secondScreen, second);
             const float keyDot = screenDot(p, keyScreen, key);
@@ -731,7 +934,8 @@ void vintage(Scene& scene) {
             const float speck = coverage(length(p - at) - radius, canvas) * scene.calm(p);
             c = mix(c, dark ? mix(c, cream, 0.4f) : multiply(c, fox) * 1.1f, 0.6f * speck);
         }
-        const float ageWarm = dark || neutral ? 0.3f : 0.6f;
+        // The age warms the print only a little: more turned every hue towards a muddy brown.
+        const float ageWarm = dark || neutral ? 0.2f : 0.35f;
         c = mix(c, multiply(c, fox) * 1.5f,
                 ageWarm * (0.16f * clamp01(sm.age - 0.35f) + (light ? 0.15f : 0.45f) * worn));
         const float grey = luma(c);
@@ -793,7 +997,8 @@ void neon(Scene& scene) {
                         std::min(std::max(q.x, q.y), 0.f) - boxRound);
     };
     std::vector<Motif> tubes = {hero};
-    const int extra = 2 + rng.below(3);
+    // Two or three: more cluttered the wall round the sign.
+    const int extra = 2 + rng.below(2);
     for (int tries = 0; tries < 40 && int(tubes.size()) < 1 + extra; ++tries) {
         const float r = rng.range(0.045f, 0.09f) * scene.shortSide();
         const Motif m = scene.keepInFrame(
@@ -812,14 +1017,24 @@ void neon(Scene& scene) {
     // On the White wall grey light would only smudge it: the signs there are daylit coloured glass in
     // neighbouring hues, muted enough that the wall stays white, their light a pale tint on it.
     const float glassHue = lightGround ? rng.range(0.f, 360.f) : 0.f;
-    const Rgb colors[] = {lightGround ? fromOklch({0.56f, 0.13f, glassHue}) : pal.glow(0.45f),
-                          lightGround       ? fromOklch({0.62f, 0.11f, glassHue + 35.f})
+    const Rgb colors[] = {lightGround ? fromOklch({0.56f, 0.12f, glassHue}) : pal.glow(0.45f),
+                          lightGround       ? fromOklch({0.62f, 0.1f, glassHue + 35.f})
                           : pal.isNeutral() ? pal.glow(0.7f)
                                             : pal.accent(),
-                          lightGround ? fromOklch({0.62f, 0.11f, glassHue + 20.f}) : pal.glow(0.75f),
-                          lightGround ? fromOklch({0.62f, 0.11f, glassHue - 20.f}) : pal.glow(0.3f)};
-    const Rgb brick =
-        lightGround ? pal.tone(0.f) : mix(night, pal.tone(0.2f), dark ? 0.3f : 0.35f) * (dark ? 0.7f : 0.8f);
+                          lightGround ? fromOklch({0.62f, 0.1f, glassHue + 20.f}) : pal.glow(0.75f),
+                          lightGround ? fromOklch({0.62f, 0.1f, glassHue - 20.f}) : pal.glow(0.3f)};
+    // Dark yellows and oranges turn olive and mustard: there the wall keeps its lightness but little of
+    // its colour, a sooty brick the tubes' own light tints.
+    const auto unmuddied = [](Rgb c) {
+        Lch l = toOklch(c);
+        const float h = std::fmod(l.h + 360.f, 360.f);
+        if (h > 65.f && h < 125.f)
+            l.C *= 0.45f;
+        return fromOklch(l);
+    };
+    const Rgb brick = lightGround
+                          ? pal.tone(0.f)
+                          : unmuddied(mix(night, pal.tone(0.2f), dark ? 0.3f : 0.35f) * (dark ? 0.7f : 0.8f));
     const Rgb mortar = lightGround ? pal.tone(0.2f) : night * (pal.isRainbow() ? 0.25f : 0.45f);
     const float course = rng.range(0.028f, 0.038f), length_ = course * rng.range(2.6f, 3.2f), joint = 0.0018f;
     const Vec2 bond{rng.range(0.f, 1.f), rng.range(0.f, 1.f)};
@@ -949,14 +1164,29 @@ void retro(Scene& scene) {
                                                  : scene.rng.range(0.65f, 0.95f);
     // The element stands whole above the horizon, its lower bands cut, not sunk: a shape cut by the horizon
     // read as clipped.
-    const float rise = std::min(scene.rng.range(1.12f, 2.6f), (horizon - sky) / sunRadius - 1.f);
+    // It sits low, just clear of the horizon, as a setting sun does: high up it read as floating.
+    const float rise = std::min(1.05f + 0.7f * scene.rng.range(0.f, 1.f), (horizon - sky) / sunRadius - 1.f);
     // Whole inside the frame, sides included.
     const float sunCentreX =
         std::clamp(e.x * sunX, 1.05f * sunRadius + 0.03f * e.x, e.x - 1.05f * sunRadius - 0.03f * e.x);
+    // The draw that once tilted the sun, still taken so every seed keeps the rest of its scene.
+    scene.rng.range(-0.3f, 0.3f);
+    // Where the element's outline ends below its centre (in radii): many stop well short of the unit
+    // circle, and set by the circle they hung far above the horizon.
+    float foot = 0.f;
+    for (int j = 0; j < 40; ++j)
+        for (int i = 0; i < 40; ++i) {
+            const Vec2 q{(float(i) + 0.5f) / 20.f - 1.f, (float(j) + 0.5f) / 20.f - 1.f};
+            if (elementShape(scene.params.element, q).distance < 0.f)
+                foot = std::max(foot, q.y + 0.025f);
+        }
+    foot = std::clamp(foot, 0.3f, 1.f);
     const Motif sun = scene.precomputed({scene.params.element,
-                                         {sunCentreX, horizon - sunRadius * rise},
+                                         {sunCentreX, horizon - sunRadius * (rise - 1.f + foot)},
                                          sunRadius,
-                                         scene.rng.range(-0.3f, 0.3f)});
+                                         // Upright, so its bands lie square across it: on a tilted
+                                         // shape the lowest band ran aslant.
+                                         0.f});
     // A small planet hangs high on the other side of the sky.
     // Never a rival to the sun.
     const float planetRadius = std::min(scene.rng.range(0.04f, 0.11f) * scene.shortSide(), 0.4f * sunRadius);
@@ -989,14 +1219,23 @@ void retro(Scene& scene) {
                                                                              : 0.5f);
     const bool dark = pal.isDarkGround();
     // On White a pale grey sun would wash out: it is inked, a slate disc fading to the accent.
-    const Rgb sunTop = dark              ? pal.glow(0.8f)
-                       : lightGround     ? mix(pal.tone(1.f), pal.accent(), 0.45f)
-                       : pal.isNeutral() ? pal.tone(1.f)
-                                         : pal.glow(0.95f),
-              sunLow = dark              ? pal.glow(0.2f)
-                       : lightGround     ? pal.accent() * 0.8f
-                       : pal.isNeutral() ? pal.tone(0.7f)
-                                         : pal.accent();
+    Rgb sunTop = dark              ? pal.glow(0.8f)
+                 : lightGround     ? mix(pal.tone(1.f), pal.accent(), 0.45f)
+                 : pal.isNeutral() ? pal.tone(1.f)
+                                   : pal.glow(0.95f),
+        sunLow = dark              ? pal.glow(0.2f)
+                 : lightGround     ? pal.accent() * 0.8f
+                 : pal.isNeutral() ? pal.tone(0.7f)
+                                   : pal.accent();
+    // A yellow-green sun reads as lime against the yellow sky: it burns golden instead.
+    const bool yellow = choices::kColors[std::size_t(scene.params.color)] == "Yellow";
+    const auto golden = [&](Rgb c) {
+        const Lch l = toOklch(c);
+        const float h = std::fmod(l.h + 360.f, 360.f);
+        return yellow && h > 95.f && h < 140.f ? fromOklch({l.L, l.C, 90.f}) : c;
+    };
+    sunTop = golden(sunTop);
+    sunLow = golden(sunLow);
     const Rgb floorTone = pal.tone(0.08f), gridTone = pal.glow(0.6f);
     const float vanishX = sun.centre.x;
     const bool water = scene.rng.unit() < 0.4f; // a sea instead of the grid floor
@@ -1023,11 +1262,16 @@ void retro(Scene& scene) {
         const Vec2 fromSun = p - sun.centre;
         // The sun lights its side of the sky.
         c = mix(c, lightGround ? skyLow : sunLow,
-                (dark ? 0.35f : 0.55f) * std::exp(-dot(fromSun, fromSun) / (sunRadius * sunRadius * 9.f)));
+                (dark ? 0.28f : 0.55f) * std::exp(-dot(fromSun, fromSun) / (sunRadius * sunRadius * 9.f)));
         c = mix(c, skyLow, 0.25f * sunSide(p) + (dark ? 0.55f : 0.75f) * afterglow.at(p));
         // A band of afterglow just above the horizon, in the sun's lower colour.
         const float glow = std::exp(-std::abs(horizon - p.y) / (0.06f * e.y));
-        return mix(c, lightGround ? skyLow : sunLow, (dark ? 0.2f : 0.35f) * glow * sunSide(p));
+        c = mix(c, lightGround ? skyLow : sunLow, (dark ? 0.2f : 0.35f) * glow * sunSide(p));
+        // A close halo round the sun's own outline, so it burns in the sky rather than lying on it as a
+        // cut-out; the floor mirrors it too.
+        const float off = std::max(0.f, sun.at(p).distance);
+        return mix(c, lightGround ? sunLow : sunTop,
+                   (dark ? 0.12f : 0.42f) * std::exp(-off / ((dark ? 0.12f : 0.22f) * sunRadius)));
     };
     const auto skyField = makeField<Rgb>(canvas, 4, skyLight);
     // Beyond this the sun's shape is more than a pixel away.
@@ -1071,19 +1315,29 @@ void retro(Scene& scene) {
         // The sun stands whole: bands cut out of it left its fragments floating in the sky. Its lower half
         // carries opaque stripes of a deeper tone instead, widening towards the horizon, so the screen
         // print's bands read as laid on, never as slices.
-        const float stripe = v > 0.5f ? 0.9f - (v - 0.5f) * 1.1f : 2.f;
+        // At most about half of a band is stripe, so the foot of the shape stays its own colour and does
+        // not read as cut off flat.
+        // On Black the stripes stay as wide as before, so the frame still reads black.
+        const float stripe = v > 0.5f ? 0.9f - (v - 0.5f) * (dark ? 1.1f : 0.8f) : 2.f;
         const float band =
             v > 0.5f ? coverage((fract((v - 0.5f) * 7.f) - stripe) * (2.f * sun.radius / 7.f), canvas) : 1.f;
         const Rgb face = mix(sunTop, sunLow, v);
-        c = mix(c, mix(mix(face, sunLow, 0.55f) * 0.82f, face, band), coverage(s.distance, canvas));
+        const Rgb stripeTone = dark ? mix(face, sunLow, 0.55f) * 0.82f : mix(face, sunLow, 0.45f) * 0.88f;
+        c = mix(c, mix(stripeTone, face, band), coverage(s.distance, canvas));
         // The planet is lit on the side facing the sun: a bright disc less a shadowed one.
         const Vec2 fromPlanet = p - planet;
         if (planetShows && std::abs(fromPlanet.x) < 2.f * planetRadius &&
             std::abs(fromPlanet.y) < 2.f * planetRadius) {
-            const float lit =
-                coverage(length(fromPlanet) - planetRadius, canvas) *
-                (1.f - 0.75f * coverage(length(fromPlanet + planetLight) - planetRadius, canvas));
-            c = mix(c, sunTop, lit * 0.9f);
+            // One sphere lit from the sun's side, its terminator soft: a bright disc less a dark one read
+            // as two discs overlapping.
+            const float disc = coverage(length(fromPlanet) - planetRadius, canvas);
+            if (disc > 0.f) {
+                const Vec2 q = fromPlanet * (1.f / planetRadius);
+                const float z = std::sqrt(std::max(0.f, 1.f - dot(q, q)));
+                const Vec2 l = planetLight * (1.f / (0.5f * planetRadius));
+                const float lit = smoothstep(-0.15f, 0.45f, 0.85f * dot(q, l) + 0.5f * z);
+                c = mix(c, mix(mix(c, skyTop, 0.5f), sunTop, lit), disc * 0.92f);
+            }
         }
         return mix(c, mountain, coverage(ridgeAt(p.x) - p.y, canvas));
     };
@@ -1122,7 +1376,10 @@ void retro(Scene& scene) {
         }
         const float z = 1.f / (depth + 0.04f);
         const float gx = (p.x - vanishX) * z * 2.f;
-        const float lineX = std::abs(fract(gx) - 0.5f) / (z * 2.f);
+        // The distance to a converging line across it, not along the row: near the horizon the outer lines
+        // lie almost flat, and measured along the row they thinned into stair-steps.
+        const float slope = (p.x - vanishX) * 2.f * z * z / (e.y - horizon + 0.001f);
+        const float lineX = std::abs(fract(gx) - 0.5f) / std::sqrt(4.f * z * z + slope * slope);
         const float lineZ = std::abs(fract(z * 0.5f) - 0.5f) / (z * z * 0.5f) * (e.y - horizon);
         // Near the horizon the converging lines would crowd into moiré: they fade in from it.
         const float grid = std::max(coverage(lineX - 0.0012f, canvas) * smoothstep(0.f, 0.06f, depth),
@@ -1131,7 +1388,10 @@ void retro(Scene& scene) {
         const float across = (p.x - sun.centre.x) / (sunRadius * (1.f + 2.f * depth));
         const float path = fade(across * across);
         const Rgb gloss = mix(lit, mirror, (dark ? 0.15f : 0.3f) * (1.f - 0.6f * depth));
-        return mix(mix(gloss, sunLow, 0.3f * path), gridTone, grid * (0.4f + 0.6f * depth));
+        // On Black the lines, now their full width to the horizon, are a little dimmer, so the frame
+        // still reads black.
+        return mix(mix(gloss, sunLow, 0.3f * path), gridTone,
+                   grid * (0.4f + 0.6f * depth) * (dark ? 0.75f : 1.f));
     };
     const auto columns = skyField.columnSteps(canvas);
     parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
@@ -1154,9 +1414,9 @@ void cubist(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
     const Vec2 e = scene.extent();
-    // Analytic cubism: the ground broken into planes by long cuts, the element seen at once from three
-    // viewpoints (turned, shifted, rescaled) whose overlapping translucent planes facet it, each plane
-    // shaded into a passage along one of its edges, and drawn with a brushy, uneven contour.
+    // Analytic cubism: the ground broken into planes by long cuts, the element one solid form broken
+    // into its own facets by cuts through its heart, each facet turned to the light at its own angle,
+    // so the figure reads as a carved, lit object standing over the planes behind it.
     struct Cut {
         Vec2 at, normal;
     };
@@ -1168,18 +1428,6 @@ void cubist(Scene& scene) {
                         {std::cos(a), std::sin(a)}});
     }
     const Motif hero = scene.hero(0.36f);
-    std::vector<Motif> views = {hero};
-    for (int k = 0; k < 2; ++k) {
-        const float a = scene.rng.range(0.f, kTau);
-        const float shift = hero.radius * scene.rng.range(0.14f, 0.26f);
-        views.emplace_back(scene.params.element, hero.centre + Vec2{std::cos(a), std::sin(a)} * shift,
-                           hero.radius * scene.rng.range(0.82f, 1.02f), scene.rng.range(-0.6f, 0.6f));
-        // The same element at much the same size: the hero's precomputed shape serves every view.
-        views.back().grid = hero.grid;
-        // Each view whole inside the frame: a view cut by the frame's edge reads as clipped, not as
-        // another angle on the subject.
-        views.back() = scene.keepInFrame(views.back());
-    }
     // Each cut as a line equation, so a pixel's side of it is two multiplies and an add.
     struct Line {
         float nx, ny, offset;
@@ -1187,6 +1435,22 @@ void cubist(Scene& scene) {
     std::vector<Line> lines;
     for (const Cut& cut : cuts)
         lines.push_back({cut.normal.x, cut.normal.y, -dot(cut.at, cut.normal)});
+    // The figure's own cuts, fanned around its heart at even turns (jittered) so its facets are of a
+    // size and none sliver off the whole.
+    std::vector<Line> figureLines;
+    const int figureCuts = 4 + scene.rng.below(2);
+    const float turn0 = scene.rng.range(0.f, kPi);
+    for (int i = 0; i < figureCuts; ++i) {
+        const float a = turn0 + kPi * (float(i) + scene.rng.range(-0.2f, 0.2f)) / float(figureCuts);
+        const Vec2 n{std::cos(a), std::sin(a)};
+        const Vec2 at = hero.centre + Vec2{-n.y, n.x} * (hero.radius * scene.rng.range(-0.25f, 0.25f)) +
+                        n * (hero.radius * scene.rng.range(-0.2f, 0.2f));
+        figureLines.push_back({n.x, n.y, -dot(at, n)});
+    }
+    const float lightAngle = scene.rng.range(-2.4f, -0.7f); // from above, to one side
+    const Vec2 toLight{std::cos(lightAngle), std::sin(lightAngle)};
+    // The figure's shadow falls away from the light onto the planes behind it.
+    const Vec2 shadowOffset = toLight * (-0.045f * hero.radius / 0.36f);
     // The facets' shading directions, one per byte of a region's hash.
     std::array<Vec2, 256> facetDirections;
     for (std::size_t i = 0; i < facetDirections.size(); ++i) {
@@ -1221,23 +1485,12 @@ void cubist(Scene& scene) {
             }
         }
     };
-    // Beyond this share of its radius every view is further than its widest contour and the cuts'
-    // clearance (0.025 layout units).
-    float smallestView = hero.radius;
-    for (const Motif& view : views)
-        smallestView = std::min(smallestView, view.radius);
-    const float reachUnit = elementReach(scene.params.element, 0.025f / smallestView);
-    Vec2 figureMin = hero.centre, figureMax = hero.centre;
-    for (const Motif& view : views) {
-        const Vec2 reach = Vec2{1.f, 1.f} * (reachUnit * view.radius);
-        figureMin = {std::min(figureMin.x, view.centre.x - reach.x),
-                     std::min(figureMin.y, view.centre.y - reach.y)};
-        figureMax = {std::max(figureMax.x, view.centre.x + reach.x),
-                     std::max(figureMax.y, view.centre.y + reach.y)};
-    }
-    float viewReach[3]; // squared
-    for (int k = 0; k < 3; ++k)
-        viewReach[k] = reachUnit * views[std::size_t(k)].radius * reachUnit * views[std::size_t(k)].radius;
+    // Beyond this share of its radius the figure is further than its contour, its shadow and the cuts'
+    // clearance.
+    const float reachUnit = elementReach(scene.params.element, 0.06f / hero.radius);
+    const float figureReach = reachUnit * hero.radius + length(shadowOffset);
+    const Vec2 figureMin = hero.centre - Vec2{1.f, 1.f} * figureReach;
+    const Vec2 figureMax = hero.centre + Vec2{1.f, 1.f} * figureReach;
     const Rgb litTone = dark ? pal.glow(0.5f) : pal.tone(1.f);
     const Rgb calmTone = pal.tone(0.35f), contour = dark ? pal.glow(0.8f) : lineTone;
     // The passage's darkening by distance from the cut, tabulated: an exponential per pixel is costly.
@@ -1246,78 +1499,92 @@ void cubist(Scene& scene) {
     std::array<float, kPassageSteps + 1> passage;
     for (std::size_t i = 0; i < passage.size(); ++i)
         passage[i] = std::exp(-float(i) * (kPassageReach / float(kPassageSteps)) / 0.035f);
+    // The shadow is soft: its shape from a coarse grid.
+    const auto shadowField =
+        makeField<float>(canvas, 6, [&](Vec2 p) { return hero.at(p - shadowOffset).distance; });
+    auto fold = [&](float distance) {
+        const float f = distance * (float(kPassageSteps) / kPassageReach);
+        const int i = std::min(int(f), kPassageSteps - 1);
+        return mixf(passage[std::size_t(i)], passage[std::size_t(i) + 1], f - float(i));
+    };
     auto shade = [&](Vec2 p, std::uint32_t region, float nearestCut, bool passageSide) {
-        ShapeSample seen[3] = {{1e9f, 0.5f}, {1e9f, 0.5f}, {1e9f, 0.5f}};
-        int overlap = 0;
-        // Away from the views every one is empty, and its contour too far to show.
+        // Away from the figure it is empty, and its contour and shadow too far to show.
         const bool nearFigure =
             p.x > figureMin.x && p.x < figureMax.x && p.y > figureMin.y && p.y < figureMax.y;
-        // The other views only facet the main one from within: drawn whole beside it they read as a
-        // ghosted double exposure with no single figure.
-        for (int k = 0; k < 3 && nearFigure; ++k) {
-            const Vec2 offset = p - views[std::size_t(k)].centre;
-            if (dot(offset, offset) > viewReach[k] || (k > 0 && seen[0].distance > 0.f))
-                continue;
-            seen[k] = views[std::size_t(k)].at(p);
-            if (seen[k].distance < 0) {
-                ++overlap;
-                region = region * 3u + std::uint32_t(k + 1) + (seen[k].shade > 0.5f ? 7u : 0u);
-            }
-        }
-        const ShapeSample& s = seen[0];
-        const bool inside = overlap > 0;
-        // Inside, the figure's planes are the views' alone, so it stands as one solid form over the
-        // ground's cuts rather than a see-through outline.
-        if (inside) {
-            std::uint32_t own = 1u;
-            for (int k = 0; k < 3; ++k)
-                own = own * 3u + (seen[k].distance < 0 ? std::uint32_t(k + 1) : 0u) +
-                      (seen[k].distance < 0 && seen[k].shade > 0.5f ? 7u : 0u);
-            region = own;
-        }
-        region = hash32(region + (inside ? 0x5bd1e995u : 0u) + ns);
-        // Where the views overlap the translucent planes build up lighter.
-        const float base = inside ? 0.52f + 0.1f * float(overlap) + 0.22f * float(region & 255u) / 255.f
-                                  : 0.15f + 0.5f * float(region & 255u) / 255.f;
-        const float t = base + 0.25f * dot(p, facetDirections[(region >> 8) & 255u]) - 0.1f;
-        // The accent is kept for the figure's planes, so the eye goes to it; scattered over the ground it
-        // muddied the planes and drew the eye away.
-        Rgb c = (inside && ((region >> 16) & 3u) == 0 && !pal.isNeutral()) ? pal.accent() : pal.tone(t);
-        // On White the figure's planes sit a step deeper than the pale ground's, or it washes into it.
-        if (inside && pal.isLightGround())
-            c = c * 0.84f;
-        // On Black the ramp is too dim for a painting: the element's facets and one plane in six catch
-        // light from the glow ramp.
-        if (dark && (inside || ((region >> 20) % 6u) == 0))
-            c = mix(pal.tone(t), pal.glow(clamp01(t - (inside ? 0.45f : 0.55f))),
-                    (inside ? 0.3f : 0.25f) + 0.55f * float((region >> 24) & 255u) / 255.f);
-        // Passage: each plane darkens softly towards one of its edges, so planes turn in the light and
-        // slide into one another instead of sitting flat.
-        // Past five falloffs the darkening is below one step of the output: not worth its exponential.
-        // Every cut is a fold: the plane on one side turns into shadow along it, the other catches light.
+        const ShapeSample s = nearFigure ? hero.at(p) : ShapeSample{1e9f, 0.5f};
+        const float brush =
+            nearFigure || nearestCut < 0.0022f + 1.f / canvas.unitPx ? pressure.sample(p) : 0.f;
+        // The ground: planes shaded in random directions, each folding into shadow along its cuts.
+        region = hash32(region + ns);
+        // A step below the figure's tones, so it stands out as the lit subject.
+        float t = 0.1f + 0.42f * float(region & 255u) / 255.f +
+                  0.22f * dot(p, facetDirections[(region >> 8) & 255u]) - 0.1f;
+        Rgb c = pal.tone(t);
+        // On Black the ramp is too dim for a painting: one plane in six catches light from the glow ramp.
+        if (dark && ((region >> 20) % 6u) == 0)
+            c = mix(c, pal.glow(clamp01(t - 0.55f)), 0.25f + 0.55f * float((region >> 24) & 255u) / 255.f);
         if (nearestCut < kPassageReach) {
-            const float f = nearestCut * (float(kPassageSteps) / kPassageReach);
-            const int i = std::min(int(f), kPassageSteps - 1);
-            const float fold = mixf(passage[std::size_t(i)], passage[std::size_t(i) + 1], f - float(i));
-            c = passageSide ? c * (1.f - 0.38f * fold) : mix(c, litTone, 0.22f * fold);
+            const float f = fold(nearestCut);
+            c = passageSide ? c * (1.f - 0.38f * f) : mix(c, litTone, 0.22f * f);
         }
         c = mix(calmTone, c, 0.3f + 0.7f * scene.calm(p));
-        // The brush only matters on a line: a cut's (at most a few thousandths wide) or a contour.
-        if (!nearFigure && nearestCut > 0.0022f + 1.f / canvas.unitPx)
+        // The cuts stop short of the figure and its shadow, so it stands clear of the lines behind it.
+        if (nearestCut < 0.0022f + 1.f / canvas.unitPx)
+            c = mix(c, lineTone,
+                    coverage(nearestCut - (0.0006f + 0.0016f * brush), canvas) * 0.7f *
+                        smoothstep(0.004f, 0.03f, s.distance));
+        if (!nearFigure)
             return c;
-        const float brush = pressure.sample(p);
-        // The cuts stop short of the element's contour and only whisper across its facets, so the figure
-        // reads as one form broken into planes, not as a shape crossed out by lines.
-        const float clearOfFigure = inside ? 0.2f : smoothstep(0.004f, 0.02f, s.distance);
-        c = mix(c, lineTone,
-                coverage(nearestCut - (0.0006f + 0.0016f * brush), canvas) * 0.7f * clearOfFigure);
-        // Contours drawn with a loaded brush: the main view firm, the other views fainter; on Black in light.
-        // The other views' edges are folds inside the figure, fading out towards its contour.
-        for (int k = 2; k >= 0 && nearFigure; --k)
-            c = mix(c, contour,
-                    coverage(std::abs(seen[k].distance) - (0.0012f + 0.0034f * brush) * (k ? 0.5f : 1.f),
-                             canvas) *
-                        (k ? 0.35f * smoothstep(0.f, -0.012f, s.distance) : 0.9f));
+        // The figure's shadow on the planes, soft at its edge.
+        const float shadow = clamp01(0.5f - shadowField.sample(p) / 0.018f);
+        c = c * (1.f - (pal.isLightGround() ? 0.22f : 0.4f) * shadow);
+        // The planes darken a little close round the figure, so a pale figure on a pale ground still stands
+        // clear of it.
+        if (s.distance > 0.f)
+            c = c * (1.f - 0.22f * std::exp(-s.distance / 0.025f));
+        const float inside = coverage(s.distance, canvas);
+        if (inside <= 0.f)
+            return c;
+        // The figure's facets: which side of each of its cuts (the element's own faces shade it smoothly, a
+        // hard step along them would stair-step).
+        std::uint32_t own = 1u;
+        float nearestOwn = 1e9f;
+        bool ownSide = false;
+        for (const Line& line : figureLines) {
+            const float side = p.x * line.nx + p.y * line.ny + line.offset;
+            own = own * 2u + (side > 0 ? 1u : 0u);
+            if (std::abs(side) < nearestOwn) {
+                nearestOwn = std::abs(side);
+                ownSide = side > 0;
+            }
+        }
+        own = hash32(own * 0x9e3779b9u + ns);
+        // Each facet faces its own way; its light is how far that turns towards the light, and within the
+        // facet the light slides along it, so the planes turn rather than sit flat.
+        const Vec2 facing = facetDirections[own & 255u];
+        const float turnToLight = dot(facing, toLight);
+        float ft = 0.7f + 0.24f * turnToLight + 0.25f * (s.shade - 0.5f) +
+                   0.35f * dot(p - hero.centre, facing) / hero.radius * 0.4f;
+        Rgb f = dark ? mix(pal.tone(ft), pal.glow(clamp01(ft - 0.2f)), 0.75f) : pal.tone(ft);
+        // One facet in eight takes the accent, softened into the figure's own tone so it glints rather
+        // than blots.
+        if (((own >> 12) & 7u) == 0 && !pal.isNeutral())
+            f = mix(f, pal.accent(), 0.35f);
+        // On White the figure's planes sit a step deeper than the pale ground's, or it washes into it.
+        if (pal.isLightGround())
+            f = f * (0.8f + 0.08f * turnToLight);
+        // The figure's folds: a lit ridge on one side of each of its cuts, shade on the other.
+        if (nearestOwn < kPassageReach) {
+            const float fo = fold(nearestOwn * 1.6f);
+            f = ownSide ? f * (1.f - 0.28f * fo) : mix(f, litTone, 0.3f * fo);
+        }
+        // Each cut is a fine lit ridge, which also smooths the step between its two facets.
+        f = mix(f, litTone, 0.35f * coverage(nearestOwn - 0.0007f, canvas));
+        // Towards its contour the figure rounds away from the light a little.
+        f = f * (1.f - 0.12f * smoothstep(-0.03f, 0.f, s.distance));
+        c = mix(c, f, inside);
+        // The contour drawn with a loaded brush; on Black in light.
+        c = mix(c, contour, coverage(std::abs(s.distance) - (0.0012f + 0.0034f * brush), canvas) * 0.9f);
         return c;
     };
     parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
@@ -1345,8 +1612,23 @@ void pinstripe(Scene& scene) {
     // inside it, raised off the cloth by its shadow. Small patches never overlap the large one or
     // each other.
     // Small patches are large enough to read as patches, not as stray marks on the cloth.
-    std::vector<Motif> figures = {scene.hero(0.34f)};
+    // The main patch is sewn on square to the cloth: turned, its flat feet and bases ran aslant across the
+    // stripes and read as cut.
+    const Motif turned = scene.hero(0.34f);
+    std::vector<Motif> figures = {
+        scene.precomputed(Motif(turned.element, turned.centre, turned.radius, 0.f))};
+    // An element of scattered fine parts (dots, particles) cut small is a sprinkle of crumbs, not a patch:
+    // it is sewn on alone.
+    int filled = 0;
+    for (int j = 0; j < 24; ++j)
+        for (int i = 0; i < 24; ++i)
+            filled += elementShape(scene.params.element,
+                                   Vec2{float(i) + 0.5f, float(j) + 0.5f} * (1.f / 12.f) - Vec2{1.f, 1.f})
+                          .distance < 0.f;
+    const bool sparse = filled < 24 * 24 / 6;
     for (Motif& m : scene.scatter(1 + rng.below(4), 0.085f, 0.15f)) {
+        if (sparse)
+            break;
         const Motif placed = scene.keepInFrame(m);
         bool clear = true;
         for (const Motif& other : figures)
@@ -1359,6 +1641,9 @@ void pinstripe(Scene& scene) {
     // Mostly upright, as on a suit; some cloths are cut on the bias.
     const float stripeAngle = rng.unit() < 0.6f ? rng.range(-0.05f, 0.05f) : rng.range(0.f, kPi);
     const Vec2 across{std::cos(stripeAngle), std::sin(stripeAngle)};
+    const float patchAngle = stripeAngle + (rng.unit() < 0.5f ? 1.f : -1.f) * rng.range(0.6f, 1.f);
+    const Vec2 patchAcross{std::cos(patchAngle), std::sin(patchAngle)};
+    const float patchPitch = pitch * 0.55f;
     // Stripes in pairs on some cloths, single on others.
     const bool paired = rng.unit() < 0.4f;
     const bool dark = pal.isDarkGround(), light = pal.isLightGround(), neutral = pal.isNeutral();
@@ -1377,6 +1662,12 @@ void pinstripe(Scene& scene) {
         const Vec2 d = (p - sheen) * (1.f / scene.shortSide());
         return clamp01(0.95f * side + 0.7f * std::exp(-dot(d, d) * 4.f) - 0.2f);
     });
+    // A sparse element is embroidered on a round badge of the felt instead, which is the patch.
+    const float backingRadius = figures[0].radius * 1.12f;
+    auto patchAt = [&](Vec2 q) {
+        return sparse ? ShapeSample{length(q - figures[0].centre) - backingRadius, 0.5f}
+                      : nearest(figures, q);
+    };
     // Where the patches, their shadows and their stitching can show: each one's frame, a little widened.
     struct Box {
         Vec2 lo, hi;
@@ -1384,7 +1675,9 @@ void pinstripe(Scene& scene) {
     std::vector<Box> boxes;
     for (const Motif& m : figures) {
         // The shadow, the edge and the padding's probe look up to 0.02 away: beyond that the patch is far.
-        const Vec2 reach = Vec2{1.f, 1.f} * (elementReach(m.element, 0.03f / m.radius) * m.radius + 0.02f);
+        const Vec2 reach =
+            Vec2{1.f, 1.f} *
+            (sparse ? backingRadius + 0.03f : elementReach(m.element, 0.03f / m.radius) * m.radius + 0.02f);
         boxes.push_back({m.centre - reach, m.centre + reach});
     }
     // Chalk stripes: light on dark and coloured cloth, grey on White.
@@ -1404,6 +1697,8 @@ void pinstripe(Scene& scene) {
                        : light   ? pal.tone(1.f)
                        : neutral ? pal.tone(0.15f)
                                  : mix(pal.tone(0.08f), pal.accent(), 0.35f);
+    // The badge's embroidery stands out from its felt in the opposite tone.
+    const Rgb embroidery = dark ? pal.glow(0.95f) : light ? pal.tone(0.f) : mix(thread, pal.tone(0.f), 0.3f);
     const Vec2 shadowOffset = Vec2{-toward.x, std::abs(toward.y) + 0.5f} * 0.006f;
     const float satin = 0.011f, runningAt = 0.022f;
     // The weave is finer than a stripe; below a few pixels it would alias, so small frames show less.
@@ -1422,22 +1717,27 @@ void pinstripe(Scene& scene) {
         if (paired)
             line = coverage(std::abs(offset - 0.0032f) - 0.0008f, canvas);
         const Rgb stripeInk = int(floorOf(u + 0.5f)) % 4 == 0 ? accentStripe : chalk;
-        Rgb c = mix(ground, stripeInk, line * (0.45f + 0.5f * calm));
+        // Quiet stripes, brighter in the light: at full strength everywhere the cloth was busy.
+        Rgb c = mix(ground, stripeInk, line * (0.3f + 0.4f * calm) * (0.7f + 0.4f * clothLit));
         bool nearPatch = false;
         for (const Box& box : boxes)
             nearPatch = nearPatch || (p.x > box.lo.x && p.x < box.hi.x && p.y > box.lo.y && p.y < box.hi.y);
         if (!nearPatch)
             return c;
-        const ShapeSample s = nearest(figures, p);
+        const ShapeSample s = patchAt(p);
+        // Which patch: the small ones take a narrower edge and no running stitch, whose inset line folded
+        // over itself across their narrow parts.
+        const bool main = figures.size() == 1 || sparse || figures[0].at(p).distance <= s.distance;
+        const float radius = main ? figures[0].radius : 0.12f;
         const float in = coverage(s.distance, canvas);
         // The patch's shadow on the cloth, where the cloth shows.
         if (in < 1.f) {
-            const ShapeSample lifted = nearest(figures, p - shadowOffset);
+            const ShapeSample lifted = patchAt(p - shadowOffset);
             c = c * (1.f - 0.45f * clamp01(0.5f - lifted.distance / 0.006f));
             // And a wide soft one further off, so the padded patch stands well clear of the cloth; beyond
             // the near one's reach by more than the offset it cannot show.
             if (lifted.distance < 0.007f + length(shadowOffset)) {
-                const ShapeSample raised = nearest(figures, p - shadowOffset * 2.f);
+                const ShapeSample raised = patchAt(p - shadowOffset * 2.f);
                 c = c * (1.f - 0.3f * smoothstep(0.007f, -0.007f, raised.distance));
             }
         }
@@ -1449,21 +1749,58 @@ void pinstripe(Scene& scene) {
         // away (the slope of the outline's distance towards the light tells which), with a soft fuzz.
         const float pad = smoothstep(0.f, 0.08f, -s.distance);
         const float facing =
-            std::clamp((nearest(figures, p - toward * 0.01f).distance - s.distance) / 0.01f, -1.f, 1.f);
+            std::clamp((patchAt(p - toward * 0.01f).distance - s.distance) / 0.01f, -1.f, 1.f);
         const float fuzz =
             hashUnit(int(p.x * canvas.unitPx), int(p.y * canvas.unitPx), scene.noiseSeed ^ 0xf317u) - 0.5f;
-        Rgb patch = felt * (0.8f + 0.22f * clothLit + 0.25f * (s.shade - 0.5f) + 0.3f * facing * (1.f - pad) +
-                            0.05f * fuzz);
-        patch = mix(patch, mix(felt, Rgb{1, 1, 1}, 0.35f), 0.3f * pad * clothLit);
+        // The rim only softly rounded and no gloss on the crown: a strong bevel read as a dated emboss.
+        Rgb patch = felt * (0.8f + 0.22f * clothLit + 0.25f * (s.shade - 0.5f) +
+                            0.12f * facing * (1.f - pad) + 0.06f * fuzz);
+        // The patch is a contrasting cloth of its own, striped across the ground's grain: the stripes
+        // turning at its edge are what draws the element.
+        {
+            const float v = dot(p, patchAcross) / patchPitch;
+            const float off = std::abs(fract(v) - 0.5f) * patchPitch;
+            const float patchLine = coverage(off - 0.0012f, canvas);
+            patch = mix(patch * 0.74f, mix(patch, Rgb{1, 1, 1}, light ? 0.f : 0.32f) * (light ? 0.6f : 1.f),
+                        patchLine);
+        }
         // The satin edge: a band of close diagonal stitches along the outline.
         // band is 1 deeper inside than the satin, where the felt shows.
-        const float band = coverage(s.distance + satin, canvas);
+        const float edgeWidth = std::min(satin, 0.06f * radius);
+        const float band = coverage(s.distance + edgeWidth, canvas);
         const float stitches = 1.f - stitchShows * (0.25f + 0.25f * std::sin((p.x - p.y) * (kTau / 0.0022f)));
         patch = mix(mix(patch, thread, 0.9f) * stitches, patch, band);
         // A running stitch a little inside the edge: dashes along a fixed diagonal.
         const float dash = smoothstep(0.35f, 0.45f, std::abs(fract((p.x + p.y) / 0.012f) - 0.5f) * 2.f);
-        patch =
-            mix(patch, thread, coverage(std::abs(s.distance + runningAt) - 0.0009f, canvas) * dash * 0.85f);
+        // Not on a badge: round its rim the dashes lined up into a faint row of fine marks.
+        if (main && !sparse)
+            patch = mix(patch, thread,
+                        coverage(std::abs(s.distance + runningAt) - 0.0009f, canvas) * dash * 0.85f);
+        // The badge's element in satin stitch of the thread, a fine shade along its lower edge.
+        if (sparse) {
+            // On Black a badge of the pale felt would light the whole frame: its felt is dark there and
+            // the embroidery light.
+            if (dark)
+                patch = patch * 0.35f;
+            // Sewn a little over its outline, so a hairline slit in the element closes up instead of
+            // showing as a stray notch.
+            const float spread = 0.009f;
+            const ShapeSample sewn = figures[0].at(p);
+            const float stitch = coverage(sewn.distance - spread, canvas);
+            const float lay = 1.f - stitchShows * (0.15f + 0.15f * std::sin((p.x + p.y) * (kTau / 0.0022f)));
+            // The satin is raised: it rounds over at its edges, lit where they face the light and shaded
+            // where they turn away, and takes the element's own faces, so it reads as padded thread.
+            float relief = 1.f + 0.3f * (sewn.shade - 0.5f);
+            if (stitch > 0.f) {
+                const float slope = std::clamp(
+                    (figures[0].at(p - toward * 0.008f).distance - sewn.distance) / 0.008f, -1.f, 1.f);
+                relief += 0.28f * slope * (1.f - smoothstep(0.f, 0.025f, spread - sewn.distance));
+            }
+            patch = mix(patch, embroidery * lay * relief, stitch);
+            patch =
+                patch * (1.f - 0.25f * (1.f - stitch) *
+                                   coverage(figures[0].at(p - Vec2{0.f, 0.004f}).distance - spread, canvas));
+        }
         return mix(c, patch, in);
     };
     // The ribs' sine of (x + y) from a sine and cosine per column and per row: one per pixel is costly.
@@ -1524,6 +1861,23 @@ void liquid(Scene& scene) {
             d = std::min(d, length(p - m.centre) - m.radius);
         return d;
     });
+    // The drops are not all of the one liquid: some run lighter, one in three takes the accent, so the
+    // splash has the colour of a few inks mixing rather than one flat tone.
+    std::vector<float> tints;
+    for (std::size_t i = 0; i < drops.size(); ++i)
+        tints.push_back(i % 3 == 1 ? 2.f : i % 3 == 2 ? 1.f : 0.f);
+    // Constant inside each shape and changing only in the gaps between them: a coarse grid serves.
+    const auto tintField = makeField<float>(canvas, 8, [&](Vec2 p) {
+        float best = hero.at(p).distance, tint = 0.f;
+        for (std::size_t i = 0; i < drops.size(); ++i) {
+            const float d = length(p - drops[i].centre) - drops[i].radius;
+            if (d < best) {
+                best = d;
+                tint = tints[i];
+            }
+        }
+        return tint;
+    });
     // The surface's tilt from a blurred copy of the field: the distance field's gradient turns abruptly where
     // two lobes of a shape meet, which showed as a crease and a dark dent along the join.
     auto tilt = makeField<float>(canvas, 6, [&](Vec2 p) { return field.sample(p); });
@@ -1563,17 +1917,43 @@ void liquid(Scene& scene) {
                                      : mix(pal.tone(1.f), Rgb{1, 1, 1}, 0.5f);
     const Rgb horizonEnv = dark ? pal.glow(0.6f) : pal.isNeutral() ? pal.tone(0.7f) : pal.accent();
     const Rgb floorEnv = dark ? pal.tone(0.f) : pal.tone(0.1f);
+    // The ripples' rise and fall by distance from the shape, tabulated: a sine and an exponential per
+    // pixel over so much of the frame were costly.
+    constexpr int kRippleSteps = 1024;
+    constexpr float kRippleReach = 0.16f;
+    std::array<float, kRippleSteps + 1> ripples;
+    for (std::size_t i = 0; i < ripples.size(); ++i) {
+        const float d = float(i) * (kRippleReach / float(kRippleSteps));
+        ripples[i] = std::sin(d * (kTau / 0.034f) - 1.2f) * std::exp(-d / 0.05f) * smoothstep(0.f, 0.012f, d);
+    }
+    const Rgb ripple = dark ? pal.glow(0.5f) : lightGround ? pal.tone(0.5f) : pal.tone(0.9f);
+    const Rgb lightBody = mix(body, pal.tone(lightGround ? 0.05f : 0.95f), 0.4f);
+    const Rgb accentBody = pal.isNeutral() ? mix(body, pal.tone(lightGround ? 0.6f : 0.3f), 0.5f)
+                                           : mix(body, pal.accent(), 0.5f);
+    const Rgb caustic = dark          ? pal.glow(0.7f)
+                        : lightGround ? pal.glow(0.6f)
+                                      : mix(pal.tone(1.f), pal.glow(0.9f), 0.5f);
     const Vec2 light = Vec2{scene.rng.range(-0.7f, 0.7f), -0.8f} * (1.f / length({0.5f, -0.8f}));
     // The backdrop's light falls from a seeded side, brightest behind the splash's far end.
     const float slopeAngle = heading + scene.rng.range(-0.6f, 0.6f);
     const Vec2 groundSlope = Vec2{std::cos(slopeAngle), std::sin(slopeAngle)} * (1.f / length(e));
+    const Fade poolFade;
+    const Rgb poolGlow = pal.glow(0.25f);
     canvas.fill([&](Vec2 p) {
         const float d = field.sample(p);
         Rgb ground = mix(groundTop, groundLow, clamp01(0.5f + dot(p - e * 0.5f, groundSlope)));
+        // A pool of light on the black floor behind the element, so ink-black liquid stands out.
         if (dark) {
-            // A pool of light on the black floor behind the element, so ink-black liquid stands out.
             const Vec2 q = (p - hero.centre) * (1.f / (1.6f * hero.radius));
-            ground = screen(ground, pal.glow(0.25f) * (0.22f * std::exp(-dot(q, q))));
+            ground = screen(ground, poolGlow * (0.22f * poolFade(dot(q, q))));
+        }
+        // The ground is a still pool the liquid rests in: a few soft ripples spread from every shape,
+        // crests catching the light and troughs the shade, dying away within a short reach.
+        if (d > 0.f && d < kRippleReach) {
+            const float f = d * (float(kRippleSteps) / kRippleReach);
+            const int i = std::min(int(f), kRippleSteps - 1);
+            const float wave = mixf(ripples[std::size_t(i)], ripples[std::size_t(i) + 1], f - float(i));
+            ground = wave > 0.f ? pal.shine(ground, ripple, 0.22f * wave) : ground * (1.f + 0.12f * wave);
         }
         const float shadow = field.sample(p - Vec2{0.015f, 0.03f});
         ground = ground * (1.f - 0.35f * smoothstep(0.04f, -0.02f, shadow));
@@ -1597,7 +1977,16 @@ void liquid(Scene& scene) {
         const float fresnel =
             (dark ? 0.2f : 0.12f) + (dark ? 0.8f : 0.88f) * std::pow(1.f - nz, dark ? 2.f : 3.f);
         const float diffuse = clamp01(0.55f + 0.45f * dot(n2, light) + 0.2f * nz);
-        Rgb c = body * (dark ? 1.f : 0.75f + 0.35f * diffuse);
+        const float tint = dark ? 0.f : tintField.sample(p);
+        const Rgb own = tint <= 0.f   ? body
+                        : tint <= 1.f ? mix(body, lightBody, tint)
+                                      : mix(lightBody, accentBody, tint - 1.f);
+        Rgb c = own * (dark ? 1.f : 0.75f + 0.35f * diffuse);
+        // Inside, the liquid glows where light comes through it: deeper and richer at the rim, clear and
+        // lighter in its depth on the side away from the light.
+        const float depth = smoothstep(0.f, 0.07f, -d);
+        const float through = clamp01(0.45f - 0.7f * dot(p - hero.centre, light) / hero.radius);
+        c = mix(c * (dark ? 1.f : 0.82f), mix(c, caustic, dark ? 0.25f : 0.4f), depth * through);
         c = mix(c, env, fresnel);
         c = screen(c, skyEnv * (softbox * 0.95f));
         return mix(ground, c, coverage(d, canvas));
