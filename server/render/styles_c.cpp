@@ -635,6 +635,16 @@ void hologram(Scene& scene) {
     const Vec2 slopeDir{std::cos(slopeAngle), std::sin(slopeAngle)}; // the side the light comes from
     struct Foil {
         Rgb ground, emblem;
+        float shadow; // the emblem's soft shadow on the sheet, 0 to 1
+    };
+    // The emblem is a sticker laid on the sheet: it casts a soft shadow away from the light, smooth enough
+    // to be worked out with the foil.
+    const Vec2 lightDir{-0.6f, -0.8f};
+    const Vec2 shadowOffset = lightDir * (-0.012f * scene.shortSide());
+    const float shadowDepth = pal.isDarkGround() ? 0.f : pal.isLightGround() ? 0.08f : 0.16f;
+    auto shadowAt = [&](Vec2 p) {
+        return shadowDepth > 0.f ? std::exp(-std::max(0.f, hero.at(p - shadowOffset).distance) / 0.012f)
+                                 : 0.f;
     };
     // Black foil is dark film that lights only where a few clean bands of reflected light cross it, each
     // band running through the spectrum from edge to edge, so the sheet stays black yet iridescent.
@@ -664,8 +674,8 @@ void hologram(Scene& scene) {
         }
         return std::min(1.f, sum);
     };
-    // Both foils are smooth (the rings span dozens of pixels), so their colours are worked out on a grid.
-    const auto field = makeField<Foil>(canvas, 4, [&](Vec2 p) {
+    // Both foils are smooth (their bands span dozens of pixels), so their colours are worked out on a grid.
+    const auto field = makeField<Foil>(canvas, 6, [&](Vec2 p) {
         // Foil: the hue turns with the slope of a gently bumped surface, like light on a diffraction film.
         const Vec2 b = p * bumpScale + bumpAt;
         // Three octaves: finer bumps would read as a mottle rather than a pressed film.
@@ -695,35 +705,34 @@ void hologram(Scene& scene) {
             const Rgb darkEmblem =
                 fromOklch({0.3f + 0.07f * ring + 0.4f * band, 0.022f + 0.012f * ring + 0.07f * band * band,
                            anchor.h + 160.f * ring + 200.f * phase});
-            return Foil{darkGround, darkEmblem};
+            return Foil{darkGround, darkEmblem, 0.f};
         }
-        return Foil{ground, emblem};
+        return Foil{ground, emblem, shadowAt(p)};
     });
     const Rgb line = pal.isNeutral() && !pal.isLightGround() ? pal.glow(0.9f) : pal.tone(0.2f);
-    const Vec2 lightDir{-0.6f, -0.8f};
-    const Vec2 shadowOffset = lightDir * (-0.012f * scene.shortSide());
-    const float shadowDepth = pal.isDarkGround() ? 0.f : pal.isLightGround() ? 0.08f : 0.16f;
     const Vec2 gratingDir{std::cos(emblemAngle + 1.2f), std::sin(emblemAngle + 1.2f)};
-    const float gratingFreq = kTau * canvas.detailUnitPx() / 4.f;
+    const float gratingFreq = canvas.detailUnitPx() / 4.f;
     // Fine scanlines of a projected hologram, a few screen pixels apart, crisp over the smooth film; left
     // out of the clock's corner.
     const float scanFreq = kTau * canvas.detailUnitPx() / 4.f;
     const float scanDepth = pal.isDarkGround() ? 0.06f : 0.04f;
+    // Each row's dimming worked out once: it depends on the row alone.
+    std::vector<float> scanRows(std::size_t(canvas.height));
+    for (int y = 0; y < canvas.height; ++y) {
+        const float py = canvas.rowY(y);
+        scanRows[std::size_t(y)] =
+            1.f - scanDepth * (0.5f + 0.5f * std::cos(py * scanFreq)) * scene.calm({0.f, py});
+    }
     auto scanned = [&](Vec2 p, Rgb c) {
-        return c * (1.f - scanDepth * (0.5f + 0.5f * std::cos(p.y * scanFreq)) * scene.calm(p));
+        return c * scanRows[std::size_t(std::clamp(int(p.y * canvas.unitPx), 0, canvas.height - 1))];
     };
     canvas.fill([&](Vec2 p) {
         const float d = hero.at(p).distance;
         const float inside = coverage(d, canvas);
-        if (inside <= 0 && d > 0.05f)
-            return scanned(p, field.sample(p).ground);
         const Foil f = field.sample(p);
-        Rgb c = f.ground;
-        // The emblem is a sticker laid on the sheet: it casts a soft shadow away from the light.
-        if (inside < 1.f) {
-            const float ds = hero.at(p - shadowOffset).distance;
-            c = c * (1.f - shadowDepth * std::exp(-std::max(0.f, ds) / 0.012f) * (1.f - inside));
-        }
+        Rgb c = f.ground * (1.f - shadowDepth * f.shadow * (1.f - inside));
+        if (inside <= 0 && d > 0.01f)
+            return scanned(p, c);
         if (inside > 0) {
             // Inside, a bevel catches the light along the rim.
             float bevel = 0;
@@ -735,7 +744,8 @@ void hologram(Scene& scene) {
                         smoothstep(-0.02f, -0.004f, d);
             }
             // The emblem's foil is ruled with a fine diffraction grating, crisp against the smooth sheet.
-            const float grating = std::sin(dot(p, gratingDir) * gratingFreq);
+            // (A triangle wave: as smooth as a sine over a ruling four pixels wide, and cheaper.)
+            const float grating = 1.f - 4.f * std::abs(fract(dot(p, gratingDir) * gratingFreq) - 0.5f);
             c = mix(c, f.emblem * (1.f + 0.28f * bevel + 0.06f * grating), inside);
         }
         // A clean embossed outline: split into colour channels it read as a printing fault.
