@@ -1474,6 +1474,14 @@ void woven(Scene& scene) {
         const float h = toOklch(pal.tone(0.6f)).h;
         silk = fromOklch({0.92f, 0.09f, h});
         silkDeep = fromOklch({0.7f, 0.17f, h + 6.f});
+        // On a light cloth pale silk would vanish: the embroidery is deeper, on yellow a warmer gold.
+        if (clothL > 0.72f && h < 115.f) {
+            silk = fromOklch({0.8f, 0.15f, h - 22.f});
+            silkDeep = fromOklch({0.6f, 0.15f, h - 32.f});
+        } else if (clothL > 0.72f) {
+            silk = fromOklch({0.6f, 0.12f, h + 8.f});
+            silkDeep = fromOklch({0.45f, 0.1f, h + 12.f});
+        }
     }
     const Rgb cord = dark          ? pal.glow(0.98f)
                      : lightGround ? pal.tone(1.f) * 0.85f
