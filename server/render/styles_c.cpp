@@ -252,6 +252,9 @@ void cosmic(Scene& scene) {
         std::vector<std::size_t> from(n, 0);
         if (n > 0)
             best[0] = 0.f;
+        std::vector<int> degree(n, 0);
+        std::vector<std::pair<std::size_t, std::size_t>> pairs;
+        float total = 0.f;
         for (std::size_t k = 0; k < n; ++k) {
             std::size_t next = n;
             for (std::size_t i = 0; i < n; ++i)
@@ -259,15 +262,29 @@ void cosmic(Scene& scene) {
                     next = i;
             joined[next] = true;
             if (k > 0) {
-                const Vec2 a = stars[from[next]].centre, b = stars[next].centre;
-                const Vec2 dir = (b - a) * (1.f / std::max(1e-6f, length(b - a)));
-                const float gapA = 0.35f * stars[from[next]].radius, gapB = 0.35f * stars[next].radius;
-                if (length(b - a) > gapA + gapB)
-                    links.push_back({a + dir * gapA, b - dir * gapB});
+                pairs.push_back({from[next], next});
+                ++degree[from[next]], ++degree[next];
+                total += length(stars[next].centre - stars[from[next]].centre);
             }
             for (std::size_t i = 0; i < n; ++i)
                 if (!joined[i] && length(stars[i].centre - stars[next].centre) < best[i])
                     best[i] = length(stars[i].centre - stars[next].centre), from[i] = next;
+        }
+        // Two loose ends close to each other are joined, so a figure drawn round its outline closes
+        // instead of stopping one link short.
+        const float reach = pairs.empty() ? 0.f : 2.4f * total / float(pairs.size());
+        for (std::size_t i = 0; i < n; ++i)
+            for (std::size_t j = i + 1; j < n; ++j)
+                if (degree[i] == 1 && degree[j] == 1 && length(stars[i].centre - stars[j].centre) < reach) {
+                    pairs.push_back({i, j});
+                    ++degree[i], ++degree[j];
+                }
+        for (const auto& [i, j] : pairs) {
+            const Vec2 a = stars[i].centre, b = stars[j].centre;
+            const Vec2 dir = (b - a) * (1.f / std::max(1e-6f, length(b - a)));
+            const float gapA = 0.35f * stars[i].radius, gapB = 0.35f * stars[j].radius;
+            if (length(b - a) > gapA + gapB)
+                links.push_back({a + dir * gapA, b - dir * gapB});
         }
     }
     if (!links.empty()) {
