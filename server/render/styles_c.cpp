@@ -1199,6 +1199,8 @@ void grunge(Scene& scene) {
                           : lightGround     ? pal.tone(0.6f)
                           : pal.isNeutral() ? pal.tone(0.55f)
                                             : pal.tone(0.08f);
+    // The side of the figure its printed shading falls on: away from the misregistered shadow's light.
+    const Vec2 shadeDir = Vec2{0.6f, 0.8f};
     const Vec2 registration = Vec2{rng.range(-1.f, 1.f), rng.range(0.4f, 1.f)} * (0.011f * scene.shortSide());
     // The halftone fades the ground ink out towards one side; the clock's corner stays solid.
     // It fades downwards or to a side, never into the clock's corner, so the dots lie below the clock.
@@ -1377,6 +1379,14 @@ void grunge(Scene& scene) {
             const float laid =
                 coverage(d, canvas) * (1.f - 0.6f * worn * mixf(0.25f, 1.f, smoothRise(-0.04f, 25.f, d)));
             c = mix(c, figureInk * (0.94f + 0.1f * w.mottle), laid);
+            // The figure is shaded as a screen printer shades: a halftone of the deep ink over its side
+            // away from the light, its dots growing into the shadow, so the flat stencil takes on a form.
+            const float away = dot(p - stencil.centre, shadeDir) / stencil.radius;
+            const float shadeDot = 0.46f * smoothstep(-0.1f, 0.9f, away);
+            if (shadeDot > 0.02f) {
+                const float dotCover = coverage((length(f) - shadeDot) * cell, canvas);
+                c = mix(c, offsetInk, dotCover * laid * 0.65f);
+            }
             flatInk = std::max(flatInk, laid);
         }
         // Fine grit: pores where the ink did not take, a pixel or two across, the paper showing through.
