@@ -144,13 +144,8 @@ void cosmic(Scene& scene) {
     // The nebula is brightest about the constellation, so the eye finds it; dust lanes cut across the glow.
     const float coreReach = constellation.radius * rng.range(1.2f, 1.8f);
     const Rgb dustTint = pal.isNeutral() ? pal.glow(0.5f) : pal.accent();
-    // The nebula, with the constellation's wide halo screened in (it is as smooth as the gas), and the
-    // distance to the constellation, so pixels far from it skip its shape.
-    struct Sky {
-        Rgb gas;
-        float distance;
-    };
-    const auto nebula = makeField<Sky>(canvas, 4, [&](Vec2 p) {
+    // The nebula, with the constellation's wide halo screened in (it is as smooth as the gas).
+    const auto nebula = makeField<Rgb>(canvas, 4, [&](Vec2 p) {
         const Vec2 s = p * scale;
         const Vec2 q{fbm(s, 4, ns), fbm(s + Vec2{5.2f, 1.3f}, 4, ns)};
         const float f = fbm(s + q * 3.5f, 5, ns + 3);
@@ -168,9 +163,10 @@ void cosmic(Scene& scene) {
         // Beyond the constellation's disc its distance is only a bound, so the halo fades out before it.
         const float fade = smoothstep(1.6f * constellation.radius, 1.2f * constellation.radius,
                                       length(p - constellation.centre));
-        const float wide =
-            std::abs(d) > 0.2f ? 0.f : 0.35f * fade * std::exp(-std::max(0.f, std::abs(d) - 0.0008f) / 0.04f);
-        return Sky{pal.shine(c, pal.glow(0.8f), wide * 0.6f), d};
+        // Even over the figure's inside, fading out beyond it: glowing about the outline alone left a dark
+        // strip down the middle of thick figures.
+        const float wide = d > 0.2f ? 0.f : 0.35f * fade * std::exp(-std::max(0.f, d) / 0.04f);
+        return pal.shine(c, pal.glow(0.8f), wide * 0.6f);
     });
     const std::uint32_t starSeed = ns + 11;
     const float starCell = 6.f / canvas.detailUnitPx();
@@ -200,8 +196,7 @@ void cosmic(Scene& scene) {
         for (int x = 0; x < starColumns; ++x)
             starCells[std::size_t(y) * std::size_t(starColumns) + std::size_t(x)] = starAt(x, y);
     canvas.fill([&](Vec2 p) {
-        const Sky sky = nebula.sample(p);
-        Rgb c = sky.gas;
+        Rgb c = nebula.sample(p);
         const int sx = int(floorOf(p.x / starCell)), sy = int(floorOf(p.y / starCell));
         const StarCell cell = sx >= 0 && sy >= 0 && sx < starColumns && sy < starRows
                                   ? starCells[std::size_t(sy) * std::size_t(starColumns) + std::size_t(sx)]
