@@ -762,7 +762,7 @@ void hologram(Scene& scene) {
         }
         // A clean embossed outline: split into colour channels it read as a printing fault.
         if (std::abs(d) < 0.01f)
-            c = mix(c, line, coverage(std::abs(d) - 0.002f, canvas) * 0.55f);
+            c = mix(c, line, coverage(std::abs(d) - 0.0012f, canvas) * 0.55f);
         return scanned(p, c);
     });
     // Glints where the foil's ridges catch the light: small four-point flashes, most on the emblem.
