@@ -1468,9 +1468,10 @@ void woven(Scene& scene) {
     const float share = canvas.extent.x > canvas.extent.y * 1.05f ? 0.5f : 1.f;
     const float pitch = std::max(rng.range(0.011f, 0.015f) * share, 5.f / canvas.unitPx);
     const Motif hero = scene.hero(0.36f);
-    // Twills and satin: with threads this large a plain weave reads as a grid of squares, not as cloth.
-    const int weave = rng.below(3); // 2/1 twill, 2/2 twill, five-end satin
-    const bool satin = weave == 2;
+    // Twill and satin: with threads this large a plain weave reads as a grid of squares, not as cloth.
+    // Satin two times in three: smooth and lustrous, where a twill's diagonal rib reads as carbon fibre.
+    const int weave = rng.below(3); // 2/1 twill, five-end satin stepped by three or by two
+    const bool satin = weave != 0;
     const bool dark = pal.isDarkGround(), lightGround = pal.isLightGround();
     // The cloth in two close tones, so the weave is texture and the element, embroidered on top, is the
     // picture; the embroidery takes the strongest colour the palette has (on Black it glows).
@@ -1519,7 +1520,8 @@ void woven(Scene& scene) {
         case 0:
             return ((x + y) % 3 + 3) % 3 == 0;
         case 1:
-            return ((x + y) & 3) < 2;
+            // The same satin with its crossings stepped the other way.
+            return ((3 * x + y) % 5 + 5) % 5 != 0;
         default:
             // Satin: long warp floats, each crossing set two threads on from the last, so the crossings
             // scatter instead of lining up in a diagonal rib, and the cloth reads as smooth lustrous silk.
