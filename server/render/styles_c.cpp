@@ -166,7 +166,7 @@ void cosmic(Scene& scene) {
         // Even over the figure's inside, fading out beyond it: glowing about the outline alone left a dark
         // strip down the middle of thick figures.
         const float wide = d > 0.2f ? 0.f : 0.35f * fade * std::exp(-std::max(0.f, d) / 0.04f);
-        return pal.shine(c, pal.glow(0.8f), wide * 0.6f);
+        return pal.shine(c, pal.glow(0.8f), wide * 0.4f);
     });
     const std::uint32_t starSeed = ns + 11;
     const float starCell = 6.f / canvas.detailUnitPx();
