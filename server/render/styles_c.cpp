@@ -496,9 +496,10 @@ void watercolor(Scene& scene) {
         const float fade = 0.3f + 0.7f * calm;
         Rgb c = paper;
         float pigment = 0;
-        // Paper is kept lighter about the element, as a painter reserves it, so its wash stands clear.
+        // Paper is kept a little lighter about the element, as a painter reserves it, so its wash stands
+        // clear; only a little, and close, or the pale ring reads as a glow about a pasted shape.
         const float dHero = f.hero;
-        const float reserve = 0.25f + 0.75f * smoothstep(-0.01f, 0.05f, dHero);
+        const float reserve = 0.4f + 0.6f * smoothstep(-0.01f, 0.04f, dHero);
         // The sweep: two pigments wet-in-wet, blooms where water crept back into the drying wash.
         {
             const Laid l = wash(s.sweep + 0.02f * rag, s.hard, 0.05f);
@@ -603,9 +604,9 @@ void hologram(Scene& scene) {
     const Lch anchor = toOklch(pal.tone(0.6f));
     // Neutral foil still shimmers: a faint chroma that turns through the whole wheel, so it averages out
     // to grey but never reads as plain grey film. Gray keeps it faintest, so it stays grey.
-    const float spread = pal.isRainbow() || pal.isNeutral() ? 180.f : 20.f;
+    const float spread = pal.isRainbow() || pal.isNeutral() ? 180.f : 28.f;
     const float chroma = !pal.isNeutral()      ? 0.13f
-                         : pal.isLightGround() ? 0.025f
+                         : pal.isLightGround() ? 0.022f
                          : pal.isDarkGround()  ? 0.022f
                                                : 0.019f;
     // Orange to mint foil is kept light, and greens lean to the cool side: dimmed, or turned towards
@@ -615,6 +616,13 @@ void hologram(Scene& scene) {
     const float hueLean = warmFoil && anchor.h > 100.f && anchor.h < 150.f                              ? 12.f
                           : !pal.isNeutral() && !pal.isRainbow() && anchor.h < 60.f && anchor.C < 0.12f ? -8.f
                                                                                                         : 0.f;
+    // Green to cyan foil turns mostly towards blue: turned the other way, into yellow-green, it goes olive.
+    const float downTurn =
+        !pal.isNeutral() && !pal.isRainbow() && anchor.h > 120.f && anchor.h < 230.f ? 0.3f : 1.f;
+    // The foil's troughs are shallower than its crests, so the film stays clean rather than mottled with
+    // dark patches; shallower still for green, which darkened turns olive.
+    const float trough =
+        !pal.isNeutral() && !pal.isRainbow() && anchor.h > 120.f && anchor.h < 175.f ? 0.2f : 0.45f;
     // Gray is silver foil, lighter than the ramp's ground, so the sheen shows.
     // Mid-light, but no lighter than the color's own tones allow its chroma to show.
     const float light = pal.isDarkGround()    ? 0.19f
@@ -642,7 +650,7 @@ void hologram(Scene& scene) {
     // Thin-film fringes: the colour bands follow the bumps' contours closely, crisp lines of spectrum
     // rather than soft clouds.
     // Few enough that the fringes sweep broadly rather than ring like a lava lamp.
-    const float fringes = rng.range(11.f, 16.f);
+    const float fringes = rng.range(11.f, 16.f) * 0.35f;
     const float slopeAngle = rng.range(0, kTau);
     const Vec2 slopeDir{std::cos(slopeAngle), std::sin(slopeAngle)}; // the side the light comes from
     struct Foil {
@@ -693,19 +701,24 @@ void hologram(Scene& scene) {
         // Three octaves: finer bumps would read as a mottle rather than a pressed film.
         const float h = fbm(b, 3, ns);
         const float gx = fbm(b + Vec2{0.02f, 0}, 3, ns) - h, gy = fbm(b + Vec2{0, 0.02f}, 3, ns) - h;
-        const float raw = std::sin((gx * slopeDir.x + gy * slopeDir.y) * 45.f + dot(p, flow) + h * fringes);
+        const float raw =
+            std::sin((gx * slopeDir.x + gy * slopeDir.y) * 20.f + 1.6f * dot(p, flow) + h * fringes);
         const float s = dot(p, sweepDir) - sweepAt;
         const float lift = std::exp(-s * s / 0.02f);
         const float calm = 0.4f + 0.6f * scene.calm(p);
         const float sheen = raw * calm;
-        const Rgb ground = fromOklch({light + 0.55f * swing * sheen + 0.06f * lift * calm,
-                                      chroma * (0.92f + 0.08f * sheen), anchor.h + hueLean + spread * sheen});
+        const Rgb ground =
+            fromOklch({light + 0.55f * swing * (trough * sheen + (1.f - trough) * std::max(0.f, sheen)) +
+                           0.06f * lift * calm,
+                       chroma * (0.92f + 0.08f * sheen),
+                       anchor.h + hueLean + spread * (sheen < 0.f ? downTurn * sheen : sheen)});
         // The emblem is foil pressed at another tilt: its spectrum runs across it in one broad sweep,
         // at an angle to the sheet's, so it stands apart from the ground in the same material.
         const float ring = std::sin(dot(p - ringsAt, emblemDir) * emblemScale + 0.6f * raw);
         const Rgb emblem =
             fromOklch({light + swing * (0.6f * ring + 0.3f) + 0.1f * lift, chroma * (0.85f + 0.15f * ring),
-                       anchor.h + hueLean + spread * (pal.isRainbow() ? 1.f : 1.2f) * ring});
+                       anchor.h + hueLean +
+                           spread * (pal.isRainbow() ? 1.f : 1.2f) * (ring < 0.f ? downTurn * ring : ring)});
         if (blackFoil) {
             // Hue turns across each band's width, as on a tilted diffraction film; the dark film between
             // keeps only a faint shimmer of the pressed surface.
@@ -937,7 +950,30 @@ void digital(Scene& scene) {
     // Drawn and kept for the seed's sequence: a ghost of the element slipped sideways read as a stray slab.
     rng.unit(), rng.range(-0.3f, 0.3f);
     const Rgb gridInk = lightGround ? pal.tone(0.45f) : pal.glow(0.55f);
-    const float heroReach = 1.3f * hero.radius + split;
+    // A few slices of the element slipped sideways, as a corrupted frame tears: the lit shape gets the
+    // broken rhythm of glitch art instead of lying there as a plain disc. Only in its leading part, so the
+    // sorted runs still leave its far edge where they were found.
+    struct Slice {
+        float from, to, shift, gain;
+    };
+    std::array<Slice, 4> slices{};
+    const int sliceCount = 2 + int(hashUnit(7, 41, ns) * 3.f);
+    float maxShift = 0.f;
+    for (int k = 0; k < sliceCount; ++k) {
+        const float from = alongCentre - hero.radius * (0.95f - 0.8f * hashUnit(k, 42, ns));
+        const float width = hero.radius * (0.04f + 0.12f * hashUnit(k, 43, ns));
+        const float shift =
+            hero.radius * (0.05f + 0.1f * hashUnit(k, 44, ns)) * (hashUnit(k, 45, ns) < 0.5f ? -1.f : 1.f);
+        slices[std::size_t(k)] = {from, from + width, shift, 1.04f + 0.1f * hashUnit(k, 46, ns)};
+        maxShift = std::max(maxShift, std::abs(shift));
+    }
+    auto sliceAt = [&](float along) -> const Slice* {
+        for (int k = 0; k < sliceCount; ++k)
+            if (along >= slices[std::size_t(k)].from && along < slices[std::size_t(k)].to)
+                return &slices[std::size_t(k)];
+        return nullptr;
+    };
+    const float heroReach = 1.3f * hero.radius + split + maxShift;
     parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const float py = canvas.rowY(y);
@@ -969,7 +1005,9 @@ void digital(Scene& scene) {
                     c = mix(c, sorted * (s.gain * (cellGap ? 0.9f : 1.f)), end * (0.95f - 0.35f * t) * calm);
                 }
                 if (nearRow && std::abs(p.x - hero.centre.x) < heroReach) {
-                    const float d = hero.at(p).distance;
+                    const Slice* slice = sliceAt(sideways ? p.x : py);
+                    const Vec2 q = slice ? p - at(slice->shift, 0.f) : p;
+                    const float d = hero.at(q).distance;
                     if (d < 0.01f) {
                         // Each channel is lit where its own copy of the element lies: the core, brighter at
                         // the rim and towards the top, as the sorted light falls from it.
@@ -981,11 +1019,11 @@ void digital(Scene& scene) {
                             return std::pair{mixf(core, figureRim.*ch, rim), in};
                         };
                         const auto [rv, rin] =
-                            channel(split > 0.f ? hero.at(p - Vec2{split, 0}).distance : d, &Rgb::r);
+                            channel(split > 0.f ? hero.at(q - Vec2{split, 0}).distance : d, &Rgb::r);
                         const auto [gv, gin] = channel(d, &Rgb::g);
                         const auto [bv, bin] =
-                            channel(split > 0.f ? hero.at(p + Vec2{split, 0}).distance : d, &Rgb::b);
-                        const float cell = cellGap ? 0.92f : 1.f;
+                            channel(split > 0.f ? hero.at(q + Vec2{split, 0}).distance : d, &Rgb::b);
+                        const float cell = (cellGap ? 0.92f : 1.f) * (slice ? slice->gain : 1.f);
                         c = Rgb{mixf(c.r, rv * cell, rin), mixf(c.g, gv * cell, gin),
                                 mixf(c.b, bv * cell, bin)};
                     }
@@ -1495,8 +1533,10 @@ void woven(Scene& scene) {
     Rgb silkDeep = silk * 0.78f;
     if (!dark && !lightGround && !pal.isNeutral() && !pal.isRainbow()) {
         const float h = toOklch(pal.tone(0.6f)).h;
-        silk = fromOklch({0.92f, 0.09f, h});
-        silkDeep = fromOklch({0.7f, 0.17f, h + 6.f});
+        // Close enough in depth that the fill reads as dyed thread; a near-white crown over a deep
+        // shadow read as polished metal.
+        silk = fromOklch({0.86f, 0.12f, h});
+        silkDeep = fromOklch({0.68f, 0.16f, h + 6.f});
         // On a light cloth pale silk would vanish: the embroidery is deeper, on yellow a warmer gold.
         if (clothL > 0.72f && h < 115.f) {
             silk = fromOklch({0.8f, 0.15f, h - 22.f});
