@@ -605,7 +605,10 @@ void hologram(Scene& scene) {
     // Neutral foil still shimmers: a faint chroma that turns through the whole wheel, so it averages out
     // to grey but never reads as plain grey film. Gray keeps it faintest, so it stays grey.
     const float spread = pal.isRainbow() || pal.isNeutral() ? 180.f : 28.f;
-    const float chroma = !pal.isNeutral()      ? 0.13f
+    // Green foil is fuller: at the others' chroma it read as a dull sage beside its turquoise crests.
+    const bool greenFoil = !pal.isNeutral() && !pal.isRainbow() && anchor.h > 120.f && anchor.h < 175.f;
+    const float chroma = greenFoil             ? 0.17f
+                         : !pal.isNeutral()    ? 0.13f
                          : pal.isLightGround() ? 0.022f
                          : pal.isDarkGround()  ? 0.022f
                                                : 0.019f;
@@ -621,15 +624,14 @@ void hologram(Scene& scene) {
         !pal.isNeutral() && !pal.isRainbow() && anchor.h > 120.f && anchor.h < 230.f ? 0.3f : 1.f;
     // The foil's troughs are shallower than its crests, so the film stays clean rather than mottled with
     // dark patches; shallower still for green, which darkened turns olive.
-    const float trough =
-        !pal.isNeutral() && !pal.isRainbow() && anchor.h > 120.f && anchor.h < 175.f ? 0.2f : 0.45f;
+    const float trough = greenFoil ? 0.2f : 0.45f;
     // Gray is silver foil, lighter than the ramp's ground, so the sheen shows.
     // Mid-light, but no lighter than the color's own tones allow its chroma to show.
     const float light = pal.isDarkGround()    ? 0.19f
                         : pal.isLightGround() ? 0.9f
-                        : pal.isNeutral()
-                            ? 0.5f
-                            : std::clamp(toOklch(pal.tone(0.7f)).L, 0.6f, warmFoil ? 0.78f : 0.68f);
+                        : pal.isNeutral()     ? 0.5f
+                                          : std::clamp(toOklch(pal.tone(0.7f)).L, greenFoil ? 0.66f : 0.6f,
+                                                       warmFoil ? 0.78f : 0.68f);
     // Coloured foil is a deep, rich film whose sheen swings wide; pale pastel foil reads as clip art.
     const float swing = pal.isDarkGround() ? 0.11f : pal.isNeutral() ? 0.07f : 0.1f;
     // A band of light sweeping across the foil, as from a window.
@@ -963,7 +965,7 @@ void digital(Scene& scene) {
         const float from = alongCentre - hero.radius * (0.95f - 0.8f * hashUnit(k, 42, ns));
         const float width = hero.radius * (0.04f + 0.12f * hashUnit(k, 43, ns));
         const float shift =
-            hero.radius * (0.05f + 0.1f * hashUnit(k, 44, ns)) * (hashUnit(k, 45, ns) < 0.5f ? -1.f : 1.f);
+            hero.radius * (0.035f + 0.07f * hashUnit(k, 44, ns)) * (hashUnit(k, 45, ns) < 0.5f ? -1.f : 1.f);
         slices[std::size_t(k)] = {from, from + width, shift, 1.04f + 0.1f * hashUnit(k, 46, ns)};
         maxShift = std::max(maxShift, std::abs(shift));
     }
@@ -1506,10 +1508,9 @@ void woven(Scene& scene) {
     const float share = canvas.extent.x > canvas.extent.y * 1.05f ? 0.5f : 1.f;
     const float pitch = std::max(rng.range(0.011f, 0.015f) * share, 5.f / canvas.unitPx);
     const Motif hero = scene.hero(0.36f);
-    // Twill and satin: with threads this large a plain weave reads as a grid of squares, not as cloth.
-    // Satin two times in three: smooth and lustrous, where a twill's diagonal rib reads as carbon fibre.
-    const int weave = rng.below(3); // 2/1 twill, five-end satin stepped by three or by two
-    const bool satin = weave != 0;
+    // Satin: with threads this large a plain weave reads as a grid of squares, and a twill's diagonal rib
+    // as carbon fibre. Eight-end satin stepped by three, or five-end satin stepped by three or by two.
+    const int weave = rng.below(3);
     const bool dark = pal.isDarkGround(), lightGround = pal.isLightGround();
     // The cloth in two close tones, so the weave is texture and the element, embroidered on top, is the
     // picture; the embroidery takes the strongest colour the palette has (on Black it glows).
@@ -1558,7 +1559,7 @@ void woven(Scene& scene) {
     auto warpUp = [&](int x, int y) {
         switch (weave) {
         case 0:
-            return ((x + y) % 3 + 3) % 3 == 0;
+            return ((3 * x + y) % 8 + 8) % 8 != 0;
         case 1:
             // The same satin with its crossings stepped the other way.
             return ((3 * x + y) % 5 + 5) % 5 != 0;
@@ -1604,9 +1605,11 @@ void woven(Scene& scene) {
     const float foldAngle = rng.range(-0.6f, 0.6f), foldScale = rng.range(2.f, 3.5f);
     const auto folds = makeField<float>(canvas, 8, [&](Vec2 p) {
         const Vec2 r = rotate(p, foldAngle);
-        const float f = std::sin(r.x * foldScale * kTau * 0.5f + 3.f * fbm(p * 1.2f, 3, ns + 5));
-        const float lit = lightGround ? 0.93f + 0.07f * light.at(p) : 0.7f + 0.45f * light.at(p);
-        return lit * (1.f + (lightGround ? 0.03f : 0.13f) * f);
+        // Long smooth folds carry the shading; the room's light is kept faint, as its mottle laid dark
+        // blotches over the cloth like stains.
+        const float f = std::sin(r.x * foldScale * kTau * 0.5f + 2.f * fbm(p * 1.f, 2, ns + 5));
+        const float lit = lightGround ? 0.93f + 0.07f * light.at(p) : 0.8f + 0.25f * light.at(p);
+        return lit * (1.f + (lightGround ? 0.03f : 0.16f) * f);
     });
     const float half =
         0.46f; // half a thread's width, in cells: beaten close, the gaps only a glint of shadow
@@ -1679,7 +1682,7 @@ void woven(Scene& scene) {
         const float underCover = coverage((std::abs(alongT - 0.5f) - half) * pitch, canvas);
         // On satin the weft that ties the floats down is dyed near the warp, so its scattered crossings are
         // only a faint grain in the sheen rather than a pattern of dots.
-        const Rgb tie = satin ? mix(weftC, warpColor, 0.8f) : weftC;
+        const Rgb tie = mix(weftC, warpColor, 0.8f);
         const Rgb top = warp ? warpColor : tie, under = warp ? tie : warpColor;
         // A thread is a twisted cylinder: lit along its crown, shaded to its sides, its plies catching the
         // light in diagonal ridges; where it dives under a neighbour it falls into shadow.
