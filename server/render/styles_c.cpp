@@ -1073,7 +1073,8 @@ void metallic(Scene& scene) {
     const Vec2 lightRaw{-0.6f + rng.range(-0.3f, 0.3f), -0.8f};
     const Vec2 lightDir = lightRaw * (1.f / length(lightRaw));
     const Vec2 shadowOffset = lightDir * (-0.018f * scene.shortSide());
-    const float bevel = 0.022f * plate.radius / 0.3f;
+    // A fine machined chamfer: a broad soft bevel read as a dated embossed badge.
+    const float bevel = 0.013f * plate.radius / 0.3f;
     // The bevel's slope comes from the plate's outline blurred over a disc of the bevel's width, not from the
     // element's distance: a pressed plate cannot hold a knife-sharp inner corner, and cut-outs whose distance
     // is only a bound would otherwise shade in broken facets. Only the outline's sign is trusted.
@@ -1153,7 +1154,7 @@ void metallic(Scene& scene) {
             const float sky = 0.95f - 0.3f * clamp01(-y), floor = 0.34f + 0.22f * clamp01(y * 0.8f);
             float face = mixf(sky, floor, smoothstep(-0.2f, 0.26f, y));
             // Spun finish: fine rings about the centre.
-            face += 0.06f * (rings.at(length(d) * 250.f, 0.5f) - 0.5f);
+            face += 0.025f * (rings.at(length(d) * 250.f, 0.5f) - 0.5f);
             // The bevel turns to the light: bright on its lit side, dark on the other.
             const float h = height.sample(p);
             if (h < 0.999f) {
