@@ -1402,6 +1402,11 @@ void grunge(Scene& scene) {
         if (discD < 0.005f) {
             const float laid = coverage(discD, canvas) * 0.95f * (1.f - 0.45f * worn);
             c = mix(c, discInk * (1.f + 0.5f * unevenness * (grit - 1.f)), laid);
+            // The disc is shaded like the figure, in dots of the ground ink over its side away from the
+            // light, so it reads as a printed globe with the figure before it rather than a flat plate.
+            const float discDot = 0.4f * smoothstep(0.05f, 1.f, dot(p - discAt, shadeDir) / discRadius);
+            if (discDot > 0.02f)
+                c = mix(c, groundInk, coverage((length(f) - discDot) * cell, canvas) * laid * 0.55f);
             flatInk = laid;
         }
         // The figure's ink wears where a scraper caught its edges, not in its middle.
