@@ -533,7 +533,7 @@ void watercolor(Scene& scene) {
             const Laid u = wash(-(under - 0.008f) + 0.004f * rag, 0.3f, 0.012f);
             c = lay(c, heroPig2, u.body * 0.45f * heroStrength * fade);
             c = lay(c, heroPig2, 0.4f * u.edge * heroStrength * fade);
-            const Laid l = wash(-dHero + 0.0045f * rag, 1.f, 0.004f);
+            const Laid l = wash(-dHero + 0.008f * rag, 1.f, 0.004f);
             if (l.body > 0.f) {
                 const float low = clamp01((p.y - hero.centre.y) / hero.radius + 0.5f);
                 const float bloomed = smoothstep(0.58f, 0.6f, s.bloom + 0.03f * rag);
