@@ -97,6 +97,40 @@ struct TwoOctaves {
     float at(Vec2 q) const { return (0.5f * first.at(q) + 0.25f * second.at(turn(q))) / 0.75f; }
 };
 
+// A Gaussian blur of a field of floats, sigma in field cells, in two separable passes; rows and columns
+// are split across threads, so the result does not depend on their number.
+void blurField(Field<float>& field, float sigma, int threads) {
+    const int reach = std::max(1, int(std::ceil(2.5f * sigma)));
+    std::vector<float> weights(std::size_t(2 * reach + 1));
+    float total = 0.f;
+    for (int i = -reach; i <= reach; ++i)
+        total += weights[std::size_t(i + reach)] = std::exp(-0.5f * float(i * i) / (sigma * sigma));
+    for (float& w : weights)
+        w /= total;
+    const int w = field.width, h = field.height;
+    std::vector<float> pass(field.values.size());
+    parallelRows(threads, h, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < w; ++x) {
+                float sum = 0.f;
+                for (int i = -reach; i <= reach; ++i)
+                    sum += weights[std::size_t(i + reach)] *
+                           field.values[std::size_t(y) * w + std::clamp(x + i, 0, w - 1)];
+                pass[std::size_t(y) * w + x] = sum;
+            }
+    });
+    parallelRows(threads, h, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < w; ++x) {
+                float sum = 0.f;
+                for (int i = -reach; i <= reach; ++i)
+                    sum += weights[std::size_t(i + reach)] *
+                           pass[std::size_t(std::clamp(y + i, 0, h - 1)) * w + x];
+                field.values[std::size_t(y) * w + x] = sum;
+            }
+    });
+}
+
 } // namespace
 
 void cosmic(Scene& scene) {
@@ -110,13 +144,8 @@ void cosmic(Scene& scene) {
     // The nebula is brightest about the constellation, so the eye finds it; dust lanes cut across the glow.
     const float coreReach = constellation.radius * rng.range(1.2f, 1.8f);
     const Rgb dustTint = pal.isNeutral() ? pal.glow(0.5f) : pal.accent();
-    // The nebula, with the constellation's wide halo screened in (it is as smooth as the gas), and the
-    // distance to the constellation, so pixels far from it skip its shape.
-    struct Sky {
-        Rgb gas;
-        float distance;
-    };
-    const auto nebula = makeField<Sky>(canvas, 4, [&](Vec2 p) {
+    // The nebula, with the constellation's wide halo screened in (it is as smooth as the gas).
+    const auto nebula = makeField<Rgb>(canvas, 4, [&](Vec2 p) {
         const Vec2 s = p * scale;
         const Vec2 q{fbm(s, 4, ns), fbm(s + Vec2{5.2f, 1.3f}, 4, ns)};
         const float f = fbm(s + q * 3.5f, 5, ns + 3);
@@ -134,9 +163,10 @@ void cosmic(Scene& scene) {
         // Beyond the constellation's disc its distance is only a bound, so the halo fades out before it.
         const float fade = smoothstep(1.6f * constellation.radius, 1.2f * constellation.radius,
                                       length(p - constellation.centre));
-        const float wide =
-            std::abs(d) > 0.2f ? 0.f : 0.35f * fade * std::exp(-std::max(0.f, std::abs(d) - 0.0008f) / 0.04f);
-        return Sky{pal.shine(c, pal.glow(0.8f), wide * 0.6f), d};
+        // Even over the figure's inside, fading out beyond it: glowing about the outline alone left a dark
+        // strip down the middle of thick figures.
+        const float wide = d > 0.2f ? 0.f : 0.35f * fade * std::exp(-std::max(0.f, d) / 0.04f);
+        return pal.shine(c, pal.glow(0.8f), wide * 0.4f);
     });
     const std::uint32_t starSeed = ns + 11;
     const float starCell = 6.f / canvas.detailUnitPx();
@@ -166,8 +196,7 @@ void cosmic(Scene& scene) {
         for (int x = 0; x < starColumns; ++x)
             starCells[std::size_t(y) * std::size_t(starColumns) + std::size_t(x)] = starAt(x, y);
     canvas.fill([&](Vec2 p) {
-        const Sky sky = nebula.sample(p);
-        Rgb c = sky.gas;
+        Rgb c = nebula.sample(p);
         const int sx = int(floorOf(p.x / starCell)), sy = int(floorOf(p.y / starCell));
         const StarCell cell = sx >= 0 && sy >= 0 && sx < starColumns && sy < starRows
                                   ? starCells[std::size_t(sy) * std::size_t(starColumns) + std::size_t(sx)]
@@ -178,13 +207,7 @@ void cosmic(Scene& scene) {
             const float d = length(p - at) * canvas.detailUnitPx();
             c = pal.shine(c, cell.tint, brightness * std::exp(-d * d * 0.8f));
         }
-        // The halo's hot inner part fades below one 8-bit step within a few hundredths.
-        if (std::abs(sky.distance) > 0.03f)
-            return c;
-        // The figure is traced by a faint line between its stars, as on a star chart: drawn bright it read
-        // as an outlined icon rather than a constellation.
-        const float d = std::max(0.f, std::abs(constellation.at(p).distance) - 0.0005f);
-        return pal.shine(c, haloLight, 0.24f * std::exp(-d / 0.003f));
+        return c;
     });
     // The constellation's stars: points found on the outline, spaced apart, each a bright star.
     std::vector<Motif> stars;
@@ -210,6 +233,86 @@ void cosmic(Scene& scene) {
         if (!close)
             stars.push_back({0, p, scene.shortSide() * rng.range(0.025f, 0.05f), 0});
     }
+    // The constellation is drawn as on a star chart: straight, faint lines joining its stars, each to its
+    // nearest (a spanning tree of shortest links), stopping short of the stars. Tracing the element's
+    // outline itself drew its every notch and inner stroke as stray lines.
+    struct Link {
+        Vec2 a, b;
+    };
+    std::vector<Link> links;
+    {
+        const std::size_t n = stars.size();
+        std::vector<bool> joined(n, false);
+        std::vector<float> best(n, 1e9f);
+        std::vector<std::size_t> from(n, 0);
+        if (n > 0)
+            best[0] = 0.f;
+        std::vector<int> degree(n, 0);
+        std::vector<std::pair<std::size_t, std::size_t>> pairs;
+        float total = 0.f;
+        for (std::size_t k = 0; k < n; ++k) {
+            std::size_t next = n;
+            for (std::size_t i = 0; i < n; ++i)
+                if (!joined[i] && (next == n || best[i] < best[next]))
+                    next = i;
+            joined[next] = true;
+            if (k > 0) {
+                pairs.push_back({from[next], next});
+                ++degree[from[next]], ++degree[next];
+                total += length(stars[next].centre - stars[from[next]].centre);
+            }
+            for (std::size_t i = 0; i < n; ++i)
+                if (!joined[i] && length(stars[i].centre - stars[next].centre) < best[i])
+                    best[i] = length(stars[i].centre - stars[next].centre), from[i] = next;
+        }
+        // Two loose ends close to each other are joined, so a figure drawn round its outline closes
+        // instead of stopping one link short.
+        const float reach = pairs.empty() ? 0.f : 2.4f * total / float(pairs.size());
+        for (std::size_t i = 0; i < n; ++i)
+            for (std::size_t j = i + 1; j < n; ++j)
+                if (degree[i] == 1 && degree[j] == 1 && length(stars[i].centre - stars[j].centre) < reach) {
+                    pairs.push_back({i, j});
+                    ++degree[i], ++degree[j];
+                }
+        for (const auto& [i, j] : pairs) {
+            const Vec2 a = stars[i].centre, b = stars[j].centre;
+            const Vec2 dir = (b - a) * (1.f / std::max(1e-6f, length(b - a)));
+            const float gapA = 0.35f * stars[i].radius, gapB = 0.35f * stars[j].radius;
+            if (length(b - a) > gapA + gapB)
+                links.push_back({a + dir * gapA, b - dir * gapB});
+        }
+    }
+    if (!links.empty()) {
+        Vec2 low{1e9f, 1e9f}, high{-1e9f, -1e9f};
+        for (const Link& l : links)
+            low = {std::min({low.x, l.a.x, l.b.x}), std::min({low.y, l.a.y, l.b.y})},
+            high = {std::max({high.x, l.a.x, l.b.x}), std::max({high.y, l.a.y, l.b.y})};
+        const float pad = 0.03f;
+        const int x0 = std::max(0, int((low.x - pad) * canvas.unitPx)),
+                  x1 = std::min(canvas.width, int((high.x + pad) * canvas.unitPx) + 1);
+        const int top = std::max(0, int((low.y - pad) * canvas.unitPx)),
+                  bottom = std::min(canvas.height, int((high.y + pad) * canvas.unitPx) + 1);
+        const float lineHalf = 0.6f / canvas.detailUnitPx();
+        parallelRows(canvas.threads, bottom - top, [&](int r0, int r1) {
+            for (int y = top + r0; y < top + r1; ++y) {
+                const float py = canvas.rowY(y);
+                Rgb* row = &canvas.at(0, y);
+                for (int x = x0; x < x1; ++x) {
+                    const Vec2 p{canvas.columnX[std::size_t(x)], py};
+                    float d = 1e9f;
+                    for (const Link& l : links) {
+                        const Vec2 ab = l.b - l.a;
+                        const float t = clamp01(dot(p - l.a, ab) / std::max(1e-9f, dot(ab, ab)));
+                        d = std::min(d, length(p - (l.a + ab * t)));
+                    }
+                    if (d > pad)
+                        continue;
+                    const float line = 0.3f * coverage(d - lineHalf, canvas) + 0.1f * std::exp(-d / 0.004f);
+                    row[x] = pal.shine(row[x], haloLight, line * scene.calm(p));
+                }
+            }
+        });
+    }
     // And a few bright stars about the sky.
     for (const Motif& m : scene.scatter(10, 0.02f, 0.05f))
         stars.push_back(m);
@@ -218,8 +321,8 @@ void cosmic(Scene& scene) {
         const Motif& m = stars[std::size_t(i)];
         const Vec2 d = (p - m.centre) * (1.f / m.radius);
         const float core = std::exp(-dot(d, d) * 60.f);
-        const float spikes = std::exp(-std::abs(d.x) * 40.f) * std::exp(-std::abs(d.y) * 3.f) +
-                             std::exp(-std::abs(d.y) * 40.f) * std::exp(-std::abs(d.x) * 3.f);
+        const float spikes = std::exp(-std::abs(d.x) * 40.f) * std::exp(-std::abs(d.y) * 4.5f) +
+                             std::exp(-std::abs(d.y) * 40.f) * std::exp(-std::abs(d.x) * 4.5f);
         const float halo = 0.25f * std::exp(-dot(d, d) * 8.f);
         return pal.shine(under, starLight, std::min(1.f, core + 0.5f * spikes + halo) * scene.calm(p));
     });
@@ -285,7 +388,7 @@ void watercolor(Scene& scene) {
     }
     // Each glaze lies whole on the sheet, its ragged rim clear of the edges, so none is cut off by the frame.
     for (Blob& b : blobs) {
-        const float margin = 0.03f + 0.12f * b.radius;
+        const float margin = 0.06f + 0.12f * b.radius;
         b.radius = std::min({b.radius, 0.5f * e.x - margin, 0.5f * e.y - margin});
         b.at.x = std::clamp(b.at.x, b.radius + margin, e.x - b.radius - margin);
         b.at.y = std::clamp(b.at.y, b.radius + margin, e.y - b.radius - margin);
@@ -306,7 +409,7 @@ void watercolor(Scene& scene) {
                             smoothstep(sweepEnd, sweepEnd - 0.45f, t);
         // The sweep stops short of the sheet's edges, as on paper taped down to be painted: its own dried
         // rim turns along the margin rather than the frame cutting it.
-        const float margin = std::min({p.x, e.x - p.x, p.y, e.y - p.y}) - 0.035f;
+        const float margin = std::min({p.x, e.x - p.x, p.y, e.y - p.y}) - 0.07f;
         const float sweep = std::min(width - std::abs(sn),
                                      margin + 0.1f * w.x + 0.08f * (fbm(p * 9.f + off, 2, ns + 14) - 0.5f));
         float glaze = -1.f;
@@ -393,9 +496,10 @@ void watercolor(Scene& scene) {
         const float fade = 0.3f + 0.7f * calm;
         Rgb c = paper;
         float pigment = 0;
-        // Paper is kept lighter about the element, as a painter reserves it, so its wash stands clear.
+        // Paper is kept a little lighter about the element, as a painter reserves it, so its wash stands
+        // clear; only a little, and close, or the pale ring reads as a glow about a pasted shape.
         const float dHero = f.hero;
-        const float reserve = 0.25f + 0.75f * smoothstep(-0.01f, 0.05f, dHero);
+        const float reserve = 0.4f + 0.6f * smoothstep(-0.01f, 0.04f, dHero);
         // The sweep: two pigments wet-in-wet, blooms where water crept back into the drying wash.
         {
             const Laid l = wash(s.sweep + 0.02f * rag, s.hard, 0.05f);
@@ -429,7 +533,7 @@ void watercolor(Scene& scene) {
             const Laid u = wash(-(under - 0.008f) + 0.004f * rag, 0.3f, 0.012f);
             c = lay(c, heroPig2, u.body * 0.45f * heroStrength * fade);
             c = lay(c, heroPig2, 0.4f * u.edge * heroStrength * fade);
-            const Laid l = wash(-dHero + 0.0025f * rag, 1.f, 0.004f);
+            const Laid l = wash(-dHero + 0.008f * rag, 1.f, 0.004f);
             if (l.body > 0.f) {
                 const float low = clamp01((p.y - hero.centre.y) / hero.radius + 0.5f);
                 const float bloomed = smoothstep(0.58f, 0.6f, s.bloom + 0.03f * rag);
@@ -500,17 +604,34 @@ void hologram(Scene& scene) {
     const Lch anchor = toOklch(pal.tone(0.6f));
     // Neutral foil still shimmers: a faint chroma that turns through the whole wheel, so it averages out
     // to grey but never reads as plain grey film. Gray keeps it faintest, so it stays grey.
-    const float spread = pal.isRainbow() || pal.isNeutral() ? 180.f : 26.f;
-    const float chroma = !pal.isNeutral()      ? 0.13f
-                         : pal.isLightGround() ? 0.032f
+    const float spread = pal.isRainbow() || pal.isNeutral() ? 180.f : 28.f;
+    // Green foil is fuller: at the others' chroma it read as a dull sage beside its turquoise crests.
+    const bool greenFoil = !pal.isNeutral() && !pal.isRainbow() && anchor.h > 120.f && anchor.h < 175.f;
+    const float chroma = greenFoil             ? 0.17f
+                         : !pal.isNeutral()    ? 0.13f
+                         : pal.isLightGround() ? 0.022f
                          : pal.isDarkGround()  ? 0.022f
                                                : 0.019f;
+    // Orange to mint foil is kept light, and greens lean to the cool side: dimmed, or turned towards
+    // yellow, those hues go mustard and olive.
+    const bool warmFoil = !pal.isNeutral() && !pal.isRainbow() && anchor.h > 50.f && anchor.h < 175.f;
+    // Brown foil leans to the red side, where it reads as copper rather than khaki.
+    const float hueLean = warmFoil && anchor.h > 100.f && anchor.h < 150.f                              ? 12.f
+                          : !pal.isNeutral() && !pal.isRainbow() && anchor.h < 60.f && anchor.C < 0.12f ? -8.f
+                                                                                                        : 0.f;
+    // Green to cyan foil turns mostly towards blue: turned the other way, into yellow-green, it goes olive.
+    const float downTurn =
+        !pal.isNeutral() && !pal.isRainbow() && anchor.h > 120.f && anchor.h < 230.f ? 0.3f : 1.f;
+    // The foil's troughs are shallower than its crests, so the film stays clean rather than mottled with
+    // dark patches; shallower still for green, which darkened turns olive.
+    const float trough = greenFoil ? 0.2f : 0.45f;
     // Gray is silver foil, lighter than the ramp's ground, so the sheen shows.
     // Mid-light, but no lighter than the color's own tones allow its chroma to show.
     const float light = pal.isDarkGround()    ? 0.19f
                         : pal.isLightGround() ? 0.9f
                         : pal.isNeutral()     ? 0.5f
-                                              : std::clamp(toOklch(pal.tone(0.7f)).L, 0.6f, 0.68f);
+                                          : std::clamp(toOklch(pal.tone(0.7f)).L, greenFoil ? 0.66f : 0.6f,
+                                                       warmFoil ? 0.78f : 0.68f);
     // Coloured foil is a deep, rich film whose sheen swings wide; pale pastel foil reads as clip art.
     const float swing = pal.isDarkGround() ? 0.11f : pal.isNeutral() ? 0.07f : 0.1f;
     // A band of light sweeping across the foil, as from a window.
@@ -519,7 +640,10 @@ void hologram(Scene& scene) {
     const float sweepAt = dot(hero.centre, sweepDir) + rng.range(-0.15f, 0.15f);
     // The emblem's rainbow rings centre off the element, as on a stamped foil seal.
     const Vec2 ringsAt = hero.centre + Vec2{rng.range(-1.f, 1.f), rng.range(-1.f, 1.f)} * hero.radius;
-    const float ringScale = rng.range(36.f, 52.f) / hero.radius;
+    rng.range(36.f, 52.f); // drawn for the seed's sequence
+    const float emblemAngle = kTau * hashUnit(5, 31, ns);
+    const Vec2 emblemDir{std::cos(emblemAngle), std::sin(emblemAngle)};
+    const float emblemScale = 2.4f / hero.radius;
     // Each sheet of foil is pressed differently: the size of its bumps and the way its colour bands run.
     const float bumpScale = rng.range(1.3f, 2.6f), flowAngle = rng.range(0, kTau),
                 flowFreq = rng.range(2.5f, 6.f);
@@ -527,11 +651,22 @@ void hologram(Scene& scene) {
     const Vec2 bumpAt{rng.range(0, 50), rng.range(0, 50)};
     // Thin-film fringes: the colour bands follow the bumps' contours closely, crisp lines of spectrum
     // rather than soft clouds.
-    const float fringes = rng.range(20.f, 30.f);
+    // Few enough that the fringes sweep broadly rather than ring like a lava lamp.
+    const float fringes = rng.range(11.f, 16.f) * 0.35f;
     const float slopeAngle = rng.range(0, kTau);
     const Vec2 slopeDir{std::cos(slopeAngle), std::sin(slopeAngle)}; // the side the light comes from
     struct Foil {
         Rgb ground, emblem;
+        float shadow; // the emblem's soft shadow on the sheet, 0 to 1
+    };
+    // The emblem is a sticker laid on the sheet: it casts a soft shadow away from the light, smooth enough
+    // to be worked out with the foil.
+    const Vec2 lightDir{-0.6f, -0.8f};
+    const Vec2 shadowOffset = lightDir * (-0.012f * scene.shortSide());
+    const float shadowDepth = pal.isDarkGround() ? 0.f : pal.isLightGround() ? 0.08f : 0.16f;
+    auto shadowAt = [&](Vec2 p) {
+        return shadowDepth > 0.f ? std::exp(-std::max(0.f, hero.at(p - shadowOffset).distance) / 0.012f)
+                                 : 0.f;
     };
     // Black foil is dark film that lights only where a few clean bands of reflected light cross it, each
     // band running through the spectrum from edge to edge, so the sheet stays black yet iridescent.
@@ -561,25 +696,31 @@ void hologram(Scene& scene) {
         }
         return std::min(1.f, sum);
     };
-    // Both foils are smooth (the rings span dozens of pixels), so their colours are worked out on a grid.
-    const auto field = makeField<Foil>(canvas, 4, [&](Vec2 p) {
+    // Both foils are smooth (their bands span dozens of pixels), so their colours are worked out on a grid.
+    const auto field = makeField<Foil>(canvas, 6, [&](Vec2 p) {
         // Foil: the hue turns with the slope of a gently bumped surface, like light on a diffraction film.
         const Vec2 b = p * bumpScale + bumpAt;
         // Three octaves: finer bumps would read as a mottle rather than a pressed film.
         const float h = fbm(b, 3, ns);
         const float gx = fbm(b + Vec2{0.02f, 0}, 3, ns) - h, gy = fbm(b + Vec2{0, 0.02f}, 3, ns) - h;
-        const float raw = std::sin((gx * slopeDir.x + gy * slopeDir.y) * 60.f + dot(p, flow) + h * fringes);
+        const float raw =
+            std::sin((gx * slopeDir.x + gy * slopeDir.y) * 20.f + 1.6f * dot(p, flow) + h * fringes);
         const float s = dot(p, sweepDir) - sweepAt;
         const float lift = std::exp(-s * s / 0.02f);
         const float calm = 0.4f + 0.6f * scene.calm(p);
         const float sheen = raw * calm;
-        const Rgb ground = fromOklch({light + 0.55f * swing * sheen + 0.06f * lift * calm,
-                                      chroma * (0.8f + 0.2f * sheen), anchor.h + spread * sheen});
-        // The emblem is stamped with rings of rainbow centred off the element, as on a foil seal.
-        const float ring = std::sin(length(p - ringsAt) * ringScale + raw * 1.5f);
+        const Rgb ground =
+            fromOklch({light + 0.55f * swing * (trough * sheen + (1.f - trough) * std::max(0.f, sheen)) +
+                           0.06f * lift * calm,
+                       chroma * (0.92f + 0.08f * sheen),
+                       anchor.h + hueLean + spread * (sheen < 0.f ? downTurn * sheen : sheen)});
+        // The emblem is foil pressed at another tilt: its spectrum runs across it in one broad sweep,
+        // at an angle to the sheet's, so it stands apart from the ground in the same material.
+        const float ring = std::sin(dot(p - ringsAt, emblemDir) * emblemScale + 0.6f * raw);
         const Rgb emblem =
             fromOklch({light + swing * (0.6f * ring + 0.3f) + 0.1f * lift, chroma * (0.85f + 0.15f * ring),
-                       anchor.h + spread * (pal.isRainbow() ? 1.f : 1.2f) * ring});
+                       anchor.h + hueLean +
+                           spread * (pal.isRainbow() ? 1.f : 1.2f) * (ring < 0.f ? downTurn * ring : ring)});
         if (blackFoil) {
             // Hue turns across each band's width, as on a tilted diffraction film; the dark film between
             // keeps only a faint shimmer of the pressed surface.
@@ -591,19 +732,34 @@ void hologram(Scene& scene) {
             const Rgb darkEmblem =
                 fromOklch({0.3f + 0.07f * ring + 0.4f * band, 0.022f + 0.012f * ring + 0.07f * band * band,
                            anchor.h + 160.f * ring + 200.f * phase});
-            return Foil{darkGround, darkEmblem};
+            return Foil{darkGround, darkEmblem, 0.f};
         }
-        return Foil{ground, emblem};
+        return Foil{ground, emblem, shadowAt(p)};
     });
     const Rgb line = pal.isNeutral() && !pal.isLightGround() ? pal.glow(0.9f) : pal.tone(0.2f);
-    const Vec2 lightDir{-0.6f, -0.8f};
+    const Vec2 gratingDir{std::cos(emblemAngle + 1.2f), std::sin(emblemAngle + 1.2f)};
+    const float gratingFreq = canvas.detailUnitPx() / 4.f;
+    // Fine scanlines of a projected hologram, a few screen pixels apart, crisp over the smooth film; left
+    // out of the clock's corner.
+    const float scanFreq = kTau * canvas.detailUnitPx() / 4.f;
+    const float scanDepth = pal.isDarkGround() ? 0.06f : 0.04f;
+    // Each row's dimming worked out once: it depends on the row alone.
+    std::vector<float> scanRows(std::size_t(canvas.height));
+    for (int y = 0; y < canvas.height; ++y) {
+        const float py = canvas.rowY(y);
+        scanRows[std::size_t(y)] =
+            1.f - scanDepth * (0.5f + 0.5f * std::cos(py * scanFreq)) * scene.calm({0.f, py});
+    }
+    auto scanned = [&](Vec2 p, Rgb c) {
+        return c * scanRows[std::size_t(std::clamp(int(p.y * canvas.unitPx), 0, canvas.height - 1))];
+    };
     canvas.fill([&](Vec2 p) {
         const float d = hero.at(p).distance;
         const float inside = coverage(d, canvas);
-        if (inside <= 0 && d > 0.01f)
-            return field.sample(p).ground;
         const Foil f = field.sample(p);
-        Rgb c = f.ground;
+        Rgb c = f.ground * (1.f - shadowDepth * f.shadow * (1.f - inside));
+        if (inside <= 0 && d > 0.01f)
+            return scanned(p, c);
         if (inside > 0) {
             // Inside, a bevel catches the light along the rim.
             float bevel = 0;
@@ -614,17 +770,23 @@ void hologram(Scene& scene) {
                 bevel = (bx * lightDir.x + by * lightDir.y) / std::max(1e-6f, std::sqrt(bx * bx + by * by)) *
                         smoothstep(-0.02f, -0.004f, d);
             }
-            c = mix(c, f.emblem * (1.f + 0.15f * bevel), inside);
+            // The emblem's foil is ruled with a fine diffraction grating, crisp against the smooth sheet.
+            // (A triangle wave: as smooth as a sine over a ruling four pixels wide, and cheaper.)
+            const float grating = 1.f - 4.f * std::abs(fract(dot(p, gratingDir) * gratingFreq) - 0.5f);
+            c = mix(c, f.emblem * (1.f + 0.28f * bevel + 0.06f * grating), inside);
         }
         // A clean embossed outline: split into colour channels it read as a printing fault.
         if (std::abs(d) < 0.01f)
-            c = mix(c, line, coverage(std::abs(d) - 0.002f, canvas) * 0.8f);
-        return c;
+            c = mix(c, line, coverage(std::abs(d) - 0.0012f, canvas) * 0.55f);
+        return scanned(p, c);
     });
     // Glints where the foil's ridges catch the light: small four-point flashes, most on the emblem.
     std::vector<Motif> glints;
     for (int i = 0, count = 6 + rng.below(6); i < count; ++i) {
         const float a = rng.range(0, kTau), r = hero.radius * std::sqrt(rng.unit()) * 1.3f;
+        // A few glints, on the emblem and its rim: scattered over the ground they read as specks.
+        if (i >= 4 || r > 1.05f * hero.radius)
+            continue;
         Motif g{0, hero.centre + Vec2{std::cos(a), std::sin(a)} * r,
                 scene.shortSide() * rng.range(0.015f, 0.04f), 0};
         if (scene.calm(g.centre) >= 1.f)
@@ -653,9 +815,20 @@ void digital(Scene& scene) {
     // pixel-sorted down the screen in clean strips, over a dark screen ruled by a faint grid and scanlines.
     // A rainbow screen glows in its hues even where it is dark.
     // A rainbow screen stays deep, or its hues swept through yellow turn olive.
-    const Rgb ground = pal.isRainbow()   ? mix(pal.night(), pal.tone(0.3f), 0.42f) * 0.8f
-                       : pal.isNeutral() ? pal.night()
-                                         : mix(pal.night(), pal.tone(0.3f), 0.35f);
+    // A coloured screen is a deep, saturated dark of its hue; warm hues lean a little towards red there,
+    // where dark yellow and orange would turn olive and mud.
+    const Rgb ground = [&] {
+        if (pal.isRainbow())
+            return mix(pal.night(), pal.tone(0.3f), 0.42f) * 0.8f;
+        if (pal.isNeutral())
+            return pal.night();
+        Lch g = toOklch(mix(pal.night(), pal.tone(0.3f), 0.35f));
+        const float warm = smoothstep(40.f, 70.f, g.h) * smoothstep(130.f, 100.f, g.h);
+        g.h -= 14.f * warm;
+        g.L = std::min(g.L, mixf(g.L, 0.2f, warm));
+        g.C = std::max(g.C, 0.075f);
+        return fromOklch(g);
+    }();
     const Rgb halo = pal.glow(0.6f);
     // On White the lit element is a mid tone, so the screen stays light.
     const Rgb figureCore = lightGround       ? mix(ground, pal.glow(0.7f), 0.6f)
@@ -675,23 +848,28 @@ void digital(Scene& scene) {
     const float px = 1.f / canvas.unitPx;
     // The screen: its glow about the element and a slow fall of light towards the bottom, smooth enough
     // for a coarse grid.
+    // The glow is the element's own light spread out: its coverage on a coarse grid, blurred at two
+    // reaches. (Glowing by the distance drew the square bounds that scattered elements keep between
+    // their parts.)
+    const float bloomCell = float(fieldFactor(canvas, 8)) / canvas.unitPx;
+    auto bloomNear =
+        makeField<float>(canvas, 8, [&](Vec2 p) { return clamp01(0.5f - hero.at(p).distance / bloomCell); });
+    auto bloomFar = bloomNear;
+    blurField(bloomNear, 0.018f / bloomCell, canvas.threads);
+    blurField(bloomFar, (pal.isRainbow() ? 0.08f : 0.06f) / bloomCell, canvas.threads);
+    const float glowGain = pal.isRainbow() ? 0.7f : pal.isDarkGround() ? 0.5f : 0.62f;
     const auto screenLight = makeField<Rgb>(canvas, 8, [&](Vec2 p) {
-        const float d = hero.at(p).distance;
         const Rgb c =
             mix(ground, ground * 0.8f, smoothstep(0.3f * e.y, e.y, p.y) * (lightGround ? 0.2f : 1.f));
-        // Beyond the element's disc its distance is only a bound, so the glow is gone before it gets there.
-        const float fade = smoothstep(1.6f * hero.radius, 1.15f * hero.radius, length(p - hero.centre));
-        // A rainbow screen's colour is in its wide, bright glow rather than in a dim ground.
-        const float glowReach = pal.isRainbow() ? 0.07f : 0.05f, glowGain = pal.isRainbow() ? 0.42f : 0.35f;
-        return pal.shine(c, halo,
-                         (lightGround ? 0.15f : glowGain) * fade * std::exp(-std::max(0.f, d) / glowReach));
+        const float bloom = std::min(1.f, 0.8f * bloomNear.sample(p) + 1.1f * bloomFar.sample(p));
+        return pal.shine(c, halo, (lightGround ? 0.2f : glowGain) * bloom);
     });
     // Pixel sorting: the screen cut into strips a few pixels wide, whole pixels each so their sides stay
     // crisp; past the element each strip's light is dragged into a sorted run, its length set by a slow
     // curve across the strips (so the runs form a curtain) and a little by each strip. On a phone the runs
     // fall down the screen; on a desktop they stream sideways into the wide frame, away from the focus.
     const bool sideways = scene.landscape > 0.5f;
-    const int stripPx = std::max(2, int(std::lround(rng.range(0.006f, 0.01f) * canvas.unitPx)));
+    const int stripPx = std::max(2, int(std::lround(rng.range(0.006f, 0.01f) * 0.55f * canvas.unitPx)));
     const int strips = ((sideways ? canvas.height : canvas.width) + stripPx - 1) / stripPx;
     auto at = [&](float across, float along) { return sideways ? Vec2{along, across} : Vec2{across, along}; };
     const float acrossCentre = sideways ? hero.centre.y : hero.centre.x;
@@ -743,7 +921,7 @@ void digital(Scene& scene) {
         // Where the screen ends first, every run on the strip is shortened alike, so none is cut by it.
         const float room = std::min(1.f, (alongEnd - 0.05f * scene.shortSide() - in) / (1.25f * reachDown));
         const float length =
-            reachDown * room * (0.12f + 0.88f * std::pow(curtain, 1.5f)) * (0.75f + 0.5f * jitter);
+            reachDown * room * (0.12f + 0.88f * std::pow(curtain, 1.5f)) * (0.88f + 0.24f * jitter);
         Strip& s = runs[std::size_t(k)];
         s.top = in - 2.f * px;
         s.bottom = in + std::max(0.f, length);
@@ -774,7 +952,30 @@ void digital(Scene& scene) {
     // Drawn and kept for the seed's sequence: a ghost of the element slipped sideways read as a stray slab.
     rng.unit(), rng.range(-0.3f, 0.3f);
     const Rgb gridInk = lightGround ? pal.tone(0.45f) : pal.glow(0.55f);
-    const float heroReach = 1.3f * hero.radius + split;
+    // A few slices of the element slipped sideways, as a corrupted frame tears: the lit shape gets the
+    // broken rhythm of glitch art instead of lying there as a plain disc. Only in its leading part, so the
+    // sorted runs still leave its far edge where they were found.
+    struct Slice {
+        float from, to, shift, gain;
+    };
+    std::array<Slice, 4> slices{};
+    const int sliceCount = 2 + int(hashUnit(7, 41, ns) * 3.f);
+    float maxShift = 0.f;
+    for (int k = 0; k < sliceCount; ++k) {
+        const float from = alongCentre - hero.radius * (0.95f - 0.8f * hashUnit(k, 42, ns));
+        const float width = hero.radius * (0.04f + 0.12f * hashUnit(k, 43, ns));
+        const float shift =
+            hero.radius * (0.035f + 0.07f * hashUnit(k, 44, ns)) * (hashUnit(k, 45, ns) < 0.5f ? -1.f : 1.f);
+        slices[std::size_t(k)] = {from, from + width, shift, 1.04f + 0.1f * hashUnit(k, 46, ns)};
+        maxShift = std::max(maxShift, std::abs(shift));
+    }
+    auto sliceAt = [&](float along) -> const Slice* {
+        for (int k = 0; k < sliceCount; ++k)
+            if (along >= slices[std::size_t(k)].from && along < slices[std::size_t(k)].to)
+                return &slices[std::size_t(k)];
+        return nullptr;
+    };
+    const float heroReach = 1.3f * hero.radius + split + maxShift;
     parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const float py = canvas.rowY(y);
@@ -803,10 +1004,12 @@ void digital(Scene& scene) {
                                                  : mix(figureCore, deep, smoothstep(0.25f, 1.f, t));
                     // The run melts away over its last stretch instead of stopping in a hard step.
                     const float end = coverage(along - s.bottom, canvas) * (1.f - t * t * t * t);
-                    c = mix(c, sorted * (s.gain * (cellGap ? 0.82f : 1.f)), end * (0.95f - 0.35f * t) * calm);
+                    c = mix(c, sorted * (s.gain * (cellGap ? 0.9f : 1.f)), end * (0.95f - 0.35f * t) * calm);
                 }
                 if (nearRow && std::abs(p.x - hero.centre.x) < heroReach) {
-                    const float d = hero.at(p).distance;
+                    const Slice* slice = sliceAt(sideways ? p.x : py);
+                    const Vec2 q = slice ? p - at(slice->shift, 0.f) : p;
+                    const float d = hero.at(q).distance;
                     if (d < 0.01f) {
                         // Each channel is lit where its own copy of the element lies: the core, brighter at
                         // the rim and towards the top, as the sorted light falls from it.
@@ -818,11 +1021,11 @@ void digital(Scene& scene) {
                             return std::pair{mixf(core, figureRim.*ch, rim), in};
                         };
                         const auto [rv, rin] =
-                            channel(split > 0.f ? hero.at(p - Vec2{split, 0}).distance : d, &Rgb::r);
+                            channel(split > 0.f ? hero.at(q - Vec2{split, 0}).distance : d, &Rgb::r);
                         const auto [gv, gin] = channel(d, &Rgb::g);
                         const auto [bv, bin] =
-                            channel(split > 0.f ? hero.at(p + Vec2{split, 0}).distance : d, &Rgb::b);
-                        const float cell = cellGap ? 0.86f : 1.f;
+                            channel(split > 0.f ? hero.at(q + Vec2{split, 0}).distance : d, &Rgb::b);
+                        const float cell = (cellGap ? 0.92f : 1.f) * (slice ? slice->gain : 1.f);
                         c = Rgb{mixf(c.r, rv * cell, rin), mixf(c.g, gv * cell, gin),
                                 mixf(c.b, bv * cell, bin)};
                     }
@@ -857,7 +1060,7 @@ void metallic(Scene& scene) {
     const float span = length(e);
     const float bandX = rng.range(-0.3f, 0.3f) * span, bandWidth = rng.range(0.1f, 0.2f) * span;
     const float band2X = rng.range(-0.5f, 0.5f) * span, band2Width = rng.range(0.03f, 0.07f) * span;
-    const float gradient = rng.range(-0.3f, 0.3f);
+    const float gradient = rng.range(-0.45f, 0.45f);
     const auto sheet = makeField<float>(canvas, 8, [&](Vec2 p) {
         const float x = brushed(p).x;
         const float a = (x - bandX) / bandWidth, b = (x - band2X) / band2Width;
@@ -870,7 +1073,8 @@ void metallic(Scene& scene) {
     const Vec2 lightRaw{-0.6f + rng.range(-0.3f, 0.3f), -0.8f};
     const Vec2 lightDir = lightRaw * (1.f / length(lightRaw));
     const Vec2 shadowOffset = lightDir * (-0.018f * scene.shortSide());
-    const float bevel = 0.022f * plate.radius / 0.3f;
+    // A fine machined chamfer: a broad soft bevel read as a dated embossed badge.
+    const float bevel = 0.013f * plate.radius / 0.3f;
     // The bevel's slope comes from the plate's outline blurred over a disc of the bevel's width, not from the
     // element's distance: a pressed plate cannot hold a knife-sharp inner corner, and cut-outs whose distance
     // is only a bound would otherwise shade in broken facets. Only the outline's sign is trusted.
@@ -945,12 +1149,12 @@ void metallic(Scene& scene) {
             const Vec2 d = (p - plate.centre) * (1.f / plate.radius);
             const float y = d.y + horizonTilt * d.x - horizon;
             // Sky above the horizon, brightest near it; below, a lit floor in the middle tones, so the
-            // mirrored half reads as metal, not as a dark hole. The horizon is blurred a little: a
-            // knife-sharp one reads as the face cut in two.
+            // mirrored half reads as metal, not as a dark hole. The horizon is a broad soft turn, as a
+            // studio's light falls off across a curved plate: a sharp one read as a band cutting the face.
             const float sky = 0.95f - 0.3f * clamp01(-y), floor = 0.34f + 0.22f * clamp01(y * 0.8f);
-            float face = mixf(sky, floor, smoothstep(-0.05f, 0.07f, y));
+            float face = mixf(sky, floor, smoothstep(-0.2f, 0.26f, y));
             // Spun finish: fine rings about the centre.
-            face += 0.06f * (rings.at(length(d) * 250.f, 0.5f) - 0.5f);
+            face += 0.025f * (rings.at(length(d) * 250.f, 0.5f) - 0.5f);
             // The bevel turns to the light: bright on its lit side, dark on the other.
             const float h = height.sample(p);
             if (h < 0.999f) {
@@ -1031,6 +1235,8 @@ void grunge(Scene& scene) {
                           : lightGround     ? pal.tone(0.6f)
                           : pal.isNeutral() ? pal.tone(0.55f)
                                             : pal.tone(0.08f);
+    // The side of the figure its printed shading falls on: away from the misregistered shadow's light.
+    const Vec2 shadeDir = Vec2{0.6f, 0.8f};
     const Vec2 registration = Vec2{rng.range(-1.f, 1.f), rng.range(0.4f, 1.f)} * (0.011f * scene.shortSide());
     // The halftone fades the ground ink out towards one side; the clock's corner stays solid.
     // It fades downwards or to a side, never into the clock's corner, so the dots lie below the clock.
@@ -1122,16 +1328,18 @@ void grunge(Scene& scene) {
     discAt.x = std::clamp(discAt.x, discRadius + inset, e.x - discRadius - inset);
     discAt.y = std::clamp(discAt.y, discRadius + inset, e.y - discRadius - inset);
     // A bold printed bar across the lower sheet, under the disc: the poster's layout, placed by the seed.
-    const float barAngle = rng.range(-0.6f, 0.6f);
+    const float barAngle = rng.range(-0.8f, 0.8f);
     const Vec2 barAt{rng.range(0.15f, 0.85f) * e.x, rng.range(0.42f, 0.9f) * e.y};
     const Vec2 barNormal{-std::sin(barAngle), std::cos(barAngle)};
     const float barHalf = rng.range(0.03f, 0.1f) * scene.shortSide();
-    // Some sheets carry a second, thinner bar crossing the first.
+    // Some sheets carry a second, thinner bar beside the first, on one side or the other, as a printed
+    // rule runs with a band. (Crossing the first, it crowded the poster.)
     const bool twoBars = rng.unit() < 0.5f;
-    const float bar2Angle = barAngle + (rng.unit() < 0.5f ? -1.f : 1.f) * rng.range(0.3f, 0.6f);
-    const Vec2 bar2At{rng.range(0.15f, 0.85f) * e.x, rng.range(0.45f, 0.9f) * e.y};
-    const Vec2 bar2Normal{-std::sin(bar2Angle), std::cos(bar2Angle)};
+    const float bar2Side = rng.unit() < 0.5f ? -1.f : 1.f, bar2Gap = rng.range(0.3f, 0.6f) * barHalf;
+    rng.range(0.15f, 0.85f), rng.range(0.45f, 0.9f); // drawn for the seed's sequence
+    const Vec2 bar2Normal = barNormal;
     const float bar2Half = rng.range(0.012f, 0.03f) * scene.shortSide();
+    const Vec2 bar2At = barAt + barNormal * (bar2Side * (barHalf + bar2Gap + bar2Half));
     const Rgb barInk = dark          ? pal.glow(0.5f)
                        : lightGround ? pal.tone(rng.range(0.6f, 0.85f))
                                      : pal.tone(rng.range(0.3f, 0.7f));
@@ -1194,17 +1402,32 @@ void grunge(Scene& scene) {
         if (discD < 0.005f) {
             const float laid = coverage(discD, canvas) * 0.95f * (1.f - 0.45f * worn);
             c = mix(c, discInk * (1.f + 0.5f * unevenness * (grit - 1.f)), laid);
+            // The disc is shaded like the figure, in dots of the ground ink over its side away from the
+            // light, so it reads as a printed globe with the figure before it rather than a flat plate.
+            const float discDot = 0.4f * smoothstep(0.05f, 1.f, dot(p - discAt, shadeDir) / discRadius);
+            if (discDot > 0.02f)
+                c = mix(c, groundInk, coverage((length(f) - discDot) * cell, canvas) * laid * 0.55f);
             flatInk = laid;
         }
         // The figure's ink wears where a scraper caught its edges, not in its middle.
         if (dOff < 0.01f) {
-            const float laid = coverage(dOff, canvas) * 0.9f * (1.f - 0.5f * worn);
+            const float laid = coverage(dOff, canvas) * 0.9f *
+                               (1.f - 0.5f * worn * mixf(0.25f, 1.f, smoothRise(-0.04f, 25.f, dOff)));
             c = mix(c, offsetInk, laid);
             flatInk = std::max(flatInk, laid);
         }
         if (d < 0.01f) {
-            const float laid = coverage(d, canvas) * (1.f - 0.6f * worn);
+            const float laid =
+                coverage(d, canvas) * (1.f - 0.6f * worn * mixf(0.25f, 1.f, smoothRise(-0.04f, 25.f, d)));
             c = mix(c, figureInk * (0.94f + 0.1f * w.mottle), laid);
+            // The figure is shaded as a screen printer shades: a halftone of the deep ink over its side
+            // away from the light, its dots growing into the shadow, so the flat stencil takes on a form.
+            const float away = dot(p - stencil.centre, shadeDir) / stencil.radius;
+            const float shadeDot = 0.46f * smoothstep(-0.1f, 0.9f, away);
+            if (shadeDot > 0.02f) {
+                const float dotCover = coverage((length(f) - shadeDot) * cell, canvas);
+                c = mix(c, offsetInk, dotCover * laid * 0.65f);
+            }
             flatInk = std::max(flatInk, laid);
         }
         // Fine grit: pores where the ink did not take, a pixel or two across, the paper showing through.
@@ -1215,7 +1438,10 @@ void grunge(Scene& scene) {
             c = mix(c, paper, pore * 0.4f * patch * calm);
         }
         // Damp stains: broad blotches where the sheet darkened.
-        c = c * (1.f - (lightGround ? 0.07f : 0.16f) * smoothRise(0.58f, 1.f / 0.22f, w.mottle) * calm);
+        c = c * (1.f - (lightGround ? 0.05f
+                        : dark      ? 0.16f
+                                    : 0.09f) *
+                           smoothRise(0.58f, 1.f / 0.22f, w.mottle) * calm);
         // Scratches cut through every ink to the paper.
         for (const Scratch* scratch : active) {
             const Scratch& sc = *scratch;
@@ -1288,16 +1514,17 @@ void woven(Scene& scene) {
     const float share = canvas.extent.x > canvas.extent.y * 1.05f ? 0.5f : 1.f;
     const float pitch = std::max(rng.range(0.011f, 0.015f) * share, 5.f / canvas.unitPx);
     const Motif hero = scene.hero(0.36f);
-    // Twills only: with threads this large a plain weave reads as a grid of squares, not as cloth.
-    const int weave = rng.below(3); // 2/1 twill, 2/2 twill, 3/1 twill
+    // Satin: with threads this large a plain weave reads as a grid of squares, and a twill's diagonal rib
+    // as carbon fibre. Eight-end satin stepped by three, or five-end satin stepped by three or by two.
+    const int weave = rng.below(3);
     const bool dark = pal.isDarkGround(), lightGround = pal.isLightGround();
     // The cloth in two close tones, so the weave is texture and the element, embroidered on top, is the
     // picture; the embroidery takes the strongest colour the palette has (on Black it glows).
     const float warpT = lightGround ? rng.range(0.02f, 0.06f)
-                        : dark      ? rng.range(0.14f, 0.24f)
+                        : dark      ? rng.range(0.12f, 0.21f)
                                     : rng.range(0.32f, 0.45f);
     const float weftT = lightGround ? rng.range(0.f, 0.04f)
-                        : dark      ? rng.range(0.24f, 0.34f)
+                        : dark      ? rng.range(0.21f, 0.3f)
                                     : rng.range(0.5f, 0.62f);
     Rgb silk = dark          ? pal.glow(0.6f)
                : lightGround ? mix(pal.tone(1.f), pal.tone(0.f), 0.5f)
@@ -1308,6 +1535,24 @@ void woven(Scene& scene) {
     const float clothL = toOklab(pal.tone(mixf(warpT, weftT, 0.5f))).L;
     if (!dark && !lightGround && std::abs(toOklab(silk).L - clothL) < 0.32f)
         silk = mix(silk, fromOklch({0.93f, 0.07f, toOklch(pal.tone(0.6f)).h}), 0.6f);
+    // The fill is shaded in silk of two depths, light where it faces the room's light and deep away from
+    // it, as thread painting is, so the figure is lit with the cloth rather than laid flat on it.
+    Rgb silkDeep = silk * 0.78f;
+    if (!dark && !lightGround && !pal.isNeutral() && !pal.isRainbow()) {
+        const float h = toOklch(pal.tone(0.6f)).h;
+        // Close enough in depth that the fill reads as dyed thread; a near-white crown over a deep
+        // shadow read as polished metal.
+        silk = fromOklch({0.86f, 0.12f, h});
+        silkDeep = fromOklch({0.68f, 0.16f, h + 6.f});
+        // On a light cloth pale silk would vanish: the embroidery is deeper, on yellow a warmer gold.
+        if (clothL > 0.72f && h < 115.f) {
+            silk = fromOklch({0.8f, 0.15f, h - 22.f});
+            silkDeep = fromOklch({0.6f, 0.15f, h - 32.f});
+        } else if (clothL > 0.72f) {
+            silk = fromOklch({0.6f, 0.12f, h + 8.f});
+            silkDeep = fromOklch({0.45f, 0.1f, h + 12.f});
+        }
+    }
     const Rgb cord = dark          ? pal.glow(0.98f)
                      : lightGround ? pal.tone(1.f) * 0.85f
                      : pal.isNeutral()
@@ -1320,11 +1565,14 @@ void woven(Scene& scene) {
     auto warpUp = [&](int x, int y) {
         switch (weave) {
         case 0:
-            return ((x + y) % 3 + 3) % 3 == 0;
+            return ((3 * x + y) % 8 + 8) % 8 != 0;
         case 1:
-            return ((x + y) & 3) < 2;
+            // The same satin with its crossings stepped the other way.
+            return ((3 * x + y) % 5 + 5) % 5 != 0;
         default:
-            return ((x - y) & 3) != 0;
+            // Satin: long warp floats, each crossing set two threads on from the last, so the crossings
+            // scatter instead of lining up in a diagonal rib, and the cloth reads as smooth lustrous silk.
+            return ((2 * x + y) % 5 + 5) % 5 != 0;
         }
     };
     // A broad woven stripe in each direction at seeded places, flanked by pinstripes, as in a tartan: the
@@ -1363,9 +1611,11 @@ void woven(Scene& scene) {
     const float foldAngle = rng.range(-0.6f, 0.6f), foldScale = rng.range(2.f, 3.5f);
     const auto folds = makeField<float>(canvas, 8, [&](Vec2 p) {
         const Vec2 r = rotate(p, foldAngle);
-        const float f = std::sin(r.x * foldScale * kTau * 0.5f + 3.f * fbm(p * 1.2f, 3, ns + 5));
-        const float lit = lightGround ? 0.93f + 0.07f * light.at(p) : 0.7f + 0.45f * light.at(p);
-        return lit * (1.f + (lightGround ? 0.03f : 0.08f) * f);
+        // Long smooth folds carry the shading; the room's light is kept faint, as its mottle laid dark
+        // blotches over the cloth like stains.
+        const float f = std::sin(r.x * foldScale * kTau * 0.5f + 2.f * fbm(p * 1.f, 2, ns + 5));
+        const float lit = lightGround ? 0.93f + 0.07f * light.at(p) : 0.8f + 0.25f * light.at(p);
+        return lit * (1.f + (lightGround ? 0.03f : 0.16f) * f);
     });
     const float half =
         0.46f; // half a thread's width, in cells: beaten close, the gaps only a glint of shadow
@@ -1436,13 +1686,19 @@ void woven(Scene& scene) {
         const float across = warp ? u : v, alongT = warp ? v : u;
         const float topCover = coverage((std::abs(across - 0.5f) - half) * pitch, canvas);
         const float underCover = coverage((std::abs(alongT - 0.5f) - half) * pitch, canvas);
-        const Rgb top = warp ? warpColor : weftC, under = warp ? weftC : warpColor;
+        // On satin the weft that ties the floats down is dyed near the warp, so its scattered crossings are
+        // only a faint grain in the sheen rather than a pattern of dots.
+        const Rgb tie = mix(weftC, warpColor, 0.8f);
+        const Rgb top = warp ? warpColor : tie, under = warp ? tie : warpColor;
         // A thread is a twisted cylinder: lit along its crown, shaded to its sides, its plies catching the
         // light in diagonal ridges; where it dives under a neighbour it falls into shadow.
         const float xu = (alongT - 0.5f) / half;
         // Soft yarn, not glossy fibre: the gaps and the sunk threads stay shallow.
-        Rgb c = mix(top * 0.45f, under * (0.6f * (0.55f + 0.45f * std::sqrt(std::max(0.f, 1.f - xu * xu)))),
-                    underCover);
+        Rgb c =
+            dark ? mix(top * 0.45f,
+                       under * (0.6f * (0.55f + 0.45f * std::sqrt(std::max(0.f, 1.f - xu * xu)))), underCover)
+                 : mix(top * 0.62f, under * (0.7f * (0.7f + 0.3f * std::sqrt(std::max(0.f, 1.f - xu * xu)))),
+                       underCover);
         if (topCover > 0) {
             const bool lowDive = flags & 2, highDive = flags & 4;
             const float x = (across - 0.5f) / half;
@@ -1452,14 +1708,21 @@ void woven(Scene& scene) {
             const float dip = std::min(lowDive ? smoothstep(0.f, 0.45f, alongT) : 1.f,
                                        highDive ? smoothstep(1.f, 0.55f, alongT) : 1.f);
             const float slub = warp ? warpSlub : weftSlub;
-            const float shade = (0.58f + 0.42f * crown) * (0.65f + 0.35f * dip) * (0.86f + 0.14f * ply) *
-                                    (0.9f + 0.2f * slub) +
-                                0.07f * crown2 * crown2 * crown2 * dip * (0.6f + 0.4f * ply);
+            const float shade =
+                (0.7f + 0.3f * crown) * (0.76f + 0.24f * dip) * (0.9f + 0.1f * ply) * (0.9f + 0.2f * slub) +
+                0.07f * crown2 * crown2 * crown2 * dip * (0.6f + 0.4f * ply);
             c = mix(c, top * shade, topCover);
         }
         // White cloth keeps its shadows shallow, or it turns grey; the clock's corner is woven flatter.
-        return mix(top * (lightGround ? 1.f : 0.6f), c,
-                   (lightGround ? 0.1f : 0.85f) * (0.75f + 0.25f * calm));
+        // Black cloth keeps its deeper shading, or it greys.
+        return mix(top * (lightGround ? 1.f
+                          : dark      ? 0.6f
+                                      : 0.72f),
+                   c,
+                   (lightGround ? 0.1f
+                    : dark      ? 0.85f
+                                : 0.7f) *
+                       (0.75f + 0.25f * calm));
     };
     // Only pixels near the element can meet its stitches, its cord or its shadow.
     const float reach = hero.radius * 1.15f + 3.f * cordHalf + length(shadowOffset);
@@ -1492,10 +1755,12 @@ void woven(Scene& scene) {
                 const float slope = smoothstep(-padWidth, 0.f, d);
                 rim = slope * (-(gx * light.direction.x + gy * light.direction.y) / gl - 0.35f);
             }
-            const float fillShade = (0.66f + 0.3f * crown) * (0.8f + 0.2f * ends) * (0.9f + 0.22f * rim);
+            const float fillShade = (0.86f + 0.14f * crown) * (0.93f + 0.07f * ends) * (0.9f + 0.22f * rim);
             const float glint =
-                0.35f * sheen * crown2 * crown2 * ends * (0.8f + 0.4f * std::max(0.f, rim + 0.5f));
-            Rgb fill = silk * fillShade + (lightGround ? Rgb{0, 0, 0} : silk * glint);
+                0.16f * sheen * crown2 * crown2 * ends * (0.8f + 0.4f * std::max(0.f, rim + 0.5f));
+            const float facing = clamp01(0.5f + 0.6f * dot(q, light.direction) / hero.radius);
+            const Rgb thread = mix(silkDeep, silk, facing * facing * (3.f - 2.f * facing));
+            Rgb fill = thread * fillShade + (lightGround ? Rgb{0, 0, 0} : thread * glint);
             // The cord over the outline: a rounded rope of satin, lit on its crown.
             const float xc = d / cordHalf;
             const float cordCrown = std::sqrt(std::max(0.f, 1.f - xc * xc));
@@ -1504,8 +1769,11 @@ void woven(Scene& scene) {
                              (lightGround ? Rgb{0, 0, 0} : cord * (0.35f * std::pow(cordCrown, 10.f)));
             const float ropeCover = coverage(std::abs(d) - cordHalf, canvas);
             const float fillCover = coverage(d + cordHalf * 0.5f, canvas);
-            c = mix(c, fill, fillCover);
-            c = mix(c, rope, ropeCover);
+            // Silk holds the light better than the cloth's folds let the yarn.
+            const float silkLit = dark ? lit : mixf(lit, std::max(1.f, lit), 0.6f);
+            c = mix(c * lit, fill * silkLit, fillCover);
+            c = mix(c, rope * silkLit, ropeCover);
+            return c;
         }
         return c * lit;
     };
