@@ -1023,28 +1023,33 @@ void layered(Scene& scene) {
     for (int i = 0; i <= 48; ++i)
         lowestFront = std::min(lowestFront, rawHills({e.x * float(i) / 48.f, 0.95f * e.y}));
     const float bottom = std::max(top, (floorOf(lowestFront * float(levels)) + 0.5f) / float(levels));
-    auto hillsAt = [&](Vec2 p) { return std::min(std::max(rawHills(p), top), bottom); };
-    // The element is a window cut through every sheet it lies on, down to one flat sheet behind them
-    // all: a floor that no cut crosses, so the window reads as one clean hole with the sheets' edges
-    // stepping down round its rim.
-    float lowest = 1e9f;
-    for (int j = 0; j <= 24; ++j)
-        for (int i = 0; i <= 24; ++i) {
-            const Vec2 p = hero.centre + Vec2{float(i) / 12.f - 1.f, float(j) / 12.f - 1.f} * hero.radius;
-            if (hero.at(p).distance < 0.f)
-                lowest = std::min(lowest, hillsAt(p));
-        }
-    const float floorHeight = (floorOf(lowest * float(levels)) - 0.5f) / float(levels);
+    // The element lies on one sheet: round it the hills level off, so no cut of theirs runs through the
+    // element's own holes (a fractal's gaps, a gear's hub) and the window's rim is one clean step.
+    const float plateau =
+        (floorOf(std::min(std::max(rawHills(hero.centre), top), bottom) * float(levels)) + 0.5f) /
+        float(levels);
+    auto hillsAt = [&](Vec2 p) {
+        const float h = std::min(std::max(rawHills(p), top), bottom);
+        const Vec2 r = p - hero.centre;
+        const float w = smoothstep(2.f * hero.radius, 1.1f * hero.radius, std::sqrt(dot(r, r)));
+        // Still sloping gently down the sheet, so it keeps the light falling off under its cut.
+        const float slope = std::clamp(r.y / (4.f * hero.radius), -0.45f, 0.45f) * 0.8f / float(levels);
+        return mixf(h, plateau + slope, w);
+    };
+    // The element is a window cut through that sheet to the one behind, which is lit from behind: the
+    // light through the cut is what the eye goes to.
+    const int floorLevel = int(floorOf(plateau * float(levels))) - 1;
+    const float floorHeight = (float(floorLevel) + 0.5f) / float(levels);
     // The level drawn (x), the hills alone (y), and how deep in the window's own shadow p lies.
     struct Height {
         float x, y, cast;
     };
     const Vec2 lightFromBelow{0.01f, 0.024f};
     const auto height = makeField<Height>(canvas, 2, [&](Vec2 p) {
-        const float window = smoothstep(0.01f, -0.01f, hero.at(p).distance);
+        const float window = smoothstep(0.004f, -0.004f, hero.at(p).distance);
         const float base = hillsAt(p);
         // The window is a deep well: its walls on the lit side cast a soft shadow across its floor.
-        const float cast = window * smoothstep(-0.035f, 0.f, hero.at(p + lightFromBelow * 1.4f).distance);
+        const float cast = window * smoothstep(-0.01f, 0.004f, hero.at(p + lightFromBelow * 0.5f).distance);
         return Height{mixf(base, floorHeight, window), base, cast};
     });
     const float pixel = 1.f / canvas.unitPx;
@@ -1071,6 +1076,25 @@ void layered(Scene& scene) {
     const Rgb deepGlow = fromOklch({0.7f, 0.065f, rng.range(0.f, 360.f)});
     const Vec2 glowAt = hero.centre + Vec2{rng.range(-0.3f, 0.3f), rng.range(0.f, 0.4f)} * hero.radius;
     const float glowReach = hero.radius * 1.5f;
+    // The sheet behind the window takes the light from behind the stack, brightest at one spot and
+    // falling off across the cut; on White, where light cannot show, it is a deep grey well instead.
+    const float lampHue = toOklch(pal.tone(0.8f)).h, lampChroma = pal.isNeutral() ? 0.f : 1.f;
+    const Rgb lampNear = pal.isLightGround()  ? pal.tone(0.5f)
+                         : pal.isDarkGround() ? mix(pal.glow(0.7f), deepGlow, 0.5f)
+                         : pal.isRainbow()    ? rainbowTone(pal, 1.f)
+                                              : fromOklch({0.9f, 0.11f * lampChroma, lampHue});
+    const Rgb lampFar = pal.isLightGround()  ? pal.tone(0.7f)
+                        : pal.isDarkGround() ? deepGlow * 0.45f
+                        : pal.isRainbow()    ? rainbowTone(pal, 0.7f)
+                                             : fromOklch({0.74f, 0.17f * lampChroma, lampHue});
+    auto sheetColor = [&](float level, Vec2 p) {
+        if (int(level) != floorLevel)
+            return sheetAt(level);
+        const Vec2 r = p - hero.centre;
+        const float nearHero = smoothstep(2.f * hero.radius, 1.1f * hero.radius, std::sqrt(dot(r, r)));
+        const Vec2 g = (p - glowAt) * (1.f / hero.radius);
+        return mix(sheetAt(level), mix(lampFar, lampNear, decay(0.8f * dot(g, g))), nearHero);
+    };
     fillAdaptive(canvas, 2, [&](Vec2 p, float& clearance) {
         const Height here = height.sample(p);
         const float v = here.x * float(levels);
@@ -1081,7 +1105,10 @@ void layered(Scene& scene) {
         const float into = (v - level) / slope;
         // The cut and its lit lip are all that change within a few pixels.
         clearance = (std::min(v - level, level + 1.f - v) / slope - 10.f) * pixel;
-        Rgb c = mix(sheetAt(level - 1.f), sheetAt(level), clamp01(into));
+        Rgb c = mix(sheetColor(level - 1.f, p), sheetColor(level, p), clamp01(into));
+        // Each sheet is lit from above the stack: brightest just under its cut, dimmer where it dips
+        // under the next, so the stack has depth beyond its shadows.
+        c = c * (1.03f - (pal.isLightGround() ? 0.06f : 0.16f) * (clamp01(v - level) - 0.2f));
         // Where the stack is all but flat (a saddle of the hills) there is no cut to light.
         const float lip = decay(into / 2.f) * clamp01(into) * smoothstep(0.5f, 2.f, slope * canvas.unitPx);
         c = c * (1.f + 0.12f * lip);
