@@ -313,18 +313,16 @@ void marble(Scene& scene) {
     // The stone's slow fields: the rock folded twice (a warp of a warp), so that straight bands of
     // sediment become the sinuous veins of marble, and the cloudy body they run through.
     struct Stone {
-        Vec2 folded; // p after the folds, in layout units
-        float stretch,
-            stretchInlay; // how far the folds stretch the bands, across the ground's and the inlay's
+        Vec2 folded;   // p after the folds, in layout units
+        float stretch; // how far the folds stretch the bands across them
         float width, fade, cloud, sheen;
-        float outline; // distance to the inlay, exact only away from its outline
+        float outline; // distance to the carving, exact only away from its outline
     };
     const Vec2 offset{rng.range(0, 40), rng.range(0, 40)};
     const float angle = rng.range(0.35f, 1.2f) * (rng.unit() < 0.5f ? -1.f : 1.f);
     const float frequency = rng.range(3.2f, 4.4f) / unit;
     const float fold = rng.range(0.45f, 0.7f);
-    const Vec2 dir{std::cos(angle), std::sin(angle)},
-        inlayDir{std::cos(angle + 1.5f), std::sin(angle + 1.5f)};
+    const Vec2 dir{std::cos(angle), std::sin(angle)};
     const Motif hero = scene.hero(0.3f);
     // Carrara on White (grey veins in near-white), Nero Marquina on Black (white veins in black, a pale
     // stone inlaid so the picture has a luminous heart), a
@@ -360,27 +358,11 @@ void marble(Scene& scene) {
                          : dark            ? pal.glow(0.15f) * 0.8f
                          : pal.isRainbow() ? rainbowTone(pal, 0.8f)
                                            : mix(groundHigh, Rgb{1, 1, 1}, 0.3f);
-    // On a hue the inlay is a deep polished stone of the same family with bright veins, a jewel set in the
-    // slab: a pale one reads as a blank disc pasted on.
-    const Rgb inlayLow = light  ? pal.tone(0.55f)
-                         : dark ? pal.glow(0.1f) * 0.72f
-                                : pal.tone(0.02f) * 0.8f,
-              inlayHigh = light  ? pal.tone(0.75f)
-                          : dark ? pal.glow(0.3f) * 0.85f
-                                 : pal.tone(0.12f);
-    const Rgb inlayVein = light  ? pal.tone(0.1f)
-                          : dark ? pal.night()
-                                 : mix(pal.glow(0.5f), Rgb{1, 1, 1}, 0.35f);
-    // On Black the strip is bright silver, or a fine element would be a murky grey lattice; on a hue it is
-    // a silvery metal tinted by it, not a painted outline.
-    const Rgb metal = dark              ? pal.glow(0.6f)
-                      : pal.isNeutral() ? pal.tone(light ? 0.9f : 0.75f)
-                                        : mix(pal.glow(0.55f), Rgb{0.86f, 0.86f, 0.84f}, 0.45f);
     const float pixel = 1.f / canvas.unitPx;
-    const float band = 0.008f * unit; // the metal strip round the inlay, fine as a jeweller's
     const Vec2 e = scene.extent();
     // Where the light falls on the polish, off to one side.
     const Vec2 pane{e.x * rng.range(0.2f, 0.8f), e.y * rng.range(0.45f, 0.75f)};
+    const Vec2 sheenAt = pane + (hero.centre - pane) * 0.7f; // most of the way to the carving
     const float paneW = rng.range(0.3f, 0.42f) * unit, paneH = rng.range(0.55f, 0.75f) * unit;
     const float skew = rng.range(-0.35f, 0.35f);
     auto stone = makeField<Stone>(canvas, 4, [&](Vec2 p) {
@@ -398,10 +380,9 @@ void marble(Scene& scene) {
                             0.2f * fbm(q2 * 6.f + w1 * 3.f, 2, ns + 7);
         // A broad soft sheen across the polish, brightest along one diagonal, with no hard-edged pane that
         // could read as a shadow.
-        const Vec2 r = p - pane;
+        const Vec2 r = p - sheenAt;
         const float sheen = decay(power((r.x - skew * r.y) / paneW, 2)) * decay(power(r.y / paneH, 2));
         return Stone{folded,
-                     0,
                      0,
                      fbm(q * 0.8f + Vec2{3.1f, 7.7f}, 1, ns + 5),
                      fbm(q2 * 0.9f, 1, ns + 6),
@@ -427,7 +408,6 @@ void marble(Scene& scene) {
                            gy = (down.folded - up.folded) * (1.f / sy);
                 Stone& out = v[std::size_t(y) * w + x];
                 out.stretch = std::max(0.12f, length(Vec2{dot(gx, dir), dot(gy, dir)}));
-                out.stretchInlay = std::max(0.35f, length(Vec2{dot(gx, inlayDir), dot(gy, inlayDir)}));
             }
     }
     // The bold vein is the band through a point just beside the inlay, so it crosses the frame by the focus.
@@ -465,14 +445,17 @@ void marble(Scene& scene) {
             k == boldBand ? 1.f : 0.12f + 0.33f * smoothstep(0.5f, 0.9f, hashUnit(k, 3, ns + 9));
         // Bold veins swell into broad seams and thin to threads along their length.
         const float swell = (bold >= 1.f ? 0.9f : 0.45f) + 1.65f * power(smoothstep(0.3f, 0.7f, s.width), 2);
-        const float width = pixel * 0.7f + (0.0012f + 0.0085f * bold * swell) * unit;
+        const float width = pixel * 0.7f + (0.0012f + 0.0065f * bold * swell) * unit;
         // Veins feather out and fade into the stone along their length, their edges ragged with the grain.
         // The bold vein never fades out along its length, so it crosses the whole frame; it gives way only
         // where the folds turn back on themselves, which would pool it into a blot.
         const float fade =
             bold >= 1.f ? smoothstep(0.18f, 0.32f, stretch) : smoothstep(0.25f, 0.6f, s.fade + 0.25f * bold);
         const float ragged = width * (0.55f + 0.9f * s.cloud);
-        const float core = (1.f - smoothstep(0.7f * ragged, 1.1f * ragged + pixel, dist)) * fade *
+        // A vein is translucent calcite: it clouds over where the stone's drifts are thick and runs clear
+        // between them, so no length of it reads as a drawn line of one tone.
+        const float clarity = 0.45f + 0.55f * smoothstep(0.3f, 0.65f, s.cloud + 0.5f * (s.width - 0.5f));
+        const float core = (1.f - smoothstep(0.45f * ragged, 1.1f * ragged + pixel, dist)) * fade * clarity *
                            (bold > 0.f ? 0.35f + 0.65f * calm : calm);
         clearance = std::min(clearance, dist - 1.2f * ragged - pixel);
         // Hazy translucent stone along the bold veins, spreading to one side and in patches, as the
@@ -515,7 +498,6 @@ void marble(Scene& scene) {
         }
         return c;
     };
-    const float nearOutline = 2.f * band + 8.f * float(fieldFactor(canvas, 4)) / canvas.unitPx;
     // Calcite crystals: a fine grain of light and dark flecks, a few pixels across.
     const float fleckScale = 1.f / (0.0045f * unit);
     const auto flecks =
@@ -542,20 +524,24 @@ void marble(Scene& scene) {
         return Crack{c, std::max(length(Vec2{gx, gy}) * std::max(0.5f, s.stretch), 0.2f * crackScale),
                      weight};
     });
+    // The element is carved into the slab: a sunken field of the same stone, its veins running on through
+    // it, bounded by a bevelled wall that catches the light on one side and falls into shade on the other.
+    const float bevel = 0.016f * unit;
+    const Vec2 lightDir{-0.6f, -0.8f}; // towards the light, upper left
+    const float recess = light ? 0.88f : dark ? 0.26f : 0.22f;
+    const float nearCarving = bevel + 8.f * float(fieldFactor(canvas, 4)) / canvas.unitPx;
     fillAdaptive(canvas, 2, [&](Vec2 p, float& clearance) {
         const Stone s = stone.sample(p);
         const float calm = scene.calm(p);
         const float fleck = flecks.sample(p);
-        // The inlay's shape exactly only near its outline; elsewhere the coarse grid tells the side.
+        // The carving's shape exactly only near its outline; elsewhere the coarse grid tells the side.
         const float coarse = s.outline;
-        const ShapeSample h = std::abs(coarse) < nearOutline ? hero.at(p) : ShapeSample{coarse, 0.5f};
-        clearance =
-            std::min(clearance, std::abs(h.distance + 0.5f * band) - 0.5f * band - 0.0012f * unit - pixel);
-        Rgb c = h.distance < -0.5f * band ? veins(s, s.stretchInlay, inlayDir, 1.f, fleck, inlayLow,
-                                                  inlayHigh, inlayVein, inlayVein, false, clearance)
-                                          : veins(s, s.stretch, dir, calm, fleck, groundLow, groundHigh, vein,
-                                                  fineVein, true, clearance);
-        if (h.distance >= -0.5f * band && calm > 0.f) {
+        const bool near = std::abs(coarse) < nearCarving;
+        const float d = near ? hero.at(p).distance : coarse;
+        clearance = std::min(clearance, std::abs(d + 0.5f * bevel) - 0.5f * bevel - pixel);
+        Rgb c = veins(s, s.stretch, dir, d < 0.f ? 1.f : calm, fleck, groundLow, groundHigh, vein, fineVein,
+                      true, clearance);
+        if (d >= 0.f && calm > 0.f) {
             const Crack k = cracks.sample(p);
             const float dist = std::abs(k.value - 0.5f) / k.slope;
             const float w = 0.6f * pixel + 0.0007f * unit;
@@ -563,19 +549,31 @@ void marble(Scene& scene) {
             const float line = (1.f - smoothstep(0.3f * w, w + pixel, dist)) * k.weight * calm;
             c = mix(c, fineVein, 0.35f * line);
         }
-        if (s.sheen > 0.f)
-            c = screen(c, Rgb{1, 1, 1} * ((light ? 0.03f : 0.1f) * s.sheen));
-        if (std::abs(coarse) >= nearOutline)
-            return c;
-        // The inlay's metal strip: a bevelled band lit from the upper left, with a dark joint each side.
-        const float inBand = coverage(std::abs(h.distance + 0.5f * band) - 0.5f * band, canvas);
-        const float across = clamp01((h.distance + band) / band);
-        const Rgb strip = metal * (0.8f + 0.4f * (1.f - across) * (0.5f + 0.5f * h.shade));
-        // A dark joint only where the strip meets the ground: one inside it would cross itself at every
-        // junction of a fine element and read as broken seams.
-        const float joint = coverage(std::abs(h.distance) - 0.0012f * unit, canvas);
-        c = mix(c, strip, inBand);
-        return mix(c, c * 0.55f, 0.6f * joint);
+        const float inside = coverage(d, canvas);
+        float sheen = s.sheen * (1.f - 0.6f * inside);
+        if (inside > 0.f) {
+            // The sunken field is honed, not polished: paler and softer than the slab round it, as cut
+            // lettering in marble shows; on White it lies in a soft grey shade instead.
+            Rgb floor = light ? c * recess : mix(c, pal.glow(dark ? 0.35f : 0.6f), recess);
+            if (near && d > -bevel) {
+                // The wall's slope faces inwards; how it turns to the light says how bright it is.
+                const float step = 2.f * pixel;
+                const Vec2 g{hero.at(p + Vec2{step, 0}).distance - hero.at(p - Vec2{step, 0}).distance,
+                             hero.at(p + Vec2{0, step}).distance - hero.at(p - Vec2{0, step}).distance};
+                const float gl = std::sqrt(dot(g, g)) + 1e-6f;
+                const float facing = -dot(g, lightDir) / gl;
+                const float wall = smoothstep(-bevel, -bevel + 2.f * pixel, d);
+                const Rgb lit =
+                    facing > 0.f ? mix(floor, light ? floor * 1.06f : mix(floor, Rgb{1, 1, 1}, 0.55f), facing)
+                                 : mix(floor, floor * (light ? 0.68f : 0.45f), -facing);
+                floor = mix(floor, lit, wall);
+                sheen *= 1.f - wall;
+            }
+            c = mix(c, floor, inside);
+        }
+        if (sheen > 0.f)
+            c = screen(c, Rgb{1, 1, 1} * ((light ? 0.03f : 0.1f) * sheen));
+        return c;
     });
 }
 
@@ -736,9 +734,13 @@ void fractal(Scene& scene) {
         std::make_shared<const ShapeGrid>(shapeGrid(scene.params.element, 120.f, canvas.threads));
     const bool dark = pal.isDarkGround(), light = pal.isLightGround();
     // The set's edge glows: lit filaments on the dark grounds, ink-dark ones on White.
-    const Rgb filament = light  ? pal.glow(0.9f)
-                         : dark ? pal.glow(0.95f)
-                                : mix(pal.tone(1.f), Rgb{1, 1, 1}, 0.35f);
+    const Rgb filamentNear = light  ? pal.glow(0.9f)
+                             : dark ? pal.glow(0.95f)
+                                    : mix(pal.tone(1.f), Rgb{1, 1, 1}, 0.45f),
+              filamentFar = light  ? pal.glow(0.7f)
+                            : dark ? pal.glow(0.5f)
+                                   : pal.glow(0.45f);
+    const float poolReach = 1.f / (0.5f * unit * 0.5f * unit);
     // White's own ramp is all pale greys: the set there takes the darker greys of its glow ramp.
     const Rgb inside = light ? mix(pal.tone(1.f), pal.glow(0.f), 0.35f) : pal.tone(0.03f),
               insideMark = pal.tone(light ? 0.6f : 0.3f);
@@ -774,6 +776,10 @@ void fractal(Scene& scene) {
             }
         }
         const float calm = 0.35f + 0.65f * scene.calm(p);
+        // A pool of light at the focus, where the spirals are deepest: the field lifts and the filaments
+        // burn whiter there, and fall off into deeper tones towards the frame's edges.
+        const Vec2 fromFocus = p - centre;
+        const float pool = decay(dot(fromFocus, fromFocus) * poolReach);
         // Under the clock the set itself fades into the ground.
         const float hushed = 0.3f + 0.7f * scene.calm(p);
         if (i == kMaxIterations) {
@@ -798,7 +804,9 @@ void fractal(Scene& scene) {
                              : light ? 0.3f
                                      : 0.4f) *
                                 lingering * calm;
-        Rgb body = pal.isRainbow() ? rainbowTone(pal, level) : pal.tone(level);
+        const float lit = level * (0.7f + 0.5f * pool) + (light ? 0.f : 0.08f * pool);
+        Rgb body = pal.isRainbow() ? rainbowTone(pal, lit) : pal.tone(lit);
+        const Rgb filament = mix(filamentFar, filamentNear, pool);
         const float glow =
             decay(distance / (0.004f * unit)) * 0.9f + decay(distance / (0.03f * unit)) * 0.35f;
         body = mix(body, filament, clamp01(glow) * calm);
@@ -892,6 +900,15 @@ void trippy(Scene& scene) {
         const float half = std::sin(kPi / float(wedges));
         return (std::max(1.f, floorOf(tileRatio * 1.05f / half - 0.5f) + 1.f) + 0.5f) * ring;
     }();
+    // Inside the crown a plain sun: the one calm place in the poster, where the eye comes to rest.
+    const float coinSize = std::min(ring * tileRatio, 0.9f * crown * std::sin(kPi / float(wedges)));
+    const float sun = crown - 1.6f * coinSize;
+    const Rgb sunCore = light  ? pal.tone(0.f)
+                        : dark ? pal.glow(1.f)
+                               : mix(hues[0], Rgb{1, 1, 1}, 0.45f),
+              sunEdge = light  ? mix(pal.tone(0.f), ink, 0.18f)
+                        : dark ? pal.glow(0.55f)
+                               : hues[0];
     const auto field = makeField<Cell>(canvas, 2, [&](Vec2 p) {
         const Vec2 d = p - centre;
         const float r = length(d);
@@ -948,7 +965,7 @@ void trippy(Scene& scene) {
         for (int x = 0; x <= canvas.width; ++x)
             out[std::size_t(x)] = field.blend(columns[std::size_t(x)], row);
     };
-    auto shade = [&](const Cell& c, const Cell& cx, const Cell& cy, float calm) {
+    auto shade = [&](const Cell& c, const Cell& cx, const Cell& cy, float calm, Vec2 point, float r) {
         // A triangle wave of the phase: its level set at the duty gives stripes of even width, whose
         // edges are anti-aliased by how far the phase moves over one pixel.
         auto stripe = [&](float phase, float dx, float dy, float level) {
@@ -961,6 +978,27 @@ void trippy(Scene& scene) {
         // Hues take turns in bands of a few stripes, changing on a stripe's edge.
         const int bandIndex = int(floorOf(turns / float(bandStripes) + 1000.f)) % 3;
         Rgb color = mix(ink, hues[bandIndex], outer);
+        // The stripes quieten away from the crown, so the poster's pull is to its middle, not its edges.
+        color = mix(color, calmColor, 0.35f * smoothstep(crown * 1.4f, unit * 1.3f, r));
+        // The sun and the coins lie on the stripes and cast a soft shadow round them.
+        const float lift = light ? 0.12f : 0.3f;
+        color = color * (1.f - lift * (decay(std::max(0.f, c.coin) / (0.01f * unit)) +
+                                       (sun > 0.f ? decay(std::max(0.f, r - sun) / (0.014f * unit)) : 0.f)));
+        if (sun > 0.f) {
+            const float onSun = coverage(r - sun, canvas);
+            if (onSun > 0.f) {
+                Rgb face = mix(sunCore, sunEdge, smoothstep(0.f, sun, r));
+                // The element large on the sun, in the poster's ink: the emblem the coins repeat.
+                if (r < sun) {
+                    const float emblem =
+                        elementShape(element, (point - centre) * (1.f / (0.6f * sun))).distance;
+                    face = mix(face, mix(ink, sunEdge, light ? 0.f : 0.25f),
+                               coverage(emblem * 0.6f * sun, canvas) * 0.92f);
+                }
+                const float rim = coverage(std::abs(r - sun + 0.006f * unit) - 0.006f * unit, canvas);
+                color = mix(color, mix(face, coinRim, rim), onSun);
+            }
+        }
         const float onCoin = coverage(c.coin, canvas);
         if (onCoin > 0.f) {
             const float inside = coverage(c.shape, canvas);
@@ -978,9 +1016,14 @@ void trippy(Scene& scene) {
         for (int y = y0; y < y1; ++y) {
             blendRow(y + 1, below);
             const float calm = scene.calm({0, canvas.rowY(y)});
+            const float dy = canvas.rowY(y) - centre.y;
             Rgb* out = &canvas.at(0, y);
-            for (int x = 0; x < canvas.width; ++x)
-                out[x] = shade(here[std::size_t(x)], here[std::size_t(x) + 1], below[std::size_t(x)], calm);
+            for (int x = 0; x < canvas.width; ++x) {
+                const float dx = canvas.columnX[std::size_t(x)] - centre.x;
+                out[x] =
+                    shade(here[std::size_t(x)], here[std::size_t(x) + 1], below[std::size_t(x)], calm,
+                          Vec2{canvas.columnX[std::size_t(x)], canvas.rowY(y)}, std::sqrt(dx * dx + dy * dy));
+            }
             std::swap(here, below);
         }
     });
@@ -1229,6 +1272,20 @@ void floral(Scene& scene) {
         }
     }
     leafStart.push_back(leaves.size());
+    // Two blossoms far behind, out of focus: one up by the clock, where the frame was bare, and one in
+    // the corner across from the blossom in focus, so the picture has depth behind its flowers.
+    std::vector<Flower> far;
+    {
+        const float blur = 0.03f * unit * canvas.unitPx; // in pixels
+        const bool heroLeft = hero.centre.x < 0.5f * e.x;
+        const float r0 = unit * rng.range(0.2f, 0.28f), r1 = unit * rng.range(0.16f, 0.22f);
+        far.push_back({Vec2{e.x * (heroLeft ? rng.range(0.7f, 0.95f) : rng.range(0.05f, 0.3f)),
+                            mixf(e.y * rng.range(0.14f, 0.26f), r0 * 0.6f, scene.landscape)},
+                       r0, rng.range(0, kTau), blur, 0.7f, 5 + rng.below(4), rng.range(0, 1)});
+        far.push_back({Vec2{e.x * (heroLeft ? rng.range(0.05f, 0.3f) : rng.range(0.7f, 0.95f)),
+                            e.y - r1 * rng.range(0.3f, 0.7f)},
+                       r1, rng.range(0, kTau), blur, 0.7f, 5 + rng.below(4), rng.range(0, 1)});
+    }
     // Hues stay in the color: petals pale, leaves a deeper tone of it, the heart in the accent.
     auto petalTone = [&](float t) { // t: 0 at the base, 1 at the tip
         return light  ? pal.tone(0.6f - 0.35f * t)
@@ -1238,7 +1295,8 @@ void floral(Scene& scene) {
     const Rgb leafDark = pal.tone(light ? 0.75f : 0.12f), leafLight = pal.tone(light  ? 0.5f
                                                                                : dark ? 0.45f
                                                                                       : 0.42f);
-    const Rgb heart = pal.isNeutral() ? pal.tone(light ? 1.f : 0.9f) : dark ? pal.glow(1.f) : pal.accent();
+    // Black's heart is pale, lit like its petals: its own ramp's top is a dim grey that read as a hole.
+    const Rgb heart = dark ? pal.glow(0.75f) : pal.isNeutral() ? pal.tone(light ? 1.f : 0.9f) : pal.accent();
     const Rgb ground = mix(shaded, lit, 0.5f);
     const float px = 1.f / canvas.unitPx;
 
@@ -1364,13 +1422,37 @@ void floral(Scene& scene) {
             const ShapeSample m = isHero ? mark.at(p) : ShapeSample{1e9f, 0.5f};
             clearance = std::min(clearance, std::abs(m.distance) - 2.f * px);
             Rgb h = heart * (0.75f + 0.35f * clamp01(0.5f - dot(d, Vec2{0.7f, 0.7f}) / heartRadius));
-            // The element is pressed softly into the heart, not printed on it.
-            h = mix(h, h * (0.74f + 0.14f * m.shade), edge(m.distance, 0.f));
+            // The heart of the blossom in focus is a head of tiny florets set by the golden angle, as a
+            // daisy's is; the element is a smooth boss raised from it, lit from the upper left, rimmed in
+            // shade.
+            const Rgb smooth = h;
+            if (isHero) {
+                constexpr int kFlorets = 110;
+                const float u2 = dot(d, d) / (heartRadius * heartRadius);
+                const int n0 = int(u2 * float(kFlorets));
+                float nearest = 1e9f;
+                for (int n = std::max(0, n0 - 40); n <= std::min(kFlorets, n0 + 40); ++n) {
+                    const float fr = heartRadius * std::sqrt((float(n) + 0.5f) / float(kFlorets)) * 0.94f,
+                                fa = float(n) * 2.39996323f + f.spin;
+                    const Vec2 q = d - Vec2{std::cos(fa), std::sin(fa)} * fr;
+                    nearest = std::min(nearest, dot(q, q));
+                }
+                const float spacing = heartRadius * std::sqrt(kPi / float(kFlorets));
+                const float dome = clamp01(1.f - std::sqrt(nearest) / (0.55f * spacing));
+                h = h * (0.8f + 0.32f * std::sqrt(dome));
+                clearance = std::min(clearance, hd);
+            }
+            const float inMark = edge(m.distance, 0.f);
+            const Rgb boss = mix(smooth, Rgb{1, 1, 1}, dark ? 0.3f : 0.22f) * (0.9f + 0.1f * m.shade);
+            h = mix(h, boss, inMark);
+            h = h * (1.f - 0.3f * clamp01(1.f - std::abs(m.distance) / (1.5f * px)));
             return mix(c, mix(h, ground, dim), edge(hd, f.soft));
         });
     };
     // The leaves lie behind every blossom (a leaf over a petal looks pasted on), then the blossoms from
     // the back, the one in focus last.
+    for (const Flower& f : far)
+        drawFlower(f, false);
     for (std::size_t i = flowers.size(); i-- > 0;)
         for (std::size_t l = leafStart[i]; l < leafStart[i + 1]; ++l)
             drawLeaf(leaves[l]);
