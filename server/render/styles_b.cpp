@@ -199,7 +199,11 @@ void bokeh(Scene& scene) {
         const float hue = clamp01(0.55f + 0.35f * near + rng.range(-0.3f, 0.3f));
         lights.push_back({base * (0.6f + 0.6f * near), hue, depth});
     };
-    const int far = 70 + rng.below(40), mid = 18 + rng.below(10), front = 3 + rng.below(3);
+    // Fewer lights on a dark ground, so the band behind the subject is not cluttered; White's faint tinted
+    // glass keeps more, or the seeds' pictures differ too little.
+    const bool faint = pal.isLightGround();
+    const int far = faint ? 70 + rng.below(40) : 50 + rng.below(30),
+              mid = faint ? 18 + rng.below(10) : 14 + rng.below(8), front = 3 + rng.below(3);
     for (int i = 0; i < far; ++i) {
         const Vec2 p = pool + along * (rng.bell(-1.f, 1.f) * 1.4f * length(e)) * 0.5f +
                        across * (rng.bell(-1.f, 1.f) * 0.45f * unit);
@@ -283,6 +287,9 @@ void bokeh(Scene& scene) {
     const Rgb core = pal.isLightGround() ? pal.tone(1.f) : pal.glow(1.f);
     const Rgb edge = pal.isLightGround() ? pal.tone(1.f) : pal.glow(0.75f);
     const Rgb body = pal.isLightGround() ? pal.tone(1.f) * 0.72f : mix(pal.glow(0.55f), night, 0.35f);
+    const Rgb deep = pal.isLightGround() ? pal.tone(1.f) * 0.55f
+                     : pal.isNeutral()   ? mix(pal.glow(0.3f), night, 0.55f)
+                                         : mix(pal.glow(0.2f), night, 0.4f);
     drawMotifs(canvas, {focus}, focus.radius * 0.8f, [&](int, ShapeSample s, Vec2 p, Rgb under) {
         if (dot(p - focus.centre, p - focus.centre) > 1.58f * 1.58f * focus.radius * focus.radius)
             return under; // past the halo
@@ -298,8 +305,15 @@ void bokeh(Scene& scene) {
         // Brighter towards the upper left, where the light comes from, and at the very edge.
         const Vec2 d = (p - focus.centre) * (1.f / focus.radius);
         const float sheen = clamp01(0.5f - 0.35f * (d.x + d.y));
+        // Glass lit from within: deeper and richer inwards from its glowing rim, with a soft highlight
+        // high on the light's side, so the subject has volume rather than one flat fill.
+        const float depth = smoothstep(0.f, 0.3f, inside);
         Rgb fill = mix(body, core, 0.25f + 0.45f * sheen + 0.3f * (s.shade - 0.5f));
-        fill = mix(fill, core, decay(inside / 0.025f));
+        fill = mix(fill, mix(fill, deep, 0.55f), depth);
+        fill = mix(fill, core, decay(inside / 0.025f) + 0.35f * decay(inside / 0.09f));
+        const Vec2 h = d - Vec2{-0.32f, -0.38f};
+        fill =
+            pal.shine(fill, Rgb{1, 1, 1}, 0.45f * decay(dot(h, h) / 0.05f) * smoothstep(0.f, 0.06f, inside));
         return mix(lit, fill, coverage(s.distance, canvas));
     });
 }
@@ -600,6 +614,7 @@ void vortex(Scene& scene) {
         return pal.isRainbow() ? rainbowTone(pal, t) : pal.tone(t);
     };
     const Rgb deepest = pal.isLightGround() ? pal.tone(0.55f) : pal.night() * 0.5f;
+    const Rgb spill = pal.isRainbow() ? rainbowTone(pal, 0.9f) : pal.glow(0.8f);
     const auto field = makeField<Rgb>(canvas, 2, [&](Vec2 p) {
         const Vec2 d = p - centre;
         const float r = length(d) + 1e-6f;
@@ -618,6 +633,11 @@ void vortex(Scene& scene) {
         const float calm = scene.calm(p);
         t = mixf(0.2f + 0.1f * w, t, 0.35f + 0.65f * calm);
         Rgb c = tone(t);
+        // The element's light spills out over the water, caught most by the arms' crests: the whirlpool
+        // is lit from its eye and falls into shadow towards the frame's edges.
+        if (!pal.isLightGround())
+            c = screen(c, spill * (0.45f * decay(std::max(0.f, r - rim) / (0.22f * unit)) *
+                                   (0.3f + 0.7f * arm) * (0.35f + 0.65f * calm)));
         // The eye: a dark well with a bright lip of fast water round it.
         const float well = 1.f - smoothstep(eye.radius * 0.9f, rim * 1.6f, r);
         c = mix(c, deepest, 0.85f * well);
@@ -1451,8 +1471,10 @@ void floral(Scene& scene) {
     };
     // The leaves lie behind every blossom (a leaf over a petal looks pasted on), then the blossoms from
     // the back, the one in focus last.
-    for (const Flower& f : far)
-        drawFlower(f, false);
+    // Not on White: pale on pale, they read as faint ghosts rather than as depth.
+    if (!light)
+        for (const Flower& f : far)
+            drawFlower(f, false);
     for (std::size_t i = flowers.size(); i-- > 0;)
         for (std::size_t l = leafStart[i]; l < leafStart[i + 1]; ++l)
             drawLeaf(leaves[l]);
