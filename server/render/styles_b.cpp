@@ -386,7 +386,12 @@ void marble(Scene& scene) {
         const Vec2 q2 = q * 1.4f + w1 * 2.2f;
         const Vec2 w2{fbm(q2 + Vec2{1.7f, 9.2f}, 2, ns + 2) - 0.5f,
                       fbm(q2 + Vec2{8.3f, 2.8f}, 2, ns + 3) - 0.5f};
-        const Vec2 folded = p + (w1 * 0.6f + w2 * fold) * unit;
+        // A finer meander on top, so the veins wander and kink a little as calcite does instead of running
+        // as smooth ropes.
+        const Vec2 q3 = q2 * 3.1f + w2 * 1.5f;
+        const Vec2 w3{fbm(q3 + Vec2{2.3f, 6.1f}, 2, ns + 15) - 0.5f,
+                      fbm(q3 + Vec2{7.9f, 3.4f}, 2, ns + 16) - 0.5f};
+        const Vec2 folded = p + (w1 * 0.6f + w2 * fold + w3 * 0.07f) * unit;
         // Drifts of cloud over a finer mottle, as crystals of calcite show through the polish.
         // The fine mottle is kept weak: strong, it reads as dirty blotches rather than stone.
         const float cloud = 0.35f * fbm(q2 * 1.6f + w2 * 2.f, 3, ns + 4) +
@@ -599,7 +604,7 @@ void vortex(Scene& scene) {
     const std::uint32_t ns = scene.noiseSeed;
     // One whirlpool: spiral arms winding into a deep eye, where the element floats, lit.
     const Motif eye = scene.precomputed(scene.keepInFrame(
-        {scene.params.element, scene.focus(), unit * rng.range(0.1f, 0.14f), rng.range(-0.4f, 0.4f)}));
+        {scene.params.element, scene.focus(), unit * rng.range(0.12f, 0.16f), rng.range(-0.4f, 0.4f)}));
     const Vec2 centre = eye.centre;
     const float spin = rng.unit() < 0.5f ? -1.f : 1.f;
     const float twist = spin * rng.range(2.2f, 3.4f), arms = float(2 + rng.below(3));
