@@ -299,9 +299,19 @@ void bokeh(Scene& scene) {
             (0.55f * decay(out / (focus.radius * 0.06f)) + 0.3f * decay(out / (focus.radius * 0.2f))) *
             smoothstep(focus.radius * 0.8f, focus.radius * 0.3f, out) *
             smoothstep(focus.radius * 1.58f, focus.radius * 1.2f, length(p - focus.centre));
-        // On White light cannot show: the halo there is only a faint shadow, so the edge stays crisp.
-        const Rgb lit = pal.shine(under, edge, halo * (pal.isLightGround() ? 0.3f : 1.f));
         const float inside = std::max(0.f, -s.distance) / focus.radius;
+        if (pal.isLightGround()) {
+            // Light cannot glow on White: the subject is a crisp piece of frosted glass, paler than the
+            // paper at its heart and greying to a fine rim, lifted off the ground by a soft cast shadow.
+            const float cast = focus.at(p - Vec2{0.05f, 0.09f} * focus.radius).distance;
+            const float shadow = 0.2f * (1.f - smoothstep(-0.05f * focus.radius, 0.3f * focus.radius, cast));
+            const Vec2 d = (p - focus.centre) * (1.f / focus.radius);
+            Rgb glass = mix(Rgb{1, 1, 1}, pal.tone(0.8f), 0.55f * (1.f - smoothstep(0.f, 0.25f, inside)));
+            glass = glass * (0.97f + 0.06f * clamp01(0.5f - 0.35f * (d.x + d.y)));
+            glass = mix(glass, pal.tone(1.f), clamp01(1.f - inside * focus.radius * canvas.unitPx / 2.5f));
+            return mix(under * (1.f - shadow), glass, coverage(s.distance, canvas));
+        }
+        const Rgb lit = pal.shine(under, edge, halo);
         // Brighter towards the upper left, where the light comes from, and at the very edge.
         const Vec2 d = (p - focus.centre) * (1.f / focus.radius);
         const float sheen = clamp01(0.5f - 0.35f * (d.x + d.y));
@@ -934,6 +944,7 @@ void trippy(Scene& scene) {
               sunEdge = light  ? mix(pal.tone(0.f), ink, 0.18f)
                         : dark ? pal.glow(0.55f)
                                : hues[0];
+    const Motif emblem = scene.precomputed(Motif(element, centre, 0.6f * std::max(sun, 0.01f * unit), 0.f));
     const auto field = makeField<Cell>(canvas, 2, [&](Vec2 p) {
         const Vec2 d = p - centre;
         const float r = length(d);
@@ -990,7 +1001,8 @@ void trippy(Scene& scene) {
         for (int x = 0; x <= canvas.width; ++x)
             out[std::size_t(x)] = field.blend(columns[std::size_t(x)], row);
     };
-    auto shade = [&](const Cell& c, const Cell& cx, const Cell& cy, float calm, Vec2 point, float r) {
+    const float sunReach2 = sun > 0.f ? (sun + 0.11f * unit) * (sun + 0.11f * unit) : -1.f;
+    auto shade = [&](const Cell& c, const Cell& cx, const Cell& cy, float calm) {
         // A triangle wave of the phase: its level set at the duty gives stripes of even width, whose
         // edges are anti-aliased by how far the phase moves over one pixel.
         auto stripe = [&](float phase, float dx, float dy, float level) {
@@ -1003,27 +1015,6 @@ void trippy(Scene& scene) {
         // Hues take turns in bands of a few stripes, changing on a stripe's edge.
         const int bandIndex = int(floorOf(turns / float(bandStripes) + 1000.f)) % 3;
         Rgb color = mix(ink, hues[bandIndex], outer);
-        // The stripes quieten away from the crown, so the poster's pull is to its middle, not its edges.
-        color = mix(color, calmColor, 0.35f * smoothstep(crown * 1.4f, unit * 1.3f, r));
-        // The sun and the coins lie on the stripes and cast a soft shadow round them.
-        const float lift = light ? 0.12f : 0.3f;
-        color = color * (1.f - lift * (decay(std::max(0.f, c.coin) / (0.01f * unit)) +
-                                       (sun > 0.f ? decay(std::max(0.f, r - sun) / (0.014f * unit)) : 0.f)));
-        if (sun > 0.f) {
-            const float onSun = coverage(r - sun, canvas);
-            if (onSun > 0.f) {
-                Rgb face = mix(sunCore, sunEdge, smoothstep(0.f, sun, r));
-                // The element large on the sun, in the poster's ink: the emblem the coins repeat.
-                if (r < sun) {
-                    const float emblem =
-                        elementShape(element, (point - centre) * (1.f / (0.6f * sun))).distance;
-                    face = mix(face, mix(ink, sunEdge, light ? 0.f : 0.25f),
-                               coverage(emblem * 0.6f * sun, canvas) * 0.92f);
-                }
-                const float rim = coverage(std::abs(r - sun + 0.006f * unit) - 0.006f * unit, canvas);
-                color = mix(color, mix(face, coinRim, rim), onSun);
-            }
-        }
         const float onCoin = coverage(c.coin, canvas);
         if (onCoin > 0.f) {
             const float inside = coverage(c.shape, canvas);
@@ -1035,6 +1026,29 @@ void trippy(Scene& scene) {
         }
         return mix(calmColor, color, 0.25f + 0.75f * calm);
     };
+    // The sun and the coins lie on the stripes and cast a soft shadow round them; past eight reaches
+    // the shadows are under a thousandth. Apart from the stripes' own pass, which the extra work would slow.
+    const float lift = light ? 0.12f : 0.3f, shadowReach = std::min(0.045f * unit, 0.19f * ring);
+    auto overlay = [&](Rgb color, const Cell& c, Vec2 point, float r2) {
+        const float offCoin = 1.f - coverage(c.coin, canvas);
+        if (c.coin < shadowReach)
+            color = color * (1.f - lift * offCoin * decay(std::max(0.f, c.coin) / (0.01f * unit)));
+        if (r2 < sunReach2) {
+            const float r = std::sqrt(r2);
+            color = color * (1.f - lift * offCoin * decay(std::max(0.f, r - sun) / (0.014f * unit)));
+            const float onSun = coverage(r - sun, canvas);
+            if (onSun > 0.f) {
+                Rgb face = mix(sunCore, sunEdge, smoothstep(0.f, sun, r));
+                // The element large on the sun, in the poster's ink: the emblem the coins repeat.
+                if (r < sun)
+                    face = mix(face, mix(ink, sunEdge, light ? 0.f : 0.25f),
+                               coverage(emblem.at(point).distance, canvas) * 0.92f);
+                const float rim = coverage(std::abs(r - sun + 0.006f * unit) - 0.006f * unit, canvas);
+                color = mix(color, mix(face, coinRim, rim), onSun);
+            }
+        }
+        return color;
+    };
     parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
         std::vector<Cell> here(std::size_t(canvas.width) + 1), below(here.size());
         blendRow(y0, here);
@@ -1045,9 +1059,11 @@ void trippy(Scene& scene) {
             Rgb* out = &canvas.at(0, y);
             for (int x = 0; x < canvas.width; ++x) {
                 const float dx = canvas.columnX[std::size_t(x)] - centre.x;
-                out[x] =
-                    shade(here[std::size_t(x)], here[std::size_t(x) + 1], below[std::size_t(x)], calm,
-                          Vec2{canvas.columnX[std::size_t(x)], canvas.rowY(y)}, std::sqrt(dx * dx + dy * dy));
+                const Cell& c = here[std::size_t(x)];
+                out[x] = shade(c, here[std::size_t(x) + 1], below[std::size_t(x)], calm);
+                const float r2 = dx * dx + dy * dy;
+                if (c.coin < shadowReach || r2 < sunReach2)
+                    out[x] = overlay(out[x], c, Vec2{canvas.columnX[std::size_t(x)], canvas.rowY(y)}, r2);
             }
             std::swap(here, below);
         }
@@ -1145,13 +1161,13 @@ void layered(Scene& scene) {
     const Vec2 glowAt = hero.centre + Vec2{rng.range(-0.3f, 0.3f), rng.range(0.f, 0.4f)} * hero.radius;
     const float glowReach = hero.radius * 1.5f;
     // The sheet behind the window takes the light from behind the stack, brightest at one spot and
-    // falling off across the cut; on White, where light cannot show, it is a deep grey well instead.
+    // falling off across the cut; on White it is the paper's own white, brighter than every grey sheet.
     const float lampHue = toOklch(pal.tone(0.8f)).h, lampChroma = pal.isNeutral() ? 0.f : 1.f;
-    const Rgb lampNear = pal.isLightGround()  ? pal.tone(0.5f)
+    const Rgb lampNear = pal.isLightGround()  ? Rgb{1, 1, 1}
                          : pal.isDarkGround() ? mix(pal.glow(0.7f), deepGlow, 0.5f)
                          : pal.isRainbow()    ? rainbowTone(pal, 1.f)
                                               : fromOklch({0.9f, 0.11f * lampChroma, lampHue});
-    const Rgb lampFar = pal.isLightGround()  ? pal.tone(0.7f)
+    const Rgb lampFar = pal.isLightGround()  ? pal.tone(0.f)
                         : pal.isDarkGround() ? deepGlow * 0.45f
                         : pal.isRainbow()    ? rainbowTone(pal, 0.7f)
                                              : fromOklch({0.74f, 0.17f * lampChroma, lampHue});
@@ -1351,8 +1367,16 @@ void floral(Scene& scene) {
                 return mix(under, c, cover);
             });
     };
+    constexpr int kFlorets = 110;
     auto drawFlower = [&](const Flower& f, bool isHero) {
         const float heartRadius = f.radius * (isHero ? 0.3f : 0.2f);
+        // The florets' places round the heart's centre, set by the golden angle (one spare past the last).
+        std::vector<Vec2> florets(kFlorets + 1);
+        for (int n = 0; n <= kFlorets; ++n) {
+            const float fr = heartRadius * std::sqrt((float(n) + 0.5f) / float(kFlorets)) * 0.94f,
+                        fa = float(n) * 2.39996323f + f.spin;
+            florets[std::size_t(n)] = Vec2{std::cos(fa), std::sin(fa)} * fr;
+        }
         const Motif mark = Motif(scene.params.element, f.centre, heartRadius * 0.72f, f.spin);
         const float turnCos = std::cos(kTau / float(f.petals)), turnSin = std::sin(kTau / float(f.petals));
         const float cell = float(fieldFactor(canvas, 2)) / canvas.unitPx;
@@ -1364,7 +1388,7 @@ void floral(Scene& scene) {
             innerFrames.push_back(
                 {std::cos(turn + kPi / float(f.petals)), std::sin(turn + kPi / float(f.petals))});
         }
-        paintAdaptive(canvas, f.centre, f.radius * 1.15f, 2, [&](Vec2 p, Rgb under, float& clearance) {
+        auto paint = [&](Vec2 p, Rgb under, float& clearance) {
             const Vec2 d = p - f.centre;
             const float r = length(d);
             if (r > f.radius * 1.15f) // past the petals' shadow
@@ -1452,14 +1476,11 @@ void floral(Scene& scene) {
             // shade.
             const Rgb smooth = h;
             if (isHero) {
-                constexpr int kFlorets = 110;
                 const float u2 = dot(d, d) / (heartRadius * heartRadius);
                 const int n0 = int(u2 * float(kFlorets));
                 float nearest = 1e9f;
                 for (int n = std::max(0, n0 - 40); n <= std::min(kFlorets, n0 + 40); ++n) {
-                    const float fr = heartRadius * std::sqrt((float(n) + 0.5f) / float(kFlorets)) * 0.94f,
-                                fa = float(n) * 2.39996323f + f.spin;
-                    const Vec2 q = d - Vec2{std::cos(fa), std::sin(fa)} * fr;
+                    const Vec2 q = d - florets[std::size_t(n)];
                     nearest = std::min(nearest, dot(q, q));
                 }
                 const float spacing = heartRadius * std::sqrt(kPi / float(kFlorets));
@@ -1472,7 +1493,17 @@ void floral(Scene& scene) {
             h = mix(h, boss, inMark);
             h = h * (1.f - 0.3f * clamp01(1.f - std::abs(m.distance) / (1.5f * px)));
             return mix(c, mix(h, ground, dim), edge(hd, f.soft));
-        });
+        };
+        // A blossom far out of focus has no detail the coarse grid would blur.
+        if (f.soft > 0.01f * unit * canvas.unitPx)
+            paintAdaptive(canvas, f.centre, f.radius * 1.15f, 2, [&](Vec2 p, Rgb under, float& clearance) {
+                float unused = 1e9f;
+                const Rgb c = paint(p, under, unused);
+                clearance = 1e9f;
+                return c;
+            });
+        else
+            paintAdaptive(canvas, f.centre, f.radius * 1.15f, 2, paint);
     };
     // The leaves lie behind every blossom (a leaf over a petal looks pasted on), then the blossoms from
     // the back, the one in focus last.
