@@ -555,9 +555,9 @@ void marble(Scene& scene) {
     });
     // The element is carved into the slab: a sunken field of the same stone, its veins running on through
     // it, bounded by a bevelled wall that catches the light on one side and falls into shade on the other.
-    const float bevel = 0.016f * unit;
+    const float bevel = 0.019f * unit;
     const Vec2 lightDir{-0.6f, -0.8f}; // towards the light, upper left
-    const float recess = light ? 0.88f : dark ? 0.26f : 0.22f;
+    const float recess = light ? 0.84f : dark ? 0.3f : 0.38f;
     const float nearCarving = bevel + 8.f * float(fieldFactor(canvas, 4)) / canvas.unitPx;
     fillAdaptive(canvas, 2, [&](Vec2 p, float& clearance) {
         const Stone s = stone.sample(p);
@@ -1489,7 +1489,9 @@ void floral(Scene& scene) {
                 clearance = std::min(clearance, hd);
             }
             const float inMark = edge(m.distance, 0.f);
-            const Rgb boss = mix(smooth, Rgb{1, 1, 1}, dark ? 0.3f : 0.22f) * (0.9f + 0.1f * m.shade);
+            // On Black the heart is already near white: the boss there is a soft grey, or it would not show.
+            const Rgb boss =
+                (dark ? smooth * 0.72f : mix(smooth, Rgb{1, 1, 1}, 0.22f)) * (0.9f + 0.1f * m.shade);
             h = mix(h, boss, inMark);
             h = h * (1.f - 0.3f * clamp01(1.f - std::abs(m.distance) / (1.5f * px)));
             return mix(c, mix(h, ground, dim), edge(hd, f.soft));
