@@ -614,7 +614,7 @@ void vortex(Scene& scene) {
     const std::uint32_t ns = scene.noiseSeed;
     // One whirlpool: spiral arms winding into a deep eye, where the element floats, lit.
     const Motif eye = scene.precomputed(scene.keepInFrame(
-        {scene.params.element, scene.focus(), unit * rng.range(0.12f, 0.16f), rng.range(-0.4f, 0.4f)}));
+        {scene.params.element, scene.focus(), unit * rng.range(0.1f, 0.14f), rng.range(-0.4f, 0.4f)}));
     const Vec2 centre = eye.centre;
     const float spin = rng.unit() < 0.5f ? -1.f : 1.f;
     const float twist = spin * rng.range(2.2f, 3.4f), arms = float(2 + rng.below(3));
@@ -1001,7 +1001,7 @@ void trippy(Scene& scene) {
         for (int x = 0; x <= canvas.width; ++x)
             out[std::size_t(x)] = field.blend(columns[std::size_t(x)], row);
     };
-    const float sunReach2 = sun > 0.f ? (sun + 0.11f * unit) * (sun + 0.11f * unit) : -1.f;
+    const float sunReach2 = sun > 0.f ? (sun + 0.08f * unit) * (sun + 0.08f * unit) : -1.f;
     auto shade = [&](const Cell& c, const Cell& cx, const Cell& cy, float calm) {
         // A triangle wave of the phase: its level set at the duty gives stripes of even width, whose
         // edges are anti-aliased by how far the phase moves over one pixel.
