@@ -1496,9 +1496,9 @@ void floral(Scene& scene) {
             h = h * (1.f - 0.3f * clamp01(1.f - std::abs(m.distance) / (1.5f * px)));
             return mix(c, mix(h, ground, dim), edge(hd, f.soft));
         };
-        // A blossom far out of focus has no detail the coarse grid would blur.
+        // A blossom far out of focus has no detail a coarse grid would blur: one of six pixels will do.
         if (f.soft > 0.01f * unit * canvas.unitPx)
-            paintAdaptive(canvas, f.centre, f.radius * 1.15f, 2, [&](Vec2 p, Rgb under, float& clearance) {
+            paintAdaptive(canvas, f.centre, f.radius * 1.15f, 6, [&](Vec2 p, Rgb under, float& clearance) {
                 float unused = 1e9f;
                 const Rgb c = paint(p, under, unused);
                 clearance = 1e9f;
