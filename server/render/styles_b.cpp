@@ -161,7 +161,10 @@ void bokeh(Scene& scene) {
     // The one element in focus; the lights behind it gather along a seeded diagonal through it, as a
     // string of city lights would, and thin out towards the corners.
     const Motif focus = scene.hero(rng.range(0.17f, 0.23f));
-    const float lineAngle = rng.range(-0.9f, 0.9f) + (rng.unit() < 0.5f ? kPi * 0.5f : 0.f);
+    // On a desktop the band runs across the frame, not down it: down, it would leave half the frame dark.
+    const float tilt = rng.range(-0.9f, 0.9f);
+    const bool upright = rng.unit() < 0.5f && scene.landscape < 0.5f;
+    const float lineAngle = upright ? tilt + kPi * 0.5f : scene.landscape < 0.5f ? tilt : 0.5f * tilt;
     const Vec2 along{std::cos(lineAngle), std::sin(lineAngle)};
     const Vec2 across{-along.y, along.x};
     const Vec2 pool = focus.centre + across * (rng.range(-0.12f, 0.12f) * unit);
