@@ -817,7 +817,7 @@ void fractal(Scene& scene) {
         // A pool of light at the focus, where the spirals are deepest: the field lifts and the filaments
         // burn whiter there, and fall off into deeper tones towards the frame's edges.
         const Vec2 fromFocus = p - centre;
-        const float pool = decay(dot(fromFocus, fromFocus) * poolReach);
+        const float focusLight = decay(dot(fromFocus, fromFocus) * poolReach);
         // Under the clock the set itself fades into the ground.
         const float hushed = 0.3f + 0.7f * scene.calm(p);
         if (i == kMaxIterations) {
@@ -842,9 +842,9 @@ void fractal(Scene& scene) {
                              : light ? 0.3f
                                      : 0.4f) *
                                 lingering * calm;
-        const float lit = level * (0.7f + 0.5f * pool) + (light ? 0.f : 0.08f * pool);
+        const float lit = level * (0.7f + 0.5f * focusLight) + (light ? 0.f : 0.08f * focusLight);
         Rgb body = pal.isRainbow() ? rainbowTone(pal, lit) : pal.tone(lit);
-        const Rgb filament = mix(filamentFar, filamentNear, pool);
+        const Rgb filament = mix(filamentFar, filamentNear, focusLight);
         const float glow =
             decay(distance / (0.004f * unit)) * 0.9f + decay(distance / (0.03f * unit)) * 0.35f;
         body = mix(body, filament, clamp01(glow) * calm);
