@@ -717,6 +717,10 @@ void fractal(Scene& scene) {
     };
     Vec2 detail{0, 0};
     float best = -1.f;
+    // The runners-up too: of the few deepest points, the one whose frame the set fills best is taken.
+    constexpr int kCandidates = 4;
+    Vec2 candidates[kCandidates] = {};
+    float candidateScores[kCandidates] = {-1.f, -1.f, -1.f, -1.f};
     for (int k = 0; k < 300; ++k) {
         const Vec2 z0{scene.rng.range(-1.4f, 1.4f), scene.rng.range(-1.4f, 1.4f)};
         const int i = escape(z0);
@@ -730,6 +734,14 @@ void fractal(Scene& scene) {
         const float score = float(i) * (insideAround > 0 && insideAround < 5 ? 1.f : 0.3f);
         if (score > best)
             best = score, detail = z0;
+        // Kept in order of score, best first.
+        for (int c = 0; c < kCandidates; ++c)
+            if (score > candidateScores[c]) {
+                for (int m = kCandidates - 1; m > c; --m)
+                    candidates[m] = candidates[m - 1], candidateScores[m] = candidateScores[m - 1];
+                candidates[c] = z0, candidateScores[c] = score;
+                break;
+            }
     }
     const Vec2 centre = scene.focus();
     float zoom = scene.rng.range(0.4f, 0.65f) / unit;
@@ -742,29 +754,36 @@ void fractal(Scene& scene) {
         const Vec2 e = scene.extent();
         // Where the stretch of edge is small, the frame stands back from it a little.
         float bestSpread = -1e9f, bestTurn = turn, bestZoom = zoom;
-        for (int k = 0; k < 24; ++k) {
-            const float t = turn + kTau * float(k % 12) / 12.f, scale = k < 12 ? 1.f : 1.4f;
-            float columns[3] = {0, 0, 0}, rows[3] = {0, 0, 0}, body = 0;
+        Vec2 bestDetail = detail;
+        for (int k = 0; k < 24 * kCandidates; ++k) {
+            const Vec2 here = candidates[k / 24];
+            if (candidateScores[k / 24] < 0.f)
+                continue;
+            const float t = turn + kTau * float(k % 12) / 12.f, scale = k % 24 < 12 ? 1.f : 1.4f;
+            float columns[3] = {0, 0, 0}, rows[3] = {0, 0, 0}, body = 0, open = 0;
             for (int y = 0; y < 9; ++y)
                 for (int x = 0; x < 9; ++x) {
                     const Vec2 p{e.x * (float(x) + 0.5f) / 9.f, e.y * (float(y) + 0.5f) / 9.f};
-                    const int i = escape(rotate(p - centre, t) * (zoom * scale) + detail);
+                    const int i = escape(rotate(p - centre, t) * (zoom * scale) + here);
                     // Filaments count fully, the set's dark body a little, open field not at all; a
                     // frame mostly filled by the dark body is as empty as open field.
                     const float v = i >= 160 ? 0.25f : i >= 24 ? 1.f : 0.f;
                     body += i >= 160 ? 1.f : 0.f;
+                    open += i < 24 ? 1.f : 0.f;
                     columns[x / 3] += v;
                     rows[y / 3] += v;
                 }
-            const float spread = (std::min({columns[0], columns[1], columns[2]}) +
-                                  0.5f * std::min({rows[0], rows[1], rows[2]}) - 0.25f * body) *
-                                     (k < 12 ? 1.f : 0.85f) -
-                                 (k < 12 ? 0.f : 1.f);
+            const float spread =
+                (std::min({columns[0], columns[1], columns[2]}) +
+                 0.5f * std::min({rows[0], rows[1], rows[2]}) - 0.25f * body - 0.15f * open) *
+                    (k % 24 < 12 ? 1.f : 0.85f) -
+                (k % 24 < 12 ? 0.f : 1.f);
             if (spread > bestSpread)
-                bestSpread = spread, bestTurn = t, bestZoom = zoom * scale;
+                bestSpread = spread, bestTurn = t, bestZoom = zoom * scale, bestDetail = here;
         }
         turn = bestTurn;
         zoom = bestZoom;
+        detail = bestDetail;
     }
     // The element the orbits pass through, its shape worked out once on a grid: it is asked of every
     // orbit five times.
