@@ -43,7 +43,7 @@ constexpr ColorDesign kDesigns[] = {
     {260, 0.07f, 0.42f, 0.010f, 20},      // Black
     {29, 0.30f, 0.80f, 0.20f, 18},        // Red
     {62, 0.48f, 0.90f, 0.17f, 16, -12},   // Orange
-    {100, 0.68f, 0.985f, 0.17f, 12, -22}, // Yellow
+    {100, 0.74f, 0.985f, 0.17f, 12, -30}, // Yellow
     {142, 0.30f, 0.86f, 0.20f, 18},       // Green
     {166, 0.55f, 0.93f, 0.15f, 14},       // Mint
     {195, 0.26f, 0.76f, 0.09f, 14},       // Teal
@@ -53,11 +53,12 @@ constexpr ColorDesign kDesigns[] = {
     {322, 0.22f, 0.82f, 0.19f, 18},       // Purple
     {355, 0.48f, 0.93f, 0.17f, 16},       // Pink
     {250, 0.24f, 0.90f, 0.012f, 0},       // Gray
-    {50, 0.22f, 0.80f, 0.10f, 10},        // Brown
+    {50, 0.24f, 0.82f, 0.115f, 10, -10},  // Brown
     {0, 0.55f, 0.86f, 0.2f, 0},           // Rainbow
 };
 
 constexpr int kWhite = 0, kBlack = 1, kGray = 13, kRainbow = 15;
+constexpr float kRainbowArc = 120.0f; // degrees from the ramp's dark end to its light end
 
 } // namespace
 
@@ -116,8 +117,9 @@ Palette::Palette(int color, std::uint64_t seed) {
     for (int i = 0; i < kSteps; ++i) {
         const float t = float(i) / (kSteps - 1);
         if (rainbow_) {
-            // One turn of the hue circle; the finish sweeps hues across the frame as well.
-            const float hue = std::fmod(rainbowStart + t * 360.f, 360.f);
+            // A short arc of the hue circle, so any one area stays in harmony; the finish sweeps the
+            // arc round the whole wheel across the frame.
+            const float hue = std::fmod(rainbowStart + (t - 0.5f) * kRainbowArc + 360.f, 360.f);
             ramp_[i] = fromOklch({mixf(d.lightLow, d.lightHigh, t), d.chroma, hue});
             glowRamp_[i] = fromOklch({0.72f + 0.15f * t, 0.19f, hue});
             continue;

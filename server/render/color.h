@@ -49,7 +49,7 @@ inline Rgb turnHue(Rgb c, float cs, float sn) {
 
 // The finish of a Rainbow wallpaper turns every pixel's hue by these many turns across the frame's
 // width plus these many down its height.
-inline constexpr float kRainbowTurnsAcross = 0.4f, kRainbowTurnsDown = 0.8f;
+inline constexpr float kRainbowTurnsAcross = 0.35f, kRainbowTurnsDown = 0.7f;
 
 struct Lab {
     float L = 0, a = 0, b = 0;

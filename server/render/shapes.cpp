@@ -214,8 +214,11 @@ ShapeSample stripes(Vec2 p) {
 ShapeSample grids(Vec2 p) {
     const float cell = 0.4f;
     const Vec2 q{p.x - cell * std::round(p.x / cell), p.y - cell * std::round(p.y / cell)};
-    const float lines = std::min(std::abs(q.x), std::abs(q.y)) - 0.045f;
-    return {std::max(sdBox(p, {0.85f, 0.85f}), lines), kFlat};
+    constexpr float kHalfWidth = 0.045f;
+    const float lines = std::min(std::abs(q.x), std::abs(q.y)) - kHalfWidth;
+    // Clipped flush with the outer lines' outer edges, so no line pokes a stub past the frame.
+    const float outer = 2 * cell + kHalfWidth;
+    return {std::max(sdBox(p, {outer, outer}, kHalfWidth), lines), kFlat};
 }
 
 ShapeSample stars(Vec2 p) {
@@ -336,17 +339,24 @@ ShapeSample cloudForms(Vec2 p) {
     d = smin(d, sdCircle(p - Vec2{-0.05f, -0.18f}, 0.52f), 0.2f);
     d = smin(d, sdCircle(p - Vec2{0.5f, 0.05f}, 0.4f), 0.2f);
     d = smin(d, sdBox(p - Vec2{0, 0.3f}, {0.75f, 0.18f}, 0.17f), 0.2f);
-    return {std::max(d, p.y - 0.46f), clamp01(0.75f - 0.6f * p.y)};
+    // A gently rounded belly, joined to the puffs with a fillet: a straight cut reads as clipped.
+    const float belly = length(p - Vec2{0, -2.6f}) - 3.06f;
+    return {-smin(-d, -belly, 0.12f), clamp01(0.75f - 0.6f * p.y)};
 }
 
 ShapeSample arches(Vec2 p) {
+    // Three nested bands, each a half ring on two straight legs that end in rounded feet: a flat cut
+    // reads as a clipped shape wherever the element floats or turns.
+    constexpr float kLeg = 0.45f, kHalfWidth = 0.1f;
     const Vec2 q = p - Vec2{0, 0.35f};
     float d = 1e9f;
     for (float r : {0.88f, 0.6f, 0.32f}) {
-        const float e = q.y > 0 ? std::abs(std::abs(q.x) - r) : std::abs(length(q) - r);
-        d = std::min(d, e - 0.1f);
+        const float e = q.y <= 0     ? std::abs(length(q) - r)
+                        : q.y < kLeg ? std::abs(std::abs(q.x) - r)
+                                     : length(Vec2{std::abs(q.x) - r, q.y - kLeg});
+        d = std::min(d, e - kHalfWidth);
     }
-    return {std::max(d, q.y - 0.55f), kFlat};
+    return {d, kFlat};
 }
 
 ShapeSample fractals(Vec2 p) { // a Sierpinski triangle, four levels deep
