@@ -375,6 +375,13 @@ void marble(Scene& scene) {
         groundLow = polish(groundLow);
         groundHigh = polish(groundHigh);
     }
+    // Deep veils of the same stone where its drifts thin out, so the slab has depth rather than one flat
+    // tone; a little darker only, so warm stones stay clear of olive and mud.
+    const Rgb groundDeep = [&] {
+        Lch l = toOklch(groundLow);
+        l.L = std::max(0.f, l.L - (light ? 0.03f : dark ? 0.f : 0.09f));
+        return fromOklch(l);
+    }();
     // Veins in coloured stone are pale calcite, as in a green or red marble: dark veins there read as ink.
     // Rainbow's veins stay pale stone rather than taking up its brightest hues.
     const Rgb vein = light             ? pal.glow(0.15f)
@@ -461,6 +468,8 @@ void marble(Scene& scene) {
                      Rgb main, Rgb thin, bool ground, float& clearance) {
         // The stone's body: cloudy drifts with a crystalline grain of small light and dark flecks.
         Rgb c = mix(low, high, smoothstep(0.25f, 0.75f, s.cloud + 0.08f * (fleck - 0.5f)));
+        if (ground)
+            c = mix(c, groundDeep, 0.8f * (1.f - smoothstep(0.22f, 0.45f, s.cloud)));
         // Pale drifts of calcite in the coloured stone give it depth and light.
         if (ground && !dark)
             c = mix(c, mix(high, Rgb{1, 1, 1}, 0.22f), 0.55f * smoothstep(0.5f, 0.85f, s.cloud));
@@ -552,7 +561,7 @@ void marble(Scene& scene) {
         const Vec2 f = s.folded;
         const float c = v(f), gx = (v(f + Vec2{h, 0}) - c) / h, gy = (v(f + Vec2{0, h}) - c) / h;
         // In patches only: everywhere, their wandering lines read as scribbles over the stone.
-        const float weight = smoothstep(0.45f, 0.75f, fbm(p * (1.4f / unit) + offset, 2, ns + 14));
+        const float weight = smoothstep(0.38f, 0.7f, fbm(p * (1.4f / unit) + offset, 2, ns + 14));
         return Crack{c, std::max(length(Vec2{gx, gy}) * std::max(0.5f, s.stretch), 0.2f * crackScale),
                      weight};
     });
@@ -586,7 +595,11 @@ void marble(Scene& scene) {
         if (inside > 0.f) {
             // The sunken field is honed, not polished: paler and softer than the slab round it, as cut
             // lettering in marble shows; on White it lies in a soft grey shade instead.
-            Rgb floor = light ? c * recess : mix(c, pal.glow(dark ? 0.35f : 0.6f), recess);
+            // Honing dulls the veins there to a ghost of themselves, so none runs across the carving as a
+            // bright line.
+            const Rgb body = mix(groundLow, groundHigh, smoothstep(0.25f, 0.75f, s.cloud));
+            const Rgb honed = mix(c, body, 0.7f);
+            Rgb floor = light ? honed * recess : mix(honed, pal.glow(dark ? 0.35f : 0.6f), recess);
             if (near && d > -bevel) {
                 // The wall's slope faces inwards; how it turns to the light says how bright it is.
                 const float step = 2.f * pixel;
