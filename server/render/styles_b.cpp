@@ -206,7 +206,7 @@ void bokeh(Scene& scene) {
     // glass keeps more, or the seeds' pictures differ too little.
     const bool faint = pal.isLightGround();
     const int far = faint ? 70 + rng.below(40) : 50 + rng.below(30),
-              mid = faint ? 18 + rng.below(10) : 14 + rng.below(8), front = 3 + rng.below(3);
+              mid = faint ? 18 + rng.below(10) : 11 + rng.below(6), front = 3 + rng.below(3);
     for (int i = 0; i < far; ++i) {
         const Vec2 p = pool + along * (rng.bell(-1.f, 1.f) * 1.4f * length(e)) * 0.5f +
                        across * (rng.bell(-1.f, 1.f) * 0.45f * unit);
@@ -250,6 +250,10 @@ void bokeh(Scene& scene) {
     auto disc = [&](int i, ShapeSample s, Vec2 p, Rgb under, float& clearance) {
         const Light& l = sortedLights[std::size_t(i)];
         const float r = sorted[std::size_t(i)].radius;
+        // The far lights are round: too small for the aperture's shape to read, a crowd of tiny elements
+        // is only clutter behind the subject.
+        if (l.depth == 0)
+            s.distance = length(p - sorted[std::size_t(i)].centre) - 0.7f * r;
         // Nearer lights are more defocused: softer edges, and a brighter rim as a real lens shows.
         // Even the far ones are clearly out of focus, so that none reads as a small sharp sign.
         const float softPx = (1.5f + r * canvas.unitPx *
@@ -786,11 +790,10 @@ void fractal(Scene& scene) {
                     columns[x / 3] += v;
                     rows[y / 3] += v;
                 }
-            const float spread =
-                (std::min({columns[0], columns[1], columns[2]}) +
-                 0.5f * std::min({rows[0], rows[1], rows[2]}) - 0.25f * body - 0.15f * open) *
-                    (k % 24 < 12 ? 1.f : 0.85f) -
-                (k % 24 < 12 ? 0.f : 1.f);
+            const float spread = (std::min({columns[0], columns[1], columns[2]}) +
+                                  0.5f * std::min({rows[0], rows[1], rows[2]}) - 0.4f * body - 0.15f * open) *
+                                     (k % 24 < 12 ? 1.f : 0.85f) -
+                                 (k % 24 < 12 ? 0.f : 1.f);
             if (spread > bestSpread)
                 bestSpread = spread, bestTurn = t, bestZoom = zoom * scale, bestDetail = here;
         }
@@ -812,8 +815,12 @@ void fractal(Scene& scene) {
                                    : pal.glow(0.45f);
     const float poolReach = 1.f / (0.5f * unit * 0.5f * unit);
     // White's own ramp is all pale greys: the set there takes the darker greys of its glow ramp.
-    const Rgb inside = light ? mix(pal.tone(1.f), pal.glow(0.f), 0.35f) : pal.tone(0.03f),
-              insideMark = pal.tone(light ? 0.6f : 0.3f);
+    // On a coloured ground the set's body is a deep tone of the hue, not near-black, so a frame it
+    // fills much of is not weighed down by one dark mass.
+    const Rgb inside = light ? mix(pal.tone(1.f), pal.glow(0.f), 0.35f) : pal.tone(dark ? 0.03f : 0.09f),
+              insideMark = pal.tone(light  ? 0.6f
+                                    : dark ? 0.3f
+                                           : 0.38f);
     const float pixel = 1.f / canvas.unitPx;
     const Rgb hush = pal.isRainbow() ? rainbowTone(pal, 0.22f)
                                      : pal.tone(dark    ? 0.04f
@@ -1049,7 +1056,11 @@ void trippy(Scene& scene) {
         const float outer = stripe(c.phase, cx.phase - c.phase, cy.phase - c.phase, duty);
         // Hues take turns in bands of a few stripes, changing on a stripe's edge.
         const int bandIndex = int(floorOf(turns / float(bandStripes) + 1000.f)) % 3;
-        Rgb color = mix(ink, hues[bandIndex], outer);
+        // Each bright stripe is a satin ribbon, fullest along its middle and a little deeper at its edges,
+        // so the poster has a sheen rather than a hard flicker of flat ink and flat colour.
+        const float wave = std::abs(fract(turns) * 2.f - 1.f);
+        const float satin = 0.84f + 0.16f * std::sqrt(clamp01(1.f - wave / duty));
+        Rgb color = mix(ink, hues[bandIndex] * satin, outer);
         const float onCoin = coverage(c.coin, canvas);
         if (onCoin > 0.f) {
             const float inside = coverage(c.shape, canvas);
@@ -1197,7 +1208,12 @@ void layered(Scene& scene) {
     const float glowReach = hero.radius * 1.5f;
     // The sheet behind the window takes the light from behind the stack, brightest at one spot and
     // falling off across the cut; on White it is the paper's own white, brighter than every grey sheet.
-    const float lampHue = toOklch(pal.tone(0.8f)).h, lampChroma = pal.isNeutral() ? 0.f : 1.f;
+    // Gray's lamp is a faint warm light, the one warmth among cool grey card, kept below the chroma
+    // at which the picture would stop reading grey.
+    const bool grey = pal.isNeutral() && !pal.isLightGround() && !pal.isDarkGround();
+    const float lampHue = grey ? 70.f : toOklch(pal.tone(0.8f)).h, lampChroma = grey              ? 0.25f
+                                                                                : pal.isNeutral() ? 0.f
+                                                                                                  : 1.f;
     const Rgb lampNear = pal.isLightGround()  ? Rgb{1, 1, 1}
                          : pal.isDarkGround() ? mix(pal.glow(0.7f), deepGlow, 0.5f)
                          : pal.isRainbow()    ? rainbowTone(pal, 1.f)
@@ -1205,7 +1221,7 @@ void layered(Scene& scene) {
     const Rgb lampFar = pal.isLightGround()  ? pal.tone(0.f)
                         : pal.isDarkGround() ? deepGlow * 0.45f
                         : pal.isRainbow()    ? rainbowTone(pal, 0.7f)
-                                             : fromOklch({0.74f, 0.17f * lampChroma, lampHue});
+                                          : fromOklch({0.74f, (grey ? 0.05f : 0.17f) * lampChroma, lampHue});
     auto sheetColor = [&](float level, Vec2 p) {
         if (int(level) != floorLevel)
             return sheetAt(level);
@@ -1214,6 +1230,9 @@ void layered(Scene& scene) {
         const Vec2 g = (p - glowAt) * (1.f / hero.radius);
         return mix(sheetAt(level), mix(lampFar, lampNear, decay(0.8f * dot(g, g))), nearHero);
     };
+    // Gray's bloom is white: its warmth over the grey shadows would turn them brown.
+    const Rgb bloom = grey ? Rgb{0.85f, 0.85f, 0.85f} : lampNear;
+    const float bloomReach = 0.035f * scene.shortSide(), bloomBox = 1.4f * hero.radius + 7.f * bloomReach;
     fillAdaptive(canvas, 2, [&](Vec2 p, float& clearance) {
         const Height here = height.sample(p);
         const float v = here.x * float(levels);
@@ -1252,7 +1271,18 @@ void layered(Scene& scene) {
         // White paper's shadows stay soft grey, so the stack still reads as white.
         const float dark =
             std::max(0.7f * shadow * clamp01(into / 1.5f), (pal.isLightGround() ? 0.3f : 0.6f) * here.cast);
-        return mix(c, c * (pal.isLightGround() ? 0.58f : 0.45f), dark);
+        c = mix(c, c * (pal.isLightGround() ? 0.58f : 0.45f), dark);
+        // The light through the window blooms a little over the sheet round it, as a lamp behind a cut
+        // does to the eye, so the window glows rather than reads as a flat pale shape.
+        if (!pal.isLightGround()) {
+            const Vec2 r = p - hero.centre;
+            if (dot(r, r) < bloomBox * bloomBox) {
+                const float d = hero.at(p).distance;
+                if (d > 0.f)
+                    c = screen(c, bloom * (0.35f * decay(d / bloomReach)));
+            }
+        }
+        return c;
     });
 }
 
@@ -1364,9 +1394,12 @@ void floral(Scene& scene) {
     }
     // Hues stay in the color: petals pale, leaves a deeper tone of it, the heart in the accent.
     auto petalTone = [&](float t) { // t: 0 at the base, 1 at the tip
-        return light  ? pal.tone(0.6f - 0.35f * t)
-               : dark ? mix(pal.tone(0.5f), pal.glow(0.4f + 0.5f * t), 0.8f)
-                      : pal.tone(0.6f + 0.35f * t);
+        // Rainbow's petals keep to the ramp's middle, where its hues are strongest: paler, they read
+        // as pastels and the bouquet loses its spectrum.
+        return light             ? pal.tone(0.6f - 0.35f * t)
+               : dark            ? mix(pal.tone(0.5f), pal.glow(0.4f + 0.5f * t), 0.8f)
+               : pal.isRainbow() ? pal.tone(0.5f + 0.3f * t)
+                                 : pal.tone(0.6f + 0.35f * t);
     };
     const Rgb leafDark = pal.tone(light ? 0.75f : 0.12f), leafLight = pal.tone(light  ? 0.5f
                                                                                : dark ? 0.45f
@@ -1423,10 +1456,13 @@ void floral(Scene& scene) {
             innerFrames.push_back(
                 {std::cos(turn + kPi / float(f.petals)), std::sin(turn + kPi / float(f.petals))});
         }
+        // A blossom far out of focus is blurred past its petals' tips: cut off short of that, a tip
+        // would end in a hard edge.
+        const float reach = f.radius * 1.15f + (0.5f + 0.5f * f.soft) * px + px;
         auto paint = [&](Vec2 p, Rgb under, float& clearance) {
             const Vec2 d = p - f.centre;
             const float r = length(d);
-            if (r > f.radius * 1.15f) // past the petals' shadow
+            if (r > reach) // past the petals' shadow and their blur
                 return under;
             const float a = std::atan2(d.y, d.x) - f.spin;
             const int petals = f.petals;
@@ -1533,14 +1569,14 @@ void floral(Scene& scene) {
         };
         // A blossom far out of focus has no detail a coarse grid would blur: one of six pixels will do.
         if (f.soft > 0.01f * unit * canvas.unitPx)
-            paintAdaptive(canvas, f.centre, f.radius * 1.15f, 6, [&](Vec2 p, Rgb under, float& clearance) {
+            paintAdaptive(canvas, f.centre, reach, 6, [&](Vec2 p, Rgb under, float& clearance) {
                 float unused = 1e9f;
                 const Rgb c = paint(p, under, unused);
                 clearance = 1e9f;
                 return c;
             });
         else
-            paintAdaptive(canvas, f.centre, f.radius * 1.15f, 2, paint);
+            paintAdaptive(canvas, f.centre, reach, 2, paint);
     };
     // The leaves lie behind every blossom (a leaf over a petal looks pasted on), then the blossoms from
     // the back, the one in focus last.
