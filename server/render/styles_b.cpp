@@ -396,6 +396,12 @@ void marble(Scene& scene) {
                          : dark            ? pal.glow(0.15f) * 0.8f
                          : pal.isRainbow() ? rainbowTone(pal, 0.8f)
                                            : mix(groundHigh, Rgb{1, 1, 1}, 0.3f);
+    // Gold shows on the cool and the dark stones; on the warm ones and on pale stone it would vanish
+    // into the ground or read as a stain.
+    const float stoneHue = toOklch(groundHigh).h;
+    const bool gilded = !light && !pal.isRainbow() && (dark || stoneHue > 150.f || stoneHue < 10.f);
+    const Rgb goldDeep = fromOklch({0.6f, 0.11f, 75.f}), goldBright = fromOklch({0.86f, 0.11f, 88.f}),
+              goldGlint = fromOklch({0.96f, 0.05f, 95.f});
     const float pixel = 1.f / canvas.unitPx;
     const Vec2 e = scene.extent();
     // Where the light falls on the polish, off to one side.
@@ -476,7 +482,7 @@ void marble(Scene& scene) {
             c = mix(c, groundDeep, 0.8f * (1.f - smoothstep(0.22f, 0.45f, s.cloud)));
         // Pale drifts of calcite in the coloured stone give it depth and light.
         if (ground && !dark)
-            c = mix(c, mix(high, Rgb{1, 1, 1}, 0.22f), 0.55f * smoothstep(0.5f, 0.85f, s.cloud));
+            c = mix(c, mix(high, Rgb{1, 1, 1}, 0.28f), 0.7f * smoothstep(0.5f, 0.85f, s.cloud));
         // Distance to the nearest ridge of a sine across the folded bands, in layout units; the sine's
         // slope over the folds says how far the ridge really is, so veins keep their width through a turn.
         const float phase = dot(s.folded, d) * frequency - shift;
@@ -509,8 +515,19 @@ void marble(Scene& scene) {
             0.25f * bold * fade * (wave > 0.f ? 1.f : 0.3f) * smoothstep(0.3f, 0.75f, s.cloud) * calm;
         if (hazeAmount > 0.f)
             c = mix(c, mix(c, main, 0.45f), hazeAmount * decay(dist / (6.f * width)));
-        if (core > 0.f)
-            c = mix(c, main, clamp01(0.95f * core));
+        // The bold vein and its companion are gilded where the stone is cool or dark: a thread of gold
+        // that catches the light unevenly along its length, brighter where the calcite runs clear.
+        const Rgb boldMain =
+            gilded && ground ? mix(goldDeep, goldBright, smoothstep(0.3f, 0.7f, s.cloud)) : main;
+        if (core > 0.f) {
+            Rgb veinColor = main;
+            if (k == boldBand) {
+                // Gold is polished: a bright line of light along the vein's crown.
+                const float crown = 1.f - smoothstep(0.f, 0.5f * ragged + pixel, dist);
+                veinColor = gilded && ground ? mix(boldMain, goldGlint, 0.6f * crown) : boldMain;
+            }
+            c = mix(c, veinColor, clamp01(0.95f * core));
+        }
         // The companion vein beside the bold one, on the ground only, swelling and thinning along its length.
         if (ground) {
             const float cDist = std::abs(phase - companion) / (frequency * stretch);
@@ -520,7 +537,7 @@ void marble(Scene& scene) {
             const float cCore = (1.f - smoothstep(0.7f * cRagged, 1.1f * cRagged + pixel, cDist)) *
                                 smoothstep(0.08f, 0.38f, s.fade) * (0.35f + 0.65f * calm);
             if (cCore > 0.f)
-                c = mix(c, main, 0.85f * cCore);
+                c = mix(c, boldMain, 0.85f * cCore);
         }
         if (calm <= 0.f)
             return c;
@@ -621,7 +638,7 @@ void marble(Scene& scene) {
             c = mix(c, floor, inside);
         }
         if (sheen > 0.f)
-            c = screen(c, Rgb{1, 1, 1} * ((light ? 0.03f : 0.1f) * sheen));
+            c = screen(c, Rgb{1, 1, 1} * ((light ? 0.03f : dark ? 0.1f : 0.15f) * sheen));
         return c;
     });
 }
