@@ -834,15 +834,30 @@ void fractal(Scene& scene) {
     // White's own ramp is all pale greys: the set there takes the darker greys of its glow ramp.
     // On a coloured ground the set's body is a deep tone of the hue, not near-black, so a frame it
     // fills much of is not weighed down by one dark mass.
-    const Rgb inside = light ? mix(pal.tone(1.f), pal.glow(0.f), 0.35f) : pal.tone(dark ? 0.03f : 0.09f),
-              insideMark = pal.tone(light  ? 0.6f
-                                    : dark ? 0.3f
-                                           : 0.38f);
+    // A coloured ground's deep tones keep the hue's full chroma, so a warm one reads as burnt orange or
+    // amber rather than muddy ochre; Brown, already a quiet hue, keeps its own. Worked out once along
+    // the ramp, for the per-pixel cost.
+    const Lch mid = toOklch(pal.tone(0.5f));
+    const bool enrich = !light && !dark && !pal.isNeutral() && !pal.isRainbow() && mid.C > 0.13f;
+    constexpr int kRampSteps = 64;
+    std::vector<Rgb> ramp(kRampSteps + 1);
+    for (int k = 0; k <= kRampSteps; ++k) {
+        const Rgb t = pal.tone(float(k) / kRampSteps);
+        Lch l = toOklch(t);
+        l.C = std::max(l.C, std::min(mid.C, 0.32f * l.L));
+        ramp[std::size_t(k)] = enrich ? fromOklch(l) : t;
+    }
+    auto tone = [&](float t) {
+        const float x = clamp01(t) * kRampSteps;
+        const int k = std::min(int(x), kRampSteps - 1);
+        return mix(ramp[std::size_t(k)], ramp[std::size_t(k) + 1], x - float(k));
+    };
+    const Rgb inside = light ? mix(pal.tone(1.f), pal.glow(0.f), 0.35f) : tone(dark ? 0.03f : 0.09f),
+              insideMark = tone(light  ? 0.6f
+                                : dark ? 0.3f
+                                       : 0.38f);
     const float pixel = 1.f / canvas.unitPx;
-    const Rgb hush = pal.isRainbow() ? rainbowTone(pal, 0.22f)
-                                     : pal.tone(dark    ? 0.04f
-                                                : light ? 0.1f
-                                                        : 0.22f);
+    const Rgb hush = pal.isRainbow() ? rainbowTone(pal, 0.22f) : tone(dark ? 0.04f : light ? 0.1f : 0.22f);
     // The picture at p, whether p lies in the set, and whether it lies within a few pixels of its edge.
     struct Cell {
         Rgb color;
@@ -899,7 +914,7 @@ void fractal(Scene& scene) {
                                      : 0.4f) *
                                 lingering * calm;
         const float lit = level * (0.7f + 0.5f * focusLight) + (light ? 0.f : 0.08f * focusLight);
-        Rgb body = pal.isRainbow() ? rainbowTone(pal, lit) : pal.tone(lit);
+        Rgb body = pal.isRainbow() ? rainbowTone(pal, lit) : tone(lit);
         const Rgb filament = mix(filamentFar, filamentNear, focusLight);
         const float glow =
             decay(distance / (0.004f * unit)) * 0.9f + decay(distance / (0.03f * unit)) * 0.35f;
