@@ -665,7 +665,17 @@ void vortex(Scene& scene) {
             return mix(pal.tone(t), pal.glow(0.3f), 0.5f * t * t);
         return pal.isRainbow() ? rainbowTone(pal, t) : pal.tone(t);
     };
-    const Rgb deepest = pal.isLightGround() ? pal.tone(0.55f) : pal.night() * 0.5f;
+    // On a coloured ground the well is a deep, saturated tone of the hue, turned a little towards red on
+    // the warm ones, rather than a dimmed night, which reads as grey-brown mud round the lit element.
+    const Rgb deepest = [&] {
+        if (pal.isLightGround())
+            return pal.tone(0.55f);
+        if (pal.isDarkGround() || pal.isNeutral() || pal.isRainbow())
+            return pal.night() * 0.5f;
+        const Lch low = toOklch(pal.tone(0.f));
+        const bool warm = low.h > 40.f && low.h < 120.f;
+        return fromOklch({0.24f, std::min(0.13f, std::max(low.C, 0.1f)), low.h - (warm ? 20.f : 0.f)});
+    }();
     const Rgb spill = pal.isRainbow() ? rainbowTone(pal, 0.9f) : pal.glow(0.8f);
     const auto field = makeField<Rgb>(canvas, 2, [&](Vec2 p) {
         const Vec2 d = p - centre;
