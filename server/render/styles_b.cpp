@@ -1256,11 +1256,12 @@ void layered(Scene& scene) {
     const float lampHue = grey ? 70.f : toOklch(pal.tone(0.8f)).h, lampChroma = grey              ? 0.25f
                                                                                 : pal.isNeutral() ? 0.f
                                                                                                   : 1.f;
-    const Rgb lampNear = pal.isLightGround()  ? Rgb{1, 1, 1}
+    // White's is warm white, a lamp behind paper, within the faint tints White allows.
+    const Rgb lampNear = pal.isLightGround()  ? fromOklch({0.995f, 0.016f, 85.f})
                          : pal.isDarkGround() ? mix(pal.glow(0.7f), deepGlow, 0.5f)
                          : pal.isRainbow()    ? rainbowTone(pal, 1.f)
                                               : fromOklch({0.9f, 0.11f * lampChroma, lampHue});
-    const Rgb lampFar = pal.isLightGround()  ? pal.tone(0.f)
+    const Rgb lampFar = pal.isLightGround()  ? fromOklch({toOklch(pal.tone(0.f)).L, 0.03f, 75.f})
                         : pal.isDarkGround() ? deepGlow * 0.45f
                         : pal.isRainbow()    ? rainbowTone(pal, 0.7f)
                                           : fromOklch({0.74f, (grey ? 0.05f : 0.17f) * lampChroma, lampHue});
