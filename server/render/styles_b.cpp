@@ -818,7 +818,7 @@ void fractal(Scene& scene) {
                     rows[y / 3] += v;
                 }
             const float spread = (std::min({columns[0], columns[1], columns[2]}) +
-                                  0.5f * std::min({rows[0], rows[1], rows[2]}) - 0.4f * body - 0.15f * open) *
+                                  0.5f * std::min({rows[0], rows[1], rows[2]}) - 0.4f * body - 0.3f * open) *
                                      (k % 24 < 12 ? 1.f : 0.85f) -
                                  (k % 24 < 12 ? 0.f : 1.f);
             if (spread > bestSpread)
