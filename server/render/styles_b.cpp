@@ -161,7 +161,10 @@ void bokeh(Scene& scene) {
     // The one element in focus; the lights behind it gather along a seeded diagonal through it, as a
     // string of city lights would, and thin out towards the corners.
     const Motif focus = scene.hero(rng.range(0.17f, 0.23f));
-    const float lineAngle = rng.range(-0.9f, 0.9f) + (rng.unit() < 0.5f ? kPi * 0.5f : 0.f);
+    // On a desktop the band runs across the frame, not down it: down, it would leave half the frame dark.
+    const float tilt = rng.range(-0.9f, 0.9f);
+    const bool upright = rng.unit() < 0.5f && scene.landscape < 0.5f;
+    const float lineAngle = upright ? tilt + kPi * 0.5f : scene.landscape < 0.5f ? tilt : 0.5f * tilt;
     const Vec2 along{std::cos(lineAngle), std::sin(lineAngle)};
     const Vec2 across{-along.y, along.x};
     const Vec2 pool = focus.centre + across * (rng.range(-0.12f, 0.12f) * unit);
@@ -199,7 +202,11 @@ void bokeh(Scene& scene) {
         const float hue = clamp01(0.55f + 0.35f * near + rng.range(-0.3f, 0.3f));
         lights.push_back({base * (0.6f + 0.6f * near), hue, depth});
     };
-    const int far = 70 + rng.below(40), mid = 18 + rng.below(10), front = 3 + rng.below(3);
+    // Fewer lights on a dark ground, so the band behind the subject is not cluttered; White's faint tinted
+    // glass keeps more, or the seeds' pictures differ too little.
+    const bool faint = pal.isLightGround();
+    const int far = faint ? 70 + rng.below(40) : 50 + rng.below(30),
+              mid = faint ? 18 + rng.below(10) : 11 + rng.below(6), front = 3 + rng.below(3);
     for (int i = 0; i < far; ++i) {
         const Vec2 p = pool + along * (rng.bell(-1.f, 1.f) * 1.4f * length(e)) * 0.5f +
                        across * (rng.bell(-1.f, 1.f) * 0.45f * unit);
@@ -243,6 +250,10 @@ void bokeh(Scene& scene) {
     auto disc = [&](int i, ShapeSample s, Vec2 p, Rgb under, float& clearance) {
         const Light& l = sortedLights[std::size_t(i)];
         const float r = sorted[std::size_t(i)].radius;
+        // The far lights are round: too small for the aperture's shape to read, a crowd of tiny elements
+        // is only clutter behind the subject.
+        if (l.depth == 0)
+            s.distance = length(p - sorted[std::size_t(i)].centre) - 0.7f * r;
         // Nearer lights are more defocused: softer edges, and a brighter rim as a real lens shows.
         // Even the far ones are clearly out of focus, so that none reads as a small sharp sign.
         const float softPx = (1.5f + r * canvas.unitPx *
@@ -283,6 +294,9 @@ void bokeh(Scene& scene) {
     const Rgb core = pal.isLightGround() ? pal.tone(1.f) : pal.glow(1.f);
     const Rgb edge = pal.isLightGround() ? pal.tone(1.f) : pal.glow(0.75f);
     const Rgb body = pal.isLightGround() ? pal.tone(1.f) * 0.72f : mix(pal.glow(0.55f), night, 0.35f);
+    const Rgb deep = pal.isLightGround() ? pal.tone(1.f) * 0.55f
+                     : pal.isNeutral()   ? mix(pal.glow(0.3f), night, 0.55f)
+                                         : mix(pal.glow(0.2f), night, 0.4f);
     drawMotifs(canvas, {focus}, focus.radius * 0.8f, [&](int, ShapeSample s, Vec2 p, Rgb under) {
         if (dot(p - focus.centre, p - focus.centre) > 1.58f * 1.58f * focus.radius * focus.radius)
             return under; // past the halo
@@ -292,14 +306,31 @@ void bokeh(Scene& scene) {
             (0.55f * decay(out / (focus.radius * 0.06f)) + 0.3f * decay(out / (focus.radius * 0.2f))) *
             smoothstep(focus.radius * 0.8f, focus.radius * 0.3f, out) *
             smoothstep(focus.radius * 1.58f, focus.radius * 1.2f, length(p - focus.centre));
-        // On White light cannot show: the halo there is only a faint shadow, so the edge stays crisp.
-        const Rgb lit = pal.shine(under, edge, halo * (pal.isLightGround() ? 0.3f : 1.f));
         const float inside = std::max(0.f, -s.distance) / focus.radius;
+        if (pal.isLightGround()) {
+            // Light cannot glow on White: the subject is a crisp piece of frosted glass, paler than the
+            // paper at its heart and greying to a fine rim, lifted off the ground by a soft cast shadow.
+            const float cast = focus.at(p - Vec2{0.05f, 0.09f} * focus.radius).distance;
+            const float shadow = 0.2f * (1.f - smoothstep(-0.05f * focus.radius, 0.3f * focus.radius, cast));
+            const Vec2 d = (p - focus.centre) * (1.f / focus.radius);
+            Rgb glass = mix(Rgb{1, 1, 1}, pal.tone(0.8f), 0.55f * (1.f - smoothstep(0.f, 0.25f, inside)));
+            glass = glass * (0.97f + 0.06f * clamp01(0.5f - 0.35f * (d.x + d.y)));
+            glass = mix(glass, pal.tone(1.f), clamp01(1.f - inside * focus.radius * canvas.unitPx / 2.5f));
+            return mix(under * (1.f - shadow), glass, coverage(s.distance, canvas));
+        }
+        const Rgb lit = pal.shine(under, edge, halo);
         // Brighter towards the upper left, where the light comes from, and at the very edge.
         const Vec2 d = (p - focus.centre) * (1.f / focus.radius);
         const float sheen = clamp01(0.5f - 0.35f * (d.x + d.y));
+        // Glass lit from within: deeper and richer inwards from its glowing rim, with a soft highlight
+        // high on the light's side, so the subject has volume rather than one flat fill.
+        const float depth = smoothstep(0.f, 0.3f, inside);
         Rgb fill = mix(body, core, 0.25f + 0.45f * sheen + 0.3f * (s.shade - 0.5f));
-        fill = mix(fill, core, decay(inside / 0.025f));
+        fill = mix(fill, mix(fill, deep, 0.55f), depth);
+        fill = mix(fill, core, decay(inside / 0.025f) + 0.35f * decay(inside / 0.09f));
+        const Vec2 h = d - Vec2{-0.32f, -0.38f};
+        fill =
+            pal.shine(fill, Rgb{1, 1, 1}, 0.45f * decay(dot(h, h) / 0.05f) * smoothstep(0.f, 0.06f, inside));
         return mix(lit, fill, coverage(s.distance, canvas));
     });
 }
@@ -313,18 +344,16 @@ void marble(Scene& scene) {
     // The stone's slow fields: the rock folded twice (a warp of a warp), so that straight bands of
     // sediment become the sinuous veins of marble, and the cloudy body they run through.
     struct Stone {
-        Vec2 folded; // p after the folds, in layout units
-        float stretch,
-            stretchInlay; // how far the folds stretch the bands, across the ground's and the inlay's
+        Vec2 folded;   // p after the folds, in layout units
+        float stretch; // how far the folds stretch the bands across them
         float width, fade, cloud, sheen;
-        float outline; // distance to the inlay, exact only away from its outline
+        float outline; // distance to the carving, exact only away from its outline
     };
     const Vec2 offset{rng.range(0, 40), rng.range(0, 40)};
     const float angle = rng.range(0.35f, 1.2f) * (rng.unit() < 0.5f ? -1.f : 1.f);
     const float frequency = rng.range(3.2f, 4.4f) / unit;
     const float fold = rng.range(0.45f, 0.7f);
-    const Vec2 dir{std::cos(angle), std::sin(angle)},
-        inlayDir{std::cos(angle + 1.5f), std::sin(angle + 1.5f)};
+    const Vec2 dir{std::cos(angle), std::sin(angle)};
     const Motif hero = scene.hero(0.3f);
     // Carrara on White (grey veins in near-white), Nero Marquina on Black (white veins in black, a pale
     // stone inlaid so the picture has a luminous heart), a
@@ -350,6 +379,13 @@ void marble(Scene& scene) {
         groundLow = polish(groundLow);
         groundHigh = polish(groundHigh);
     }
+    // Deep veils of the same stone where its drifts thin out, so the slab has depth rather than one flat
+    // tone; a little darker only, so warm stones stay clear of olive and mud.
+    const Rgb groundDeep = [&] {
+        Lch l = toOklch(groundLow);
+        l.L = std::max(0.f, l.L - (light ? 0.03f : dark ? 0.f : 0.09f));
+        return fromOklch(l);
+    }();
     // Veins in coloured stone are pale calcite, as in a green or red marble: dark veins there read as ink.
     // Rainbow's veins stay pale stone rather than taking up its brightest hues.
     const Rgb vein = light             ? pal.glow(0.15f)
@@ -360,27 +396,17 @@ void marble(Scene& scene) {
                          : dark            ? pal.glow(0.15f) * 0.8f
                          : pal.isRainbow() ? rainbowTone(pal, 0.8f)
                                            : mix(groundHigh, Rgb{1, 1, 1}, 0.3f);
-    // On a hue the inlay is a deep polished stone of the same family with bright veins, a jewel set in the
-    // slab: a pale one reads as a blank disc pasted on.
-    const Rgb inlayLow = light  ? pal.tone(0.55f)
-                         : dark ? pal.glow(0.1f) * 0.72f
-                                : pal.tone(0.02f) * 0.8f,
-              inlayHigh = light  ? pal.tone(0.75f)
-                          : dark ? pal.glow(0.3f) * 0.85f
-                                 : pal.tone(0.12f);
-    const Rgb inlayVein = light  ? pal.tone(0.1f)
-                          : dark ? pal.night()
-                                 : mix(pal.glow(0.5f), Rgb{1, 1, 1}, 0.35f);
-    // On Black the strip is bright silver, or a fine element would be a murky grey lattice; on a hue it is
-    // a silvery metal tinted by it, not a painted outline.
-    const Rgb metal = dark              ? pal.glow(0.6f)
-                      : pal.isNeutral() ? pal.tone(light ? 0.9f : 0.75f)
-                                        : mix(pal.glow(0.55f), Rgb{0.86f, 0.86f, 0.84f}, 0.45f);
+    // Gold shows on the cool and the dark stones; on the warm ones and on pale stone it would vanish
+    // into the ground or read as a stain.
+    const float stoneHue = toOklch(groundHigh).h;
+    const bool gilded = !light && !pal.isRainbow() && (dark || stoneHue > 150.f || stoneHue < 10.f);
+    const Rgb goldDeep = fromOklch({0.6f, 0.11f, 75.f}), goldBright = fromOklch({0.86f, 0.11f, 88.f}),
+              goldGlint = fromOklch({0.96f, 0.05f, 95.f});
     const float pixel = 1.f / canvas.unitPx;
-    const float band = 0.008f * unit; // the metal strip round the inlay, fine as a jeweller's
     const Vec2 e = scene.extent();
     // Where the light falls on the polish, off to one side.
     const Vec2 pane{e.x * rng.range(0.2f, 0.8f), e.y * rng.range(0.45f, 0.75f)};
+    const Vec2 sheenAt = pane + (hero.centre - pane) * 0.7f; // most of the way to the carving
     const float paneW = rng.range(0.3f, 0.42f) * unit, paneH = rng.range(0.55f, 0.75f) * unit;
     const float skew = rng.range(-0.35f, 0.35f);
     auto stone = makeField<Stone>(canvas, 4, [&](Vec2 p) {
@@ -390,7 +416,12 @@ void marble(Scene& scene) {
         const Vec2 q2 = q * 1.4f + w1 * 2.2f;
         const Vec2 w2{fbm(q2 + Vec2{1.7f, 9.2f}, 2, ns + 2) - 0.5f,
                       fbm(q2 + Vec2{8.3f, 2.8f}, 2, ns + 3) - 0.5f};
-        const Vec2 folded = p + (w1 * 0.6f + w2 * fold) * unit;
+        // A finer meander on top, so the veins wander and kink a little as calcite does instead of running
+        // as smooth ropes.
+        const Vec2 q3 = q2 * 3.1f + w2 * 1.5f;
+        const Vec2 w3{fbm(q3 + Vec2{2.3f, 6.1f}, 2, ns + 15) - 0.5f,
+                      fbm(q3 + Vec2{7.9f, 3.4f}, 2, ns + 16) - 0.5f};
+        const Vec2 folded = p + (w1 * 0.6f + w2 * fold + w3 * 0.07f) * unit;
         // Drifts of cloud over a finer mottle, as crystals of calcite show through the polish.
         // The fine mottle is kept weak: strong, it reads as dirty blotches rather than stone.
         const float cloud = 0.35f * fbm(q2 * 1.6f + w2 * 2.f, 3, ns + 4) +
@@ -398,10 +429,9 @@ void marble(Scene& scene) {
                             0.2f * fbm(q2 * 6.f + w1 * 3.f, 2, ns + 7);
         // A broad soft sheen across the polish, brightest along one diagonal, with no hard-edged pane that
         // could read as a shadow.
-        const Vec2 r = p - pane;
+        const Vec2 r = p - sheenAt;
         const float sheen = decay(power((r.x - skew * r.y) / paneW, 2)) * decay(power(r.y / paneH, 2));
         return Stone{folded,
-                     0,
                      0,
                      fbm(q * 0.8f + Vec2{3.1f, 7.7f}, 1, ns + 5),
                      fbm(q2 * 0.9f, 1, ns + 6),
@@ -427,7 +457,6 @@ void marble(Scene& scene) {
                            gy = (down.folded - up.folded) * (1.f / sy);
                 Stone& out = v[std::size_t(y) * w + x];
                 out.stretch = std::max(0.12f, length(Vec2{dot(gx, dir), dot(gy, dir)}));
-                out.stretchInlay = std::max(0.35f, length(Vec2{dot(gx, inlayDir), dot(gy, inlayDir)}));
             }
     }
     // The bold vein is the band through a point just beside the inlay, so it crosses the frame by the focus.
@@ -449,9 +478,11 @@ void marble(Scene& scene) {
                      Rgb main, Rgb thin, bool ground, float& clearance) {
         // The stone's body: cloudy drifts with a crystalline grain of small light and dark flecks.
         Rgb c = mix(low, high, smoothstep(0.25f, 0.75f, s.cloud + 0.08f * (fleck - 0.5f)));
+        if (ground)
+            c = mix(c, groundDeep, 0.8f * (1.f - smoothstep(0.22f, 0.45f, s.cloud)));
         // Pale drifts of calcite in the coloured stone give it depth and light.
         if (ground && !dark)
-            c = mix(c, mix(high, Rgb{1, 1, 1}, 0.22f), 0.55f * smoothstep(0.5f, 0.85f, s.cloud));
+            c = mix(c, mix(high, Rgb{1, 1, 1}, 0.28f), 0.7f * smoothstep(0.5f, 0.85f, s.cloud));
         // Distance to the nearest ridge of a sine across the folded bands, in layout units; the sine's
         // slope over the folds says how far the ridge really is, so veins keep their width through a turn.
         const float phase = dot(s.folded, d) * frequency - shift;
@@ -465,14 +496,17 @@ void marble(Scene& scene) {
             k == boldBand ? 1.f : 0.12f + 0.33f * smoothstep(0.5f, 0.9f, hashUnit(k, 3, ns + 9));
         // Bold veins swell into broad seams and thin to threads along their length.
         const float swell = (bold >= 1.f ? 0.9f : 0.45f) + 1.65f * power(smoothstep(0.3f, 0.7f, s.width), 2);
-        const float width = pixel * 0.7f + (0.0012f + 0.0085f * bold * swell) * unit;
+        const float width = pixel * 0.7f + (0.0012f + 0.0065f * bold * swell) * unit;
         // Veins feather out and fade into the stone along their length, their edges ragged with the grain.
         // The bold vein never fades out along its length, so it crosses the whole frame; it gives way only
         // where the folds turn back on themselves, which would pool it into a blot.
         const float fade =
             bold >= 1.f ? smoothstep(0.18f, 0.32f, stretch) : smoothstep(0.25f, 0.6f, s.fade + 0.25f * bold);
         const float ragged = width * (0.55f + 0.9f * s.cloud);
-        const float core = (1.f - smoothstep(0.7f * ragged, 1.1f * ragged + pixel, dist)) * fade *
+        // A vein is translucent calcite: it clouds over where the stone's drifts are thick and runs clear
+        // between them, so no length of it reads as a drawn line of one tone.
+        const float clarity = 0.45f + 0.55f * smoothstep(0.3f, 0.65f, s.cloud + 0.5f * (s.width - 0.5f));
+        const float core = (1.f - smoothstep(0.45f * ragged, 1.1f * ragged + pixel, dist)) * fade * clarity *
                            (bold > 0.f ? 0.35f + 0.65f * calm : calm);
         clearance = std::min(clearance, dist - 1.2f * ragged - pixel);
         // Hazy translucent stone along the bold veins, spreading to one side and in patches, as the
@@ -481,8 +515,19 @@ void marble(Scene& scene) {
             0.25f * bold * fade * (wave > 0.f ? 1.f : 0.3f) * smoothstep(0.3f, 0.75f, s.cloud) * calm;
         if (hazeAmount > 0.f)
             c = mix(c, mix(c, main, 0.45f), hazeAmount * decay(dist / (6.f * width)));
-        if (core > 0.f)
-            c = mix(c, main, clamp01(0.95f * core));
+        // The bold vein and its companion are gilded where the stone is cool or dark: a thread of gold
+        // that catches the light unevenly along its length, brighter where the calcite runs clear.
+        const Rgb boldMain =
+            gilded && ground ? mix(goldDeep, goldBright, smoothstep(0.3f, 0.7f, s.cloud)) : main;
+        if (core > 0.f) {
+            Rgb veinColor = main;
+            if (k == boldBand) {
+                // Gold is polished: a bright line of light along the vein's crown.
+                const float crown = 1.f - smoothstep(0.f, 0.5f * ragged + pixel, dist);
+                veinColor = gilded && ground ? mix(boldMain, goldGlint, 0.6f * crown) : boldMain;
+            }
+            c = mix(c, veinColor, clamp01(0.95f * core));
+        }
         // The companion vein beside the bold one, on the ground only, swelling and thinning along its length.
         if (ground) {
             const float cDist = std::abs(phase - companion) / (frequency * stretch);
@@ -492,7 +537,7 @@ void marble(Scene& scene) {
             const float cCore = (1.f - smoothstep(0.7f * cRagged, 1.1f * cRagged + pixel, cDist)) *
                                 smoothstep(0.08f, 0.38f, s.fade) * (0.35f + 0.65f * calm);
             if (cCore > 0.f)
-                c = mix(c, main, 0.85f * cCore);
+                c = mix(c, boldMain, 0.85f * cCore);
         }
         if (calm <= 0.f)
             return c;
@@ -515,7 +560,6 @@ void marble(Scene& scene) {
         }
         return c;
     };
-    const float nearOutline = 2.f * band + 8.f * float(fieldFactor(canvas, 4)) / canvas.unitPx;
     // Calcite crystals: a fine grain of light and dark flecks, a few pixels across.
     const float fleckScale = 1.f / (0.0045f * unit);
     const auto flecks =
@@ -538,24 +582,28 @@ void marble(Scene& scene) {
         const Vec2 f = s.folded;
         const float c = v(f), gx = (v(f + Vec2{h, 0}) - c) / h, gy = (v(f + Vec2{0, h}) - c) / h;
         // In patches only: everywhere, their wandering lines read as scribbles over the stone.
-        const float weight = smoothstep(0.45f, 0.75f, fbm(p * (1.4f / unit) + offset, 2, ns + 14));
+        const float weight = smoothstep(0.38f, 0.7f, fbm(p * (1.4f / unit) + offset, 2, ns + 14));
         return Crack{c, std::max(length(Vec2{gx, gy}) * std::max(0.5f, s.stretch), 0.2f * crackScale),
                      weight};
     });
+    // The element is carved into the slab: a sunken field of the same stone, its veins running on through
+    // it, bounded by a bevelled wall that catches the light on one side and falls into shade on the other.
+    const float bevel = 0.019f * unit;
+    const Vec2 lightDir{-0.6f, -0.8f}; // towards the light, upper left
+    const float recess = light ? 0.84f : dark ? 0.3f : 0.38f;
+    const float nearCarving = bevel + 8.f * float(fieldFactor(canvas, 4)) / canvas.unitPx;
     fillAdaptive(canvas, 2, [&](Vec2 p, float& clearance) {
         const Stone s = stone.sample(p);
         const float calm = scene.calm(p);
         const float fleck = flecks.sample(p);
-        // The inlay's shape exactly only near its outline; elsewhere the coarse grid tells the side.
+        // The carving's shape exactly only near its outline; elsewhere the coarse grid tells the side.
         const float coarse = s.outline;
-        const ShapeSample h = std::abs(coarse) < nearOutline ? hero.at(p) : ShapeSample{coarse, 0.5f};
-        clearance =
-            std::min(clearance, std::abs(h.distance + 0.5f * band) - 0.5f * band - 0.0012f * unit - pixel);
-        Rgb c = h.distance < -0.5f * band ? veins(s, s.stretchInlay, inlayDir, 1.f, fleck, inlayLow,
-                                                  inlayHigh, inlayVein, inlayVein, false, clearance)
-                                          : veins(s, s.stretch, dir, calm, fleck, groundLow, groundHigh, vein,
-                                                  fineVein, true, clearance);
-        if (h.distance >= -0.5f * band && calm > 0.f) {
+        const bool near = std::abs(coarse) < nearCarving;
+        const float d = near ? hero.at(p).distance : coarse;
+        clearance = std::min(clearance, std::abs(d + 0.5f * bevel) - 0.5f * bevel - pixel);
+        Rgb c = veins(s, s.stretch, dir, d < 0.f ? 1.f : calm, fleck, groundLow, groundHigh, vein, fineVein,
+                      true, clearance);
+        if (d >= 0.f && calm > 0.f) {
             const Crack k = cracks.sample(p);
             const float dist = std::abs(k.value - 0.5f) / k.slope;
             const float w = 0.6f * pixel + 0.0007f * unit;
@@ -563,19 +611,35 @@ void marble(Scene& scene) {
             const float line = (1.f - smoothstep(0.3f * w, w + pixel, dist)) * k.weight * calm;
             c = mix(c, fineVein, 0.35f * line);
         }
-        if (s.sheen > 0.f)
-            c = screen(c, Rgb{1, 1, 1} * ((light ? 0.03f : 0.1f) * s.sheen));
-        if (std::abs(coarse) >= nearOutline)
-            return c;
-        // The inlay's metal strip: a bevelled band lit from the upper left, with a dark joint each side.
-        const float inBand = coverage(std::abs(h.distance + 0.5f * band) - 0.5f * band, canvas);
-        const float across = clamp01((h.distance + band) / band);
-        const Rgb strip = metal * (0.8f + 0.4f * (1.f - across) * (0.5f + 0.5f * h.shade));
-        // A dark joint only where the strip meets the ground: one inside it would cross itself at every
-        // junction of a fine element and read as broken seams.
-        const float joint = coverage(std::abs(h.distance) - 0.0012f * unit, canvas);
-        c = mix(c, strip, inBand);
-        return mix(c, c * 0.55f, 0.6f * joint);
+        const float inside = coverage(d, canvas);
+        float sheen = s.sheen * (1.f - 0.6f * inside);
+        if (inside > 0.f) {
+            // The sunken field is honed, not polished: paler and softer than the slab round it, as cut
+            // lettering in marble shows; on White it lies in a soft grey shade instead.
+            // Honing dulls the veins there to a ghost of themselves, so none runs across the carving as a
+            // bright line.
+            const Rgb body = mix(groundLow, groundHigh, smoothstep(0.25f, 0.75f, s.cloud));
+            const Rgb honed = mix(c, body, 0.7f);
+            Rgb floor = light ? honed * recess : mix(honed, pal.glow(dark ? 0.35f : 0.6f), recess);
+            if (near && d > -bevel) {
+                // The wall's slope faces inwards; how it turns to the light says how bright it is.
+                const float step = 2.f * pixel;
+                const Vec2 g{hero.at(p + Vec2{step, 0}).distance - hero.at(p - Vec2{step, 0}).distance,
+                             hero.at(p + Vec2{0, step}).distance - hero.at(p - Vec2{0, step}).distance};
+                const float gl = std::sqrt(dot(g, g)) + 1e-6f;
+                const float facing = -dot(g, lightDir) / gl;
+                const float wall = smoothstep(-bevel, -bevel + 2.f * pixel, d);
+                const Rgb lit =
+                    facing > 0.f ? mix(floor, light ? floor * 1.06f : mix(floor, Rgb{1, 1, 1}, 0.55f), facing)
+                                 : mix(floor, floor * (light ? 0.68f : 0.45f), -facing);
+                floor = mix(floor, lit, wall);
+                sheen *= 1.f - wall;
+            }
+            c = mix(c, floor, inside);
+        }
+        if (sheen > 0.f)
+            c = screen(c, Rgb{1, 1, 1} * ((light ? 0.03f : dark ? 0.1f : 0.15f) * sheen));
+        return c;
     });
 }
 
@@ -601,7 +665,18 @@ void vortex(Scene& scene) {
             return mix(pal.tone(t), pal.glow(0.3f), 0.5f * t * t);
         return pal.isRainbow() ? rainbowTone(pal, t) : pal.tone(t);
     };
-    const Rgb deepest = pal.isLightGround() ? pal.tone(0.55f) : pal.night() * 0.5f;
+    // On a coloured ground the well is a deep, saturated tone of the hue, turned a little towards red on
+    // the warm ones, rather than a dimmed night, which reads as grey-brown mud round the lit element.
+    const Rgb deepest = [&] {
+        if (pal.isLightGround())
+            return pal.tone(0.55f);
+        if (pal.isDarkGround() || pal.isNeutral() || pal.isRainbow())
+            return pal.night() * 0.5f;
+        const Lch low = toOklch(pal.tone(0.f));
+        const bool warm = low.h > 40.f && low.h < 120.f;
+        return fromOklch({0.24f, std::min(0.13f, std::max(low.C, 0.1f)), low.h - (warm ? 20.f : 0.f)});
+    }();
+    const Rgb spill = pal.isRainbow() ? rainbowTone(pal, 0.9f) : pal.glow(0.8f);
     const auto field = makeField<Rgb>(canvas, 2, [&](Vec2 p) {
         const Vec2 d = p - centre;
         const float r = length(d) + 1e-6f;
@@ -620,6 +695,11 @@ void vortex(Scene& scene) {
         const float calm = scene.calm(p);
         t = mixf(0.2f + 0.1f * w, t, 0.35f + 0.65f * calm);
         Rgb c = tone(t);
+        // The element's light spills out over the water, caught most by the arms' crests: the whirlpool
+        // is lit from its eye and falls into shadow towards the frame's edges.
+        if (!pal.isLightGround())
+            c = screen(c, spill * (0.45f * decay(std::max(0.f, r - rim) / (0.22f * unit)) *
+                                   (0.3f + 0.7f * arm) * (0.35f + 0.65f * calm)));
         // The eye: a dark well with a bright lip of fast water round it.
         const float well = 1.f - smoothstep(eye.radius * 0.9f, rim * 1.6f, r);
         c = mix(c, deepest, 0.85f * well);
@@ -681,6 +761,10 @@ void fractal(Scene& scene) {
     };
     Vec2 detail{0, 0};
     float best = -1.f;
+    // The runners-up too: of the few deepest points, the one whose frame the set fills best is taken.
+    constexpr int kCandidates = 4;
+    Vec2 candidates[kCandidates] = {};
+    float candidateScores[kCandidates] = {-1.f, -1.f, -1.f, -1.f};
     for (int k = 0; k < 300; ++k) {
         const Vec2 z0{scene.rng.range(-1.4f, 1.4f), scene.rng.range(-1.4f, 1.4f)};
         const int i = escape(z0);
@@ -694,6 +778,14 @@ void fractal(Scene& scene) {
         const float score = float(i) * (insideAround > 0 && insideAround < 5 ? 1.f : 0.3f);
         if (score > best)
             best = score, detail = z0;
+        // Kept in order of score, best first.
+        for (int c = 0; c < kCandidates; ++c)
+            if (score > candidateScores[c]) {
+                for (int m = kCandidates - 1; m > c; --m)
+                    candidates[m] = candidates[m - 1], candidateScores[m] = candidateScores[m - 1];
+                candidates[c] = z0, candidateScores[c] = score;
+                break;
+            }
     }
     const Vec2 centre = scene.focus();
     float zoom = scene.rng.range(0.4f, 0.65f) / unit;
@@ -706,29 +798,35 @@ void fractal(Scene& scene) {
         const Vec2 e = scene.extent();
         // Where the stretch of edge is small, the frame stands back from it a little.
         float bestSpread = -1e9f, bestTurn = turn, bestZoom = zoom;
-        for (int k = 0; k < 24; ++k) {
-            const float t = turn + kTau * float(k % 12) / 12.f, scale = k < 12 ? 1.f : 1.4f;
-            float columns[3] = {0, 0, 0}, rows[3] = {0, 0, 0}, body = 0;
+        Vec2 bestDetail = detail;
+        for (int k = 0; k < 24 * kCandidates; ++k) {
+            const Vec2 here = candidates[k / 24];
+            if (candidateScores[k / 24] < 0.f)
+                continue;
+            const float t = turn + kTau * float(k % 12) / 12.f, scale = k % 24 < 12 ? 1.f : 1.4f;
+            float columns[3] = {0, 0, 0}, rows[3] = {0, 0, 0}, body = 0, open = 0;
             for (int y = 0; y < 9; ++y)
                 for (int x = 0; x < 9; ++x) {
                     const Vec2 p{e.x * (float(x) + 0.5f) / 9.f, e.y * (float(y) + 0.5f) / 9.f};
-                    const int i = escape(rotate(p - centre, t) * (zoom * scale) + detail);
+                    const int i = escape(rotate(p - centre, t) * (zoom * scale) + here);
                     // Filaments count fully, the set's dark body a little, open field not at all; a
                     // frame mostly filled by the dark body is as empty as open field.
                     const float v = i >= 160 ? 0.25f : i >= 24 ? 1.f : 0.f;
                     body += i >= 160 ? 1.f : 0.f;
+                    open += i < 24 ? 1.f : 0.f;
                     columns[x / 3] += v;
                     rows[y / 3] += v;
                 }
             const float spread = (std::min({columns[0], columns[1], columns[2]}) +
-                                  0.5f * std::min({rows[0], rows[1], rows[2]}) - 0.25f * body) *
-                                     (k < 12 ? 1.f : 0.85f) -
-                                 (k < 12 ? 0.f : 1.f);
+                                  0.5f * std::min({rows[0], rows[1], rows[2]}) - 0.4f * body - 0.3f * open) *
+                                     (k % 24 < 12 ? 1.f : 0.85f) -
+                                 (k % 24 < 12 ? 0.f : 1.f);
             if (spread > bestSpread)
-                bestSpread = spread, bestTurn = t, bestZoom = zoom * scale;
+                bestSpread = spread, bestTurn = t, bestZoom = zoom * scale, bestDetail = here;
         }
         turn = bestTurn;
         zoom = bestZoom;
+        detail = bestDetail;
     }
     // The element the orbits pass through, its shape worked out once on a grid: it is asked of every
     // orbit five times.
@@ -736,17 +834,40 @@ void fractal(Scene& scene) {
         std::make_shared<const ShapeGrid>(shapeGrid(scene.params.element, 120.f, canvas.threads));
     const bool dark = pal.isDarkGround(), light = pal.isLightGround();
     // The set's edge glows: lit filaments on the dark grounds, ink-dark ones on White.
-    const Rgb filament = light  ? pal.glow(0.9f)
-                         : dark ? pal.glow(0.95f)
-                                : mix(pal.tone(1.f), Rgb{1, 1, 1}, 0.35f);
+    const Rgb filamentNear = light  ? pal.glow(0.9f)
+                             : dark ? pal.glow(0.95f)
+                                    : mix(pal.tone(1.f), Rgb{1, 1, 1}, 0.45f),
+              filamentFar = light  ? pal.glow(0.7f)
+                            : dark ? pal.glow(0.5f)
+                                   : pal.glow(0.45f);
+    const float poolReach = 1.f / (0.5f * unit * 0.5f * unit);
     // White's own ramp is all pale greys: the set there takes the darker greys of its glow ramp.
-    const Rgb inside = light ? mix(pal.tone(1.f), pal.glow(0.f), 0.35f) : pal.tone(0.03f),
-              insideMark = pal.tone(light ? 0.6f : 0.3f);
+    // On a coloured ground the set's body is a deep tone of the hue, not near-black, so a frame it
+    // fills much of is not weighed down by one dark mass.
+    // A coloured ground's deep tones keep the hue's full chroma, so a warm one reads as burnt orange or
+    // amber rather than muddy ochre; Brown, already a quiet hue, keeps its own. Worked out once along
+    // the ramp, for the per-pixel cost.
+    const Lch mid = toOklch(pal.tone(0.5f));
+    const bool enrich = !light && !dark && !pal.isNeutral() && !pal.isRainbow() && mid.C > 0.13f;
+    constexpr int kRampSteps = 64;
+    std::vector<Rgb> ramp(kRampSteps + 1);
+    for (int k = 0; k <= kRampSteps; ++k) {
+        const Rgb t = pal.tone(float(k) / kRampSteps);
+        Lch l = toOklch(t);
+        l.C = std::max(l.C, std::min(mid.C, 0.32f * l.L));
+        ramp[std::size_t(k)] = enrich ? fromOklch(l) : t;
+    }
+    auto tone = [&](float t) {
+        const float x = clamp01(t) * kRampSteps;
+        const int k = std::min(int(x), kRampSteps - 1);
+        return mix(ramp[std::size_t(k)], ramp[std::size_t(k) + 1], x - float(k));
+    };
+    const Rgb inside = light ? mix(pal.tone(1.f), pal.glow(0.f), 0.35f) : tone(dark ? 0.03f : 0.09f),
+              insideMark = tone(light  ? 0.6f
+                                : dark ? 0.3f
+                                       : 0.38f);
     const float pixel = 1.f / canvas.unitPx;
-    const Rgb hush = pal.isRainbow() ? rainbowTone(pal, 0.22f)
-                                     : pal.tone(dark    ? 0.04f
-                                                : light ? 0.1f
-                                                        : 0.22f);
+    const Rgb hush = pal.isRainbow() ? rainbowTone(pal, 0.22f) : tone(dark ? 0.04f : light ? 0.1f : 0.22f);
     // The picture at p, whether p lies in the set, and whether it lies within a few pixels of its edge.
     struct Cell {
         Rgb color;
@@ -774,6 +895,10 @@ void fractal(Scene& scene) {
             }
         }
         const float calm = 0.35f + 0.65f * scene.calm(p);
+        // A pool of light at the focus, where the spirals are deepest: the field lifts and the filaments
+        // burn whiter there, and fall off into deeper tones towards the frame's edges.
+        const Vec2 fromFocus = p - centre;
+        const float focusLight = decay(dot(fromFocus, fromFocus) * poolReach);
         // Under the clock the set itself fades into the ground.
         const float hushed = 0.3f + 0.7f * scene.calm(p);
         if (i == kMaxIterations) {
@@ -798,7 +923,9 @@ void fractal(Scene& scene) {
                              : light ? 0.3f
                                      : 0.4f) *
                                 lingering * calm;
-        Rgb body = pal.isRainbow() ? rainbowTone(pal, level) : pal.tone(level);
+        const float lit = level * (0.7f + 0.5f * focusLight) + (light ? 0.f : 0.08f * focusLight);
+        Rgb body = pal.isRainbow() ? rainbowTone(pal, lit) : tone(lit);
+        const Rgb filament = mix(filamentFar, filamentNear, focusLight);
         const float glow =
             decay(distance / (0.004f * unit)) * 0.9f + decay(distance / (0.03f * unit)) * 0.35f;
         body = mix(body, filament, clamp01(glow) * calm);
@@ -892,6 +1019,16 @@ void trippy(Scene& scene) {
         const float half = std::sin(kPi / float(wedges));
         return (std::max(1.f, floorOf(tileRatio * 1.05f / half - 0.5f) + 1.f) + 0.5f) * ring;
     }();
+    // Inside the crown a plain sun: the one calm place in the poster, where the eye comes to rest.
+    const float coinSize = std::min(ring * tileRatio, 0.9f * crown * std::sin(kPi / float(wedges)));
+    const float sun = crown - 1.6f * coinSize;
+    const Rgb sunCore = light  ? pal.tone(0.f)
+                        : dark ? pal.glow(1.f)
+                               : mix(hues[0], Rgb{1, 1, 1}, 0.45f),
+              sunEdge = light  ? mix(pal.tone(0.f), ink, 0.18f)
+                        : dark ? pal.glow(0.55f)
+                               : hues[0];
+    const Motif emblem = scene.precomputed(Motif(element, centre, 0.6f * std::max(sun, 0.01f * unit), 0.f));
     const auto field = makeField<Cell>(canvas, 2, [&](Vec2 p) {
         const Vec2 d = p - centre;
         const float r = length(d);
@@ -948,6 +1085,7 @@ void trippy(Scene& scene) {
         for (int x = 0; x <= canvas.width; ++x)
             out[std::size_t(x)] = field.blend(columns[std::size_t(x)], row);
     };
+    const float sunReach2 = sun > 0.f ? (sun + 0.08f * unit) * (sun + 0.08f * unit) : -1.f;
     auto shade = [&](const Cell& c, const Cell& cx, const Cell& cy, float calm) {
         // A triangle wave of the phase: its level set at the duty gives stripes of even width, whose
         // edges are anti-aliased by how far the phase moves over one pixel.
@@ -960,7 +1098,11 @@ void trippy(Scene& scene) {
         const float outer = stripe(c.phase, cx.phase - c.phase, cy.phase - c.phase, duty);
         // Hues take turns in bands of a few stripes, changing on a stripe's edge.
         const int bandIndex = int(floorOf(turns / float(bandStripes) + 1000.f)) % 3;
-        Rgb color = mix(ink, hues[bandIndex], outer);
+        // Each bright stripe is a satin ribbon, fullest along its middle and a little deeper at its edges,
+        // so the poster has a sheen rather than a hard flicker of flat ink and flat colour.
+        const float wave = std::abs(fract(turns) * 2.f - 1.f);
+        const float satin = 0.84f + 0.16f * std::sqrt(clamp01(1.f - wave / duty));
+        Rgb color = mix(ink, hues[bandIndex] * satin, outer);
         const float onCoin = coverage(c.coin, canvas);
         if (onCoin > 0.f) {
             const float inside = coverage(c.shape, canvas);
@@ -972,15 +1114,45 @@ void trippy(Scene& scene) {
         }
         return mix(calmColor, color, 0.25f + 0.75f * calm);
     };
+    // The sun and the coins lie on the stripes and cast a soft shadow round them; past eight reaches
+    // the shadows are under a thousandth. Apart from the stripes' own pass, which the extra work would slow.
+    const float lift = light ? 0.12f : 0.3f, shadowReach = std::min(0.045f * unit, 0.19f * ring);
+    auto overlay = [&](Rgb color, const Cell& c, Vec2 point, float r2) {
+        const float offCoin = 1.f - coverage(c.coin, canvas);
+        if (c.coin < shadowReach)
+            color = color * (1.f - lift * offCoin * decay(std::max(0.f, c.coin) / (0.01f * unit)));
+        if (r2 < sunReach2) {
+            const float r = std::sqrt(r2);
+            color = color * (1.f - lift * offCoin * decay(std::max(0.f, r - sun) / (0.014f * unit)));
+            const float onSun = coverage(r - sun, canvas);
+            if (onSun > 0.f) {
+                Rgb face = mix(sunCore, sunEdge, smoothstep(0.f, sun, r));
+                // The element large on the sun, in the poster's ink: the emblem the coins repeat.
+                if (r < sun)
+                    face = mix(face, mix(ink, sunEdge, light ? 0.f : 0.25f),
+                               coverage(emblem.at(point).distance, canvas) * 0.92f);
+                const float rim = coverage(std::abs(r - sun + 0.006f * unit) - 0.006f * unit, canvas);
+                color = mix(color, mix(face, coinRim, rim), onSun);
+            }
+        }
+        return color;
+    };
     parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
         std::vector<Cell> here(std::size_t(canvas.width) + 1), below(here.size());
         blendRow(y0, here);
         for (int y = y0; y < y1; ++y) {
             blendRow(y + 1, below);
             const float calm = scene.calm({0, canvas.rowY(y)});
+            const float dy = canvas.rowY(y) - centre.y;
             Rgb* out = &canvas.at(0, y);
-            for (int x = 0; x < canvas.width; ++x)
-                out[x] = shade(here[std::size_t(x)], here[std::size_t(x) + 1], below[std::size_t(x)], calm);
+            for (int x = 0; x < canvas.width; ++x) {
+                const float dx = canvas.columnX[std::size_t(x)] - centre.x;
+                const Cell& c = here[std::size_t(x)];
+                out[x] = shade(c, here[std::size_t(x) + 1], below[std::size_t(x)], calm);
+                const float r2 = dx * dx + dy * dy;
+                if (c.coin < shadowReach || r2 < sunReach2)
+                    out[x] = overlay(out[x], c, Vec2{canvas.columnX[std::size_t(x)], canvas.rowY(y)}, r2);
+            }
             std::swap(here, below);
         }
     });
@@ -1023,28 +1195,33 @@ void layered(Scene& scene) {
     for (int i = 0; i <= 48; ++i)
         lowestFront = std::min(lowestFront, rawHills({e.x * float(i) / 48.f, 0.95f * e.y}));
     const float bottom = std::max(top, (floorOf(lowestFront * float(levels)) + 0.5f) / float(levels));
-    auto hillsAt = [&](Vec2 p) { return std::min(std::max(rawHills(p), top), bottom); };
-    // The element is a window cut through every sheet it lies on, down to one flat sheet behind them
-    // all: a floor that no cut crosses, so the window reads as one clean hole with the sheets' edges
-    // stepping down round its rim.
-    float lowest = 1e9f;
-    for (int j = 0; j <= 24; ++j)
-        for (int i = 0; i <= 24; ++i) {
-            const Vec2 p = hero.centre + Vec2{float(i) / 12.f - 1.f, float(j) / 12.f - 1.f} * hero.radius;
-            if (hero.at(p).distance < 0.f)
-                lowest = std::min(lowest, hillsAt(p));
-        }
-    const float floorHeight = (floorOf(lowest * float(levels)) - 0.5f) / float(levels);
+    // The element lies on one sheet: round it the hills level off, so no cut of theirs runs through the
+    // element's own holes (a fractal's gaps, a gear's hub) and the window's rim is one clean step.
+    const float plateau =
+        (floorOf(std::min(std::max(rawHills(hero.centre), top), bottom) * float(levels)) + 0.5f) /
+        float(levels);
+    auto hillsAt = [&](Vec2 p) {
+        const float h = std::min(std::max(rawHills(p), top), bottom);
+        const Vec2 r = p - hero.centre;
+        const float w = smoothstep(2.f * hero.radius, 1.1f * hero.radius, std::sqrt(dot(r, r)));
+        // Still sloping gently down the sheet, so it keeps the light falling off under its cut.
+        const float slope = std::clamp(r.y / (4.f * hero.radius), -0.45f, 0.45f) * 0.8f / float(levels);
+        return mixf(h, plateau + slope, w);
+    };
+    // The element is a window cut through that sheet to the one behind, which is lit from behind: the
+    // light through the cut is what the eye goes to.
+    const int floorLevel = int(floorOf(plateau * float(levels))) - 1;
+    const float floorHeight = (float(floorLevel) + 0.5f) / float(levels);
     // The level drawn (x), the hills alone (y), and how deep in the window's own shadow p lies.
     struct Height {
         float x, y, cast;
     };
     const Vec2 lightFromBelow{0.01f, 0.024f};
     const auto height = makeField<Height>(canvas, 2, [&](Vec2 p) {
-        const float window = smoothstep(0.01f, -0.01f, hero.at(p).distance);
+        const float window = smoothstep(0.004f, -0.004f, hero.at(p).distance);
         const float base = hillsAt(p);
         // The window is a deep well: its walls on the lit side cast a soft shadow across its floor.
-        const float cast = window * smoothstep(-0.035f, 0.f, hero.at(p + lightFromBelow * 1.4f).distance);
+        const float cast = window * smoothstep(-0.01f, 0.004f, hero.at(p + lightFromBelow * 0.5f).distance);
         return Height{mixf(base, floorHeight, window), base, cast};
     });
     const float pixel = 1.f / canvas.unitPx;
@@ -1071,6 +1248,34 @@ void layered(Scene& scene) {
     const Rgb deepGlow = fromOklch({0.7f, 0.065f, rng.range(0.f, 360.f)});
     const Vec2 glowAt = hero.centre + Vec2{rng.range(-0.3f, 0.3f), rng.range(0.f, 0.4f)} * hero.radius;
     const float glowReach = hero.radius * 1.5f;
+    // The sheet behind the window takes the light from behind the stack, brightest at one spot and
+    // falling off across the cut; on White it is the paper's own white, brighter than every grey sheet.
+    // Gray's lamp is a faint warm light, the one warmth among cool grey card, kept below the chroma
+    // at which the picture would stop reading grey.
+    const bool grey = pal.isNeutral() && !pal.isLightGround() && !pal.isDarkGround();
+    const float lampHue = grey ? 70.f : toOklch(pal.tone(0.8f)).h, lampChroma = grey              ? 0.25f
+                                                                                : pal.isNeutral() ? 0.f
+                                                                                                  : 1.f;
+    // White's is warm white, a lamp behind paper, within the faint tints White allows.
+    const Rgb lampNear = pal.isLightGround()  ? fromOklch({0.995f, 0.016f, 85.f})
+                         : pal.isDarkGround() ? mix(pal.glow(0.7f), deepGlow, 0.5f)
+                         : pal.isRainbow()    ? rainbowTone(pal, 1.f)
+                                              : fromOklch({0.9f, 0.11f * lampChroma, lampHue});
+    const Rgb lampFar = pal.isLightGround()  ? fromOklch({toOklch(pal.tone(0.f)).L, 0.03f, 75.f})
+                        : pal.isDarkGround() ? deepGlow * 0.45f
+                        : pal.isRainbow()    ? rainbowTone(pal, 0.7f)
+                                          : fromOklch({0.74f, (grey ? 0.05f : 0.17f) * lampChroma, lampHue});
+    auto sheetColor = [&](float level, Vec2 p) {
+        if (int(level) != floorLevel)
+            return sheetAt(level);
+        const Vec2 r = p - hero.centre;
+        const float nearHero = smoothstep(2.f * hero.radius, 1.1f * hero.radius, std::sqrt(dot(r, r)));
+        const Vec2 g = (p - glowAt) * (1.f / hero.radius);
+        return mix(sheetAt(level), mix(lampFar, lampNear, decay(0.8f * dot(g, g))), nearHero);
+    };
+    // Gray's bloom is white: its warmth over the grey shadows would turn them brown.
+    const Rgb bloom = grey ? Rgb{0.85f, 0.85f, 0.85f} : lampNear;
+    const float bloomReach = 0.035f * scene.shortSide(), bloomBox = 1.4f * hero.radius + 7.f * bloomReach;
     fillAdaptive(canvas, 2, [&](Vec2 p, float& clearance) {
         const Height here = height.sample(p);
         const float v = here.x * float(levels);
@@ -1081,7 +1286,10 @@ void layered(Scene& scene) {
         const float into = (v - level) / slope;
         // The cut and its lit lip are all that change within a few pixels.
         clearance = (std::min(v - level, level + 1.f - v) / slope - 10.f) * pixel;
-        Rgb c = mix(sheetAt(level - 1.f), sheetAt(level), clamp01(into));
+        Rgb c = mix(sheetColor(level - 1.f, p), sheetColor(level, p), clamp01(into));
+        // Each sheet is lit from above the stack: brightest just under its cut, dimmer where it dips
+        // under the next, so the stack has depth beyond its shadows.
+        c = c * (1.03f - (pal.isLightGround() ? 0.06f : 0.16f) * (clamp01(v - level) - 0.2f));
         // Where the stack is all but flat (a saddle of the hills) there is no cut to light.
         const float lip = decay(into / 2.f) * clamp01(into) * smoothstep(0.5f, 2.f, slope * canvas.unitPx);
         c = c * (1.f + 0.12f * lip);
@@ -1106,7 +1314,18 @@ void layered(Scene& scene) {
         // White paper's shadows stay soft grey, so the stack still reads as white.
         const float dark =
             std::max(0.7f * shadow * clamp01(into / 1.5f), (pal.isLightGround() ? 0.3f : 0.6f) * here.cast);
-        return mix(c, c * (pal.isLightGround() ? 0.58f : 0.45f), dark);
+        c = mix(c, c * (pal.isLightGround() ? 0.58f : 0.45f), dark);
+        // The light through the window blooms a little over the sheet round it, as a lamp behind a cut
+        // does to the eye, so the window glows rather than reads as a flat pale shape.
+        if (!pal.isLightGround()) {
+            const Vec2 r = p - hero.centre;
+            if (dot(r, r) < bloomBox * bloomBox) {
+                const float d = hero.at(p).distance;
+                if (d > 0.f)
+                    c = screen(c, bloom * (0.35f * decay(d / bloomReach)));
+            }
+        }
+        return c;
     });
 }
 
@@ -1202,16 +1421,34 @@ void floral(Scene& scene) {
         }
     }
     leafStart.push_back(leaves.size());
+    // Two blossoms far behind, out of focus: one up by the clock, where the frame was bare, and one in
+    // the corner across from the blossom in focus, so the picture has depth behind its flowers.
+    std::vector<Flower> far;
+    {
+        const float blur = 0.03f * unit * canvas.unitPx; // in pixels
+        const bool heroLeft = hero.centre.x < 0.5f * e.x;
+        const float r0 = unit * rng.range(0.2f, 0.28f), r1 = unit * rng.range(0.16f, 0.22f);
+        far.push_back({Vec2{e.x * (heroLeft ? rng.range(0.7f, 0.95f) : rng.range(0.05f, 0.3f)),
+                            mixf(e.y * rng.range(0.14f, 0.26f), r0 * 0.6f, scene.landscape)},
+                       r0, rng.range(0, kTau), blur, 0.7f, 5 + rng.below(4), rng.range(0, 1)});
+        far.push_back({Vec2{e.x * (heroLeft ? rng.range(0.05f, 0.3f) : rng.range(0.7f, 0.95f)),
+                            e.y - r1 * rng.range(0.3f, 0.7f)},
+                       r1, rng.range(0, kTau), blur, 0.7f, 5 + rng.below(4), rng.range(0, 1)});
+    }
     // Hues stay in the color: petals pale, leaves a deeper tone of it, the heart in the accent.
     auto petalTone = [&](float t) { // t: 0 at the base, 1 at the tip
-        return light  ? pal.tone(0.6f - 0.35f * t)
-               : dark ? mix(pal.tone(0.5f), pal.glow(0.4f + 0.5f * t), 0.8f)
-                      : pal.tone(0.6f + 0.35f * t);
+        // Rainbow's petals keep to the ramp's middle, where its hues are strongest: paler, they read
+        // as pastels and the bouquet loses its spectrum.
+        return light             ? pal.tone(0.6f - 0.35f * t)
+               : dark            ? mix(pal.tone(0.5f), pal.glow(0.4f + 0.5f * t), 0.8f)
+               : pal.isRainbow() ? pal.tone(0.5f + 0.3f * t)
+                                 : pal.tone(0.6f + 0.35f * t);
     };
     const Rgb leafDark = pal.tone(light ? 0.75f : 0.12f), leafLight = pal.tone(light  ? 0.5f
                                                                                : dark ? 0.45f
                                                                                       : 0.42f);
-    const Rgb heart = pal.isNeutral() ? pal.tone(light ? 1.f : 0.9f) : dark ? pal.glow(1.f) : pal.accent();
+    // Black's heart is pale, lit like its petals: its own ramp's top is a dim grey that read as a hole.
+    const Rgb heart = dark ? pal.glow(0.75f) : pal.isNeutral() ? pal.tone(light ? 1.f : 0.9f) : pal.accent();
     const Rgb ground = mix(shaded, lit, 0.5f);
     const float px = 1.f / canvas.unitPx;
 
@@ -1241,8 +1478,16 @@ void floral(Scene& scene) {
                 return mix(under, c, cover);
             });
     };
+    constexpr int kFlorets = 110;
     auto drawFlower = [&](const Flower& f, bool isHero) {
         const float heartRadius = f.radius * (isHero ? 0.3f : 0.2f);
+        // The florets' places round the heart's centre, set by the golden angle (one spare past the last).
+        std::vector<Vec2> florets(kFlorets + 1);
+        for (int n = 0; n <= kFlorets; ++n) {
+            const float fr = heartRadius * std::sqrt((float(n) + 0.5f) / float(kFlorets)) * 0.94f,
+                        fa = float(n) * 2.39996323f + f.spin;
+            florets[std::size_t(n)] = Vec2{std::cos(fa), std::sin(fa)} * fr;
+        }
         const Motif mark = Motif(scene.params.element, f.centre, heartRadius * 0.72f, f.spin);
         const float turnCos = std::cos(kTau / float(f.petals)), turnSin = std::sin(kTau / float(f.petals));
         const float cell = float(fieldFactor(canvas, 2)) / canvas.unitPx;
@@ -1254,10 +1499,13 @@ void floral(Scene& scene) {
             innerFrames.push_back(
                 {std::cos(turn + kPi / float(f.petals)), std::sin(turn + kPi / float(f.petals))});
         }
-        paintAdaptive(canvas, f.centre, f.radius * 1.15f, 2, [&](Vec2 p, Rgb under, float& clearance) {
+        // A blossom far out of focus is blurred past its petals' tips: cut off short of that, a tip
+        // would end in a hard edge.
+        const float reach = f.radius * 1.15f + (0.5f + 0.5f * f.soft) * px + px;
+        auto paint = [&](Vec2 p, Rgb under, float& clearance) {
             const Vec2 d = p - f.centre;
             const float r = length(d);
-            if (r > f.radius * 1.15f) // past the petals' shadow
+            if (r > reach) // past the petals' shadow and their blur
                 return under;
             const float a = std::atan2(d.y, d.x) - f.spin;
             const int petals = f.petals;
@@ -1337,13 +1585,48 @@ void floral(Scene& scene) {
             const ShapeSample m = isHero ? mark.at(p) : ShapeSample{1e9f, 0.5f};
             clearance = std::min(clearance, std::abs(m.distance) - 2.f * px);
             Rgb h = heart * (0.75f + 0.35f * clamp01(0.5f - dot(d, Vec2{0.7f, 0.7f}) / heartRadius));
-            // The element is pressed softly into the heart, not printed on it.
-            h = mix(h, h * (0.74f + 0.14f * m.shade), edge(m.distance, 0.f));
+            // The heart of the blossom in focus is a head of tiny florets set by the golden angle, as a
+            // daisy's is; the element is a smooth boss raised from it, lit from the upper left, rimmed in
+            // shade.
+            const Rgb smooth = h;
+            if (isHero) {
+                const float u2 = dot(d, d) / (heartRadius * heartRadius);
+                const int n0 = int(u2 * float(kFlorets));
+                float nearest = 1e9f;
+                for (int n = std::max(0, n0 - 40); n <= std::min(kFlorets, n0 + 40); ++n) {
+                    const Vec2 q = d - florets[std::size_t(n)];
+                    nearest = std::min(nearest, dot(q, q));
+                }
+                const float spacing = heartRadius * std::sqrt(kPi / float(kFlorets));
+                const float dome = clamp01(1.f - std::sqrt(nearest) / (0.55f * spacing));
+                h = h * (0.8f + 0.32f * std::sqrt(dome));
+                clearance = std::min(clearance, hd);
+            }
+            const float inMark = edge(m.distance, 0.f);
+            // On Black the heart is already near white: the boss there is a soft grey, or it would not show.
+            const Rgb boss =
+                (dark ? smooth * 0.72f : mix(smooth, Rgb{1, 1, 1}, 0.22f)) * (0.9f + 0.1f * m.shade);
+            h = mix(h, boss, inMark);
+            h = h * (1.f - 0.3f * clamp01(1.f - std::abs(m.distance) / (1.5f * px)));
             return mix(c, mix(h, ground, dim), edge(hd, f.soft));
-        });
+        };
+        // A blossom far out of focus has no detail a coarse grid would blur: one of six pixels will do.
+        if (f.soft > 0.01f * unit * canvas.unitPx)
+            paintAdaptive(canvas, f.centre, reach, 6, [&](Vec2 p, Rgb under, float& clearance) {
+                float unused = 1e9f;
+                const Rgb c = paint(p, under, unused);
+                clearance = 1e9f;
+                return c;
+            });
+        else
+            paintAdaptive(canvas, f.centre, reach, 2, paint);
     };
     // The leaves lie behind every blossom (a leaf over a petal looks pasted on), then the blossoms from
     // the back, the one in focus last.
+    // Not on White: pale on pale, they read as faint ghosts rather than as depth.
+    if (!light)
+        for (const Flower& f : far)
+            drawFlower(f, false);
     for (std::size_t i = flowers.size(); i-- > 0;)
         for (std::size_t l = leafStart[i]; l < leafStart[i + 1]; ++l)
             drawLeaf(leaves[l]);
