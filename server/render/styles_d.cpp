@@ -441,7 +441,8 @@ void textual(Scene& scene) {
     Rng& rng = scene.rng;
     // Typography as the picture: the element's name set once, large and tracked, crossing the element,
     // which stands as a lit card; where a letter runs over the card it turns to the ground's colour, so
-    // word and shape print as one piece. A small specimen colophon at the foot gives the scale contrast.
+    // word and shape print as one piece. A hairline rule and a plate number at the foot give the scale
+    // contrast (an alphabet set there read as a type specimen rather than a picture).
     const std::string name = upper(choices::kElements[std::size_t(scene.params.element)]);
     const int W = canvas.width, H = canvas.height;
     const bool wide = scene.landscape > 0.5f;
@@ -486,13 +487,9 @@ void textual(Scene& scene) {
     const int leading = int(1.12f * float(cap));
     const int blockHeight = cap + leading * (int(lines.size()) - 1);
 
-    // The colophon: a hairline rule, a figure number, and the alphabet set small, anchored at the foot.
+    // The colophon: a hairline rule over a plate number set small, anchored at the foot.
     const int small = std::max(6, int(0.017f * float(std::min(W, H))));
-    const int smallLeading = int(1.9f * float(small));
-    const std::array<std::string, 3> specimen = {"ABCDEFGHIJKLM", "NOPQRSTUVWXYZ", "0123456789"};
-    const int colophonBottom = H - margin;
-    const int colophonTop = colophonBottom - smallLeading * int(specimen.size()) - small;
-    const int ruleY = colophonTop - small;
+    const int ruleY = H - margin - 2 * small;
     const int ruleThick = std::max(1, int(0.0012f * float(std::min(W, H)) + 0.5f));
 
     // The name's first baseline: across the element's foot (or its head when it sits low) on a phone;
@@ -523,9 +520,7 @@ void textual(Scene& scene) {
         setTracked(fine, s, alignRight ? ruleX1 - trackedWidth(s, small) : ruleX0, baseline, small);
     };
     const int figure = 1 + int(scene.params.seed % 99);
-    setAligned((figure < 10 ? "0" : "") + std::to_string(figure), ruleY - small);
-    for (std::size_t i = 0; i < specimen.size(); ++i)
-        setAligned(specimen[i], colophonTop + small + int(i) * smallLeading + small);
+    setAligned((figure < 10 ? "0" : "") + std::to_string(figure), ruleY + 2 * small);
 
     const bool dark = pal.isDarkGround(), light = pal.isLightGround(), rainbow = pal.isRainbow();
     const Rgb ground = dark      ? pal.tone(0.f)
