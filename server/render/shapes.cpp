@@ -158,10 +158,19 @@ ShapeSample triangles(Vec2 p) {
 ShapeSample spirals(Vec2 p) {
     const float r = length(p), a = polar(p) + kPi;
     const float pitch = 0.95f / 3.2f; // three turns and a bit inside the unit disc
+    constexpr float kHalfWidth = 0.06f, kEnd = 0.98f - kHalfWidth;
     const float k = std::round((r / pitch - a / kTau));
+    // The coil ends in a rounded cap where its arm reaches kEnd, rather than being cut by the rim into
+    // a sliver: beyond that, an arm's distance is the end point's.
+    const float endAngle = kTau * fract(kEnd / pitch) - kPi;
+    const Vec2 end{kEnd * std::cos(endAngle), kEnd * std::sin(endAngle)};
+    auto arm = [&](float turn) {
+        const float radius = pitch * (a / kTau + turn);
+        return radius <= kEnd ? std::abs(r - radius) : length(p - end);
+    };
     // The coil starts from a small disc: at its very centre the angle, and with it the arm, is undefined.
-    const float d = std::min(std::abs(r - pitch * (a / kTau + k)), r) - 0.06f;
-    return {std::max(d, r - 0.98f), fract(r / pitch)};
+    const float d = std::min({arm(k), arm(k - 1), r}) - kHalfWidth;
+    return {d, fract(r / pitch)};
 }
 
 ShapeSample waves(Vec2 p) {
