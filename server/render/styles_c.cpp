@@ -97,10 +97,18 @@ struct TwoOctaves {
     float at(Vec2 q) const { return (0.5f * first.at(q) + 0.25f * second.at(turn(q))) / 0.75f; }
 };
 
-// A Gaussian blur of a field of floats, sigma in field cells, in two separable passes; rows and columns
-// are split across threads, so the result does not depend on their number.
-void blurField(Field<float>& field, float sigma, int threads) {
-    const int reach = std::max(1, int(std::ceil(2.5f * sigma)));
+// The cells of a field a blur works on, bounds included.
+struct CellWindow {
+    int x0, x1, y0, y1;
+};
+
+// A Gaussian blur of a field of floats, sigma in field cells and reaching reachInSigmas of them, in two
+// separable passes over the window's cells (the rest keep their values); rows are split across
+// threads, so the result does not depend on their number.
+void blurField(Field<float>& field, float sigma, float reachInSigmas, CellWindow window, int threads) {
+    if (window.x0 > window.x1 || window.y0 > window.y1)
+        return;
+    const int reach = std::max(1, int(std::ceil(reachInSigmas * sigma)));
     std::vector<float> weights(std::size_t(2 * reach + 1));
     float total = 0.f;
     for (int i = -reach; i <= reach; ++i)
@@ -108,27 +116,27 @@ void blurField(Field<float>& field, float sigma, int threads) {
     for (float& w : weights)
         w /= total;
     const int w = field.width, h = field.height;
-    std::vector<float> pass(field.values.size());
-    parallelRows(threads, h, [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y)
-            for (int x = 0; x < w; ++x) {
-                float sum = 0.f;
-                for (int i = -reach; i <= reach; ++i)
-                    sum += weights[std::size_t(i + reach)] *
-                           field.values[std::size_t(y) * w + std::clamp(x + i, 0, w - 1)];
-                pass[std::size_t(y) * w + x] = sum;
-            }
-    });
-    parallelRows(threads, h, [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y)
-            for (int x = 0; x < w; ++x) {
-                float sum = 0.f;
-                for (int i = -reach; i <= reach; ++i)
-                    sum += weights[std::size_t(i + reach)] *
-                           pass[std::size_t(std::clamp(y + i, 0, h - 1)) * w + x];
-                field.values[std::size_t(y) * w + x] = sum;
-            }
-    });
+    std::vector<float> pass(field.values);
+    auto blurRows = [&](const std::vector<float>& from, std::vector<float>& to, int dx, int dy) {
+        parallelRows(threads, window.y1 - window.y0 + 1, [&](int r0, int r1) {
+            for (int y = window.y0 + r0; y < window.y0 + r1; ++y)
+                for (int x = window.x0; x <= window.x1; ++x) {
+                    float sum = 0.f;
+                    for (int i = -reach; i <= reach; ++i)
+                        sum += weights[std::size_t(i + reach)] *
+                               from[std::size_t(std::clamp(y + i * dy, 0, h - 1)) * w +
+                                    std::size_t(std::clamp(x + i * dx, 0, w - 1))];
+                    to[std::size_t(y) * w + x] = sum;
+                }
+        });
+    };
+    blurRows(field.values, pass, 1, 0);
+    blurRows(pass, field.values, 0, 1);
+}
+
+// The same over the whole field, reaching two and a half sigma.
+void blurField(Field<float>& field, float sigma, int threads) {
+    blurField(field, sigma, 2.5f, {0, field.width - 1, 0, field.height - 1}, threads);
 }
 
 } // namespace
@@ -1084,40 +1092,18 @@ void metallic(Scene& scene) {
     auto height =
         makeField<float>(canvas, 2, [&](Vec2 p) { return clamp01(0.5f - plate.at(p).distance / soft); });
     {
+        // Only the plate's neighbourhood needs blurring; elsewhere the height is flat.
         const float sigma = 0.45f * bevel * height.unitPx;
         const int reach = std::max(1, int(std::ceil(2.2f * sigma)));
-        std::vector<float> weights(std::size_t(2 * reach + 1));
-        float total = 0.f;
-        for (int i = -reach; i <= reach; ++i)
-            total += weights[std::size_t(i + reach)] = std::exp(-0.5f * float(i * i) / (sigma * sigma));
-        for (float& w : weights)
-            w /= total;
         const int w = height.width, h = height.height;
-        // Only the plate's neighbourhood needs blurring; elsewhere the height is flat.
         int x0 = w, x1 = -1, y0 = h, y1 = -1;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
                 if (height.values[std::size_t(y) * w + x] > 0.f)
                     x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
-        x0 = std::max(0, x0 - reach), x1 = std::min(w - 1, x1 + reach);
-        y0 = std::max(0, y0 - reach), y1 = std::min(h - 1, y1 + reach);
-        std::vector<float> pass(height.values);
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x) {
-                float sum = 0.f;
-                for (int i = -reach; i <= reach; ++i)
-                    sum += weights[std::size_t(i + reach)] *
-                           height.values[std::size_t(y) * w + std::clamp(x + i, 0, w - 1)];
-                pass[std::size_t(y) * w + x] = sum;
-            }
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x) {
-                float sum = 0.f;
-                for (int i = -reach; i <= reach; ++i)
-                    sum += weights[std::size_t(i + reach)] *
-                           pass[std::size_t(std::clamp(y + i, 0, h - 1)) * w + x];
-                height.values[std::size_t(y) * w + x] = sum;
-            }
+        const CellWindow window{std::max(0, x0 - reach), std::min(w - 1, x1 + reach), std::max(0, y0 - reach),
+                                std::min(h - 1, y1 + reach)};
+        blurField(height, sigma, 2.2f, window, canvas.threads);
     }
     const float cellStep = 1.f / height.unitPx;
     // Rainbow metal is anodised: its colour turns slowly across the sheet in one broad sweep, and the

@@ -22,6 +22,15 @@ Rgb rainbowHue(const Palette& pal, float t, float lightness, float chroma) {
     return fromOklch({lightness, chroma, toOklch(pal.tone(0.f)).h + 360.f * t});
 }
 
+// On Yellow a light yellow-green reads as lime against the ground: such a colour is turned to a golden hue.
+Rgb goldenOnYellow(const Scene& scene, Rgb c, float hue) {
+    if (choices::kColors[std::size_t(scene.params.color)] != "Yellow")
+        return c;
+    const Lch l = toOklch(c);
+    const float h = std::fmod(l.h + 360.f, 360.f);
+    return h > 95.f && h < 140.f ? fromOklch({l.L, l.C, hue}) : c;
+}
+
 // atan2 to within about 1e-6 radians, for per-pixel angles where the library call is costly.
 float fastAtan2(float y, float x) {
     const float ax = std::abs(x), ay = std::abs(y);
@@ -545,13 +554,7 @@ void textual(Scene& scene) {
                 : rainbow         ? rainbowHue(pal, 0.5f, 0.64f, 0.23f)
                 : pal.isNeutral() ? pal.tone(0.75f)
                                   : mix(pal.tone(0.9f), pal.accent(), 0.25f);
-    // A light yellow-green reads as lime on the yellow ground: the card is golden instead.
-    const bool yellow = choices::kColors[std::size_t(scene.params.color)] == "Yellow";
-    const auto golden = [&](Rgb c) {
-        const Lch l = toOklch(c);
-        const float h = std::fmod(l.h + 360.f, 360.f);
-        return yellow && h > 95.f && h < 140.f ? fromOklch({l.L, l.C, 92.f}) : c;
-    };
+    const auto golden = [&](Rgb c) { return goldenOnYellow(scene, c, 92.f); }; // a golden card, not lime
     shape = golden(shape);
     // The name in the card's own light, so word and shape are one ink.
     const Rgb letter = light ? pal.tone(1.f) * 0.42f : shape;
@@ -1222,15 +1225,9 @@ void retro(Scene& scene) {
                  : lightGround     ? pal.accent() * 0.8f
                  : pal.isNeutral() ? pal.tone(0.7f)
                                    : pal.accent();
-    // A yellow-green sun reads as lime against the yellow sky: it burns golden instead.
-    const bool yellow = choices::kColors[std::size_t(scene.params.color)] == "Yellow";
-    const auto golden = [&](Rgb c) {
-        const Lch l = toOklch(c);
-        const float h = std::fmod(l.h + 360.f, 360.f);
-        return yellow && h > 95.f && h < 140.f ? fromOklch({l.L, l.C, 90.f}) : c;
-    };
-    sunTop = golden(sunTop);
-    sunLow = golden(sunLow);
+    // The sun burns golden rather than lime against the yellow sky.
+    sunTop = goldenOnYellow(scene, sunTop, 90.f);
+    sunLow = goldenOnYellow(scene, sunLow, 90.f);
     const Rgb floorTone = pal.tone(0.08f), gridTone = pal.glow(0.6f);
     const float vanishX = sun.centre.x;
     const bool water = scene.rng.unit() < 0.4f; // a sea instead of the grid floor
