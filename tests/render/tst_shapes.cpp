@@ -1,15 +1,12 @@
 // The elements' distance functions, which every style fills, strokes, glows or tiles from.
 #include "shapes.h"
+#include "wallpaper_choices.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
 #include <sstream>
 
 using namespace orvanel::render;
-
-namespace {
-constexpr int kShapeCount = 41;
-}
 
 // A jump in the distance shows as a hard edge wherever a style draws a glow, an outline or a bevel from
 // it (a scatter's halo cut square along the cells it was measured in, say). Where a glow reaches outside
@@ -20,7 +17,7 @@ TEST(ElementShapes, DistanceHasNoJumps) {
     constexpr float kStep = 0.005f, kReach = ShapeGrid::kReach, kSlack = 3.5f, kGlowReach = 0.25f,
                     kBevelReach = 0.1f;
     std::ostringstream failures;
-    for (int element = 0; element < kShapeCount; ++element) {
+    for (int element = 0; element < int(orvanel::choices::kElements.size()); ++element) {
         float worst = 0;
         Vec2 where{};
         for (float y = -kReach; y < kReach; y += kStep)
