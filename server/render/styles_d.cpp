@@ -1405,190 +1405,400 @@ void retro(Scene& scene) {
 void cubist(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
+    Rng& rng = scene.rng;
     const Vec2 e = scene.extent();
-    // Analytic cubism: the ground broken into planes by long cuts, the element one solid form broken
-    // into its own facets by cuts through its heart, each facet turned to the light at its own angle,
-    // so the figure reads as a carved, lit object standing over the planes behind it.
-    struct Cut {
-        Vec2 at, normal;
-    };
-    std::vector<Cut> cuts;
-    const int count = 10 + scene.rng.below(5);
-    for (int i = 0; i < count; ++i) {
-        const float a = scene.rng.range(0, kPi);
-        cuts.push_back({{e.x * scene.rng.range(0.f, 1.f), e.y * scene.rng.range(0.2f, 1.f)},
-                        {std::cos(a), std::sin(a)}});
+    const float S = scene.shortSide();
+    // A cubist canvas: overlapping translucent planes, each brushed from a lit edge to a shaded one, massed
+    // round the element, which is seen from several viewpoints at once: one view painted solid in the
+    // planes' own light, the others laid over it as veils and broken outlines. Contours are drawn in a
+    // dark line that breaks off, and some plane edges dissolve into their neighbours, as a painter's do.
+    const Motif first = scene.hero(0.3f);
+    const float R = first.radius;
+    const float baseAngle = rng.range(-0.3f, 0.3f);
+    std::vector<Motif> views = {scene.precomputed(Motif(first.element, first.centre, R, baseAngle))};
+    for (int k = 1; k < 3; ++k) {
+        const float turn = (k == 1 ? 1.f : -1.f) * rng.range(0.35f, 0.6f);
+        const float away = rng.range(0.f, kTau);
+        const Vec2 shift = Vec2{std::cos(away), std::sin(away)} * (R * rng.range(0.14f, 0.24f));
+        // The same shape turned and scaled: the first view's precomputed grid serves it too.
+        Motif view = scene.keepInFrame(
+            Motif(first.element, first.centre + shift, R * rng.range(0.86f, 1.f), baseAngle + turn));
+        view.grid = views[0].grid;
+        views.push_back(view);
     }
-    const Motif hero = scene.hero(0.36f);
-    // Each cut as a line equation, so a pixel's side of it is two multiplies and an add.
-    struct Line {
-        float nx, ny, offset;
-    };
-    std::vector<Line> lines;
-    for (const Cut& cut : cuts)
-        lines.push_back({cut.normal.x, cut.normal.y, -dot(cut.at, cut.normal)});
-    // The figure's own cuts, fanned around its heart at even turns (jittered) so its facets are of a
-    // size and none sliver off the whole.
-    std::vector<Line> figureLines;
-    const int figureCuts = 4 + scene.rng.below(2);
-    const float turn0 = scene.rng.range(0.f, kPi);
-    for (int i = 0; i < figureCuts; ++i) {
-        const float a = turn0 + kPi * (float(i) + scene.rng.range(-0.2f, 0.2f)) / float(figureCuts);
-        const Vec2 n{std::cos(a), std::sin(a)};
-        const Vec2 at = hero.centre + Vec2{-n.y, n.x} * (hero.radius * scene.rng.range(-0.25f, 0.25f)) +
-                        n * (hero.radius * scene.rng.range(-0.2f, 0.2f));
-        figureLines.push_back({n.x, n.y, -dot(at, n)});
-    }
-    const float lightAngle = scene.rng.range(-2.4f, -0.7f); // from above, to one side
-    const Vec2 toLight{std::cos(lightAngle), std::sin(lightAngle)};
-    // The figure's shadow falls away from the light onto the planes behind it.
-    const Vec2 shadowOffset = toLight * (-0.045f * hero.radius / 0.36f);
-    // The facets' shading directions, one per byte of a region's hash.
-    std::array<Vec2, 256> facetDirections;
-    for (std::size_t i = 0; i < facetDirections.size(); ++i) {
-        const float angle = float(i) / 255.f * kTau;
-        facetDirections[i] = {std::cos(angle), std::sin(angle)};
-    }
+    const Vec2 focus = first.centre;
+    // The other views show only on one side of a line through the element, as facets of it turned to
+    // another angle, so they read as a second look rather than a misprint.
+    const float splitAngle = rng.range(0.f, kPi);
+    const Vec2 split{std::cos(splitAngle), std::sin(splitAngle)};
+    const bool dark = pal.isDarkGround(), lightGround = pal.isLightGround();
     const std::uint32_t ns = scene.noiseSeed;
-    // Dark lines; on the White ground the ramp runs the other way, so they are its definition grey.
-    const Rgb lineTone = pal.isLightGround() ? pal.tone(1.f) * 0.72f : pal.tone(0.05f);
-    const bool dark = pal.isDarkGround();
-    // The brush's pressure along a line, smooth enough for a coarse grid.
-    const auto pressure = makeField<float>(canvas, 4, [&](Vec2 p) { return fbm(p * 9.f, 3, ns ^ 0xc0b1u); });
-    // A pixel's plane, its nearest cut and that cut's side, worked out a row at a time: one cut across
-    // the whole row before the next, which the compiler turns into vector code.
-    struct Planes {
-        std::vector<std::uint32_t> region;
-        std::vector<float> nearest; // the signed distance to the nearest cut
+
+    // The planes: rectangles, wedges and cut discs at a few related angles, as a painter squares up a
+    // motif; the large ones behind fill the frame, the smaller ones cluster round the element.
+    struct Plane {
+        Vec2 centre, axis; // axis: the plane's long direction
+        float halfLong, halfShort, radius;
+        Vec2 cutNormal;
+        float cutOffset;
+        bool disc, cut;
+        std::uint8_t softEdges; // bit i: edge i dissolves into its neighbour instead of ending hard
+        int inkEdge;            // the edge drawn with a contour line, or -1
+        float tone, opacity, spread;
+        Vec2 gradient; // towards the plane's lit edge, per its size
+        Vec2 stroke;   // the brush's direction across it
+        bool accent, cluster;
+        Vec2 lo, hi; // where it can show
     };
-    auto planesOfRow = [&](float py, Planes& row) {
-        const std::size_t W = std::size_t(canvas.width);
-        row.region.assign(W, 0u);
-        row.nearest.assign(W, 1e9f);
-        std::uint32_t* region = row.region.data();
-        float* nearest = row.nearest.data();
-        const float* column = canvas.columnX.data();
-        for (const Line& line : lines) {
-            const float rowTerm = py * line.ny + line.offset;
-            for (std::size_t x = 0; x < W; ++x) {
-                const float side = column[x] * line.nx + rowTerm;
-                region[x] = region[x] * 2u + (side > 0 ? 1u : 0u);
-                nearest[x] = std::abs(side) < std::abs(nearest[x]) ? side : nearest[x];
-            }
-        }
+    const float squareAngle = rng.range(-0.12f, 0.12f);
+    const float angles[] = {0.f, kPi / 2, 0.42f, -0.42f, 1.05f, -1.05f, 0.2f, -0.75f};
+    std::vector<Plane> planes;
+    const Vec2 toLight = [&] {
+        const float a = rng.range(-2.4f, -0.7f);
+        return Vec2{std::cos(a), std::sin(a)};
+    }();
+    auto makePlane = [&](Vec2 centre, float halfLong, float halfShort, bool cluster) {
+        Plane pl{};
+        const float a = squareAngle + angles[std::size_t(rng.below(cluster ? 8 : 4))];
+        pl.centre = centre;
+        pl.axis = {std::cos(a), std::sin(a)};
+        pl.halfLong = halfLong;
+        pl.halfShort = halfShort;
+        pl.disc = cluster && rng.unit() < 0.18f;
+        pl.radius = halfLong * 0.8f;
+        pl.cut = pl.disc || rng.unit() < 0.45f;
+        const float ca =
+            a + (pl.disc ? rng.range(0.f, kTau) : rng.range(0.5f, 1.1f) * (rng.unit() < 0.5f ? 1 : -1));
+        pl.cutNormal = {std::cos(ca), std::sin(ca)};
+        pl.cutOffset = pl.disc ? rng.range(-0.2f, 0.3f) * pl.radius : rng.range(0.f, 0.6f) * halfShort;
+        pl.softEdges = std::uint8_t(rng.below(32));
+        pl.softEdges &= std::uint8_t(rng.below(32)); // about one edge in four dissolves
+        pl.inkEdge = rng.unit() < (cluster ? 0.6f : 0.15f) ? rng.below(pl.cut ? 5 : 4) : -1;
+        if (pl.disc && pl.inkEdge > 0)
+            pl.inkEdge = 0;
+        if (pl.inkEdge >= 0)
+            pl.softEdges &= std::uint8_t(~(1u << pl.inkEdge));
+        pl.tone = cluster ? rng.range(0.25f, 0.7f) : rng.range(0.1f, 0.45f);
+        pl.opacity = cluster ? rng.range(0.45f, 0.8f) : rng.range(0.35f, 0.6f);
+        // Each plane turns to the light at its own angle: lit along one edge, shaded towards the other.
+        const float ga = std::atan2(toLight.y, toLight.x) + rng.range(-1.3f, 1.3f);
+        pl.gradient = Vec2{std::cos(ga), std::sin(ga)} * (1.f / std::max(halfLong, 1e-3f));
+        pl.spread = rng.range(0.12f, 0.26f);
+        const float sa = a + rng.range(-0.5f, 0.5f);
+        pl.stroke = {std::cos(sa), std::sin(sa)};
+        pl.cluster = cluster;
+        const float reach = (pl.disc ? pl.radius : std::hypot(halfLong, halfShort)) + 0.06f * S;
+        pl.lo = centre - Vec2{reach, reach};
+        pl.hi = centre + Vec2{reach, reach};
+        return pl;
     };
-    // Beyond this share of its radius the figure is further than its contour, its shadow and the cuts'
-    // clearance.
-    const float reachUnit = elementReach(scene.params.element, 0.06f / hero.radius);
-    const float figureReach = reachUnit * hero.radius + length(shadowOffset);
-    const Vec2 figureMin = hero.centre - Vec2{1.f, 1.f} * figureReach;
-    const Vec2 figureMax = hero.centre + Vec2{1.f, 1.f} * figureReach;
-    const Rgb litTone = dark ? pal.glow(0.5f) : pal.tone(1.f);
-    const Rgb calmTone = pal.tone(0.35f), contour = dark ? pal.glow(0.8f) : lineTone;
-    // The passage's darkening by distance from the cut, tabulated: an exponential per pixel is costly.
-    constexpr int kPassageSteps = 128;
-    constexpr float kPassageReach = 0.18f;
-    std::array<float, kPassageSteps + 1> passage;
-    for (std::size_t i = 0; i < passage.size(); ++i)
-        passage[i] = std::exp(-float(i) * (kPassageReach / float(kPassageSteps)) / 0.035f);
-    // The shadow is soft: its shape from a coarse grid.
+    const int background = 5 + rng.below(3);
+    for (int i = 0; i < background; ++i)
+        planes.push_back(makePlane({e.x * rng.range(-0.05f, 1.05f), e.y * rng.range(0.05f, 1.05f)},
+                                   S * rng.range(0.3f, 0.75f), S * rng.range(0.14f, 0.4f), false));
+    const int cluster = 9 + rng.below(4);
+    for (int i = 0; i < cluster; ++i) {
+        const float a = rng.range(0.f, kTau), r = R * 1.25f * std::sqrt(rng.unit());
+        planes.push_back(makePlane(focus + Vec2{std::cos(a), std::sin(a)} * r, R * rng.range(0.35f, 1.05f),
+                                   R * rng.range(0.14f, 0.5f), true));
+    }
+    // One plane or two in the accent, the painting's single note of another hue.
+    for (int k = 0, n = 1 + rng.below(2); k < n && !pal.isNeutral(); ++k)
+        planes[std::size_t(background + rng.below(cluster))].accent = true;
+
+    // Tones. The ground and planes from the lower ramp, the element in its upper light; on Black the
+    // light is the glow.
+    const Rgb ink = lightGround ? pal.tone(1.f) * 0.55f : mix(pal.tone(0.f), pal.night(), 0.5f) * 0.6f;
+    const Rgb figureLight = dark ? pal.glow(0.62f) : lightGround ? pal.tone(1.f) * 0.8f : pal.tone(0.92f);
+    const Rgb accent = pal.accent();
+    // On White the ground is a warm primed canvas, so the grey planes are not all one cold grey.
+    const Rgb paper{1.f, 0.985f, 0.95f};
+    const float brushDepth = lightGround ? 0.03f : 0.06f;
+    auto planeTone = [&](float t) {
+        // White's ramp ends in a pale grey: its planes go a step deeper, graphite on the primed canvas.
+        return dark          ? mix(pal.tone(t * 0.6f), pal.glow(t * 0.45f), 0.35f * t)
+               : lightGround ? multiply(pal.tone(t), paper) * (1.f - 0.32f * t)
+                             : pal.tone(t);
+    };
+    const Scene::Light room = scene.light();
+
+    // Where lines break off and where edges dissolve: slow noise along the frame.
+    const auto breaks = makeField<float>(canvas, 4, [&](Vec2 p) { return fbm(p * 7.f, 3, ns ^ 0x51c3u); });
+    const auto pressure = makeField<float>(canvas, 4, [&](Vec2 p) { return fbm(p * 11.f, 2, ns ^ 0xc0b1u); });
+    const auto passage = makeField<float>(canvas, 8, [&](Vec2 p) { return fbm(p * 3.f, 2, ns ^ 0x9a55u); });
+    // The element throws a soft shade onto the planes behind it, away from the light.
+    const Vec2 shadowOffset = toLight * (-0.05f * R);
     const auto shadowField =
-        makeField<float>(canvas, 6, [&](Vec2 p) { return hero.at(p - shadowOffset).distance; });
-    auto fold = [&](float distance) {
-        const float f = distance * (float(kPassageSteps) / kPassageReach);
-        const int i = std::min(int(f), kPassageSteps - 1);
-        return mixf(passage[std::size_t(i)], passage[std::size_t(i) + 1], f - float(i));
+        makeField<float>(canvas, 6, [&](Vec2 p) { return views[0].at(p - shadowOffset).distance; });
+    Vec2 figureLo = focus, figureHi = focus;
+    for (const Motif& v : views) {
+        const float reach = elementReach(v.element, 0.03f / v.radius) * v.radius + 0.02f;
+        figureLo = {std::min(figureLo.x, v.centre.x - reach), std::min(figureLo.y, v.centre.y - reach)};
+        figureHi = {std::max(figureHi.x, v.centre.x + reach), std::max(figureHi.y, v.centre.y + reach)};
+    }
+    figureLo = figureLo - Vec2{0.02f, 0.02f};
+    figureHi = figureHi + Vec2{0.02f, 0.02f};
+    // Further out the element's light on the planes round it needs only its distance, from a coarse grid.
+    const Vec2 glowLo = figureLo - Vec2{0.5f, 0.5f} * R, glowHi = figureHi + Vec2{0.5f, 0.5f} * R;
+    const auto nearField = makeField<float>(canvas, 6, [&](Vec2 p) {
+        return p.x > glowLo.x && p.x < glowHi.x && p.y > glowLo.y && p.y < glowHi.y ? views[0].at(p).distance
+                                                                                    : 1.f;
+    });
+
+    // The canvas's weave, a cosine per column and per row.
+    const float weaveFrequency = kTau * kReferenceUnitPx / 3.2f;
+    std::vector<float> weaveColumn(std::size_t(canvas.width));
+    for (std::size_t x = 0; x < weaveColumn.size(); ++x)
+        weaveColumn[x] = std::cos(canvas.columnX[x] * weaveFrequency);
+    const float softWidth = 0.045f * S;
+
+    // The planes are worked out on a grid of the reference frame's density and sampled smoothly: on larger
+    // frames their edges keep the softness they have on a phone at a quarter of the cost.
+    struct Cell {
+        Rgb color;
+        float top;
     };
-    auto shade = [&](Vec2 p, std::uint32_t region, float nearestCut, bool passageSide) {
-        // Away from the figure it is empty, and its contour and shadow too far to show.
-        const bool nearFigure =
-            p.x > figureMin.x && p.x < figureMax.x && p.y > figureMin.y && p.y < figureMax.y;
-        const ShapeSample s = nearFigure ? hero.at(p) : ShapeSample{1e9f, 0.5f};
-        const float brush =
-            nearFigure || nearestCut < 0.0022f + 1.f / canvas.unitPx ? pressure.sample(p) : 0.f;
-        // The ground: planes shaded in random directions, each folding into shadow along its cuts.
-        region = hash32(region + ns);
-        // A step below the figure's tones, so it stands out as the lit subject.
-        float t = 0.1f + 0.42f * float(region & 255u) / 255.f +
-                  0.22f * dot(p, facetDirections[(region >> 8) & 255u]) - 0.1f;
-        Rgb c = pal.tone(t);
-        // On Black the ramp is too dim for a painting: one plane in six catches light from the glow ramp.
-        if (dark && ((region >> 20) % 6u) == 0)
-            c = mix(c, pal.glow(clamp01(t - 0.55f)), 0.25f + 0.55f * float((region >> 24) & 255u) / 255.f);
-        if (nearestCut < kPassageReach) {
-            const float f = fold(nearestCut);
-            c = passageSide ? c * (1.f - 0.38f * f) : mix(c, litTone, 0.22f * f);
-        }
-        c = mix(calmTone, c, 0.3f + 0.7f * scene.calm(p));
-        // The cuts stop short of the figure and its shadow, so it stands clear of the lines behind it.
-        if (nearestCut < 0.0022f + 1.f / canvas.unitPx)
-            c = mix(c, lineTone,
-                    coverage(nearestCut - (0.0006f + 0.0016f * brush), canvas) * 0.7f *
-                        smoothstep(0.004f, 0.03f, s.distance));
-        if (!nearFigure)
-            return c;
-        // The figure's shadow on the planes, soft at its edge.
-        const float shadow = clamp01(0.5f - shadowField.sample(p) / 0.018f);
-        c = c * (1.f - (pal.isLightGround() ? 0.22f : 0.4f) * shadow);
-        // The planes darken a little close round the figure, so a pale figure on a pale ground still stands
-        // clear of it.
-        if (s.distance > 0.f)
-            c = c * (1.f - 0.22f * std::exp(-s.distance / 0.025f));
-        const float inside = coverage(s.distance, canvas);
-        if (inside <= 0.f)
-            return c;
-        // The figure's facets: which side of each of its cuts (the element's own faces shade it smoothly, a
-        // hard step along them would stair-step).
-        std::uint32_t own = 1u;
-        float nearestOwn = 1e9f;
-        bool ownSide = false;
-        for (const Line& line : figureLines) {
-            const float side = p.x * line.nx + p.y * line.ny + line.offset;
-            own = own * 2u + (side > 0 ? 1u : 0u);
-            if (std::abs(side) < nearestOwn) {
-                nearestOwn = std::abs(side);
-                ownSide = side > 0;
+    const int factor = fieldFactor(canvas, 1);
+    Field<Cell> layer;
+    layer.width = (canvas.width + factor - 1) / factor + 1;
+    layer.height = (canvas.height + factor - 1) / factor + 1;
+    layer.unitPx = canvas.unitPx / float(factor);
+    layer.values.resize(std::size_t(layer.width) * layer.height);
+    std::vector<float> cellX(std::size_t(layer.width));
+    for (std::size_t x = 0; x < cellX.size(); ++x)
+        cellX[x] = (float(x) + 0.5f) / layer.unitPx;
+    const int cells = layer.width;
+    const float cellPx = layer.unitPx;
+    parallelRows(canvas.threads, layer.height, [&](int y0, int y1) {
+        std::vector<Rgb> row(static_cast<std::size_t>(cells));
+        std::vector<float> shadeSum(static_cast<std::size_t>(cells));
+        std::vector<int> top(static_cast<std::size_t>(cells));
+        std::vector<float> inkCover(static_cast<std::size_t>(cells));
+        for (int y = y0; y < y1; ++y) {
+            const float py = (float(y) + 0.5f) / cellPx;
+            // The ground: the ramp's low tones under the room's light.
+            for (int x = 0; x < cells; ++x) {
+                const float l = room.at({cellX[std::size_t(x)], py});
+                row[std::size_t(x)] = dark          ? pal.tone(0.04f + 0.16f * l)
+                                      : lightGround ? multiply(pal.tone(0.02f + 0.2f * l), paper)
+                                                    : pal.tone(0.06f + 0.26f * l);
+                shadeSum[std::size_t(x)] = 0.f;
+                top[std::size_t(x)] = -1;
+                inkCover[std::size_t(x)] = 0.f;
+            }
+            const float calmRow = scene.calm({0.f, py});
+            for (std::size_t i = 0; i < planes.size(); ++i) {
+                const Plane& pl = planes[i];
+                if (py < pl.lo.y || py > pl.hi.y)
+                    continue;
+                // The columns the plane, its soft edges and its line can reach on this row.
+                const float margin = (pl.inkEdge >= 0 ? 0.025f * S + 0.012f : 0.f) + softWidth + 2.f / cellPx;
+                const float dy = py - pl.centre.y;
+                float left = pl.lo.x, right = pl.hi.x;
+                auto slab = [&](Vec2 n, float half) { // |dot(d, n)| <= half
+                    if (std::abs(n.x) < 1e-4f) {
+                        if (std::abs(dy * n.y) > half)
+                            left = right + 1.f;
+                        return;
+                    }
+                    const float x0 = (-half - dy * n.y) / n.x, x1 = (half - dy * n.y) / n.x;
+                    left = std::max(left, pl.centre.x + std::min(x0, x1));
+                    right = std::min(right, pl.centre.x + std::max(x0, x1));
+                };
+                if (pl.disc) {
+                    const float r = pl.radius + margin;
+                    if (std::abs(dy) > r)
+                        continue;
+                    const float w = std::sqrt(r * r - dy * dy);
+                    left = std::max(left, pl.centre.x - w);
+                    right = std::min(right, pl.centre.x + w);
+                } else {
+                    slab(pl.axis, pl.halfLong + margin);
+                    slab({-pl.axis.y, pl.axis.x}, pl.halfShort + margin);
+                }
+                if (left >= right)
+                    continue;
+                const int xa = std::max(0, int(left * cellPx)), xb = std::min(cells, int(right * cellPx) + 1);
+                const Vec2 across{-pl.axis.y, pl.axis.x};
+                const std::uint32_t softMask = pl.softEdges;
+                const float sharp = cellPx, blurred = 1.f / softWidth;
+                auto edgeCover = [&](float d, std::uint32_t bit) {
+                    if (softMask & bit) {
+                        const float t = clamp01(0.5f - d * blurred);
+                        return t * t * (3.f - 2.f * t);
+                    }
+                    return clamp01(0.5f - d * sharp);
+                };
+                const float planeCalm = pl.cluster ? calmRow : 0.4f + 0.6f * calmRow;
+                const float opacity = pl.opacity * planeCalm;
+                // The plane's tone from its shaded to its lit edge, through the ramp's middle on the way.
+                const Rgb dim = planeTone(pl.tone - pl.spread), mid = planeTone(pl.tone),
+                          bright = planeTone(pl.tone + pl.spread);
+                const int shadedEdge = pl.inkEdge >= 0 ? pl.inkEdge : 0;
+                const float hugScale = 1.f / (0.06f * S);
+                for (int x = xa; x < xb; ++x) {
+                    const Vec2 d = Vec2{cellX[std::size_t(x)], py} - pl.centre;
+                    float edges[5];
+                    float cover;
+                    if (pl.disc) {
+                        edges[0] = length(d) - pl.radius;
+                        edges[4] = dot(d, pl.cutNormal) - pl.cutOffset;
+                        cover = edgeCover(edges[0], 1u) * edgeCover(edges[4], 16u);
+                        edges[1] = edges[2] = edges[3] = -1e9f;
+                    } else {
+                        const float u = dot(d, pl.axis), v = dot(d, across);
+                        edges[0] = u - pl.halfLong;
+                        edges[1] = -u - pl.halfLong;
+                        edges[2] = v - pl.halfShort;
+                        edges[3] = -v - pl.halfShort;
+                        edges[4] = pl.cut ? dot(d, pl.cutNormal) - pl.cutOffset : -1e9f;
+                        cover = edgeCover(edges[0], 1u) * edgeCover(edges[1], 2u) * edgeCover(edges[2], 4u) *
+                                edgeCover(edges[3], 8u) * (pl.cut ? edgeCover(edges[4], 16u) : 1.f);
+                    }
+                    // An inked edge: a dark line along it, running a little past the corners and breaking
+                    // off.
+                    if (pl.inkEdge >= 0) {
+                        const float line = std::abs(edges[pl.inkEdge]);
+                        if (line < 0.012f) {
+                            float others = -1e9f;
+                            for (int k = 0; k < 5; ++k)
+                                if (k != pl.inkEdge)
+                                    others = std::max(others, edges[k]);
+                            if (others < 0.025f * S) {
+                                const Vec2 p = pl.centre + d;
+                                inkCover[std::size_t(x)] = std::max(
+                                    inkCover[std::size_t(x)],
+                                    clamp01(0.5f - (line - 0.0012f - 0.0036f * pressure.sample(p)) * sharp) *
+                                        smoothstep(0.025f * S, 0.f, others) * calmRow *
+                                        smoothstep(0.38f, 0.46f, breaks.sample(p)));
+                            }
+                        }
+                    }
+                    if (cover <= 0.f)
+                        continue;
+                    const float lit = clamp01(0.5f + 0.5f * dot(d, pl.gradient));
+                    // Shaded hard along its drawn edge, as a painter models a plane against its neighbour.
+                    const float hug = clamp01(1.f + edges[shadedEdge] * hugScale);
+                    Rgb c = (lit < 0.5f ? mix(dim, mid, 2.f * lit) : mix(mid, bright, 2.f * lit - 1.f)) *
+                            (1.f - 0.32f * hug * hug);
+                    if (pl.accent)
+                        c = mix(c, accent * (0.7f + 0.45f * lit), 0.8f);
+                    const float a = cover * opacity;
+                    row[std::size_t(x)] = mix(row[std::size_t(x)], c, a);
+                    shadeSum[std::size_t(x)] += a * (lit - 0.5f);
+                    if (a > 0.2f)
+                        top[std::size_t(x)] = int(i);
+                }
+            }
+            // The element, its views and the lines, and the brush's dabs along the top plane's direction.
+            Cell* out = &layer.values[std::size_t(y) * cells];
+            for (int x = 0; x < cells; ++x) {
+                const std::size_t xi = std::size_t(x);
+                const Vec2 p{cellX[xi], py};
+                Rgb c = row[xi];
+                float inkLine = inkCover[xi];
+                const bool nearFigure =
+                    p.x > figureLo.x && p.x < figureHi.x && p.y > figureLo.y && p.y < figureHi.y;
+                if (!nearFigure && p.x > glowLo.x && p.x < glowHi.x && p.y > glowLo.y && p.y < glowHi.y)
+                    c = mix(c, figureLight,
+                            0.14f * std::exp(-std::max(0.f, nearField.sample(p)) / (0.12f * R)));
+                if (nearFigure) {
+                    const float br = breaks.sample(p), pr = pressure.sample(p);
+                    const float shadow = clamp01(0.5f - shadowField.sample(p) / (0.04f * R));
+                    const ShapeSample s0 = views[0].at(p);
+                    // Each other view shows on its own side of the split only (and along it, the joint).
+                    const float side = dot(p - focus, split);
+                    const float d1 = side > -0.01f ? views[1].at(p).distance : 1.f;
+                    const float d2 = side < 0.01f ? views[2].at(p).distance : 1.f;
+                    c = c * (1.f -
+                             (lightGround ? 0.18f : 0.35f) * shadow * smoothstep(-0.01f, 0.01f, s0.distance));
+                    // The second view as a veil of the figure's light.
+                    const float half = clamp01(0.5f + side * cellPx);
+                    const float veil = clamp01(0.5f - d1 * cellPx) * 0.3f * half;
+                    c = mix(c, figureLight, veil);
+                    // The first view painted solid: the planes' light carries on through it, lifted to the
+                    // figure's tone, so it is made of the same facets; here and there its outline gives way
+                    // (passage).
+                    const float dissolve = smoothstep(0.5f, 0.62f, passage.sample(p));
+                    const float inside = clamp01(0.5f - s0.distance * cellPx);
+                    // The planes round the element catch its light.
+                    if (s0.distance > 0.f)
+                        c = mix(c, figureLight,
+                                0.14f * std::exp(-std::max(0.f, nearField.sample(p)) / (0.12f * R)));
+                    if (inside > 0.f) {
+                        const float form = 0.5f + 0.5f * dot(p - focus, toLight) / R;
+                        Rgb f = mix(c, figureLight, 0.74f);
+                        f = f *
+                            std::clamp(0.84f + 0.22f * form + 0.3f * (s0.shade - 0.5f) + 0.9f * shadeSum[xi],
+                                       0.6f, 1.12f);
+                        if (dark)
+                            f = mix(f, pal.glow(0.3f + 0.5f * form), 0.25f);
+                        c = mix(c, f, inside);
+                    }
+                    // Outlines: the first view's nearly whole, the others in broken pieces.
+                    const float w = 0.0018f + 0.0042f * pr;
+                    const float l0 = clamp01(0.5f - (std::abs(s0.distance) - w) * cellPx) *
+                                     smoothstep(0.28f, 0.36f, br) * (1.f - dissolve);
+                    const float l1 = clamp01(0.5f - (std::abs(d1) - 0.6f * w) * cellPx) *
+                                     smoothstep(0.45f, 0.52f, br) * 0.85f * half;
+                    const float l2 = clamp01(0.5f - (std::abs(d2) - 0.5f * w) * cellPx) *
+                                     smoothstep(0.5f, 0.56f, 1.f - br) * 0.7f * (1.f - half);
+                    // The line that joins the views, drawn along the split within the element.
+                    const float joint = clamp01(0.5f - (std::abs(side) - 0.5f * w) * cellPx) *
+                                        clamp01(0.5f - std::min(s0.distance, d1) * cellPx) * 0.8f;
+                    inkLine = std::max({inkLine, l0, l1, l2, joint});
+                }
+                c = mix(c, ink, inkLine * 0.9f);
+                out[x] = {c, float(top[xi])};
             }
         }
-        own = hash32(own * 0x9e3779b9u + ns);
-        // Each facet faces its own way; its light is how far that turns towards the light, and within the
-        // facet the light slides along it, so the planes turn rather than sit flat.
-        const Vec2 facing = facetDirections[own & 255u];
-        const float turnToLight = dot(facing, toLight);
-        float ft = 0.7f + 0.24f * turnToLight + 0.25f * (s.shade - 0.5f) +
-                   0.35f * dot(p - hero.centre, facing) / hero.radius * 0.4f;
-        Rgb f = dark ? mix(pal.tone(ft), pal.glow(clamp01(ft - 0.2f)), 0.75f) : pal.tone(ft);
-        // One facet in eight takes the accent, softened into the figure's own tone so it glints rather
-        // than blots.
-        if (((own >> 12) & 7u) == 0 && !pal.isNeutral())
-            f = mix(f, pal.accent(), 0.35f);
-        // On White the figure's planes sit a step deeper than the pale ground's, or it washes into it.
-        if (pal.isLightGround())
-            f = f * (0.8f + 0.08f * turnToLight);
-        // The figure's folds: a lit ridge on one side of each of its cuts, shade on the other.
-        if (nearestOwn < kPassageReach) {
-            const float fo = fold(nearestOwn * 1.6f);
-            f = ownSide ? f * (1.f - 0.28f * fo) : mix(f, litTone, 0.3f * fo);
-        }
-        // Each cut is a fine lit ridge, which also smooths the step between its two facets.
-        f = mix(f, litTone, 0.35f * coverage(nearestOwn - 0.0007f, canvas));
-        // Towards its contour the figure rounds away from the light a little.
-        f = f * (1.f - 0.12f * smoothstep(-0.03f, 0.f, s.distance));
-        c = mix(c, f, inside);
-        // The contour drawn with a loaded brush; on Black in light.
-        c = mix(c, contour, coverage(std::abs(s.distance) - (0.0012f + 0.0034f * brush), canvas) * 0.9f);
-        return c;
-    };
+    });
+    const auto layerColumns = layer.columnSteps(canvas);
+    // The brush's dabs along the top plane's direction, smooth across a few pixels: a coarser grid serves.
+    const auto dabs = makeField<float>(canvas, 2, [&](Vec2 p) {
+        const int x = std::min(cells - 1, int(p.x * cellPx)),
+                  y = std::min(layer.height - 1, int(p.y * cellPx));
+        const int topPlane = int(layer.values[std::size_t(y) * cells + x].top);
+        const Vec2 dir = topPlane >= 0 ? planes[std::size_t(topPlane)].stroke : Vec2{0.8f, -0.6f};
+        return valueNoise({dot(p, dir) * 18.f, (p.x * dir.y - p.y * dir.x) * 45.f},
+                          ns + std::uint32_t(topPlane + 7));
+    });
+    const auto dabColumns = dabs.columnSteps(canvas);
     parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
-        Planes planes;
         for (int y = y0; y < y1; ++y) {
             const float py = canvas.rowY(y);
-            planesOfRow(py, planes);
+            const float weaveRow = std::cos(py * weaveFrequency);
+            const auto layerRow = layer.rowStep(canvas, y);
+            const auto dabRow = dabs.rowStep(canvas, y);
+            const Cell* nearestRow =
+                &layer.values[std::size_t(layerRow.t < 0.5f ? layerRow.low : layerRow.high) * cells];
             Rgb* out = &canvas.at(0, y);
             for (int x = 0; x < canvas.width; ++x) {
-                const std::size_t i = std::size_t(x);
-                out[x] = shade({canvas.columnX[i], py}, planes.region[i], std::abs(planes.nearest[i]),
-                               planes.nearest[i] > 0);
+                const std::size_t xi = std::size_t(x);
+                const Vec2 p{canvas.columnX[xi], py};
+                const Cell cell = layer.blend(layerColumns[xi], layerRow);
+                const auto& column = layerColumns[xi];
+                const int topPlane = int(nearestRow[column.t < 0.5f ? column.low : column.high].top);
+                // Each dab of the brush combed by its bristles.
+                const Vec2 dir = topPlane >= 0 ? planes[std::size_t(topPlane)].stroke : Vec2{0.8f, -0.6f};
+                const float acrossStroke = p.x * dir.y - p.y * dir.x;
+                const std::uint32_t strokeSeed = ns + std::uint32_t(topPlane + 7);
+                const float dab = dabs.blend(dabColumns[xi], dabRow);
+                // Bristle tracks: a value per track across the stroke, blended between neighbours.
+                const float track = acrossStroke * 420.f, trackFloor = floorOf(track);
+                // Each track breaks off after a dab's length, at its own place, so they read as strokes and
+                // not as a brushed sheen.
+                const float along = dot(p, dir) * 16.f;
+                const int t0 = int(trackFloor);
+                const float bristle =
+                    mixf(hashUnit(t0, int(floorOf(along + 0.618f * float(t0 & 7))), strokeSeed),
+                         hashUnit(t0 + 1, int(floorOf(along + 0.618f * float((t0 + 1) & 7))), strokeSeed),
+                         track - trackFloor);
+                // On the pale ground every stroke shows: the brush is lighter there.
+                Rgb c = cell.color * (1.f + brushDepth * ((dab - 0.5f) + (bristle - 0.5f) * dab));
+                // The canvas's tooth.
+                c = c * (1.f + 0.035f * weaveColumn[xi] * weaveRow);
+                out[x] = c;
             }
         }
     });
