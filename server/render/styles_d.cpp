@@ -1808,222 +1808,154 @@ void pinstripe(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
     Rng& rng = scene.rng;
-    const Vec2 e = scene.extent();
-    // Suiting cloth: a twill weave under sharp, unbroken chalk pinstripes, and the
-    // element as an appliqué patch of felt, stitched on with a satin-stitched edge and a running stitch
-    // inside it, raised off the cloth by its shadow. Small patches never overlap the large one or
-    // each other.
-    // Small patches are large enough to read as patches, not as stray marks on the cloth.
-    // The main patch is sewn on square to the cloth: turned, its flat feet and bases ran aslant across the
-    // stripes and read as cut.
-    const Motif turned = scene.hero(0.34f);
-    std::vector<Motif> figures = {
-        scene.precomputed(Motif(turned.element, turned.centre, turned.radius, 0.f))};
-    // An element of scattered fine parts (dots, particles) cut small is a sprinkle of crumbs, not a patch:
-    // it is sewn on alone.
-    int filled = 0;
-    for (int j = 0; j < 24; ++j)
-        for (int i = 0; i < 24; ++i)
-            filled += elementShape(scene.params.element,
-                                   Vec2{float(i) + 0.5f, float(j) + 0.5f} * (1.f / 12.f) - Vec2{1.f, 1.f})
-                          .distance < 0.f;
-    const bool sparse = filled < 24 * 24 / 6;
-    for (Motif& m : scene.scatter(1 + rng.below(4), 0.085f, 0.15f)) {
-        if (sparse)
-            break;
-        const Motif placed = scene.keepInFrame(m);
-        bool clear = true;
-        for (const Motif& other : figures)
-            clear = clear &&
-                    length(placed.centre - other.centre) > 1.15f * (placed.radius + other.radius) + 0.03f;
-        if (clear)
-            figures.push_back(scene.precomputed(placed));
-    }
-    const float pitch = rng.range(0.026f, 0.038f);
-    // Mostly upright, as on a suit; some cloths are cut on the bias.
-    const float stripeAngle = rng.unit() < 0.6f ? rng.range(-0.05f, 0.05f) : rng.range(0.f, kPi);
-    const Vec2 across{std::cos(stripeAngle), std::sin(stripeAngle)};
-    const float patchAngle = stripeAngle + (rng.unit() < 0.5f ? 1.f : -1.f) * rng.range(0.6f, 1.f);
-    const Vec2 patchAcross{std::cos(patchAngle), std::sin(patchAngle)};
-    const float patchPitch = pitch * 0.55f;
-    // Stripes in pairs on some cloths, single on others.
-    const bool paired = rng.unit() < 0.4f;
-    const bool dark = pal.isDarkGround(), light = pal.isLightGround(), neutral = pal.isNeutral();
-    const Rgb groundLit = pal.tone(light  ? 0.45f
-                                   : dark ? 0.2f
-                                          : 0.36f),
-              groundShade = pal.tone(light ? 0.05f : 0.f);
-    const Vec2 toward = [&] {
-        const float a = rng.range(0.f, kTau);
-        return Vec2{std::cos(a), std::sin(a)};
-    }();
-    const Vec2 sheen{e.x * rng.range(0.1f, 0.9f), e.y * rng.range(0.3f, 0.9f)};
-    // The light on the cloth is smooth: worked out on a coarse grid.
-    const auto clothLight = makeField<float>(canvas, 4, [&](Vec2 p) {
-        const float side = clamp01(0.5f + dot(p - e * 0.5f, toward) / (1.3f * length(e)));
-        const Vec2 d = (p - sheen) * (1.f / scene.shortSide());
-        return clamp01(0.95f * side + 0.7f * std::exp(-dot(d, d) * 4.f) - 0.2f);
+    // Line relief: the whole frame is fine, evenly spaced parallel lines, and the element rises out of
+    // them. Each line is drawn where the surface's height puts it, so over the element the lines lift
+    // and crowd, at its edge they step, and round it they bend in slow rings; the light on that relief
+    // is told only by the lines' weight and brightness, as on an engraved plate.
+    const Motif hero = scene.hero(0.32f);
+    const float R = hero.radius;
+    const float pitch = rng.range(0.012f, 0.015f);
+    // Mostly upright, as pinstripes run; some plates are ruled across or on the bias.
+    const float pick = rng.unit();
+    const float lineAngle = pick < 0.55f   ? rng.range(-0.12f, 0.12f)
+                            : pick < 0.85f ? kPi / 2 + rng.range(-0.12f, 0.12f)
+                                           : rng.range(0.5f, 1.f) * (rng.unit() < 0.5f ? 1.f : -1.f);
+    const Vec2 across{std::cos(lineAngle), std::sin(lineAngle)}; // lines run across this direction
+    const float lightAngle = rng.range(-2.5f, -0.6f);
+    const Vec2 toLight{std::cos(lightAngle), std::sin(lightAngle)};
+    const std::uint32_t ns = scene.noiseSeed;
+    const Vec2 waveShift{rng.range(0.f, 40.f), rng.range(0.f, 40.f)};
+    const float rise = pitch * rng.range(2.6f, 3.6f), ringLength = rng.range(0.075f, 0.1f);
+    // Rings spreading from the element: they follow its outline near it and turn round further out, where
+    // the distance is only known roughly (its round bound). Worked out on a coarse grid and blurred, so the
+    // corners a distance field has along its ridges round off instead of kinking the lines.
+    Field<float> rings = makeField<float>(canvas, 6, [&](Vec2 p) {
+        const float d = hero.at(p).distance, far = length(p - hero.centre);
+        const float ring = mixf(d, far - 1.05f * R, smoothstep(1.1f * R, 1.55f * R, far));
+        return ring > 0.f ? 0.9f * pitch * std::sin(ring * (kTau / ringLength)) *
+                                std::exp(-ring / (1.3f * R)) * smoothstep(0.f, 0.03f, ring)
+                          : 0.f;
     });
-    // A sparse element is embroidered on a round badge of the felt instead, which is the patch.
-    const float backingRadius = figures[0].radius * 1.12f;
-    auto patchAt = [&](Vec2 q) {
-        return sparse ? ShapeSample{length(q - figures[0].centre) - backingRadius, 0.5f}
-                      : nearest(figures, q);
-    };
-    // Where the patches, their shadows and their stitching can show: each one's frame, a little widened.
-    struct Box {
-        Vec2 lo, hi;
-    };
-    std::vector<Box> boxes;
-    for (const Motif& m : figures) {
-        // The shadow, the edge and the padding's probe look up to 0.02 away: beyond that the patch is far.
-        const Vec2 reach =
-            Vec2{1.f, 1.f} *
-            (sparse ? backingRadius + 0.03f : elementReach(m.element, 0.03f / m.radius) * m.radius + 0.02f);
-        boxes.push_back({m.centre - reach, m.centre + reach});
-    }
-    // Chalk stripes: light on dark and coloured cloth, grey on White.
-    const Rgb chalk = dark    ? mix(pal.glow(0.8f), Rgb{1, 1, 1}, 0.2f)
-                      : light ? pal.tone(0.8f)
-                              : mix(pal.tone(1.f), Rgb{1, 1, 1}, 0.3f);
-    const Rgb accentStripe = neutral ? (dark ? pal.glow(0.5f) : pal.tone(0.6f)) : pal.accent();
-    // The felt: a strong version of the colour (on Black the glow), its edge satin-stitched in the chalk.
-    // On Black a near-white patch would shout: its face is a light grey, its rim the accent.
-    // Coloured felt is dyed bright, so the patch glows against the darker suiting rather than sinking into
-    // it.
-    const Rgb felt = dark      ? pal.accent()
-                     : light   ? pal.tone(0.55f)
-                     : neutral ? pal.tone(0.85f)
-                               : mix(pal.tone(0.9f), pal.glow(0.75f), 0.45f);
-    const Rgb thread = dark      ? pal.glow(0.98f) * 0.56f
-                       : light   ? pal.tone(1.f)
-                       : neutral ? pal.tone(0.15f)
-                                 : mix(pal.tone(0.08f), pal.accent(), 0.35f);
-    // The badge's embroidery stands out from its felt in the opposite tone.
-    const Rgb embroidery = dark ? pal.glow(0.95f) : light ? pal.tone(0.f) : mix(thread, pal.tone(0.f), 0.3f);
-    const Vec2 shadowOffset = Vec2{-toward.x, std::abs(toward.y) + 0.5f} * 0.006f;
-    const float satin = 0.011f, runningAt = 0.022f;
-    // The weave is finer than a stripe; below a few pixels it would alias, so small frames show less.
-    // Ribs of less than about five pixels shimmer and beat against a screen's own grid when scaled.
-    const float weave = 0.0032f, weaveShows = smoothstep(4.f, 6.f, weave * canvas.unitPx);
-    const float stitchShows = smoothstep(1.8f, 3.f, 0.0022f * canvas.unitPx);
-    auto shade = [&](Vec2 p, float rib, float clothLit) {
-        const float calm = scene.calm(p);
-        Rgb ground = mix(groundShade, groundLit, clothLit);
-        // Twill: fine diagonal ribs (rib, the sine across them, comes from the row loop below).
-        ground = ground * (1.f + 0.06f * weaveShows * rib);
-        // Pinstripes: sharp, the fourth in the accent, a pair on some cloths.
-        const float u = dot(p, across) / pitch;
-        const float offset = std::abs(fract(u) - 0.5f) * pitch;
-        float line = coverage(offset - 0.0011f, canvas);
-        if (paired)
-            line = coverage(std::abs(offset - 0.0032f) - 0.0008f, canvas);
-        const Rgb stripeInk = int(floorOf(u + 0.5f)) % 4 == 0 ? accentStripe : chalk;
-        // Quiet stripes, brighter in the light: at full strength everywhere the cloth was busy.
-        Rgb c = mix(ground, stripeInk, line * (0.3f + 0.4f * calm) * (0.7f + 0.4f * clothLit));
-        bool nearPatch = false;
-        for (const Box& box : boxes)
-            nearPatch = nearPatch || (p.x > box.lo.x && p.x < box.hi.x && p.y > box.lo.y && p.y < box.hi.y);
-        if (!nearPatch)
-            return c;
-        const ShapeSample s = patchAt(p);
-        // Which patch: the small ones take a narrower edge and no running stitch, whose inset line folded
-        // over itself across their narrow parts.
-        const bool main = figures.size() == 1 || sparse || figures[0].at(p).distance <= s.distance;
-        const float radius = main ? figures[0].radius : 0.12f;
-        const float in = coverage(s.distance, canvas);
-        // The patch's shadow on the cloth, where the cloth shows.
-        if (in < 1.f) {
-            const ShapeSample lifted = patchAt(p - shadowOffset);
-            c = c * (1.f - 0.45f * clamp01(0.5f - lifted.distance / 0.006f));
-            // And a wide soft one further off, so the padded patch stands well clear of the cloth; beyond
-            // the near one's reach by more than the offset it cannot show.
-            if (lifted.distance < 0.007f + length(shadowOffset)) {
-                const ShapeSample raised = patchAt(p - shadowOffset * 2.f);
-                c = c * (1.f - 0.3f * smoothstep(0.007f, -0.007f, raised.distance));
+    {
+        const int w = rings.width, h = rings.height;
+        const int radius = std::max(1, int(std::lround(0.012f * rings.unitPx)));
+        std::vector<float> line;
+        auto boxPass = [&](float* v, int n, int stride) {
+            line.assign(std::size_t(n), 0.f);
+            for (int i = 0; i < n; ++i)
+                line[std::size_t(i)] = v[std::ptrdiff_t(i) * stride];
+            float sum = 0.f;
+            for (int i = -radius; i <= radius; ++i)
+                sum += line[std::size_t(std::clamp(i, 0, n - 1))];
+            for (int i = 0; i < n; ++i) {
+                v[std::ptrdiff_t(i) * stride] = sum / float(2 * radius + 1);
+                sum += line[std::size_t(std::min(i + radius + 1, n - 1))] -
+                       line[std::size_t(std::max(i - radius, 0))];
             }
+        };
+        for (int pass = 0; pass < 3; ++pass) {
+            for (int y = 0; y < h; ++y)
+                boxPass(&rings.values[std::size_t(y) * w], w, 1);
+            for (int x = 0; x < w; ++x)
+                boxPass(&rings.values[std::size_t(x)], h, w);
         }
-        if (in <= 0.f)
-            return c;
-        // Felt, lit from the same side as the cloth, faceted elements keeping their faces.
-        // The felt is padded: it swells from the satin edge and catches the light across its crown.
-        // The felt is padded: its rim rounds over, lit where it faces the light and shaded where it turns
-        // away (the slope of the outline's distance towards the light tells which), with a soft fuzz.
-        const float pad = smoothstep(0.f, 0.08f, -s.distance);
-        const float facing =
-            std::clamp((patchAt(p - toward * 0.01f).distance - s.distance) / 0.01f, -1.f, 1.f);
-        const float fuzz =
-            hashUnit(int(p.x * canvas.unitPx), int(p.y * canvas.unitPx), scene.noiseSeed ^ 0xf317u) - 0.5f;
-        // The rim only softly rounded and no gloss on the crown: a strong bevel read as a dated emboss.
-        Rgb patch = felt * (0.8f + 0.22f * clothLit + 0.25f * (s.shade - 0.5f) +
-                            0.12f * facing * (1.f - pad) + 0.06f * fuzz);
-        // The patch is a contrasting cloth of its own, striped across the ground's grain: the stripes
-        // turning at its edge are what draws the element.
-        {
-            const float v = dot(p, patchAcross) / patchPitch;
-            const float off = std::abs(fract(v) - 0.5f) * patchPitch;
-            const float patchLine = coverage(off - 0.0012f, canvas);
-            patch = mix(patch * 0.74f, mix(patch, Rgb{1, 1, 1}, light ? 0.f : 0.32f) * (light ? 0.6f : 1.f),
-                        patchLine);
-        }
-        // The satin edge: a band of close diagonal stitches along the outline.
-        // band is 1 deeper inside than the satin, where the felt shows.
-        const float edgeWidth = std::min(satin, 0.06f * radius);
-        const float band = coverage(s.distance + edgeWidth, canvas);
-        const float stitches = 1.f - stitchShows * (0.25f + 0.25f * std::sin((p.x - p.y) * (kTau / 0.0022f)));
-        patch = mix(mix(patch, thread, 0.9f) * stitches, patch, band);
-        // A running stitch a little inside the edge: dashes along a fixed diagonal.
-        const float dash = smoothstep(0.35f, 0.45f, std::abs(fract((p.x + p.y) / 0.012f) - 0.5f) * 2.f);
-        // Not on a badge: round its rim the dashes lined up into a faint row of fine marks.
-        if (main && !sparse)
-            patch = mix(patch, thread,
-                        coverage(std::abs(s.distance + runningAt) - 0.0009f, canvas) * dash * 0.85f);
-        // The badge's element in satin stitch of the thread, a fine shade along its lower edge.
-        if (sparse) {
-            // On Black a badge of the pale felt would light the whole frame: its felt is dark there and
-            // the embroidery light.
-            if (dark)
-                patch = patch * 0.35f;
-            // Sewn a little over its outline, so a hairline slit in the element closes up instead of
-            // showing as a stray notch.
-            const float spread = 0.009f;
-            const ShapeSample sewn = figures[0].at(p);
-            const float stitch = coverage(sewn.distance - spread, canvas);
-            const float lay = 1.f - stitchShows * (0.15f + 0.15f * std::sin((p.x + p.y) * (kTau / 0.0022f)));
-            // The satin is raised: it rounds over at its edges, lit where they face the light and shaded
-            // where they turn away, and takes the element's own faces, so it reads as padded thread.
-            float relief = 1.f + 0.3f * (sewn.shade - 0.5f);
-            if (stitch > 0.f) {
-                const float slope = std::clamp(
-                    (figures[0].at(p - toward * 0.008f).distance - sewn.distance) / 0.008f, -1.f, 1.f);
-                relief += 0.28f * slope * (1.f - smoothstep(0.f, 0.025f, spread - sewn.distance));
-            }
-            patch = mix(patch, embroidery * lay * relief, stitch);
-            patch =
-                patch * (1.f - 0.25f * (1.f - stitch) *
-                                   coverage(figures[0].at(p - Vec2{0.f, 0.004f}).distance - spread, canvas));
-        }
-        return mix(c, patch, in);
-    };
-    // The ribs' sine of (x + y) from a sine and cosine per column and per row: one per pixel is costly.
-    const float ribFrequency = kTau / weave;
-    std::vector<Field<float>::Step> lightColumns(std::size_t(canvas.width));
-    for (std::size_t x = 0; x < lightColumns.size(); ++x)
-        lightColumns[x] = clothLight.step(canvas.columnX[x], clothLight.width);
-    std::vector<float> ribSin(std::size_t(canvas.width)), ribCos(std::size_t(canvas.width));
-    for (std::size_t x = 0; x < ribSin.size(); ++x) {
-        ribSin[x] = std::sin(canvas.columnX[x] * ribFrequency);
-        ribCos[x] = std::cos(canvas.columnX[x] * ribFrequency);
     }
+    // The surface's height, in layout units along `across`: a step and a dome where the element is,
+    // slow rings spreading from it, a gentle swell over the whole plate; flat above the clock.
+    auto height = [&](Vec2 p, float d) {
+        float h = rise * (0.42f * smoothstep(0.005f, -0.005f, d) + 0.58f * smoothstep(0.f, -0.3f * R, d));
+        h += rings.sample(p);
+        h += 3.f * pitch * (fbm(p * 0.9f + waveShift, 2, ns ^ 0x7a11u) - 0.5f);
+        return h * scene.calm(p);
+    };
+    struct Relief {
+        float h, gx, gy, d;
+    };
+    // Worked out on a grid, its slope by differences across the grid: the relief is smooth at its scale.
+    Field<Relief> relief = makeField<Relief>(canvas, 2, [&](Vec2 p) {
+        const float d = hero.at(p).distance;
+        return Relief{height(p, d), 0.f, 0.f, d};
+    });
+    {
+        const int w = relief.width, h = relief.height;
+        std::vector<float> heights(relief.values.size());
+        for (std::size_t i = 0; i < heights.size(); ++i)
+            heights[i] = relief.values[i].h;
+        const float scale = relief.unitPx * 0.5f;
+        parallelRows(canvas.threads, h, [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y)
+                for (int x = 0; x < w; ++x) {
+                    auto at = [&](int i, int j) {
+                        return heights[std::size_t(std::clamp(j, 0, h - 1)) * w +
+                                       std::size_t(std::clamp(i, 0, w - 1))];
+                    };
+                    Relief& r = relief.values[std::size_t(y) * w + x];
+                    r.gx = (at(x + 1, y) - at(x - 1, y)) * scale;
+                    r.gy = (at(x, y + 1) - at(x, y - 1)) * scale;
+                }
+        });
+    }
+    const bool dark = pal.isDarkGround(), light = pal.isLightGround();
+    // Light lines on a deep ground; on White, dark lines on the paper.
+    const Rgb groundDeep = light  ? pal.tone(0.f)
+                           : dark ? pal.night() * 0.4f
+                                  : mix(pal.night(), pal.tone(0.f), 0.7f);
+    const Rgb groundLit = light ? pal.tone(0.04f) : dark ? pal.tone(0.04f) : pal.tone(0.22f);
+    const Rgb lineShade = light ? pal.tone(0.55f) : dark ? pal.glow(0.2f) * 0.5f : pal.tone(0.5f);
+    const Rgb lineLit = light  ? pal.tone(1.f) * 0.75f
+                        : dark ? pal.glow(0.55f) * 0.85f
+                               : mix(pal.tone(0.95f), pal.glow(0.7f), 0.5f);
+    // Over the element the plate is inverted: a lit face ruled in dark lines, so the figure is drawn by the
+    // same lines in the opposite ink and holds the eye.
+    const Rgb faceShade = light  ? pal.tone(1.f) * 0.62f
+                          : dark ? pal.glow(0.25f) * 0.55f
+                                 : mix(pal.tone(0.6f), pal.accent(), pal.isNeutral() ? 0.f : 0.3f);
+    const Rgb faceLit = light  ? pal.tone(1.f) * 0.85f
+                        : dark ? pal.glow(0.55f) * 0.8f
+                               : mix(pal.tone(1.f), pal.glow(0.9f), 0.4f);
+    const Rgb faceInk = light  ? pal.tone(0.f)
+                        : dark ? pal.night() * 0.5f
+                               : mix(pal.night(), pal.tone(0.f), 0.4f) * 0.8f;
+    const Scene::Light room = scene.light();
+    const auto roomColumns = room.field.columnSteps(canvas);
+    const auto reliefColumns = relief.columnSteps(canvas);
+    const float halfWidth = 0.0012f * std::min(1.f, 2.f * kReferenceUnitPx / canvas.unitPx);
     parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const float py = canvas.rowY(y);
-            const float rowSin = std::sin(py * ribFrequency), rowCos = std::cos(py * ribFrequency);
-            const auto lightRow = clothLight.step(py, clothLight.height);
+            const auto reliefRow = relief.rowStep(canvas, y);
+            const auto roomRow = room.field.rowStep(canvas, y);
             Rgb* out = &canvas.at(0, y);
-            for (std::size_t x = 0; x < ribSin.size(); ++x)
-                out[x] = shade({canvas.columnX[x], py}, ribSin[x] * rowCos + ribCos[x] * rowSin,
-                               clothLight.blend(lightColumns[x], lightRow));
+            for (int x = 0; x < canvas.width; ++x) {
+                const Vec2 p{canvas.columnX[std::size_t(x)], py};
+                const Relief r = relief.blend(reliefColumns[std::size_t(x)], reliefRow);
+                const float l = room.field.blend(roomColumns[std::size_t(x)], roomRow);
+                // The slope turned to the light: lit faces bright and their lines heavy, the far faces dim.
+                const float slope = r.gx * toLight.x + r.gy * toLight.y;
+                const float lit = clamp01(0.45f + 0.45f * l - 0.9f * slope);
+                // Where the lines lie: the height moves each along `across`; the distance to the nearest is
+                // divided by how fast the phase changes, so a crowded line keeps its width.
+                const float phase = (dot(p, across) + r.h) / pitch;
+                const Vec2 grad{across.x + r.gx, across.y + r.gy};
+                const float spread = std::max(0.2f, length(grad));
+                const float off = std::abs(fract(phase) - 0.5f) * pitch / spread;
+                const float weight = halfWidth * (light ? 1.5f - 0.8f * lit : 0.55f + 0.95f * lit);
+                // Above the clock the lines are quieter as well as straight.
+                const float line = clamp01(0.5f - (off - weight) * canvas.unitPx) *
+                                   (0.4f + 0.6f * scene.calm(p)) * (dark ? 0.75f : 1.f);
+                const float inside = coverage(r.d, canvas);
+                const Rgb ink = mix(lineShade, lineLit, lit);
+                Rgb ground = mix(groundDeep, groundLit, clamp01(0.2f + 0.8f * l) * (0.75f + 0.5f * lit));
+                // A soft light round the element, so it stands forward of the plate.
+                if (!light && r.d > 0.f)
+                    ground = screen(ground, pal.glow(0.3f) * (0.16f * std::exp(-r.d / (0.5f * R))));
+                Rgb c = mix(ground, ink, line);
+                if (inside > 0.f) {
+                    const Rgb face = mix(faceShade, faceLit, clamp01(0.15f + 0.85f * lit));
+                    c = mix(c, mix(face, faceInk, line * 0.85f), inside);
+                }
+                out[x] = c;
+            }
         }
     });
 }
