@@ -721,13 +721,19 @@ void vintage(Scene& scene) {
                      std::clamp(medallion.y, reach, e.y - reach)};
     }
     // Or an arched panel standing on the foot of the picture, its dots fading upwards.
-    const bool arch = rng.unit() < 0.5f;
+    const bool archWanted = rng.unit() < 0.5f;
     // The element stands inside it: its arch's round head centred on or above the element's heart and
-    // wide enough that no part of the element spills over the outline.
-    const float archHalf = hero.radius * rng.range(1.12f, 1.3f);
-    const float archX = std::clamp(hero.centre.x + rng.range(-0.06f, 0.06f) * hero.radius,
-                                   picMin.x + archHalf * 0.6f, picMax.x - archHalf * 0.6f);
-    const float archTop = hero.centre.y - archHalf - hero.radius * rng.range(0.f, 0.2f);
+    // wide enough, by the element's own reach, that no part of it spills over the outline or its rules.
+    const float archRise = hero.radius * rng.range(0.f, 0.2f);
+    const float archShift = rng.range(-0.06f, 0.06f) * hero.radius;
+    const float archHalf = std::max(hero.radius * rng.range(1.12f, 1.3f),
+                                    elementReach(hero.element, 0.f) * hero.radius + archRise +
+                                        std::abs(archShift) + 0.03f * shortSide);
+    // A panel the sheet's edge would cut is not drawn: the round medallion serves there instead.
+    const float archX = hero.centre.x + archShift;
+    const bool arch =
+        archWanted && archX - archHalf > 0.04f * shortSide && archX + archHalf < e.x - 0.04f * shortSide;
+    const float archTop = hero.centre.y - archHalf - archRise;
     // Signed distance to the medallion's or the panel's outline.
     auto panelDistance = [&](Vec2 p) {
         if (!arch)
@@ -814,12 +820,11 @@ void vintage(Scene& scene) {
         return dark ? mix(under, ink, amount) : mix(under, multiply(under, ink) * 1.08f, amount);
     };
     const Rgb fox{0.55f, 0.36f, 0.18f};
-    const float speckCell = 0.025f;
     // Beyond this the element is further than its solid's reach (0.02 of the shorter side) and its lines.
     const float heroReach = elementReach(hero.element, 0.025f * shortSide / hero.radius) * hero.radius;
     const Vec2 heroMin = hero.centre - Vec2{1.f, 1.f} * heroReach,
                heroMax = hero.centre + Vec2{1.f, 1.f} * heroReach;
-    auto shade = [&](Vec2 p, int px, const Smooth& sm, Rgb sheet, int cx, int cy, std::uint32_t h) {
+    auto shade = [&](Vec2 p, int px, const Smooth& sm, Rgb sheet) {
         // Worn edges: the sheet browns and the ink thins in a ragged band along the edge.
         const float edge = std::min(std::min(p.x, e.x - p.x), std::min(p.y, e.y - p.y));
         const float ragged = 0.012f * shortSide * (0.4f + sm.age);
@@ -895,14 +900,18 @@ void vintage(Scene& scene) {
                 }
                 keyLine = coverage(std::abs(s.distance) - 0.0018f, canvas);
             }
-            // The plate's medallion is ringed by a double rule, a firm one and a fine one inside it, as an
-            // engraver frames a plate; a single hairline read as a stray circle.
+            // The arched panel is framed by a double rule, a firm one and a fine one inside it, as an
+            // engraver frames a plate; the round medallion only fades out, as a ring round the element read
+            // as an icon.
             if (plate) {
                 const float panel = panelDistance(p);
-                keyLine = std::max(
-                    {keyLine,
-                     0.85f * clearOfHero * coverage(std::abs(panel - 0.012f * shortSide) - 0.0018f, canvas),
-                     0.7f * clearOfHero * coverage(std::abs(panel - 0.003f * shortSide) - 0.0007f, canvas)});
+                if (arch)
+                    keyLine =
+                        std::max({keyLine,
+                                  0.85f * clearOfHero *
+                                      coverage(std::abs(panel - 0.012f * shortSide) - 0.0018f, canvas),
+                                  0.7f * clearOfHero *
+                                      coverage(std::abs(panel - 0.003f * shortSide) - 0.0007f, canvas)});
                 // Inside the round medallion the second ink lies in a sunburst of rays from behind the
                 // element, alternately full and thin, so the medallion glows round it.
                 if (!arch && panel < 0.f && second > 0.002f) {
@@ -922,16 +931,7 @@ void vintage(Scene& scene) {
             printed = mix(printed, keyInk, std::max({keyDot * 0.85f, hatch * 0.8f, keyLine * 0.92f}));
             c = mix(c, printed, 1.f - 0.5f * worn);
         }
-        // Age: specks of foxing (of dust on the dark stock), blooms, a browned edge, a little lost chroma.
-        // Sparse: many read as dirt on the print rather than its age.
-        if ((h & 255u) < 6u) {
-            const Vec2 at = Vec2{float(cx) + 0.2f + 0.6f * float((h >> 8) & 255u) / 255.f,
-                                 float(cy) + 0.2f + 0.6f * float((h >> 16) & 255u) / 255.f} *
-                            speckCell;
-            const float radius = 0.0006f + 0.0016f * float(h >> 24) / 255.f;
-            const float speck = coverage(length(p - at) - radius, canvas) * scene.calm(p);
-            c = mix(c, dark ? mix(c, cream, 0.4f) : multiply(c, fox) * 1.1f, 0.6f * speck);
-        }
+        // Age: blooms, a browned edge, a little lost chroma; no specks, which read as dust on the print.
         // The age warms the print only a little: more turned every hue towards a muddy brown.
         const float ageWarm = dark || neutral ? 0.2f : 0.35f;
         c = mix(c, multiply(c, fox) * 1.5f,
@@ -952,19 +952,9 @@ void vintage(Scene& scene) {
             const Rgb sheet =
                 pal.isRainbow() ? mix(rainbowHue(pal, py / e.y, 0.9f, 0.05f), cream, 0.3f) : paper;
             Rgb* out = &canvas.at(0, y);
-            // The speck cell's hash changes only every few dozen pixels along a row.
-            const int cy = int(floorOf(py / speckCell));
-            int cx = std::numeric_limits<int>::min();
-            std::uint32_t h = 0;
-            for (int x = 0; x < canvas.width; ++x) {
-                const float px = canvas.columnX[std::size_t(x)];
-                const int cell = int(floorOf(px / speckCell));
-                if (cell != cx) {
-                    cx = cell;
-                    h = hash2(cx, cy, ns ^ 0xd05eu);
-                }
-                out[x] = shade({px, py}, x, smooth.blend(columns[std::size_t(x)], row), sheet, cx, cy, h);
-            }
+            for (int x = 0; x < canvas.width; ++x)
+                out[x] = shade({canvas.columnX[std::size_t(x)], py}, x,
+                               smooth.blend(columns[std::size_t(x)], row), sheet);
         }
     });
 }
