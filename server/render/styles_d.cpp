@@ -1463,7 +1463,8 @@ void cubist(Scene& scene) {
         pl.cutOffset = pl.disc ? rng.range(-0.2f, 0.3f) * pl.radius : rng.range(0.f, 0.6f) * halfShort;
         pl.softEdges = std::uint8_t(rng.below(32));
         pl.softEdges &= std::uint8_t(rng.below(32)); // about one edge in four dissolves
-        pl.inkEdge = rng.unit() < (cluster ? 0.6f : 0.15f) ? rng.below(pl.cut ? 5 : 4) : -1;
+        // Only the planes round the element are drawn: a lone line out on the ground read as a stray mark.
+        pl.inkEdge = rng.unit() < (cluster ? 0.6f : 0.f) ? rng.below(pl.cut ? 5 : 4) : -1;
         if (pl.disc && pl.inkEdge > 0)
             pl.inkEdge = 0;
         if (pl.inkEdge >= 0)
@@ -1503,6 +1504,7 @@ void cubist(Scene& scene) {
     const Rgb accent = pal.accent();
     // On White the ground is a warm primed canvas, so the grey planes are not all one cold grey.
     const Rgb paper{1.f, 0.985f, 0.95f};
+    const float surround = lightGround ? 0.12f : 0.3f;
     const float brushDepth = lightGround ? 0.03f : 0.06f;
     auto planeTone = [&](float t) {
         // White's ramp ends in a pale grey: its planes go a step deeper, graphite on the primed canvas.
@@ -1540,7 +1542,7 @@ void cubist(Scene& scene) {
     std::vector<float> weaveColumn(std::size_t(canvas.width));
     for (std::size_t x = 0; x < weaveColumn.size(); ++x)
         weaveColumn[x] = std::cos(canvas.columnX[x] * weaveFrequency);
-    const float softWidth = 0.045f * S;
+    const float softWidth = 0.014f * S;
 
     // The planes are worked out on a grid of the reference frame's density and sampled smoothly: on larger
     // frames their edges keep the softness they have on a phone at a quarter of the cost.
@@ -1689,9 +1691,10 @@ void cubist(Scene& scene) {
                 float inkLine = inkCover[xi];
                 const bool nearFigure =
                     p.x > figureLo.x && p.x < figureHi.x && p.y > figureLo.y && p.y < figureHi.y;
+                // The planes darken towards the element, so its light stands clear of them, as a painter
+                // sets a lit form against its shade.
                 if (!nearFigure && p.x > glowLo.x && p.x < glowHi.x && p.y > glowLo.y && p.y < glowHi.y)
-                    c = mix(c, figureLight,
-                            0.14f * std::exp(-std::max(0.f, nearField.sample(p)) / (0.12f * R)));
+                    c = c * (1.f - surround * std::exp(-std::max(0.f, nearField.sample(p)) / (0.3f * R)));
                 if (nearFigure) {
                     const float br = breaks.sample(p), pr = pressure.sample(p);
                     const float shadow = clamp01(0.5f - shadowField.sample(p) / (0.04f * R));
@@ -1699,7 +1702,6 @@ void cubist(Scene& scene) {
                     // Each other view shows on its own side of the split only (and along it, the joint).
                     const float side = dot(p - focus, split);
                     const float d1 = side > -0.01f ? views[1].at(p).distance : 1.f;
-                    const float d2 = side < 0.01f ? views[2].at(p).distance : 1.f;
                     c = c * (1.f -
                              (lightGround ? 0.18f : 0.35f) * shadow * smoothstep(-0.01f, 0.01f, s0.distance));
                     // The second view as a veil of the figure's light.
@@ -1711,32 +1713,28 @@ void cubist(Scene& scene) {
                     // (passage).
                     const float dissolve = smoothstep(0.5f, 0.62f, passage.sample(p));
                     const float inside = clamp01(0.5f - s0.distance * cellPx);
-                    // The planes round the element catch its light.
                     if (s0.distance > 0.f)
-                        c = mix(c, figureLight,
-                                0.14f * std::exp(-std::max(0.f, nearField.sample(p)) / (0.12f * R)));
+                        c = c * (1.f - surround * std::exp(-std::max(0.f, nearField.sample(p)) / (0.3f * R)));
                     if (inside > 0.f) {
                         const float form = 0.5f + 0.5f * dot(p - focus, toLight) / R;
-                        Rgb f = mix(c, figureLight, 0.74f);
+                        Rgb f = mix(c, figureLight, 0.8f);
                         f = f *
-                            std::clamp(0.84f + 0.22f * form + 0.3f * (s0.shade - 0.5f) + 0.9f * shadeSum[xi],
-                                       0.6f, 1.12f);
+                            std::clamp(0.84f + 0.22f * form + 0.3f * (s0.shade - 0.5f) + 1.8f * shadeSum[xi],
+                                       0.55f, 1.15f);
                         if (dark)
                             f = mix(f, pal.glow(0.3f + 0.5f * form), 0.25f);
                         c = mix(c, f, inside);
                     }
-                    // Outlines: the first view's nearly whole, the others in broken pieces.
-                    const float w = 0.0018f + 0.0042f * pr;
+                    // Outlines: the first view's nearly whole and firm, the second's in broken pieces.
+                    const float w = 0.0022f + 0.0042f * pr;
                     const float l0 = clamp01(0.5f - (std::abs(s0.distance) - w) * cellPx) *
-                                     smoothstep(0.28f, 0.36f, br) * (1.f - dissolve);
+                                     smoothstep(0.2f, 0.28f, br) * (1.f - 0.7f * dissolve);
                     const float l1 = clamp01(0.5f - (std::abs(d1) - 0.6f * w) * cellPx) *
                                      smoothstep(0.45f, 0.52f, br) * 0.85f * half;
-                    const float l2 = clamp01(0.5f - (std::abs(d2) - 0.5f * w) * cellPx) *
-                                     smoothstep(0.5f, 0.56f, 1.f - br) * 0.7f * (1.f - half);
                     // The line that joins the views, drawn along the split within the element.
                     const float joint = clamp01(0.5f - (std::abs(side) - 0.5f * w) * cellPx) *
                                         clamp01(0.5f - std::min(s0.distance, d1) * cellPx) * 0.8f;
-                    inkLine = std::max({inkLine, l0, l1, l2, joint});
+                    inkLine = std::max({inkLine, l0, l1, joint});
                 }
                 c = mix(c, ink, inkLine * 0.9f);
                 out[x] = {c, float(top[xi])};
@@ -1753,31 +1751,23 @@ void cubist(Scene& scene) {
         return valueNoise({dot(p, dir) * 18.f, (p.x * dir.y - p.y * dir.x) * 45.f},
                           ns + std::uint32_t(topPlane + 7));
     });
-    const auto dabColumns = dabs.columnSteps(canvas);
-    parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
+    // Each dab of the brush combed by its bristles, laid into the grid's colours: on larger frames the
+    // bristles keep their size in the design, so the grid resolves them.
+    parallelRows(canvas.threads, layer.height, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
-            const float py = canvas.rowY(y);
-            const float weaveRow = std::cos(py * weaveFrequency);
-            const auto layerRow = layer.rowStep(canvas, y);
-            const auto dabRow = dabs.rowStep(canvas, y);
-            const Cell* nearestRow =
-                &layer.values[std::size_t(layerRow.t < 0.5f ? layerRow.low : layerRow.high) * cells];
-            Rgb* out = &canvas.at(0, y);
-            for (int x = 0; x < canvas.width; ++x) {
-                const std::size_t xi = std::size_t(x);
-                const Vec2 p{canvas.columnX[xi], py};
-                const Cell cell = layer.blend(layerColumns[xi], layerRow);
-                const auto& column = layerColumns[xi];
-                const int topPlane = int(nearestRow[column.t < 0.5f ? column.low : column.high].top);
-                // Each dab of the brush combed by its bristles.
+            const float py = (float(y) + 0.5f) / cellPx;
+            Cell* row = &layer.values[std::size_t(y) * cells];
+            for (int x = 0; x < cells; ++x) {
+                const Vec2 p{cellX[std::size_t(x)], py};
+                const int topPlane = int(row[x].top);
                 const Vec2 dir = topPlane >= 0 ? planes[std::size_t(topPlane)].stroke : Vec2{0.8f, -0.6f};
                 const float acrossStroke = p.x * dir.y - p.y * dir.x;
                 const std::uint32_t strokeSeed = ns + std::uint32_t(topPlane + 7);
-                const float dab = dabs.blend(dabColumns[xi], dabRow);
-                // Bristle tracks: a value per track across the stroke, blended between neighbours.
+                const float dab = dabs.sample(p);
+                // Bristle tracks: a value per track across the stroke, blended between neighbours. Each track
+                // breaks off after a dab's length, at its own place, so they read as strokes and not as a
+                // brushed sheen.
                 const float track = acrossStroke * 420.f, trackFloor = floorOf(track);
-                // Each track breaks off after a dab's length, at its own place, so they read as strokes and
-                // not as a brushed sheen.
                 const float along = dot(p, dir) * 16.f;
                 const int t0 = int(trackFloor);
                 const float bristle =
@@ -1785,10 +1775,20 @@ void cubist(Scene& scene) {
                          hashUnit(t0 + 1, int(floorOf(along + 0.618f * float((t0 + 1) & 7))), strokeSeed),
                          track - trackFloor);
                 // On the pale ground every stroke shows: the brush is lighter there.
-                Rgb c = cell.color * (1.f + brushDepth * ((dab - 0.5f) + (bristle - 0.5f) * dab));
+                row[x].color = row[x].color * (1.f + brushDepth * ((dab - 0.5f) + (bristle - 0.5f) * dab));
+            }
+        }
+    });
+    parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const float weaveRow = std::cos(canvas.rowY(y) * weaveFrequency);
+            const auto layerRow = layer.rowStep(canvas, y);
+            Rgb* out = &canvas.at(0, y);
+            for (int x = 0; x < canvas.width; ++x) {
+                const std::size_t xi = std::size_t(x);
                 // The canvas's tooth.
-                c = c * (1.f + 0.035f * weaveColumn[xi] * weaveRow);
-                out[x] = c;
+                out[x] = layer.blend(layerColumns[xi], layerRow).color *
+                         (1.f + 0.035f * weaveColumn[xi] * weaveRow);
             }
         }
     });
@@ -1953,61 +1953,82 @@ void pinstripe(Scene& scene) {
 void liquid(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
-    const Vec2 e = scene.extent();
+    Rng& rng = scene.rng;
+    // A macro photograph of shallow clear liquid over a floor: caustics web the floor, the surface's
+    // ripples bend them, and the element is a drop of the liquid standing on the floor in its shape. The
+    // drop is seen through: it magnifies the floor under it, darkens at its rim where the light turns
+    // away, glints where it faces the light and throws a shadow with a bright focus onto the floor.
     const Motif hero = scene.hero(0.3f);
-    // Drops splashed off the element to one side, smaller the further they flew: a trail that leads the eye
-    // to it. Each kept clear of the element and of the others, so none melts into another with a pinched
-    // neck, and whole inside the frame, below the clock.
-    std::vector<Motif> drops;
-    const float edge = 0.04f * scene.shortSide();
-    const float heading = scene.rng.range(0.f, kTau);
-    const float top = mixf(0.26f, 0.04f, scene.landscape) * e.y;
-    for (int i = 0, tries = 0; i < 7 && tries < 96; ++tries) {
-        const float reach = scene.rng.range(1.35f, 3.4f);
-        const float r = hero.radius * scene.rng.range(0.16f, 0.5f) * (1.5f - 0.3f * reach);
-        const float angle = heading + scene.rng.range(-0.75f, 0.75f) * (1.f + 0.2f * float(tries / 24));
-        const Vec2 at = hero.centre + Vec2{std::cos(angle), std::sin(angle)} * (reach * hero.radius);
-        if (r < 0.012f * scene.shortSide() || at.x < r + edge || at.x > e.x - r - edge || at.y < top + r ||
-            at.y > e.y - r - edge || hero.at(at).distance < r + 0.06f)
-            continue;
-        bool clear = true;
-        for (const Motif& m : drops)
-            clear = clear && length(at - m.centre) > r + m.radius + 0.05f;
-        if (clear) {
-            drops.push_back(Motif{0, at, r, 0});
-            ++i;
-        }
-    }
-    // The distance field is smooth, so a half-resolution copy keeps edges crisp when sampled.
-    const auto field = makeField<float>(canvas, 2, [&](Vec2 p) {
-        float d = hero.at(p).distance;
-        for (const Motif& m : drops)
-            d = std::min(d, length(p - m.centre) - m.radius);
-        return d;
-    });
-    // The drops are not all of the one liquid: some run lighter, one in three takes the accent, so the
-    // splash has the colour of a few inks mixing rather than one flat tone.
-    std::vector<float> tints;
-    for (std::size_t i = 0; i < drops.size(); ++i)
-        tints.push_back(i % 3 == 1 ? 2.f : i % 3 == 2 ? 1.f : 0.f);
-    // Constant inside each shape and changing only in the gaps between them: a coarse grid serves.
-    const auto tintField = makeField<float>(canvas, 8, [&](Vec2 p) {
-        float best = hero.at(p).distance, tint = 0.f;
-        for (std::size_t i = 0; i < drops.size(); ++i) {
-            const float d = length(p - drops[i].centre) - drops[i].radius;
-            if (d < best) {
-                best = d;
-                tint = tints[i];
+    const float R = hero.radius;
+    const bool dark = pal.isDarkGround(), light = pal.isLightGround();
+    const std::uint32_t ns = scene.noiseSeed;
+    const float lightAngle = rng.range(-2.5f, -0.65f);
+    const Vec2 toLight{std::cos(lightAngle), std::sin(lightAngle)};
+    const float cell = rng.range(0.1f, 0.135f);
+    const Vec2 warpShift{rng.range(0.f, 50.f), rng.range(0.f, 50.f)};
+    // Caustics: light focused by a wavy surface into bright threads that loop round rounded cells. The gap
+    // between the nearest and second-nearest of jittered points is zero along the cells' borders; a slow,
+    // smooth warp bends the borders into curves.
+    auto cellGap = [](Vec2 q, std::uint32_t seed) {
+        const float fx = floorOf(q.x), fy = floorOf(q.y);
+        float f1 = 1e9f, f2 = 1e9f;
+        for (int j = -1; j <= 1; ++j)
+            for (int i = -1; i <= 1; ++i) {
+                const int cx = int(fx) + i, cy = int(fy) + j;
+                const Vec2 at{float(cx) + 0.2f + 0.6f * hashUnit(cx, cy, seed),
+                              float(cy) + 0.2f + 0.6f * hashUnit(cx, cy, seed ^ 0x5bd1e995u)};
+                const float d = dot(q - at, q - at);
+                if (d < f1) {
+                    f2 = f1;
+                    f1 = d;
+                } else if (d < f2) {
+                    f2 = d;
+                }
             }
-        }
-        return tint;
+        return std::sqrt(f2) - std::sqrt(f1);
+    };
+    // The floor: a mottled bed in the ramp's middle tones under the caustics' light.
+    const Rgb bedLow = dark ? pal.tone(0.02f) : light ? pal.tone(0.3f) : pal.tone(0.2f);
+    const Rgb bedHigh = dark ? pal.tone(0.16f) : light ? pal.tone(0.f) : pal.tone(0.5f);
+    const Rgb causticLight = dark    ? pal.glow(0.7f)
+                             : light ? pal.tone(0.45f)
+                                     : mix(pal.tone(1.f), pal.glow(0.9f), 0.5f);
+    const Scene::Light room = scene.light();
+    const auto floorField = makeField<Rgb>(canvas, 2, [&](Vec2 p) {
+        const float mottle = fbm(p * 2.2f + warpShift, 2, ns ^ 0x3c6eu);
+        const Vec2 q = p * (1.f / cell);
+        const Vec2 warp{valueNoise(q * 0.55f + warpShift, ns ^ 0x11u) - 0.5f,
+                        valueNoise(q * 0.55f - warpShift, ns ^ 0x22u) - 0.5f};
+        // Two webs a little apart, as the light's colours part: the threads braid and glow.
+        const float g1 = cellGap(q + warp * 1.1f, ns ^ 0xca05u);
+        const float g2 = cellGap(q + warp * 1.1f + Vec2{0.035f, 0.02f}, ns ^ 0xca05u);
+        const float strength = smoothstep(0.2f, 0.75f, valueNoise(p * 2.2f - warpShift, ns ^ 0x55u));
+        auto thread = [&](float g) {
+            const float core = smoothstep(0.06f + 0.05f * strength, 0.f, g);
+            return core * core + 0.3f * std::exp(-g * 9.f);
+        };
+        const float caustic = clamp01(0.6f * (thread(g1) + thread(g2))) * (0.3f + 0.7f * strength) *
+                              (0.35f + 0.65f * scene.calm(p));
+        // The sun falls in a broad pool: there the web burns bright, in the deeper shade it fades, so the
+        // floor has a lit place and a quiet one.
+        const float l = room.at(p);
+        const float sun = smoothstep(0.25f, 0.85f, l);
+        Rgb bed = mix(bedLow, bedHigh, clamp01(0.15f + 0.45f * mottle + 0.45f * l));
+        return pal.shine(bed, causticLight, (light ? 0.75f : 0.9f) * caustic * (0.12f + 0.88f * sun));
     });
-    // The surface's tilt from a blurred copy of the field: the distance field's gradient turns abruptly where
-    // two lobes of a shape meet, which showed as a crease and a dark dent along the join.
-    auto tilt = makeField<float>(canvas, 6, [&](Vec2 p) { return field.sample(p); });
+    // Rings spread from the drop over the surface, smooth on a coarse grid (blurred so the distance field's
+    // ridges do not crease them).
+    const float ringLength = rng.range(0.06f, 0.085f);
+    Field<float> rings = makeField<float>(canvas, 6, [&](Vec2 p) {
+        const float d = hero.at(p).distance, far = length(p - hero.centre);
+        const float ring = mixf(d, far - 1.05f * R, smoothstep(1.1f * R, 1.55f * R, far));
+        return ring > 0.f ? 0.0035f * std::sin(ring * (kTau / ringLength)) * std::exp(-ring / (1.1f * R)) *
+                                smoothstep(0.f, 0.02f, ring)
+                          : 0.f;
+    });
     {
-        const int w = tilt.width, h = tilt.height;
-        const int radius = std::max(1, int(std::lround(0.012f * tilt.unitPx)));
+        const int w = rings.width, h = rings.height;
+        const int radius = std::max(1, int(std::lround(0.01f * rings.unitPx)));
         std::vector<float> line;
         auto boxPass = [&](float* v, int n, int stride) {
             line.assign(std::size_t(n), 0.f);
@@ -2024,96 +2045,151 @@ void liquid(Scene& scene) {
         };
         for (int pass = 0; pass < 3; ++pass) {
             for (int y = 0; y < h; ++y)
-                boxPass(&tilt.values[std::size_t(y) * w], w, 1);
+                boxPass(&rings.values[std::size_t(y) * w], w, 1);
             for (int x = 0; x < w; ++x)
-                boxPass(&tilt.values[std::size_t(x)], h, w);
+                boxPass(&rings.values[std::size_t(x)], h, w);
         }
     }
-    const float tiltStep = 1.f / tilt.unitPx;
-    // Glossy liquid: a body colour under a mirror-like skin that reflects a studio (a bright softbox
-    // above, a dark floor, a coloured horizon), reflecting more towards the rim as real liquids do. On
-    // Black, ink-black liquid whose reflections carry the glow.
-    const bool dark = pal.isDarkGround(), lightGround = pal.isLightGround();
-    const Rgb groundTop = pal.tone(dark ? 0.02f : 0.12f), groundLow = pal.tone(dark ? 0.22f : 0.3f);
-    const Rgb body = dark ? pal.tone(0.04f) : lightGround ? pal.tone(0.25f) : pal.tone(0.62f);
-    const Rgb skyEnv = dark          ? pal.glow(0.95f)
-                       : lightGround ? Rgb{1, 1, 1}
-                                     : mix(pal.tone(1.f), Rgb{1, 1, 1}, 0.5f);
-    const Rgb horizonEnv = dark ? pal.glow(0.6f) : pal.isNeutral() ? pal.tone(0.7f) : pal.accent();
-    const Rgb floorEnv = dark ? pal.tone(0.f) : pal.tone(0.1f);
-    // The ripples' rise and fall by distance from the shape, tabulated: a sine and an exponential per
-    // pixel over so much of the frame were costly.
-    constexpr int kRippleSteps = 1024;
-    constexpr float kRippleReach = 0.16f;
-    std::array<float, kRippleSteps + 1> ripples;
-    for (std::size_t i = 0; i < ripples.size(); ++i) {
-        const float d = float(i) * (kRippleReach / float(kRippleSteps));
-        ripples[i] = std::sin(d * (kTau / 0.034f) - 1.2f) * std::exp(-d / 0.05f) * smoothstep(0.f, 0.012f, d);
+    // The surface: the drop's dome, the rings and a faint chop, with its slope by differences on the grid.
+    struct Surface {
+        float h, gx, gy, d;
+    };
+    const float domeHeight = 0.09f * R / 0.3f;
+    Field<Surface> surface = makeField<Surface>(canvas, 2, [&](Vec2 p) {
+        const float d = hero.at(p).distance;
+        const float t = clamp01(-d / (0.25f * R));
+        const float chop = 0.0012f * (valueNoise(p * 9.f + warpShift, ns ^ 0x44u) - 0.5f);
+        return Surface{domeHeight * (1.f - (1.f - t) * (1.f - t)) + (rings.sample(p) + chop) * scene.calm(p),
+                       0.f, 0.f, d};
+    });
+    {
+        const int w = surface.width, h = surface.height;
+        std::vector<float> heights(surface.values.size());
+        for (std::size_t i = 0; i < heights.size(); ++i)
+            heights[i] = surface.values[i].h;
+        // Surface tension rounds the drop: the height is blurred, so the ridges a distance field has along
+        // its middle do not crease it into a cut-glass bevel.
+        {
+            const int radius = std::max(1, int(std::lround(0.012f * surface.unitPx)));
+            std::vector<float> line;
+            auto boxPass = [&](float* v, int n, int stride) {
+                line.assign(std::size_t(n), 0.f);
+                for (int i = 0; i < n; ++i)
+                    line[std::size_t(i)] = v[std::ptrdiff_t(i) * stride];
+                float sum = 0.f;
+                for (int i = -radius; i <= radius; ++i)
+                    sum += line[std::size_t(std::clamp(i, 0, n - 1))];
+                for (int i = 0; i < n; ++i) {
+                    v[std::ptrdiff_t(i) * stride] = sum / float(2 * radius + 1);
+                    sum += line[std::size_t(std::min(i + radius + 1, n - 1))] -
+                           line[std::size_t(std::max(i - radius, 0))];
+                }
+            };
+            for (int pass = 0; pass < 3; ++pass) {
+                for (int y = 0; y < h; ++y)
+                    boxPass(&heights[std::size_t(y) * w], w, 1);
+                for (int x = 0; x < w; ++x)
+                    boxPass(&heights[std::size_t(x)], h, w);
+            }
+        }
+        const float scale = surface.unitPx * 0.5f;
+        parallelRows(canvas.threads, h, [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y)
+                for (int x = 0; x < w; ++x) {
+                    auto at = [&](int i, int j) {
+                        return heights[std::size_t(std::clamp(j, 0, h - 1)) * w +
+                                       std::size_t(std::clamp(i, 0, w - 1))];
+                    };
+                    Surface& s = surface.values[std::size_t(y) * w + x];
+                    s.gx = (at(x + 1, y) - at(x - 1, y)) * scale;
+                    s.gy = (at(x, y + 1) - at(x, y - 1)) * scale;
+                }
+        });
     }
-    const Rgb ripple = dark ? pal.glow(0.5f) : lightGround ? pal.tone(0.5f) : pal.tone(0.9f);
-    const Rgb lightBody = mix(body, pal.tone(lightGround ? 0.05f : 0.95f), 0.4f);
-    const Rgb accentBody = pal.isNeutral() ? mix(body, pal.tone(lightGround ? 0.6f : 0.3f), 0.5f)
-                                           : mix(body, pal.accent(), 0.5f);
-    const Rgb caustic = dark          ? pal.glow(0.7f)
-                        : lightGround ? pal.glow(0.6f)
-                                      : mix(pal.tone(1.f), pal.glow(0.9f), 0.5f);
-    const Vec2 light = Vec2{scene.rng.range(-0.7f, 0.7f), -0.8f} * (1.f / length({0.5f, -0.8f}));
-    // The backdrop's light falls from a seeded side, brightest behind the splash's far end.
-    const float slopeAngle = heading + scene.rng.range(-0.6f, 0.6f);
-    const Vec2 groundSlope = Vec2{std::cos(slopeAngle), std::sin(slopeAngle)} * (1.f / length(e));
-    const Fade poolFade;
-    const Rgb poolGlow = pal.glow(0.25f);
-    canvas.fill([&](Vec2 p) {
-        const float d = field.sample(p);
-        Rgb ground = mix(groundTop, groundLow, clamp01(0.5f + dot(p - e * 0.5f, groundSlope)));
-        // A pool of light on the black floor behind the element, so ink-black liquid stands out.
-        if (dark) {
-            const Vec2 q = (p - hero.centre) * (1.f / (1.6f * hero.radius));
-            ground = screen(ground, poolGlow * (0.22f * poolFade(dot(q, q))));
+    const Rgb body = dark    ? pal.glow(0.35f) * 0.6f
+                     : light ? pal.tone(0.35f)
+                             : mix(pal.tone(0.75f), pal.accent(), pal.isNeutral() ? 0.f : 0.25f);
+    const Rgb sky = dark ? pal.glow(0.6f) : light ? Rgb{1, 1, 1} : mix(pal.tone(1.f), Rgb{1, 1, 1}, 0.6f);
+    const Rgb focusLight = dark    ? pal.glow(0.9f)
+                           : light ? pal.tone(0.f)
+                                   : mix(pal.glow(1.f), Rgb{1, 1, 1}, 0.3f);
+    // The light's direction with height, and the half-way vector to a viewer straight above.
+    const float lz = 1.1f;
+    const float hl = std::sqrt(toLight.x * toLight.x + toLight.y * toLight.y + (lz + 1.4f) * (lz + 1.4f));
+    const float hx = toLight.x / hl, hy = toLight.y / hl, hz = (lz + 1.4f) / hl;
+    const Vec2 shadowShift = toLight * (0.12f * R);
+    // Beyond this box round the drop its shadow cannot fall.
+    const float dropReach = elementReach(hero.element, 0.04f / R) * R + 0.04f;
+    const Vec2 dropLo = hero.centre - Vec2{dropReach, dropReach},
+               dropHi = hero.centre + Vec2{dropReach, dropReach};
+    // A pixel's colour from the surface over it.
+    auto shadeAt = [&](Vec2 p, const Surface& s) {
+        const float inside = coverage(s.d, canvas);
+        // Seen through the surface the floor shifts up its slope: a magnifying lens under the drop.
+        const float depth = 0.045f + 0.2f * inside;
+        Rgb c = floorField.sample(p + Vec2{s.gx, s.gy} * depth);
+        const float slope = std::sqrt(s.gx * s.gx + s.gy * s.gy);
+        // The drop's shadow on the floor, away from the light, with the light it gathers focused in
+        // it.
+        const Vec2 q = p + shadowShift;
+        if (inside < 1.f && q.x > dropLo.x && q.x < dropHi.x && q.y > dropLo.y && q.y < dropHi.y) {
+            const float ds = surface.sample(q).d;
+            if (ds < 0.03f) {
+                const float shade = smoothstep(0.02f, -0.03f, ds) * (1.f - inside);
+                const float gathered = std::exp(-(s.d - 0.06f * R) * (s.d - 0.06f * R) / (0.0012f * R * R));
+                c = c * (1.f - (light ? 0.25f : 0.45f) * shade);
+                c = pal.shine(c, focusLight, 0.55f * gathered * shade);
+            }
         }
-        // The ground is a still pool the liquid rests in: a few soft ripples spread from every shape,
-        // crests catching the light and troughs the shade, dying away within a short reach.
-        if (d > 0.f && d < kRippleReach) {
-            const float f = d * (float(kRippleSteps) / kRippleReach);
-            const int i = std::min(int(f), kRippleSteps - 1);
-            const float wave = mixf(ripples[std::size_t(i)], ripples[std::size_t(i) + 1], f - float(i));
-            ground = wave > 0.f ? pal.shine(ground, ripple, 0.22f * wave) : ground * (1.f + 0.12f * wave);
+        if (inside > 0.f) {
+            // The liquid's own colour in its depth, brighter where it gathers light.
+            Rgb drop = mix(c, body, 0.3f);
+            drop = pal.shine(drop, focusLight, 0.3f * clamp01(1.f - slope * 1.2f));
+            // A thin dark meniscus at its rim, where light leaves it sideways.
+            drop = drop * (1.f - (light ? 0.6f : 0.45f) * smoothstep(0.02f * R, 0.f, -s.d));
+            c = mix(c, drop, inside);
         }
-        const float shadow = field.sample(p - Vec2{0.015f, 0.03f});
-        ground = ground * (1.f - 0.35f * smoothstep(0.04f, -0.02f, shadow));
-        if (d > 0.01f)
-            return ground;
-        const float gx = tilt.sample(p + Vec2{tiltStep, 0}) - tilt.sample(p - Vec2{tiltStep, 0});
-        const float gy = tilt.sample(p + Vec2{0, tiltStep}) - tilt.sample(p - Vec2{0, tiltStep});
-        const float g = std::max(1e-6f, std::sqrt(gx * gx + gy * gy));
-        // A rounded surface: the normal tilts outward near the rim.
-        const float rim = std::exp(std::min(0.f, d) / 0.03f);
-        const Vec2 n2 = Vec2{gx / g, gy / g} * (0.95f * rim);
-        const float nz = std::sqrt(std::max(0.f, 1.f - dot(n2, n2)));
-        // The view straight on, reflected: up the frame is up in the studio.
-        const Vec2 r2 = n2 * (2.f * nz);
-        const float up = -r2.y;
-        Rgb env = mix(floorEnv, horizonEnv, smoothstep(-0.6f, 0.05f, up));
-        env = mix(env, skyEnv, smoothstep(0.1f, 0.55f, up) * 0.8f);
-        // The softbox: a crisp highlight where the reflection points at the light.
-        const float toLight = dot(r2 - light * 0.75f, r2 - light * 0.75f);
-        const float softbox = smoothstep(0.1f, 0.04f, toLight);
-        const float fresnel =
-            (dark ? 0.2f : 0.12f) + (dark ? 0.8f : 0.88f) * std::pow(1.f - nz, dark ? 2.f : 3.f);
-        const float diffuse = clamp01(0.55f + 0.45f * dot(n2, light) + 0.2f * nz);
-        const float tint = dark ? 0.f : tintField.sample(p);
-        const Rgb own = tint <= 0.f   ? body
-                        : tint <= 1.f ? mix(body, lightBody, tint)
-                                      : mix(lightBody, accentBody, tint - 1.f);
-        Rgb c = own * (dark ? 1.f : 0.75f + 0.35f * diffuse);
-        // Inside, the liquid glows where light comes through it: deeper and richer at the rim, clear and
-        // lighter in its depth on the side away from the light.
-        const float depth = smoothstep(0.f, 0.07f, -d);
-        const float through = clamp01(0.45f - 0.7f * dot(p - hero.centre, light) / hero.radius);
-        c = mix(c * (dark ? 1.f : 0.82f), mix(c, caustic, dark ? 0.25f : 0.4f), depth * through);
-        c = mix(c, env, fresnel);
-        c = screen(c, skyEnv * (softbox * 0.95f));
-        return mix(ground, c, coverage(d, canvas));
+        // Glints where the surface faces half-way between the light and the eye.
+        const float nl = 1.f / std::sqrt(1.f + s.gx * s.gx + s.gy * s.gy);
+        const float facing = (-s.gx * hx - s.gy * hy + hz) * nl;
+        // Below these the powers no longer show: most of the frame skips them.
+        if (facing > 0.9f) {
+            const float glint = (facing > 0.98f ? std::pow(facing, 400.f) : 0.f) +
+                                (inside > 0.f ? 0.25f * inside * std::pow(std::min(facing, 1.f), 40.f) : 0.f);
+            c = pal.shine(c, sky, std::min(1.f, glint) * (0.35f + 0.6f * inside));
+        }
+        return c;
+    };
+    // Away from the drop and its shadow the surface is smooth at the grid's scale: there the colour is worked
+    // out on the reference frame's density and sampled between.
+    const Vec2 boxLo = dropLo - Vec2{1.f, 1.f} * (length(shadowShift) + 0.01f),
+               boxHi = dropHi + Vec2{1.f, 1.f} * (length(shadowShift) + 0.01f);
+    const auto open = makeField<Rgb>(canvas, 1, [&](Vec2 p) { return shadeAt(p, surface.sample(p)); });
+    const auto openColumns = open.columnSteps(canvas);
+    // The rim's dark meniscus lies within 0.02 R inside the edge; the shadow's edge lies about the shift
+    // out from it.
+    const float rimBand = 0.03f * R + 4.f / canvas.unitPx, shadowRim = length(shadowShift);
+    const auto surfaceColumns = surface.columnSteps(canvas);
+    parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const float py = canvas.rowY(y);
+            const auto surfaceRow = surface.rowStep(canvas, y);
+            const auto openRow = open.rowStep(canvas, y);
+            const bool rowNear = py > boxLo.y && py < boxHi.y;
+            Rgb* out = &canvas.at(0, y);
+            for (int x = 0; x < canvas.width; ++x) {
+                const Vec2 p{canvas.columnX[std::size_t(x)], py};
+                // Only the drop's rim and the shadow's edge need every pixel worked out.
+                if (rowNear && p.x > boxLo.x && p.x < boxHi.x) {
+                    const Surface at = surface.blend(surfaceColumns[std::size_t(x)], surfaceRow);
+                    if (std::abs(at.d) < rimBand || std::abs(at.d - shadowRim) < rimBand) {
+                        out[x] = shadeAt(p, at);
+                        continue;
+                    }
+                }
+                out[x] = open.blend(openColumns[std::size_t(x)], openRow);
+            }
+        }
     });
 }
 
