@@ -793,7 +793,8 @@ void vintage(Scene& scene) {
 
     const float period = 0.0052f; // the screens' pitch: fine, so it reads as print, not as a pattern
     // Below a few pixels a cell the dots would alias into moire, so small frames print the dots' mean.
-    const float resolved = smoothstep(2.5f, 5.f, period * canvas.unitPx);
+    // On White the grey dots over the whole sheet read as a mesh laid on it: there the ink lies flatter.
+    const float resolved = smoothstep(2.5f, 5.f, period * canvas.unitPx) * (light ? 0.45f : 1.f);
     struct Screen {
         float cosine, sine;
     };
@@ -880,7 +881,7 @@ void vintage(Scene& scene) {
                                             : coverage(hero.at(p - misregister).distance, canvas);
                 const float side = dot((p - hero.centre) * (1.f / hero.radius), toLight);
                 const float rim = smoothstep(-0.05f * hero.radius, 0.f, s.distance);
-                const float shading = clamp01(0.28f - 0.35f * side + 0.45f * (0.5f - s.shade) + 0.3f * rim) *
+                const float shading = clamp01(0.28f - 0.35f * side + 0.8f * (0.5f - s.shade) + 0.3f * rim) *
                                       (dark ? 0.6f : 1.f);
                 // Its solid is screened and mottled like the ground, fuller towards the light, thinner in
                 // its shade (on the dark stock, the light ink runs from near full to a trace).
@@ -894,7 +895,7 @@ void vintage(Scene& scene) {
                         coverage((std::abs(fract(u) - 0.5f) - 0.5f * clamp01(shading * 1.2f - 0.1f)) * 0.006f,
                                  canvas) *
                         body;
-                    key = mixf(key, 0.12f * shading, body);
+                    key = mixf(key, 0.25f * shading, body);
                 } else {
                     key = mixf(key, shading, body);
                 }
@@ -2164,7 +2165,11 @@ void liquid(Scene& scene) {
     // out on the reference frame's density and sampled between.
     const Vec2 boxLo = dropLo - Vec2{1.f, 1.f} * (length(shadowShift) + 0.01f),
                boxHi = dropHi + Vec2{1.f, 1.f} * (length(shadowShift) + 0.01f);
-    const auto open = makeField<Rgb>(canvas, 1, [&](Vec2 p) { return shadeAt(p, surface.sample(p)); });
+    // On a frame no larger than the reference the grid would be the pixels themselves: each is worked out.
+    const bool everyPixel = fieldFactor(canvas, 1) == 1;
+    const auto open = makeField<Rgb>(canvas, everyPixel ? 64 : 1, [&](Vec2 p) {
+        return everyPixel ? Rgb{} : shadeAt(p, surface.sample(p));
+    });
     const auto openColumns = open.columnSteps(canvas);
     // The rim's dark meniscus lies within 0.02 R inside the edge; the shadow's edge lies about the shift
     // out from it.
@@ -2180,9 +2185,9 @@ void liquid(Scene& scene) {
             for (int x = 0; x < canvas.width; ++x) {
                 const Vec2 p{canvas.columnX[std::size_t(x)], py};
                 // Only the drop's rim and the shadow's edge need every pixel worked out.
-                if (rowNear && p.x > boxLo.x && p.x < boxHi.x) {
+                if (everyPixel || (rowNear && p.x > boxLo.x && p.x < boxHi.x)) {
                     const Surface at = surface.blend(surfaceColumns[std::size_t(x)], surfaceRow);
-                    if (std::abs(at.d) < rimBand || std::abs(at.d - shadowRim) < rimBand) {
+                    if (everyPixel || std::abs(at.d) < rimBand || std::abs(at.d - shadowRim) < rimBand) {
                         out[x] = shadeAt(p, at);
                         continue;
                     }
