@@ -1484,15 +1484,17 @@ void cubist(Scene& scene) {
         pl.hi = centre + Vec2{reach, reach};
         return pl;
     };
-    const int background = 5 + rng.below(3);
+    // A wide frame gets more of them, so its far side is painted too and not left an empty ground.
+    const int background = 5 + rng.below(3) + int(std::lround(4.f * scene.landscape));
     for (int i = 0; i < background; ++i)
         planes.push_back(makePlane({e.x * rng.range(-0.05f, 1.05f), e.y * rng.range(0.05f, 1.05f)},
                                    S * rng.range(0.3f, 0.75f), S * rng.range(0.14f, 0.4f), false));
     const int cluster = 9 + rng.below(4);
     for (int i = 0; i < cluster; ++i) {
         const float a = rng.range(0.f, kTau), r = R * 1.25f * std::sqrt(rng.unit());
-        planes.push_back(makePlane(focus + Vec2{std::cos(a), std::sin(a)} * r, R * rng.range(0.35f, 1.05f),
-                                   R * rng.range(0.14f, 0.5f), true));
+        const Vec2 spread{1.f + 0.8f * scene.landscape, 1.f};
+        const Vec2 at = focus + Vec2{std::cos(a) * spread.x, std::sin(a) * spread.y} * r;
+        planes.push_back(makePlane(at, R * rng.range(0.35f, 1.05f), R * rng.range(0.14f, 0.5f), true));
     }
     // One plane or two in the accent, the painting's single note of another hue.
     for (int k = 0, n = 1 + rng.below(2); k < n && !pal.isNeutral(); ++k)
@@ -1502,7 +1504,15 @@ void cubist(Scene& scene) {
     // light is the glow.
     const Rgb ink = lightGround ? pal.tone(1.f) * 0.55f : mix(pal.tone(0.f), pal.night(), 0.5f) * 0.6f;
     const Rgb figureLight = dark ? pal.glow(0.62f) : lightGround ? pal.tone(1.f) * 0.8f : pal.tone(0.92f);
-    const Rgb accent = pal.accent();
+    // The accent is the painting's one note of another hue; a yellow-green one, dimmed on a plane, turns
+    // olive, so there it is an amber instead.
+    const Rgb accent = [&] {
+        Lch l = toOklch(pal.accent());
+        const float h = std::fmod(l.h + 360.f, 360.f);
+        if (h > 85.f && h < 140.f)
+            l.h = 62.f;
+        return fromOklch(l);
+    }();
     // On White the ground is a warm primed canvas, so the grey planes are not all one cold grey.
     const Rgb paper{1.f, 0.985f, 0.95f};
     const float surround = lightGround ? 0.12f : 0.3f;
