@@ -1494,312 +1494,373 @@ void woven(Scene& scene) {
     Canvas& canvas = scene.canvas;
     Rng& rng = scene.rng;
     const std::uint32_t ns = scene.noiseSeed;
-    // Threads large enough to read as cloth on a phone held at arm's length, and never finer than the
-    // screen's pixels can draw without shimmering. A desktop is seen closer and wider, so its threads take
-    // a smaller share of the short side, or the cloth reads as basketwork.
-    const float share = canvas.extent.x > canvas.extent.y * 1.05f ? 0.5f : 1.f;
-    const float pitch = std::max(rng.range(0.011f, 0.015f) * share, 5.f / canvas.unitPx);
-    const Motif hero = scene.hero(0.36f);
-    // Satin: with threads this large a plain weave reads as a grid of squares, and a twill's diagonal rib
-    // as carbon fibre. Eight-end satin stepped by three, or five-end satin stepped by three or by two.
-    const int weave = rng.below(3);
     const bool dark = pal.isDarkGround(), lightGround = pal.isLightGround();
-    // The cloth in two close tones, so the weave is texture and the element, embroidered on top, is the
-    // picture; the embroidery takes the strongest colour the palette has (on Black it glows).
-    const float warpT = lightGround ? rng.range(0.02f, 0.06f)
-                        : dark      ? rng.range(0.12f, 0.21f)
-                                    : rng.range(0.32f, 0.45f);
-    const float weftT = lightGround ? rng.range(0.f, 0.04f)
-                        : dark      ? rng.range(0.21f, 0.3f)
-                                    : rng.range(0.5f, 0.62f);
-    Rgb silk = dark          ? pal.glow(0.6f)
-               : lightGround ? mix(pal.tone(1.f), pal.tone(0.f), 0.5f)
-               : pal.isNeutral()
-                   ? pal.tone(0.97f)
-                   : mix(pal.tone(0.97f), pal.accent(), pal.isRainbow() ? rng.range(0.f, 0.3f) : 0.f);
-    // Where the palette's strongest tone sits too near the cloth's, the silk is a pale tint of it instead.
-    const float clothL = toOklab(pal.tone(mixf(warpT, weftT, 0.5f))).L;
-    if (!dark && !lightGround && std::abs(toOklab(silk).L - clothL) < 0.32f)
-        silk = mix(silk, fromOklch({0.93f, 0.07f, toOklch(pal.tone(0.6f)).h}), 0.6f);
-    // The fill is shaded in silk of two depths, light where it faces the room's light and deep away from
-    // it, as thread painting is, so the figure is lit with the cloth rather than laid flat on it.
-    Rgb silkDeep = silk * 0.78f;
-    if (!dark && !lightGround && !pal.isNeutral() && !pal.isRainbow()) {
-        const float h = toOklch(pal.tone(0.6f)).h;
-        // Close enough in depth that the fill reads as dyed thread; a near-white crown over a deep
-        // shadow read as polished metal.
-        silk = fromOklch({0.86f, 0.12f, h});
-        silkDeep = fromOklch({0.68f, 0.16f, h + 6.f});
-        // On a light cloth pale silk would vanish: the embroidery is deeper, on yellow a warmer gold.
-        if (clothL > 0.72f && h < 115.f) {
-            silk = fromOklch({0.8f, 0.15f, h - 22.f});
-            silkDeep = fromOklch({0.6f, 0.15f, h - 32.f});
-        } else if (clothL > 0.72f) {
-            silk = fromOklch({0.6f, 0.12f, h + 8.f});
-            silkDeep = fromOklch({0.45f, 0.1f, h + 12.f});
-        }
+    const Vec2 e = scene.extent();
+    // A close-up of damask: yarn large enough to read as twisted thread on a phone at arm's length, never
+    // finer than the pixels can draw without shimmering. A desktop is seen closer and wider, so its
+    // threads take a smaller share of the short side.
+    const float pitch =
+        std::max(rng.range(0.0068f, 0.0082f) * mixf(1.f, 0.6f, scene.landscape), 5.f / canvas.unitPx);
+    // The figure as Scene::hero places it, without the shape worked out on a fine grid: the cloth asks
+    // the shape only once a cell and on a coarse field, far fewer times than the grid would.
+    const Vec2 heroAt = scene.focus();
+    const float heroSize =
+        0.4f * scene.shortSide() * mixf(1.f, 0.85f, scene.landscape) * rng.range(0.85f, 1.1f);
+    const Motif hero = scene.keepInFrame({scene.params.element, heroAt, heroSize, rng.range(-0.3f, 0.3f)});
+    // The cloth lies a little turned to the frame, as photographed, rather than squared up like a texture.
+    const float clothAngle = rng.range(-0.1f, 0.1f);
+    const Vec2 weftDir{std::cos(clothAngle), std::sin(clothAngle)}, warpDir{-weftDir.y, weftDir.x};
+
+    // The drape: a few broad soft folds, seen a little obliquely, so the weave shifts and bends over them,
+    // lit by a raking light. Worked out on a coarse grid with the threads' sheen, which depends only on
+    // the slope of the cloth and the direction of a thread.
+    struct Drape {
+        float lit, warpSheen, weftSheen, dx, dy;
+    };
+    const Scene::Light room = scene.light();
+    const float foldBase = rng.range(0.f, kPi);
+    struct Fold {
+        Vec2 across;
+        float frequency, amplitude, phase;
+    };
+    std::array<Fold, 3> folds{};
+    for (int k = 0; k < 3; ++k) {
+        const float a = foldBase + rng.range(-0.35f, 0.35f);
+        const float f = rng.range(1.3f, 2.4f) * float(k + 1) * 0.8f;
+        // Each fold's slope stays gentle: cloth hangs in soft rolls, not pleats.
+        folds[std::size_t(k)] = {
+            {std::cos(a), std::sin(a)}, f, 0.085f / (kTau * f) * (k == 0 ? 1.f : 0.5f), rng.range(0.f, kTau)};
     }
-    const Rgb cord = dark          ? pal.glow(0.98f)
-                     : lightGround ? pal.tone(1.f) * 0.85f
-                     : pal.isNeutral()
-                         ? pal.tone(0.75f)
-                         : (pal.isRainbow() && rng.unit() < 0.5f ? pal.accent() : pal.tone(0.72f));
-    const float bandWidth = rng.range(5.f, 14.f); // in threads
-    const int bandSeed = int(rng.below(1000));
-    const int columns = int(std::ceil(canvas.extent.x / pitch)) + 2,
-              rows = int(std::ceil(canvas.extent.y / pitch)) + 2;
-    auto warpUp = [&](int x, int y) {
-        switch (weave) {
-        case 0:
-            return ((3 * x + y) % 8 + 8) % 8 != 0;
-        case 1:
-            // The same satin with its crossings stepped the other way.
-            return ((3 * x + y) % 5 + 5) % 5 != 0;
-        default:
-            // Satin: long warp floats, each crossing set two threads on from the last, so the crossings
-            // scatter instead of lining up in a diagonal rib, and the cloth reads as smooth lustrous silk.
-            return ((2 * x + y) % 5 + 5) % 5 != 0;
-        }
+    auto height = [&](Vec2 p) {
+        const float bend = 1.6f * fbm(p * 0.9f, 2, ns + 5);
+        float h = 0.f;
+        for (const Fold& f : folds)
+            h += f.amplitude * std::sin(kTau * f.frequency * dot(p, f.across) + f.phase + bend);
+        return h;
     };
-    // A broad woven stripe in each direction at seeded places, flanked by pinstripes, as in a tartan: the
-    // cloth's own design, different for every seed.
-    const Rgb stripeColor = dark          ? pal.glow(0.22f)
-                            : lightGround ? pal.tone(rng.range(0.22f, 0.45f))
-                                          : pal.tone(mixf(warpT, rng.unit() < 0.5f ? 0.9f : 0.08f, 0.4f));
-    const int stripeWidth = std::max(2, int(rng.range(0.08f, 0.24f) / pitch));
-    // Each weft stripe lies whole on the sheet, clear of its lower edge: one cut by the frame read as a
-    // dark band across the bottom.
-    const int lastWeftStripe = int(0.92f * canvas.extent.y / pitch) - stripeWidth - 2;
-    const int weftStripe = std::min(int((rng.range(0.35f, 0.95f) * canvas.extent.y) / pitch), lastWeftStripe);
-    const int warpStripe = int((rng.range(0.1f, 0.9f) * canvas.extent.x) / pitch);
-    int weftStripe2 =
-        rng.unit() < 0.6f ? weftStripe + int(rng.range(0.3f, 0.6f) * canvas.extent.y / pitch) : -1000;
-    if (weftStripe2 > lastWeftStripe)
-        weftStripe2 = -1000;
-    auto stripe = [&](int i, int at) {
-        const int k = i - at;
-        return (k >= 0 && k < stripeWidth) ? 1.f : (k == -2 || k == stripeWidth + 1) ? 0.6f : 0.f;
+    const float elevation = rng.range(0.42f, 0.62f);
+    const Vec2 towards = room.direction;
+    const float lx = std::cos(elevation) * towards.x, ly = std::cos(elevation) * towards.y,
+                lz = std::sin(elevation);
+    // The half vector between the light and a viewer straight above.
+    const float hn = std::sqrt(lx * lx + ly * ly + (lz + 1.f) * (lz + 1.f));
+    const float hx = lx / hn, hy = ly / hn, hz = (lz + 1.f) / hn;
+    const Vec2 view{rng.range(-0.25f, 0.25f), 0.55f}; // how height shifts the weave in the picture
+    auto sheen = [&](Vec2 t, float slope) {
+        // Kajiya-Kay: a thread shines where it lies across the half vector.
+        const float n = 1.f / std::sqrt(1.f + slope * slope);
+        const float th = (t.x * hx + t.y * hy + slope * hz) * n;
+        const float s = std::max(0.f, 1.f - th * th);
+        const float s2 = s * s, s4 = s2 * s2;
+        return s4 * s4 * s2; // sin^20
     };
-    auto weftColor = [&](int y) {
-        if (const float s = std::max(stripe(y, weftStripe), stripe(y, weftStripe2)); s > 0)
-            return mix(pal.tone(weftT), stripeColor, s);
-        const float band = std::floor(float(y) / bandWidth);
-        const float h = hashUnit(int(band), bandSeed, ns + 7);
-        const float t = weftT +
-                        (h < 0.25f   ? -0.03f
-                         : h > 0.85f ? 0.02f
-                                     : 0.f) +
-                        0.03f * hashUnit(y, 3, ns + 2);
-        return pal.tone(lightGround ? std::max(0.f, t) : t);
-    };
-    // Soft folds in the cloth and the room's light on them, smooth enough for a coarse grid.
-    const Scene::Light light = scene.light();
-    const float foldAngle = rng.range(-0.6f, 0.6f), foldScale = rng.range(2.f, 3.5f);
-    const auto folds = makeField<float>(canvas, 8, [&](Vec2 p) {
-        const Vec2 r = rotate(p, foldAngle);
-        // Long smooth folds carry the shading; the room's light is kept faint, as its mottle laid dark
-        // blotches over the cloth like stains.
-        const float f = std::sin(r.x * foldScale * kTau * 0.5f + 2.f * fbm(p * 1.f, 2, ns + 5));
-        const float lit = lightGround ? 0.93f + 0.07f * light.at(p) : 0.8f + 0.25f * light.at(p);
-        return lit * (1.f + (lightGround ? 0.03f : 0.16f) * f);
+    const auto drape = makeField<Drape>(canvas, 8, [&](Vec2 p) {
+        const float step = 0.004f;
+        const float h = height(p);
+        const float gx = (height(p + Vec2{step, 0}) - h) / step, gy = (height(p + Vec2{0, step}) - h) / step;
+        const float nn = 1.f / std::sqrt(gx * gx + gy * gy + 1.f);
+        const float diffuse = std::max(0.f, (-gx * lx - gy * ly + lz) * nn) / lz;
+        const float roomLit = 0.72f + 0.42f * room.at(p);
+        const float lit = roomLit * (0.38f + 0.62f * std::min(diffuse, 1.6f));
+        // White linen keeps its shadows shallow, or it turns grey.
+        if (lightGround)
+            return Drape{0.9f + 0.1f * std::min(lit, 1.3f), 0.f, 0.f, h * view.x, h * view.y};
+        return Drape{lit, sheen(warpDir, dot(Vec2{gx, gy}, warpDir)),
+                     sheen(weftDir, dot(Vec2{gx, gy}, weftDir)), h * view.x, h * view.y};
     });
-    const float half =
-        0.46f; // half a thread's width, in cells: beaten close, the gaps only a glint of shadow
-    std::vector<Rgb> warpColors(std::size_t{std::size_t(columns)}),
-        weftColors(std::size_t{std::size_t(rows)});
-    // The warp is striped too, in its own seeded widths, so the cloth is a check of its own.
-    const float warpBand = rng.range(4.f, 11.f), warpContrast = rng.range(0.02f, 0.045f);
-    for (int x = 0; x < columns; ++x) {
-        const float h = hashUnit(int(std::floor(float(x) / warpBand)), bandSeed + 5, ns + 3);
-        const float t = warpT + (h < 0.35f ? -warpContrast : h > 0.8f ? 0.6f * warpContrast : 0.f);
-        warpColors[std::size_t(x)] = mix(pal.tone(std::max(0.f, t + 0.05f * (hashUnit(x, 1, ns + 1) - 0.5f))),
-                                         stripeColor, stripe(x, warpStripe));
+
+    // The cloth's cells: the frame's corners in cloth coordinates, with room for the drape's shift.
+    float iLow = 1e9f, iHigh = -1e9f, jLow = 1e9f, jHigh = -1e9f;
+    for (const Vec2 c : {Vec2{0, 0}, Vec2{e.x, 0}, Vec2{0, e.y}, e}) {
+        iLow = std::min(iLow, dot(c, weftDir) / pitch), iHigh = std::max(iHigh, dot(c, weftDir) / pitch);
+        jLow = std::min(jLow, dot(c, warpDir) / pitch), jHigh = std::max(jHigh, dot(c, warpDir) / pitch);
     }
-    for (int y = 0; y < rows; ++y)
-        weftColors[std::size_t(y)] = weftColor(y);
-    // Rainbow cloth is dyed in slow gradients, so neighbouring threads share a hue and the colours sweep
-    // across the cloth instead of flickering thread by thread.
+    const int i0 = int(floorOf(iLow)) - 8, j0 = int(floorOf(jLow)) - 8;
+    const int columns = int(iHigh) - i0 + 10, rows = int(jHigh) - j0 + 10;
+    auto cellCentre = [&](int i, int j) {
+        return weftDir * ((float(i + i0) + 0.5f) * pitch) + warpDir * ((float(j + j0) + 0.5f) * pitch);
+    };
+
+    // The yarns. The ground is a warp-faced satin in the cloth's colour; the figure is brocaded in a weft
+    // of four shades of the palette's strongest colour, picked by the light across the figure and hatched
+    // row by row where one shade gives way to the next, as tapestry weavers blend.
+    const float hue = toOklch(pal.tone(0.6f)).h;
+    const float groundT = lightGround ? rng.range(0.f, 0.05f)
+                          : dark      ? rng.range(0.05f, 0.13f)
+                                      : rng.range(0.26f, 0.4f);
+    const Rgb groundWarp = pal.tone(groundT);
+    const Rgb groundWeft = pal.tone(std::max(0.f, groundT - 0.12f)) * (lightGround ? 0.97f : 0.85f);
+    const float groundL = toOklab(groundWarp).L;
+    std::array<Rgb, 4> yarn{};
+    if (dark) {
+        for (int k = 0; k < 4; ++k)
+            yarn[std::size_t(k)] = pal.glow(0.04f + 0.16f * float(k)) * 0.74f;
+    } else if (lightGround) {
+        for (int k = 0; k < 4; ++k)
+            yarn[std::size_t(k)] = mix(pal.glow(0.4f), pal.tone(0.25f), float(k) / 3.f);
+    } else if (pal.isNeutral()) {
+        for (int k = 0; k < 4; ++k)
+            yarn[std::size_t(k)] = pal.tone(0.62f + 0.12f * float(k));
+    } else {
+        // On a deep cloth the figure is light; on a pale one (yellow, mint) it is the deeper, richer shade
+        // of the hue, so it never fades into the ground; on yellow a warm gold, as a deep yellow turns olive.
+        const bool lighter = groundL < 0.66f || pal.isRainbow();
+        const bool golden = hue > 70.f && hue < 118.f;
+        const float chroma = toOklch(pal.tone(0.5f)).C;
+        for (int k = 0; k < 4; ++k) {
+            const float t = float(k) / 3.f;
+            yarn[std::size_t(k)] =
+                lighter
+                    ? fromOklch({mixf(std::max(0.6f, groundL + 0.2f), 0.92f, t),
+                                 std::max(0.08f, chroma * mixf(1.15f, 0.7f, t)), hue + mixf(-6.f, 4.f, t)})
+                : golden ? fromOklch({mixf(0.6f, 0.76f, t), 0.16f, hue - mixf(32.f, 20.f, t)})
+                         : fromOklch({mixf(groundL - 0.42f, groundL - 0.16f, t),
+                                      std::max(0.1f, chroma * 1.1f), hue - mixf(14.f, 4.f, t)});
+        }
+    }
+    const Vec2 lightFlat = towards;
+    // Every cell's threads, worked out once. The ground's top thread (bit 0: the warp) and whether it
+    // dives under its neighbour before and after this cell (bits 1, 2); the brocade's colour and its own
+    // dives (bits 3, 4: at a tie point or where one shade gives way to the next); whether the cell lies in
+    // the figure (bit 5) or so near its outline that each pixel asks the outline itself (bit 6).
+    struct Cell {
+        Rgb top, under, brocade;
+        float jitter, brocadeJitter;
+        std::uint8_t flags;
+    };
+    auto tie = [](int gi, int gj) { return ((gi + 2 * gj) % 5 + 5) % 5 == 0; };
+    auto groundWarpUp = [](int gi, int gj) { return ((2 * gi + gj) % 5 + 5) % 5 != 0; };
+    auto floorDiv5 = [](int v) { return v >= 0 ? v / 5 : -((4 - v) / 5); };
+    std::vector<float> tone(std::size_t(columns) * std::size_t(rows));
+    std::vector<Cell> cells(tone.size());
+    const float rainbowShift = rng.range(0.f, 1.f);
+    const float edgeBand = 1.6f * pitch;
+    parallelRows(canvas.threads, rows, [&](int r0, int r1) {
+        for (int j = r0; j < r1; ++j)
+            for (int i = 0; i < columns; ++i) {
+                const std::size_t at = std::size_t(j) * std::size_t(columns) + std::size_t(i);
+                const Vec2 c = cellCentre(i, j);
+                const ShapeSample s = hero.at(c);
+                cells[at].flags =
+                    std::uint8_t((s.distance < 0.f ? 32 : 0) | (std::abs(s.distance) < edgeBand ? 64 : 0));
+                // The shade follows the light across the figure and the facets of shapes with depth, deepest
+                // towards the outline.
+                const float facing = dot(c - hero.centre, lightFlat) / hero.radius;
+                tone[at] = clamp01(0.42f + 0.4f * facing + 0.55f * (s.shade - 0.5f) +
+                                   0.3f * std::min(1.f, std::max(0.f, -s.distance) / (0.3f * hero.radius)));
+            }
+    });
+    std::vector<Rgb> warpYarn(static_cast<std::size_t>(columns)), weftYarn(static_cast<std::size_t>(rows));
+    for (int i = 0; i < columns; ++i)
+        warpYarn[std::size_t(i)] = groundWarp * (0.97f + 0.06f * hashUnit(i + i0, 7, ns + 3));
+    for (int j = 0; j < rows; ++j)
+        weftYarn[std::size_t(j)] = groundWeft * (0.97f + 0.06f * hashUnit(j + j0, 9, ns + 4));
     if (pal.isRainbow()) {
-        const float shift = rng.range(0.f, 0.3f);
-        for (int x = 0; x < columns; ++x)
-            warpColors[std::size_t(x)] = pal.tone(shift + 0.7f * float(x) / float(columns)) * 0.8f;
-        for (int y = 0; y < rows; ++y)
-            weftColors[std::size_t(y)] =
-                pal.tone(shift + 0.7f * float(y) / float(rows) + 0.08f * hashUnit(y / int(bandWidth), 4, ns));
+        // Rainbow cloth is dyed in a slow gradient, so neighbouring threads share a hue.
+        for (int i = 0; i < columns; ++i)
+            warpYarn[std::size_t(i)] = pal.tone(0.25f + 0.5f * float(i) / float(columns)) * 0.85f;
+        for (int j = 0; j < rows; ++j)
+            weftYarn[std::size_t(j)] = pal.tone(0.15f + 0.5f * float(j) / float(rows)) * 0.75f;
     }
-    const Rgb between = pal.tone(mixf(warpT, weftT, 0.5f));
-    // The embroidery: a tatami fill of short parallel stitches in staggered rows, edged with a raised satin
-    // cord that hides the fill's ragged ends, so the outline reads smooth from any distance.
-    const auto shape = makeField<float>(canvas, 2, [&](Vec2 p) { return hero.at(p).distance; });
-    const float stitchAngle = rng.range(-1.2f, 1.2f);
-    const Vec2 along{std::cos(stitchAngle), std::sin(stitchAngle)};
-    const Vec2 across{-along.y, along.x};
-    const float rowH = std::max(pitch * 0.6f, 7.f / canvas.unitPx), stitchLen = pitch * rng.range(2.2f, 3.f);
-    const float padWidth = hero.radius * 0.18f;
-    const float cordHalf = std::max(pitch * 0.22f, 3.5f / canvas.unitPx);
-    const Vec2 shadowOffset = Vec2{0.35f, 0.6f} * cordHalf;
-    const float sheen = 0.5f + 0.5f * std::abs(dot(along, light.direction));
-    const Vec2 twist = Vec2{0.7071f, 0.7071f} * (1.f / (cordHalf * 0.9f));
-    // Everything that depends only on the column or only on the row is worked out once: where a pixel falls
-    // in its thread, the phase of the plies (an angle sum, split by the addition formula) and the slubs
-    // along each thread, which vary slowly along it.
-    struct Column {
-        int cx;
-        float u, warpSin, warpCos, weftSin, weftCos;
+    parallelRows(canvas.threads, rows, [&](int r0, int r1) {
+        for (int j = r0; j < r1; ++j)
+            for (int i = 0; i < columns; ++i) {
+                Cell& cell = cells[std::size_t(j) * std::size_t(columns) + std::size_t(i)];
+                const int gi = i + i0, gj = j + j0;
+                const bool warp = groundWarpUp(gi, gj);
+                const bool low = warp ? !groundWarpUp(gi, gj - 1) : groundWarpUp(gi - 1, gj);
+                const bool high = warp ? !groundWarpUp(gi, gj + 1) : groundWarpUp(gi + 1, gj);
+                // The weft that ties the satin down is dyed near the warp, so its scattered crossings are
+                // a faint grain in the sheen rather than a pattern of dots.
+                cell.top = warp ? warpYarn[std::size_t(i)]
+                                : mix(weftYarn[std::size_t(j)], warpYarn[std::size_t(i)], 0.6f);
+                cell.under = warp ? weftYarn[std::size_t(j)] : warpYarn[std::size_t(i)];
+                // Each float of yarn a little different in weight and dye, so the satin is not printed.
+                cell.jitter = hashUnit(warp ? gi : gj, floorDiv5(warp ? gj + 2 * gi : gi + 2 * gj), ns + 41);
+                cell.brocadeJitter = hashUnit(gj, floorDiv5(gi + 2 * gj), ns + 43);
+                // One shade to a float of brocade, taken at the float's middle and dithered float by float,
+                // so where one shade gives way to the next the floats interleave as a weaver hatches.
+                const int k = floorDiv5(gi + 2 * gj);
+                const int middle = std::clamp(5 * k - 2 * gj + 2 - i0, 0, columns - 1);
+                const float t = tone[std::size_t(j) * std::size_t(columns) + std::size_t(middle)];
+                const int l = std::clamp(int(t * 3.99f + 0.9f * (hashUnit(gj, k, ns + 31) - 0.5f)), 0, 3);
+                Rgb y = yarn[std::size_t(l)];
+                if (pal.isRainbow()) {
+                    const float turn = kTau * (rainbowShift + 0.3f * t);
+                    y = turnHue(y, std::cos(turn), std::sin(turn));
+                }
+                cell.brocade = y;
+                cell.flags |=
+                    std::uint8_t((warp ? 1 : 0) | (low ? 2 : 0) | (high ? 4 : 0) | (tie(gi - 1, gj) ? 8 : 0) |
+                                 (tie(gi + 1, gj) ? 16 : 0) | (tie(gi, gj) ? 128 : 0));
+            }
+    });
+
+    // The figure's outline, for the ends of the brocade rows, the shadow its raised floats cast on the
+    // ground, and the roll of its edge.
+    const auto shape = makeField<float>(canvas, 3, [&](Vec2 p) { return hero.at(p).distance; });
+    const float reach = hero.radius * 1.2f + 3.f * pitch;
+    const Vec2 shadowOffset = towards * (-0.9f * pitch);
+    const float sheenAmount = lightGround ? 0.12f : dark ? 0.3f : 0.38f;
+    const Rgb sheenTint = lightGround ? Rgb{1, 1, 1} : dark ? pal.glow(0.9f) : pal.tone(1.f);
+    // A thread's relief at (across, along) in its cell, as weights of its own colour, the crossing thread's
+    // beneath and the sheen. A thread is a twisted cylinder: lit along its crown, shaded to its sides, its
+    // plies catching the light in slanting ridges; where it dives under a neighbour (bits 1 and 2 of
+    // dives, before and after) it narrows and sinks into shade, so its ends are rounded like a grain of
+    // rice and the neighbouring floats close over the crossing. edge rounds a brocade float down at the
+    // outline; phase turns the plies thread by thread.
+    struct Weave {
+        float top, under, shine;
     };
-    std::vector<Column> cols(std::size_t(canvas.width));
-    for (int x = 0; x < canvas.width; ++x) {
-        const float fx = canvas.columnX[std::size_t(x)] / pitch;
-        const int cx = std::clamp(int(floorOf(fx)), 0, columns - 1);
-        const float u = fx - float(cx);
-        const float a = kTau * u * 1.3f + float(cx), b = kTau * u * 3.f;
-        cols[std::size_t(x)] = {cx, u, std::sin(a), std::cos(a), std::sin(b), std::cos(b)};
-    }
-    std::vector<Field<float>::Step> foldColumns(std::size_t(canvas.width));
-    for (int x = 0; x < canvas.width; ++x)
-        foldColumns[std::size_t(x)] = folds.step(canvas.columnX[std::size_t(x)], folds.width);
-    auto slubAt = [&](int thread, float t) { return valueNoise({float(thread) * 7.3f, t * 40.f}, ns + 9); };
-    auto shadeCloth = [&](const std::vector<std::uint8_t>& rowFlags, const Column& col, float v, float calm,
-                          const Rgb& weftC, float warpS, float warpC, float weftS, float weftC2,
-                          float warpSlub, float weftSlub) {
-        const int cx = col.cx;
-        const float u = col.u;
-        const std::uint8_t flags = rowFlags[std::size_t(cx)];
-        const bool warp = flags & 1;
-        const Rgb warpColor = warpColors[std::size_t(cx)];
-        // The thread on top covers its band; beside it the crossing thread shows, sunk in shadow, and at the
-        // corners a gap.
-        const float across = warp ? u : v, alongT = warp ? v : u;
+    auto relief = [&](float across, float along, int dives, float edge, float half, int phase) {
+        if (dives & 2)
+            half *= 0.55f + 0.45f * smoothRise(0.f, 2.5f, along);
+        if (dives & 4)
+            half *= 0.55f + 0.45f * smoothRise(0.f, 2.5f, 1.f - along);
+        half *= 0.55f + 0.45f * edge;
+        const float xa = (across - 0.5f) / half, xb = (along - 0.5f) / 0.45f;
         const float topCover = coverage((std::abs(across - 0.5f) - half) * pitch, canvas);
-        const float underCover = coverage((std::abs(alongT - 0.5f) - half) * pitch, canvas);
-        // On satin the weft that ties the floats down is dyed near the warp, so its scattered crossings are
-        // only a faint grain in the sheen rather than a pattern of dots.
-        const Rgb tie = mix(weftC, warpColor, 0.8f);
-        const Rgb top = warp ? warpColor : tie, under = warp ? tie : warpColor;
-        // A thread is a twisted cylinder: lit along its crown, shaded to its sides, its plies catching the
-        // light in diagonal ridges; where it dives under a neighbour it falls into shadow.
-        const float xu = (alongT - 0.5f) / half;
-        // Soft yarn, not glossy fibre: the gaps and the sunk threads stay shallow.
-        Rgb c =
-            dark ? mix(top * 0.45f,
-                       under * (0.6f * (0.55f + 0.45f * std::sqrt(std::max(0.f, 1.f - xu * xu)))), underCover)
-                 : mix(top * 0.62f, under * (0.7f * (0.7f + 0.3f * std::sqrt(std::max(0.f, 1.f - xu * xu)))),
-                       underCover);
-        if (topCover > 0) {
-            const bool lowDive = flags & 2, highDive = flags & 4;
-            const float x = (across - 0.5f) / half;
-            const float crown = std::sqrt(std::max(0.f, 1.f - x * x)), crown2 = crown * crown;
-            const float ply = 0.5f + 0.5f * (warp ? warpS * col.warpCos + warpC * col.warpSin
-                                                  : weftS * col.weftCos + weftC2 * col.weftSin);
-            const float dip = std::min(lowDive ? smoothstep(0.f, 0.45f, alongT) : 1.f,
-                                       highDive ? smoothstep(1.f, 0.55f, alongT) : 1.f);
-            const float slub = warp ? warpSlub : weftSlub;
-            const float shade =
-                (0.7f + 0.3f * crown) * (0.76f + 0.24f * dip) * (0.9f + 0.1f * ply) * (0.9f + 0.2f * slub) +
-                0.07f * crown2 * crown2 * crown2 * dip * (0.6f + 0.4f * ply);
-            c = mix(c, top * shade, topCover);
+        const float underCover = coverage((std::abs(along - 0.5f) - 0.45f) * pitch, canvas);
+        Weave w{0.55f * (1.f - underCover), underCover * (0.6f + 0.2f * std::max(0.f, 1.f - xb * xb)), 0.f};
+        if (topCover > 0.f) {
+            const float crown = std::max(0.f, 1.f - xa * xa);
+            const float dip = std::min({dives & 2 ? smoothRise(0.f, 1.8f, along) : 1.f,
+                                        dives & 4 ? smoothRise(0.f, 1.8f, 1.f - along) : 1.f, edge});
+            // The plies' ridges: a smoothed triangle wave.
+            const float ridge =
+                std::abs(2.f * fract(2.4f * along + 0.9f * across + 0.25f * float(phase)) - 1.f);
+            const float ply = ridge * ridge * (3.f - 2.f * ridge);
+            const float shade = (0.7f + 0.3f * crown) * (0.8f + 0.2f * dip) * (0.9f + 0.1f * ply);
+            w = {mixf(w.top, shade, topCover), w.under * (1.f - topCover),
+                 topCover * crown * crown * dip * (0.7f + 0.3f * ply)};
         }
-        // White cloth keeps its shadows shallow, or it turns grey; the clock's corner is woven flatter.
-        // Black cloth keeps its deeper shading, or it greys.
-        return mix(top * (lightGround ? 1.f
-                          : dark      ? 0.6f
-                                      : 0.72f),
-                   c,
-                   (lightGround ? 0.1f
-                    : dark      ? 0.85f
-                                : 0.7f) *
-                       (0.75f + 0.25f * calm));
+        return w;
     };
-    // Only pixels near the element can meet its stitches, its cord or its shadow.
-    const float reach = hero.radius * 1.15f + 3.f * cordHalf + length(shadowOffset);
-    auto embroider = [&](Vec2 p, Rgb c, float lit) {
-        if (std::abs(p.x - hero.centre.x) > reach || std::abs(p.y - hero.centre.y) > reach)
-            return c * lit;
-        const float d = shape.sample(p);
-        if (d > 3.f * cordHalf)
-            return c * lit;
-        // The raised embroidery shades the cloth beside it.
-        const float ds = shape.sample(p - shadowOffset);
-        c = c * (1.f - (lightGround ? 0.12f : 0.32f) * smoothstep(2.f * cordHalf, -cordHalf, ds));
-        if (d < cordHalf + 1.f / canvas.unitPx) {
-            // Fill: a tatami fill of straight rows of satin stitches, all laid one way and staggered row by
-            // row as a machine lays them, each stitch a short cylinder whose ends dive into the cloth. Rows
-            // of a fixed direction have no seam and do not turn a plain disc into spun metal; the rows are
-            // wide enough, and shaded by smooth profiles only, that they never beat with the pixels.
-            const Vec2 q = p - hero.centre;
-            const float acrossF = dot(q, across) / rowH, row = floorOf(acrossF), vb = acrossF - row;
-            const float sa = fract(dot(q, along) / stitchLen + fract(row * 0.382f));
-            const float crown = std::sin(kPi * vb), crown2 = crown * crown;
-            const float ends = smoothstep(0.f, 0.14f, sa) * smoothstep(1.f, 0.86f, sa);
-            // The fill is padded: it rounds down into the cord, lit on the side that faces the light.
-            float rim = 0.f;
-            if (d > -padWidth) {
-                const float step = 1.5f / shape.unitPx;
-                const float gx = shape.sample(p + Vec2{step, 0}) - shape.sample(p - Vec2{step, 0}),
-                            gy = shape.sample(p + Vec2{0, step}) - shape.sample(p - Vec2{0, step});
-                const float gl = std::max(1e-9f, std::sqrt(gx * gx + gy * gy));
-                const float slope = smoothstep(-padWidth, 0.f, d);
-                rim = slope * (-(gx * light.direction.x + gy * light.direction.y) / gl - 0.35f);
+    // Away from the outline every cell is one of 32 kinds (which thread is on top, its dives, the phase of
+    // its plies), so each kind's relief is worked out once on a grid finer than the pixels and read back.
+    constexpr int kSub = 16;
+    std::vector<Weave> table(std::size_t(32 * kSub * kSub));
+    for (int kind = 0; kind < 32; ++kind)
+        for (int sy = 0; sy < kSub; ++sy)
+            for (int sx = 0; sx < kSub; ++sx) {
+                const float u = (float(sx) + 0.5f) / float(kSub), v = (float(sy) + 0.5f) / float(kSub);
+                table[std::size_t((kind * kSub + sy) * kSub + sx)] =
+                    relief(kind & 1 ? u : v, kind & 1 ? v : u, kind & 6, 1.f, 0.48f, kind >> 3);
             }
-            const float fillShade = (0.86f + 0.14f * crown) * (0.93f + 0.07f * ends) * (0.9f + 0.22f * rim);
-            const float glint =
-                0.16f * sheen * crown2 * crown2 * ends * (0.8f + 0.4f * std::max(0.f, rim + 0.5f));
-            const float facing = clamp01(0.5f + 0.6f * dot(q, light.direction) / hero.radius);
-            const Rgb thread = mix(silkDeep, silk, facing * facing * (3.f - 2.f * facing));
-            Rgb fill = thread * fillShade + (lightGround ? Rgb{0, 0, 0} : thread * glint);
-            // The cord over the outline: a rounded rope of satin, lit on its crown.
-            const float xc = d / cordHalf;
-            const float cordCrown = std::sqrt(std::max(0.f, 1.f - xc * xc));
-            const float turns = 0.85f + 0.15f * std::sin(kTau * dot(p, twist));
-            const Rgb rope = cord * ((0.45f + 0.55f * cordCrown) * turns) +
-                             (lightGround ? Rgb{0, 0, 0} : cord * (0.35f * std::pow(cordCrown, 10.f)));
-            const float ropeCover = coverage(std::abs(d) - cordHalf, canvas);
-            const float fillCover = coverage(d + cordHalf * 0.5f, canvas);
-            // Silk holds the light better than the cloth's folds let the yarn.
-            const float silkLit = dark ? lit : mixf(lit, std::max(1.f, lit), 0.6f);
-            c = mix(c * lit, fill * silkLit, fillCover);
-            c = mix(c, rope * silkLit, ropeCover);
-            return c;
+    // Each kind's mean over its cell: all the blur leaves of it.
+    std::vector<Weave> means(32, Weave{0.f, 0.f, 0.f});
+    for (int kind = 0; kind < 32; ++kind)
+        for (int at = 0; at < kSub * kSub; ++at) {
+            const Weave& w = table[std::size_t(kind * kSub * kSub + at)];
+            Weave& m = means[std::size_t(kind)];
+            const float share = 1.f / float(kSub * kSub);
+            m = {m.top + w.top * share, m.under + w.under * share, m.shine + w.shine * share};
         }
-        return c * lit;
-    };
+    const auto drapeColumns = drape.columnSteps(canvas);
+    const float inversePitch = 1.f / pitch;
+    // A shallow depth of field: sharp across the figure's band, softening towards the top and bottom of
+    // the frame (and the far side on a desktop), as a close-up lens sees cloth. Where it is wholly out of
+    // focus the threads are not drawn at all, only their mean colour, which is all the blur leaves of them.
+    const float focusY = hero.centre.y, focusX = hero.centre.x;
+    std::vector<float> sideways(std::size_t(canvas.width));
+    for (int x = 0; x < canvas.width; ++x)
+        sideways[std::size_t(x)] =
+            scene.landscape * std::max(0.f, canvas.columnX[std::size_t(x)] - focusX) / e.x * 0.8f;
+    constexpr float kSharpTo = 0.12f, kSoftFrom = 0.44f;
     parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
-        std::vector<float> warpSlubs(std::size_t{std::size_t(columns)}), weftSlubs(canvas.columnX.size());
-        std::vector<std::uint8_t> flags(std::size_t{std::size_t(columns)});
-        int slubRow = -1;
         for (int y = y0; y < y1; ++y) {
-            const float py = canvas.rowY(y), fy = py / pitch;
-            const int cy = std::clamp(int(floorOf(fy)), 0, rows - 1);
-            const float v = fy - float(cy);
-            const float calm = scene.calm({0.f, py});
-            const Rgb weftC = mix(between, weftColors[std::size_t(cy)], 0.55f + 0.45f * calm);
-            const float ra = kTau * v * 3.f, rb = kTau * v * 1.3f + float(cy);
-            const float warpS = std::sin(ra), warpC = std::cos(ra), weftS = std::sin(rb),
-                        weftC2 = std::cos(rb);
-            for (int cx = 0; cx < columns; ++cx)
-                warpSlubs[std::size_t(cx)] = slubAt(cx, py);
-            // Per column: bit 0 the warp is on top, bits 1 and 2 the top thread dives under its neighbour
-            // before and after this crossing.
-            for (int cx = 0; cx < columns; ++cx) {
-                const bool warp = warpUp(cx, cy);
-                const bool lowDive = warp ? !warpUp(cx, cy - 1) : warpUp(cx - 1, cy);
-                const bool highDive = warp ? !warpUp(cx, cy + 1) : warpUp(cx + 1, cy);
-                flags[std::size_t(cx)] =
-                    std::uint8_t((warp ? 1 : 0) | (lowDive ? 2 : 0) | (highDive ? 4 : 0));
-            }
-            const auto foldRow = folds.step(py, folds.height);
-            if (cy != slubRow) {
-                for (int x = 0; x < canvas.width; ++x)
-                    weftSlubs[std::size_t(x)] = slubAt(cy, canvas.columnX[std::size_t(x)]);
-                slubRow = cy;
-            }
+            const float py = canvas.rowY(y);
+            const float down = std::abs(py - focusY) / e.y;
+            const auto drapeRow = drape.rowStep(canvas, y);
             Rgb* out = &canvas.at(0, y);
             for (int x = 0; x < canvas.width; ++x) {
-                const Column& col = cols[std::size_t(x)];
-                const Rgb cloth = shadeCloth(flags, col, v, calm, weftC, warpS, warpC, weftS, weftC2,
-                                             warpSlubs[std::size_t(col.cx)], weftSlubs[std::size_t(x)]);
-                out[x] = embroider({canvas.columnX[std::size_t(x)], py}, cloth,
-                                   folds.blend(foldColumns[std::size_t(x)], foldRow));
+                const Drape d = drape.blend(drapeColumns[std::size_t(x)], drapeRow);
+                const Vec2 q{canvas.columnX[std::size_t(x)] + d.dx, py + d.dy};
+                const float ci = dot(q, weftDir) * inversePitch - float(i0),
+                            cj = dot(q, warpDir) * inversePitch - float(j0);
+                const int i = std::clamp(int(floorOf(ci)), 0, columns - 1),
+                          j = std::clamp(int(floorOf(cj)), 0, rows - 1);
+                const float u = ci - float(i), v = cj - float(j);
+                const Cell& cell = cells[std::size_t(j) * std::size_t(columns) + std::size_t(i)];
+                // Where the brocade reaches: near the outline, along each weft row its float ends on the
+                // outline itself, so the figure's edge steps only row by row, as a woven edge does.
+                bool figure = cell.flags & 32;
+                float edge = 1.f;
+                if (cell.flags & 64) {
+                    const float rowDistance = shape.sample(q + warpDir * ((0.5f - v) * pitch));
+                    figure = rowDistance < 0.f;
+                    edge = smoothRise(0.f, 1.f / (0.45f * pitch), -rowDistance);
+                }
+                // The tie points inside the figure are fine binding warp, dyed close to the brocade they
+                // hold.
+                const bool warp = figure ? bool(cell.flags & 128) : bool(cell.flags & 1);
+                const Rgb top = figure ? (warp ? mix(cell.top, cell.brocade, 0.8f) : cell.brocade) : cell.top;
+                const Rgb under = figure ? (warp ? cell.brocade : cell.top) : cell.under;
+                const int dives = figure ? (warp ? 6 : (cell.flags >> 2) & 6) : cell.flags & 6;
+                const float jitter = figure ? (warp ? 0.5f : cell.brocadeJitter) : cell.jitter;
+                const int phase = (warp ? i : j) & 3;
+                Weave w;
+                if (down + sideways[std::size_t(x)] >= kSoftFrom) {
+                    w = means[std::size_t(((warp ? 1 : 0) | dives | (phase << 3)))];
+                } else if (cell.flags & 64) {
+                    // Yarn of uneven weight, and the brocade's float rounding down into the cloth at the
+                    // outline.
+                    w = relief(warp ? u : v, warp ? v : u, dives, figure ? edge : 1.f, 0.46f + 0.04f * jitter,
+                               phase);
+                } else {
+                    w = table[std::size_t(((((warp ? 1 : 0) | dives | (phase << 3)) * kSub +
+                                            std::min(kSub - 1, int(v * float(kSub)))) *
+                                               kSub +
+                                           std::min(kSub - 1, int(u * float(kSub)))))];
+                }
+                Rgb c = top * (w.top * d.lit * (0.96f + 0.08f * jitter)) + under * (w.under * d.lit) +
+                        sheenTint * (w.shine * (warp ? d.warpSheen : d.weftSheen) * sheenAmount *
+                                     std::min(d.lit, 1.2f));
+                // White linen is woven just as deep but reads light: its relief is kept shallow.
+                if (lightGround)
+                    c = mix(top * d.lit, c, 0.45f);
+                // The brocade stands a little proud of the ground: it shades the cloth beside it.
+                if (!figure && std::abs(q.x - hero.centre.x) < reach &&
+                    std::abs(q.y - hero.centre.y) < reach) {
+                    const float ds = shape.sample(q - shadowOffset);
+                    if (ds < 2.f * pitch)
+                        c = c * (1.f - (lightGround ? 0.1f : 0.28f) * smoothstep(2.f * pitch, -pitch, ds));
+                }
+                out[x] = c;
+            }
+        }
+    });
+
+    const int factor = fieldFactor(canvas, 4);
+    Field<Rgb> soft;
+    soft.width = canvas.width / factor + 1, soft.height = canvas.height / factor + 1;
+    soft.unitPx = canvas.unitPx / float(factor);
+    soft.values.resize(std::size_t(soft.width) * std::size_t(soft.height));
+    parallelRows(canvas.threads, soft.height, [&](int r0, int r1) {
+        for (int by = r0; by < r1; ++by)
+            for (int bx = 0; bx < soft.width; ++bx) {
+                Rgb sum;
+                int n = 0;
+                for (int yy = by * factor; yy < std::min(canvas.height, (by + 1) * factor); ++yy)
+                    for (int xx = bx * factor; xx < std::min(canvas.width, (bx + 1) * factor); ++xx, ++n)
+                        sum = sum + canvas.at(xx, yy);
+                soft.values[std::size_t(by) * std::size_t(soft.width) + std::size_t(bx)] =
+                    n ? sum * (1.f / float(n)) : Rgb{};
+            }
+    });
+    // Wide enough that the threads melt away entirely out of focus, rather than leaving streaks.
+    blur(soft.values, soft.width, soft.height, 3.5f, canvas.threads);
+    const auto softColumns = soft.columnSteps(canvas);
+    parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const float down = std::abs(canvas.rowY(y) - focusY) / e.y;
+            const auto softRow = soft.rowStep(canvas, y);
+            Rgb* out = &canvas.at(0, y);
+            for (int x = 0; x < canvas.width; ++x) {
+                const float w =
+                    smoothRise(kSharpTo, 1.f / (kSoftFrom - kSharpTo), down + sideways[std::size_t(x)]);
+                if (w > 0.f)
+                    out[x] = mix(out[x], soft.blend(softColumns[std::size_t(x)], softRow), w);
             }
         }
     });
