@@ -1052,147 +1052,203 @@ void metallic(Scene& scene) {
     Canvas& canvas = scene.canvas;
     Rng& rng = scene.rng;
     const std::uint32_t ns = scene.noiseSeed;
-    const Motif plate = scene.hero(0.36f);
+    const bool dark = pal.isDarkGround(), lightGround = pal.isLightGround();
+    // A product shot: the element as a solid piece of polished, anodised metal standing on a brushed metal
+    // floor before a deep studio backdrop, mirroring the studio's soft boxes and its dark horizon, with a
+    // soft reflection of itself in the floor.
+    // The piece stands a little to one side, with room beside it for the light on the backdrop.
+    const Vec2 focus = scene.focus();
+    const float pieceSide = rng.unit() < 0.5f ? -1.f : 1.f;
+    // On a desktop it keeps to the focus, centre-left.
+    const Vec2 placed{
+        mixf(scene.extent().x * (0.5f + pieceSide * rng.range(0.06f, 0.16f)), focus.x, scene.landscape),
+        focus.y};
+    const Motif piece = scene.precomputed(
+        scene.keepInFrame({scene.params.element, placed,
+                           rng.range(0.24f, 0.34f) * scene.shortSide() * mixf(1.f, 0.85f, scene.landscape),
+                           rng.range(-0.3f, 0.3f)}));
     const Vec2 e = scene.extent();
-    const Scene::Light light = scene.light();
-    // Brushed sheet: the brushing spreads light into a soft band across the strokes; a second, fainter band
-    // and slow unevenness keep it from looking printed.
-    // Brushed along a seeded direction: level, upright or on a slant.
-    const float brushAngles[] = {0.f, 1.5708f, 0.5f, -0.5f, 0.25f};
-    const float brush = brushAngles[rng.below(5)] + rng.range(-0.05f, 0.05f);
-    const float brushCos = std::cos(brush), brushSin = std::sin(brush);
-    auto brushed = [&](Vec2 p) { // along the strokes in x, across them in y
-        const Vec2 q = p - e * 0.5f;
-        return Vec2{brushCos * q.x + brushSin * q.y, -brushSin * q.x + brushCos * q.y};
+    const float R = piece.radius;
+    // The distance to the outline on a grid, for the slope of the rounded edge.
+    const auto distance = makeField<float>(canvas, 2, [&](Vec2 p) { return piece.at(p).distance; });
+    // The floor meets the backdrop at the piece's foot: its lowest point.
+    float foot = piece.centre.y;
+    for (int y = 0; y < distance.height; ++y)
+        for (int x = 0; x < distance.width; ++x)
+            if (distance.values[std::size_t(y) * distance.width + x] < 0.f)
+                foot = std::max(foot, (float(y) + 0.5f) / distance.unitPx);
+    foot = std::min(foot, e.y - 0.02f);
+    // Where the floor turns up into the backdrop: at the foot for a low camera, behind the piece for a
+    // higher one.
+    const float horizonY =
+        std::max(0.28f * e.y, foot - R * (rng.unit() < 0.25f ? 0.f : rng.range(0.3f, 1.9f)));
+    const float cellStep = 1.f / distance.unitPx;
+    const float bevel = 0.17f * R;
+
+    // The studio seen in the metal: a large soft box above to one side, a narrow strip light on the other,
+    // a dim fill facing the piece, and below the horizon the darker floor.
+    const float side = rng.unit() < 0.5f ? -1.f : 1.f;
+    const float boxX = side * rng.range(0.25f, 0.5f), boxY = -rng.range(0.45f, 0.7f);
+    const float stripX = -side * rng.range(0.62f, 0.8f);
+    const float horizonTilt = rng.range(-0.25f, 0.25f), horizonAt = rng.range(0.02f, 0.14f);
+    auto studio = [&](float rx, float ry, float rz) {
+        const float box = smoothRise(0.f, 1.f / 0.12f,
+                                     1.f - std::max(std::abs(rx - boxX) / 0.42f, std::abs(ry - boxY) / 0.3f));
+        const float strip = smoothRise(0.f, 1.f / 0.35f, 1.f - std::abs(rx - stripX) / 0.07f) *
+                            smoothRise(-0.9f, 1.f / 0.3f, -ry) * 0.9f;
+        const float h = ry - horizonAt - horizonTilt * rx;
+        // Above the horizon the backdrop, brightening towards it; a dark line where the floor turns away;
+        // the floor below lit in the middle tones.
+        const float backdrop = 0.36f + 0.26f * smoothRise(-0.8f, 1.f / 0.8f, ry) + 0.12f * std::max(0.f, rz);
+        const float floorLit = 0.26f + 0.16f * std::exp(-4.f * h);
+        float v = h < 0.f ? backdrop : floorLit;
+        v *= 1.f - 0.8f * std::exp(-std::abs(h) * 22.f);
+        return std::max(v, std::max(box * 1.25f, strip));
     };
-    const float span = length(e);
-    const float bandX = rng.range(-0.3f, 0.3f) * span, bandWidth = rng.range(0.1f, 0.2f) * span;
-    const float band2X = rng.range(-0.5f, 0.5f) * span, band2Width = rng.range(0.03f, 0.07f) * span;
-    const float gradient = rng.range(-0.45f, 0.45f);
-    const auto sheet = makeField<float>(canvas, 8, [&](Vec2 p) {
-        const float x = brushed(p).x;
-        const float a = (x - bandX) / bandWidth, b = (x - band2X) / band2Width;
-        return 0.3f + 0.42f * std::exp(-a * a) + 0.18f * std::exp(-b * b) + gradient * x / span +
-               0.4f * (light.at(p) - 0.5f) + 0.12f * (fbm(p * 1.5f, 3, ns) - 0.5f);
-    });
-    // The plate is polished: it mirrors a studio, a bright sky over a dark floor, its horizon tilted and
-    // crisp.
-    const float horizon = rng.range(-0.3f, 0.2f), horizonTilt = rng.range(-0.9f, 0.9f);
-    const Vec2 lightRaw{-0.6f + rng.range(-0.3f, 0.3f), -0.8f};
-    const Vec2 lightDir = lightRaw * (1.f / length(lightRaw));
-    const Vec2 shadowOffset = lightDir * (-0.018f * scene.shortSide());
-    // A fine machined chamfer: a broad soft bevel read as a dated embossed badge.
-    const float bevel = 0.013f * plate.radius / 0.3f;
-    // The bevel's slope comes from the plate's outline blurred over a disc of the bevel's width, not from the
-    // element's distance: a pressed plate cannot hold a knife-sharp inner corner, and cut-outs whose distance
-    // is only a bound would otherwise shade in broken facets. Only the outline's sign is trusted.
-    // The plate's solid coverage on a coarse grid, then blurred in two passes: a smooth height, free of the
-    // steps a handful of scattered samples would leave.
-    const float soft = 0.5f / kReferenceUnitPx;
-    auto height =
-        makeField<float>(canvas, 2, [&](Vec2 p) { return clamp01(0.5f - plate.at(p).distance / soft); });
-    {
-        // Only the plate's neighbourhood needs blurring; elsewhere the height is flat.
-        const float sigma = 0.45f * bevel * height.unitPx;
-        const int reach = std::max(1, int(std::ceil(2.2f * sigma)));
-        const int w = height.width, h = height.height;
-        int x0 = w, x1 = -1, y0 = h, y1 = -1;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                if (height.values[std::size_t(y) * w + x] > 0.f)
-                    x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
-        const CellWindow window{std::max(0, x0 - reach), std::min(w - 1, x1 + reach), std::max(0, y0 - reach),
-                                std::min(h - 1, y1 + reach)};
-        blurField(height, sigma, 2.2f, window, canvas.threads);
-    }
-    const float cellStep = 1.f / height.unitPx;
-    // Rainbow metal is anodised: its colour turns slowly across the sheet in one broad sweep, and the
-    // brushing and reflections change only its lightness.
-    // (The finish turns Rainbow's hue across the frame, so one dye here becomes that sweep.)
-    const bool anodised = pal.isRainbow();
-    const Rgb dye = [&] {
-        // The dye at full strength: its greyest channel pulled down, its strongest to one.
-        const Rgb c = pal.tone(rng.range(0.3f, 0.7f));
-        const float lo = 0.85f * std::min(c.r, std::min(c.g, c.b)), hi = std::max(c.r, std::max(c.g, c.b));
-        return Rgb{c.r - lo, c.g - lo, c.b - lo} * (1.f / std::max(0.05f, hi - lo));
-    }();
-    // The brushing's grain, tabulated over the brushed frame; the spun rings over the plate's radius.
-    const float half = 0.5f * span + 0.01f;
-    const NoiseTable grains(-half * 900.f, half * 900.f, -half * 3.f, half * 3.f, ns + 4, canvas.threads);
-    const NoiseTable fines(-half * 2600.f, half * 2600.f, -half, half, ns + 5, canvas.threads);
-    const NoiseTable rings(0.f, 1.7f * 250.f, 0.5f, 0.5f, ns + 3, 1);
-    const float plateReach = 1.7f * plate.radius + 0.1f + length(shadowOffset);
-    // The plate and its shadow over the sheet's lightness t.
-    auto onPlate = [&](Vec2 p, float t) {
-        const ShapeSample s = plate.at(p);
-        // A soft shadow of the plate on the sheet, away from the light.
-        if (s.distance < 0.08f) {
-            const float ds = plate.at(p - shadowOffset).distance;
-            t *= 1.f - 0.45f * std::exp(-std::max(0.f, ds) / 0.012f) * (1.f - coverage(s.distance, canvas));
-        }
-        const float inside = coverage(s.distance, canvas);
-        if (inside > 0) {
-            const Vec2 d = (p - plate.centre) * (1.f / plate.radius);
-            const float y = d.y + horizonTilt * d.x - horizon;
-            // Sky above the horizon, brightest near it; below, a lit floor in the middle tones, so the
-            // mirrored half reads as metal, not as a dark hole. The horizon is a broad soft turn, as a
-            // studio's light falls off across a curved plate: a sharp one read as a band cutting the face.
-            const float sky = 0.95f - 0.3f * clamp01(-y), floor = 0.34f + 0.22f * clamp01(y * 0.8f);
-            float face = mixf(sky, floor, smoothstep(-0.2f, 0.26f, y));
-            // Spun finish: fine rings about the centre.
-            face += 0.025f * (rings.at(length(d) * 250.f, 0.5f) - 0.5f);
-            // The bevel turns to the light: bright on its lit side, dark on the other.
-            const float h = height.sample(p);
-            if (h < 0.999f) {
-                const float gx = height.sample(p - Vec2{cellStep, 0}) - height.sample(p + Vec2{cellStep, 0}),
-                            gy = height.sample(p - Vec2{0, cellStep}) - height.sample(p + Vec2{0, cellStep});
-                const float g = std::sqrt(gx * gx + gy * gy);
-                // Where a filled corner leaves the height level, the bevel there is level too.
-                const float steep = smoothstep(0.05f, 0.4f, g * bevel / (2.f * cellStep));
-                const float slope = steep * (gx * lightDir.x + gy * lightDir.y) / std::max(1e-6f, g);
-                const float onBevel = smoothstep(0.995f, 0.85f, h);
-                face = mixf(face, 0.5f + 0.55f * slope, onBevel);
-                // A hairline highlight on the bevel's outer lip.
-                face += 0.25f * std::exp(-std::abs(s.distance + 0.0015f) * canvas.unitPx / 1.5f) *
-                        std::max(0.f, slope);
-            }
-            t = mixf(t, face, inside);
-        }
-        return t;
+    // The metal's colour: anodised in the palette's hue, its highlights washing to white; chrome on the
+    // neutrals, a dark smoked chrome on Black.
+    const float hue = toOklch(pal.tone(0.6f)).h;
+    Rgb metal = pal.tone(0.72f);
+    if (!pal.isNeutral() && !pal.isRainbow())
+        metal = fromOklch({0.72f, std::max(0.12f, toOklch(pal.tone(0.6f)).C * 1.1f), hue});
+    if (pal.isNeutral())
+        metal = dark          ? Rgb{0.55f, 0.56f, 0.58f}
+                : lightGround ? Rgb{0.86f, 0.87f, 0.89f}
+                              : Rgb{0.8f, 0.8f, 0.82f};
+    // Yellow darkened turns olive, so the yellow metal keeps its shadows light.
+    const float shadowFloor =
+        lightGround || (hue > 70.f && hue < 118.f && !pal.isNeutral() && !pal.isRainbow()) ? 0.5f : 0.2f;
+    const Rgb rimLight = dark ? pal.glow(0.85f) : lightGround ? Rgb{1, 1, 1} : pal.glow(0.9f);
+    auto metalColor = [&](float v) {
+        const Rgb body = metal * (shadowFloor + (1.1f - shadowFloor) * std::min(v, 1.f));
+        return mix(body, Rgb{1.f, 1.f, 1.f}, 0.85f * smoothRise(0.92f, 1.f / 0.3f, v));
     };
-    auto colorOf = [&](float t) {
-        if (anodised) {
-            // The dye's colour at this lightness, washing out to white in the brightest reflections.
-            const float l = clamp01(t);
-            const Rgb dyed = mix(dye, Rgb{0.6f, 0.6f, 0.6f}, 0.4f) * (0.4f + 0.65f * l);
-            return mix(dyed, Rgb{1.f, 1.f, 1.f}, 0.8f * smoothstep(0.78f, 1.05f, l));
-        }
-        const Rgb toned = pal.tone(clamp01(t) * 0.94f + 0.03f);
-        // Metal carries its colour as a tint over grey: a little of the grey kept, so no hue turns loud.
-        const float grey = luma(toned);
-        const Rgb c = pal.isNeutral() ? toned : mix(toned, Rgb{grey, grey, grey}, 0.12f);
-        // Black's ramp stays dim, so its brightest reflections are added as light.
-        return pal.isDarkGround() ? pal.shine(c, pal.glow(0.9f), clamp01((t - 0.7f) * 2.f)) : c;
+
+    // The backdrop: deep in the hue at the top, a pool of the key light behind the piece; the floor a
+    // brushed sheet, its grain running across the frame and fading into the distance.
+    const Rgb deep = lightGround ? pal.tone(0.05f) : dark ? pal.tone(0.04f) : pal.tone(0.12f);
+    const Rgb pool = lightGround ? pal.tone(0.f) : dark ? pal.tone(0.45f) : pal.tone(0.55f);
+    const Rgb floorTone = lightGround ? pal.tone(0.1f) : dark ? pal.tone(0.06f) : pal.tone(0.16f);
+    // The key light's pool falls on the backdrop somewhere behind the piece, and the backdrop darkens away
+    // from the key's side.
+    const Vec2 poolAt{e.x * rng.range(0.f, 1.f), piece.centre.y - R * rng.range(-0.3f, 1.6f)};
+    const float poolRadius = R * rng.range(1.5f, 2.4f);
+    const float falloff = (rng.unit() < 0.5f ? -1.f : 1.f) * rng.range(0.3f, 0.6f);
+    const Vec2 shaftAt{e.x * rng.range(0.1f, 0.9f), 0.f};
+    const float shaftAngle = rng.range(0.25f, 0.6f) * (rng.unit() < 0.5f ? -1.f : 1.f);
+    const Vec2 shaftAcross{std::cos(shaftAngle), std::sin(shaftAngle)};
+    const float shaftWidth = rng.range(0.12f, 0.3f) * e.x, shaftStrength = rng.range(0.35f, 0.7f);
+    auto sq = [](float v) { return v * v; };
+    // Some sets are lit from the top, their backdrop brightest overhead and deepening towards the floor.
+    const bool topLit = rng.unit() < 0.35f;
+    const float half = 0.5f * length(e) + 0.01f;
+    const NoiseTable grains(-half * 3.f, half * 3.f, -half * 700.f, half * 700.f, ns + 4, canvas.threads);
+    const NoiseTable fines(-half, half, -half * 2200.f, half * 2200.f, ns + 5, canvas.threads);
+    const Scene::Light room = scene.light();
+    auto ground = [&](Vec2 p) {
+        const Vec2 d = p - poolAt;
+        const float glow = std::exp(-dot(d, d) / (poolRadius * poolRadius));
+        // The backdrop sweeps down into the floor without a seam, as a studio's curved cyclorama does.
+        const float up = std::max(0.f, horizonY - p.y) / horizonY;
+        // A faint mottle of the painted backdrop, which also keeps its smooth sweep from banding.
+        const float mottle = 0.03f * (grains.at(p.x * 9.f, p.y * 9.f) - 0.5f) +
+                             0.012f * (fines.at(p.x * 300.f, p.y * 300.f) - 0.5f);
+        // A soft shaft of light slants across the backdrop from above.
+        const float shaft =
+            std::exp(-sq(dot(p - shaftAt, shaftAcross) / shaftWidth)) * shaftStrength * (1.f - 0.5f * up);
+        const float fall = smoothRise(0.f, 1.6f, up);
+        const Rgb wall =
+            mix(mix(pool, deep, topLit ? 0.75f * (1.f - fall) : fall), pool,
+                std::min(1.f, 0.85f * glow + shaft)) *
+            ((0.85f + 0.3f * room.at(p)) * (1.f + falloff * (p.x - piece.centre.x) / e.x) + mottle);
+        if (p.y < horizonY)
+            return Rgb{std::min(wall.r, 0.95f), std::min(wall.g, 0.95f), std::min(wall.b, 0.95f)};
+        // The floor: a brushed sheet lit brightest near the horizon under the light, falling away
+        // towards the viewer.
+        const float nearer = clamp01((p.y - horizonY) / std::max(0.05f, e.y - horizonY));
+        const float grain = grains.at(p.x * 3.f, p.y * 700.f) - 0.5f,
+                    fine = fines.at(p.x, p.y * 2200.f) - 0.5f;
+        // White's floor falls away only a little, or the sheet turns grey.
+        const float lit = (1.f - (lightGround ? 0.18f : 0.5f) * smoothRise(0.f, 1.f / 0.8f, nearer)) +
+                          (0.14f * grain + 0.06f * fine) * scene.calm(p);
+        const Rgb floorLit = mix(wall, floorTone, smoothRise(0.f, 1.f / 0.4f, nearer)) * lit;
+        return Rgb{std::min(floorLit.r, 0.95f), std::min(floorLit.g, 0.95f), std::min(floorLit.b, 0.95f)};
     };
-    const auto sheetColumns = sheet.columnSteps(canvas);
+
+    const float reach = 1.25f * R;
+    const float eyeSpread = 0.9f / R;
+    // The piece turns a little towards the soft box, so the box's edge crosses its face in a long diagonal.
+    const float tiltX = side * rng.range(0.06f, 0.14f), tiltY = -rng.range(0.08f, 0.16f);
     parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const float py = canvas.rowY(y);
-            const float calm = 0.3f + 0.7f * scene.calm({0.f, py});
-            const auto sheetRow = sheet.rowStep(canvas, y);
-            // Far from the plate neither it nor its shadow reaches.
-            const bool plateRow = std::abs(py - plate.centre.y) < plateReach;
             Rgb* out = &canvas.at(0, y);
+            const bool near = std::abs(py - piece.centre.y) < reach;
             for (int x = 0; x < canvas.width; ++x) {
                 const Vec2 p{canvas.columnX[std::size_t(x)], py};
-                const Vec2 b = brushed(p);
-                const float grain = grains.at(b.y * 900.f, b.x * 3.f) - 0.5f;
-                const float fine = fines.at(b.y * 2600.f, b.x * 1.f) - 0.5f;
-                float t = sheet.blend(sheetColumns[std::size_t(x)], sheetRow) +
-                          (0.12f * grain + 0.05f * fine) * calm;
-                if (plateRow && std::abs(p.x - plate.centre.x) < plateReach)
-                    t = onPlate(p, t);
-                out[x] = colorOf(t);
+                Rgb c = ground(p);
+                if (p.y > foot - 0.1f * R) {
+                    // The piece's foot in shadow on the floor.
+                    const float dx = (p.x - piece.centre.x) / (0.75f * R), dy = (p.y - foot) / (0.06f * R);
+                    c = c * (1.f - 0.55f * std::exp(-(dx * dx + dy * dy)));
+                }
+                if (!near || std::abs(p.x - piece.centre.x) > reach) {
+                    out[x] = c;
+                    continue;
+                }
+                const float d = piece.at(p).distance;
+                const float inside = coverage(d, canvas);
+                if (inside <= 0.f) {
+                    out[x] = c;
+                    continue;
+                }
+                // The rounded edge: the surface turns from facing the viewer to facing outward over the
+                // bevel.
+                const float gx = distance.sample(p + Vec2{cellStep, 0}) -
+                                 distance.sample(p - Vec2{cellStep, 0}),
+                            gy = distance.sample(p + Vec2{0, cellStep}) -
+                                 distance.sample(p - Vec2{0, cellStep});
+                const float gl = std::sqrt(gx * gx + gy * gy);
+                const float t = clamp01(1.f + d / bevel);
+                const float a = 1.45f * t * t * (gl > 1e-6f ? 1.f : 0.f);
+                const float sa = std::sin(a), ca = std::cos(a);
+                float nx = (gl > 1e-6f ? sa * gx / gl : 0.f) + ca * tiltX,
+                      ny = (gl > 1e-6f ? sa * gy / gl : 0.f) + ca * tiltY, nz = ca;
+                const float nn = 1.f / std::sqrt(nx * nx + ny * ny + nz * nz);
+                nx *= nn, ny *= nn, nz *= nn;
+                // The eye sees the piece in perspective, so a flat face mirrors a sweep of the studio.
+                float ex = -(p.x - piece.centre.x) * eyeSpread * 0.5f,
+                      ey = -(p.y - piece.centre.y) * eyeSpread * 0.5f;
+                const float en = 1.f / std::sqrt(ex * ex + ey * ey + 1.f);
+                ex *= en, ey *= en;
+                const float ez = en;
+                const float ne = nx * ex + ny * ey + nz * ez;
+                const float rx = 2.f * ne * nx - ex, ry = 2.f * ne * ny - ey, rz = 2.f * ne * nz - ez;
+                const float v = studio(rx, ry, rz);
+                Rgb m = metalColor(v);
+                // Fresnel: at grazing angles the metal mirrors more, a bright rim round the piece.
+                const float graze = 1.f - std::max(0.f, ne);
+                m = mix(m, rimLight, 0.55f * graze * graze * graze);
+                out[x] = mix(c, m, inside);
+            }
+        }
+    });
+    // The floor mirrors the piece, faint and fading with the distance from its foot.
+    const int footRow = std::clamp(int(foot * canvas.unitPx), 0, canvas.height - 1);
+    const int depthRows = std::min(canvas.height - 1 - footRow, int(0.9f * R * canvas.unitPx));
+    const int left = std::max(0, int((piece.centre.x - reach) * canvas.unitPx)),
+              right = std::min(canvas.width, int((piece.centre.x + reach) * canvas.unitPx) + 1);
+    parallelRows(canvas.threads, depthRows, [&](int r0, int r1) {
+        for (int k = r0; k < r1; ++k) {
+            const int y = footRow + 1 + k, from = footRow - k;
+            if (from < 0 || y >= canvas.height)
+                continue;
+            const float fade = 0.32f * std::exp(-3.f * float(k) / float(std::max(1, depthRows)));
+            for (int x = left; x < right; ++x) {
+                const Vec2 p = canvas.point(x, from);
+                const float inside = coverage(distance.sample(p), canvas, 2.f);
+                if (inside > 0.f)
+                    canvas.at(x, y) = mix(canvas.at(x, y), canvas.at(x, from), fade * inside);
             }
         }
     });
