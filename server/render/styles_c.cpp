@@ -358,7 +358,14 @@ void watercolor(Scene& scene) {
     const Rgb pigB = neutral ? pick(dark ? 0.6f : 0.7f)
                              : mix(pal.accent(), pal.tone(0.55f), pal.isRainbow() ? 0.4f : 0.75f);
     const Rgb pigC = pick(dark ? 0.7f : rng.range(0.7f, 0.82f));
-    const Rgb heroPig = dark ? pal.glow(0.95f) : pal.tone(rng.range(0.93f, 1.f));
+    Rgb heroPig = dark ? pal.glow(0.95f) : pal.tone(rng.range(0.93f, 1.f));
+    // A pale palette's strongest tone is its lightest, which glazed over its own washes barely shows: the
+    // element is painted in a deep pigment of the hue instead (on yellow a warm gold, not olive).
+    if (!dark && !lightGround && !neutral && !pal.isRainbow() && toOklab(heroPig).L > 0.75f) {
+        const bool golden = hue > 70.f && hue < 118.f;
+        heroPig = fromOklch({golden ? 0.84f : 0.72f, std::min(0.16f, 0.95f * toOklch(pal.tone(0.6f)).C),
+                             golden ? hue - 14.f : hue});
+    }
     const Rgb heroPig2 = neutral ? pick(0.6f) : mix(pal.accent(), heroPig, pal.isRainbow() ? 0.45f : 0.7f);
     // How strongly each layer is laid: White keeps its washes pale so the sheet stays white, Black's
     // light pigment is laid thinner far from the focus.
@@ -541,30 +548,33 @@ void watercolor(Scene& scene) {
             const Laid u = wash(-(under - 0.008f) + 0.004f * rag, 0.3f, 0.012f);
             c = lay(c, heroPig2, u.body * 0.45f * heroStrength * fade);
             c = lay(c, heroPig2, 0.4f * u.edge * heroStrength * fade);
-            const Laid l = wash(-dHero + 0.008f * rag, 1.f, 0.004f);
+            // Where the paper was still wet the element's edge feathers out into it; where it had dried the
+            // edge is crisp and the pigment gathers there in a dark line.
+            const float heroHard = mixf(0.15f, 1.f, smoothstep(0.2f, 0.8f, s.hard + 0.6f * (s.blend - 0.5f)));
+            // A feathered edge wanders further than a dried one, in the paper's own ragged pattern.
+            const Laid l = wash(-dHero + (0.008f + 0.03f * (1.f - heroHard)) * rag, heroHard, 0.011f);
             if (l.body > 0.f) {
                 const float low = clamp01((p.y - hero.centre.y) / hero.radius + 0.5f);
                 const float bloomed = smoothstep(0.58f, 0.6f, s.bloom + 0.03f * rag);
                 const float fromBloom = std::abs(s.bloom + 0.03f * rag - 0.59f);
                 const float bloomLine = fromBloom < 0.04f ? std::exp(-fromBloom / 0.005f) : 0.f;
-                const float amount = l.body * (0.55f + 0.35f * low + 0.2f * s.blend) *
-                                     (1.f - 0.35f * bloomed) * heroStrength * fade;
-                const Rgb pig = mix(heroPig, heroPig2, 0.35f * (1.f - s.blend) * (1.f - low));
+                // The wash is uneven as a real one: denser where the pigment settled and pooled low, thin
+                // where the brush ran dry, never a flat fill.
+                const float settle = smoothstep(0.25f, 0.75f, s.bloom);
+                const float amount = l.body * (0.62f + 0.3f * low + 0.3f * settle) * (1.f - 0.3f * bloomed) *
+                                     heroStrength * fade;
+                // Two pigments dropped in wet and left to mingle, not stirred into one colour.
+                const Rgb pig = mix(heroPig, heroPig2, 0.7f * (1.f - s.blend) * (1.f - 0.6f * low));
                 c = lay(c, pig, std::min(1.f, amount));
-                // A second pass of the same pigment, wet into the first, deepens it past the washes around.
+                // A second glaze only where the first had settled, deepening it in patches.
                 if (!dark)
-                    c = lay(c, pig, std::min(1.f, 0.85f * amount));
+                    c = lay(c, pig, std::min(1.f, amount * (0.3f + 0.5f * settle)));
                 c = lay(c, pig,
                         std::min(1.f, (0.9f * l.edge + 0.5f * bloomLine * l.body) * heroStrength * fade));
-                pigment = std::max(pigment, std::min(1.f, amount));
+                // Pigment granulates most in the element's heavy wash.
+                pigment = std::max(pigment, std::min(1.f, (dark ? 0.7f : 1.3f) * amount));
             }
         }
-        // On black paper the element's light pigment seems to glow into the paper around it.
-        // (It is gone before the element's disc ends, where the element's distance is only a bound.)
-        if (dark && dHero < 0.2f)
-            c = pal.shine(c, pal.glow(0.7f),
-                          glowAround(std::max(0.f, dHero), 0.f, 0.01f, 0.06f) * 0.3f * fade *
-                              smoothstep(1.6f * hero.radius, 1.2f * hero.radius, length(p - hero.centre)));
         // Cold-pressed paper: a tooth of irregular bumps lit from the upper left; pigment granulates in its
         // hollows.
         const float h = f.tooth, slope = f.slope;
