@@ -1278,7 +1278,7 @@ void grunge(Scene& scene) {
                       : lightGround ? pal.tone(0.f)
                                     : pal.tone(rng.range(0.86f, 0.94f));
     const Rgb groundInk = dark          ? pal.tone(0.f)
-                          : lightGround ? pal.tone(rng.range(0.22f, 0.36f))
+                          : lightGround ? pal.tone(rng.range(0.3f, 0.45f))
                                         : pal.tone(rng.range(0.12f, 0.25f));
     const Rgb figureInk = dark ? pal.glow(0.9f) : lightGround ? pal.tone(1.f) * 0.3f : pal.tone(0.97f);
     // The offset ink is a deep tone of the same set, so the misregistration reads as a printed shadow, not a
@@ -1348,6 +1348,15 @@ void grunge(Scene& scene) {
     Vec2 discAt = stencil.centre +
                   Vec2{std::cos(discTurn), std::sin(discTurn)} * (rng.range(0.3f, 0.55f) * stencil.radius);
     const float discMargin = rng.range(1.04f, 1.45f);
+    // A round element fills most of its disc: a disc behind it read as a lopsided flat plate, a disc in a
+    // disc, so it is printed on the bars alone.
+    int filled = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            filled +=
+                elementShape(stencil.element, {(float(x) - 7.5f) / 8.f, (float(y) - 7.5f) / 8.f}).distance <
+                0.f;
+    const bool backed = float(filled) < 0.55f * 0.785f * 256.f;
     const Rgb discInk = dark          ? pal.tone(0.55f + 0.45f * hashUnit(3, 77, ns))
                         : lightGround ? pal.tone(rng.range(0.45f, 0.7f))
                                       : pal.tone(rng.range(0.45f, 0.6f));
@@ -1451,7 +1460,7 @@ void grunge(Scene& scene) {
         // The disc, worn with the ground ink; its edge is a plain circle, cut clean by the screen.
         const float discD = length(p - discAt) - discRadius + 0.5f * roughEdge;
         float flatInk = 0; // how much of the pixel is the disc's or the figure's flat ink
-        if (discD < 0.005f) {
+        if (backed && discD < 0.005f) {
             const float laid = coverage(discD, canvas) * 0.95f * (1.f - 0.45f * worn);
             c = mix(c, discInk * (1.f + 0.5f * unevenness * (grit - 1.f)), laid);
             // The disc is shaded like the figure, in dots of the ground ink over its side away from the
