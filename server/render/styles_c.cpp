@@ -1109,7 +1109,7 @@ void metallic(Scene& scene) {
         const float h = ry - horizonAt - horizonTilt * rx;
         // Above the horizon the backdrop, brightening towards it; a dark line where the floor turns away;
         // the floor below lit in the middle tones.
-        const float backdrop = 0.36f + 0.26f * smoothRise(-0.8f, 1.f / 0.8f, ry) + 0.12f * std::max(0.f, rz);
+        const float backdrop = 0.26f + 0.26f * smoothRise(-0.8f, 1.f / 0.8f, ry) + 0.1f * std::max(0.f, rz);
         const float floorLit = 0.26f + 0.16f * std::exp(-4.f * h);
         float v = h < 0.f ? backdrop : floorLit;
         v *= 1.f - 0.8f * std::exp(-std::abs(h) * 22.f);
@@ -1136,8 +1136,15 @@ void metallic(Scene& scene) {
 
     // The backdrop: deep in the hue at the top, a pool of the key light behind the piece; the floor a
     // brushed sheet, its grain running across the frame and fading into the distance.
-    const Rgb deep = lightGround ? pal.tone(0.05f) : dark ? pal.tone(0.04f) : pal.tone(0.12f);
-    const Rgb pool = lightGround ? pal.tone(0.f) : dark ? pal.tone(0.45f) : pal.tone(0.55f);
+    // Rainbow's studio is deep, its colour in the light, or the hues swept across it read as foil.
+    const Rgb deep = lightGround       ? pal.tone(0.05f)
+                     : dark            ? pal.tone(0.04f)
+                     : pal.isRainbow() ? pal.tone(0.f) * 0.55f
+                                       : pal.tone(0.12f);
+    const Rgb pool = lightGround       ? pal.tone(0.f)
+                     : dark            ? pal.tone(0.45f)
+                     : pal.isRainbow() ? pal.tone(0.3f)
+                                       : pal.tone(0.55f);
     const Rgb floorTone = lightGround ? pal.tone(0.1f) : dark ? pal.tone(0.06f) : pal.tone(0.16f);
     // The key light's pool falls on the backdrop somewhere behind the piece, and the backdrop darkens away
     // from the key's side.
@@ -1179,8 +1186,9 @@ void metallic(Scene& scene) {
         const float grain = grains.at(p.x * 3.f, p.y * 700.f) - 0.5f,
                     fine = fines.at(p.x, p.y * 2200.f) - 0.5f;
         // White's floor falls away only a little, or the sheet turns grey.
-        const float lit = (1.f - (lightGround ? 0.18f : 0.5f) * smoothRise(0.f, 1.f / 0.8f, nearer)) +
-                          (0.14f * grain + 0.06f * fine) * scene.calm(p);
+        const float lit =
+            (1.f - (lightGround ? 0.18f : 0.5f) * smoothRise(0.f, 1.f / 0.8f, nearer)) +
+            (0.14f * grain + 0.06f * fine) * scene.calm(p) * smoothRise(0.f, 1.f / 0.25f, nearer);
         const Rgb floorLit = mix(wall, floorTone, smoothRise(0.f, 1.f / 0.4f, nearer)) * lit;
         return Rgb{std::min(floorLit.r, 0.95f), std::min(floorLit.g, 0.95f), std::min(floorLit.b, 0.95f)};
     };
@@ -1234,7 +1242,10 @@ void metallic(Scene& scene) {
                 const float ez = en;
                 const float ne = nx * ex + ny * ey + nz * ez;
                 const float rx = 2.f * ne * nx - ex, ry = 2.f * ne * ny - ey, rz = 2.f * ne * nz - ez;
-                const float v = studio(rx, ry, rz);
+                // Brushed: fine streaks run across the metal, so its reflections break as on aluminium rather
+                // than glass.
+                const float brushing = grains.at(p.x * 3.f, p.y * 700.f) - 0.5f;
+                const float v = studio(rx, ry, rz) * (1.f + 0.22f * brushing);
                 Rgb m = metalColor(v);
                 // Fresnel: at grazing angles the metal mirrors more, a bright rim round the piece.
                 const float graze = 1.f - std::max(0.f, ne);
@@ -1583,7 +1594,7 @@ void woven(Scene& scene) {
         0.4f * scene.shortSide() * mixf(1.f, 0.85f, scene.landscape) * rng.range(0.85f, 1.1f);
     const Motif hero = scene.keepInFrame({scene.params.element, heroAt, heroSize, rng.range(-0.3f, 0.3f)});
     // The cloth lies a little turned to the frame, as photographed, rather than squared up like a texture.
-    const float clothAngle = rng.range(-0.1f, 0.1f);
+    const float clothAngle = rng.range(-0.2f, 0.2f);
     const Vec2 weftDir{std::cos(clothAngle), std::sin(clothAngle)}, warpDir{-weftDir.y, weftDir.x};
 
     // The drape: a few broad soft folds, seen a little obliquely, so the weave shifts and bends over them,
@@ -1636,7 +1647,9 @@ void woven(Scene& scene) {
         const float nn = 1.f / std::sqrt(gx * gx + gy * gy + 1.f);
         const float diffuse = std::max(0.f, (-gx * lx - gy * ly + lz) * nn) / lz;
         const float roomLit = 0.72f + 0.42f * room.at(p);
-        const float lit = roomLit * (0.38f + 0.62f * std::min(diffuse, 1.6f));
+        // The dye takes a little unevenly, in soft clouds, as on any real length of cloth.
+        const float lit =
+            roomLit * (0.38f + 0.62f * std::min(diffuse, 1.6f)) * (0.9f + 0.2f * fbm(p * 3.1f, 2, ns + 77));
         // White linen keeps its shadows shallow, or it turns grey.
         if (lightGround)
             return Drape{0.9f + 0.1f * std::min(lit, 1.3f), 0.f, 0.f, h * view.x, h * view.y};
@@ -1679,15 +1692,16 @@ void woven(Scene& scene) {
     } else {
         // On a deep cloth the figure is light; on a pale one (yellow, mint) it is the deeper, richer shade
         // of the hue, so it never fades into the ground; on yellow a warm gold, as a deep yellow turns olive.
-        const bool lighter = groundL < 0.66f || pal.isRainbow();
+        // (Orange keeps a light figure: its deeper shades turn brown.)
+        const bool lighter = groundL < 0.58f || (hue > 35.f && hue < 75.f) || pal.isRainbow();
         const bool golden = hue > 70.f && hue < 118.f;
         const float chroma = toOklch(pal.tone(0.5f)).C;
         for (int k = 0; k < 4; ++k) {
             const float t = float(k) / 3.f;
             yarn[std::size_t(k)] =
                 lighter
-                    ? fromOklch({mixf(std::max(0.6f, groundL + 0.2f), 0.92f, t),
-                                 std::max(0.08f, chroma * mixf(1.15f, 0.7f, t)), hue + mixf(-6.f, 4.f, t)})
+                    ? fromOklch({mixf(std::max(0.58f, groundL + 0.18f), 0.86f, t),
+                                 std::max(0.09f, chroma * mixf(1.2f, 0.95f, t)), hue + mixf(-6.f, 4.f, t)})
                 : golden ? fromOklch({mixf(0.6f, 0.76f, t), 0.16f, hue - mixf(32.f, 20.f, t)})
                          : fromOklch({mixf(groundL - 0.42f, groundL - 0.16f, t),
                                       std::max(0.1f, chroma * 1.1f), hue - mixf(14.f, 4.f, t)});
@@ -1837,11 +1851,14 @@ void woven(Scene& scene) {
     // the frame (and the far side on a desktop), as a close-up lens sees cloth. Where it is wholly out of
     // focus the threads are not drawn at all, only their mean colour, which is all the blur leaves of them.
     const float focusY = hero.centre.y, focusX = hero.centre.x;
+    // Out of focus by the distance from the figure, as a lens falls off, not in bands across the frame.
     std::vector<float> sideways(std::size_t(canvas.width));
-    for (int x = 0; x < canvas.width; ++x)
-        sideways[std::size_t(x)] =
-            scene.landscape * std::max(0.f, canvas.columnX[std::size_t(x)] - focusX) / e.x * 0.8f;
-    constexpr float kSharpTo = 0.12f, kSoftFrom = 0.44f;
+    for (int x = 0; x < canvas.width; ++x) {
+        const float side =
+            (canvas.columnX[std::size_t(x)] - focusX) / e.x * mixf(0.7f, 0.9f, scene.landscape);
+        sideways[std::size_t(x)] = side * side;
+    }
+    constexpr float kSharpTo = 0.2f, kSoftFrom = 0.56f;
     parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const float py = canvas.rowY(y);
@@ -1875,7 +1892,7 @@ void woven(Scene& scene) {
                 const float jitter = figure ? (warp ? 0.5f : cell.brocadeJitter) : cell.jitter;
                 const int phase = (warp ? i : j) & 3;
                 Weave w;
-                if (down + sideways[std::size_t(x)] >= kSoftFrom) {
+                if (down * down + sideways[std::size_t(x)] >= kSoftFrom * kSoftFrom) {
                     w = means[std::size_t(((warp ? 1 : 0) | dives | (phase << 3)))];
                 } else if (cell.flags & 64) {
                     // Yarn of uneven weight, and the brocade's float rounding down into the cloth at the
@@ -1932,8 +1949,8 @@ void woven(Scene& scene) {
             const auto softRow = soft.rowStep(canvas, y);
             Rgb* out = &canvas.at(0, y);
             for (int x = 0; x < canvas.width; ++x) {
-                const float w =
-                    smoothRise(kSharpTo, 1.f / (kSoftFrom - kSharpTo), down + sideways[std::size_t(x)]);
+                const float w = smoothRise(kSharpTo, 1.f / (kSoftFrom - kSharpTo),
+                                           std::sqrt(down * down + sideways[std::size_t(x)]));
                 if (w > 0.f)
                     out[x] = mix(out[x], soft.blend(softColumns[std::size_t(x)], softRow), w);
             }
