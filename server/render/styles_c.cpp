@@ -361,10 +361,11 @@ void watercolor(Scene& scene) {
     Rgb heroPig = dark ? pal.glow(0.95f) : pal.tone(rng.range(0.93f, 1.f));
     // A pale palette's strongest tone is its lightest, which glazed over its own washes barely shows: the
     // element is painted in a deep pigment of the hue instead (on yellow a warm gold, not olive).
-    if (!dark && !lightGround && !neutral && !pal.isRainbow() && toOklab(heroPig).L > 0.75f) {
+    if (!dark && !lightGround && !neutral && !pal.isRainbow() && toOklab(heroPig).L > 0.7f) {
         const bool golden = hue > 70.f && hue < 118.f;
-        heroPig = fromOklch({golden ? 0.84f : 0.72f, std::min(0.16f, 0.95f * toOklch(pal.tone(0.6f)).C),
-                             golden ? hue - 14.f : hue});
+        heroPig =
+            fromOklch({golden ? 0.84f : 0.72f, std::clamp(0.95f * toOklch(pal.tone(0.6f)).C, 0.11f, 0.16f),
+                       golden ? hue - 14.f : hue});
     }
     const Rgb heroPig2 = neutral ? pick(0.6f) : mix(pal.accent(), heroPig, pal.isRainbow() ? 0.45f : 0.7f);
     // How strongly each layer is laid: White keeps its washes pale so the sheet stays white, Black's
@@ -550,7 +551,7 @@ void watercolor(Scene& scene) {
             c = lay(c, heroPig2, 0.4f * u.edge * heroStrength * fade);
             // Where the paper was still wet the element's edge feathers out into it; where it had dried the
             // edge is crisp and the pigment gathers there in a dark line.
-            const float heroHard = mixf(0.15f, 1.f, smoothstep(0.2f, 0.8f, s.hard + 0.6f * (s.blend - 0.5f)));
+            const float heroHard = mixf(0.45f, 1.f, smoothstep(0.2f, 0.8f, s.hard + 0.6f * (s.blend - 0.5f)));
             // A feathered edge wanders further than a dried one, in the paper's own ragged pattern.
             const Laid l = wash(-dHero + (0.008f + 0.03f * (1.f - heroHard)) * rag, heroHard, 0.011f);
             if (l.body > 0.f) {
@@ -561,14 +562,14 @@ void watercolor(Scene& scene) {
                 // The wash is uneven as a real one: denser where the pigment settled and pooled low, thin
                 // where the brush ran dry, never a flat fill.
                 const float settle = smoothstep(0.25f, 0.75f, s.bloom);
-                const float amount = l.body * (0.62f + 0.3f * low + 0.3f * settle) * (1.f - 0.3f * bloomed) *
+                const float amount = l.body * (0.66f + 0.3f * low + 0.15f * settle) * (1.f - 0.2f * bloomed) *
                                      heroStrength * fade;
                 // Two pigments dropped in wet and left to mingle, not stirred into one colour.
                 const Rgb pig = mix(heroPig, heroPig2, 0.7f * (1.f - s.blend) * (1.f - 0.6f * low));
                 c = lay(c, pig, std::min(1.f, amount));
                 // A second glaze only where the first had settled, deepening it in patches.
                 if (!dark)
-                    c = lay(c, pig, std::min(1.f, amount * (0.3f + 0.5f * settle)));
+                    c = lay(c, pig, std::min(1.f, amount * (0.12f + 0.2f * settle)));
                 c = lay(c, pig,
                         std::min(1.f, (0.9f * l.edge + 0.5f * bloomLine * l.body) * heroStrength * fade));
                 // Pigment granulates most in the element's heavy wash.
@@ -1509,11 +1510,16 @@ void grunge(Scene& scene) {
             const float pore = smoothRise(0.84f, 12.5f, speck);
             c = mix(c, paper, pore * 0.4f * patch * calm);
         }
-        // Damp stains: broad blotches where the sheet darkened.
-        c = c * (1.f - (lightGround ? 0.05f
-                        : dark      ? 0.16f
-                                    : 0.09f) *
-                           smoothRise(0.58f, 1.f / 0.22f, w.mottle) * calm);
+        // Damp stains: broad blotches where the sheet darkened, and grime gathered towards its edges, so
+        // the sheet is a weathered, dirty thing rather than a faded print.
+        const float rim = std::min({p.x, e.x - p.x, p.y, e.y - p.y}) / scene.shortSide();
+        const float grime = smoothRise(0.f, 1.f / 0.3f, 0.22f - rim + 0.12f * (w.mottle - 0.5f));
+        c = c *
+            (1.f - (lightGround ? 0.05f
+                    : dark      ? 0.2f
+                                : 0.2f) *
+                       smoothRise(0.55f, 1.f / 0.25f, w.mottle) * calm) *
+            (1.f - (lightGround ? 0.f : 0.4f) * grime);
         // Scratches cut through every ink to the paper.
         for (const Scratch* scratch : active) {
             const Scratch& sc = *scratch;
@@ -1527,7 +1533,7 @@ void grunge(Scene& scene) {
             const float taper = std::sin(kPi * t / sc.length);
             const float cut = coverage(across - sc.width * taper, canvas) *
                               smoothstep(0.35f, 0.55f, valueNoise({t * 60.f, 0.f}, ns + 11));
-            c = mix(c, paper, cut * 0.6f * calm);
+            c = mix(c, paper, cut * 0.85f * calm);
         }
         // Sun and weather have dulled the inks a little.
         if (!pal.isNeutral()) {
