@@ -799,27 +799,7 @@ void hologram(Scene& scene) {
             c = mix(c, line, coverage(std::abs(d) - 0.0012f, canvas) * 0.55f);
         return scanned(p, c);
     });
-    // Glints where the foil's ridges catch the light: small four-point flashes, most on the emblem.
-    std::vector<Motif> glints;
-    for (int i = 0, count = 6 + rng.below(6); i < count; ++i) {
-        const float a = rng.range(0, kTau), r = hero.radius * std::sqrt(rng.unit()) * 1.3f;
-        // A few glints, on the emblem and its rim: scattered over the ground they read as specks.
-        if (i >= 4 || r > 1.05f * hero.radius)
-            continue;
-        Motif g{0, hero.centre + Vec2{std::cos(a), std::sin(a)} * r,
-                scene.shortSide() * rng.range(0.015f, 0.04f), 0};
-        if (scene.calm(g.centre) >= 1.f)
-            glints.push_back(g);
-    }
-    const Rgb flash = pal.isLightGround() ? Rgb{1, 1, 1} : pal.glow(0.95f);
-    drawMotifs(canvas, glints, 0.f, [&](int i, ShapeSample, Vec2 p, Rgb under) {
-        const Motif& m = glints[std::size_t(i)];
-        const Vec2 d = (p - m.centre) * (1.f / m.radius);
-        const float core = std::exp(-dot(d, d) * 25.f);
-        const float spikes = std::exp(-std::abs(d.x) * 25.f) * std::exp(-std::abs(d.y) * 3.f) +
-                             std::exp(-std::abs(d.y) * 25.f) * std::exp(-std::abs(d.x) * 3.f);
-        return screen(under, flash * (0.85f * std::min(1.f, core + 0.7f * spikes)));
-    });
+    // (No glints: four-point flashes read as cheap sparkles.)
 }
 
 void digital(Scene& scene) {
