@@ -1841,10 +1841,10 @@ void woven(Scene& scene) {
     std::vector<float> sideways(std::size_t(canvas.width));
     for (int x = 0; x < canvas.width; ++x) {
         const float side =
-            (canvas.columnX[std::size_t(x)] - focusX) / e.x * mixf(0.7f, 0.9f, scene.landscape);
+            (canvas.columnX[std::size_t(x)] - focusX) / e.x * mixf(0.7f, 1.25f, scene.landscape);
         sideways[std::size_t(x)] = side * side;
     }
-    constexpr float kSharpTo = 0.2f, kSoftFrom = 0.56f;
+    constexpr float kSharpTo = 0.18f, kSoftFrom = 0.5f;
     parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const float py = canvas.rowY(y);
@@ -1935,8 +1935,10 @@ void woven(Scene& scene) {
             const auto softRow = soft.rowStep(canvas, y);
             Rgb* out = &canvas.at(0, y);
             for (int x = 0; x < canvas.width; ++x) {
-                const float w = smoothRise(kSharpTo, 1.f / (kSoftFrom - kSharpTo),
-                                           std::sqrt(down * down + sideways[std::size_t(x)]));
+                const float off2 = down * down + sideways[std::size_t(x)];
+                if (off2 <= kSharpTo * kSharpTo)
+                    continue;
+                const float w = smoothRise(kSharpTo, 1.f / (kSoftFrom - kSharpTo), std::sqrt(off2));
                 if (w > 0.f)
                     out[x] = mix(out[x], soft.blend(softColumns[std::size_t(x)], softRow), w);
             }
