@@ -358,7 +358,15 @@ void watercolor(Scene& scene) {
     const Rgb pigB = neutral ? pick(dark ? 0.6f : 0.7f)
                              : mix(pal.accent(), pal.tone(0.55f), pal.isRainbow() ? 0.4f : 0.75f);
     const Rgb pigC = pick(dark ? 0.7f : rng.range(0.7f, 0.82f));
-    const Rgb heroPig = dark ? pal.glow(0.95f) : pal.tone(rng.range(0.93f, 1.f));
+    Rgb heroPig = dark ? pal.glow(0.95f) : pal.tone(rng.range(0.93f, 1.f));
+    // A pale palette's strongest tone is its lightest, which glazed over its own washes barely shows: the
+    // element is painted in a deep pigment of the hue instead (on yellow a warm gold, not olive).
+    if (!dark && !lightGround && !neutral && !pal.isRainbow() && toOklab(heroPig).L > 0.7f) {
+        const bool golden = hue > 70.f && hue < 118.f;
+        heroPig =
+            fromOklch({golden ? 0.84f : 0.72f, std::clamp(0.95f * toOklch(pal.tone(0.6f)).C, 0.11f, 0.16f),
+                       golden ? hue - 14.f : hue});
+    }
     const Rgb heroPig2 = neutral ? pick(0.6f) : mix(pal.accent(), heroPig, pal.isRainbow() ? 0.45f : 0.7f);
     // How strongly each layer is laid: White keeps its washes pale so the sheet stays white, Black's
     // light pigment is laid thinner far from the focus.
@@ -541,30 +549,33 @@ void watercolor(Scene& scene) {
             const Laid u = wash(-(under - 0.008f) + 0.004f * rag, 0.3f, 0.012f);
             c = lay(c, heroPig2, u.body * 0.45f * heroStrength * fade);
             c = lay(c, heroPig2, 0.4f * u.edge * heroStrength * fade);
-            const Laid l = wash(-dHero + 0.008f * rag, 1.f, 0.004f);
+            // Where the paper was still wet the element's edge feathers out into it; where it had dried the
+            // edge is crisp and the pigment gathers there in a dark line.
+            const float heroHard = mixf(0.45f, 1.f, smoothstep(0.2f, 0.8f, s.hard + 0.6f * (s.blend - 0.5f)));
+            // A feathered edge wanders further than a dried one, in the paper's own ragged pattern.
+            const Laid l = wash(-dHero + (0.008f + 0.03f * (1.f - heroHard)) * rag, heroHard, 0.011f);
             if (l.body > 0.f) {
                 const float low = clamp01((p.y - hero.centre.y) / hero.radius + 0.5f);
                 const float bloomed = smoothstep(0.58f, 0.6f, s.bloom + 0.03f * rag);
                 const float fromBloom = std::abs(s.bloom + 0.03f * rag - 0.59f);
                 const float bloomLine = fromBloom < 0.04f ? std::exp(-fromBloom / 0.005f) : 0.f;
-                const float amount = l.body * (0.55f + 0.35f * low + 0.2f * s.blend) *
-                                     (1.f - 0.35f * bloomed) * heroStrength * fade;
-                const Rgb pig = mix(heroPig, heroPig2, 0.35f * (1.f - s.blend) * (1.f - low));
+                // The wash is uneven as a real one: denser where the pigment settled and pooled low, thin
+                // where the brush ran dry, never a flat fill.
+                const float settle = smoothstep(0.25f, 0.75f, s.bloom);
+                const float amount = l.body * (0.66f + 0.3f * low + 0.15f * settle) * (1.f - 0.2f * bloomed) *
+                                     heroStrength * fade;
+                // Two pigments dropped in wet and left to mingle, not stirred into one colour.
+                const Rgb pig = mix(heroPig, heroPig2, 0.7f * (1.f - s.blend) * (1.f - 0.6f * low));
                 c = lay(c, pig, std::min(1.f, amount));
-                // A second pass of the same pigment, wet into the first, deepens it past the washes around.
+                // A second glaze only where the first had settled, deepening it in patches.
                 if (!dark)
-                    c = lay(c, pig, std::min(1.f, 0.85f * amount));
+                    c = lay(c, pig, std::min(1.f, amount * (0.12f + 0.2f * settle)));
                 c = lay(c, pig,
                         std::min(1.f, (0.9f * l.edge + 0.5f * bloomLine * l.body) * heroStrength * fade));
-                pigment = std::max(pigment, std::min(1.f, amount));
+                // Pigment granulates most in the element's heavy wash.
+                pigment = std::max(pigment, std::min(1.f, (dark ? 0.7f : 1.3f) * amount));
             }
         }
-        // On black paper the element's light pigment seems to glow into the paper around it.
-        // (It is gone before the element's disc ends, where the element's distance is only a bound.)
-        if (dark && dHero < 0.2f)
-            c = pal.shine(c, pal.glow(0.7f),
-                          glowAround(std::max(0.f, dHero), 0.f, 0.01f, 0.06f) * 0.3f * fade *
-                              smoothstep(1.6f * hero.radius, 1.2f * hero.radius, length(p - hero.centre)));
         // Cold-pressed paper: a tooth of irregular bumps lit from the upper left; pigment granulates in its
         // hollows.
         const float h = f.tooth, slope = f.slope;
@@ -788,27 +799,7 @@ void hologram(Scene& scene) {
             c = mix(c, line, coverage(std::abs(d) - 0.0012f, canvas) * 0.55f);
         return scanned(p, c);
     });
-    // Glints where the foil's ridges catch the light: small four-point flashes, most on the emblem.
-    std::vector<Motif> glints;
-    for (int i = 0, count = 6 + rng.below(6); i < count; ++i) {
-        const float a = rng.range(0, kTau), r = hero.radius * std::sqrt(rng.unit()) * 1.3f;
-        // A few glints, on the emblem and its rim: scattered over the ground they read as specks.
-        if (i >= 4 || r > 1.05f * hero.radius)
-            continue;
-        Motif g{0, hero.centre + Vec2{std::cos(a), std::sin(a)} * r,
-                scene.shortSide() * rng.range(0.015f, 0.04f), 0};
-        if (scene.calm(g.centre) >= 1.f)
-            glints.push_back(g);
-    }
-    const Rgb flash = pal.isLightGround() ? Rgb{1, 1, 1} : pal.glow(0.95f);
-    drawMotifs(canvas, glints, 0.f, [&](int i, ShapeSample, Vec2 p, Rgb under) {
-        const Motif& m = glints[std::size_t(i)];
-        const Vec2 d = (p - m.centre) * (1.f / m.radius);
-        const float core = std::exp(-dot(d, d) * 25.f);
-        const float spikes = std::exp(-std::abs(d.x) * 25.f) * std::exp(-std::abs(d.y) * 3.f) +
-                             std::exp(-std::abs(d.y) * 25.f) * std::exp(-std::abs(d.x) * 3.f);
-        return screen(under, flash * (0.85f * std::min(1.f, core + 0.7f * spikes)));
-    });
+    // (No glints: four-point flashes read as cheap sparkles.)
 }
 
 void digital(Scene& scene) {
@@ -1052,147 +1043,214 @@ void metallic(Scene& scene) {
     Canvas& canvas = scene.canvas;
     Rng& rng = scene.rng;
     const std::uint32_t ns = scene.noiseSeed;
-    const Motif plate = scene.hero(0.36f);
+    const bool dark = pal.isDarkGround(), lightGround = pal.isLightGround();
+    // A product shot: the element as a solid piece of polished, anodised metal standing on a brushed metal
+    // floor before a deep studio backdrop, mirroring the studio's soft boxes and its dark horizon, with a
+    // soft reflection of itself in the floor.
+    // The piece stands a little to one side, with room beside it for the light on the backdrop.
+    const Vec2 focus = scene.focus();
+    const float pieceSide = rng.unit() < 0.5f ? -1.f : 1.f;
+    // On a desktop it keeps to the focus, centre-left.
+    const Vec2 placed{
+        mixf(scene.extent().x * (0.5f + pieceSide * rng.range(0.06f, 0.16f)), focus.x, scene.landscape),
+        focus.y};
+    const Motif piece = scene.precomputed(
+        scene.keepInFrame({scene.params.element, placed,
+                           rng.range(0.24f, 0.34f) * scene.shortSide() * mixf(1.f, 0.85f, scene.landscape),
+                           rng.range(-0.3f, 0.3f)}));
     const Vec2 e = scene.extent();
-    const Scene::Light light = scene.light();
-    // Brushed sheet: the brushing spreads light into a soft band across the strokes; a second, fainter band
-    // and slow unevenness keep it from looking printed.
-    // Brushed along a seeded direction: level, upright or on a slant.
-    const float brushAngles[] = {0.f, 1.5708f, 0.5f, -0.5f, 0.25f};
-    const float brush = brushAngles[rng.below(5)] + rng.range(-0.05f, 0.05f);
-    const float brushCos = std::cos(brush), brushSin = std::sin(brush);
-    auto brushed = [&](Vec2 p) { // along the strokes in x, across them in y
-        const Vec2 q = p - e * 0.5f;
-        return Vec2{brushCos * q.x + brushSin * q.y, -brushSin * q.x + brushCos * q.y};
+    const float R = piece.radius;
+    // The distance to the outline on a grid, for the slope of the rounded edge.
+    const auto distance = makeField<float>(canvas, 2, [&](Vec2 p) { return piece.at(p).distance; });
+    // The floor meets the backdrop at the piece's foot: its lowest point.
+    float foot = piece.centre.y;
+    for (int y = 0; y < distance.height; ++y)
+        for (int x = 0; x < distance.width; ++x)
+            if (distance.values[std::size_t(y) * distance.width + x] < 0.f)
+                foot = std::max(foot, (float(y) + 0.5f) / distance.unitPx);
+    foot = std::min(foot, e.y - 0.02f);
+    // Where the floor turns up into the backdrop: at the foot for a low camera, behind the piece for a
+    // higher one.
+    const float horizonY =
+        std::max(0.28f * e.y, foot - R * (rng.unit() < 0.25f ? 0.f : rng.range(0.3f, 1.9f)));
+    const float cellStep = 1.f / distance.unitPx;
+    const float bevel = 0.17f * R;
+
+    // The studio seen in the metal: a large soft box above to one side, a narrow strip light on the other,
+    // a dim fill facing the piece, and below the horizon the darker floor.
+    const float side = rng.unit() < 0.5f ? -1.f : 1.f;
+    const float boxX = side * rng.range(0.25f, 0.5f), boxY = -rng.range(0.45f, 0.7f);
+    const float stripX = -side * rng.range(0.62f, 0.8f);
+    const float horizonTilt = rng.range(-0.25f, 0.25f), horizonAt = rng.range(0.02f, 0.14f);
+    auto studio = [&](float rx, float ry, float rz) {
+        const float box = smoothRise(0.f, 1.f / 0.12f,
+                                     1.f - std::max(std::abs(rx - boxX) / 0.42f, std::abs(ry - boxY) / 0.3f));
+        const float strip = smoothRise(0.f, 1.f / 0.35f, 1.f - std::abs(rx - stripX) / 0.07f) *
+                            smoothRise(-0.9f, 1.f / 0.3f, -ry) * 0.9f;
+        const float h = ry - horizonAt - horizonTilt * rx;
+        // Above the horizon the backdrop, brightening towards it; a dark line where the floor turns away;
+        // the floor below lit in the middle tones.
+        const float backdrop = 0.26f + 0.26f * smoothRise(-0.8f, 1.f / 0.8f, ry) + 0.1f * std::max(0.f, rz);
+        const float floorLit = 0.26f + 0.16f * std::exp(-4.f * h);
+        float v = h < 0.f ? backdrop : floorLit;
+        v *= 1.f - 0.8f * std::exp(-std::abs(h) * 22.f);
+        return std::max(v, std::max(box * 1.25f, strip));
     };
-    const float span = length(e);
-    const float bandX = rng.range(-0.3f, 0.3f) * span, bandWidth = rng.range(0.1f, 0.2f) * span;
-    const float band2X = rng.range(-0.5f, 0.5f) * span, band2Width = rng.range(0.03f, 0.07f) * span;
-    const float gradient = rng.range(-0.45f, 0.45f);
-    const auto sheet = makeField<float>(canvas, 8, [&](Vec2 p) {
-        const float x = brushed(p).x;
-        const float a = (x - bandX) / bandWidth, b = (x - band2X) / band2Width;
-        return 0.3f + 0.42f * std::exp(-a * a) + 0.18f * std::exp(-b * b) + gradient * x / span +
-               0.4f * (light.at(p) - 0.5f) + 0.12f * (fbm(p * 1.5f, 3, ns) - 0.5f);
-    });
-    // The plate is polished: it mirrors a studio, a bright sky over a dark floor, its horizon tilted and
-    // crisp.
-    const float horizon = rng.range(-0.3f, 0.2f), horizonTilt = rng.range(-0.9f, 0.9f);
-    const Vec2 lightRaw{-0.6f + rng.range(-0.3f, 0.3f), -0.8f};
-    const Vec2 lightDir = lightRaw * (1.f / length(lightRaw));
-    const Vec2 shadowOffset = lightDir * (-0.018f * scene.shortSide());
-    // A fine machined chamfer: a broad soft bevel read as a dated embossed badge.
-    const float bevel = 0.013f * plate.radius / 0.3f;
-    // The bevel's slope comes from the plate's outline blurred over a disc of the bevel's width, not from the
-    // element's distance: a pressed plate cannot hold a knife-sharp inner corner, and cut-outs whose distance
-    // is only a bound would otherwise shade in broken facets. Only the outline's sign is trusted.
-    // The plate's solid coverage on a coarse grid, then blurred in two passes: a smooth height, free of the
-    // steps a handful of scattered samples would leave.
-    const float soft = 0.5f / kReferenceUnitPx;
-    auto height =
-        makeField<float>(canvas, 2, [&](Vec2 p) { return clamp01(0.5f - plate.at(p).distance / soft); });
-    {
-        // Only the plate's neighbourhood needs blurring; elsewhere the height is flat.
-        const float sigma = 0.45f * bevel * height.unitPx;
-        const int reach = std::max(1, int(std::ceil(2.2f * sigma)));
-        const int w = height.width, h = height.height;
-        int x0 = w, x1 = -1, y0 = h, y1 = -1;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                if (height.values[std::size_t(y) * w + x] > 0.f)
-                    x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
-        const CellWindow window{std::max(0, x0 - reach), std::min(w - 1, x1 + reach), std::max(0, y0 - reach),
-                                std::min(h - 1, y1 + reach)};
-        blurField(height, sigma, 2.2f, window, canvas.threads);
-    }
-    const float cellStep = 1.f / height.unitPx;
-    // Rainbow metal is anodised: its colour turns slowly across the sheet in one broad sweep, and the
-    // brushing and reflections change only its lightness.
-    // (The finish turns Rainbow's hue across the frame, so one dye here becomes that sweep.)
-    const bool anodised = pal.isRainbow();
-    const Rgb dye = [&] {
-        // The dye at full strength: its greyest channel pulled down, its strongest to one.
-        const Rgb c = pal.tone(rng.range(0.3f, 0.7f));
-        const float lo = 0.85f * std::min(c.r, std::min(c.g, c.b)), hi = std::max(c.r, std::max(c.g, c.b));
-        return Rgb{c.r - lo, c.g - lo, c.b - lo} * (1.f / std::max(0.05f, hi - lo));
-    }();
-    // The brushing's grain, tabulated over the brushed frame; the spun rings over the plate's radius.
-    const float half = 0.5f * span + 0.01f;
-    const NoiseTable grains(-half * 900.f, half * 900.f, -half * 3.f, half * 3.f, ns + 4, canvas.threads);
-    const NoiseTable fines(-half * 2600.f, half * 2600.f, -half, half, ns + 5, canvas.threads);
-    const NoiseTable rings(0.f, 1.7f * 250.f, 0.5f, 0.5f, ns + 3, 1);
-    const float plateReach = 1.7f * plate.radius + 0.1f + length(shadowOffset);
-    // The plate and its shadow over the sheet's lightness t.
-    auto onPlate = [&](Vec2 p, float t) {
-        const ShapeSample s = plate.at(p);
-        // A soft shadow of the plate on the sheet, away from the light.
-        if (s.distance < 0.08f) {
-            const float ds = plate.at(p - shadowOffset).distance;
-            t *= 1.f - 0.45f * std::exp(-std::max(0.f, ds) / 0.012f) * (1.f - coverage(s.distance, canvas));
-        }
-        const float inside = coverage(s.distance, canvas);
-        if (inside > 0) {
-            const Vec2 d = (p - plate.centre) * (1.f / plate.radius);
-            const float y = d.y + horizonTilt * d.x - horizon;
-            // Sky above the horizon, brightest near it; below, a lit floor in the middle tones, so the
-            // mirrored half reads as metal, not as a dark hole. The horizon is a broad soft turn, as a
-            // studio's light falls off across a curved plate: a sharp one read as a band cutting the face.
-            const float sky = 0.95f - 0.3f * clamp01(-y), floor = 0.34f + 0.22f * clamp01(y * 0.8f);
-            float face = mixf(sky, floor, smoothstep(-0.2f, 0.26f, y));
-            // Spun finish: fine rings about the centre.
-            face += 0.025f * (rings.at(length(d) * 250.f, 0.5f) - 0.5f);
-            // The bevel turns to the light: bright on its lit side, dark on the other.
-            const float h = height.sample(p);
-            if (h < 0.999f) {
-                const float gx = height.sample(p - Vec2{cellStep, 0}) - height.sample(p + Vec2{cellStep, 0}),
-                            gy = height.sample(p - Vec2{0, cellStep}) - height.sample(p + Vec2{0, cellStep});
-                const float g = std::sqrt(gx * gx + gy * gy);
-                // Where a filled corner leaves the height level, the bevel there is level too.
-                const float steep = smoothstep(0.05f, 0.4f, g * bevel / (2.f * cellStep));
-                const float slope = steep * (gx * lightDir.x + gy * lightDir.y) / std::max(1e-6f, g);
-                const float onBevel = smoothstep(0.995f, 0.85f, h);
-                face = mixf(face, 0.5f + 0.55f * slope, onBevel);
-                // A hairline highlight on the bevel's outer lip.
-                face += 0.25f * std::exp(-std::abs(s.distance + 0.0015f) * canvas.unitPx / 1.5f) *
-                        std::max(0.f, slope);
-            }
-            t = mixf(t, face, inside);
-        }
-        return t;
+    // The metal's colour: anodised in the palette's hue, its highlights washing to white; chrome on the
+    // neutrals, a dark smoked chrome on Black.
+    const float hue = toOklch(pal.tone(0.6f)).h;
+    Rgb metal = pal.tone(0.72f);
+    if (!pal.isNeutral() && !pal.isRainbow())
+        metal = fromOklch({0.72f, std::max(0.12f, toOklch(pal.tone(0.6f)).C * 1.1f), hue});
+    if (pal.isNeutral())
+        metal = dark          ? Rgb{0.55f, 0.56f, 0.58f}
+                : lightGround ? Rgb{0.86f, 0.87f, 0.89f}
+                              : Rgb{0.8f, 0.8f, 0.82f};
+    // Yellow darkened turns olive, so the yellow metal keeps its shadows light.
+    const float shadowFloor =
+        lightGround || (hue > 70.f && hue < 118.f && !pal.isNeutral() && !pal.isRainbow()) ? 0.5f : 0.2f;
+    const Rgb rimLight = dark ? pal.glow(0.85f) : lightGround ? Rgb{1, 1, 1} : pal.glow(0.9f);
+    auto metalColor = [&](float v) {
+        const Rgb body = metal * (shadowFloor + (1.1f - shadowFloor) * std::min(v, 1.f));
+        return mix(body, Rgb{1.f, 1.f, 1.f}, 0.85f * smoothRise(0.92f, 1.f / 0.3f, v));
     };
-    auto colorOf = [&](float t) {
-        if (anodised) {
-            // The dye's colour at this lightness, washing out to white in the brightest reflections.
-            const float l = clamp01(t);
-            const Rgb dyed = mix(dye, Rgb{0.6f, 0.6f, 0.6f}, 0.4f) * (0.4f + 0.65f * l);
-            return mix(dyed, Rgb{1.f, 1.f, 1.f}, 0.8f * smoothstep(0.78f, 1.05f, l));
-        }
-        const Rgb toned = pal.tone(clamp01(t) * 0.94f + 0.03f);
-        // Metal carries its colour as a tint over grey: a little of the grey kept, so no hue turns loud.
-        const float grey = luma(toned);
-        const Rgb c = pal.isNeutral() ? toned : mix(toned, Rgb{grey, grey, grey}, 0.12f);
-        // Black's ramp stays dim, so its brightest reflections are added as light.
-        return pal.isDarkGround() ? pal.shine(c, pal.glow(0.9f), clamp01((t - 0.7f) * 2.f)) : c;
+
+    // The backdrop: deep in the hue at the top, a pool of the key light behind the piece; the floor a
+    // brushed sheet, its grain running across the frame and fading into the distance.
+    // Rainbow's studio is deep, its colour in the light, or the hues swept across it read as foil.
+    const Rgb deep = lightGround       ? pal.tone(0.05f)
+                     : dark            ? pal.tone(0.04f)
+                     : pal.isRainbow() ? pal.tone(0.f) * 0.55f
+                                       : pal.tone(0.12f);
+    const Rgb pool = lightGround       ? pal.tone(0.f)
+                     : dark            ? pal.tone(0.45f)
+                     : pal.isRainbow() ? pal.tone(0.3f)
+                                       : pal.tone(0.55f);
+    const Rgb floorTone = lightGround ? pal.tone(0.1f) : dark ? pal.tone(0.06f) : pal.tone(0.16f);
+    // The key light's pool falls on the backdrop somewhere behind the piece, and the backdrop darkens away
+    // from the key's side.
+    const Vec2 poolAt{e.x * rng.range(0.f, 1.f), piece.centre.y - R * rng.range(-0.3f, 1.6f)};
+    const float poolRadius = R * rng.range(1.5f, 2.4f);
+    const float falloff = (rng.unit() < 0.5f ? -1.f : 1.f) * rng.range(0.3f, 0.6f);
+    const Vec2 shaftAt{e.x * rng.range(0.1f, 0.9f), 0.f};
+    const float shaftAngle = rng.range(0.25f, 0.6f) * (rng.unit() < 0.5f ? -1.f : 1.f);
+    const Vec2 shaftAcross{std::cos(shaftAngle), std::sin(shaftAngle)};
+    const float shaftWidth = rng.range(0.12f, 0.3f) * e.x, shaftStrength = rng.range(0.35f, 0.7f);
+    auto sq = [](float v) { return v * v; };
+    // Some sets are lit from the top, their backdrop brightest overhead and deepening towards the floor.
+    const bool topLit = rng.unit() < 0.35f;
+    const float half = 0.5f * length(e) + 0.01f;
+    const NoiseTable grains(-half * 3.f, half * 3.f, -half * 700.f, half * 700.f, ns + 4, canvas.threads);
+    const NoiseTable fines(-half, half, -half * 2200.f, half * 2200.f, ns + 5, canvas.threads);
+    const Scene::Light room = scene.light();
+    auto ground = [&](Vec2 p) {
+        const Vec2 d = p - poolAt;
+        const float glow = std::exp(-dot(d, d) / (poolRadius * poolRadius));
+        // The backdrop sweeps down into the floor without a seam, as a studio's curved cyclorama does.
+        const float up = std::max(0.f, horizonY - p.y) / horizonY;
+        // A faint mottle of the painted backdrop, which also keeps its smooth sweep from banding.
+        const float mottle = 0.03f * (grains.at(p.x * 9.f, p.y * 9.f) - 0.5f) +
+                             0.012f * (fines.at(p.x * 300.f, p.y * 300.f) - 0.5f);
+        // A soft shaft of light slants across the backdrop from above.
+        const float shaft =
+            std::exp(-sq(dot(p - shaftAt, shaftAcross) / shaftWidth)) * shaftStrength * (1.f - 0.5f * up);
+        const float fall = smoothRise(0.f, 1.6f, up);
+        const Rgb wall =
+            mix(mix(pool, deep, topLit ? 0.75f * (1.f - fall) : fall), pool,
+                std::min(1.f, 0.85f * glow + shaft)) *
+            ((0.85f + 0.3f * room.at(p)) * (1.f + falloff * (p.x - piece.centre.x) / e.x) + mottle);
+        if (p.y < horizonY)
+            return Rgb{std::min(wall.r, 0.95f), std::min(wall.g, 0.95f), std::min(wall.b, 0.95f)};
+        // The floor: a brushed sheet lit brightest near the horizon under the light, falling away
+        // towards the viewer.
+        const float nearer = clamp01((p.y - horizonY) / std::max(0.05f, e.y - horizonY));
+        const float grain = grains.at(p.x * 3.f, p.y * 700.f) - 0.5f,
+                    fine = fines.at(p.x, p.y * 2200.f) - 0.5f;
+        // White's floor falls away only a little, or the sheet turns grey.
+        const float lit =
+            (1.f - (lightGround ? 0.18f : 0.5f) * smoothRise(0.f, 1.f / 0.8f, nearer)) +
+            (0.14f * grain + 0.06f * fine) * scene.calm(p) * smoothRise(0.f, 1.f / 0.25f, nearer);
+        const Rgb floorLit = mix(wall, floorTone, smoothRise(0.f, 1.f / 0.4f, nearer)) * lit;
+        return Rgb{std::min(floorLit.r, 0.95f), std::min(floorLit.g, 0.95f), std::min(floorLit.b, 0.95f)};
     };
-    const auto sheetColumns = sheet.columnSteps(canvas);
+
+    const float reach = 1.25f * R;
+    const float eyeSpread = 0.9f / R;
+    // The piece turns a little towards the soft box, so the box's edge crosses its face in a long diagonal.
+    const float tiltX = side * rng.range(0.06f, 0.14f), tiltY = -rng.range(0.08f, 0.16f);
     parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const float py = canvas.rowY(y);
-            const float calm = 0.3f + 0.7f * scene.calm({0.f, py});
-            const auto sheetRow = sheet.rowStep(canvas, y);
-            // Far from the plate neither it nor its shadow reaches.
-            const bool plateRow = std::abs(py - plate.centre.y) < plateReach;
             Rgb* out = &canvas.at(0, y);
+            const bool near = std::abs(py - piece.centre.y) < reach;
             for (int x = 0; x < canvas.width; ++x) {
                 const Vec2 p{canvas.columnX[std::size_t(x)], py};
-                const Vec2 b = brushed(p);
-                const float grain = grains.at(b.y * 900.f, b.x * 3.f) - 0.5f;
-                const float fine = fines.at(b.y * 2600.f, b.x * 1.f) - 0.5f;
-                float t = sheet.blend(sheetColumns[std::size_t(x)], sheetRow) +
-                          (0.12f * grain + 0.05f * fine) * calm;
-                if (plateRow && std::abs(p.x - plate.centre.x) < plateReach)
-                    t = onPlate(p, t);
-                out[x] = colorOf(t);
+                Rgb c = ground(p);
+                if (p.y > foot - 0.1f * R) {
+                    // The piece's foot in shadow on the floor.
+                    const float dx = (p.x - piece.centre.x) / (0.75f * R), dy = (p.y - foot) / (0.06f * R);
+                    c = c * (1.f - 0.55f * std::exp(-(dx * dx + dy * dy)));
+                }
+                if (!near || std::abs(p.x - piece.centre.x) > reach) {
+                    out[x] = c;
+                    continue;
+                }
+                const float d = piece.at(p).distance;
+                const float inside = coverage(d, canvas);
+                if (inside <= 0.f) {
+                    out[x] = c;
+                    continue;
+                }
+                // The rounded edge: the surface turns from facing the viewer to facing outward over the
+                // bevel.
+                const float gx = distance.sample(p + Vec2{cellStep, 0}) -
+                                 distance.sample(p - Vec2{cellStep, 0}),
+                            gy = distance.sample(p + Vec2{0, cellStep}) -
+                                 distance.sample(p - Vec2{0, cellStep});
+                const float gl = std::sqrt(gx * gx + gy * gy);
+                const float t = clamp01(1.f + d / bevel);
+                const float a = 1.45f * t * t * (gl > 1e-6f ? 1.f : 0.f);
+                const float sa = std::sin(a), ca = std::cos(a);
+                float nx = (gl > 1e-6f ? sa * gx / gl : 0.f) + ca * tiltX,
+                      ny = (gl > 1e-6f ? sa * gy / gl : 0.f) + ca * tiltY, nz = ca;
+                const float nn = 1.f / std::sqrt(nx * nx + ny * ny + nz * nz);
+                nx *= nn, ny *= nn, nz *= nn;
+                // The eye sees the piece in perspective, so a flat face mirrors a sweep of the studio.
+                float ex = -(p.x - piece.centre.x) * eyeSpread * 0.5f,
+                      ey = -(p.y - piece.centre.y) * eyeSpread * 0.5f;
+                const float en = 1.f / std::sqrt(ex * ex + ey * ey + 1.f);
+                ex *= en, ey *= en;
+                const float ez = en;
+                const float ne = nx * ex + ny * ey + nz * ez;
+                const float rx = 2.f * ne * nx - ex, ry = 2.f * ne * ny - ey, rz = 2.f * ne * nz - ez;
+                // Brushed: fine streaks run across the metal, so its reflections break as on aluminium rather
+                // than glass.
+                const float brushing = grains.at(p.x * 3.f, p.y * 700.f) - 0.5f;
+                const float v = studio(rx, ry, rz) * (1.f + 0.22f * brushing);
+                Rgb m = metalColor(v);
+                // Fresnel: at grazing angles the metal mirrors more, a bright rim round the piece.
+                const float graze = 1.f - std::max(0.f, ne);
+                m = mix(m, rimLight, 0.55f * graze * graze * graze);
+                out[x] = mix(c, m, inside);
+            }
+        }
+    });
+    // The floor mirrors the piece, faint and fading with the distance from its foot.
+    const int footRow = std::clamp(int(foot * canvas.unitPx), 0, canvas.height - 1);
+    const int depthRows = std::min(canvas.height - 1 - footRow, int(0.9f * R * canvas.unitPx));
+    const int left = std::max(0, int((piece.centre.x - reach) * canvas.unitPx)),
+              right = std::min(canvas.width, int((piece.centre.x + reach) * canvas.unitPx) + 1);
+    parallelRows(canvas.threads, depthRows, [&](int r0, int r1) {
+        for (int k = r0; k < r1; ++k) {
+            const int y = footRow + 1 + k, from = footRow - k;
+            if (from < 0 || y >= canvas.height)
+                continue;
+            const float fade = 0.32f * std::exp(-3.f * float(k) / float(std::max(1, depthRows)));
+            for (int x = left; x < right; ++x) {
+                const Vec2 p = canvas.point(x, from);
+                const float inside = coverage(distance.sample(p), canvas, 2.f);
+                if (inside > 0.f)
+                    canvas.at(x, y) = mix(canvas.at(x, y), canvas.at(x, from), fade * inside);
             }
         }
     });
@@ -1212,7 +1270,7 @@ void grunge(Scene& scene) {
                       : lightGround ? pal.tone(0.f)
                                     : pal.tone(rng.range(0.86f, 0.94f));
     const Rgb groundInk = dark          ? pal.tone(0.f)
-                          : lightGround ? pal.tone(rng.range(0.22f, 0.36f))
+                          : lightGround ? pal.tone(rng.range(0.3f, 0.45f))
                                         : pal.tone(rng.range(0.12f, 0.25f));
     const Rgb figureInk = dark ? pal.glow(0.9f) : lightGround ? pal.tone(1.f) * 0.3f : pal.tone(0.97f);
     // The offset ink is a deep tone of the same set, so the misregistration reads as a printed shadow, not a
@@ -1282,6 +1340,15 @@ void grunge(Scene& scene) {
     Vec2 discAt = stencil.centre +
                   Vec2{std::cos(discTurn), std::sin(discTurn)} * (rng.range(0.3f, 0.55f) * stencil.radius);
     const float discMargin = rng.range(1.04f, 1.45f);
+    // A round element fills most of its disc: a disc behind it read as a lopsided flat plate, a disc in a
+    // disc, so it is printed on the bars alone.
+    int filled = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            filled +=
+                elementShape(stencil.element, {(float(x) - 7.5f) / 8.f, (float(y) - 7.5f) / 8.f}).distance <
+                0.f;
+    const bool backed = float(filled) < 0.55f * 0.785f * 256.f;
     const Rgb discInk = dark          ? pal.tone(0.55f + 0.45f * hashUnit(3, 77, ns))
                         : lightGround ? pal.tone(rng.range(0.45f, 0.7f))
                                       : pal.tone(rng.range(0.45f, 0.6f));
@@ -1385,7 +1452,7 @@ void grunge(Scene& scene) {
         // The disc, worn with the ground ink; its edge is a plain circle, cut clean by the screen.
         const float discD = length(p - discAt) - discRadius + 0.5f * roughEdge;
         float flatInk = 0; // how much of the pixel is the disc's or the figure's flat ink
-        if (discD < 0.005f) {
+        if (backed && discD < 0.005f) {
             const float laid = coverage(discD, canvas) * 0.95f * (1.f - 0.45f * worn);
             c = mix(c, discInk * (1.f + 0.5f * unevenness * (grit - 1.f)), laid);
             // The disc is shaded like the figure, in dots of the ground ink over its side away from the
@@ -1423,11 +1490,16 @@ void grunge(Scene& scene) {
             const float pore = smoothRise(0.84f, 12.5f, speck);
             c = mix(c, paper, pore * 0.4f * patch * calm);
         }
-        // Damp stains: broad blotches where the sheet darkened.
-        c = c * (1.f - (lightGround ? 0.05f
-                        : dark      ? 0.16f
-                                    : 0.09f) *
-                           smoothRise(0.58f, 1.f / 0.22f, w.mottle) * calm);
+        // Damp stains: broad blotches where the sheet darkened, and grime gathered towards its edges, so
+        // the sheet is a weathered, dirty thing rather than a faded print.
+        const float rim = std::min({p.x, e.x - p.x, p.y, e.y - p.y}) / scene.shortSide();
+        const float grime = smoothRise(0.f, 1.f / 0.3f, 0.22f - rim + 0.12f * (w.mottle - 0.5f));
+        c = c *
+            (1.f - (lightGround ? 0.05f
+                    : dark      ? 0.2f
+                                : 0.2f) *
+                       smoothRise(0.55f, 1.f / 0.25f, w.mottle) * calm) *
+            (1.f - (lightGround ? 0.f : 0.4f) * grime);
         // Scratches cut through every ink to the paper.
         for (const Scratch* scratch : active) {
             const Scratch& sc = *scratch;
@@ -1441,7 +1513,7 @@ void grunge(Scene& scene) {
             const float taper = std::sin(kPi * t / sc.length);
             const float cut = coverage(across - sc.width * taper, canvas) *
                               smoothstep(0.35f, 0.55f, valueNoise({t * 60.f, 0.f}, ns + 11));
-            c = mix(c, paper, cut * 0.6f * calm);
+            c = mix(c, paper, cut * 0.85f * calm);
         }
         // Sun and weather have dulled the inks a little.
         if (!pal.isNeutral()) {
@@ -1494,312 +1566,381 @@ void woven(Scene& scene) {
     Canvas& canvas = scene.canvas;
     Rng& rng = scene.rng;
     const std::uint32_t ns = scene.noiseSeed;
-    // Threads large enough to read as cloth on a phone held at arm's length, and never finer than the
-    // screen's pixels can draw without shimmering. A desktop is seen closer and wider, so its threads take
-    // a smaller share of the short side, or the cloth reads as basketwork.
-    const float share = canvas.extent.x > canvas.extent.y * 1.05f ? 0.5f : 1.f;
-    const float pitch = std::max(rng.range(0.011f, 0.015f) * share, 5.f / canvas.unitPx);
-    const Motif hero = scene.hero(0.36f);
-    // Satin: with threads this large a plain weave reads as a grid of squares, and a twill's diagonal rib
-    // as carbon fibre. Eight-end satin stepped by three, or five-end satin stepped by three or by two.
-    const int weave = rng.below(3);
     const bool dark = pal.isDarkGround(), lightGround = pal.isLightGround();
-    // The cloth in two close tones, so the weave is texture and the element, embroidered on top, is the
-    // picture; the embroidery takes the strongest colour the palette has (on Black it glows).
-    const float warpT = lightGround ? rng.range(0.02f, 0.06f)
-                        : dark      ? rng.range(0.12f, 0.21f)
-                                    : rng.range(0.32f, 0.45f);
-    const float weftT = lightGround ? rng.range(0.f, 0.04f)
-                        : dark      ? rng.range(0.21f, 0.3f)
-                                    : rng.range(0.5f, 0.62f);
-    Rgb silk = dark          ? pal.glow(0.6f)
-               : lightGround ? mix(pal.tone(1.f), pal.tone(0.f), 0.5f)
-               : pal.isNeutral()
-                   ? pal.tone(0.97f)
-                   : mix(pal.tone(0.97f), pal.accent(), pal.isRainbow() ? rng.range(0.f, 0.3f) : 0.f);
-    // Where the palette's strongest tone sits too near the cloth's, the silk is a pale tint of it instead.
-    const float clothL = toOklab(pal.tone(mixf(warpT, weftT, 0.5f))).L;
-    if (!dark && !lightGround && std::abs(toOklab(silk).L - clothL) < 0.32f)
-        silk = mix(silk, fromOklch({0.93f, 0.07f, toOklch(pal.tone(0.6f)).h}), 0.6f);
-    // The fill is shaded in silk of two depths, light where it faces the room's light and deep away from
-    // it, as thread painting is, so the figure is lit with the cloth rather than laid flat on it.
-    Rgb silkDeep = silk * 0.78f;
-    if (!dark && !lightGround && !pal.isNeutral() && !pal.isRainbow()) {
-        const float h = toOklch(pal.tone(0.6f)).h;
-        // Close enough in depth that the fill reads as dyed thread; a near-white crown over a deep
-        // shadow read as polished metal.
-        silk = fromOklch({0.86f, 0.12f, h});
-        silkDeep = fromOklch({0.68f, 0.16f, h + 6.f});
-        // On a light cloth pale silk would vanish: the embroidery is deeper, on yellow a warmer gold.
-        if (clothL > 0.72f && h < 115.f) {
-            silk = fromOklch({0.8f, 0.15f, h - 22.f});
-            silkDeep = fromOklch({0.6f, 0.15f, h - 32.f});
-        } else if (clothL > 0.72f) {
-            silk = fromOklch({0.6f, 0.12f, h + 8.f});
-            silkDeep = fromOklch({0.45f, 0.1f, h + 12.f});
-        }
+    const Vec2 e = scene.extent();
+    // A close-up of damask: yarn large enough to read as twisted thread on a phone at arm's length, never
+    // finer than the pixels can draw without shimmering. A desktop is seen closer and wider, so its
+    // threads take a smaller share of the short side.
+    const float pitch =
+        std::max(rng.range(0.0068f, 0.0082f) * mixf(1.f, 0.6f, scene.landscape), 5.f / canvas.unitPx);
+    // The figure as Scene::hero places it, without the shape worked out on a fine grid: the cloth asks
+    // the shape only once a cell and on a coarse field, far fewer times than the grid would.
+    const Vec2 heroAt = scene.focus();
+    const float heroSize =
+        0.4f * scene.shortSide() * mixf(1.f, 0.85f, scene.landscape) * rng.range(0.85f, 1.1f);
+    const Motif hero = scene.keepInFrame({scene.params.element, heroAt, heroSize, rng.range(-0.3f, 0.3f)});
+    // The cloth lies a little turned to the frame, as photographed, rather than squared up like a texture.
+    const float clothAngle = rng.range(-0.2f, 0.2f);
+    const Vec2 weftDir{std::cos(clothAngle), std::sin(clothAngle)}, warpDir{-weftDir.y, weftDir.x};
+
+    // The drape: a few broad soft folds, seen a little obliquely, so the weave shifts and bends over them,
+    // lit by a raking light. Worked out on a coarse grid with the threads' sheen, which depends only on
+    // the slope of the cloth and the direction of a thread.
+    struct Drape {
+        float lit, warpSheen, weftSheen, dx, dy;
+    };
+    const Scene::Light room = scene.light();
+    const float foldBase = rng.range(0.f, kPi);
+    struct Fold {
+        Vec2 across;
+        float frequency, amplitude, phase;
+    };
+    std::array<Fold, 3> folds{};
+    for (int k = 0; k < 3; ++k) {
+        const float a = foldBase + rng.range(-0.35f, 0.35f);
+        const float f = rng.range(1.3f, 2.4f) * float(k + 1) * 0.8f;
+        // Each fold's slope stays gentle: cloth hangs in soft rolls, not pleats.
+        folds[std::size_t(k)] = {
+            {std::cos(a), std::sin(a)}, f, 0.085f / (kTau * f) * (k == 0 ? 1.f : 0.5f), rng.range(0.f, kTau)};
     }
-    const Rgb cord = dark          ? pal.glow(0.98f)
-                     : lightGround ? pal.tone(1.f) * 0.85f
-                     : pal.isNeutral()
-                         ? pal.tone(0.75f)
-                         : (pal.isRainbow() && rng.unit() < 0.5f ? pal.accent() : pal.tone(0.72f));
-    const float bandWidth = rng.range(5.f, 14.f); // in threads
-    const int bandSeed = int(rng.below(1000));
-    const int columns = int(std::ceil(canvas.extent.x / pitch)) + 2,
-              rows = int(std::ceil(canvas.extent.y / pitch)) + 2;
-    auto warpUp = [&](int x, int y) {
-        switch (weave) {
-        case 0:
-            return ((3 * x + y) % 8 + 8) % 8 != 0;
-        case 1:
-            // The same satin with its crossings stepped the other way.
-            return ((3 * x + y) % 5 + 5) % 5 != 0;
-        default:
-            // Satin: long warp floats, each crossing set two threads on from the last, so the crossings
-            // scatter instead of lining up in a diagonal rib, and the cloth reads as smooth lustrous silk.
-            return ((2 * x + y) % 5 + 5) % 5 != 0;
-        }
+    auto height = [&](Vec2 p) {
+        const float bend = 1.6f * fbm(p * 0.9f, 2, ns + 5);
+        float h = 0.f;
+        for (const Fold& f : folds)
+            h += f.amplitude * std::sin(kTau * f.frequency * dot(p, f.across) + f.phase + bend);
+        return h;
     };
-    // A broad woven stripe in each direction at seeded places, flanked by pinstripes, as in a tartan: the
-    // cloth's own design, different for every seed.
-    const Rgb stripeColor = dark          ? pal.glow(0.22f)
-                            : lightGround ? pal.tone(rng.range(0.22f, 0.45f))
-                                          : pal.tone(mixf(warpT, rng.unit() < 0.5f ? 0.9f : 0.08f, 0.4f));
-    const int stripeWidth = std::max(2, int(rng.range(0.08f, 0.24f) / pitch));
-    // Each weft stripe lies whole on the sheet, clear of its lower edge: one cut by the frame read as a
-    // dark band across the bottom.
-    const int lastWeftStripe = int(0.92f * canvas.extent.y / pitch) - stripeWidth - 2;
-    const int weftStripe = std::min(int((rng.range(0.35f, 0.95f) * canvas.extent.y) / pitch), lastWeftStripe);
-    const int warpStripe = int((rng.range(0.1f, 0.9f) * canvas.extent.x) / pitch);
-    int weftStripe2 =
-        rng.unit() < 0.6f ? weftStripe + int(rng.range(0.3f, 0.6f) * canvas.extent.y / pitch) : -1000;
-    if (weftStripe2 > lastWeftStripe)
-        weftStripe2 = -1000;
-    auto stripe = [&](int i, int at) {
-        const int k = i - at;
-        return (k >= 0 && k < stripeWidth) ? 1.f : (k == -2 || k == stripeWidth + 1) ? 0.6f : 0.f;
+    const float elevation = rng.range(0.42f, 0.62f);
+    const Vec2 towards = room.direction;
+    const float lx = std::cos(elevation) * towards.x, ly = std::cos(elevation) * towards.y,
+                lz = std::sin(elevation);
+    // The half vector between the light and a viewer straight above.
+    const float hn = std::sqrt(lx * lx + ly * ly + (lz + 1.f) * (lz + 1.f));
+    const float hx = lx / hn, hy = ly / hn, hz = (lz + 1.f) / hn;
+    const Vec2 view{rng.range(-0.25f, 0.25f), 0.55f}; // how height shifts the weave in the picture
+    auto sheen = [&](Vec2 t, float slope) {
+        // Kajiya-Kay: a thread shines where it lies across the half vector.
+        const float n = 1.f / std::sqrt(1.f + slope * slope);
+        const float th = (t.x * hx + t.y * hy + slope * hz) * n;
+        const float s = std::max(0.f, 1.f - th * th);
+        const float s2 = s * s, s4 = s2 * s2;
+        return s4 * s4 * s2; // sin^20
     };
-    auto weftColor = [&](int y) {
-        if (const float s = std::max(stripe(y, weftStripe), stripe(y, weftStripe2)); s > 0)
-            return mix(pal.tone(weftT), stripeColor, s);
-        const float band = std::floor(float(y) / bandWidth);
-        const float h = hashUnit(int(band), bandSeed, ns + 7);
-        const float t = weftT +
-                        (h < 0.25f   ? -0.03f
-                         : h > 0.85f ? 0.02f
-                                     : 0.f) +
-                        0.03f * hashUnit(y, 3, ns + 2);
-        return pal.tone(lightGround ? std::max(0.f, t) : t);
-    };
-    // Soft folds in the cloth and the room's light on them, smooth enough for a coarse grid.
-    const Scene::Light light = scene.light();
-    const float foldAngle = rng.range(-0.6f, 0.6f), foldScale = rng.range(2.f, 3.5f);
-    const auto folds = makeField<float>(canvas, 8, [&](Vec2 p) {
-        const Vec2 r = rotate(p, foldAngle);
-        // Long smooth folds carry the shading; the room's light is kept faint, as its mottle laid dark
-        // blotches over the cloth like stains.
-        const float f = std::sin(r.x * foldScale * kTau * 0.5f + 2.f * fbm(p * 1.f, 2, ns + 5));
-        const float lit = lightGround ? 0.93f + 0.07f * light.at(p) : 0.8f + 0.25f * light.at(p);
-        return lit * (1.f + (lightGround ? 0.03f : 0.16f) * f);
+    const auto drape = makeField<Drape>(canvas, 8, [&](Vec2 p) {
+        const float step = 0.004f;
+        const float h = height(p);
+        const float gx = (height(p + Vec2{step, 0}) - h) / step, gy = (height(p + Vec2{0, step}) - h) / step;
+        const float nn = 1.f / std::sqrt(gx * gx + gy * gy + 1.f);
+        const float diffuse = std::max(0.f, (-gx * lx - gy * ly + lz) * nn) / lz;
+        const float roomLit = 0.72f + 0.42f * room.at(p);
+        // The dye takes a little unevenly, in soft clouds, as on any real length of cloth.
+        const float lit =
+            roomLit * (0.38f + 0.62f * std::min(diffuse, 1.6f)) * (0.9f + 0.2f * fbm(p * 3.1f, 2, ns + 77));
+        // White linen keeps its shadows shallow, or it turns grey.
+        if (lightGround)
+            return Drape{0.9f + 0.1f * std::min(lit, 1.3f), 0.f, 0.f, h * view.x, h * view.y};
+        return Drape{lit, sheen(warpDir, dot(Vec2{gx, gy}, warpDir)),
+                     sheen(weftDir, dot(Vec2{gx, gy}, weftDir)), h * view.x, h * view.y};
     });
-    const float half =
-        0.46f; // half a thread's width, in cells: beaten close, the gaps only a glint of shadow
-    std::vector<Rgb> warpColors(std::size_t{std::size_t(columns)}),
-        weftColors(std::size_t{std::size_t(rows)});
-    // The warp is striped too, in its own seeded widths, so the cloth is a check of its own.
-    const float warpBand = rng.range(4.f, 11.f), warpContrast = rng.range(0.02f, 0.045f);
-    for (int x = 0; x < columns; ++x) {
-        const float h = hashUnit(int(std::floor(float(x) / warpBand)), bandSeed + 5, ns + 3);
-        const float t = warpT + (h < 0.35f ? -warpContrast : h > 0.8f ? 0.6f * warpContrast : 0.f);
-        warpColors[std::size_t(x)] = mix(pal.tone(std::max(0.f, t + 0.05f * (hashUnit(x, 1, ns + 1) - 0.5f))),
-                                         stripeColor, stripe(x, warpStripe));
+
+    // The cloth's cells: the frame's corners in cloth coordinates, with room for the drape's shift.
+    float iLow = 1e9f, iHigh = -1e9f, jLow = 1e9f, jHigh = -1e9f;
+    for (const Vec2 c : {Vec2{0, 0}, Vec2{e.x, 0}, Vec2{0, e.y}, e}) {
+        iLow = std::min(iLow, dot(c, weftDir) / pitch), iHigh = std::max(iHigh, dot(c, weftDir) / pitch);
+        jLow = std::min(jLow, dot(c, warpDir) / pitch), jHigh = std::max(jHigh, dot(c, warpDir) / pitch);
     }
-    for (int y = 0; y < rows; ++y)
-        weftColors[std::size_t(y)] = weftColor(y);
-    // Rainbow cloth is dyed in slow gradients, so neighbouring threads share a hue and the colours sweep
-    // across the cloth instead of flickering thread by thread.
+    const int i0 = int(floorOf(iLow)) - 8, j0 = int(floorOf(jLow)) - 8;
+    const int columns = int(iHigh) - i0 + 10, rows = int(jHigh) - j0 + 10;
+    auto cellCentre = [&](int i, int j) {
+        return weftDir * ((float(i + i0) + 0.5f) * pitch) + warpDir * ((float(j + j0) + 0.5f) * pitch);
+    };
+
+    // The yarns. The ground is a warp-faced satin in the cloth's colour; the figure is brocaded in a weft
+    // of four shades of the palette's strongest colour, picked by the light across the figure and hatched
+    // row by row where one shade gives way to the next, as tapestry weavers blend.
+    const float hue = toOklch(pal.tone(0.6f)).h;
+    const float groundT = lightGround ? rng.range(0.f, 0.05f)
+                          : dark      ? rng.range(0.05f, 0.13f)
+                                      : rng.range(0.26f, 0.4f);
+    const Rgb groundWarp = pal.tone(groundT);
+    const Rgb groundWeft = pal.tone(std::max(0.f, groundT - 0.12f)) * (lightGround ? 0.97f : 0.85f);
+    const float groundL = toOklab(groundWarp).L;
+    std::array<Rgb, 4> yarn{};
+    if (dark) {
+        for (int k = 0; k < 4; ++k)
+            yarn[std::size_t(k)] = pal.glow(0.04f + 0.16f * float(k)) * 0.74f;
+    } else if (lightGround) {
+        for (int k = 0; k < 4; ++k)
+            yarn[std::size_t(k)] = mix(pal.glow(0.4f), pal.tone(0.25f), float(k) / 3.f);
+    } else if (pal.isNeutral()) {
+        for (int k = 0; k < 4; ++k)
+            yarn[std::size_t(k)] = pal.tone(0.62f + 0.12f * float(k));
+    } else {
+        // On a deep cloth the figure is light; on a pale one (yellow, mint) it is the deeper, richer shade
+        // of the hue, so it never fades into the ground; on yellow a warm gold, as a deep yellow turns olive.
+        // (Orange keeps a light figure: its deeper shades turn brown.)
+        const bool lighter = groundL < 0.58f || (hue > 35.f && hue < 75.f) || pal.isRainbow();
+        const bool golden = hue > 70.f && hue < 118.f;
+        const float chroma = toOklch(pal.tone(0.5f)).C;
+        for (int k = 0; k < 4; ++k) {
+            const float t = float(k) / 3.f;
+            yarn[std::size_t(k)] =
+                lighter
+                    ? fromOklch({mixf(std::max(0.58f, groundL + 0.18f), 0.86f, t),
+                                 std::max(0.09f, chroma * mixf(1.2f, 0.95f, t)), hue + mixf(-6.f, 4.f, t)})
+                : golden ? fromOklch({mixf(0.6f, 0.76f, t), 0.16f, hue - mixf(32.f, 20.f, t)})
+                         : fromOklch({mixf(groundL - 0.42f, groundL - 0.16f, t),
+                                      std::max(0.1f, chroma * 1.1f), hue - mixf(14.f, 4.f, t)});
+        }
+    }
+    const Vec2 lightFlat = towards;
+    // Every cell's threads, worked out once. The ground's top thread (bit 0: the warp) and whether it
+    // dives under its neighbour before and after this cell (bits 1, 2); the brocade's colour and its own
+    // dives (bits 3, 4: at a tie point or where one shade gives way to the next); whether the cell lies in
+    // the figure (bit 5) or so near its outline that each pixel asks the outline itself (bit 6).
+    struct Cell {
+        Rgb top, under, brocade;
+        float jitter, brocadeJitter;
+        std::uint8_t flags;
+    };
+    auto tie = [](int gi, int gj) { return ((gi + 2 * gj) % 5 + 5) % 5 == 0; };
+    auto groundWarpUp = [](int gi, int gj) { return ((2 * gi + gj) % 5 + 5) % 5 != 0; };
+    auto floorDiv5 = [](int v) { return v >= 0 ? v / 5 : -((4 - v) / 5); };
+    std::vector<float> tone(std::size_t(columns) * std::size_t(rows));
+    std::vector<Cell> cells(tone.size());
+    const float rainbowShift = rng.range(0.f, 1.f);
+    const float edgeBand = 1.6f * pitch;
+    parallelRows(canvas.threads, rows, [&](int r0, int r1) {
+        for (int j = r0; j < r1; ++j)
+            for (int i = 0; i < columns; ++i) {
+                const std::size_t at = std::size_t(j) * std::size_t(columns) + std::size_t(i);
+                const Vec2 c = cellCentre(i, j);
+                const ShapeSample s = hero.at(c);
+                cells[at].flags =
+                    std::uint8_t((s.distance < 0.f ? 32 : 0) | (std::abs(s.distance) < edgeBand ? 64 : 0));
+                // The shade follows the light across the figure and the facets of shapes with depth, deepest
+                // towards the outline.
+                const float facing = dot(c - hero.centre, lightFlat) / hero.radius;
+                tone[at] = clamp01(0.42f + 0.4f * facing + 0.55f * (s.shade - 0.5f) +
+                                   0.3f * std::min(1.f, std::max(0.f, -s.distance) / (0.3f * hero.radius)));
+            }
+    });
+    std::vector<Rgb> warpYarn(static_cast<std::size_t>(columns)), weftYarn(static_cast<std::size_t>(rows));
+    for (int i = 0; i < columns; ++i)
+        warpYarn[std::size_t(i)] = groundWarp * (0.97f + 0.06f * hashUnit(i + i0, 7, ns + 3));
+    for (int j = 0; j < rows; ++j)
+        weftYarn[std::size_t(j)] = groundWeft * (0.97f + 0.06f * hashUnit(j + j0, 9, ns + 4));
     if (pal.isRainbow()) {
-        const float shift = rng.range(0.f, 0.3f);
-        for (int x = 0; x < columns; ++x)
-            warpColors[std::size_t(x)] = pal.tone(shift + 0.7f * float(x) / float(columns)) * 0.8f;
-        for (int y = 0; y < rows; ++y)
-            weftColors[std::size_t(y)] =
-                pal.tone(shift + 0.7f * float(y) / float(rows) + 0.08f * hashUnit(y / int(bandWidth), 4, ns));
+        // Rainbow cloth is dyed in a slow gradient, so neighbouring threads share a hue.
+        for (int i = 0; i < columns; ++i)
+            warpYarn[std::size_t(i)] = pal.tone(0.25f + 0.5f * float(i) / float(columns)) * 0.85f;
+        for (int j = 0; j < rows; ++j)
+            weftYarn[std::size_t(j)] = pal.tone(0.15f + 0.5f * float(j) / float(rows)) * 0.75f;
     }
-    const Rgb between = pal.tone(mixf(warpT, weftT, 0.5f));
-    // The embroidery: a tatami fill of short parallel stitches in staggered rows, edged with a raised satin
-    // cord that hides the fill's ragged ends, so the outline reads smooth from any distance.
-    const auto shape = makeField<float>(canvas, 2, [&](Vec2 p) { return hero.at(p).distance; });
-    const float stitchAngle = rng.range(-1.2f, 1.2f);
-    const Vec2 along{std::cos(stitchAngle), std::sin(stitchAngle)};
-    const Vec2 across{-along.y, along.x};
-    const float rowH = std::max(pitch * 0.6f, 7.f / canvas.unitPx), stitchLen = pitch * rng.range(2.2f, 3.f);
-    const float padWidth = hero.radius * 0.18f;
-    const float cordHalf = std::max(pitch * 0.22f, 3.5f / canvas.unitPx);
-    const Vec2 shadowOffset = Vec2{0.35f, 0.6f} * cordHalf;
-    const float sheen = 0.5f + 0.5f * std::abs(dot(along, light.direction));
-    const Vec2 twist = Vec2{0.7071f, 0.7071f} * (1.f / (cordHalf * 0.9f));
-    // Everything that depends only on the column or only on the row is worked out once: where a pixel falls
-    // in its thread, the phase of the plies (an angle sum, split by the addition formula) and the slubs
-    // along each thread, which vary slowly along it.
-    struct Column {
-        int cx;
-        float u, warpSin, warpCos, weftSin, weftCos;
+    parallelRows(canvas.threads, rows, [&](int r0, int r1) {
+        for (int j = r0; j < r1; ++j)
+            for (int i = 0; i < columns; ++i) {
+                Cell& cell = cells[std::size_t(j) * std::size_t(columns) + std::size_t(i)];
+                const int gi = i + i0, gj = j + j0;
+                const bool warp = groundWarpUp(gi, gj);
+                const bool low = warp ? !groundWarpUp(gi, gj - 1) : groundWarpUp(gi - 1, gj);
+                const bool high = warp ? !groundWarpUp(gi, gj + 1) : groundWarpUp(gi + 1, gj);
+                // The weft that ties the satin down is dyed near the warp, so its scattered crossings are
+                // a faint grain in the sheen rather than a pattern of dots.
+                cell.top = warp ? warpYarn[std::size_t(i)]
+                                : mix(weftYarn[std::size_t(j)], warpYarn[std::size_t(i)], 0.6f);
+                cell.under = warp ? weftYarn[std::size_t(j)] : warpYarn[std::size_t(i)];
+                // Each float of yarn a little different in weight and dye, so the satin is not printed.
+                cell.jitter = hashUnit(warp ? gi : gj, floorDiv5(warp ? gj + 2 * gi : gi + 2 * gj), ns + 41);
+                cell.brocadeJitter = hashUnit(gj, floorDiv5(gi + 2 * gj), ns + 43);
+                // One shade to a float of brocade, taken at the float's middle and dithered float by float,
+                // so where one shade gives way to the next the floats interleave as a weaver hatches.
+                const int k = floorDiv5(gi + 2 * gj);
+                const int middle = std::clamp(5 * k - 2 * gj + 2 - i0, 0, columns - 1);
+                const float t = tone[std::size_t(j) * std::size_t(columns) + std::size_t(middle)];
+                const int l = std::clamp(int(t * 3.99f + 0.9f * (hashUnit(gj, k, ns + 31) - 0.5f)), 0, 3);
+                Rgb y = yarn[std::size_t(l)];
+                if (pal.isRainbow()) {
+                    const float turn = kTau * (rainbowShift + 0.3f * t);
+                    y = turnHue(y, std::cos(turn), std::sin(turn));
+                }
+                cell.brocade = y;
+                cell.flags |=
+                    std::uint8_t((warp ? 1 : 0) | (low ? 2 : 0) | (high ? 4 : 0) | (tie(gi - 1, gj) ? 8 : 0) |
+                                 (tie(gi + 1, gj) ? 16 : 0) | (tie(gi, gj) ? 128 : 0));
+            }
+    });
+
+    // The figure's outline, for the ends of the brocade rows, the shadow its raised floats cast on the
+    // ground, and the roll of its edge.
+    const auto shape = makeField<float>(canvas, 3, [&](Vec2 p) { return hero.at(p).distance; });
+    const float reach = hero.radius * 1.2f + 3.f * pitch;
+    const Vec2 shadowOffset = towards * (-0.9f * pitch);
+    const float sheenAmount = lightGround ? 0.12f : dark ? 0.3f : 0.38f;
+    const Rgb sheenTint = lightGround ? Rgb{1, 1, 1} : dark ? pal.glow(0.9f) : pal.tone(1.f);
+    // A thread's relief at (across, along) in its cell, as weights of its own colour, the crossing thread's
+    // beneath and the sheen. A thread is a twisted cylinder: lit along its crown, shaded to its sides, its
+    // plies catching the light in slanting ridges; where it dives under a neighbour (bits 1 and 2 of
+    // dives, before and after) it narrows and sinks into shade, so its ends are rounded like a grain of
+    // rice and the neighbouring floats close over the crossing. edge rounds a brocade float down at the
+    // outline; phase turns the plies thread by thread.
+    struct Weave {
+        float top, under, shine;
     };
-    std::vector<Column> cols(std::size_t(canvas.width));
-    for (int x = 0; x < canvas.width; ++x) {
-        const float fx = canvas.columnX[std::size_t(x)] / pitch;
-        const int cx = std::clamp(int(floorOf(fx)), 0, columns - 1);
-        const float u = fx - float(cx);
-        const float a = kTau * u * 1.3f + float(cx), b = kTau * u * 3.f;
-        cols[std::size_t(x)] = {cx, u, std::sin(a), std::cos(a), std::sin(b), std::cos(b)};
-    }
-    std::vector<Field<float>::Step> foldColumns(std::size_t(canvas.width));
-    for (int x = 0; x < canvas.width; ++x)
-        foldColumns[std::size_t(x)] = folds.step(canvas.columnX[std::size_t(x)], folds.width);
-    auto slubAt = [&](int thread, float t) { return valueNoise({float(thread) * 7.3f, t * 40.f}, ns + 9); };
-    auto shadeCloth = [&](const std::vector<std::uint8_t>& rowFlags, const Column& col, float v, float calm,
-                          const Rgb& weftC, float warpS, float warpC, float weftS, float weftC2,
-                          float warpSlub, float weftSlub) {
-        const int cx = col.cx;
-        const float u = col.u;
-        const std::uint8_t flags = rowFlags[std::size_t(cx)];
-        const bool warp = flags & 1;
-        const Rgb warpColor = warpColors[std::size_t(cx)];
-        // The thread on top covers its band; beside it the crossing thread shows, sunk in shadow, and at the
-        // corners a gap.
-        const float across = warp ? u : v, alongT = warp ? v : u;
+    auto relief = [&](float across, float along, int dives, float edge, float half, int phase) {
+        if (dives & 2)
+            half *= 0.55f + 0.45f * smoothRise(0.f, 2.5f, along);
+        if (dives & 4)
+            half *= 0.55f + 0.45f * smoothRise(0.f, 2.5f, 1.f - along);
+        half *= 0.55f + 0.45f * edge;
+        const float xa = (across - 0.5f) / half, xb = (along - 0.5f) / 0.45f;
         const float topCover = coverage((std::abs(across - 0.5f) - half) * pitch, canvas);
-        const float underCover = coverage((std::abs(alongT - 0.5f) - half) * pitch, canvas);
-        // On satin the weft that ties the floats down is dyed near the warp, so its scattered crossings are
-        // only a faint grain in the sheen rather than a pattern of dots.
-        const Rgb tie = mix(weftC, warpColor, 0.8f);
-        const Rgb top = warp ? warpColor : tie, under = warp ? tie : warpColor;
-        // A thread is a twisted cylinder: lit along its crown, shaded to its sides, its plies catching the
-        // light in diagonal ridges; where it dives under a neighbour it falls into shadow.
-        const float xu = (alongT - 0.5f) / half;
-        // Soft yarn, not glossy fibre: the gaps and the sunk threads stay shallow.
-        Rgb c =
-            dark ? mix(top * 0.45f,
-                       under * (0.6f * (0.55f + 0.45f * std::sqrt(std::max(0.f, 1.f - xu * xu)))), underCover)
-                 : mix(top * 0.62f, under * (0.7f * (0.7f + 0.3f * std::sqrt(std::max(0.f, 1.f - xu * xu)))),
-                       underCover);
-        if (topCover > 0) {
-            const bool lowDive = flags & 2, highDive = flags & 4;
-            const float x = (across - 0.5f) / half;
-            const float crown = std::sqrt(std::max(0.f, 1.f - x * x)), crown2 = crown * crown;
-            const float ply = 0.5f + 0.5f * (warp ? warpS * col.warpCos + warpC * col.warpSin
-                                                  : weftS * col.weftCos + weftC2 * col.weftSin);
-            const float dip = std::min(lowDive ? smoothstep(0.f, 0.45f, alongT) : 1.f,
-                                       highDive ? smoothstep(1.f, 0.55f, alongT) : 1.f);
-            const float slub = warp ? warpSlub : weftSlub;
-            const float shade =
-                (0.7f + 0.3f * crown) * (0.76f + 0.24f * dip) * (0.9f + 0.1f * ply) * (0.9f + 0.2f * slub) +
-                0.07f * crown2 * crown2 * crown2 * dip * (0.6f + 0.4f * ply);
-            c = mix(c, top * shade, topCover);
+        const float underCover = coverage((std::abs(along - 0.5f) - 0.45f) * pitch, canvas);
+        Weave w{0.55f * (1.f - underCover), underCover * (0.6f + 0.2f * std::max(0.f, 1.f - xb * xb)), 0.f};
+        if (topCover > 0.f) {
+            const float crown = std::max(0.f, 1.f - xa * xa);
+            const float dip = std::min({dives & 2 ? smoothRise(0.f, 1.8f, along) : 1.f,
+                                        dives & 4 ? smoothRise(0.f, 1.8f, 1.f - along) : 1.f, edge});
+            // The plies' ridges: a smoothed triangle wave.
+            const float ridge =
+                std::abs(2.f * fract(2.4f * along + 0.9f * across + 0.25f * float(phase)) - 1.f);
+            const float ply = ridge * ridge * (3.f - 2.f * ridge);
+            const float shade = (0.7f + 0.3f * crown) * (0.8f + 0.2f * dip) * (0.9f + 0.1f * ply);
+            w = {mixf(w.top, shade, topCover), w.under * (1.f - topCover),
+                 topCover * crown * crown * dip * (0.7f + 0.3f * ply)};
         }
-        // White cloth keeps its shadows shallow, or it turns grey; the clock's corner is woven flatter.
-        // Black cloth keeps its deeper shading, or it greys.
-        return mix(top * (lightGround ? 1.f
-                          : dark      ? 0.6f
-                                      : 0.72f),
-                   c,
-                   (lightGround ? 0.1f
-                    : dark      ? 0.85f
-                                : 0.7f) *
-                       (0.75f + 0.25f * calm));
+        return w;
     };
-    // Only pixels near the element can meet its stitches, its cord or its shadow.
-    const float reach = hero.radius * 1.15f + 3.f * cordHalf + length(shadowOffset);
-    auto embroider = [&](Vec2 p, Rgb c, float lit) {
-        if (std::abs(p.x - hero.centre.x) > reach || std::abs(p.y - hero.centre.y) > reach)
-            return c * lit;
-        const float d = shape.sample(p);
-        if (d > 3.f * cordHalf)
-            return c * lit;
-        // The raised embroidery shades the cloth beside it.
-        const float ds = shape.sample(p - shadowOffset);
-        c = c * (1.f - (lightGround ? 0.12f : 0.32f) * smoothstep(2.f * cordHalf, -cordHalf, ds));
-        if (d < cordHalf + 1.f / canvas.unitPx) {
-            // Fill: a tatami fill of straight rows of satin stitches, all laid one way and staggered row by
-            // row as a machine lays them, each stitch a short cylinder whose ends dive into the cloth. Rows
-            // of a fixed direction have no seam and do not turn a plain disc into spun metal; the rows are
-            // wide enough, and shaded by smooth profiles only, that they never beat with the pixels.
-            const Vec2 q = p - hero.centre;
-            const float acrossF = dot(q, across) / rowH, row = floorOf(acrossF), vb = acrossF - row;
-            const float sa = fract(dot(q, along) / stitchLen + fract(row * 0.382f));
-            const float crown = std::sin(kPi * vb), crown2 = crown * crown;
-            const float ends = smoothstep(0.f, 0.14f, sa) * smoothstep(1.f, 0.86f, sa);
-            // The fill is padded: it rounds down into the cord, lit on the side that faces the light.
-            float rim = 0.f;
-            if (d > -padWidth) {
-                const float step = 1.5f / shape.unitPx;
-                const float gx = shape.sample(p + Vec2{step, 0}) - shape.sample(p - Vec2{step, 0}),
-                            gy = shape.sample(p + Vec2{0, step}) - shape.sample(p - Vec2{0, step});
-                const float gl = std::max(1e-9f, std::sqrt(gx * gx + gy * gy));
-                const float slope = smoothstep(-padWidth, 0.f, d);
-                rim = slope * (-(gx * light.direction.x + gy * light.direction.y) / gl - 0.35f);
+    // Away from the outline every cell is one of 32 kinds (which thread is on top, its dives, the phase of
+    // its plies), so each kind's relief is worked out once on a grid finer than the pixels and read back.
+    constexpr int kSub = 16;
+    std::vector<Weave> table(std::size_t(32 * kSub * kSub));
+    for (int kind = 0; kind < 32; ++kind)
+        for (int sy = 0; sy < kSub; ++sy)
+            for (int sx = 0; sx < kSub; ++sx) {
+                const float u = (float(sx) + 0.5f) / float(kSub), v = (float(sy) + 0.5f) / float(kSub);
+                table[std::size_t((kind * kSub + sy) * kSub + sx)] =
+                    relief(kind & 1 ? u : v, kind & 1 ? v : u, kind & 6, 1.f, 0.48f, kind >> 3);
             }
-            const float fillShade = (0.86f + 0.14f * crown) * (0.93f + 0.07f * ends) * (0.9f + 0.22f * rim);
-            const float glint =
-                0.16f * sheen * crown2 * crown2 * ends * (0.8f + 0.4f * std::max(0.f, rim + 0.5f));
-            const float facing = clamp01(0.5f + 0.6f * dot(q, light.direction) / hero.radius);
-            const Rgb thread = mix(silkDeep, silk, facing * facing * (3.f - 2.f * facing));
-            Rgb fill = thread * fillShade + (lightGround ? Rgb{0, 0, 0} : thread * glint);
-            // The cord over the outline: a rounded rope of satin, lit on its crown.
-            const float xc = d / cordHalf;
-            const float cordCrown = std::sqrt(std::max(0.f, 1.f - xc * xc));
-            const float turns = 0.85f + 0.15f * std::sin(kTau * dot(p, twist));
-            const Rgb rope = cord * ((0.45f + 0.55f * cordCrown) * turns) +
-                             (lightGround ? Rgb{0, 0, 0} : cord * (0.35f * std::pow(cordCrown, 10.f)));
-            const float ropeCover = coverage(std::abs(d) - cordHalf, canvas);
-            const float fillCover = coverage(d + cordHalf * 0.5f, canvas);
-            // Silk holds the light better than the cloth's folds let the yarn.
-            const float silkLit = dark ? lit : mixf(lit, std::max(1.f, lit), 0.6f);
-            c = mix(c * lit, fill * silkLit, fillCover);
-            c = mix(c, rope * silkLit, ropeCover);
-            return c;
+    // Each kind's mean over its cell: all the blur leaves of it.
+    std::vector<Weave> means(32, Weave{0.f, 0.f, 0.f});
+    for (int kind = 0; kind < 32; ++kind)
+        for (int at = 0; at < kSub * kSub; ++at) {
+            const Weave& w = table[std::size_t(kind * kSub * kSub + at)];
+            Weave& m = means[std::size_t(kind)];
+            const float share = 1.f / float(kSub * kSub);
+            m = {m.top + w.top * share, m.under + w.under * share, m.shine + w.shine * share};
         }
-        return c * lit;
-    };
+    const auto drapeColumns = drape.columnSteps(canvas);
+    const float inversePitch = 1.f / pitch;
+    // A shallow depth of field: sharp across the figure's band, softening towards the top and bottom of
+    // the frame (and the far side on a desktop), as a close-up lens sees cloth. Where it is wholly out of
+    // focus the threads are not drawn at all, only their mean colour, which is all the blur leaves of them.
+    const float focusY = hero.centre.y, focusX = hero.centre.x;
+    // Out of focus by the distance from the figure, as a lens falls off, not in bands across the frame.
+    std::vector<float> sideways(std::size_t(canvas.width));
+    for (int x = 0; x < canvas.width; ++x) {
+        const float side =
+            (canvas.columnX[std::size_t(x)] - focusX) / e.x * mixf(0.7f, 1.25f, scene.landscape);
+        sideways[std::size_t(x)] = side * side;
+    }
+    constexpr float kSharpTo = 0.18f, kSoftFrom = 0.5f;
     parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
-        std::vector<float> warpSlubs(std::size_t{std::size_t(columns)}), weftSlubs(canvas.columnX.size());
-        std::vector<std::uint8_t> flags(std::size_t{std::size_t(columns)});
-        int slubRow = -1;
         for (int y = y0; y < y1; ++y) {
-            const float py = canvas.rowY(y), fy = py / pitch;
-            const int cy = std::clamp(int(floorOf(fy)), 0, rows - 1);
-            const float v = fy - float(cy);
-            const float calm = scene.calm({0.f, py});
-            const Rgb weftC = mix(between, weftColors[std::size_t(cy)], 0.55f + 0.45f * calm);
-            const float ra = kTau * v * 3.f, rb = kTau * v * 1.3f + float(cy);
-            const float warpS = std::sin(ra), warpC = std::cos(ra), weftS = std::sin(rb),
-                        weftC2 = std::cos(rb);
-            for (int cx = 0; cx < columns; ++cx)
-                warpSlubs[std::size_t(cx)] = slubAt(cx, py);
-            // Per column: bit 0 the warp is on top, bits 1 and 2 the top thread dives under its neighbour
-            // before and after this crossing.
-            for (int cx = 0; cx < columns; ++cx) {
-                const bool warp = warpUp(cx, cy);
-                const bool lowDive = warp ? !warpUp(cx, cy - 1) : warpUp(cx - 1, cy);
-                const bool highDive = warp ? !warpUp(cx, cy + 1) : warpUp(cx + 1, cy);
-                flags[std::size_t(cx)] =
-                    std::uint8_t((warp ? 1 : 0) | (lowDive ? 2 : 0) | (highDive ? 4 : 0));
-            }
-            const auto foldRow = folds.step(py, folds.height);
-            if (cy != slubRow) {
-                for (int x = 0; x < canvas.width; ++x)
-                    weftSlubs[std::size_t(x)] = slubAt(cy, canvas.columnX[std::size_t(x)]);
-                slubRow = cy;
-            }
+            const float py = canvas.rowY(y);
+            const float down = std::abs(py - focusY) / e.y;
+            const auto drapeRow = drape.rowStep(canvas, y);
             Rgb* out = &canvas.at(0, y);
             for (int x = 0; x < canvas.width; ++x) {
-                const Column& col = cols[std::size_t(x)];
-                const Rgb cloth = shadeCloth(flags, col, v, calm, weftC, warpS, warpC, weftS, weftC2,
-                                             warpSlubs[std::size_t(col.cx)], weftSlubs[std::size_t(x)]);
-                out[x] = embroider({canvas.columnX[std::size_t(x)], py}, cloth,
-                                   folds.blend(foldColumns[std::size_t(x)], foldRow));
+                const Drape d = drape.blend(drapeColumns[std::size_t(x)], drapeRow);
+                const Vec2 q{canvas.columnX[std::size_t(x)] + d.dx, py + d.dy};
+                const float ci = dot(q, weftDir) * inversePitch - float(i0),
+                            cj = dot(q, warpDir) * inversePitch - float(j0);
+                const int i = std::clamp(int(floorOf(ci)), 0, columns - 1),
+                          j = std::clamp(int(floorOf(cj)), 0, rows - 1);
+                const float u = ci - float(i), v = cj - float(j);
+                const Cell& cell = cells[std::size_t(j) * std::size_t(columns) + std::size_t(i)];
+                // Where the brocade reaches: near the outline, along each weft row its float ends on the
+                // outline itself, so the figure's edge steps only row by row, as a woven edge does.
+                bool figure = cell.flags & 32;
+                float edge = 1.f;
+                if (cell.flags & 64) {
+                    const float rowDistance = shape.sample(q + warpDir * ((0.5f - v) * pitch));
+                    figure = rowDistance < 0.f;
+                    edge = smoothRise(0.f, 1.f / (0.45f * pitch), -rowDistance);
+                }
+                // The tie points inside the figure are fine binding warp, dyed close to the brocade they
+                // hold.
+                const bool warp = figure ? bool(cell.flags & 128) : bool(cell.flags & 1);
+                const Rgb top = figure ? (warp ? mix(cell.top, cell.brocade, 0.8f) : cell.brocade) : cell.top;
+                const Rgb under = figure ? (warp ? cell.brocade : cell.top) : cell.under;
+                const int dives = figure ? (warp ? 6 : (cell.flags >> 2) & 6) : cell.flags & 6;
+                const float jitter = figure ? (warp ? 0.5f : cell.brocadeJitter) : cell.jitter;
+                const int phase = (warp ? i : j) & 3;
+                Weave w;
+                if (down * down + sideways[std::size_t(x)] >= kSoftFrom * kSoftFrom) {
+                    w = means[std::size_t(((warp ? 1 : 0) | dives | (phase << 3)))];
+                } else if (cell.flags & 64) {
+                    // Yarn of uneven weight, and the brocade's float rounding down into the cloth at the
+                    // outline.
+                    w = relief(warp ? u : v, warp ? v : u, dives, figure ? edge : 1.f, 0.46f + 0.04f * jitter,
+                               phase);
+                } else {
+                    w = table[std::size_t(((((warp ? 1 : 0) | dives | (phase << 3)) * kSub +
+                                            std::min(kSub - 1, int(v * float(kSub)))) *
+                                               kSub +
+                                           std::min(kSub - 1, int(u * float(kSub)))))];
+                }
+                Rgb c = top * (w.top * d.lit * (0.96f + 0.08f * jitter)) + under * (w.under * d.lit) +
+                        sheenTint * (w.shine * (warp ? d.warpSheen : d.weftSheen) * sheenAmount *
+                                     std::min(d.lit, 1.2f));
+                // White linen is woven just as deep but reads light: its relief is kept shallow.
+                if (lightGround)
+                    c = mix(top * d.lit, c, 0.45f);
+                // The brocade stands a little proud of the ground: it shades the cloth beside it.
+                if (!figure && std::abs(q.x - hero.centre.x) < reach &&
+                    std::abs(q.y - hero.centre.y) < reach) {
+                    const float ds = shape.sample(q - shadowOffset);
+                    if (ds < 2.f * pitch)
+                        c = c * (1.f - (lightGround ? 0.1f : 0.28f) * smoothstep(2.f * pitch, -pitch, ds));
+                }
+                out[x] = c;
+            }
+        }
+    });
+
+    const int factor = fieldFactor(canvas, 4);
+    Field<Rgb> soft;
+    soft.width = canvas.width / factor + 1, soft.height = canvas.height / factor + 1;
+    soft.unitPx = canvas.unitPx / float(factor);
+    soft.values.resize(std::size_t(soft.width) * std::size_t(soft.height));
+    parallelRows(canvas.threads, soft.height, [&](int r0, int r1) {
+        for (int by = r0; by < r1; ++by)
+            for (int bx = 0; bx < soft.width; ++bx) {
+                Rgb sum;
+                int n = 0;
+                for (int yy = by * factor; yy < std::min(canvas.height, (by + 1) * factor); ++yy)
+                    for (int xx = bx * factor; xx < std::min(canvas.width, (bx + 1) * factor); ++xx, ++n)
+                        sum = sum + canvas.at(xx, yy);
+                soft.values[std::size_t(by) * std::size_t(soft.width) + std::size_t(bx)] =
+                    n ? sum * (1.f / float(n)) : Rgb{};
+            }
+    });
+    // Wide enough that the threads melt away entirely out of focus, rather than leaving streaks.
+    blur(soft.values, soft.width, soft.height, 3.5f, canvas.threads);
+    const auto softColumns = soft.columnSteps(canvas);
+    parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const float down = std::abs(canvas.rowY(y) - focusY) / e.y;
+            const auto softRow = soft.rowStep(canvas, y);
+            Rgb* out = &canvas.at(0, y);
+            for (int x = 0; x < canvas.width; ++x) {
+                const float off2 = down * down + sideways[std::size_t(x)];
+                if (off2 <= kSharpTo * kSharpTo)
+                    continue;
+                const float w = smoothRise(kSharpTo, 1.f / (kSoftFrom - kSharpTo), std::sqrt(off2));
+                if (w > 0.f)
+                    out[x] = mix(out[x], soft.blend(softColumns[std::size_t(x)], softRow), w);
             }
         }
     });
