@@ -27,13 +27,6 @@ float sinPi(float x) {
     return 16.f * k / (5.f - 4.f * k);
 }
 
-// sin(pi x) for any x, within a percent, from sinPi over each half turn.
-float sinPiAny(float x) {
-    const float n = floorOf(x);
-    const float s = sinPi(x - n);
-    return (int(n) & 1) ? -s : s;
-}
-
 // Rainbow's ramp runs once round the hue circle, and the finish already sweeps hues across the frame:
 // a style that shades by the ramp would cycle through every hue in each band. This keeps to a short
 // stretch of it and shades by lightness instead.
@@ -341,305 +334,345 @@ void marble(Scene& scene) {
     Rng& rng = scene.rng;
     const std::uint32_t ns = scene.noiseSeed;
     const float unit = scene.shortSide();
-    // The stone's slow fields: the rock folded twice (a warp of a warp), so that straight bands of
-    // sediment become the sinuous veins of marble, and the cloudy body they run through.
-    struct Stone {
-        Vec2 folded;   // p after the folds, in layout units
-        float stretch; // how far the folds stretch the bands across them
-        float width, fade, cloud, sheen;
-        float outline; // distance to the carving, exact only away from its outline
-    };
-    const Vec2 offset{rng.range(0, 40), rng.range(0, 40)};
-    const float angle = rng.range(0.35f, 1.2f) * (rng.unit() < 0.5f ? -1.f : 1.f);
-    const float frequency = rng.range(3.2f, 4.4f) / unit;
-    const float fold = rng.range(0.45f, 0.7f);
-    const Vec2 dir{std::cos(angle), std::sin(angle)};
-    const Motif hero = scene.hero(0.3f);
-    // Carrara on White (grey veins in near-white), Nero Marquina on Black (white veins in black, a pale
-    // stone inlaid so the picture has a luminous heart), a
-    // coloured stone with pale veins otherwise; the element is inlaid in a contrasting stone.
-    const bool light = pal.isLightGround(), dark = pal.isDarkGround();
-    // Rainbow's stone keeps to one stretch of hues: the finish sweeps the rest across the frame.
-    Rgb groundLow = pal.isRainbow() ? rainbowTone(pal, 0.25f)
-                                    : pal.tone(light  ? 0.f
-                                               : dark ? 0.04f
-                                                      : 0.2f),
-        groundHigh = pal.isRainbow() ? rainbowTone(pal, 0.5f)
-                                     : pal.tone(light  ? 0.2f
-                                                : dark ? 0.32f
-                                                       : 0.36f);
-    // Coloured stone is polished rock, not paint: lighter and quieter than the pure ramp, so it never
-    // turns muddy, yet it keeps its hue.
-    if (!light && !dark) {
-        auto polish = [](Rgb c) {
-            Lch l = toOklch(c);
-            l.L = std::min(0.9f, l.L + 0.05f);
-            return fromOklch(l);
-        };
-        groundLow = polish(groundLow);
-        groundHigh = polish(groundHigh);
-    }
-    // Deep veils of the same stone where its drifts thin out, so the slab has depth rather than one flat
-    // tone; a little darker only, so warm stones stay clear of olive and mud.
-    const Rgb groundDeep = [&] {
-        Lch l = toOklch(groundLow);
-        l.L = std::max(0.f, l.L - (light ? 0.03f : dark ? 0.f : 0.09f));
-        return fromOklch(l);
-    }();
-    // Veins in coloured stone are pale calcite, as in a green or red marble: dark veins there read as ink.
-    // Rainbow's veins stay pale stone rather than taking up its brightest hues.
-    const Rgb vein = light             ? pal.glow(0.15f)
-                     : dark            ? pal.glow(0.45f) * 0.9f
-                     : pal.isRainbow() ? rainbowTone(pal, 0.95f)
-                                       : mix(groundHigh, Rgb{1, 1, 1}, 0.55f);
-    const Rgb fineVein = light             ? pal.glow(0.45f)
-                         : dark            ? pal.glow(0.15f) * 0.8f
-                         : pal.isRainbow() ? rainbowTone(pal, 0.8f)
-                                           : mix(groundHigh, Rgb{1, 1, 1}, 0.3f);
-    // Gold shows on the cool and the dark stones; on the warm ones and on pale stone it would vanish
-    // into the ground or read as a stain.
-    const float stoneHue = toOklch(groundHigh).h;
-    const bool gilded = !light && !pal.isRainbow() && (dark || stoneHue > 150.f || stoneHue < 10.f);
-    const Rgb goldDeep = fromOklch({0.6f, 0.11f, 75.f}), goldBright = fromOklch({0.86f, 0.11f, 88.f}),
-              goldGlint = fromOklch({0.96f, 0.05f, 95.f});
-    const float pixel = 1.f / canvas.unitPx;
     const Vec2 e = scene.extent();
-    // Where the light falls on the polish, off to one side.
-    const Vec2 pane{e.x * rng.range(0.2f, 0.8f), e.y * rng.range(0.45f, 0.75f)};
-    const Vec2 sheenAt = pane + (hero.centre - pane) * 0.7f; // most of the way to the carving
-    const float paneW = rng.range(0.3f, 0.42f) * unit, paneH = rng.range(0.55f, 0.75f) * unit;
-    const float skew = rng.range(-0.35f, 0.35f);
+    const float pixel = 1.f / canvas.unitPx;
+    // A polished slab with one stone inlaid in it. The slab's veins are level lines of a flow that parts
+    // round the inlay, as sediment folded round a harder stone, so the veins hug it and the eye is led there.
+    const Motif hero = scene.hero(rng.range(0.25f, 0.3f));
+    const float tilt = rng.range(0.3f, 0.75f) * (rng.unit() < 0.5f ? -1.f : 1.f);
+    // Down a phone at a slant, across a desktop: the veins run the frame's long way.
+    const float angle = mixf(tilt, kPi * 0.5f - 0.6f * tilt, scene.landscape);
+    const Vec2 along{std::sin(angle), std::cos(angle)};
+    const Vec2 across{-along.y, along.x};
+    // A second family of fine veins crosses the first at a shallow angle, so the network forks and meets.
+    const float crossAngle = rng.range(0.35f, 0.6f) * (rng.unit() < 0.5f ? -1.f : 1.f);
+    const Vec2 acrossB = rotate(across, crossAngle);
+    const Vec2 offset{rng.range(0, 40), rng.range(0, 40)};
+    // How far from the inlay the flow still feels it.
+    const float reachOfInlay = 0.45f * hero.radius;
+
+    // The stone by colour: Nero Marquina on Black, Calacatta on White, Bardiglio on Gray; a deep stone of
+    // the hue with pale calcite veins on the strong colours, a pale one with veins of a deeper shade of
+    // the hue on the light ones. Each takes its colours from one hue, so no tone can drift to mud.
+    const bool black = pal.isDarkGround(), white = pal.isLightGround(),
+               gray = pal.isNeutral() && !black && !white;
+    const Lch hueOf = toOklch(pal.isRainbow() ? pal.tone(0.5f) : pal.tone(0.6f));
+    const float H = hueOf.h;
+    const float C = pal.isNeutral() ? 0.f : std::max(0.09f, hueOf.C);
+    const bool paleStone =
+        white || (!pal.isNeutral() && !pal.isRainbow() && toOklch(pal.tone(0.f)).L > 0.45f);
+    struct StoneColors {
+        Rgb deep, body, cloud, vein, fine, halo, seam, seamGlint;
+    };
+    auto lch = [&](float L, float chroma, float dh = 0.f) { return fromOklch({L, chroma, H + dh}); };
+    const Rgb gold = fromOklch({0.72f, 0.12f, 82.f}), goldGlint = fromOklch({0.93f, 0.07f, 92.f});
+    StoneColors slab, inlay;
+    if (black) {
+        slab = {lch(0.07f, 0.004f),
+                lch(0.13f, 0.006f),
+                lch(0.21f, 0.008f),
+                lch(0.93f, 0.006f),
+                lch(0.7f, 0.006f),
+                lch(0.3f, 0.006f),
+                gold,
+                goldGlint};
+        inlay = {lch(0.5f, 0.008f),  lch(0.72f, 0.008f), lch(0.9f, 0.006f), lch(0.45f, 0.008f),
+                 lch(0.98f, 0.004f), lch(0.35f, 0.006f), lch(0.4f, 0.008f), lch(0.9f, 0.f)};
+    } else if (white) {
+        const Rgb warm = fromOklch({0.955f, 0.008f, 85.f});
+        slab = {fromOklch({0.86f, 0.008f, 250.f}),
+                fromOklch({0.93f, 0.006f, 85.f}),
+                warm,
+                fromOklch({0.5f, 0.01f, 250.f}),
+                fromOklch({0.66f, 0.008f, 250.f}),
+                fromOklch({0.88f, 0.006f, 250.f}),
+                fromOklch({0.62f, 0.07f, 78.f}),
+                fromOklch({0.8f, 0.06f, 88.f})};
+        inlay = {fromOklch({0.4f, 0.012f, 250.f}),  fromOklch({0.55f, 0.014f, 250.f}),
+                 fromOklch({0.72f, 0.012f, 250.f}), fromOklch({0.9f, 0.006f, 250.f}),
+                 fromOklch({0.95f, 0.004f, 250.f}), fromOklch({0.3f, 0.01f, 250.f}),
+                 fromOklch({0.95f, 0.004f, 85.f}),  fromOklch({0.98f, 0.f, 85.f})};
+    } else if (gray) {
+        slab = {lch(0.36f, 0.f), lch(0.47f, 0.f), lch(0.58f, 0.f), lch(0.95f, 0.f),
+                lch(0.78f, 0.f), lch(0.55f, 0.f), lch(0.97f, 0.f), lch(1.f, 0.f)};
+        inlay = {lch(0.15f, 0.f), lch(0.25f, 0.f), lch(0.4f, 0.f), lch(0.9f, 0.f),
+                 lch(0.85f, 0.f), lch(0.1f, 0.f),  gold,           goldGlint};
+    } else if (paleStone) {
+        // Pale stone stays light: a deeper shade of a light hue turns khaki or grey.
+        const float warm = H > 70.f && H < 120.f ? -12.f : 0.f;
+        slab = {lch(0.8f, 0.85f * C, warm),       lch(0.88f, 0.75f * C),    lch(0.95f, 0.35f * C),
+                lch(0.5f, 0.8f * C, -8.f + warm), lch(0.6f, 0.5f * C),      lch(0.78f, 0.6f * C),
+                lch(0.56f, 0.9f * C, -12.f),      lch(0.8f, 0.5f * C, -6.f)};
+        inlay = {lch(0.38f, 0.8f * C, 1.8f * warm),
+                 lch(0.5f, 0.95f * C, 1.5f * warm),
+                 lch(0.66f, 0.8f * C, warm),
+                 lch(0.94f, 0.25f * C),
+                 lch(0.95f, 0.2f * C),
+                 lch(0.3f, 0.7f * C, 1.8f * warm),
+                 gold,
+                 goldGlint};
+    } else {
+        // Rainbow keeps its stone light enough for the finish's sweep of hues to read as colour.
+        float lift = pal.isRainbow() ? 0.2f : 0.f;
+        // Hues whose dark shades the screen cannot show saturated (green above all) are cut a little
+        // lighter, so the stone keeps its colour instead of sinking to a dull dark.
+        while (lift < 0.16f && toOklch(lch(0.4f + lift, C)).C < 0.85f * C)
+            lift += 0.02f;
+        slab = {lch(0.29f + lift, 0.85f * C),
+                lch(0.4f + lift, C),
+                lch(0.53f + lift, 0.85f * C),
+                lch(0.95f, 0.18f * C),
+                lch(0.8f, 0.3f * C),
+                lch(0.5f + lift, 0.75f * C),
+                gold,
+                goldGlint};
+        inlay = {lch(0.66f + 0.5f * lift, 0.75f * C),
+                 lch(0.8f + 0.4f * lift, 0.55f * C),
+                 lch(0.94f, 0.25f * C),
+                 lch(0.42f, 0.8f * C),
+                 lch(0.98f, 0.06f * C),
+                 lch(0.56f + 0.5f * lift, 0.8f * C),
+                 lch(0.35f, 0.85f * C),
+                 lch(0.6f, 0.6f * C)};
+    }
+
+    // The bold vein hugs one side of the inlay; its level in the flow sets how close.
+    const float boldLevel = (rng.unit() < 0.5f ? -1.f : 1.f) * rng.range(0.2f, 0.4f) * hero.radius;
+    // Where the light falls on the polish.
+    const Vec2 sheenAt{e.x * rng.range(0.25f, 0.75f), e.y * rng.range(0.3f, 0.6f)};
+    const float sheenW = rng.range(0.35f, 0.5f) * unit, sheenH = rng.range(0.7f, 1.f) * unit;
+    const float sheenSkew = rng.range(-0.5f, 0.5f);
+    struct Stone {
+        float flow, flowX, flowY;    // the parted flow and its slope
+        float cross, crossX, crossY; // the crossing family of fine veins and its slope
+        float deep, deepX, deepY;    // veins far beneath the polish and their slope
+        float fine, fineX, fineY;    // the capillaries' own wander and its slope
+        float cloud, fineCloud, zone, split, swell, gate;
+        float nearBold, sheen;
+        float outline; // distance to the inlay, exact only away from its outline
+    };
     auto stone = makeField<Stone>(canvas, 4, [&](Vec2 p) {
-        // Few octaves in the folds: fine ones would kink the veins into cracks.
-        const Vec2 q = p * (1.1f / unit) + offset;
-        const Vec2 w1{fbm(q, 2, ns) - 0.5f, fbm(q + Vec2{5.2f, 1.3f}, 2, ns + 1) - 0.5f};
-        const Vec2 q2 = q * 1.4f + w1 * 2.2f;
-        const Vec2 w2{fbm(q2 + Vec2{1.7f, 9.2f}, 2, ns + 2) - 0.5f,
-                      fbm(q2 + Vec2{8.3f, 2.8f}, 2, ns + 3) - 0.5f};
-        // A finer meander on top, so the veins wander and kink a little as calcite does instead of running
-        // as smooth ropes.
-        const Vec2 q3 = q2 * 3.1f + w2 * 1.5f;
-        const Vec2 w3{fbm(q3 + Vec2{2.3f, 6.1f}, 2, ns + 15) - 0.5f,
-                      fbm(q3 + Vec2{7.9f, 3.4f}, 2, ns + 16) - 0.5f};
-        const Vec2 folded = p + (w1 * 0.6f + w2 * fold + w3 * 0.07f) * unit;
-        // Drifts of cloud over a finer mottle, as crystals of calcite show through the polish.
-        // The fine mottle is kept weak: strong, it reads as dirty blotches rather than stone.
-        const float cloud = 0.35f * fbm(q2 * 1.6f + w2 * 2.f, 3, ns + 4) +
-                            0.45f * fbm(q * 2.4f + w1 * 0.8f, 4, ns + 8) +
-                            0.2f * fbm(q2 * 6.f + w1 * 3.f, 2, ns + 7);
-        // A broad soft sheen across the polish, brightest along one diagonal, with no hard-edged pane that
-        // could read as a shadow.
-        const Vec2 r = p - sheenAt;
-        const float sheen = decay(power((r.x - skew * r.y) / paneW, 2)) * decay(power(r.y / paneH, 2));
-        return Stone{folded,
+        const Vec2 q = p * (1.15f / unit) + offset;
+        const Vec2 w1{fbm(q, 3, ns) - 0.5f, fbm(q + Vec2{5.2f, 1.3f}, 3, ns + 1) - 0.5f};
+        const Vec2 q2 = q + w1 * 1.8f;
+        // Meanders at three scales: a broad sweep, a wander, and the small kinks of calcite.
+        const float meander = 0.55f * (fbm(q2 * 0.8f + Vec2{1.7f, 9.2f}, 4, ns + 2) - 0.5f) +
+                              0.05f * (fbm(q2 * 4.f + Vec2{8.3f, 2.8f}, 3, ns + 3) - 0.5f);
+        const float d = hero.at(p).distance;
+        // The flow parts round the inlay: the across coordinate is squeezed to nothing at its outline.
+        const float part = 1.f - decay(std::max(d, 0.f) / reachOfInlay);
+        const Vec2 r = p - hero.centre;
+        const float flow = (dot(r, across) + meander * unit) * part;
+        const float crossMeander = 0.35f * (fbm(q2 * 1.3f + Vec2{3.3f, 4.4f}, 3, ns + 4) - 0.5f);
+        const float cross = (dot(r, acrossB) + crossMeander * unit) * part;
+        const float deepMeander = 0.7f * (fbm(q * 0.7f + Vec2{6.1f, 0.4f}, 3, ns + 5) - 0.5f);
+        const float deep = dot(r, rotate(across, -0.5f * crossAngle)) + deepMeander * unit;
+        // Capillaries wander on their own and feel the inlay only a little, so they cross the main veins
+        // at small angles instead of running beside them as contour lines.
+        const float fineMeander = 0.3f * (fbm(q2 * 2.3f + Vec2{7.7f, 5.5f}, 4, ns + 12) - 0.5f);
+        const float fine = (dot(r, rotate(across, 0.35f * crossAngle)) + fineMeander * unit);
+        const float cloud = fbm(q2 * 1.2f + w1 * 1.5f, 4, ns + 6);
+        const float fineCloud = fbm(q2 * 4.5f, 3, ns + 7);
+        return Stone{flow,
                      0,
-                     fbm(q * 0.8f + Vec2{3.1f, 7.7f}, 1, ns + 5),
-                     fbm(q2 * 0.9f, 1, ns + 6),
+                     0,
+                     cross,
+                     0,
+                     0,
+                     deep,
+                     0,
+                     0,
+                     fine,
+                     0,
+                     0,
                      cloud,
-                     sheen,
-                     hero.at(p).distance};
+                     fineCloud,
+                     fbm(q * 0.9f + Vec2{2.2f, 7.1f}, 2, ns + 8),
+                     fbm(q * 2.6f + Vec2{4.f, 1.f}, 2, ns + 9),
+                     fbm(q * 1.7f + Vec2{9.f, 3.f}, 2, ns + 10),
+                     fbm(q2 * 2.2f + Vec2{1.f, 6.f}, 3, ns + 11),
+                     decay(std::abs(flow - boldLevel) / (0.15f * unit)),
+                     decay(power((p.x - sheenAt.x - sheenSkew * (p.y - sheenAt.y)) / sheenW, 2)) *
+                         decay(power((p.y - sheenAt.y) / sheenH, 2)),
+                     d};
     });
-    // How far the folds stretch the bands across each cell, from its neighbours, so each pixel samples
-    // the stone once.
+    // The slopes from the neighbours, so that each vein keeps its width through the flow's turns.
     {
         std::vector<Stone>& v = stone.values;
         const int w = stone.width, h = stone.height;
         const float cell = 1.f / stone.unitPx;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                const Stone& right = v[std::size_t(y) * w + std::min(x + 1, w - 1)];
-                const Stone& down = v[std::size_t(std::min(y + 1, h - 1)) * w + x];
-                const Stone& left = v[std::size_t(y) * w + std::max(x - 1, 0)];
-                const Stone& up = v[std::size_t(std::max(y - 1, 0)) * w + x];
-                const float sx = (x > 0 && x < w - 1) ? 2.f * cell : cell,
-                            sy = (y > 0 && y < h - 1) ? 2.f * cell : cell;
-                const Vec2 gx = (right.folded - left.folded) * (1.f / sx),
-                           gy = (down.folded - up.folded) * (1.f / sy);
-                Stone& out = v[std::size_t(y) * w + x];
-                out.stretch = std::max(0.12f, length(Vec2{dot(gx, dir), dot(gy, dir)}));
-            }
+        std::vector<Stone> copy = v;
+        parallelRows(canvas.threads, h, [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const Stone& right = copy[std::size_t(y) * w + std::min(x + 1, w - 1)];
+                    const Stone& left = copy[std::size_t(y) * w + std::max(x - 1, 0)];
+                    const Stone& down = copy[std::size_t(std::min(y + 1, h - 1)) * w + x];
+                    const Stone& up = copy[std::size_t(std::max(y - 1, 0)) * w + x];
+                    const float sx = float(std::min(x + 1, w - 1) - std::max(x - 1, 0)) * cell,
+                                sy = float(std::min(y + 1, h - 1) - std::max(y - 1, 0)) * cell;
+                    Stone& out = v[std::size_t(y) * w + x];
+                    out.flowX = (right.flow - left.flow) / sx;
+                    out.flowY = (down.flow - up.flow) / sy;
+                    out.crossX = (right.cross - left.cross) / sx;
+                    out.crossY = (down.cross - up.cross) / sy;
+                    out.deepX = (right.deep - left.deep) / sx;
+                    out.deepY = (down.deep - up.deep) / sy;
+                    out.fineX = (right.fine - left.fine) / sx;
+                    out.fineY = (down.fine - up.fine) / sy;
+                }
+        });
     }
-    // The bold vein is the band through a point just beside the inlay, so it crosses the frame by the focus.
-    const float side = (rng.unit() < 0.5f ? -1.f : 1.f) * rng.range(0.8f, 1.4f) * hero.radius;
-    const Vec2 beside = hero.centre + dir * side;
-    const Vec2 anchor{std::clamp(beside.x, 0.15f * e.x, 0.85f * e.x),
-                      std::clamp(beside.y, 0.3f * e.y, 0.85f * e.y)};
-    const float anchorPhase = dot(stone.sample(anchor).folded, dir) * frequency / 3.14159265f;
-    const int boldBand = int(floorOf(anchorPhase + 0.5f));
-    // The bands are shifted so that the bold ridge runs exactly through the anchor, not up to half a band
-    // off.
-    const float shift = (anchorPhase - float(boldBand)) * 3.14159265f;
-    // A lesser companion runs a fraction of a band off the bold one, on the side of the frame's middle,
-    // so it stays inside the frame (whole bands are most of a phone's width apart).
-    const float middlePhase = dot(stone.sample(e * 0.5f).folded, dir) * frequency / 3.14159265f;
-    const float companion =
-        (float(boldBand) + (middlePhase > anchorPhase ? 1.f : -1.f) * rng.range(0.32f, 0.45f)) * 3.14159265f;
-    auto veins = [&](const Stone& s, float stretch, Vec2 d, float calm, float fleck, Rgb low, Rgb high,
-                     Rgb main, Rgb thin, bool ground, float& clearance) {
-        // The stone's body: cloudy drifts with a crystalline grain of small light and dark flecks.
-        Rgb c = mix(low, high, smoothstep(0.25f, 0.75f, s.cloud + 0.08f * (fleck - 0.5f)));
-        if (ground)
-            c = mix(c, groundDeep, 0.8f * (1.f - smoothstep(0.22f, 0.45f, s.cloud)));
-        // Pale drifts of calcite in the coloured stone give it depth and light.
-        if (ground && !dark)
-            c = mix(c, mix(high, Rgb{1, 1, 1}, 0.28f), 0.7f * smoothstep(0.5f, 0.85f, s.cloud));
-        // Distance to the nearest ridge of a sine across the folded bands, in layout units; the sine's
-        // slope over the folds says how far the ridge really is, so veins keep their width through a turn.
-        const float phase = dot(s.folded, d) * frequency - shift;
-        const float wave = sinPiAny(phase * (1.f / 3.14159265f));
-        const float dist = std::abs(wave) / (frequency * stretch);
-        // Each band's vein has its own weight: one or two bold, the rest thin.
-        const int k = int(floorOf(phase / 3.14159265f + 0.5f));
-        // Every other band keeps at least a thin vein, so the bold one runs through a network, not bare
-        // stone.
-        const float bold =
-            k == boldBand ? 1.f : 0.12f + 0.33f * smoothstep(0.5f, 0.9f, hashUnit(k, 3, ns + 9));
-        // Bold veins swell into broad seams and thin to threads along their length.
-        const float swell = (bold >= 1.f ? 0.9f : 0.45f) + 1.65f * power(smoothstep(0.3f, 0.7f, s.width), 2);
-        const float width = pixel * 0.7f + (0.0012f + 0.0065f * bold * swell) * unit;
-        // Veins feather out and fade into the stone along their length, their edges ragged with the grain.
-        // The bold vein never fades out along its length, so it crosses the whole frame; it gives way only
-        // where the folds turn back on themselves, which would pool it into a blot.
-        const float fade =
-            bold >= 1.f ? smoothstep(0.18f, 0.32f, stretch) : smoothstep(0.25f, 0.6f, s.fade + 0.25f * bold);
-        const float ragged = width * (0.55f + 0.9f * s.cloud);
-        // A vein is translucent calcite: it clouds over where the stone's drifts are thick and runs clear
-        // between them, so no length of it reads as a drawn line of one tone.
-        const float clarity = 0.45f + 0.55f * smoothstep(0.3f, 0.65f, s.cloud + 0.5f * (s.width - 0.5f));
-        const float core = (1.f - smoothstep(0.45f * ragged, 1.1f * ragged + pixel, dist)) * fade * clarity *
-                           (bold > 0.f ? 0.35f + 0.65f * calm : calm);
-        clearance = std::min(clearance, dist - 1.2f * ragged - pixel);
-        // Hazy translucent stone along the bold veins, spreading to one side and in patches, as the
-        // pigment bled into the stone rather than lit it.
-        const float hazeAmount =
-            0.25f * bold * fade * (wave > 0.f ? 1.f : 0.3f) * smoothstep(0.3f, 0.75f, s.cloud) * calm;
-        if (hazeAmount > 0.f)
-            c = mix(c, mix(c, main, 0.45f), hazeAmount * decay(dist / (6.f * width)));
-        // The bold vein and its companion are gilded where the stone is cool or dark: a thread of gold
-        // that catches the light unevenly along its length, brighter where the calcite runs clear.
-        const Rgb boldMain =
-            gilded && ground ? mix(goldDeep, goldBright, smoothstep(0.3f, 0.7f, s.cloud)) : main;
-        if (core > 0.f) {
-            Rgb veinColor = main;
-            if (k == boldBand) {
-                // Gold is polished: a bright line of light along the vein's crown.
-                const float crown = 1.f - smoothstep(0.f, 0.5f * ragged + pixel, dist);
-                veinColor = gilded && ground ? mix(boldMain, goldGlint, 0.6f * crown) : boldMain;
-            }
-            c = mix(c, veinColor, clamp01(0.95f * core));
+    const float spacing = rng.range(0.2f, 0.26f) * unit;
+    const float fineSpacing = rng.range(0.035f, 0.05f) * unit, crossSpacing = rng.range(0.06f, 0.085f) * unit;
+    const float deepSpacing = rng.range(0.16f, 0.22f) * unit;
+    const std::uint32_t bandSeed = ns + 21;
+    // Distance (layout units) from a level line of a field, by the field's slope.
+    auto levelDistance = [](float value, float level, float gx, float gy) {
+        return std::abs(value - level) / std::max(0.3f, std::sqrt(gx * gx + gy * gy));
+    };
+    // Coverage of a line of half-width w at distance dist, anti-aliased over a pixel.
+    auto line = [&](float dist, float w) {
+        return 1.f - smoothstep(w - 0.6f * pixel, w + 0.6f * pixel, dist);
+    };
+    const float sheenAmount = black ? 0.1f : white ? 0.025f : paleStone ? 0.08f : 0.12f;
+    // The grid's own reach near detail is generous, for estimated distances; these are close to exact,
+    // so each line need only claim the cells a pixel on it could blend from.
+    const float slack = 1.4f * float(fieldFactor(canvas, 2)) / canvas.unitPx;
+    const float nearInlay = 6.f * float(fieldFactor(canvas, 4)) / canvas.unitPx + 0.01f * unit;
+    const float joint = 0.55f * pixel + 0.0009f * unit;
+    const Vec2 lightDir{-0.6f, -0.8f};
+
+    // The slab at p: flow drives the main veins, fine and cross the capillaries, deep the sunken ones.
+    auto veins = [&](const Stone& s, float calm, float& clearance) {
+        const StoneColors& k = slab;
+        // The body: deep shadowed drifts, a lit cloud, and pale milky patches where the calcite lies thin
+        // under the polish.
+        Rgb c = mix(k.deep, k.body, smoothstep(0.28f, 0.62f, s.cloud + 0.12f * (s.fineCloud - 0.5f)));
+        c = mix(c, k.cloud, 0.75f * smoothstep(0.55f, 0.85f, s.cloud + 0.2f * (s.fineCloud - 0.5f)));
+        // A mottle of darker crystals through the body, so it reads as stone rather than a smooth tint.
+        c = mix(c, k.deep, 0.45f * smoothstep(0.5f, 0.75f, s.fineCloud) * smoothstep(0.2f, 0.6f, s.cloud));
+        // Veins far beneath the polish: broad and soft, a ghost of the surface's.
+        {
+            const float phase = s.deep / deepSpacing;
+            const float n = floorOf(phase + 0.5f);
+            const float dist =
+                levelDistance(phase, n, s.deepX / deepSpacing, s.deepY / deepSpacing) * deepSpacing;
+            const float weight = 0.35f * smoothstep(0.3f, 0.8f, hashUnit(int(n), 5, bandSeed));
+            c = mix(c, k.halo, weight * decay(power(dist / (0.018f * unit), 2)) * (0.5f + 0.5f * calm));
         }
-        // The companion vein beside the bold one, on the ground only, swelling and thinning along its length.
-        if (ground) {
-            const float cDist = std::abs(phase - companion) / (frequency * stretch);
-            const float cWidth = pixel * 0.7f + (0.0012f + 0.006f * swell) * unit;
-            const float cRagged = cWidth * (0.55f + 0.9f * s.cloud);
-            clearance = std::min(clearance, cDist - 1.2f * cRagged - pixel);
-            const float cCore = (1.f - smoothstep(0.7f * cRagged, 1.1f * cRagged + pixel, cDist)) *
-                                smoothstep(0.08f, 0.38f, s.fade) * (0.35f + 0.65f * calm);
-            if (cCore > 0.f)
-                c = mix(c, boldMain, 0.85f * cCore);
+        float grain = 0.f; // how near a vein lies, for the milky halo round it
+        // The main family: every band of the flow holds a vein of its own weight, many bare.
+        const float rel = s.flow - boldLevel;
+        const float band = floorOf(rel / spacing + 0.5f);
+        const float gradient = std::max(0.3f, std::sqrt(s.flowX * s.flowX + s.flowY * s.flowY));
+        const bool bold = band == 0.f;
+        const float weight = bold ? 1.f : smoothstep(0.35f, 0.85f, hashUnit(int(band), 1, bandSeed));
+        if (weight > 0.f) {
+            // A vein is a braid of strands that part and rejoin along its length.
+            const float level = band * spacing;
+            // Side strands open out of the vein over part of its length only.
+            const float parting = (bold ? 0.02f : 0.01f) * unit;
+            const float apart[3] = {-parting * smoothstep(0.5f, 0.78f, s.split), 0.f,
+                                    parting * smoothstep(0.55f, 0.82f, s.gate)};
+            const float swell = 0.25f + 1.4f * smoothstep(0.25f, 0.75f, s.swell);
+            const float widest = (bold ? 0.0045f : 0.0022f) * unit * swell * weight;
+            float cover = 0.f, nearest = 1e9f;
+            for (int strand = -1; strand <= 1; ++strand) {
+                const float at = level + apart[strand + 1];
+                const float dist = std::abs(rel - at) / gradient;
+                const float w = pixel * 0.45f + widest * (strand == 0 ? 1.f : 0.3f + 0.3f * s.fineCloud);
+                cover = std::max(cover, line(dist, w));
+                clearance = std::min(clearance, dist - w - pixel + slack);
+                nearest = std::min(nearest, dist);
+            }
+            grain = std::max(grain, weight * decay(nearest / ((bold ? 0.025f : 0.012f) * unit)));
+            c = mix(c, k.halo, 0.5f * grain);
+            // Bold veins carry a seam of gold along their crown, lit where the stone's cloud is thin.
+            Rgb veinColor = k.vein;
+            if (bold) {
+                const float crown = line(std::abs(rel - level) / gradient, pixel * 0.3f + 0.3f * widest);
+                // The seam comes and goes along the vein, where the vein swells.
+                const float seam = crown * smoothstep(0.45f, 0.65f, s.swell);
+                veinColor = mix(k.vein, mix(k.seam, k.seamGlint, smoothstep(0.4f, 0.7f, s.cloud)), seam);
+            }
+            // Lesser veins cloud over in places, as calcite seen through more or less of the stone.
+            const float clarity = bold ? 1.f : 0.5f + 0.5f * smoothstep(0.3f, 0.7f, s.fineCloud);
+            c = mix(c, veinColor,
+                    cover * clarity * (bold ? 1.f : 0.5f + 0.5f * calm) * (0.75f + 0.25f * weight));
         }
         if (calm <= 0.f)
             return c;
-        // Branches split from the veins at a shallow angle and rejoin them further on, most near the bold
-        // ones.
-        const float branchAmount = smoothstep(0.25f, 0.55f, s.width) * calm;
-        if (branchAmount > 0.f) {
-            const Vec2 bd{d.x * 0.97f - d.y * 0.24f, d.y * 0.97f + d.x * 0.24f};
-            const float branchPhase = dot(s.folded, bd) * frequency * 1.6f + 2.f * s.fade;
-            const float branchDist =
-                std::abs(sinPiAny(branchPhase * (1.f / 3.14159265f))) / (1.6f * frequency * stretch);
-            const float branchWidth = pixel * 0.7f + 0.0016f * unit * (0.5f + s.cloud);
-            // Past three widths the branch is under a thousandth.
-            clearance = std::min(clearance, branchDist - 3.f * branchWidth);
-            if (branchDist > 3.5f * branchWidth)
-                return c;
-            const float near = decay(dist / (0.12f * unit)) * (0.4f + 0.6f * bold);
-            const float branch = decay(power(branchDist / branchWidth, 2)) * branchAmount;
-            c = mix(c, thin, 0.75f * branch * clamp01(0.4f + near));
+        // Capillaries: fine threads of both families, gathered in zones (densest along the bold vein) and
+        // broken along their length, so they branch off the veins and die away into the stone.
+        const float zone = clamp01(0.9f * s.nearBold + smoothstep(0.5f, 0.75f, s.zone)) * calm;
+        if (zone > 0.01f) {
+            const float fineW = pixel * 0.45f + 0.0006f * unit;
+            const float fp = s.fine / fineSpacing, fn = floorOf(fp + 0.5f);
+            const float fg = std::max(0.3f, std::sqrt(s.fineX * s.fineX + s.fineY * s.fineY));
+            const float fd = std::abs(fp - fn) * fineSpacing / fg;
+            // Few bands hold a capillary, so those that show are irregularly spaced, not contour lines.
+            const float fw = smoothstep(0.72f, 0.92f, hashUnit(int(fn), 2, bandSeed)) *
+                             smoothstep(0.35f, 0.6f, s.gate + 0.15f * hashUnit(int(fn), 3, bandSeed));
+            const float cp = s.cross / crossSpacing, cn = floorOf(cp + 0.5f);
+            const float cg = std::max(0.3f, std::sqrt(s.crossX * s.crossX + s.crossY * s.crossY));
+            const float cd = std::abs(cp - cn) * crossSpacing / cg;
+            const float cw = smoothstep(0.65f, 0.9f, hashUnit(int(cn), 4, bandSeed)) *
+                             smoothstep(0.45f, 0.7f, 1.f - s.gate + 0.2f * hashUnit(int(cn), 6, bandSeed));
+            const float threads = std::max(fw * line(fd, fineW), cw * line(cd, fineW * 0.9f));
+            if (fw > 0.f)
+                clearance = std::min(clearance, fd - fineW - pixel + slack);
+            if (cw > 0.f)
+                clearance = std::min(clearance, cd - fineW - pixel + slack);
+            c = mix(c, k.fine, 0.8f * threads * zone);
         }
         return c;
     };
-    // Calcite crystals: a fine grain of light and dark flecks, a few pixels across.
-    const float fleckScale = 1.f / (0.0045f * unit);
-    const auto flecks =
-        makeField<float>(canvas, 3, [&](Vec2 p) { return valueNoise(p * fleckScale, ns + 11); });
-    // A network of hairline cracks healed with calcite, wandering across the folds as real marble's
-    // fine veins do: the level line of a rough noise over the folded stone. Value and slope on the
-    // coarse grid; the line's width comes from the slope so it stays a hairline everywhere.
-    struct Crack {
-        float value, slope, weight;
-    };
-    const float crackScale = rng.range(2.2f, 3.f) / unit;
-    const auto cracks = makeField<Crack>(canvas, 4, [&](Vec2 p) {
-        const Stone s = stone.sample(p);
-        const float h = 0.004f * unit;
-        // Stretched along the bands, so that the cracks run with the veins rather than curling into loops.
-        auto v = [&](Vec2 q) {
-            return fbm(Vec2{dot(q, dir), 0.4f * dot(q, Vec2{-dir.y, dir.x})} * crackScale + offset * 0.7f, 3,
-                       ns + 13);
-        };
-        const Vec2 f = s.folded;
-        const float c = v(f), gx = (v(f + Vec2{h, 0}) - c) / h, gy = (v(f + Vec2{0, h}) - c) / h;
-        // In patches only: everywhere, their wandering lines read as scribbles over the stone.
-        const float weight = smoothstep(0.38f, 0.7f, fbm(p * (1.4f / unit) + offset, 2, ns + 14));
-        return Crack{c, std::max(length(Vec2{gx, gy}) * std::max(0.5f, s.stretch), 0.2f * crackScale),
-                     weight};
-    });
-    // The element is carved into the slab: a sunken field of the same stone, its veins running on through
-    // it, bounded by a bevelled wall that catches the light on one side and falls into shade on the other.
-    const float bevel = 0.019f * unit;
-    const Vec2 lightDir{-0.6f, -0.8f}; // towards the light, upper left
-    const float recess = light ? 0.84f : dark ? 0.3f : 0.38f;
-    const float nearCarving = bevel + 8.f * float(fieldFactor(canvas, 4)) / canvas.unitPx;
+
+    // Worked out on a grid where the stone is smooth, and at every pixel near a vein, a joint or the inlay.
     fillAdaptive(canvas, 2, [&](Vec2 p, float& clearance) {
         const Stone s = stone.sample(p);
         const float calm = scene.calm(p);
-        const float fleck = flecks.sample(p);
-        // The carving's shape exactly only near its outline; elsewhere the coarse grid tells the side.
-        const float coarse = s.outline;
-        const bool near = std::abs(coarse) < nearCarving;
-        const float d = near ? hero.at(p).distance : coarse;
-        clearance = std::min(clearance, std::abs(d + 0.5f * bevel) - 0.5f * bevel - pixel);
-        Rgb c = veins(s, s.stretch, dir, d < 0.f ? 1.f : calm, fleck, groundLow, groundHigh, vein, fineVein,
-                      true, clearance);
-        if (d >= 0.f && calm > 0.f) {
-            const Crack k = cracks.sample(p);
-            const float dist = std::abs(k.value - 0.5f) / k.slope;
-            const float w = 0.6f * pixel + 0.0007f * unit;
-            clearance = std::min(clearance, dist - w - pixel);
-            const float line = (1.f - smoothstep(0.3f * w, w + pixel, dist)) * k.weight * calm;
-            c = mix(c, fineVein, 0.35f * line);
-        }
+        const float d = std::abs(s.outline) < nearInlay ? hero.at(p).distance : s.outline;
+        Rgb c = veins(s, calm, clearance);
+        clearance = std::min(clearance, std::abs(d) - joint - pixel + slack);
         const float inside = coverage(d, canvas);
-        float sheen = s.sheen * (1.f - 0.6f * inside);
         if (inside > 0.f) {
-            // The sunken field is honed, not polished: paler and softer than the slab round it, as cut
-            // lettering in marble shows; on White it lies in a soft grey shade instead.
-            // Honing dulls the veins there to a ghost of themselves, so none runs across the carving as a
-            // bright line.
-            const Rgb body = mix(groundLow, groundHigh, smoothstep(0.25f, 0.75f, s.cloud));
-            const Rgb honed = mix(c, body, 0.7f);
-            Rgb floor = light ? honed * recess : mix(honed, pal.glow(dark ? 0.35f : 0.6f), recess);
-            if (near && d > -bevel) {
-                // The wall's slope faces inwards; how it turns to the light says how bright it is.
-                const float step = 2.f * pixel;
-                const Vec2 g{hero.at(p + Vec2{step, 0}).distance - hero.at(p - Vec2{step, 0}).distance,
-                             hero.at(p + Vec2{0, step}).distance - hero.at(p - Vec2{0, step}).distance};
-                const float gl = std::sqrt(dot(g, g)) + 1e-6f;
-                const float facing = -dot(g, lightDir) / gl;
-                const float wall = smoothstep(-bevel, -bevel + 2.f * pixel, d);
-                const Rgb lit =
-                    facing > 0.f ? mix(floor, light ? floor * 1.06f : mix(floor, Rgb{1, 1, 1}, 0.55f), facing)
-                                 : mix(floor, floor * (light ? 0.68f : 0.45f), -facing);
-                floor = mix(floor, lit, wall);
-                sheen *= 1.f - wall;
-            }
-            c = mix(c, floor, inside);
+            // The inlay: a banded agate cut to the element's outline, its layers following the shape in
+            // from the rind, irregular in width and tone, paler and clearer towards the heart, lit a
+            // little towards the light so it reads as a polished piece set flush in the slab.
+            // Agate's layers wander: thick and thin, pinched where the stone grew unevenly.
+            const float depth = std::max(0.f, -d) * (0.8f + 0.5f * s.split) +
+                                hero.radius * (0.2f * (s.fineCloud - 0.5f) + 0.2f * (s.cloud - 0.5f));
+            const float layer = depth / (0.05f * hero.radius);
+            const float n = floorOf(layer), f = layer - n;
+            // The layers' edges are fine detail; the depth grows at least 0.8 as fast as the distance in.
+            clearance = std::min(clearance, std::min(f, 1.f - f) * 0.04f * hero.radius - pixel + slack);
+            auto tone = [&](float k) { return hashUnit(int(k), 11, bandSeed); };
+            const float width = 0.05f * hero.radius * canvas.unitPx; // a layer's width in pixels
+            const float edge = smoothstep(1.f - 1.2f / width, 1.f, f);
+            const float shade = mixf(tone(n), tone(n + 1.f), edge);
+            const float heart = smoothstep(0.f, 0.55f * hero.radius, depth);
+            Rgb in = mix(inlay.deep, inlay.body, heart);
+            in = mix(in, inlay.cloud, heart * smoothstep(0.45f, 0.95f, shade));
+            in = mix(in, inlay.deep, 0.5f * (1.f - smoothstep(0.f, 0.55f, shade)));
+            // Thin layers of clear quartz between some bands.
+            const float quartz =
+                line(std::abs(f - 0.5f) * 0.05f * hero.radius, 0.35f * pixel + 0.004f * hero.radius) *
+                smoothstep(0.6f, 0.8f, hashUnit(int(n), 12, bandSeed));
+            in = mix(in, inlay.fine, 0.7f * quartz);
+            // The rind, a darker skin just inside the joint.
+            in = mix(in, inlay.halo, 0.5f * (1.f - smoothstep(0.f, 0.03f * hero.radius, -d)));
+            const float lit = clamp01(0.5f - dot(p - hero.centre, lightDir) / (2.f * hero.radius));
+            in = mix(in * 0.9f, screen(in, Rgb{1, 1, 1} * 0.15f), lit);
+            c = mix(c, in, inside);
         }
-        if (sheen > 0.f)
-            c = screen(c, Rgb{1, 1, 1} * ((light ? 0.03f : dark ? 0.1f : 0.15f) * sheen));
-        return c;
+        // The joint: a fine dark line where the two stones meet.
+        const float seam = line(std::abs(d), joint);
+        if (seam > 0.f)
+            c = mix(c, white ? slab.vein * 0.6f : (black ? Rgb{0, 0, 0} : slab.deep * 0.45f), 0.85f * seam);
+        // A broad soft sheen across the polish.
+        return screen(c, Rgb{1, 1, 1} * (sheenAmount * s.sheen));
     });
 }
 
