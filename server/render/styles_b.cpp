@@ -987,206 +987,145 @@ void trippy(Scene& scene) {
     Rng& rng = scene.rng;
     const Vec2 e = scene.extent();
     const float unit = scene.shortSide();
-    // An op-art poster: thin hard-edged stripes folded by a kaleidoscope into chevrons and stars that
-    // ripple and melt, in a few saturated hues; the element sits on each mirror, its stripes inverted.
-    // The kaleidoscope's eye sits off centre so that the pattern sweeps across the frame.
-    const Vec2 centre{e.x * mixf(rng.unit() < 0.5f ? rng.range(0.28f, 0.4f) : rng.range(0.6f, 0.72f),
-                                 rng.range(0.3f, 0.45f), scene.landscape),
-                      e.y * mixf(rng.range(0.5f, 0.62f), rng.range(0.42f, 0.58f), scene.landscape)};
-    int wedges = 6 + 2 * rng.below(4);
-    // A desktop's crown must fit in the frame's short height: fewer, wider wedges keep its tiles large.
-    if (scene.landscape > 0.5f && wedges > 8)
-        wedges -= 4;
     const std::uint32_t ns = scene.noiseSeed;
-    const int element = scene.params.element;
-    const float stripes = kTau * rng.range(12.f, 17.f) / unit; // radians of phase per layout unit
-    const float slant = rng.range(0.25f, 0.8f);
-    const Vec2 across{std::cos(slant), std::sin(slant)};
-    const float ripple = rng.range(1.5f, 3.2f), rippleFrequency = rng.range(5.f, 9.f) / unit;
-    const float twist = rng.range(-0.5f, 0.5f);
-    float ring = unit * rng.range(0.22f, 0.28f);
-    const int bandStripes = 3 + rng.below(3); // stripes of one hue before the next takes over
+    // A psychedelic poster: the element sends out ripples of colour that melt as they spread, bands of a
+    // screen-printed poster whose colours roll slowly across the sheet. The element is their source: its
+    // outline is the first ripple, and the bands run on inside it towards its heart.
+    const Motif hero = scene.hero(rng.range(0.17f, 0.22f));
+    const float R = hero.radius;
+    const float swirl = rng.range(0.7f, 1.4f) * (rng.unit() < 0.5f ? -1.f : 1.f);
+    const float melt = rng.range(0.16f, 0.24f) * unit;
+    const Vec2 offset{rng.range(0, 40), rng.range(0, 40)};
+    // Bands narrow near the source and widen as they spread.
     const bool dark = pal.isDarkGround(), light = pal.isLightGround();
-    // The ink, the paper, and the hues that take turns in the bright stripes.
-    const Rgb ink = light ? pal.glow(0.2f) : dark ? pal.night() * 0.5f : pal.tone(0.04f);
-    Rgb hues[3];
-    if (light) {
-        hues[0] = hues[1] = hues[2] = pal.tone(0.f);
-    } else if (dark) {
-        hues[0] = pal.glow(0.9f), hues[1] = pal.glow(0.45f), hues[2] = pal.glow(0.65f);
+    // The poster's inks, in the order the bands take them.
+    constexpr int kInks = 5;
+    Rgb inks[kInks];
+    const float H = toOklch(pal.tone(0.6f)).h;
+    const float C = pal.isNeutral() ? 0.f : std::max(0.1f, toOklch(pal.tone(0.6f)).C);
+    // The accent ink turns away from the olive hues on whichever side keeps it clear of them.
+    const float accentTurn = toOklch(pal.accent()).h - H;
+    const float accentH =
+        std::abs(H + accentTurn - 105.f) < std::abs(H - accentTurn - 105.f) && (H < 80.f || H > 120.f)
+            ? H - accentTurn
+            : H + accentTurn;
+    auto lch = [](float L, float chroma, float h) { return fromOklch({L, chroma, h}); };
+    if (dark) {
+        // Mostly night, so that Black reads black: one bright band and one grey among three dark ones.
+        inks[0] = lch(0.05f, 0.f, H), inks[1] = lch(0.82f, 0.f, H), inks[2] = lch(0.1f, 0.f, H),
+        inks[3] = lch(0.04f, 0.f, H), inks[4] = lch(0.3f, 0.f, H);
+    } else if (light) {
+        inks[0] = lch(0.99f, 0.f, H), inks[1] = lch(0.86f, 0.005f, H), inks[2] = lch(0.97f, 0.f, H),
+        inks[3] = lch(0.6f, 0.01f, H), inks[4] = lch(0.93f, 0.004f, H);
+    } else if (pal.isNeutral()) {
+        inks[0] = lch(0.3f, 0.f, H), inks[1] = lch(0.85f, 0.f, H), inks[2] = lch(0.5f, 0.f, H),
+        inks[3] = lch(0.97f, 0.f, H), inks[4] = lch(0.2f, 0.f, H);
     } else if (pal.isRainbow()) {
-        hues[0] = rainbowTone(pal, 0.85f), hues[1] = pal.accent(), hues[2] = rainbowTone(pal, 0.7f);
+        for (int i = 0; i < kInks; ++i)
+            inks[i] = lch(i % 2 ? 0.82f : 0.62f, 0.17f, H + 72.f * float(i));
     } else {
-        hues[0] = pal.tone(0.85f), hues[1] = pal.isNeutral() ? pal.tone(0.6f) : pal.accent(),
-        hues[2] = pal.tone(0.6f);
+        // Strong, light, accent, deep, pale: the lightness jumps from band to band as on a poster.
+        // Warm hues deepen towards red, as poster inks do, not towards olive; yellow never goes dark.
+        const bool warm = H > 45.f && H<120.f, yellow = H> 80.f && H < 120.f;
+        const float turn = yellow ? -40.f : warm ? -22.f : -10.f;
+        inks[0] = lch(yellow ? 0.8f : 0.6f, C, H + (yellow ? 0.f : 0.4f * turn)),
+        inks[1] = lch(0.9f, 0.6f * C, H + 8.f), inks[2] = lch(0.72f, 0.9f * C, accentH),
+        inks[3] = lch(yellow ? 0.66f
+                      : warm ? 0.46f
+                             : 0.36f,
+                      0.85f * C, H + turn),
+        inks[4] = lch(yellow ? 0.9f : 0.78f, 0.85f * C, H + 4.f);
     }
-    // The emblem on each coin: on White a darker, stronger grey.
-    const Rgb inkInside = light ? pal.glow(0.05f) : ink;
-    const Rgb hueInside = light ? pal.tone(0.f) : dark ? pal.glow(1.f) : mix(hues[1], Rgb{1, 1, 1}, 0.45f);
-    // Bright stripes are thin on Black and dark ones thin on White, so each still reads as its color.
-    const float duty = dark ? 0.17f : light ? 0.72f : 0.5f;
-    const Rgb calmColor = mix(ink, hues[0], duty);
-    // A coin's face is plain paper for a solid emblem to stand on: dark under a light emblem, light on White.
-    const Rgb coinFace = light ? pal.tone(0.f) : dark ? pal.night() * 0.35f : mix(ink, hues[0], 0.12f);
-    const Rgb coinRim = light ? inkInside : hueInside;
-    // The crown sits on the first ring wide enough to hold a tile whole; on a desktop the rings shrink until
-    // that crown fits inside the frame, so the eye keeps a full crown rather than two tiles at its edge.
-    float tileRatio = 0.4f; // a tile's size as a share of its ring
-    {
-        const float half = std::sin(kPi / float(wedges));
-        const float first = std::max(1.f, floorOf(0.42f / half - 0.5f) + 1.f);
-        // With the crown on the first ring the tiles may grow to fill their wedge.
-        tileRatio =
-            mixf(0.4f, std::clamp(0.9f * 1.5f * half, 0.4f, 0.55f), first < 1.5f ? scene.landscape : 0.f);
-        const float room = std::min(std::min(centre.x, e.x - centre.x), std::min(centre.y, e.y - centre.y));
-        // On a phone too: a crown with tiles left out where the frame would cut them looks scattered at
-        // random.
-        ring = std::min(ring, 0.97f * room / (first + 0.5f + 1.1f * tileRatio));
-    }
-    struct Cell {
-        float phase, shape, coin;
+    // The source's heart glows in the lightest ink.
+    const Rgb heartGlow = dark              ? lch(0.98f, 0.f, H)
+                          : light           ? lch(1.f, 0.f, H)
+                          : pal.isNeutral() ? lch(1.f, 0.f, H)
+                                            : lch(0.95f, 0.35f * C, H);
+    const Rgb outlineInk = dark              ? lch(1.f, 0.f, H)
+                           : light           ? lch(0.35f, 0.01f, H)
+                           : pal.isNeutral() ? lch(0.12f, 0.f, H)
+                                             : lch(0.22f, 0.7f * C, H);
+    const Rgb calmInk = mix(inks[0], inks[1], 0.5f);
+    // Ripples spread from the source's outline, narrow close to it and widening as they go, swirled round
+    // it and melting into slow smooth waves further out; inside the source they run on towards its heart.
+    const float width = rng.range(0.026f, 0.031f) * unit, spread = rng.range(0.55f, 0.8f) * unit;
+    auto phaseOf = [&](float f) {
+        return f >= 0.f ? spread / width * std::log(1.f + f / spread) : f / (0.8f * width);
     };
-    constexpr float kCoinFill = 0.62f; // the element's frame as a share of its coin
-    // The radius of the crown: the middle of the first ring whose wedge holds a tile whole.
-    const float crown = [&] {
-        const float half = std::sin(kPi / float(wedges));
-        return (std::max(1.f, floorOf(tileRatio * 1.05f / half - 0.5f) + 1.f) + 0.5f) * ring;
-    }();
-    // Inside the crown a plain sun: the one calm place in the poster, where the eye comes to rest.
-    const float coinSize = std::min(ring * tileRatio, 0.9f * crown * std::sin(kPi / float(wedges)));
-    const float sun = crown - 1.6f * coinSize;
-    const Rgb sunCore = light  ? pal.tone(0.f)
-                        : dark ? pal.glow(1.f)
-                               : mix(hues[0], Rgb{1, 1, 1}, 0.45f),
-              sunEdge = light  ? mix(pal.tone(0.f), ink, 0.18f)
-                        : dark ? pal.glow(0.55f)
-                               : hues[0];
-    const Motif emblem = scene.precomputed(Motif(element, centre, 0.6f * std::max(sun, 0.01f * unit), 0.f));
-    const auto field = makeField<Cell>(canvas, 2, [&](Vec2 p) {
-        const Vec2 d = p - centre;
+    // Far out the element's distance is only a bound. Instead the ripples there are measured from the
+    // element's extent in each direction, read off where its distance is still exact and smoothed, so
+    // they grow outwards everywhere (no islands) and round off as they spread.
+    constexpr int kAngles = 256;
+    std::vector<float> extentAt(kAngles);
+    const float probe = 1.4f * R;
+    for (int i = 0; i < kAngles; ++i) {
+        const float a = kTau * float(i) / float(kAngles);
+        extentAt[std::size_t(i)] =
+            probe - hero.at(hero.centre + Vec2{std::cos(a), std::sin(a)} * probe).distance;
+    }
+    for (int pass = 0; pass < 6; ++pass) {
+        const std::vector<float> before = extentAt;
+        for (int i = 0; i < kAngles; ++i)
+            extentAt[std::size_t(i)] = 0.25f * before[std::size_t((i + kAngles - 1) % kAngles)] +
+                                       0.5f * before[std::size_t(i)] +
+                                       0.25f * before[std::size_t((i + 1) % kAngles)];
+    }
+    auto farDistance = [&](Vec2 d, float r) {
+        const float t = (std::atan2(d.y, d.x) / kTau + 1.f) * float(kAngles);
+        const int i = int(t);
+        const float f = t - float(i);
+        return r - mixf(extentAt[std::size_t(i % kAngles)], extentAt[std::size_t((i + 1) % kAngles)], f);
+    };
+    const auto field = makeField<float>(canvas, 2, [&](Vec2 p) {
+        const Vec2 d = p - hero.centre;
         const float r = length(d);
-        const float sector = kTau / float(wedges);
-        const float a =
-            std::abs(std::fmod(std::atan2(d.y, d.x) + twist * r / unit + kTau * 4, sector) - sector * 0.5f);
-        const Vec2 folded{r * std::cos(a), r * std::sin(a)};
-        // The pattern melts; the tiles stay put on the mirrors, so that each is seen whole.
-        const Vec2 melt{fbm(folded * (2.5f / unit), 3, ns) - 0.5f,
-                        fbm(folded * (2.5f / unit) + Vec2{4, 1}, 3, ns) - 0.5f};
-        const Vec2 q = folded + melt * (0.12f * unit);
-        const float phase = stripes * dot(q, across) + ripple * std::sin(rippleFrequency * length(q));
-        // Tiles ride the mirror at the wedge's middle, which halves them along their own axis, one a
-        // ring, wherever the wedge is wide enough to hold one whole.
-        // Only the first ring wide enough carries tiles, a crown round the eye: a tile on every ring
-        // makes the poster too busy to rest on. Every pixel measures from that ring, so a coin that
-        // overhangs its ring is still drawn whole.
-        // A coin never wider than its wedge at the crown, so that neighbours keep a gap between them.
-        const float cell = crown, scale = std::min(ring * tileRatio, 0.9f * crown * std::sin(sector * 0.5f));
-        // Each tile is a coin: the element set inside a plain disc, so that a fine element (dots, rings)
-        // reads as one emblem rather than as specks and arcs lying loose on the stripes. Both are measured
-        // on the frame itself round the tile's centre, so that the twist cannot shear the coin into an
-        // oval, and from the nearer of this wedge's tile and its neighbour's, so that a coin reaching over
-        // the wedge's edge is not cut there.
-        const float turned = (std::atan2(d.y, d.x) + twist * r / unit + kTau * 4) / sector;
-        const float wedge = floorOf(turned), nextWedge = turned - wedge < 0.5f ? wedge - 1.f : wedge + 1.f;
-        float shape = ring, coin = ring;
-        for (float k : {wedge, nextWedge}) {
-            const float mid = (k + 0.5f) * sector - twist * cell / unit;
-            const Vec2 out{std::cos(mid), std::sin(mid)};
-            const Vec2 at = centre + out * cell;
-            // A tile the frame would cut is left out: a sliver of one at the edge looks broken.
-            const float inset = scale * 1.1f;
-            if (!(at.x > inset && at.x < e.x - inset && at.y > inset && at.y < e.y - inset))
-                continue;
-            const Vec2 offset = (p - at) * (1.f / scale);
-            const float here = (length(offset) - 1.f) * scale;
-            if (here >= coin)
-                continue;
-            coin = here;
-            const Vec2 onCoin{dot(offset, out), dot(offset, Vec2{-out.y, out.x})};
-            shape = elementShape(element, rotate(onCoin * (1.f / kCoinFill), -kPi * 0.5f)).distance * scale *
-                    kCoinFill;
-        }
-        return Cell{phase, std::min(shape, 0.2f * ring), std::min(coin, 0.2f * ring)};
+        const float grow = smoothstep(1.2f * R, 4.f * R, r);
+        const Vec2 turned = rotate(d, swirl * decay(r / (2.f * R)) * (0.3f + 0.7f * grow));
+        const Vec2 q = p * (0.9f / unit) + offset;
+        const Vec2 w{fbm(q, 2, ns) - 0.5f, fbm(q + Vec2{5.2f, 1.3f}, 2, ns + 1) - 0.5f};
+        const Vec2 q2 = q + w * 1.5f;
+        const Vec2 flow{fbm(q2, 2, ns + 2) - 0.5f, fbm(q2 + Vec2{1.7f, 9.2f}, 2, ns + 3) - 0.5f};
+        const Vec2 at = hero.centre + turned + flow * (3.f * melt * grow);
+        const Vec2 da = at - hero.centre;
+        const float ra = length(da);
+        const float blend = smoothstep(1.1f * R, 1.5f * R, ra);
+        const float f =
+            blend >= 1.f ? farDistance(da, ra) : mixf(hero.at(at).distance, farDistance(da, ra), blend);
+        return phaseOf(f);
     });
-    // Each pixel takes the field at itself and at its neighbours to the right and below, for the stripes'
-    // anti-aliasing: a row of the field is blended once and serves as the row below for the one above it.
-    std::vector<Field<Cell>::Step> columns(std::size_t(canvas.width) + 1);
-    for (int x = 0; x <= canvas.width; ++x)
-        columns[std::size_t(x)] = field.step((float(x) + 0.5f) / canvas.unitPx, field.width);
-    auto blendRow = [&](int y, std::vector<Cell>& out) {
-        const auto row = field.step(canvas.rowY(y), field.height);
-        for (int x = 0; x <= canvas.width; ++x)
-            out[std::size_t(x)] = field.blend(columns[std::size_t(x)], row);
-    };
-    const float sunReach2 = sun > 0.f ? (sun + 0.08f * unit) * (sun + 0.08f * unit) : -1.f;
-    auto shade = [&](const Cell& c, const Cell& cx, const Cell& cy, float calm) {
-        // A triangle wave of the phase: its level set at the duty gives stripes of even width, whose
-        // edges are anti-aliased by how far the phase moves over one pixel.
-        auto stripe = [&](float phase, float dx, float dy, float level) {
-            const float wave = std::abs(fract(phase / kTau) * 2.f - 1.f);
-            const float perPixel = std::max(1e-4f, 2.f * std::sqrt(dx * dx + dy * dy) / kTau);
-            return clamp01(0.5f + (level - wave) / perPixel);
-        };
-        const float turns = c.phase / kTau;
-        const float outer = stripe(c.phase, cx.phase - c.phase, cy.phase - c.phase, duty);
-        // Hues take turns in bands of a few stripes, changing on a stripe's edge.
-        const int bandIndex = int(floorOf(turns / float(bandStripes) + 1000.f)) % 3;
-        // Each bright stripe is a satin ribbon, fullest along its middle and a little deeper at its edges,
-        // so the poster has a sheen rather than a hard flicker of flat ink and flat colour.
-        const float wave = std::abs(fract(turns) * 2.f - 1.f);
-        const float satin = 0.84f + 0.16f * std::sqrt(clamp01(1.f - wave / duty));
-        Rgb color = mix(ink, hues[bandIndex] * satin, outer);
-        const float onCoin = coverage(c.coin, canvas);
-        if (onCoin > 0.f) {
-            const float inside = coverage(c.shape, canvas);
-            // The emblem is solid, dark on White: stripes through it break its outline into chevrons.
-            const Rgb face = mix(coinFace, light ? inkInside : hueInside, inside);
-            // A bright rim round the coin sets it off the stripes with no dark halo round it.
-            const float rim = coverage(std::abs(c.coin + 0.006f * unit) - 0.006f * unit, canvas);
-            color = mix(color, mix(face, coinRim, rim), onCoin);
-        }
-        return mix(calmColor, color, 0.25f + 0.75f * calm);
-    };
-    // The sun and the coins lie on the stripes and cast a soft shadow round them; past eight reaches
-    // the shadows are under a thousandth. Apart from the stripes' own pass, which the extra work would slow.
-    const float lift = light ? 0.12f : 0.3f, shadowReach = std::min(0.045f * unit, 0.19f * ring);
-    auto overlay = [&](Rgb color, const Cell& c, Vec2 point, float r2) {
-        const float offCoin = 1.f - coverage(c.coin, canvas);
-        if (c.coin < shadowReach)
-            color = color * (1.f - lift * offCoin * decay(std::max(0.f, c.coin) / (0.01f * unit)));
-        if (r2 < sunReach2) {
-            const float r = std::sqrt(r2);
-            color = color * (1.f - lift * offCoin * decay(std::max(0.f, r - sun) / (0.014f * unit)));
-            const float onSun = coverage(r - sun, canvas);
-            if (onSun > 0.f) {
-                Rgb face = mix(sunCore, sunEdge, smoothstep(0.f, sun, r));
-                // The element large on the sun, in the poster's ink: the emblem the coins repeat.
-                if (r < sun)
-                    face = mix(face, mix(ink, sunEdge, light ? 0.f : 0.25f),
-                               coverage(emblem.at(point).distance, canvas) * 0.92f);
-                const float rim = coverage(std::abs(r - sun + 0.006f * unit) - 0.006f * unit, canvas);
-                color = mix(color, mix(face, coinRim, rim), onSun);
-            }
-        }
-        return color;
-    };
+    const auto columns = field.columnSteps(canvas);
+    const float rollTurn = pal.isNeutral() ? 0.f : rng.range(0.35f, 0.6f) * (rng.unit() < 0.5f ? -1.f : 1.f);
     parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
-        std::vector<Cell> here(std::size_t(canvas.width) + 1), below(here.size());
-        blendRow(y0, here);
         for (int y = y0; y < y1; ++y) {
-            blendRow(y + 1, below);
-            const float calm = scene.calm({0, canvas.rowY(y)});
-            const float dy = canvas.rowY(y) - centre.y;
+            const auto row = field.rowStep(canvas, y), below = field.rowStep(canvas, y + 1);
+            const float py = canvas.rowY(y);
+            // The top of a phone's sheet is printed in softer inks, for the clock.
+            const float quiet = 0.35f * (1.f - scene.calm({0, py}));
+            // The inks roll across the sheet, as from a split ink fountain.
+            const float roll = rollTurn * (py / e.y - 0.5f);
+            Rgb rolled[kInks];
+            for (int i = 0; i < kInks; ++i)
+                rolled[i] = mix(turnHue(inks[i], std::cos(roll), std::sin(roll)), calmInk, quiet);
             Rgb* out = &canvas.at(0, y);
             for (int x = 0; x < canvas.width; ++x) {
-                const float dx = canvas.columnX[std::size_t(x)] - centre.x;
-                const Cell& c = here[std::size_t(x)];
-                out[x] = shade(c, here[std::size_t(x) + 1], below[std::size_t(x)], calm);
-                const float r2 = dx * dx + dy * dy;
-                if (c.coin < shadowReach || r2 < sunReach2)
-                    out[x] = overlay(out[x], c, Vec2{canvas.columnX[std::size_t(x)], canvas.rowY(y)}, r2);
+                const auto& column = columns[std::size_t(x)];
+                const float phase = field.blend(column, row);
+                const float right = field.blend(columns[std::size_t(std::min(x + 1, canvas.width - 1))], row);
+                const float down = field.blend(column, below);
+                const float perPixel =
+                    std::max(1e-3f, std::sqrt(power(right - phase, 2) + power(down - phase, 2)));
+                const float n = floorOf(phase), f = phase - n;
+                const int k = ((int(n) % kInks) + kInks) % kInks;
+                // Flat screen-printed inks, each band's edges anti-aliased against the bands either side.
+                Rgb c = mix(rolled[k], rolled[(k + 1) % kInks], clamp01((f - 1.f) / perPixel + 0.5f));
+                c = mix(c, rolled[(k + kInks - 1) % kInks], clamp01(0.5f - f / perPixel));
+                // The source's outline in the poster's ink, and its heart lit.
+                const float outline = clamp01(0.5f + (0.22f - std::abs(phase + 0.1f)) / perPixel);
+                if (phase < 0.f)
+                    c = mix(c, heartGlow, 0.55f * smoothstep(0.f, -4.f, phase));
+                c = mix(c, outlineInk, outline);
+                out[x] = c;
             }
-            std::swap(here, below);
         }
     });
 }
