@@ -27,6 +27,15 @@ float sinPi(float x) {
     return 16.f * k / (5.f - 4.f * k);
 }
 
+// The turn of hue from h towards an accent, given its turn either way: yellow turns towards orange, and
+// other hues take whichever side keeps the accent clear of olive, which reads as mud.
+float clearTurn(float h, float turn) {
+    turn = turn > 180.f ? turn - 360.f : turn < -180.f ? turn + 360.f : turn;
+    if (h > 80.f && h < 120.f)
+        return -std::abs(turn);
+    return std::abs(h + turn - 105.f) < std::abs(h - turn - 105.f) ? -turn : turn;
+}
+
 // Rainbow's ramp runs once round the hue circle, and the finish already sweeps hues across the frame:
 // a style that shades by the ramp would cycle through every hue in each band. This keeps to a short
 // stretch of it and shades by lightness instead.
@@ -198,7 +207,7 @@ void bokeh(Scene& scene) {
     // Fewer lights on a dark ground, so the band behind the subject is not cluttered; White's faint tinted
     // glass keeps more, or the seeds' pictures differ too little.
     const bool faint = pal.isLightGround();
-    const int far = faint ? 70 + rng.below(40) : 50 + rng.below(30),
+    const int far = faint ? 70 + rng.below(40) : 36 + rng.below(20),
               mid = faint ? 18 + rng.below(10) : 11 + rng.below(6), front = 3 + rng.below(3);
     for (int i = 0; i < far; ++i) {
         const Vec2 p = pool + along * (rng.bell(-1.f, 1.f) * 1.4f * length(e)) * 0.5f +
@@ -243,10 +252,11 @@ void bokeh(Scene& scene) {
     auto disc = [&](int i, ShapeSample s, Vec2 p, Rgb under, float& clearance) {
         const Light& l = sortedLights[std::size_t(i)];
         const float r = sorted[std::size_t(i)].radius;
-        // The far lights are round: too small for the aperture's shape to read, a crowd of tiny elements
-        // is only clutter behind the subject.
-        if (l.depth == 0)
-            s.distance = length(p - sorted[std::size_t(i)].centre) - 0.7f * r;
+        // The far and middle lights are round, as a lens renders them: a crowd of small elements is only
+        // clutter round the subject. Only the few large near ones take the aperture's shape, too soft to
+        // read as icons.
+        if (l.depth <= 1)
+            s.distance = length(p - sorted[std::size_t(i)].centre) - (l.depth == 0 ? 0.7f : 0.8f) * r;
         // Nearer lights are more defocused: softer edges, and a brighter rim as a real lens shows.
         // Even the far ones are clearly out of focus, so that none reads as a small sharp sign.
         const float softPx = (1.5f + r * canvas.unitPx *
@@ -684,7 +694,7 @@ void vortex(Scene& scene) {
     const std::uint32_t ns = scene.noiseSeed;
     // One whirlpool: spiral arms winding into a deep eye, where the element floats, lit.
     const Motif eye = scene.precomputed(scene.keepInFrame(
-        {scene.params.element, scene.focus(), unit * rng.range(0.1f, 0.14f), rng.range(-0.4f, 0.4f)}));
+        {scene.params.element, scene.focus(), unit * rng.range(0.13f, 0.17f), rng.range(-0.4f, 0.4f)}));
     const Vec2 centre = eye.centre;
     const float spin = rng.unit() < 0.5f ? -1.f : 1.f;
     const float twist = spin * rng.range(2.2f, 3.4f), arms = float(2 + rng.below(3));
@@ -718,12 +728,17 @@ void vortex(Scene& scene) {
         // Each arm is a crest of water: a crisp bright leading edge that falls away slowly behind it.
         const float x = (arms * a + phase) * (1.f / kTau);
         const float f = x - floorOf(x);
-        const float arm = smoothstep(0.f, 0.06f, f) * (1.f - f) * (0.55f + 0.45f * (1.f - f));
+        const float arm = smoothstep(0.f, 0.035f, f) * (1.f - f) * (0.55f + 0.45f * (1.f - f));
         const float fibre = 0.5f + 0.5f * std::cos(streaks * a + 2.f * w);
         // Arms lit on their leading edge, fibres running along the flow, darker towards the frame's edge.
         // The fibres stay faint: strong, their even spacing reads as ripple bands across the arms.
         float t =
             0.14f + 0.62f * arm * arm + 0.055f * (fibre - 0.5f) * (0.3f + arm) * decay(r / (0.6f * unit));
+        // Threads of foam drawn out along the flow: thin, crisp, broken where the water churns, so the
+        // arms have a fine grain to them rather than only soft gradients.
+        const float thread = power(0.5f + 0.5f * std::cos(3.f * streaks * a + 5.f * w), 12) *
+                             smoothstep(0.45f, 0.7f, valueNoise(p * (4.f / unit) + offset, ns + 1));
+        t += 0.16f * thread * (0.2f + arm) * decay(r / (0.8f * unit));
         t *= 1.f - 0.35f * smoothstep(0.45f * unit, 1.3f * unit, r);
         const float calm = scene.calm(p);
         t = mixf(0.2f + 0.1f * w, t, 0.35f + 0.65f * calm);
@@ -741,37 +756,72 @@ void vortex(Scene& scene) {
     });
     fillFrom(canvas, field);
     const Rgb light = pal.isLightGround() ? pal.tone(1.f) : pal.isRainbow() ? Rgb{1, 1, 1} : pal.glow(0.9f);
-    drawMotifs(canvas, {eye}, eye.radius * 1.5f, [&](int, ShapeSample s, Vec2 p, Rgb under) {
+    // The element is caught in the whirlpool: its heart holds while its outer reaches are dragged round
+    // with the water, so it curls into the flow instead of floating on it like a sticker.
+    const float drag = -spin * rng.range(0.45f, 0.7f);
+    // The drag's turn by distance from the heart, as cosine and sine, worked out once.
+    constexpr int kTurnSteps = 128;
+    const float turnStep = 1.6f * eye.radius / float(kTurnSteps);
+    std::vector<Vec2> turns(kTurnSteps + 2);
+    for (int k = 0; k < kTurnSteps + 2; ++k) {
+        const float a = drag * smoothstep(0.25f * eye.radius, 1.3f * eye.radius, float(k) * turnStep);
+        turns[std::size_t(k)] = {std::cos(a), std::sin(a)};
+    }
+    auto caught = [&](Vec2 p) {
+        const Vec2 d = p - eye.centre;
+        const float x = std::min(length(d) / turnStep, float(kTurnSteps));
+        const int k = int(x);
+        const Vec2 t =
+            turns[std::size_t(k)] + (turns[std::size_t(k) + 1] - turns[std::size_t(k)]) * (x - float(k));
+        return eye.at(eye.centre + Vec2{t.x * d.x - t.y * d.y, t.y * d.x + t.x * d.y});
+    };
+    auto paint = [&](Vec2 p, Rgb under) {
+        const ShapeSample s = caught(p);
         const float out = std::max(0.f, s.distance);
-        // Gone before 1.6 radii from the centre, where the shape's distance turns to a rough bound and
+        // Gone by 1.5 radii from the centre, where the shape's distance turns to a rough bound and
         // would draw a ring.
         const float halo = decay(out / (eye.radius * 0.2f)) *
                            smoothstep(eye.radius * 1.5f, eye.radius * 0.6f, out) *
-                           smoothstep(eye.radius * 1.58f, eye.radius * 1.2f, length(p - eye.centre));
-        // The element floats in the light of the eye: a glassy body that lets the water show through
-        // towards its middle, a bright rim, and a glow spilling onto the water round it.
+                           smoothstep(eye.radius * 1.5f, eye.radius * 1.15f, length(p - eye.centre));
+        // The element is made of the whirlpool's water, lit from within: the water shows through its
+        // body, brightening to a hot rim at its outline, where the fast water catches the light.
         const float inside = std::max(0.f, -s.distance) / eye.radius;
         if (pal.isLightGround()) {
             // Light cannot glow on White: the element is a crisp white body floating over the water,
             // casting a soft shadow down into the eye, with a fine grey outline.
-            const float cast = eye.at(p - Vec2{0.05f, 0.08f} * eye.radius).distance;
+            const float cast = caught(p - Vec2{0.05f, 0.08f} * eye.radius).distance;
             const float shadow = 0.22f * (1.f - smoothstep(-0.05f * eye.radius, 0.25f * eye.radius, cast));
             const Rgb white = mix(Rgb{1, 1, 1}, pal.tone(0.f), 0.25f);
             Rgb fill = mix(white, white * 0.9f, 0.5f * s.shade);
             fill = mix(fill, pal.tone(0.8f), 0.7f * decay(inside / 0.012f));
             return mix(under * (1.f - shadow), fill, coverage(s.distance, canvas));
         }
-        // It floats above the well: a soft shadow falls down into the water beside it, so it sits in the
-        // whirlpool rather than on the picture's surface.
-        // Asked only where it can show: under the body or past the shadow's reach it is nothing.
         const bool shaded = s.distance > -2.f / canvas.unitPx && s.distance < 0.45f * eye.radius;
-        const float cast = shaded ? eye.at(p - Vec2{0.06f, 0.1f} * eye.radius).distance : eye.radius;
+        const float cast = shaded ? caught(p - Vec2{0.06f, 0.1f} * eye.radius).distance : eye.radius;
         const float shadow = 0.45f * (1.f - smoothstep(-0.05f * eye.radius, 0.3f * eye.radius, cast));
-        const Rgb body = mix(light, mix(light * 0.85f, under, 0.3f), smoothstep(0.02f, 0.6f, inside));
-        const Rgb lit = mix(body, body * 0.8f, 0.5f * s.shade);
-        const Rgb fill = mix(lit, Rgb{1, 1, 1}, 0.6f * decay(inside / 0.04f));
+        const Rgb water = screen(under, light * 0.35f);
+        const Rgb body = mix(light, water, 0.75f * smoothstep(0.04f, 0.5f, inside));
+        const Rgb lit = mix(body, body * 0.85f, 0.4f * s.shade);
+        const Rgb fill = mix(lit, Rgb{1, 1, 1}, 0.7f * decay(inside / 0.025f));
         return mix(pal.shine(under * (1.f - shadow), light, 0.8f * halo), fill, coverage(s.distance, canvas));
-    });
+    };
+    // Nothing is drawn past 1.5 radii from the heart, where the halo has faded.
+    const float reach = 1.5f * eye.radius;
+    const int top = std::max(0, int((centre.y - reach) * canvas.unitPx)),
+              bottom = std::min(canvas.height, int((centre.y + reach) * canvas.unitPx) + 1),
+              left = std::max(0, int((centre.x - reach) * canvas.unitPx)),
+              right = std::min(canvas.width, int((centre.x + reach) * canvas.unitPx) + 1);
+    if (top < bottom && left < right)
+        parallelRows(canvas.threads, bottom - top, [&](int y0, int y1) {
+            for (int y = top + y0; y < top + y1; ++y) {
+                Rgb* row = &canvas.at(0, y);
+                for (int x = left; x < right; ++x) {
+                    const Vec2 p = canvas.point(x, y);
+                    if (dot(p - centre, p - centre) < reach * reach)
+                        row[x] = paint(p, row[x]);
+                }
+            }
+        });
 }
 
 void fractal(Scene& scene) {
@@ -890,15 +940,31 @@ void fractal(Scene& scene) {
         l.C = std::max(l.C, std::min(mid.C, 0.32f * l.L));
         ramp[std::size_t(k)] = enrich ? fromOklch(l) : t;
     }
-    auto tone = [&](float t) {
+    // A second ramp in the accent's hue, turned away from olive: the escape bands swing between the two,
+    // so the field is not one flat colour. Neutral, White, Black and Rainbow keep one ramp.
+    const bool twoHues = !light && !dark && !pal.isNeutral() && !pal.isRainbow();
+    std::vector<Rgb> accentRamp(kRampSteps + 1);
+    {
+        const float turn = clearTurn(mid.h, toOklch(pal.accent()).h - mid.h);
+        for (int k = 0; k <= kRampSteps; ++k) {
+            Lch l = toOklch(ramp[std::size_t(k)]);
+            l.h += turn;
+            l.C = std::max(l.C, std::min(0.14f, 0.3f * l.L));
+            accentRamp[std::size_t(k)] = fromOklch(l);
+        }
+    }
+    auto lookup = [&](const std::vector<Rgb>& r, float t) {
         const float x = clamp01(t) * kRampSteps;
         const int k = std::min(int(x), kRampSteps - 1);
-        return mix(ramp[std::size_t(k)], ramp[std::size_t(k) + 1], x - float(k));
+        return mix(r[std::size_t(k)], r[std::size_t(k) + 1], x - float(k));
     };
-    const Rgb inside = light ? mix(pal.tone(1.f), pal.glow(0.f), 0.35f) : tone(dark ? 0.03f : 0.09f),
-              insideMark = tone(light  ? 0.6f
-                                : dark ? 0.3f
-                                       : 0.38f);
+    auto tone = [&](float t) { return lookup(ramp, t); };
+    auto accentTone = [&](float t) { return twoHues ? lookup(accentRamp, t) : lookup(ramp, t); };
+    // A coloured set's body is a deep, clear tone with pools of the accent in it, not a heavy dark mass.
+    const Rgb inside = light ? mix(pal.tone(1.f), pal.glow(0.f), 0.35f) : tone(dark ? 0.03f : 0.15f),
+              insideMark = light  ? tone(0.6f)
+                           : dark ? tone(0.3f)
+                                  : accentTone(0.5f);
     const float pixel = 1.f / canvas.unitPx;
     const Rgb hush = pal.isRainbow() ? rainbowTone(pal, 0.22f) : tone(dark ? 0.04f : light ? 0.1f : 0.22f);
     // The picture at p, whether p lies in the set, and whether it lies within a few pixels of its edge.
@@ -957,7 +1023,8 @@ void fractal(Scene& scene) {
                                      : 0.4f) *
                                 lingering * calm;
         const float lit = level * (0.7f + 0.5f * focusLight) + (light ? 0.f : 0.08f * focusLight);
-        Rgb body = pal.isRainbow() ? rainbowTone(pal, lit) : tone(lit);
+        Rgb body = pal.isRainbow() ? rainbowTone(pal, lit)
+                                   : mix(tone(lit), accentTone(lit), 0.5f - 0.5f * std::cos(0.42f * smooth));
         const Rgb filament = mix(filamentFar, filamentNear, focusLight);
         const float glow =
             decay(distance / (0.004f * unit)) * 0.9f + decay(distance / (0.03f * unit)) * 0.35f;
@@ -1003,12 +1070,8 @@ void trippy(Scene& scene) {
     Rgb inks[kInks];
     const float H = toOklch(pal.tone(0.6f)).h;
     const float C = pal.isNeutral() ? 0.f : std::max(0.1f, toOklch(pal.tone(0.6f)).C);
-    // The accent ink turns away from the olive hues on whichever side keeps it clear of them.
-    const float accentTurn = toOklch(pal.accent()).h - H;
-    const float accentH =
-        std::abs(H + accentTurn - 105.f) < std::abs(H - accentTurn - 105.f) && (H < 80.f || H > 120.f)
-            ? H - accentTurn
-            : H + accentTurn;
+    // The accent ink turns away from the olive hues.
+    const float accentH = H + clearTurn(H, toOklch(pal.accent()).h - H);
     auto lch = [](float L, float chroma, float h) { return fromOklch({L, chroma, h}); };
     if (dark) {
         // Mostly night, so that Black reads black: one bright band and one grey among three dark ones.
@@ -1136,7 +1199,7 @@ void layered(Scene& scene) {
     Rng& rng = scene.rng;
     const Motif hero = scene.hero(0.3f);
     const std::uint32_t ns = scene.noiseSeed;
-    const int levels = 5 + rng.below(4);
+    const int levels = 7 + rng.below(4);
     const float tilt = rng.range(-0.25f, 0.25f), frequency = rng.range(1.2f, 2.4f),
                 relief = rng.range(0.25f, 0.45f);
     const bool lightFront = rng.unit() < 0.6f;
@@ -1197,6 +1260,9 @@ void layered(Scene& scene) {
         return Height{mixf(base, floorHeight, window), base, cast};
     });
     const float pixel = 1.f / canvas.unitPx;
+    // The accent's turn of hue away from the ground's, kept on the side away from olive.
+    const float accentTurn =
+        clearTurn(toOklch(pal.tone(0.6f)).h, toOklch(pal.accent()).h - toOklch(pal.tone(0.6f)).h);
     auto sheet = [&](float level) {
         const float depth = clamp01(level / float(levels));
         // Rainbow sheets step round the hue circle rather than along it.
@@ -1204,9 +1270,20 @@ void layered(Scene& scene) {
         const float t = pal.isRainbow() ? 0.25f + 0.5f * depth : lightFront ? depth : 1.f - depth;
         // Black's sheets are near-black card, told apart by their lit edges and the glow behind them.
         // White's back sheets stay paper-light: the shadows between them give the depth, not grey card.
-        return pal.isDarkGround()    ? pal.tone(0.04f + 0.5f * t) * 0.5f
-               : pal.isLightGround() ? pal.tone(0.35f + 0.65f * t)
-                                     : pal.tone(0.1f + 0.85f * t);
+        if (pal.isDarkGround())
+            return pal.tone(0.04f + 0.5f * t) * 0.5f;
+        if (pal.isLightGround())
+            return pal.tone(0.35f + 0.65f * t);
+        if (pal.isNeutral()) // Gray spans its whole ramp, so its card never sinks to one drab mid-grey
+            return pal.tone(t);
+        // The far sheets take on the accent's hue a little, as hills fade into a coloured evening sky,
+        // so the stack runs through two related hues instead of one.
+        Lch c = toOklch(pal.tone(0.1f + 0.85f * t));
+        if (!pal.isRainbow()) {
+            c.h += 0.9f * accentTurn * (1.f - depth) * (1.f - depth);
+            c.C *= 1.f + 0.15f * (1.f - depth);
+        }
+        return fromOklch(c);
     };
     // Each level's sheet worked out once; heights may run a little past either end of the stack.
     std::vector<Rgb> sheets;
