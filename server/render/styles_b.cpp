@@ -1493,6 +1493,16 @@ void floral(Scene& scene) {
                : pal.isRainbow() ? pal.tone(0.5f + 0.3f * t)
                                  : pal.tone(0.6f + 0.35f * t);
     };
+    // Some blossoms take a neighbouring hue, turned away from olive, so a bouquet is not all one colour.
+    const bool chromatic = !pal.isNeutral() && !pal.isRainbow();
+    const float petalTurn = chromatic ? clearTurn(toOklch(pal.tone(0.7f)).h, 24.f) : 0.f;
+    constexpr int kPetalSteps = 32;
+    std::vector<Rgb> turnedPetals(kPetalSteps + 1);
+    for (int k = 0; k <= kPetalSteps; ++k) {
+        Lch l = toOklch(petalTone(float(k) / kPetalSteps));
+        l.h += petalTurn;
+        turnedPetals[std::size_t(k)] = fromOklch(l);
+    }
     const Rgb leafDark = pal.tone(light ? 0.75f : 0.12f), leafLight = pal.tone(light  ? 0.5f
                                                                                : dark ? 0.45f
                                                                                       : 0.42f);
@@ -1591,8 +1601,20 @@ void floral(Scene& scene) {
                 return best;
             };
             const float dim = f.dim;
+            // The blossom in focus keeps the colour itself; of the others a third turn half-way, a third
+            // all the way.
+            const float pick = hashUnit(int(f.centre.x * 997.f), int(f.centre.y * 991.f), 17u);
+            const float turned = isHero || !chromatic ? 0.f : pick < 0.34f ? 0.f : pick < 0.67f ? 0.5f : 1.f;
             auto petal = [&](const Hit& h, float lift) {
-                Rgb c = petalTone(h.along * 0.9f + lift);
+                const float t = h.along * 0.9f + lift;
+                Rgb c = petalTone(t);
+                if (turned > 0.f) {
+                    const float x = clamp01(t) * kPetalSteps;
+                    const int k = std::min(int(x), kPetalSteps - 1);
+                    c = mix(c,
+                            mix(turnedPetals[std::size_t(k)], turnedPetals[std::size_t(k) + 1], x - float(k)),
+                            turned);
+                }
                 // Darker towards the heart and along the crease where petals overlap; a faint central vein.
                 c = c * (0.72f + 0.28f * smoothstep(0.f, 0.5f, h.along));
                 // Soft, so the petals read as curved rather than cut into facets.
@@ -1635,9 +1657,7 @@ void floral(Scene& scene) {
             clearance = std::min(clearance, std::abs(m.distance) - 2.f * px);
             Rgb h = heart * (0.75f + 0.35f * clamp01(0.5f - dot(d, Vec2{0.7f, 0.7f}) / heartRadius));
             // The heart of the blossom in focus is a head of tiny florets set by the golden angle, as a
-            // daisy's is; the element is a smooth boss raised from it, lit from the upper left, rimmed in
-            // shade.
-            const Rgb smooth = h;
+            // daisy's is; the element is a boss raised from it, lit from the upper left, rimmed in shade.
             if (isHero) {
                 const float u2 = dot(d, d) / (heartRadius * heartRadius);
                 const int n0 = int(u2 * float(kFlorets));
@@ -1653,8 +1673,9 @@ void floral(Scene& scene) {
             }
             const float inMark = edge(m.distance, 0.f);
             // On Black the heart is already near white: the boss there is a soft grey, or it would not show.
-            const Rgb boss =
-                (dark ? smooth * 0.72f : mix(smooth, Rgb{1, 1, 1}, 0.22f)) * (0.9f + 0.1f * m.shade);
+            // The boss keeps the florets' grain, so the element reads as a figure in the head of florets
+            // rather than a smooth mark stamped on it.
+            const Rgb boss = (dark ? h * 0.72f : mix(h, Rgb{1, 1, 1}, 0.22f)) * (0.9f + 0.1f * m.shade);
             h = mix(h, boss, inMark);
             h = h * (1.f - 0.3f * clamp01(1.f - std::abs(m.distance) / (1.5f * px)));
             return mix(c, mix(h, ground, dim), edge(hd, f.soft));
