@@ -409,16 +409,28 @@ void marble(Scene& scene) {
                  lch(0.85f, 0.f), lch(0.1f, 0.f),  gold,           goldGlint};
     } else if (paleStone) {
         // Pale stone stays light: a deeper shade of a light hue turns khaki or grey.
+        // Yellow stays lighter still: any shade of it below lemon reads as mustard.
         const float warm = H > 70.f && H < 120.f ? -12.f : 0.f;
-        slab = {lch(0.8f, 0.85f * C, warm),       lch(0.88f, 0.75f * C),    lch(0.95f, 0.35f * C),
-                lch(0.5f, 0.8f * C, -8.f + warm), lch(0.6f, 0.5f * C),      lch(0.78f, 0.6f * C),
-                lch(0.56f, 0.9f * C, -12.f),      lch(0.8f, 0.5f * C, -6.f)};
-        inlay = {lch(0.38f, 0.8f * C, 1.8f * warm),
-                 lch(0.5f, 0.95f * C, 1.5f * warm),
-                 lch(0.66f, 0.8f * C, warm),
+        const bool yellow = H > 80.f && H < 120.f;
+        slab = {lch(yellow ? 0.87f : 0.8f, 0.85f * C, yellow ? -8.f : warm),
+                lch(yellow ? 0.93f : 0.88f, 0.75f * C, yellow ? -5.f : 0.f),
+                lch(yellow ? 0.97f : 0.95f, 0.35f * C),
+                lch(0.5f, 0.8f * C, yellow ? -35.f : -8.f + warm),
+                lch(0.6f, 0.5f * C, yellow ? -20.f : 0.f),
+                lch(0.78f, 0.6f * C),
+                lch(0.56f, 0.9f * C, -12.f),
+                lch(0.8f, 0.5f * C, -6.f)};
+        // Warm pale stones take an inlay of a deeper, redder stone kept clear of brown: carnelian, not
+        // chocolate.
+        const bool warmInlay = H > 40.f && H < 120.f;
+        const float lift = warmInlay ? (yellow ? 0.2f : 0.16f) : 0.f;
+        const float turn = yellow ? -35.f : warmInlay ? -22.f : 0.f;
+        inlay = {lch(0.38f + lift, 0.9f * C, turn),
+                 lch(0.5f + lift, 0.95f * C, turn),
+                 lch(0.66f + 0.5f * lift, 0.8f * C, 0.7f * turn),
                  lch(0.94f, 0.25f * C),
                  lch(0.95f, 0.2f * C),
-                 lch(0.3f, 0.7f * C, 1.8f * warm),
+                 lch(0.3f + lift, 0.8f * C, turn),
                  gold,
                  goldGlint};
     } else {
@@ -436,14 +448,10 @@ void marble(Scene& scene) {
                 lch(0.5f + lift, 0.75f * C),
                 gold,
                 goldGlint};
-        inlay = {lch(0.66f + 0.5f * lift, 0.75f * C),
-                 lch(0.8f + 0.4f * lift, 0.55f * C),
-                 lch(0.94f, 0.25f * C),
-                 lch(0.42f, 0.8f * C),
-                 lch(0.98f, 0.06f * C),
-                 lch(0.56f + 0.5f * lift, 0.8f * C),
-                 lch(0.35f, 0.85f * C),
-                 lch(0.6f, 0.6f * C)};
+        inlay = {lch(0.66f + lift, 0.75f * C), lch(0.8f + 0.6f * lift, 0.55f * C),
+                 lch(0.94f, 0.25f * C),        lch(0.42f, 0.8f * C),
+                 lch(0.98f, 0.06f * C),        lch(0.56f + 0.5f * lift, 0.8f * C),
+                 lch(0.35f, 0.85f * C),        lch(0.6f, 0.6f * C)};
     }
 
     // The bold vein hugs one side of the inlay; its level in the flow sets how close.
@@ -654,22 +662,23 @@ void marble(Scene& scene) {
             // Agate's layers wander: thick and thin, pinched where the stone grew unevenly.
             const float depth = std::max(0.f, -d) * (0.8f + 0.5f * s.split) +
                                 hero.radius * (0.2f * (s.fineCloud - 0.5f) + 0.2f * (s.cloud - 0.5f));
-            const float layer = depth / (0.05f * hero.radius);
+            const float layerWidth = 0.038f * hero.radius;
+            const float layer = depth / layerWidth;
             const float n = floorOf(layer), f = layer - n;
             // The layers' edges are fine detail; the depth grows at least 0.8 as fast as the distance in.
-            clearance = std::min(clearance, std::min(f, 1.f - f) * 0.04f * hero.radius - pixel + slack);
+            clearance = std::min(clearance, std::min(f, 1.f - f) * 0.8f * layerWidth - pixel + slack);
             auto tone = [&](float k) { return hashUnit(int(k), 11, bandSeed); };
-            const float width = 0.05f * hero.radius * canvas.unitPx; // a layer's width in pixels
+            const float width = layerWidth * canvas.unitPx; // a layer's width in pixels
             const float edge = smoothstep(1.f - 1.2f / width, 1.f, f);
             const float shade = mixf(tone(n), tone(n + 1.f), edge);
-            const float heart = smoothstep(0.f, 0.55f * hero.radius, depth);
+            // Thin pieces reach their paler layers soon, so they are banded too, not one rind.
+            const float heart = smoothstep(0.f, 0.3f * hero.radius, depth);
             Rgb in = mix(inlay.deep, inlay.body, heart);
-            in = mix(in, inlay.cloud, heart * smoothstep(0.45f, 0.95f, shade));
+            in = mix(in, inlay.cloud, (0.35f + 0.65f * heart) * smoothstep(0.45f, 0.95f, shade));
             in = mix(in, inlay.deep, 0.5f * (1.f - smoothstep(0.f, 0.55f, shade)));
             // Thin layers of clear quartz between some bands.
-            const float quartz =
-                line(std::abs(f - 0.5f) * 0.05f * hero.radius, 0.35f * pixel + 0.004f * hero.radius) *
-                smoothstep(0.6f, 0.8f, hashUnit(int(n), 12, bandSeed));
+            const float quartz = line(std::abs(f - 0.5f) * layerWidth, 0.35f * pixel + 0.004f * hero.radius) *
+                                 smoothstep(0.6f, 0.8f, hashUnit(int(n), 12, bandSeed));
             in = mix(in, inlay.fine, 0.7f * quartz);
             // The rind, a darker skin just inside the joint.
             in = mix(in, inlay.halo, 0.5f * (1.f - smoothstep(0.f, 0.03f * hero.radius, -d)));
@@ -1320,7 +1329,15 @@ void layered(Scene& scene) {
         const Vec2 r = p - hero.centre;
         const float nearHero = smoothstep(2.f * hero.radius, 1.1f * hero.radius, std::sqrt(dot(r, r)));
         const Vec2 g = (p - glowAt) * (1.f / hero.radius);
-        return mix(sheetAt(level), mix(lampFar, lampNear, decay(0.8f * dot(g, g))), nearHero);
+        Rgb lamp = mix(lampFar, lampNear, decay(0.8f * dot(g, g)));
+        // A faceted element lets the light through its faces unevenly, so a cube reads as a lit box of
+        // paper rather than one flat pane.
+        if (nearHero > 0.f) {
+            const ShapeSample inWindow = hero.at(p);
+            if (inWindow.distance < 0.f)
+                lamp = lamp * (0.8f + 0.4f * inWindow.shade);
+        }
+        return mix(sheetAt(level), lamp, nearHero);
     };
     // Gray's bloom is white: its warmth over the grey shadows would turn them brown.
     const Rgb bloom = grey ? Rgb{0.85f, 0.85f, 0.85f} : lampNear;
