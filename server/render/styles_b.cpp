@@ -686,10 +686,21 @@ void marble(Scene& scene) {
             in = mix(in * 0.9f, screen(in, Rgb{1, 1, 1} * 0.15f), lit);
             c = mix(c, in, inside);
         }
-        // The joint: a fine dark line where the two stones meet.
+        // The joint: a fine dark line where the two stones meet, and just inside it the inlay's polished
+        // arris, catching the light on the side that faces it and falling into shade on the other.
         const float seam = line(std::abs(d), joint);
         if (seam > 0.f)
             c = mix(c, white ? slab.vein * 0.6f : (black ? Rgb{0, 0, 0} : slab.deep * 0.45f), 0.85f * seam);
+        const float arrisAt = -(joint + 1.5f * pixel);
+        if (std::abs(d - arrisAt) < 2.5f * pixel) {
+            const float h = 1.5f * pixel;
+            const Vec2 g{hero.at(p + Vec2{h, 0}).distance - hero.at(p - Vec2{h, 0}).distance,
+                         hero.at(p + Vec2{0, h}).distance - hero.at(p - Vec2{0, h}).distance};
+            const float facing = -dot(g, lightDir) / (length(g) + 1e-6f);
+            const float arris = line(std::abs(d - arrisAt), 0.6f * pixel);
+            c = facing > 0.f ? mix(c, Rgb{1, 1, 1}, 0.55f * facing * arris)
+                             : mix(c, c * 0.6f, -0.6f * facing * arris);
+        }
         // A broad soft sheen across the polish.
         return screen(c, Rgb{1, 1, 1} * (sheenAmount * s.sheen));
     });
@@ -1208,7 +1219,7 @@ void layered(Scene& scene) {
     Rng& rng = scene.rng;
     const Motif hero = scene.hero(0.3f);
     const std::uint32_t ns = scene.noiseSeed;
-    const int levels = 7 + rng.below(4);
+    const int levels = 6 + rng.below(4);
     const float tilt = rng.range(-0.25f, 0.25f), frequency = rng.range(1.2f, 2.4f),
                 relief = rng.range(0.25f, 0.45f);
     const bool lightFront = rng.unit() < 0.6f;
@@ -1258,7 +1269,7 @@ void layered(Scene& scene) {
     const float floorHeight = (float(floorLevel) + 0.5f) / float(levels);
     // The level drawn (x), the hills alone (y), and how deep in the window's own shadow p lies.
     struct Height {
-        float x, y, cast;
+        float x, y, cast, shade;
     };
     const Vec2 lightFromBelow{0.01f, 0.024f};
     const auto height = makeField<Height>(canvas, 2, [&](Vec2 p) {
@@ -1266,7 +1277,9 @@ void layered(Scene& scene) {
         const float base = hillsAt(p);
         // The window is a deep well: its walls on the lit side cast a soft shadow across its floor.
         const float cast = window * smoothstep(-0.01f, 0.004f, hero.at(p + lightFromBelow * 0.5f).distance);
-        return Height{mixf(base, floorHeight, window), base, cast};
+        const ShapeSample inWindow = hero.at(p);
+        return Height{mixf(base, floorHeight, window), base, cast,
+                      inWindow.distance < 0.f ? inWindow.shade : 0.5f};
     });
     const float pixel = 1.f / canvas.unitPx;
     // The accent's turn of hue away from the ground's, kept on the side away from olive.
@@ -1323,7 +1336,7 @@ void layered(Scene& scene) {
                         : pal.isDarkGround() ? deepGlow * 0.45f
                         : pal.isRainbow()    ? rainbowTone(pal, 0.7f)
                                           : fromOklch({0.74f, (grey ? 0.05f : 0.17f) * lampChroma, lampHue});
-    auto sheetColor = [&](float level, Vec2 p) {
+    auto sheetColor = [&](float level, Vec2 p, float shade) {
         if (int(level) != floorLevel)
             return sheetAt(level);
         const Vec2 r = p - hero.centre;
@@ -1332,11 +1345,7 @@ void layered(Scene& scene) {
         Rgb lamp = mix(lampFar, lampNear, decay(0.8f * dot(g, g)));
         // A faceted element lets the light through its faces unevenly, so a cube reads as a lit box of
         // paper rather than one flat pane.
-        if (nearHero > 0.f) {
-            const ShapeSample inWindow = hero.at(p);
-            if (inWindow.distance < 0.f)
-                lamp = lamp * (0.8f + 0.4f * inWindow.shade);
-        }
+        lamp = lamp * (0.8f + 0.4f * shade);
         return mix(sheetAt(level), lamp, nearHero);
     };
     // Gray's bloom is white: its warmth over the grey shadows would turn them brown.
@@ -1352,7 +1361,7 @@ void layered(Scene& scene) {
         const float into = (v - level) / slope;
         // The cut and its lit lip are all that change within a few pixels.
         clearance = (std::min(v - level, level + 1.f - v) / slope - 10.f) * pixel;
-        Rgb c = mix(sheetColor(level - 1.f, p), sheetColor(level, p), clamp01(into));
+        Rgb c = mix(sheetColor(level - 1.f, p, here.shade), sheetColor(level, p, here.shade), clamp01(into));
         // Each sheet is lit from above the stack: brightest just under its cut, dimmer where it dips
         // under the next, so the stack has depth beyond its shadows.
         c = c * (1.03f - (pal.isLightGround() ? 0.06f : 0.16f) * (clamp01(v - level) - 0.2f));
