@@ -359,7 +359,7 @@ void marble(Scene& scene) {
     const Vec2 acrossB = rotate(across, crossAngle);
     const Vec2 offset{rng.range(0, 40), rng.range(0, 40)};
     // How far from the inlay the flow still feels it.
-    const float reachOfInlay = 0.45f * hero.radius;
+    const float reachOfInlay = 0.8f * hero.radius;
 
     // The stone by colour: Nero Marquina on Black, Calacatta on White, Bardiglio on Gray; a deep stone of
     // the hue with pale calcite veins on the strong colours, a pale one with veins of a deeper shade of
@@ -448,9 +448,11 @@ void marble(Scene& scene) {
                 lch(0.5f + lift, 0.75f * C),
                 gold,
                 goldGlint};
-        inlay = {lch(0.66f + lift, 0.75f * C), lch(0.8f + 0.6f * lift, 0.55f * C),
-                 lch(0.94f, 0.25f * C),        lch(0.42f, 0.8f * C),
-                 lch(0.98f, 0.06f * C),        lch(0.56f + 0.5f * lift, 0.8f * C),
+        // The agate is the slab's own hue, richer and a step lighter, banded with pale chalcedony: a jewel
+        // set in the stone rather than a pale shape laid on it.
+        inlay = {lch(0.48f + lift, 0.95f * C), lch(0.64f + 0.7f * lift, 0.8f * C),
+                 lch(0.9f, 0.3f * C),          lch(0.42f, 0.8f * C),
+                 lch(0.98f, 0.06f * C),        lch(0.3f + lift, 0.85f * C),
                  lch(0.35f, 0.85f * C),        lch(0.6f, 0.6f * C)};
     }
 
@@ -472,22 +474,28 @@ void marble(Scene& scene) {
     auto stone = makeField<Stone>(canvas, 4, [&](Vec2 p) {
         const Vec2 q = p * (1.15f / unit) + offset;
         const Vec2 w1{fbm(q, 3, ns) - 0.5f, fbm(q + Vec2{5.2f, 1.3f}, 3, ns + 1) - 0.5f};
-        const Vec2 q2 = q + w1 * 1.8f;
+        const Vec2 q2 = q + w1 * 1.3f;
         // Meanders at three scales: a broad sweep, a wander, and the small kinks of calcite.
-        const float meander = 0.55f * (fbm(q2 * 0.8f + Vec2{1.7f, 9.2f}, 4, ns + 2) - 0.5f) +
-                              0.05f * (fbm(q2 * 4.f + Vec2{8.3f, 2.8f}, 3, ns + 3) - 0.5f);
+        // Kept gentle enough that no vein's course folds back on itself, which draws a zigzag.
+        const float meander = 0.5f * (fbm(q2 * 0.8f + Vec2{1.7f, 9.2f}, 3, ns + 2) - 0.5f) +
+                              0.025f * (fbm(q2 * 4.f + Vec2{8.3f, 2.8f}, 2, ns + 3) - 0.5f);
         const float d = hero.at(p).distance;
-        // The flow parts round the inlay: the across coordinate is squeezed to nothing at its outline.
-        const float part = 1.f - decay(std::max(d, 0.f) / reachOfInlay);
         const Vec2 r = p - hero.centre;
+        // The flow parts round the inlay: the across coordinate is squeezed to nothing at its outline.
+        // Past 1.6 radii the element's distance is only a bound that jumps from the true one; eased
+        // into it before then, so no vein steps sideways there.
+        const float rc = length(r);
+        const float eased =
+            mixf(d, rc - 1.05f * hero.radius, smoothstep(1.2f * hero.radius, 1.55f * hero.radius, rc));
+        const float part = 1.f - decay(std::max(eased, 0.f) / reachOfInlay);
         const float flow = (dot(r, across) + meander * unit) * part;
-        const float crossMeander = 0.35f * (fbm(q2 * 1.3f + Vec2{3.3f, 4.4f}, 3, ns + 4) - 0.5f);
+        const float crossMeander = 0.25f * (fbm(q2 * 1.3f + Vec2{3.3f, 4.4f}, 3, ns + 4) - 0.5f);
         const float cross = (dot(r, acrossB) + crossMeander * unit) * part;
         const float deepMeander = 0.7f * (fbm(q * 0.7f + Vec2{6.1f, 0.4f}, 3, ns + 5) - 0.5f);
         const float deep = dot(r, rotate(across, -0.5f * crossAngle)) + deepMeander * unit;
         // Capillaries wander on their own and feel the inlay only a little, so they cross the main veins
         // at small angles instead of running beside them as contour lines.
-        const float fineMeander = 0.3f * (fbm(q2 * 2.3f + Vec2{7.7f, 5.5f}, 4, ns + 12) - 0.5f);
+        const float fineMeander = 0.18f * (fbm(q2 * 2.3f + Vec2{7.7f, 5.5f}, 3, ns + 12) - 0.5f);
         const float fine = (dot(r, rotate(across, 0.35f * crossAngle)) + fineMeander * unit);
         const float cloud = fbm(q2 * 1.2f + w1 * 1.5f, 4, ns + 6);
         const float fineCloud = fbm(q2 * 4.5f, 3, ns + 7);
@@ -506,7 +514,7 @@ void marble(Scene& scene) {
                      cloud,
                      fineCloud,
                      fbm(q * 0.9f + Vec2{2.2f, 7.1f}, 2, ns + 8),
-                     fbm(q * 2.6f + Vec2{4.f, 1.f}, 2, ns + 9),
+                     fbm(q * 1.3f + Vec2{4.f, 1.f}, 2, ns + 9),
                      fbm(q * 1.7f + Vec2{9.f, 3.f}, 2, ns + 10),
                      fbm(q2 * 2.2f + Vec2{1.f, 6.f}, 3, ns + 11),
                      decay(std::abs(flow - boldLevel) / (0.15f * unit)),
@@ -591,8 +599,8 @@ void marble(Scene& scene) {
             const float level = band * spacing;
             // Side strands open out of the vein over part of its length only.
             const float parting = (bold ? 0.02f : 0.01f) * unit;
-            const float apart[3] = {-parting * smoothstep(0.5f, 0.78f, s.split), 0.f,
-                                    parting * smoothstep(0.55f, 0.82f, s.gate)};
+            const float apart[3] = {-parting * smoothstep(0.45f, 0.85f, s.split), 0.f,
+                                    parting * smoothstep(0.15f, 0.55f, 0.5f - s.split + 0.3f * s.gate)};
             const float swell = 0.25f + 1.4f * smoothstep(0.25f, 0.75f, s.swell);
             const float widest = (bold ? 0.0045f : 0.0022f) * unit * swell * weight;
             float cover = 0.f, nearest = 1e9f;
@@ -743,8 +751,9 @@ void vortex(Scene& scene) {
     const auto field = makeField<Rgb>(canvas, 2, [&](Vec2 p) {
         const Vec2 d = p - centre;
         const float r = length(d) + 1e-6f;
-        const float w = fbm(p * (1.3f / unit) + offset, 3, ns);
-        const float a = std::atan2(d.y, d.x) + twist * std::log(r / unit + 0.05f) + 1.4f * (w - 0.5f);
+        // Two octaves only: a third makes the arms' edges lumpy.
+        const float w = fbm(p * (1.1f / unit) + offset, 2, ns);
+        const float a = std::atan2(d.y, d.x) + twist * std::log(r / unit + 0.05f) + 1.1f * (w - 0.5f);
         // Each arm is a crest of water: a crisp bright leading edge that falls away slowly behind it.
         const float x = (arms * a + phase) * (1.f / kTau);
         const float f = x - floorOf(x);
@@ -1090,13 +1099,16 @@ void trippy(Scene& scene) {
     Rgb inks[kInks];
     const float H = toOklch(pal.tone(0.6f)).h;
     const float C = pal.isNeutral() ? 0.f : std::max(0.1f, toOklch(pal.tone(0.6f)).C);
-    // The accent ink turns away from the olive hues.
-    const float accentH = H + clearTurn(H, toOklch(pal.accent()).h - H);
+    // The complement, moved out of the olive hues, with room for the inks' roll across the sheet.
+    const float complement = [&] {
+        const float h = std::fmod(H + 180.f, 360.f);
+        return h > 65.f && h < 155.f ? (h < 102.f ? 45.f : 160.f) : h;
+    }();
     auto lch = [](float L, float chroma, float h) { return fromOklch({L, chroma, h}); };
     if (dark) {
         // Mostly night, so that Black reads black: one bright band and one grey among three dark ones.
-        inks[0] = lch(0.05f, 0.f, H), inks[1] = lch(0.82f, 0.f, H), inks[2] = lch(0.1f, 0.f, H),
-        inks[3] = lch(0.04f, 0.f, H), inks[4] = lch(0.3f, 0.f, H);
+        inks[0] = lch(0.05f, 0.f, H), inks[1] = lch(0.78f, 0.f, H), inks[2] = lch(0.1f, 0.f, H),
+        inks[3] = lch(0.04f, 0.f, H), inks[4] = lch(0.2f, 0.f, H);
     } else if (light) {
         inks[0] = lch(0.99f, 0.f, H), inks[1] = lch(0.86f, 0.005f, H), inks[2] = lch(0.97f, 0.f, H),
         inks[3] = lch(0.6f, 0.01f, H), inks[4] = lch(0.93f, 0.004f, H);
@@ -1112,7 +1124,9 @@ void trippy(Scene& scene) {
         const bool warm = H > 45.f && H<120.f, yellow = H> 80.f && H < 120.f;
         const float turn = yellow ? -40.f : warm ? -22.f : -10.f;
         inks[0] = lch(yellow ? 0.8f : 0.6f, C, H + (yellow ? 0.f : 0.4f * turn)),
-        inks[1] = lch(0.9f, 0.6f * C, H + 8.f), inks[2] = lch(0.72f, 0.9f * C, accentH),
+        // One band in five is the hue's complement, so neighbouring colours vibrate against each other
+        // as on a psychedelic poster.
+            inks[1] = lch(0.9f, 0.6f * C, H + 8.f), inks[2] = lch(0.7f, 0.9f * C, complement),
         inks[3] = lch(yellow ? 0.66f
                       : warm ? 0.46f
                              : 0.36f,
@@ -1146,7 +1160,7 @@ void trippy(Scene& scene) {
         extentAt[std::size_t(i)] =
             probe - hero.at(hero.centre + Vec2{std::cos(a), std::sin(a)} * probe).distance;
     }
-    for (int pass = 0; pass < 6; ++pass) {
+    for (int pass = 0; pass < 40; ++pass) {
         const std::vector<float> before = extentAt;
         for (int i = 0; i < kAngles; ++i)
             extentAt[std::size_t(i)] = 0.25f * before[std::size_t((i + kAngles - 1) % kAngles)] +
@@ -1171,9 +1185,11 @@ void trippy(Scene& scene) {
         const Vec2 at = hero.centre + turned + flow * (3.f * melt * grow);
         const Vec2 da = at - hero.centre;
         const float ra = length(da);
-        const float blend = smoothstep(1.1f * R, 1.5f * R, ra);
-        const float f =
-            blend >= 1.f ? farDistance(da, ra) : mixf(hero.at(at).distance, farDistance(da, ra), blend);
+        // Only the first ripples follow the outline's own corners; further out they take the smoothed
+        // extent, so no crease of the outline runs on through the bands as a kink.
+        const float near = ra < 1.55f * R ? hero.at(at).distance : ra;
+        const float blend = smoothstep(0.05f * R, 0.4f * R, near);
+        const float f = blend >= 1.f ? farDistance(da, ra) : mixf(near, farDistance(da, ra), blend);
         return phaseOf(f);
     });
     const auto columns = field.columnSteps(canvas);
@@ -1200,7 +1216,14 @@ void trippy(Scene& scene) {
                 const float n = floorOf(phase), f = phase - n;
                 const int k = ((int(n) % kInks) + kInks) % kInks;
                 // Flat screen-printed inks, each band's edges anti-aliased against the bands either side.
-                Rgb c = mix(rolled[k], rolled[(k + 1) % kInks], clamp01((f - 1.f) / perPixel + 0.5f));
+                Rgb c = rolled[k];
+                // The deep band is filled with fine stripes of itself and the palest ink (on Black a grey,
+                // so the night stays black): an op-art shimmer that makes the ripples vibrate.
+                if (k == 3) {
+                    const float fine = f * 4.f, wave = std::abs(fract(fine) * 2.f - 1.f);
+                    c = mix(rolled[dark ? 4 : 1], c, clamp01(0.5f + (wave - 0.5f) / (8.f * perPixel)));
+                }
+                c = mix(c, rolled[(k + 1) % kInks], clamp01((f - 1.f) / perPixel + 0.5f));
                 c = mix(c, rolled[(k + kInks - 1) % kInks], clamp01(0.5f - f / perPixel));
                 // The source's outline in the poster's ink, and its heart lit.
                 const float outline = clamp01(0.5f + (0.22f - std::abs(phase + 0.1f)) / perPixel);
