@@ -1123,7 +1123,7 @@ void trippy(Scene& scene) {
         // Warm hues deepen towards red, as poster inks do, not towards olive; yellow never goes dark.
         const bool warm = H > 45.f && H<120.f, yellow = H> 80.f && H < 120.f;
         const float turn = yellow ? -40.f : warm ? -22.f : -10.f;
-        inks[0] = lch(yellow ? 0.8f : 0.6f, C, H + (yellow ? 0.f : 0.4f * turn)),
+        inks[0] = lch(yellow ? 0.87f : 0.6f, C, H + (yellow ? 0.f : 0.4f * turn)),
         // One band in five is the hue's complement, so neighbouring colours vibrate against each other
         // as on a psychedelic poster.
             inks[1] = lch(0.9f, 0.6f * C, H + 8.f), inks[2] = lch(0.7f, 0.9f * C, complement),
@@ -1193,7 +1193,10 @@ void trippy(Scene& scene) {
         return phaseOf(f);
     });
     const auto columns = field.columnSteps(canvas);
-    const float rollTurn = pal.isNeutral() ? 0.f : rng.range(0.35f, 0.6f) * (rng.unit() < 0.5f ? -1.f : 1.f);
+    // Yellow does not roll: either way round, half its sheet would turn olive or green.
+    const float rollTurn = pal.isNeutral() || (H > 80.f && H < 120.f)
+                               ? 0.f
+                               : rng.range(0.35f, 0.6f) * (rng.unit() < 0.5f ? -1.f : 1.f);
     parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const auto row = field.rowStep(canvas, y), below = field.rowStep(canvas, y + 1);
@@ -1226,7 +1229,8 @@ void trippy(Scene& scene) {
                 c = mix(c, rolled[(k + 1) % kInks], clamp01((f - 1.f) / perPixel + 0.5f));
                 c = mix(c, rolled[(k + kInks - 1) % kInks], clamp01(0.5f - f / perPixel));
                 // The source's outline in the poster's ink, and its heart lit.
-                const float outline = clamp01(0.5f + (0.22f - std::abs(phase + 0.1f)) / perPixel);
+                // Fine, so a slender element is drawn in the bands' own line rather than a bold stroke.
+                const float outline = clamp01(0.5f + (0.12f - std::abs(phase + 0.06f)) / perPixel);
                 if (phase < 0.f)
                     c = mix(c, heartGlow, 0.55f * smoothstep(0.f, -4.f, phase));
                 c = mix(c, outlineInk, outline);
