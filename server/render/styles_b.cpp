@@ -239,6 +239,20 @@ void bokeh(Scene& scene) {
         sorted.push_back(discs[i]);
         sortedLights.push_back(lights[i]);
     }
+    // Each light's colour, worked out once. On a coloured night about a third of them burn in a
+    // neighbouring hue, turned away from olive, as a street's lights are never all one colour.
+    const bool chromatic = !pal.isNeutral() && !pal.isRainbow();
+    const float lightTurn = chromatic ? clearTurn(toOklch(pal.glow(0.6f)).h, 40.f) : 0.f;
+    std::vector<Rgb> lightColors;
+    for (std::size_t i = 0; i < sortedLights.size(); ++i) {
+        Rgb c = pal.glow(sortedLights[i].hue);
+        if (chromatic && hashUnit(int(i), 23, scene.noiseSeed) < 0.33f) {
+            Lch l = toOklch(c);
+            l.h += lightTurn;
+            c = fromOklch(l);
+        }
+        lightColors.push_back(c);
+    }
     // Every light is the element, so on large frames its shape is worked out once, at the density the
     // largest light needs, and shared.
     if (!sorted.empty()) {
@@ -273,7 +287,7 @@ void bokeh(Scene& scene) {
         const float inner = 0.8f + 0.2f * clamp01(-s.distance / (0.5f * r));
         // On White the lights are soft tinted glass, warm or cool, kept faint so that the subject stays
         // the darkest figure.
-        const Rgb color = pal.isLightGround() ? (l.hue < 0.72f ? warm : cool) : pal.glow(l.hue);
+        const Rgb color = pal.isLightGround() ? (l.hue < 0.72f ? warm : cool) : lightColors[std::size_t(i)];
         const float amount = (body * inner + rim) * l.strength * (pal.isLightGround() ? 0.7f : 1.f);
         return pal.shine(under, color, amount * (0.25f + 0.75f * scene.calm(p)));
     };
