@@ -1245,8 +1245,10 @@ void trippy(Scene& scene) {
                 // The source's outline in the poster's ink, and its heart lit.
                 // Fine, so a slender element is drawn in the bands' own line rather than a bold stroke.
                 const float outline = clamp01(0.5f + (0.12f - std::abs(phase + 0.06f)) / perPixel);
+                // The heart glows fully deep inside, so the last ring's sliver at the deepest point is
+                // not left as a fleck.
                 if (phase < 0.f)
-                    c = mix(c, heartGlow, 0.55f * smoothstep(0.f, -4.f, phase));
+                    c = mix(c, heartGlow, smoothstep(-0.5f, -3.5f, phase));
                 c = mix(c, outlineInk, outline);
                 out[x] = c;
             }
