@@ -27,11 +27,13 @@ float sinPi(float x) {
     return 16.f * k / (5.f - 4.f * k);
 }
 
-// sin(pi x) for any x, within a percent, from sinPi over each half turn.
-float sinPiAny(float x) {
-    const float n = floorOf(x);
-    const float s = sinPi(x - n);
-    return (int(n) & 1) ? -s : s;
+// The turn of hue from h towards an accent, given its turn either way: yellow turns towards orange, and
+// other hues take whichever side keeps the accent clear of olive, which reads as mud.
+float clearTurn(float h, float turn) {
+    turn = turn > 180.f ? turn - 360.f : turn < -180.f ? turn + 360.f : turn;
+    if (h > 80.f && h < 120.f)
+        return -std::abs(turn);
+    return std::abs(h + turn - 105.f) < std::abs(h - turn - 105.f) ? -turn : turn;
 }
 
 // Rainbow's ramp runs once round the hue circle, and the finish already sweeps hues across the frame:
@@ -205,7 +207,7 @@ void bokeh(Scene& scene) {
     // Fewer lights on a dark ground, so the band behind the subject is not cluttered; White's faint tinted
     // glass keeps more, or the seeds' pictures differ too little.
     const bool faint = pal.isLightGround();
-    const int far = faint ? 70 + rng.below(40) : 50 + rng.below(30),
+    const int far = faint ? 70 + rng.below(40) : 36 + rng.below(20),
               mid = faint ? 18 + rng.below(10) : 11 + rng.below(6), front = 3 + rng.below(3);
     for (int i = 0; i < far; ++i) {
         const Vec2 p = pool + along * (rng.bell(-1.f, 1.f) * 1.4f * length(e)) * 0.5f +
@@ -237,6 +239,20 @@ void bokeh(Scene& scene) {
         sorted.push_back(discs[i]);
         sortedLights.push_back(lights[i]);
     }
+    // Each light's colour, worked out once. On a coloured night about a third of them burn in a
+    // neighbouring hue, turned away from olive, as a street's lights are never all one colour.
+    const bool chromatic = !pal.isNeutral() && !pal.isRainbow();
+    const float lightTurn = chromatic ? clearTurn(toOklch(pal.glow(0.6f)).h, 40.f) : 0.f;
+    std::vector<Rgb> lightColors;
+    for (std::size_t i = 0; i < sortedLights.size(); ++i) {
+        Rgb c = pal.glow(sortedLights[i].hue);
+        if (chromatic && hashUnit(int(i), 23, scene.noiseSeed) < 0.33f) {
+            Lch l = toOklch(c);
+            l.h += lightTurn;
+            c = fromOklch(l);
+        }
+        lightColors.push_back(c);
+    }
     // Every light is the element, so on large frames its shape is worked out once, at the density the
     // largest light needs, and shared.
     if (!sorted.empty()) {
@@ -250,10 +266,11 @@ void bokeh(Scene& scene) {
     auto disc = [&](int i, ShapeSample s, Vec2 p, Rgb under, float& clearance) {
         const Light& l = sortedLights[std::size_t(i)];
         const float r = sorted[std::size_t(i)].radius;
-        // The far lights are round: too small for the aperture's shape to read, a crowd of tiny elements
-        // is only clutter behind the subject.
-        if (l.depth == 0)
-            s.distance = length(p - sorted[std::size_t(i)].centre) - 0.7f * r;
+        // The far and middle lights are round, as a lens renders them: a crowd of small elements is only
+        // clutter round the subject. Only the few large near ones take the aperture's shape, too soft to
+        // read as icons.
+        if (l.depth <= 1)
+            s.distance = length(p - sorted[std::size_t(i)].centre) - (l.depth == 0 ? 0.7f : 0.8f) * r;
         // Nearer lights are more defocused: softer edges, and a brighter rim as a real lens shows.
         // Even the far ones are clearly out of focus, so that none reads as a small sharp sign.
         const float softPx = (1.5f + r * canvas.unitPx *
@@ -270,7 +287,7 @@ void bokeh(Scene& scene) {
         const float inner = 0.8f + 0.2f * clamp01(-s.distance / (0.5f * r));
         // On White the lights are soft tinted glass, warm or cool, kept faint so that the subject stays
         // the darkest figure.
-        const Rgb color = pal.isLightGround() ? (l.hue < 0.72f ? warm : cool) : pal.glow(l.hue);
+        const Rgb color = pal.isLightGround() ? (l.hue < 0.72f ? warm : cool) : lightColors[std::size_t(i)];
         const float amount = (body * inner + rim) * l.strength * (pal.isLightGround() ? 0.7f : 1.f);
         return pal.shine(under, color, amount * (0.25f + 0.75f * scene.calm(p)));
     };
@@ -341,305 +358,373 @@ void marble(Scene& scene) {
     Rng& rng = scene.rng;
     const std::uint32_t ns = scene.noiseSeed;
     const float unit = scene.shortSide();
-    // The stone's slow fields: the rock folded twice (a warp of a warp), so that straight bands of
-    // sediment become the sinuous veins of marble, and the cloudy body they run through.
-    struct Stone {
-        Vec2 folded;   // p after the folds, in layout units
-        float stretch; // how far the folds stretch the bands across them
-        float width, fade, cloud, sheen;
-        float outline; // distance to the carving, exact only away from its outline
-    };
-    const Vec2 offset{rng.range(0, 40), rng.range(0, 40)};
-    const float angle = rng.range(0.35f, 1.2f) * (rng.unit() < 0.5f ? -1.f : 1.f);
-    const float frequency = rng.range(3.2f, 4.4f) / unit;
-    const float fold = rng.range(0.45f, 0.7f);
-    const Vec2 dir{std::cos(angle), std::sin(angle)};
-    const Motif hero = scene.hero(0.3f);
-    // Carrara on White (grey veins in near-white), Nero Marquina on Black (white veins in black, a pale
-    // stone inlaid so the picture has a luminous heart), a
-    // coloured stone with pale veins otherwise; the element is inlaid in a contrasting stone.
-    const bool light = pal.isLightGround(), dark = pal.isDarkGround();
-    // Rainbow's stone keeps to one stretch of hues: the finish sweeps the rest across the frame.
-    Rgb groundLow = pal.isRainbow() ? rainbowTone(pal, 0.25f)
-                                    : pal.tone(light  ? 0.f
-                                               : dark ? 0.04f
-                                                      : 0.2f),
-        groundHigh = pal.isRainbow() ? rainbowTone(pal, 0.5f)
-                                     : pal.tone(light  ? 0.2f
-                                                : dark ? 0.32f
-                                                       : 0.36f);
-    // Coloured stone is polished rock, not paint: lighter and quieter than the pure ramp, so it never
-    // turns muddy, yet it keeps its hue.
-    if (!light && !dark) {
-        auto polish = [](Rgb c) {
-            Lch l = toOklch(c);
-            l.L = std::min(0.9f, l.L + 0.05f);
-            return fromOklch(l);
-        };
-        groundLow = polish(groundLow);
-        groundHigh = polish(groundHigh);
-    }
-    // Deep veils of the same stone where its drifts thin out, so the slab has depth rather than one flat
-    // tone; a little darker only, so warm stones stay clear of olive and mud.
-    const Rgb groundDeep = [&] {
-        Lch l = toOklch(groundLow);
-        l.L = std::max(0.f, l.L - (light ? 0.03f : dark ? 0.f : 0.09f));
-        return fromOklch(l);
-    }();
-    // Veins in coloured stone are pale calcite, as in a green or red marble: dark veins there read as ink.
-    // Rainbow's veins stay pale stone rather than taking up its brightest hues.
-    const Rgb vein = light             ? pal.glow(0.15f)
-                     : dark            ? pal.glow(0.45f) * 0.9f
-                     : pal.isRainbow() ? rainbowTone(pal, 0.95f)
-                                       : mix(groundHigh, Rgb{1, 1, 1}, 0.55f);
-    const Rgb fineVein = light             ? pal.glow(0.45f)
-                         : dark            ? pal.glow(0.15f) * 0.8f
-                         : pal.isRainbow() ? rainbowTone(pal, 0.8f)
-                                           : mix(groundHigh, Rgb{1, 1, 1}, 0.3f);
-    // Gold shows on the cool and the dark stones; on the warm ones and on pale stone it would vanish
-    // into the ground or read as a stain.
-    const float stoneHue = toOklch(groundHigh).h;
-    const bool gilded = !light && !pal.isRainbow() && (dark || stoneHue > 150.f || stoneHue < 10.f);
-    const Rgb goldDeep = fromOklch({0.6f, 0.11f, 75.f}), goldBright = fromOklch({0.86f, 0.11f, 88.f}),
-              goldGlint = fromOklch({0.96f, 0.05f, 95.f});
-    const float pixel = 1.f / canvas.unitPx;
     const Vec2 e = scene.extent();
-    // Where the light falls on the polish, off to one side.
-    const Vec2 pane{e.x * rng.range(0.2f, 0.8f), e.y * rng.range(0.45f, 0.75f)};
-    const Vec2 sheenAt = pane + (hero.centre - pane) * 0.7f; // most of the way to the carving
-    const float paneW = rng.range(0.3f, 0.42f) * unit, paneH = rng.range(0.55f, 0.75f) * unit;
-    const float skew = rng.range(-0.35f, 0.35f);
+    const float pixel = 1.f / canvas.unitPx;
+    // A polished slab with one stone inlaid in it. The slab's veins are level lines of a flow that parts
+    // round the inlay, as sediment folded round a harder stone, so the veins hug it and the eye is led there.
+    const Motif hero = scene.hero(rng.range(0.25f, 0.3f));
+    const float tilt = rng.range(0.3f, 0.75f) * (rng.unit() < 0.5f ? -1.f : 1.f);
+    // Down a phone at a slant, across a desktop: the veins run the frame's long way.
+    const float angle = mixf(tilt, kPi * 0.5f - 0.6f * tilt, scene.landscape);
+    const Vec2 along{std::sin(angle), std::cos(angle)};
+    const Vec2 across{-along.y, along.x};
+    // A second family of fine veins crosses the first at a shallow angle, so the network forks and meets.
+    const float crossAngle = rng.range(0.35f, 0.6f) * (rng.unit() < 0.5f ? -1.f : 1.f);
+    const Vec2 acrossB = rotate(across, crossAngle);
+    const Vec2 offset{rng.range(0, 40), rng.range(0, 40)};
+    // How far from the inlay the flow still feels it.
+    const float reachOfInlay = 0.8f * hero.radius;
+
+    // The stone by colour: Nero Marquina on Black, Calacatta on White, Bardiglio on Gray; a deep stone of
+    // the hue with pale calcite veins on the strong colours, a pale one with veins of a deeper shade of
+    // the hue on the light ones. Each takes its colours from one hue, so no tone can drift to mud.
+    const bool black = pal.isDarkGround(), white = pal.isLightGround(),
+               gray = pal.isNeutral() && !black && !white;
+    const Lch hueOf = toOklch(pal.isRainbow() ? pal.tone(0.5f) : pal.tone(0.6f));
+    const float H = hueOf.h;
+    const float C = pal.isNeutral() ? 0.f : std::max(0.09f, hueOf.C);
+    const bool paleStone =
+        white || (!pal.isNeutral() && !pal.isRainbow() && toOklch(pal.tone(0.f)).L > 0.45f);
+    struct StoneColors {
+        Rgb deep, body, cloud, vein, fine, halo, seam, seamGlint;
+    };
+    auto lch = [&](float L, float chroma, float dh = 0.f) { return fromOklch({L, chroma, H + dh}); };
+    const Rgb gold = fromOklch({0.72f, 0.12f, 82.f}), goldGlint = fromOklch({0.93f, 0.07f, 92.f});
+    StoneColors slab, inlay;
+    if (black) {
+        slab = {lch(0.07f, 0.004f),
+                lch(0.13f, 0.006f),
+                lch(0.21f, 0.008f),
+                lch(0.93f, 0.006f),
+                lch(0.7f, 0.006f),
+                lch(0.3f, 0.006f),
+                gold,
+                goldGlint};
+        inlay = {lch(0.5f, 0.008f),  lch(0.72f, 0.008f), lch(0.9f, 0.006f), lch(0.45f, 0.008f),
+                 lch(0.98f, 0.004f), lch(0.35f, 0.006f), lch(0.4f, 0.008f), lch(0.9f, 0.f)};
+    } else if (white) {
+        const Rgb warm = fromOklch({0.955f, 0.008f, 85.f});
+        slab = {fromOklch({0.86f, 0.008f, 250.f}),
+                fromOklch({0.93f, 0.006f, 85.f}),
+                warm,
+                fromOklch({0.5f, 0.01f, 250.f}),
+                fromOklch({0.66f, 0.008f, 250.f}),
+                fromOklch({0.88f, 0.006f, 250.f}),
+                fromOklch({0.62f, 0.07f, 78.f}),
+                fromOklch({0.8f, 0.06f, 88.f})};
+        inlay = {fromOklch({0.4f, 0.012f, 250.f}),  fromOklch({0.55f, 0.014f, 250.f}),
+                 fromOklch({0.72f, 0.012f, 250.f}), fromOklch({0.9f, 0.006f, 250.f}),
+                 fromOklch({0.95f, 0.004f, 250.f}), fromOklch({0.3f, 0.01f, 250.f}),
+                 fromOklch({0.95f, 0.004f, 85.f}),  fromOklch({0.98f, 0.f, 85.f})};
+    } else if (gray) {
+        slab = {lch(0.36f, 0.f), lch(0.47f, 0.f), lch(0.58f, 0.f), lch(0.95f, 0.f),
+                lch(0.78f, 0.f), lch(0.55f, 0.f), lch(0.97f, 0.f), lch(1.f, 0.f)};
+        inlay = {lch(0.15f, 0.f), lch(0.25f, 0.f), lch(0.4f, 0.f), lch(0.9f, 0.f),
+                 lch(0.85f, 0.f), lch(0.1f, 0.f),  gold,           goldGlint};
+    } else if (paleStone) {
+        // Pale stone stays light: a deeper shade of a light hue turns khaki or grey.
+        // Yellow stays lighter still: any shade of it below lemon reads as mustard.
+        const float warm = H > 70.f && H < 120.f ? -12.f : 0.f;
+        const bool yellow = H > 80.f && H < 120.f;
+        slab = {lch(yellow ? 0.87f : 0.8f, 0.85f * C, yellow ? -8.f : warm),
+                lch(yellow ? 0.93f : 0.88f, 0.75f * C, yellow ? -5.f : 0.f),
+                lch(yellow ? 0.97f : 0.95f, 0.35f * C),
+                lch(0.5f, 0.8f * C, yellow ? -35.f : -8.f + warm),
+                lch(0.6f, 0.5f * C, yellow ? -20.f : 0.f),
+                lch(0.78f, 0.6f * C),
+                lch(0.56f, 0.9f * C, -12.f),
+                lch(0.8f, 0.5f * C, -6.f)};
+        // Warm pale stones take an inlay of a deeper, redder stone kept clear of brown: carnelian, not
+        // chocolate.
+        const bool warmInlay = H > 40.f && H < 120.f;
+        const float lift = warmInlay ? (yellow ? 0.2f : 0.16f) : 0.f;
+        const float turn = yellow ? -35.f : warmInlay ? -22.f : 0.f;
+        inlay = {lch(0.38f + lift, 0.9f * C, turn),
+                 lch(0.5f + lift, 0.95f * C, turn),
+                 lch(0.66f + 0.5f * lift, 0.8f * C, 0.7f * turn),
+                 lch(0.94f, 0.25f * C),
+                 lch(0.95f, 0.2f * C),
+                 lch(0.3f + lift, 0.8f * C, turn),
+                 gold,
+                 goldGlint};
+    } else {
+        // Rainbow keeps its stone light enough for the finish's sweep of hues to read as colour.
+        float lift = pal.isRainbow() ? 0.2f : 0.f;
+        // Hues whose dark shades the screen cannot show saturated (green above all) are cut a little
+        // lighter, so the stone keeps its colour instead of sinking to a dull dark.
+        while (lift < 0.16f && toOklch(lch(0.4f + lift, C)).C < 0.85f * C)
+            lift += 0.02f;
+        slab = {lch(0.29f + lift, 0.85f * C),
+                lch(0.4f + lift, C),
+                lch(0.53f + lift, 0.85f * C),
+                lch(0.95f, 0.18f * C),
+                lch(0.8f, 0.3f * C),
+                lch(0.5f + lift, 0.75f * C),
+                gold,
+                goldGlint};
+        // The agate is the slab's own hue, richer and a step lighter, banded with pale chalcedony: a jewel
+        // set in the stone rather than a pale shape laid on it.
+        inlay = {lch(0.48f + lift, 0.95f * C), lch(0.64f + 0.7f * lift, 0.8f * C),
+                 lch(0.9f, 0.3f * C),          lch(0.42f, 0.8f * C),
+                 lch(0.98f, 0.06f * C),        lch(0.3f + lift, 0.85f * C),
+                 lch(0.35f, 0.85f * C),        lch(0.6f, 0.6f * C)};
+    }
+
+    // The bold vein hugs one side of the inlay; its level in the flow sets how close.
+    const float boldLevel = (rng.unit() < 0.5f ? -1.f : 1.f) * rng.range(0.2f, 0.4f) * hero.radius;
+    // Where the light falls on the polish.
+    const Vec2 sheenAt{e.x * rng.range(0.25f, 0.75f), e.y * rng.range(0.3f, 0.6f)};
+    const float sheenW = rng.range(0.35f, 0.5f) * unit, sheenH = rng.range(0.7f, 1.f) * unit;
+    const float sheenSkew = rng.range(-0.5f, 0.5f);
+    struct Stone {
+        float flow, flowX, flowY;    // the parted flow and its slope
+        float cross, crossX, crossY; // the crossing family of fine veins and its slope
+        float deep, deepX, deepY;    // veins far beneath the polish and their slope
+        float fine, fineX, fineY;    // the capillaries' own wander and its slope
+        float cloud, fineCloud, zone, split, swell, gate;
+        float nearBold, sheen;
+        float outline; // distance to the inlay, exact only away from its outline
+    };
     auto stone = makeField<Stone>(canvas, 4, [&](Vec2 p) {
-        // Few octaves in the folds: fine ones would kink the veins into cracks.
-        const Vec2 q = p * (1.1f / unit) + offset;
-        const Vec2 w1{fbm(q, 2, ns) - 0.5f, fbm(q + Vec2{5.2f, 1.3f}, 2, ns + 1) - 0.5f};
-        const Vec2 q2 = q * 1.4f + w1 * 2.2f;
-        const Vec2 w2{fbm(q2 + Vec2{1.7f, 9.2f}, 2, ns + 2) - 0.5f,
-                      fbm(q2 + Vec2{8.3f, 2.8f}, 2, ns + 3) - 0.5f};
-        // A finer meander on top, so the veins wander and kink a little as calcite does instead of running
-        // as smooth ropes.
-        const Vec2 q3 = q2 * 3.1f + w2 * 1.5f;
-        const Vec2 w3{fbm(q3 + Vec2{2.3f, 6.1f}, 2, ns + 15) - 0.5f,
-                      fbm(q3 + Vec2{7.9f, 3.4f}, 2, ns + 16) - 0.5f};
-        const Vec2 folded = p + (w1 * 0.6f + w2 * fold + w3 * 0.07f) * unit;
-        // Drifts of cloud over a finer mottle, as crystals of calcite show through the polish.
-        // The fine mottle is kept weak: strong, it reads as dirty blotches rather than stone.
-        const float cloud = 0.35f * fbm(q2 * 1.6f + w2 * 2.f, 3, ns + 4) +
-                            0.45f * fbm(q * 2.4f + w1 * 0.8f, 4, ns + 8) +
-                            0.2f * fbm(q2 * 6.f + w1 * 3.f, 2, ns + 7);
-        // A broad soft sheen across the polish, brightest along one diagonal, with no hard-edged pane that
-        // could read as a shadow.
-        const Vec2 r = p - sheenAt;
-        const float sheen = decay(power((r.x - skew * r.y) / paneW, 2)) * decay(power(r.y / paneH, 2));
-        return Stone{folded,
+        const Vec2 q = p * (1.15f / unit) + offset;
+        const Vec2 w1{fbm(q, 3, ns) - 0.5f, fbm(q + Vec2{5.2f, 1.3f}, 3, ns + 1) - 0.5f};
+        const Vec2 q2 = q + w1 * 1.3f;
+        // Meanders at three scales: a broad sweep, a wander, and the small kinks of calcite.
+        // Kept gentle enough that no vein's course folds back on itself, which draws a zigzag.
+        const float meander = 0.5f * (fbm(q2 * 0.8f + Vec2{1.7f, 9.2f}, 3, ns + 2) - 0.5f) +
+                              0.025f * (fbm(q2 * 4.f + Vec2{8.3f, 2.8f}, 2, ns + 3) - 0.5f);
+        const float d = hero.at(p).distance;
+        const Vec2 r = p - hero.centre;
+        // The flow parts round the inlay: the across coordinate is squeezed to nothing at its outline.
+        // Past 1.6 radii the element's distance is only a bound that jumps from the true one; eased
+        // into it before then, so no vein steps sideways there.
+        const float rc = length(r);
+        const float eased =
+            mixf(d, rc - 1.05f * hero.radius, smoothstep(1.2f * hero.radius, 1.55f * hero.radius, rc));
+        const float part = 1.f - decay(std::max(eased, 0.f) / reachOfInlay);
+        const float flow = (dot(r, across) + meander * unit) * part;
+        const float crossMeander = 0.25f * (fbm(q2 * 1.3f + Vec2{3.3f, 4.4f}, 3, ns + 4) - 0.5f);
+        const float cross = (dot(r, acrossB) + crossMeander * unit) * part;
+        const float deepMeander = 0.7f * (fbm(q * 0.7f + Vec2{6.1f, 0.4f}, 3, ns + 5) - 0.5f);
+        const float deep = dot(r, rotate(across, -0.5f * crossAngle)) + deepMeander * unit;
+        // Capillaries wander on their own and feel the inlay only a little, so they cross the main veins
+        // at small angles instead of running beside them as contour lines.
+        const float fineMeander = 0.18f * (fbm(q2 * 2.3f + Vec2{7.7f, 5.5f}, 3, ns + 12) - 0.5f);
+        const float fine = (dot(r, rotate(across, 0.35f * crossAngle)) + fineMeander * unit);
+        const float cloud = fbm(q2 * 1.2f + w1 * 1.5f, 4, ns + 6);
+        const float fineCloud = fbm(q2 * 4.5f, 3, ns + 7);
+        return Stone{flow,
                      0,
-                     fbm(q * 0.8f + Vec2{3.1f, 7.7f}, 1, ns + 5),
-                     fbm(q2 * 0.9f, 1, ns + 6),
+                     0,
+                     cross,
+                     0,
+                     0,
+                     deep,
+                     0,
+                     0,
+                     fine,
+                     0,
+                     0,
                      cloud,
-                     sheen,
-                     hero.at(p).distance};
+                     fineCloud,
+                     fbm(q * 0.9f + Vec2{2.2f, 7.1f}, 2, ns + 8),
+                     fbm(q * 1.3f + Vec2{4.f, 1.f}, 2, ns + 9),
+                     fbm(q * 1.7f + Vec2{9.f, 3.f}, 2, ns + 10),
+                     fbm(q2 * 2.2f + Vec2{1.f, 6.f}, 3, ns + 11),
+                     decay(std::abs(flow - boldLevel) / (0.15f * unit)),
+                     decay(power((p.x - sheenAt.x - sheenSkew * (p.y - sheenAt.y)) / sheenW, 2)) *
+                         decay(power((p.y - sheenAt.y) / sheenH, 2)),
+                     d};
     });
-    // How far the folds stretch the bands across each cell, from its neighbours, so each pixel samples
-    // the stone once.
+    // The slopes from the neighbours, so that each vein keeps its width through the flow's turns.
     {
         std::vector<Stone>& v = stone.values;
         const int w = stone.width, h = stone.height;
         const float cell = 1.f / stone.unitPx;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                const Stone& right = v[std::size_t(y) * w + std::min(x + 1, w - 1)];
-                const Stone& down = v[std::size_t(std::min(y + 1, h - 1)) * w + x];
-                const Stone& left = v[std::size_t(y) * w + std::max(x - 1, 0)];
-                const Stone& up = v[std::size_t(std::max(y - 1, 0)) * w + x];
-                const float sx = (x > 0 && x < w - 1) ? 2.f * cell : cell,
-                            sy = (y > 0 && y < h - 1) ? 2.f * cell : cell;
-                const Vec2 gx = (right.folded - left.folded) * (1.f / sx),
-                           gy = (down.folded - up.folded) * (1.f / sy);
-                Stone& out = v[std::size_t(y) * w + x];
-                out.stretch = std::max(0.12f, length(Vec2{dot(gx, dir), dot(gy, dir)}));
-            }
+        std::vector<Stone> copy = v;
+        parallelRows(canvas.threads, h, [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const Stone& right = copy[std::size_t(y) * w + std::min(x + 1, w - 1)];
+                    const Stone& left = copy[std::size_t(y) * w + std::max(x - 1, 0)];
+                    const Stone& down = copy[std::size_t(std::min(y + 1, h - 1)) * w + x];
+                    const Stone& up = copy[std::size_t(std::max(y - 1, 0)) * w + x];
+                    const float sx = float(std::min(x + 1, w - 1) - std::max(x - 1, 0)) * cell,
+                                sy = float(std::min(y + 1, h - 1) - std::max(y - 1, 0)) * cell;
+                    Stone& out = v[std::size_t(y) * w + x];
+                    out.flowX = (right.flow - left.flow) / sx;
+                    out.flowY = (down.flow - up.flow) / sy;
+                    out.crossX = (right.cross - left.cross) / sx;
+                    out.crossY = (down.cross - up.cross) / sy;
+                    out.deepX = (right.deep - left.deep) / sx;
+                    out.deepY = (down.deep - up.deep) / sy;
+                    out.fineX = (right.fine - left.fine) / sx;
+                    out.fineY = (down.fine - up.fine) / sy;
+                }
+        });
     }
-    // The bold vein is the band through a point just beside the inlay, so it crosses the frame by the focus.
-    const float side = (rng.unit() < 0.5f ? -1.f : 1.f) * rng.range(0.8f, 1.4f) * hero.radius;
-    const Vec2 beside = hero.centre + dir * side;
-    const Vec2 anchor{std::clamp(beside.x, 0.15f * e.x, 0.85f * e.x),
-                      std::clamp(beside.y, 0.3f * e.y, 0.85f * e.y)};
-    const float anchorPhase = dot(stone.sample(anchor).folded, dir) * frequency / 3.14159265f;
-    const int boldBand = int(floorOf(anchorPhase + 0.5f));
-    // The bands are shifted so that the bold ridge runs exactly through the anchor, not up to half a band
-    // off.
-    const float shift = (anchorPhase - float(boldBand)) * 3.14159265f;
-    // A lesser companion runs a fraction of a band off the bold one, on the side of the frame's middle,
-    // so it stays inside the frame (whole bands are most of a phone's width apart).
-    const float middlePhase = dot(stone.sample(e * 0.5f).folded, dir) * frequency / 3.14159265f;
-    const float companion =
-        (float(boldBand) + (middlePhase > anchorPhase ? 1.f : -1.f) * rng.range(0.32f, 0.45f)) * 3.14159265f;
-    auto veins = [&](const Stone& s, float stretch, Vec2 d, float calm, float fleck, Rgb low, Rgb high,
-                     Rgb main, Rgb thin, bool ground, float& clearance) {
-        // The stone's body: cloudy drifts with a crystalline grain of small light and dark flecks.
-        Rgb c = mix(low, high, smoothstep(0.25f, 0.75f, s.cloud + 0.08f * (fleck - 0.5f)));
-        if (ground)
-            c = mix(c, groundDeep, 0.8f * (1.f - smoothstep(0.22f, 0.45f, s.cloud)));
-        // Pale drifts of calcite in the coloured stone give it depth and light.
-        if (ground && !dark)
-            c = mix(c, mix(high, Rgb{1, 1, 1}, 0.28f), 0.7f * smoothstep(0.5f, 0.85f, s.cloud));
-        // Distance to the nearest ridge of a sine across the folded bands, in layout units; the sine's
-        // slope over the folds says how far the ridge really is, so veins keep their width through a turn.
-        const float phase = dot(s.folded, d) * frequency - shift;
-        const float wave = sinPiAny(phase * (1.f / 3.14159265f));
-        const float dist = std::abs(wave) / (frequency * stretch);
-        // Each band's vein has its own weight: one or two bold, the rest thin.
-        const int k = int(floorOf(phase / 3.14159265f + 0.5f));
-        // Every other band keeps at least a thin vein, so the bold one runs through a network, not bare
-        // stone.
-        const float bold =
-            k == boldBand ? 1.f : 0.12f + 0.33f * smoothstep(0.5f, 0.9f, hashUnit(k, 3, ns + 9));
-        // Bold veins swell into broad seams and thin to threads along their length.
-        const float swell = (bold >= 1.f ? 0.9f : 0.45f) + 1.65f * power(smoothstep(0.3f, 0.7f, s.width), 2);
-        const float width = pixel * 0.7f + (0.0012f + 0.0065f * bold * swell) * unit;
-        // Veins feather out and fade into the stone along their length, their edges ragged with the grain.
-        // The bold vein never fades out along its length, so it crosses the whole frame; it gives way only
-        // where the folds turn back on themselves, which would pool it into a blot.
-        const float fade =
-            bold >= 1.f ? smoothstep(0.18f, 0.32f, stretch) : smoothstep(0.25f, 0.6f, s.fade + 0.25f * bold);
-        const float ragged = width * (0.55f + 0.9f * s.cloud);
-        // A vein is translucent calcite: it clouds over where the stone's drifts are thick and runs clear
-        // between them, so no length of it reads as a drawn line of one tone.
-        const float clarity = 0.45f + 0.55f * smoothstep(0.3f, 0.65f, s.cloud + 0.5f * (s.width - 0.5f));
-        const float core = (1.f - smoothstep(0.45f * ragged, 1.1f * ragged + pixel, dist)) * fade * clarity *
-                           (bold > 0.f ? 0.35f + 0.65f * calm : calm);
-        clearance = std::min(clearance, dist - 1.2f * ragged - pixel);
-        // Hazy translucent stone along the bold veins, spreading to one side and in patches, as the
-        // pigment bled into the stone rather than lit it.
-        const float hazeAmount =
-            0.25f * bold * fade * (wave > 0.f ? 1.f : 0.3f) * smoothstep(0.3f, 0.75f, s.cloud) * calm;
-        if (hazeAmount > 0.f)
-            c = mix(c, mix(c, main, 0.45f), hazeAmount * decay(dist / (6.f * width)));
-        // The bold vein and its companion are gilded where the stone is cool or dark: a thread of gold
-        // that catches the light unevenly along its length, brighter where the calcite runs clear.
-        const Rgb boldMain =
-            gilded && ground ? mix(goldDeep, goldBright, smoothstep(0.3f, 0.7f, s.cloud)) : main;
-        if (core > 0.f) {
-            Rgb veinColor = main;
-            if (k == boldBand) {
-                // Gold is polished: a bright line of light along the vein's crown.
-                const float crown = 1.f - smoothstep(0.f, 0.5f * ragged + pixel, dist);
-                veinColor = gilded && ground ? mix(boldMain, goldGlint, 0.6f * crown) : boldMain;
-            }
-            c = mix(c, veinColor, clamp01(0.95f * core));
+    const float spacing = rng.range(0.2f, 0.26f) * unit;
+    const float fineSpacing = rng.range(0.035f, 0.05f) * unit, crossSpacing = rng.range(0.06f, 0.085f) * unit;
+    const float deepSpacing = rng.range(0.16f, 0.22f) * unit;
+    const std::uint32_t bandSeed = ns + 21;
+    // Distance (layout units) from a level line of a field, by the field's slope.
+    auto levelDistance = [](float value, float level, float gx, float gy) {
+        return std::abs(value - level) / std::max(0.3f, std::sqrt(gx * gx + gy * gy));
+    };
+    // Coverage of a line of half-width w at distance dist, anti-aliased over a pixel.
+    auto line = [&](float dist, float w) {
+        return 1.f - smoothstep(w - 0.6f * pixel, w + 0.6f * pixel, dist);
+    };
+    const float sheenAmount = black ? 0.1f : white ? 0.025f : paleStone ? 0.08f : 0.12f;
+    // The grid's own reach near detail is generous, for estimated distances; these are close to exact,
+    // so each line need only claim the cells a pixel on it could blend from.
+    const float slack = 1.4f * float(fieldFactor(canvas, 2)) / canvas.unitPx;
+    const float nearInlay = 6.f * float(fieldFactor(canvas, 4)) / canvas.unitPx + 0.01f * unit;
+    const float joint = 0.55f * pixel + 0.0009f * unit;
+    const Vec2 lightDir{-0.6f, -0.8f};
+
+    // The slab at p: flow drives the main veins, fine and cross the capillaries, deep the sunken ones.
+    auto veins = [&](const Stone& s, float calm, float& clearance) {
+        const StoneColors& k = slab;
+        // The body: deep shadowed drifts, a lit cloud, and pale milky patches where the calcite lies thin
+        // under the polish.
+        Rgb c = mix(k.deep, k.body, smoothstep(0.28f, 0.62f, s.cloud + 0.12f * (s.fineCloud - 0.5f)));
+        c = mix(c, k.cloud, 0.75f * smoothstep(0.55f, 0.85f, s.cloud + 0.2f * (s.fineCloud - 0.5f)));
+        // A mottle of darker crystals through the body, so it reads as stone rather than a smooth tint.
+        c = mix(c, k.deep, 0.45f * smoothstep(0.5f, 0.75f, s.fineCloud) * smoothstep(0.2f, 0.6f, s.cloud));
+        // Veins far beneath the polish: broad and soft, a ghost of the surface's.
+        {
+            const float phase = s.deep / deepSpacing;
+            const float n = floorOf(phase + 0.5f);
+            const float dist =
+                levelDistance(phase, n, s.deepX / deepSpacing, s.deepY / deepSpacing) * deepSpacing;
+            const float weight = 0.35f * smoothstep(0.3f, 0.8f, hashUnit(int(n), 5, bandSeed));
+            c = mix(c, k.halo, weight * decay(power(dist / (0.018f * unit), 2)) * (0.5f + 0.5f * calm));
         }
-        // The companion vein beside the bold one, on the ground only, swelling and thinning along its length.
-        if (ground) {
-            const float cDist = std::abs(phase - companion) / (frequency * stretch);
-            const float cWidth = pixel * 0.7f + (0.0012f + 0.006f * swell) * unit;
-            const float cRagged = cWidth * (0.55f + 0.9f * s.cloud);
-            clearance = std::min(clearance, cDist - 1.2f * cRagged - pixel);
-            const float cCore = (1.f - smoothstep(0.7f * cRagged, 1.1f * cRagged + pixel, cDist)) *
-                                smoothstep(0.08f, 0.38f, s.fade) * (0.35f + 0.65f * calm);
-            if (cCore > 0.f)
-                c = mix(c, boldMain, 0.85f * cCore);
+        float grain = 0.f; // how near a vein lies, for the milky halo round it
+        // The main family: every band of the flow holds a vein of its own weight, many bare.
+        const float rel = s.flow - boldLevel;
+        const float band = floorOf(rel / spacing + 0.5f);
+        const float gradient = std::max(0.3f, std::sqrt(s.flowX * s.flowX + s.flowY * s.flowY));
+        const bool bold = band == 0.f;
+        const float weight = bold ? 1.f : smoothstep(0.35f, 0.85f, hashUnit(int(band), 1, bandSeed));
+        if (weight > 0.f) {
+            // A vein is a braid of strands that part and rejoin along its length.
+            const float level = band * spacing;
+            // Side strands open out of the vein over part of its length only.
+            const float parting = (bold ? 0.02f : 0.01f) * unit;
+            const float apart[3] = {-parting * smoothstep(0.45f, 0.85f, s.split), 0.f,
+                                    parting * smoothstep(0.15f, 0.55f, 0.5f - s.split + 0.3f * s.gate)};
+            const float swell = 0.25f + 1.4f * smoothstep(0.25f, 0.75f, s.swell);
+            const float widest = (bold ? 0.0045f : 0.0022f) * unit * swell * weight;
+            float cover = 0.f, nearest = 1e9f;
+            for (int strand = -1; strand <= 1; ++strand) {
+                const float at = level + apart[strand + 1];
+                const float dist = std::abs(rel - at) / gradient;
+                const float w = pixel * 0.45f + widest * (strand == 0 ? 1.f : 0.3f + 0.3f * s.fineCloud);
+                cover = std::max(cover, line(dist, w));
+                clearance = std::min(clearance, dist - w - pixel + slack);
+                nearest = std::min(nearest, dist);
+            }
+            grain = std::max(grain, weight * decay(nearest / ((bold ? 0.025f : 0.012f) * unit)));
+            c = mix(c, k.halo, 0.5f * grain);
+            // Bold veins carry a seam of gold along their crown, lit where the stone's cloud is thin.
+            Rgb veinColor = k.vein;
+            if (bold) {
+                const float crown = line(std::abs(rel - level) / gradient, pixel * 0.3f + 0.3f * widest);
+                // The seam comes and goes along the vein, where the vein swells.
+                const float seam = crown * smoothstep(0.45f, 0.65f, s.swell);
+                veinColor = mix(k.vein, mix(k.seam, k.seamGlint, smoothstep(0.4f, 0.7f, s.cloud)), seam);
+            }
+            // Lesser veins cloud over in places, as calcite seen through more or less of the stone.
+            const float clarity = bold ? 1.f : 0.5f + 0.5f * smoothstep(0.3f, 0.7f, s.fineCloud);
+            c = mix(c, veinColor,
+                    cover * clarity * (bold ? 1.f : 0.5f + 0.5f * calm) * (0.75f + 0.25f * weight));
         }
         if (calm <= 0.f)
             return c;
-        // Branches split from the veins at a shallow angle and rejoin them further on, most near the bold
-        // ones.
-        const float branchAmount = smoothstep(0.25f, 0.55f, s.width) * calm;
-        if (branchAmount > 0.f) {
-            const Vec2 bd{d.x * 0.97f - d.y * 0.24f, d.y * 0.97f + d.x * 0.24f};
-            const float branchPhase = dot(s.folded, bd) * frequency * 1.6f + 2.f * s.fade;
-            const float branchDist =
-                std::abs(sinPiAny(branchPhase * (1.f / 3.14159265f))) / (1.6f * frequency * stretch);
-            const float branchWidth = pixel * 0.7f + 0.0016f * unit * (0.5f + s.cloud);
-            // Past three widths the branch is under a thousandth.
-            clearance = std::min(clearance, branchDist - 3.f * branchWidth);
-            if (branchDist > 3.5f * branchWidth)
-                return c;
-            const float near = decay(dist / (0.12f * unit)) * (0.4f + 0.6f * bold);
-            const float branch = decay(power(branchDist / branchWidth, 2)) * branchAmount;
-            c = mix(c, thin, 0.75f * branch * clamp01(0.4f + near));
+        // Capillaries: fine threads of both families, gathered in zones (densest along the bold vein) and
+        // broken along their length, so they branch off the veins and die away into the stone.
+        const float zone = clamp01(0.9f * s.nearBold + smoothstep(0.5f, 0.75f, s.zone)) * calm;
+        if (zone > 0.01f) {
+            const float fineW = pixel * 0.45f + 0.0006f * unit;
+            const float fp = s.fine / fineSpacing, fn = floorOf(fp + 0.5f);
+            const float fg = std::max(0.3f, std::sqrt(s.fineX * s.fineX + s.fineY * s.fineY));
+            const float fd = std::abs(fp - fn) * fineSpacing / fg;
+            // Few bands hold a capillary, so those that show are irregularly spaced, not contour lines.
+            const float fw = smoothstep(0.72f, 0.92f, hashUnit(int(fn), 2, bandSeed)) *
+                             smoothstep(0.35f, 0.6f, s.gate + 0.15f * hashUnit(int(fn), 3, bandSeed));
+            const float cp = s.cross / crossSpacing, cn = floorOf(cp + 0.5f);
+            const float cg = std::max(0.3f, std::sqrt(s.crossX * s.crossX + s.crossY * s.crossY));
+            const float cd = std::abs(cp - cn) * crossSpacing / cg;
+            const float cw = smoothstep(0.65f, 0.9f, hashUnit(int(cn), 4, bandSeed)) *
+                             smoothstep(0.45f, 0.7f, 1.f - s.gate + 0.2f * hashUnit(int(cn), 6, bandSeed));
+            const float threads = std::max(fw * line(fd, fineW), cw * line(cd, fineW * 0.9f));
+            if (fw > 0.f)
+                clearance = std::min(clearance, fd - fineW - pixel + slack);
+            if (cw > 0.f)
+                clearance = std::min(clearance, cd - fineW - pixel + slack);
+            c = mix(c, k.fine, 0.8f * threads * zone);
         }
         return c;
     };
-    // Calcite crystals: a fine grain of light and dark flecks, a few pixels across.
-    const float fleckScale = 1.f / (0.0045f * unit);
-    const auto flecks =
-        makeField<float>(canvas, 3, [&](Vec2 p) { return valueNoise(p * fleckScale, ns + 11); });
-    // A network of hairline cracks healed with calcite, wandering across the folds as real marble's
-    // fine veins do: the level line of a rough noise over the folded stone. Value and slope on the
-    // coarse grid; the line's width comes from the slope so it stays a hairline everywhere.
-    struct Crack {
-        float value, slope, weight;
-    };
-    const float crackScale = rng.range(2.2f, 3.f) / unit;
-    const auto cracks = makeField<Crack>(canvas, 4, [&](Vec2 p) {
-        const Stone s = stone.sample(p);
-        const float h = 0.004f * unit;
-        // Stretched along the bands, so that the cracks run with the veins rather than curling into loops.
-        auto v = [&](Vec2 q) {
-            return fbm(Vec2{dot(q, dir), 0.4f * dot(q, Vec2{-dir.y, dir.x})} * crackScale + offset * 0.7f, 3,
-                       ns + 13);
-        };
-        const Vec2 f = s.folded;
-        const float c = v(f), gx = (v(f + Vec2{h, 0}) - c) / h, gy = (v(f + Vec2{0, h}) - c) / h;
-        // In patches only: everywhere, their wandering lines read as scribbles over the stone.
-        const float weight = smoothstep(0.38f, 0.7f, fbm(p * (1.4f / unit) + offset, 2, ns + 14));
-        return Crack{c, std::max(length(Vec2{gx, gy}) * std::max(0.5f, s.stretch), 0.2f * crackScale),
-                     weight};
-    });
-    // The element is carved into the slab: a sunken field of the same stone, its veins running on through
-    // it, bounded by a bevelled wall that catches the light on one side and falls into shade on the other.
-    const float bevel = 0.019f * unit;
-    const Vec2 lightDir{-0.6f, -0.8f}; // towards the light, upper left
-    const float recess = light ? 0.84f : dark ? 0.3f : 0.38f;
-    const float nearCarving = bevel + 8.f * float(fieldFactor(canvas, 4)) / canvas.unitPx;
+
+    // Worked out on a grid where the stone is smooth, and at every pixel near a vein, a joint or the inlay.
     fillAdaptive(canvas, 2, [&](Vec2 p, float& clearance) {
         const Stone s = stone.sample(p);
         const float calm = scene.calm(p);
-        const float fleck = flecks.sample(p);
-        // The carving's shape exactly only near its outline; elsewhere the coarse grid tells the side.
-        const float coarse = s.outline;
-        const bool near = std::abs(coarse) < nearCarving;
-        const float d = near ? hero.at(p).distance : coarse;
-        clearance = std::min(clearance, std::abs(d + 0.5f * bevel) - 0.5f * bevel - pixel);
-        Rgb c = veins(s, s.stretch, dir, d < 0.f ? 1.f : calm, fleck, groundLow, groundHigh, vein, fineVein,
-                      true, clearance);
-        if (d >= 0.f && calm > 0.f) {
-            const Crack k = cracks.sample(p);
-            const float dist = std::abs(k.value - 0.5f) / k.slope;
-            const float w = 0.6f * pixel + 0.0007f * unit;
-            clearance = std::min(clearance, dist - w - pixel);
-            const float line = (1.f - smoothstep(0.3f * w, w + pixel, dist)) * k.weight * calm;
-            c = mix(c, fineVein, 0.35f * line);
-        }
+        const float d = std::abs(s.outline) < nearInlay ? hero.at(p).distance : s.outline;
+        Rgb c = veins(s, calm, clearance);
+        clearance = std::min(clearance, std::abs(d) - joint - pixel + slack);
         const float inside = coverage(d, canvas);
-        float sheen = s.sheen * (1.f - 0.6f * inside);
         if (inside > 0.f) {
-            // The sunken field is honed, not polished: paler and softer than the slab round it, as cut
-            // lettering in marble shows; on White it lies in a soft grey shade instead.
-            // Honing dulls the veins there to a ghost of themselves, so none runs across the carving as a
-            // bright line.
-            const Rgb body = mix(groundLow, groundHigh, smoothstep(0.25f, 0.75f, s.cloud));
-            const Rgb honed = mix(c, body, 0.7f);
-            Rgb floor = light ? honed * recess : mix(honed, pal.glow(dark ? 0.35f : 0.6f), recess);
-            if (near && d > -bevel) {
-                // The wall's slope faces inwards; how it turns to the light says how bright it is.
-                const float step = 2.f * pixel;
-                const Vec2 g{hero.at(p + Vec2{step, 0}).distance - hero.at(p - Vec2{step, 0}).distance,
-                             hero.at(p + Vec2{0, step}).distance - hero.at(p - Vec2{0, step}).distance};
-                const float gl = std::sqrt(dot(g, g)) + 1e-6f;
-                const float facing = -dot(g, lightDir) / gl;
-                const float wall = smoothstep(-bevel, -bevel + 2.f * pixel, d);
-                const Rgb lit =
-                    facing > 0.f ? mix(floor, light ? floor * 1.06f : mix(floor, Rgb{1, 1, 1}, 0.55f), facing)
-                                 : mix(floor, floor * (light ? 0.68f : 0.45f), -facing);
-                floor = mix(floor, lit, wall);
-                sheen *= 1.f - wall;
-            }
-            c = mix(c, floor, inside);
+            // The inlay: a banded agate cut to the element's outline, its layers following the shape in
+            // from the rind, irregular in width and tone, paler and clearer towards the heart, lit a
+            // little towards the light so it reads as a polished piece set flush in the slab.
+            // Agate's layers wander: thick and thin, pinched where the stone grew unevenly.
+            const float depth = std::max(0.f, -d) * (0.8f + 0.5f * s.split) +
+                                hero.radius * (0.2f * (s.fineCloud - 0.5f) + 0.2f * (s.cloud - 0.5f));
+            const float layerWidth = 0.038f * hero.radius;
+            const float layer = depth / layerWidth;
+            const float n = floorOf(layer), f = layer - n;
+            // The layers' edges are fine detail; the depth grows at least 0.8 as fast as the distance in.
+            clearance = std::min(clearance, std::min(f, 1.f - f) * 0.8f * layerWidth - pixel + slack);
+            auto tone = [&](float k) { return hashUnit(int(k), 11, bandSeed); };
+            const float width = layerWidth * canvas.unitPx; // a layer's width in pixels
+            const float edge = smoothstep(1.f - 1.2f / width, 1.f, f);
+            const float shade = mixf(tone(n), tone(n + 1.f), edge);
+            // Thin pieces reach their paler layers soon, so they are banded too, not one rind.
+            const float heart = smoothstep(0.f, 0.3f * hero.radius, depth);
+            Rgb in = mix(inlay.deep, inlay.body, heart);
+            in = mix(in, inlay.cloud, (0.35f + 0.65f * heart) * smoothstep(0.45f, 0.95f, shade));
+            in = mix(in, inlay.deep, 0.5f * (1.f - smoothstep(0.f, 0.55f, shade)));
+            // Thin layers of clear quartz between some bands.
+            const float quartz = line(std::abs(f - 0.5f) * layerWidth, 0.35f * pixel + 0.004f * hero.radius) *
+                                 smoothstep(0.6f, 0.8f, hashUnit(int(n), 12, bandSeed));
+            in = mix(in, inlay.fine, 0.7f * quartz);
+            // The rind, a darker skin just inside the joint.
+            in = mix(in, inlay.halo, 0.5f * (1.f - smoothstep(0.f, 0.03f * hero.radius, -d)));
+            const float lit = clamp01(0.5f - dot(p - hero.centre, lightDir) / (2.f * hero.radius));
+            in = mix(in * 0.9f, screen(in, Rgb{1, 1, 1} * 0.15f), lit);
+            c = mix(c, in, inside);
         }
-        if (sheen > 0.f)
-            c = screen(c, Rgb{1, 1, 1} * ((light ? 0.03f : dark ? 0.1f : 0.15f) * sheen));
-        return c;
+        // The joint: a fine dark line where the two stones meet, and just inside it the inlay's polished
+        // arris, catching the light on the side that faces it and falling into shade on the other.
+        const float seam = line(std::abs(d), joint);
+        if (seam > 0.f)
+            c = mix(c, white ? slab.vein * 0.6f : (black ? Rgb{0, 0, 0} : slab.deep * 0.45f), 0.85f * seam);
+        const float arrisAt = -(joint + 1.5f * pixel);
+        if (std::abs(d - arrisAt) < 2.5f * pixel) {
+            const float h = 1.5f * pixel;
+            const Vec2 g{hero.at(p + Vec2{h, 0}).distance - hero.at(p - Vec2{h, 0}).distance,
+                         hero.at(p + Vec2{0, h}).distance - hero.at(p - Vec2{0, h}).distance};
+            const float facing = -dot(g, lightDir) / (length(g) + 1e-6f);
+            const float arris = line(std::abs(d - arrisAt), 0.6f * pixel);
+            c = facing > 0.f ? mix(c, Rgb{1, 1, 1}, 0.55f * facing * arris)
+                             : mix(c, c * 0.6f, -0.6f * facing * arris);
+        }
+        // A broad soft sheen across the polish.
+        return screen(c, Rgb{1, 1, 1} * (sheenAmount * s.sheen));
     });
 }
 
@@ -651,7 +736,7 @@ void vortex(Scene& scene) {
     const std::uint32_t ns = scene.noiseSeed;
     // One whirlpool: spiral arms winding into a deep eye, where the element floats, lit.
     const Motif eye = scene.precomputed(scene.keepInFrame(
-        {scene.params.element, scene.focus(), unit * rng.range(0.1f, 0.14f), rng.range(-0.4f, 0.4f)}));
+        {scene.params.element, scene.focus(), unit * rng.range(0.13f, 0.17f), rng.range(-0.4f, 0.4f)}));
     const Vec2 centre = eye.centre;
     const float spin = rng.unit() < 0.5f ? -1.f : 1.f;
     const float twist = spin * rng.range(2.2f, 3.4f), arms = float(2 + rng.below(3));
@@ -680,17 +765,23 @@ void vortex(Scene& scene) {
     const auto field = makeField<Rgb>(canvas, 2, [&](Vec2 p) {
         const Vec2 d = p - centre;
         const float r = length(d) + 1e-6f;
-        const float w = fbm(p * (1.3f / unit) + offset, 3, ns);
-        const float a = std::atan2(d.y, d.x) + twist * std::log(r / unit + 0.05f) + 1.4f * (w - 0.5f);
+        // Two octaves only: a third makes the arms' edges lumpy.
+        const float w = fbm(p * (1.1f / unit) + offset, 2, ns);
+        const float a = std::atan2(d.y, d.x) + twist * std::log(r / unit + 0.05f) + 1.1f * (w - 0.5f);
         // Each arm is a crest of water: a crisp bright leading edge that falls away slowly behind it.
         const float x = (arms * a + phase) * (1.f / kTau);
         const float f = x - floorOf(x);
-        const float arm = smoothstep(0.f, 0.06f, f) * (1.f - f) * (0.55f + 0.45f * (1.f - f));
+        const float arm = smoothstep(0.f, 0.035f, f) * (1.f - f) * (0.55f + 0.45f * (1.f - f));
         const float fibre = 0.5f + 0.5f * std::cos(streaks * a + 2.f * w);
         // Arms lit on their leading edge, fibres running along the flow, darker towards the frame's edge.
         // The fibres stay faint: strong, their even spacing reads as ripple bands across the arms.
         float t =
             0.14f + 0.62f * arm * arm + 0.055f * (fibre - 0.5f) * (0.3f + arm) * decay(r / (0.6f * unit));
+        // Threads of foam drawn out along the flow: thin, crisp, broken where the water churns, so the
+        // arms have a fine grain to them rather than only soft gradients.
+        const float thread = power(0.5f + 0.5f * std::cos(3.f * streaks * a + 5.f * w), 12) *
+                             smoothstep(0.45f, 0.7f, valueNoise(p * (4.f / unit) + offset, ns + 1));
+        t += 0.16f * thread * (0.2f + arm) * decay(r / (0.8f * unit));
         t *= 1.f - 0.35f * smoothstep(0.45f * unit, 1.3f * unit, r);
         const float calm = scene.calm(p);
         t = mixf(0.2f + 0.1f * w, t, 0.35f + 0.65f * calm);
@@ -708,37 +799,72 @@ void vortex(Scene& scene) {
     });
     fillFrom(canvas, field);
     const Rgb light = pal.isLightGround() ? pal.tone(1.f) : pal.isRainbow() ? Rgb{1, 1, 1} : pal.glow(0.9f);
-    drawMotifs(canvas, {eye}, eye.radius * 1.5f, [&](int, ShapeSample s, Vec2 p, Rgb under) {
+    // The element is caught in the whirlpool: its heart holds while its outer reaches are dragged round
+    // with the water, so it curls into the flow instead of floating on it like a sticker.
+    const float drag = -spin * rng.range(0.45f, 0.7f);
+    // The drag's turn by distance from the heart, as cosine and sine, worked out once.
+    constexpr int kTurnSteps = 128;
+    const float turnStep = 1.6f * eye.radius / float(kTurnSteps);
+    std::vector<Vec2> turns(kTurnSteps + 2);
+    for (int k = 0; k < kTurnSteps + 2; ++k) {
+        const float a = drag * smoothstep(0.25f * eye.radius, 1.3f * eye.radius, float(k) * turnStep);
+        turns[std::size_t(k)] = {std::cos(a), std::sin(a)};
+    }
+    auto caught = [&](Vec2 p) {
+        const Vec2 d = p - eye.centre;
+        const float x = std::min(length(d) / turnStep, float(kTurnSteps));
+        const int k = int(x);
+        const Vec2 t =
+            turns[std::size_t(k)] + (turns[std::size_t(k) + 1] - turns[std::size_t(k)]) * (x - float(k));
+        return eye.at(eye.centre + Vec2{t.x * d.x - t.y * d.y, t.y * d.x + t.x * d.y});
+    };
+    auto paint = [&](Vec2 p, Rgb under) {
+        const ShapeSample s = caught(p);
         const float out = std::max(0.f, s.distance);
-        // Gone before 1.6 radii from the centre, where the shape's distance turns to a rough bound and
+        // Gone by 1.5 radii from the centre, where the shape's distance turns to a rough bound and
         // would draw a ring.
         const float halo = decay(out / (eye.radius * 0.2f)) *
                            smoothstep(eye.radius * 1.5f, eye.radius * 0.6f, out) *
-                           smoothstep(eye.radius * 1.58f, eye.radius * 1.2f, length(p - eye.centre));
-        // The element floats in the light of the eye: a glassy body that lets the water show through
-        // towards its middle, a bright rim, and a glow spilling onto the water round it.
+                           smoothstep(eye.radius * 1.5f, eye.radius * 1.15f, length(p - eye.centre));
+        // The element is made of the whirlpool's water, lit from within: the water shows through its
+        // body, brightening to a hot rim at its outline, where the fast water catches the light.
         const float inside = std::max(0.f, -s.distance) / eye.radius;
         if (pal.isLightGround()) {
             // Light cannot glow on White: the element is a crisp white body floating over the water,
             // casting a soft shadow down into the eye, with a fine grey outline.
-            const float cast = eye.at(p - Vec2{0.05f, 0.08f} * eye.radius).distance;
+            const float cast = caught(p - Vec2{0.05f, 0.08f} * eye.radius).distance;
             const float shadow = 0.22f * (1.f - smoothstep(-0.05f * eye.radius, 0.25f * eye.radius, cast));
             const Rgb white = mix(Rgb{1, 1, 1}, pal.tone(0.f), 0.25f);
             Rgb fill = mix(white, white * 0.9f, 0.5f * s.shade);
             fill = mix(fill, pal.tone(0.8f), 0.7f * decay(inside / 0.012f));
             return mix(under * (1.f - shadow), fill, coverage(s.distance, canvas));
         }
-        // It floats above the well: a soft shadow falls down into the water beside it, so it sits in the
-        // whirlpool rather than on the picture's surface.
-        // Asked only where it can show: under the body or past the shadow's reach it is nothing.
         const bool shaded = s.distance > -2.f / canvas.unitPx && s.distance < 0.45f * eye.radius;
-        const float cast = shaded ? eye.at(p - Vec2{0.06f, 0.1f} * eye.radius).distance : eye.radius;
+        const float cast = shaded ? caught(p - Vec2{0.06f, 0.1f} * eye.radius).distance : eye.radius;
         const float shadow = 0.45f * (1.f - smoothstep(-0.05f * eye.radius, 0.3f * eye.radius, cast));
-        const Rgb body = mix(light, mix(light * 0.85f, under, 0.3f), smoothstep(0.02f, 0.6f, inside));
-        const Rgb lit = mix(body, body * 0.8f, 0.5f * s.shade);
-        const Rgb fill = mix(lit, Rgb{1, 1, 1}, 0.6f * decay(inside / 0.04f));
+        const Rgb water = screen(under, light * 0.35f);
+        const Rgb body = mix(light, water, 0.75f * smoothstep(0.04f, 0.5f, inside));
+        const Rgb lit = mix(body, body * 0.85f, 0.4f * s.shade);
+        const Rgb fill = mix(lit, Rgb{1, 1, 1}, 0.7f * decay(inside / 0.025f));
         return mix(pal.shine(under * (1.f - shadow), light, 0.8f * halo), fill, coverage(s.distance, canvas));
-    });
+    };
+    // Nothing is drawn past 1.5 radii from the heart, where the halo has faded.
+    const float reach = 1.5f * eye.radius;
+    const int top = std::max(0, int((centre.y - reach) * canvas.unitPx)),
+              bottom = std::min(canvas.height, int((centre.y + reach) * canvas.unitPx) + 1),
+              left = std::max(0, int((centre.x - reach) * canvas.unitPx)),
+              right = std::min(canvas.width, int((centre.x + reach) * canvas.unitPx) + 1);
+    if (top < bottom && left < right)
+        parallelRows(canvas.threads, bottom - top, [&](int y0, int y1) {
+            for (int y = top + y0; y < top + y1; ++y) {
+                Rgb* row = &canvas.at(0, y);
+                for (int x = left; x < right; ++x) {
+                    const Vec2 p = canvas.point(x, y);
+                    if (dot(p - centre, p - centre) < reach * reach)
+                        row[x] = paint(p, row[x]);
+                }
+            }
+        });
 }
 
 void fractal(Scene& scene) {
@@ -857,15 +983,31 @@ void fractal(Scene& scene) {
         l.C = std::max(l.C, std::min(mid.C, 0.32f * l.L));
         ramp[std::size_t(k)] = enrich ? fromOklch(l) : t;
     }
-    auto tone = [&](float t) {
+    // A second ramp in the accent's hue, turned away from olive: the escape bands swing between the two,
+    // so the field is not one flat colour. Neutral, White, Black and Rainbow keep one ramp.
+    const bool twoHues = !light && !dark && !pal.isNeutral() && !pal.isRainbow();
+    std::vector<Rgb> accentRamp(kRampSteps + 1);
+    {
+        const float turn = clearTurn(mid.h, toOklch(pal.accent()).h - mid.h);
+        for (int k = 0; k <= kRampSteps; ++k) {
+            Lch l = toOklch(ramp[std::size_t(k)]);
+            l.h += turn;
+            l.C = std::max(l.C, std::min(0.14f, 0.3f * l.L));
+            accentRamp[std::size_t(k)] = fromOklch(l);
+        }
+    }
+    auto lookup = [&](const std::vector<Rgb>& r, float t) {
         const float x = clamp01(t) * kRampSteps;
         const int k = std::min(int(x), kRampSteps - 1);
-        return mix(ramp[std::size_t(k)], ramp[std::size_t(k) + 1], x - float(k));
+        return mix(r[std::size_t(k)], r[std::size_t(k) + 1], x - float(k));
     };
-    const Rgb inside = light ? mix(pal.tone(1.f), pal.glow(0.f), 0.35f) : tone(dark ? 0.03f : 0.09f),
-              insideMark = tone(light  ? 0.6f
-                                : dark ? 0.3f
-                                       : 0.38f);
+    auto tone = [&](float t) { return lookup(ramp, t); };
+    auto accentTone = [&](float t) { return twoHues ? lookup(accentRamp, t) : lookup(ramp, t); };
+    // A coloured set's body is a deep, clear tone with pools of the accent in it, not a heavy dark mass.
+    const Rgb inside = light ? mix(pal.tone(1.f), pal.glow(0.f), 0.35f) : tone(dark ? 0.03f : 0.15f),
+              insideMark = light  ? tone(0.6f)
+                           : dark ? tone(0.3f)
+                                  : accentTone(0.5f);
     const float pixel = 1.f / canvas.unitPx;
     const Rgb hush = pal.isRainbow() ? rainbowTone(pal, 0.22f) : tone(dark ? 0.04f : light ? 0.1f : 0.22f);
     // The picture at p, whether p lies in the set, and whether it lies within a few pixels of its edge.
@@ -924,7 +1066,8 @@ void fractal(Scene& scene) {
                                      : 0.4f) *
                                 lingering * calm;
         const float lit = level * (0.7f + 0.5f * focusLight) + (light ? 0.f : 0.08f * focusLight);
-        Rgb body = pal.isRainbow() ? rainbowTone(pal, lit) : tone(lit);
+        Rgb body = pal.isRainbow() ? rainbowTone(pal, lit)
+                                   : mix(tone(lit), accentTone(lit), 0.5f - 0.5f * std::cos(0.42f * smooth));
         const Rgb filament = mix(filamentFar, filamentNear, focusLight);
         const float glow =
             decay(distance / (0.004f * unit)) * 0.9f + decay(distance / (0.03f * unit)) * 0.35f;
@@ -954,206 +1097,161 @@ void trippy(Scene& scene) {
     Rng& rng = scene.rng;
     const Vec2 e = scene.extent();
     const float unit = scene.shortSide();
-    // An op-art poster: thin hard-edged stripes folded by a kaleidoscope into chevrons and stars that
-    // ripple and melt, in a few saturated hues; the element sits on each mirror, its stripes inverted.
-    // The kaleidoscope's eye sits off centre so that the pattern sweeps across the frame.
-    const Vec2 centre{e.x * mixf(rng.unit() < 0.5f ? rng.range(0.28f, 0.4f) : rng.range(0.6f, 0.72f),
-                                 rng.range(0.3f, 0.45f), scene.landscape),
-                      e.y * mixf(rng.range(0.5f, 0.62f), rng.range(0.42f, 0.58f), scene.landscape)};
-    int wedges = 6 + 2 * rng.below(4);
-    // A desktop's crown must fit in the frame's short height: fewer, wider wedges keep its tiles large.
-    if (scene.landscape > 0.5f && wedges > 8)
-        wedges -= 4;
     const std::uint32_t ns = scene.noiseSeed;
-    const int element = scene.params.element;
-    const float stripes = kTau * rng.range(12.f, 17.f) / unit; // radians of phase per layout unit
-    const float slant = rng.range(0.25f, 0.8f);
-    const Vec2 across{std::cos(slant), std::sin(slant)};
-    const float ripple = rng.range(1.5f, 3.2f), rippleFrequency = rng.range(5.f, 9.f) / unit;
-    const float twist = rng.range(-0.5f, 0.5f);
-    float ring = unit * rng.range(0.22f, 0.28f);
-    const int bandStripes = 3 + rng.below(3); // stripes of one hue before the next takes over
+    // A psychedelic poster: the element sends out ripples of colour that melt as they spread, bands of a
+    // screen-printed poster whose colours roll slowly across the sheet. The element is their source: its
+    // outline is the first ripple, and the bands run on inside it towards its heart.
+    const Motif hero = scene.hero(rng.range(0.17f, 0.22f));
+    const float R = hero.radius;
+    const float swirl = rng.range(0.7f, 1.4f) * (rng.unit() < 0.5f ? -1.f : 1.f);
+    const float melt = rng.range(0.16f, 0.24f) * unit;
+    const Vec2 offset{rng.range(0, 40), rng.range(0, 40)};
+    // Bands narrow near the source and widen as they spread.
     const bool dark = pal.isDarkGround(), light = pal.isLightGround();
-    // The ink, the paper, and the hues that take turns in the bright stripes.
-    const Rgb ink = light ? pal.glow(0.2f) : dark ? pal.night() * 0.5f : pal.tone(0.04f);
-    Rgb hues[3];
-    if (light) {
-        hues[0] = hues[1] = hues[2] = pal.tone(0.f);
-    } else if (dark) {
-        hues[0] = pal.glow(0.9f), hues[1] = pal.glow(0.45f), hues[2] = pal.glow(0.65f);
-    } else if (pal.isRainbow()) {
-        hues[0] = rainbowTone(pal, 0.85f), hues[1] = pal.accent(), hues[2] = rainbowTone(pal, 0.7f);
-    } else {
-        hues[0] = pal.tone(0.85f), hues[1] = pal.isNeutral() ? pal.tone(0.6f) : pal.accent(),
-        hues[2] = pal.tone(0.6f);
-    }
-    // The emblem on each coin: on White a darker, stronger grey.
-    const Rgb inkInside = light ? pal.glow(0.05f) : ink;
-    const Rgb hueInside = light ? pal.tone(0.f) : dark ? pal.glow(1.f) : mix(hues[1], Rgb{1, 1, 1}, 0.45f);
-    // Bright stripes are thin on Black and dark ones thin on White, so each still reads as its color.
-    const float duty = dark ? 0.17f : light ? 0.72f : 0.5f;
-    const Rgb calmColor = mix(ink, hues[0], duty);
-    // A coin's face is plain paper for a solid emblem to stand on: dark under a light emblem, light on White.
-    const Rgb coinFace = light ? pal.tone(0.f) : dark ? pal.night() * 0.35f : mix(ink, hues[0], 0.12f);
-    const Rgb coinRim = light ? inkInside : hueInside;
-    // The crown sits on the first ring wide enough to hold a tile whole; on a desktop the rings shrink until
-    // that crown fits inside the frame, so the eye keeps a full crown rather than two tiles at its edge.
-    float tileRatio = 0.4f; // a tile's size as a share of its ring
-    {
-        const float half = std::sin(kPi / float(wedges));
-        const float first = std::max(1.f, floorOf(0.42f / half - 0.5f) + 1.f);
-        // With the crown on the first ring the tiles may grow to fill their wedge.
-        tileRatio =
-            mixf(0.4f, std::clamp(0.9f * 1.5f * half, 0.4f, 0.55f), first < 1.5f ? scene.landscape : 0.f);
-        const float room = std::min(std::min(centre.x, e.x - centre.x), std::min(centre.y, e.y - centre.y));
-        // On a phone too: a crown with tiles left out where the frame would cut them looks scattered at
-        // random.
-        ring = std::min(ring, 0.97f * room / (first + 0.5f + 1.1f * tileRatio));
-    }
-    struct Cell {
-        float phase, shape, coin;
-    };
-    constexpr float kCoinFill = 0.62f; // the element's frame as a share of its coin
-    // The radius of the crown: the middle of the first ring whose wedge holds a tile whole.
-    const float crown = [&] {
-        const float half = std::sin(kPi / float(wedges));
-        return (std::max(1.f, floorOf(tileRatio * 1.05f / half - 0.5f) + 1.f) + 0.5f) * ring;
+    // The poster's inks, in the order the bands take them.
+    constexpr int kInks = 5;
+    Rgb inks[kInks];
+    const float H = toOklch(pal.tone(0.6f)).h;
+    const float C = pal.isNeutral() ? 0.f : std::max(0.1f, toOklch(pal.tone(0.6f)).C);
+    // The complement, moved out of the olive hues, with room for the inks' roll across the sheet.
+    const float complement = [&] {
+        const float h = std::fmod(H + 180.f, 360.f);
+        return h > 65.f && h < 155.f ? (h < 102.f ? 45.f : 160.f) : h;
     }();
-    // Inside the crown a plain sun: the one calm place in the poster, where the eye comes to rest.
-    const float coinSize = std::min(ring * tileRatio, 0.9f * crown * std::sin(kPi / float(wedges)));
-    const float sun = crown - 1.6f * coinSize;
-    const Rgb sunCore = light  ? pal.tone(0.f)
-                        : dark ? pal.glow(1.f)
-                               : mix(hues[0], Rgb{1, 1, 1}, 0.45f),
-              sunEdge = light  ? mix(pal.tone(0.f), ink, 0.18f)
-                        : dark ? pal.glow(0.55f)
-                               : hues[0];
-    const Motif emblem = scene.precomputed(Motif(element, centre, 0.6f * std::max(sun, 0.01f * unit), 0.f));
-    const auto field = makeField<Cell>(canvas, 2, [&](Vec2 p) {
-        const Vec2 d = p - centre;
+    auto lch = [](float L, float chroma, float h) { return fromOklch({L, chroma, h}); };
+    if (dark) {
+        // Mostly night, so that Black reads black: one bright band and one grey among three dark ones.
+        inks[0] = lch(0.05f, 0.f, H), inks[1] = lch(0.78f, 0.f, H), inks[2] = lch(0.1f, 0.f, H),
+        inks[3] = lch(0.04f, 0.f, H), inks[4] = lch(0.2f, 0.f, H);
+    } else if (light) {
+        inks[0] = lch(0.99f, 0.f, H), inks[1] = lch(0.86f, 0.005f, H), inks[2] = lch(0.97f, 0.f, H),
+        inks[3] = lch(0.6f, 0.01f, H), inks[4] = lch(0.93f, 0.004f, H);
+    } else if (pal.isNeutral()) {
+        inks[0] = lch(0.3f, 0.f, H), inks[1] = lch(0.85f, 0.f, H), inks[2] = lch(0.5f, 0.f, H),
+        inks[3] = lch(0.97f, 0.f, H), inks[4] = lch(0.2f, 0.f, H);
+    } else if (pal.isRainbow()) {
+        for (int i = 0; i < kInks; ++i)
+            inks[i] = lch(i % 2 ? 0.82f : 0.62f, 0.17f, H + 72.f * float(i));
+    } else {
+        // Strong, light, accent, deep, pale: the lightness jumps from band to band as on a poster.
+        // Warm hues deepen towards red, as poster inks do, not towards olive; yellow never goes dark.
+        const bool warm = H > 45.f && H<120.f, yellow = H> 80.f && H < 120.f;
+        const float turn = yellow ? -40.f : warm ? -22.f : -10.f;
+        inks[0] = lch(yellow ? 0.87f : 0.6f, C, H + (yellow ? 0.f : 0.4f * turn)),
+        // One band in five is the hue's complement, so neighbouring colours vibrate against each other
+        // as on a psychedelic poster.
+            inks[1] = lch(0.9f, 0.6f * C, H + 8.f), inks[2] = lch(0.7f, 0.9f * C, complement),
+        inks[3] = lch(yellow ? 0.66f
+                      : warm ? 0.46f
+                             : 0.36f,
+                      0.85f * C, H + turn),
+        inks[4] = lch(yellow ? 0.9f : 0.78f, 0.85f * C, H + 4.f);
+    }
+    // The source's heart glows in the lightest ink.
+    const Rgb heartGlow = dark              ? lch(0.98f, 0.f, H)
+                          : light           ? lch(1.f, 0.f, H)
+                          : pal.isNeutral() ? lch(1.f, 0.f, H)
+                                            : lch(0.95f, 0.35f * C, H);
+    const Rgb outlineInk = dark              ? lch(1.f, 0.f, H)
+                           : light           ? lch(0.35f, 0.01f, H)
+                           : pal.isNeutral() ? lch(0.12f, 0.f, H)
+                                             : lch(0.22f, 0.7f * C, H);
+    const Rgb calmInk = mix(inks[0], inks[1], 0.5f);
+    // Ripples spread from the source's outline, narrow close to it and widening as they go, swirled round
+    // it and melting into slow smooth waves further out; inside the source they run on towards its heart.
+    const float width = rng.range(0.026f, 0.031f) * unit, spread = rng.range(0.55f, 0.8f) * unit;
+    auto phaseOf = [&](float f) {
+        return f >= 0.f ? spread / width * std::log(1.f + f / spread) : f / (0.8f * width);
+    };
+    // Far out the element's distance is only a bound. Instead the ripples there are measured from the
+    // element's extent in each direction, read off where its distance is still exact and smoothed, so
+    // they grow outwards everywhere (no islands) and round off as they spread.
+    constexpr int kAngles = 256;
+    std::vector<float> extentAt(kAngles);
+    const float probe = 1.4f * R;
+    for (int i = 0; i < kAngles; ++i) {
+        const float a = kTau * float(i) / float(kAngles);
+        extentAt[std::size_t(i)] =
+            probe - hero.at(hero.centre + Vec2{std::cos(a), std::sin(a)} * probe).distance;
+    }
+    for (int pass = 0; pass < 40; ++pass) {
+        const std::vector<float> before = extentAt;
+        for (int i = 0; i < kAngles; ++i)
+            extentAt[std::size_t(i)] = 0.25f * before[std::size_t((i + kAngles - 1) % kAngles)] +
+                                       0.5f * before[std::size_t(i)] +
+                                       0.25f * before[std::size_t((i + 1) % kAngles)];
+    }
+    auto farDistance = [&](Vec2 d, float r) {
+        const float t = (std::atan2(d.y, d.x) / kTau + 1.f) * float(kAngles);
+        const int i = int(t);
+        const float f = t - float(i);
+        return r - mixf(extentAt[std::size_t(i % kAngles)], extentAt[std::size_t((i + 1) % kAngles)], f);
+    };
+    const auto field = makeField<float>(canvas, 2, [&](Vec2 p) {
+        const Vec2 d = p - hero.centre;
         const float r = length(d);
-        const float sector = kTau / float(wedges);
-        const float a =
-            std::abs(std::fmod(std::atan2(d.y, d.x) + twist * r / unit + kTau * 4, sector) - sector * 0.5f);
-        const Vec2 folded{r * std::cos(a), r * std::sin(a)};
-        // The pattern melts; the tiles stay put on the mirrors, so that each is seen whole.
-        const Vec2 melt{fbm(folded * (2.5f / unit), 3, ns) - 0.5f,
-                        fbm(folded * (2.5f / unit) + Vec2{4, 1}, 3, ns) - 0.5f};
-        const Vec2 q = folded + melt * (0.12f * unit);
-        const float phase = stripes * dot(q, across) + ripple * std::sin(rippleFrequency * length(q));
-        // Tiles ride the mirror at the wedge's middle, which halves them along their own axis, one a
-        // ring, wherever the wedge is wide enough to hold one whole.
-        // Only the first ring wide enough carries tiles, a crown round the eye: a tile on every ring
-        // makes the poster too busy to rest on. Every pixel measures from that ring, so a coin that
-        // overhangs its ring is still drawn whole.
-        // A coin never wider than its wedge at the crown, so that neighbours keep a gap between them.
-        const float cell = crown, scale = std::min(ring * tileRatio, 0.9f * crown * std::sin(sector * 0.5f));
-        // Each tile is a coin: the element set inside a plain disc, so that a fine element (dots, rings)
-        // reads as one emblem rather than as specks and arcs lying loose on the stripes. Both are measured
-        // on the frame itself round the tile's centre, so that the twist cannot shear the coin into an
-        // oval, and from the nearer of this wedge's tile and its neighbour's, so that a coin reaching over
-        // the wedge's edge is not cut there.
-        const float turned = (std::atan2(d.y, d.x) + twist * r / unit + kTau * 4) / sector;
-        const float wedge = floorOf(turned), nextWedge = turned - wedge < 0.5f ? wedge - 1.f : wedge + 1.f;
-        float shape = ring, coin = ring;
-        for (float k : {wedge, nextWedge}) {
-            const float mid = (k + 0.5f) * sector - twist * cell / unit;
-            const Vec2 out{std::cos(mid), std::sin(mid)};
-            const Vec2 at = centre + out * cell;
-            // A tile the frame would cut is left out: a sliver of one at the edge looks broken.
-            const float inset = scale * 1.1f;
-            if (!(at.x > inset && at.x < e.x - inset && at.y > inset && at.y < e.y - inset))
-                continue;
-            const Vec2 offset = (p - at) * (1.f / scale);
-            const float here = (length(offset) - 1.f) * scale;
-            if (here >= coin)
-                continue;
-            coin = here;
-            const Vec2 onCoin{dot(offset, out), dot(offset, Vec2{-out.y, out.x})};
-            shape = elementShape(element, rotate(onCoin * (1.f / kCoinFill), -kPi * 0.5f)).distance * scale *
-                    kCoinFill;
-        }
-        return Cell{phase, std::min(shape, 0.2f * ring), std::min(coin, 0.2f * ring)};
+        const float grow = smoothstep(1.2f * R, 4.f * R, r);
+        const Vec2 turned = rotate(d, swirl * decay(r / (2.f * R)) * (0.3f + 0.7f * grow));
+        const Vec2 q = p * (0.9f / unit) + offset;
+        const Vec2 w{fbm(q, 2, ns) - 0.5f, fbm(q + Vec2{5.2f, 1.3f}, 2, ns + 1) - 0.5f};
+        const Vec2 q2 = q + w * 1.5f;
+        const Vec2 flow{fbm(q2, 2, ns + 2) - 0.5f, fbm(q2 + Vec2{1.7f, 9.2f}, 2, ns + 3) - 0.5f};
+        const Vec2 at = hero.centre + turned + flow * (3.f * melt * grow);
+        const Vec2 da = at - hero.centre;
+        const float ra = length(da);
+        // Only the first ripples follow the outline's own corners; further out they take the smoothed
+        // extent, so no crease of the outline runs on through the bands as a kink.
+        const float near = ra < 1.55f * R ? hero.at(at).distance : ra;
+        const float blend = smoothstep(0.05f * R, 0.4f * R, near);
+        const float f = blend >= 1.f ? farDistance(da, ra) : mixf(near, farDistance(da, ra), blend);
+        return phaseOf(f);
     });
-    // Each pixel takes the field at itself and at its neighbours to the right and below, for the stripes'
-    // anti-aliasing: a row of the field is blended once and serves as the row below for the one above it.
-    std::vector<Field<Cell>::Step> columns(std::size_t(canvas.width) + 1);
-    for (int x = 0; x <= canvas.width; ++x)
-        columns[std::size_t(x)] = field.step((float(x) + 0.5f) / canvas.unitPx, field.width);
-    auto blendRow = [&](int y, std::vector<Cell>& out) {
-        const auto row = field.step(canvas.rowY(y), field.height);
-        for (int x = 0; x <= canvas.width; ++x)
-            out[std::size_t(x)] = field.blend(columns[std::size_t(x)], row);
-    };
-    const float sunReach2 = sun > 0.f ? (sun + 0.08f * unit) * (sun + 0.08f * unit) : -1.f;
-    auto shade = [&](const Cell& c, const Cell& cx, const Cell& cy, float calm) {
-        // A triangle wave of the phase: its level set at the duty gives stripes of even width, whose
-        // edges are anti-aliased by how far the phase moves over one pixel.
-        auto stripe = [&](float phase, float dx, float dy, float level) {
-            const float wave = std::abs(fract(phase / kTau) * 2.f - 1.f);
-            const float perPixel = std::max(1e-4f, 2.f * std::sqrt(dx * dx + dy * dy) / kTau);
-            return clamp01(0.5f + (level - wave) / perPixel);
-        };
-        const float turns = c.phase / kTau;
-        const float outer = stripe(c.phase, cx.phase - c.phase, cy.phase - c.phase, duty);
-        // Hues take turns in bands of a few stripes, changing on a stripe's edge.
-        const int bandIndex = int(floorOf(turns / float(bandStripes) + 1000.f)) % 3;
-        // Each bright stripe is a satin ribbon, fullest along its middle and a little deeper at its edges,
-        // so the poster has a sheen rather than a hard flicker of flat ink and flat colour.
-        const float wave = std::abs(fract(turns) * 2.f - 1.f);
-        const float satin = 0.84f + 0.16f * std::sqrt(clamp01(1.f - wave / duty));
-        Rgb color = mix(ink, hues[bandIndex] * satin, outer);
-        const float onCoin = coverage(c.coin, canvas);
-        if (onCoin > 0.f) {
-            const float inside = coverage(c.shape, canvas);
-            // The emblem is solid, dark on White: stripes through it break its outline into chevrons.
-            const Rgb face = mix(coinFace, light ? inkInside : hueInside, inside);
-            // A bright rim round the coin sets it off the stripes with no dark halo round it.
-            const float rim = coverage(std::abs(c.coin + 0.006f * unit) - 0.006f * unit, canvas);
-            color = mix(color, mix(face, coinRim, rim), onCoin);
-        }
-        return mix(calmColor, color, 0.25f + 0.75f * calm);
-    };
-    // The sun and the coins lie on the stripes and cast a soft shadow round them; past eight reaches
-    // the shadows are under a thousandth. Apart from the stripes' own pass, which the extra work would slow.
-    const float lift = light ? 0.12f : 0.3f, shadowReach = std::min(0.045f * unit, 0.19f * ring);
-    auto overlay = [&](Rgb color, const Cell& c, Vec2 point, float r2) {
-        const float offCoin = 1.f - coverage(c.coin, canvas);
-        if (c.coin < shadowReach)
-            color = color * (1.f - lift * offCoin * decay(std::max(0.f, c.coin) / (0.01f * unit)));
-        if (r2 < sunReach2) {
-            const float r = std::sqrt(r2);
-            color = color * (1.f - lift * offCoin * decay(std::max(0.f, r - sun) / (0.014f * unit)));
-            const float onSun = coverage(r - sun, canvas);
-            if (onSun > 0.f) {
-                Rgb face = mix(sunCore, sunEdge, smoothstep(0.f, sun, r));
-                // The element large on the sun, in the poster's ink: the emblem the coins repeat.
-                if (r < sun)
-                    face = mix(face, mix(ink, sunEdge, light ? 0.f : 0.25f),
-                               coverage(emblem.at(point).distance, canvas) * 0.92f);
-                const float rim = coverage(std::abs(r - sun + 0.006f * unit) - 0.006f * unit, canvas);
-                color = mix(color, mix(face, coinRim, rim), onSun);
-            }
-        }
-        return color;
-    };
+    const auto columns = field.columnSteps(canvas);
+    // Yellow does not roll: either way round, half its sheet would turn olive or green.
+    const float rollTurn = pal.isNeutral() || (H > 80.f && H < 120.f)
+                               ? 0.f
+                               : rng.range(0.35f, 0.6f) * (rng.unit() < 0.5f ? -1.f : 1.f);
     parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
-        std::vector<Cell> here(std::size_t(canvas.width) + 1), below(here.size());
-        blendRow(y0, here);
         for (int y = y0; y < y1; ++y) {
-            blendRow(y + 1, below);
-            const float calm = scene.calm({0, canvas.rowY(y)});
-            const float dy = canvas.rowY(y) - centre.y;
+            const auto row = field.rowStep(canvas, y), below = field.rowStep(canvas, y + 1);
+            const float py = canvas.rowY(y);
+            // The top of a phone's sheet is printed in softer inks, for the clock.
+            const float quiet = 0.35f * (1.f - scene.calm({0, py}));
+            // The inks roll across the sheet, as from a split ink fountain.
+            const float roll = rollTurn * (py / e.y - 0.5f);
+            Rgb rolled[kInks];
+            for (int i = 0; i < kInks; ++i)
+                rolled[i] = mix(turnHue(inks[i], std::cos(roll), std::sin(roll)), calmInk, quiet);
             Rgb* out = &canvas.at(0, y);
             for (int x = 0; x < canvas.width; ++x) {
-                const float dx = canvas.columnX[std::size_t(x)] - centre.x;
-                const Cell& c = here[std::size_t(x)];
-                out[x] = shade(c, here[std::size_t(x) + 1], below[std::size_t(x)], calm);
-                const float r2 = dx * dx + dy * dy;
-                if (c.coin < shadowReach || r2 < sunReach2)
-                    out[x] = overlay(out[x], c, Vec2{canvas.columnX[std::size_t(x)], canvas.rowY(y)}, r2);
+                const auto& column = columns[std::size_t(x)];
+                const float phase = field.blend(column, row);
+                const float right = field.blend(columns[std::size_t(std::min(x + 1, canvas.width - 1))], row);
+                const float down = field.blend(column, below);
+                const float perPixel =
+                    std::max(1e-3f, std::sqrt(power(right - phase, 2) + power(down - phase, 2)));
+                const float n = floorOf(phase), f = phase - n;
+                const int k = ((int(n) % kInks) + kInks) % kInks;
+                // Flat screen-printed inks, each band's edges anti-aliased against the bands either side.
+                Rgb c = rolled[k];
+                // The deep band is filled with fine stripes of itself and the palest ink (on Black a grey,
+                // so the night stays black): an op-art shimmer that makes the ripples vibrate.
+                if (k == 3) {
+                    const float fine = f * 4.f, wave = std::abs(fract(fine) * 2.f - 1.f);
+                    c = mix(rolled[dark ? 4 : 1], c, clamp01(0.5f + (wave - 0.5f) / (8.f * perPixel)));
+                }
+                c = mix(c, rolled[(k + 1) % kInks], clamp01((f - 1.f) / perPixel + 0.5f));
+                c = mix(c, rolled[(k + kInks - 1) % kInks], clamp01(0.5f - f / perPixel));
+                // The source's outline in the poster's ink, and its heart lit.
+                // Fine, so a slender element is drawn in the bands' own line rather than a bold stroke.
+                const float outline = clamp01(0.5f + (0.12f - std::abs(phase + 0.06f)) / perPixel);
+                // The heart glows fully deep inside, so the last ring's sliver at the deepest point is
+                // not left as a fleck.
+                if (phase < 0.f)
+                    c = mix(c, heartGlow, smoothstep(-0.5f, -3.5f, phase));
+                c = mix(c, outlineInk, outline);
+                out[x] = c;
             }
-            std::swap(here, below);
         }
     });
 }
@@ -1164,7 +1262,7 @@ void layered(Scene& scene) {
     Rng& rng = scene.rng;
     const Motif hero = scene.hero(0.3f);
     const std::uint32_t ns = scene.noiseSeed;
-    const int levels = 5 + rng.below(4);
+    const int levels = 6 + rng.below(4);
     const float tilt = rng.range(-0.25f, 0.25f), frequency = rng.range(1.2f, 2.4f),
                 relief = rng.range(0.25f, 0.45f);
     const bool lightFront = rng.unit() < 0.6f;
@@ -1214,7 +1312,7 @@ void layered(Scene& scene) {
     const float floorHeight = (float(floorLevel) + 0.5f) / float(levels);
     // The level drawn (x), the hills alone (y), and how deep in the window's own shadow p lies.
     struct Height {
-        float x, y, cast;
+        float x, y, cast, shade;
     };
     const Vec2 lightFromBelow{0.01f, 0.024f};
     const auto height = makeField<Height>(canvas, 2, [&](Vec2 p) {
@@ -1222,9 +1320,14 @@ void layered(Scene& scene) {
         const float base = hillsAt(p);
         // The window is a deep well: its walls on the lit side cast a soft shadow across its floor.
         const float cast = window * smoothstep(-0.01f, 0.004f, hero.at(p + lightFromBelow * 0.5f).distance);
-        return Height{mixf(base, floorHeight, window), base, cast};
+        const ShapeSample inWindow = hero.at(p);
+        return Height{mixf(base, floorHeight, window), base, cast,
+                      inWindow.distance < 0.f ? inWindow.shade : 0.5f};
     });
     const float pixel = 1.f / canvas.unitPx;
+    // The accent's turn of hue away from the ground's, kept on the side away from olive.
+    const float accentTurn =
+        clearTurn(toOklch(pal.tone(0.6f)).h, toOklch(pal.accent()).h - toOklch(pal.tone(0.6f)).h);
     auto sheet = [&](float level) {
         const float depth = clamp01(level / float(levels));
         // Rainbow sheets step round the hue circle rather than along it.
@@ -1232,9 +1335,20 @@ void layered(Scene& scene) {
         const float t = pal.isRainbow() ? 0.25f + 0.5f * depth : lightFront ? depth : 1.f - depth;
         // Black's sheets are near-black card, told apart by their lit edges and the glow behind them.
         // White's back sheets stay paper-light: the shadows between them give the depth, not grey card.
-        return pal.isDarkGround()    ? pal.tone(0.04f + 0.5f * t) * 0.5f
-               : pal.isLightGround() ? pal.tone(0.35f + 0.65f * t)
-                                     : pal.tone(0.1f + 0.85f * t);
+        if (pal.isDarkGround())
+            return pal.tone(0.04f + 0.5f * t) * 0.5f;
+        if (pal.isLightGround())
+            return pal.tone(0.35f + 0.65f * t);
+        if (pal.isNeutral()) // Gray spans its whole ramp, so its card never sinks to one drab mid-grey
+            return pal.tone(t);
+        // The far sheets take on the accent's hue a little, as hills fade into a coloured evening sky,
+        // so the stack runs through two related hues instead of one.
+        Lch c = toOklch(pal.tone(0.1f + 0.85f * t));
+        if (!pal.isRainbow()) {
+            c.h += 0.9f * accentTurn * (1.f - depth) * (1.f - depth);
+            c.C *= 1.f + 0.15f * (1.f - depth);
+        }
+        return fromOklch(c);
     };
     // Each level's sheet worked out once; heights may run a little past either end of the stack.
     std::vector<Rgb> sheets;
@@ -1265,13 +1379,17 @@ void layered(Scene& scene) {
                         : pal.isDarkGround() ? deepGlow * 0.45f
                         : pal.isRainbow()    ? rainbowTone(pal, 0.7f)
                                           : fromOklch({0.74f, (grey ? 0.05f : 0.17f) * lampChroma, lampHue});
-    auto sheetColor = [&](float level, Vec2 p) {
+    auto sheetColor = [&](float level, Vec2 p, float shade) {
         if (int(level) != floorLevel)
             return sheetAt(level);
         const Vec2 r = p - hero.centre;
         const float nearHero = smoothstep(2.f * hero.radius, 1.1f * hero.radius, std::sqrt(dot(r, r)));
         const Vec2 g = (p - glowAt) * (1.f / hero.radius);
-        return mix(sheetAt(level), mix(lampFar, lampNear, decay(0.8f * dot(g, g))), nearHero);
+        Rgb lamp = mix(lampFar, lampNear, decay(0.8f * dot(g, g)));
+        // A faceted element lets the light through its faces unevenly, so a cube reads as a lit box of
+        // paper rather than one flat pane.
+        lamp = lamp * (0.8f + 0.4f * shade);
+        return mix(sheetAt(level), lamp, nearHero);
     };
     // Gray's bloom is white: its warmth over the grey shadows would turn them brown.
     const Rgb bloom = grey ? Rgb{0.85f, 0.85f, 0.85f} : lampNear;
@@ -1286,7 +1404,7 @@ void layered(Scene& scene) {
         const float into = (v - level) / slope;
         // The cut and its lit lip are all that change within a few pixels.
         clearance = (std::min(v - level, level + 1.f - v) / slope - 10.f) * pixel;
-        Rgb c = mix(sheetColor(level - 1.f, p), sheetColor(level, p), clamp01(into));
+        Rgb c = mix(sheetColor(level - 1.f, p, here.shade), sheetColor(level, p, here.shade), clamp01(into));
         // Each sheet is lit from above the stack: brightest just under its cut, dimmer where it dips
         // under the next, so the stack has depth beyond its shadows.
         c = c * (1.03f - (pal.isLightGround() ? 0.06f : 0.16f) * (clamp01(v - level) - 0.2f));
@@ -1444,6 +1562,16 @@ void floral(Scene& scene) {
                : pal.isRainbow() ? pal.tone(0.5f + 0.3f * t)
                                  : pal.tone(0.6f + 0.35f * t);
     };
+    // Some blossoms take a neighbouring hue, turned away from olive, so a bouquet is not all one colour.
+    const bool chromatic = !pal.isNeutral() && !pal.isRainbow();
+    const float petalTurn = chromatic ? clearTurn(toOklch(pal.tone(0.7f)).h, 24.f) : 0.f;
+    constexpr int kPetalSteps = 32;
+    std::vector<Rgb> turnedPetals(kPetalSteps + 1);
+    for (int k = 0; k <= kPetalSteps; ++k) {
+        Lch l = toOklch(petalTone(float(k) / kPetalSteps));
+        l.h += petalTurn;
+        turnedPetals[std::size_t(k)] = fromOklch(l);
+    }
     const Rgb leafDark = pal.tone(light ? 0.75f : 0.12f), leafLight = pal.tone(light  ? 0.5f
                                                                                : dark ? 0.45f
                                                                                       : 0.42f);
@@ -1542,8 +1670,20 @@ void floral(Scene& scene) {
                 return best;
             };
             const float dim = f.dim;
+            // The blossom in focus keeps the colour itself; of the others a third turn half-way, a third
+            // all the way.
+            const float pick = hashUnit(int(f.centre.x * 997.f), int(f.centre.y * 991.f), 17u);
+            const float turned = isHero || !chromatic ? 0.f : pick < 0.34f ? 0.f : pick < 0.67f ? 0.5f : 1.f;
             auto petal = [&](const Hit& h, float lift) {
-                Rgb c = petalTone(h.along * 0.9f + lift);
+                const float t = h.along * 0.9f + lift;
+                Rgb c = petalTone(t);
+                if (turned > 0.f) {
+                    const float x = clamp01(t) * kPetalSteps;
+                    const int k = std::min(int(x), kPetalSteps - 1);
+                    c = mix(c,
+                            mix(turnedPetals[std::size_t(k)], turnedPetals[std::size_t(k) + 1], x - float(k)),
+                            turned);
+                }
                 // Darker towards the heart and along the crease where petals overlap; a faint central vein.
                 c = c * (0.72f + 0.28f * smoothstep(0.f, 0.5f, h.along));
                 // Soft, so the petals read as curved rather than cut into facets.
@@ -1586,9 +1726,7 @@ void floral(Scene& scene) {
             clearance = std::min(clearance, std::abs(m.distance) - 2.f * px);
             Rgb h = heart * (0.75f + 0.35f * clamp01(0.5f - dot(d, Vec2{0.7f, 0.7f}) / heartRadius));
             // The heart of the blossom in focus is a head of tiny florets set by the golden angle, as a
-            // daisy's is; the element is a smooth boss raised from it, lit from the upper left, rimmed in
-            // shade.
-            const Rgb smooth = h;
+            // daisy's is; the element is a boss raised from it, lit from the upper left, rimmed in shade.
             if (isHero) {
                 const float u2 = dot(d, d) / (heartRadius * heartRadius);
                 const int n0 = int(u2 * float(kFlorets));
@@ -1604,8 +1742,9 @@ void floral(Scene& scene) {
             }
             const float inMark = edge(m.distance, 0.f);
             // On Black the heart is already near white: the boss there is a soft grey, or it would not show.
-            const Rgb boss =
-                (dark ? smooth * 0.72f : mix(smooth, Rgb{1, 1, 1}, 0.22f)) * (0.9f + 0.1f * m.shade);
+            // The boss keeps the florets' grain, so the element reads as a figure in the head of florets
+            // rather than a smooth mark stamped on it.
+            const Rgb boss = (dark ? h * 0.72f : mix(h, Rgb{1, 1, 1}, 0.22f)) * (0.9f + 0.1f * m.shade);
             h = mix(h, boss, inMark);
             h = h * (1.f - 0.3f * clamp01(1.f - std::abs(m.distance) / (1.5f * px)));
             return mix(c, mix(h, ground, dim), edge(hd, f.soft));
