@@ -85,98 +85,6 @@ class Fade {
     std::array<float, kSteps + 2> values_{};
 };
 
-// Squared distances along one line to the nearest zero cell (the lower envelope of parabolas).
-void distanceLine(const float* f, float* out, int n, int* hull, float* cut) {
-    int k = 0;
-    hull[0] = 0;
-    cut[0] = -1e20f;
-    cut[1] = 1e20f;
-    for (int q = 1; q < n; ++q) {
-        float s;
-        for (;;) {
-            const int v = hull[k];
-            s = ((f[q] + float(q * q)) - (f[v] + float(v * v))) / float(2 * (q - v));
-            if (s > cut[k] || k == 0)
-                break;
-            --k;
-        }
-        if (s <= cut[k]) {
-            hull[0] = q;
-            cut[0] = -1e20f;
-            cut[1] = 1e20f;
-            k = 0;
-            continue;
-        }
-        ++k;
-        hull[k] = q;
-        cut[k] = s;
-        cut[k + 1] = 1e20f;
-    }
-    k = 0;
-    for (int q = 0; q < n; ++q) {
-        while (cut[k + 1] < float(q))
-            ++k;
-        const float d = float(q - hull[k]);
-        out[q] = d * d + f[hull[k]];
-    }
-}
-
-// How deep each cell of a coarse grid (one cell every `step` pixels) lies inside a mask, in pixels: an exact
-// distance, so an outline cut at a fixed depth keeps its width along slants and rounds its inner corners.
-struct Depth {
-    int step, width, height;
-    std::vector<float> depth;
-    float at(float px, float py) const {
-        const float gx = std::clamp(px / float(step) - 0.5f, 0.f, float(width - 1)),
-                    gy = std::clamp(py / float(step) - 0.5f, 0.f, float(height - 1));
-        const int x0 = std::min(int(gx), width - 2 < 0 ? 0 : width - 2),
-                  y0 = std::min(int(gy), height - 2 < 0 ? 0 : height - 2);
-        const int x1 = std::min(x0 + 1, width - 1), y1 = std::min(y0 + 1, height - 1);
-        const float fx = gx - float(x0), fy = gy - float(y0);
-        auto d = [&](int x, int y) { return depth[std::size_t(y) * width + x]; };
-        return mixf(mixf(d(x0, y0), d(x1, y0), fx), mixf(d(x0, y1), d(x1, y1), fx), fy);
-    }
-};
-
-Depth maskDepth(const Mask& mask, int step, int threads) {
-    Depth out{step, (mask.width + step - 1) / step, (mask.height + step - 1) / step, {}};
-    const int w = out.width, h = out.height;
-    std::vector<float> g(std::size_t(w) * h);
-    const float far = 1e12f;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            g[std::size_t(y) * w + x] = mask.at(std::min(mask.width - 1, x * step + step / 2),
-                                                std::min(mask.height - 1, y * step + step / 2)) < 0.5f
-                                            ? 0.f
-                                            : far;
-    parallelRows(threads, h, [&](int y0, int y1) {
-        std::vector<float> line(static_cast<std::size_t>(w)), cut(static_cast<std::size_t>(w) + 1);
-        std::vector<int> hull(static_cast<std::size_t>(w));
-        for (int y = y0; y < y1; ++y) {
-            float* row = &g[std::size_t(y) * w];
-            std::copy(row, row + w, line.begin());
-            distanceLine(line.data(), row, w, hull.data(), cut.data());
-        }
-    });
-    parallelRows(threads, w, [&](int x0, int x1) {
-        std::vector<float> line(static_cast<std::size_t>(h)), res(static_cast<std::size_t>(h)),
-            cut(static_cast<std::size_t>(h) + 1);
-        std::vector<int> hull(static_cast<std::size_t>(h));
-        for (int x = x0; x < x1; ++x) {
-            for (int y = 0; y < h; ++y)
-                line[std::size_t(y)] = g[std::size_t(y) * w + x];
-            distanceLine(line.data(), res.data(), h, hull.data(), cut.data());
-            for (int y = 0; y < h; ++y)
-                g[std::size_t(y) * w + x] = res[std::size_t(y)];
-        }
-    });
-    // From cell centres to the edge, which lies about half a cell short of the nearest empty cell.
-    for (float& v : g)
-        v = std::max(0.f, (std::sqrt(v) - 0.5f) * float(step));
-    out.depth = std::move(g);
-    return out;
-}
-
 std::string upper(std::string_view text) {
     std::string out(text);
     for (char& c : out)
@@ -627,10 +535,12 @@ void textual(Scene& scene) {
     // Offsets round a pixel at the keyline's width, and the rows the word's keyline can reach.
     const float key = std::max(1.5f, 0.05f * float(cap));
     std::vector<std::pair<int, int>> keyRing;
-    for (int k = 0; k < 16; ++k)
-        for (const float r : {key, 0.5f * key})
-            keyRing.emplace_back(int(std::lround(r * std::cos(float(k) * kTau / 16.f))),
-                                 int(std::lround(r * std::sin(float(k) * kTau / 16.f))));
+    // Far samples first: they meet a letter soonest, and the search stops at full cover.
+    for (const float r : {key, 0.5f * key})
+        for (int k = 0; k < (r < key ? 8 : 16); ++k) {
+            const float a = float(k) * kTau / (r < key ? 8.f : 16.f);
+            keyRing.emplace_back(int(std::lround(r * std::cos(a))), int(std::lround(r * std::sin(a))));
+        }
     const int keyTop = top - int(key) - 2,
               keyBottom = top + blockHeight + int(0.3f * float(cap)) + int(key) + 2;
     // The engraving's rules: a whole number of pixels apart so they never beat against the pixel grid.
@@ -642,14 +552,17 @@ void textual(Scene& scene) {
         return d * (1.f / length(d));
     }();
     const Vec2 sheetMiddle{e.x * rng.range(0.4f, 0.6f), e.y * 0.5f};
-    canvas.apply([&](Vec2 p, Rgb) {
-        const int x = std::min(W - 1, int(p.x * px)), y = std::min(H - 1, int(p.y * px));
-        // The ground: a soft light pooled behind the field, as a lamp on the sheet, and falling across the
-        // sheet from a seeded side.
+    // The ground: a soft light pooled behind the field, as a lamp on the sheet, and falling across the
+    // sheet from a seeded side; smooth, so worked out on a coarse grid.
+    const auto sheet = makeField<Rgb>(canvas, 8, [&](Vec2 p) {
         const Vec2 off = (p - field.centre) * (1.f / glowReach);
         const float pool = clamp01(0.5f * std::exp(-1.2f * dot(off, off)) +
                                    0.9f * clamp01(0.5f + dot(p - sheetMiddle, sheetLight) / (1.1f * e.x)));
-        Rgb bare = mix(ground, groundLit, 0.85f * pool);
+        return mix(ground, groundLit, 0.85f * pool);
+    });
+    canvas.apply([&](Vec2 p, Rgb) {
+        const int x = std::min(W - 1, int(p.x * px)), y = std::min(H - 1, int(p.y * px));
+        Rgb bare = sheet.sample(p);
         // A broad panel of a second ink along one edge of the sheet, below the clock, as a poster blocks
         // its colour; the field and the word lie across its edge.
         if (panelSide != 0 && p.y > panelTop && (panelSide < 0 ? p.x < panelEdge : p.x > panelEdge))
@@ -669,15 +582,18 @@ void textual(Scene& scene) {
         c = mix(c, smallInk, onRule ? 1.f : 0.f);
         c = mix(c, smallInk, fine.at(x, y));
         // The word in front; over the field a keyline of the bare ground round each letter.
-        if (inField > 0.f && y >= keyTop && y < keyBottom) {
+        const float type = word.at(x, y);
+        if (inField > 0.f && type < 1.f && y >= keyTop && y < keyBottom) {
             float near = 0.f;
             for (const auto& [dx, dy] : keyRing) {
                 const int kx = std::clamp(x + dx, 0, W - 1), ky = std::clamp(y + dy, 0, H - 1);
                 near = std::max(near, word.at(kx, ky));
+                if (near >= 1.f)
+                    break;
             }
             c = mix(c, bare, near * inField);
         }
-        return mix(c, ink, word.at(x, y));
+        return mix(c, ink, type);
     });
 }
 
@@ -1216,29 +1132,39 @@ void neon(Scene& scene) {
     const auto puddles = makeField<float>(canvas, 8, [&](Vec2 p) {
         return smoothstep(0.42f, 0.58f, fbm(Vec2{p.x * 2.5f, p.y * 7.f} + bond * 30.f, 3, ns ^ 0x9dd1u));
     });
+    // The mirror image, soft as a wet floor gives it, worked out on cells of two reference pixels: six
+    // looks close together down the mirror streak it (further apart they read as doubled lines), and a
+    // ripple shifts them sideways.
+    const auto mirror = makeField<Rgb>(canvas, 2, [&](Vec2 p) {
+        if (p.y < floorY - 0.02f)
+            return Rgb{};
+        const float depth = std::max(0.f, p.y - floorY) / floorDepth;
+        const float wet = puddles.sample(p);
+        const float ripple =
+            (valueNoise({p.x * 25.f, p.y * 220.f}, ns ^ 0x51u) - 0.5f) * (0.0012f + 0.005f * depth);
+        Rgb seen{0, 0, 0};
+        for (int k = 0; k < 6; ++k) {
+            // Never from the floor's own rows, which other threads are writing.
+            const float sy = std::clamp(floorY - std::max(0.f, p.y - floorY) -
+                                            float(k) * (0.0015f + 0.006f * depth) * (1.2f - 0.5f * wet),
+                                        0.f, wallEnd);
+            seen = seen + canvas.sample({p.x + ripple, sy}) * (1.f / 6.f);
+        }
+        return seen;
+    });
     parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
         for (int y = std::max(y0, floorRow); y < y1; ++y) {
             const float py = canvas.rowY(y);
             const float depth = (py - floorY) / floorDepth;
-            const float mirrorY = floorY - (py - floorY);
             const auto spillRow = spill.step(py, spill.height);
             Rgb* out = &canvas.at(0, y);
             for (int x = 0; x < canvas.width; ++x) {
                 const float px = canvas.columnX[std::size_t(x)];
                 const float wet = puddles.sample({px, py});
-                const float ripple =
-                    (valueNoise({px * 25.f, py * 220.f}, ns ^ 0x51u) - 0.5f) * (0.0012f + 0.005f * depth);
-                Rgb seen{0, 0, 0};
-                // Four looks a little apart down the mirror: the streak of a wet surface.
-                for (int k = 0; k < 4; ++k) {
-                    // Never from the floor's own rows, which other threads are writing.
-                    const float sy = std::clamp(
-                        mirrorY - float(k) * (0.006f + 0.03f * depth) * (1.2f - 0.5f * wet), 0.f, wallEnd);
-                    seen = seen + canvas.sample({px + ripple, sy}) * 0.25f;
-                }
+                const Rgb seen = mirror.sample({px, py});
                 const Spill s = spill.blend(spillColumns[std::size_t(x)], spillRow);
                 const Rgb base = floorTone * (0.6f + 0.4f * s.wall);
-                const float reflect = (0.38f + 0.3f * wet) * (1.f - 0.45f * depth) * (dark ? 0.55f : 1.f);
+                const float reflect = (0.45f + 0.4f * wet) * (1.f - 0.45f * depth) * (dark ? 0.55f : 1.f);
                 out[x] =
                     lightGround ? mix(base, seen, 0.25f * reflect + 0.05f) : pal.shine(base, seen, reflect);
             }
