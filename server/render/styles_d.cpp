@@ -159,9 +159,12 @@ void pixelated(Scene& scene) {
     static constexpr int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
 
     // The horizon and the monument: on a phone in the lower middle, on a desktop centre-left.
-    const float horizon = e.y * (mixf(0.6f, 0.62f, scene.landscape) + rng.range(-0.03f, 0.04f));
-    const Vec2 focus = scene.focus();
-    const float radius = ss * rng.range(0.19f, 0.24f) * mixf(1.f, 0.9f, scene.landscape);
+    const float horizon = e.y * (mixf(0.6f, 0.62f, scene.landscape) + rng.range(-0.06f, 0.06f));
+    Vec2 focus = scene.focus();
+    // On a phone the monument may stand well to either side of the lake.
+    if (scene.landscape < 0.5f)
+        focus.x = e.x * (rng.unit() < 0.5f ? rng.range(0.26f, 0.42f) : rng.range(0.58f, 0.74f));
+    const float radius = ss * rng.range(0.16f, 0.25f) * mixf(1.f, 0.9f, scene.landscape);
     const int element = scene.params.element;
     // The element stands upright; its foot and its breadth near the foot decide the plinth.
     float foot = 0.f;
@@ -191,11 +194,15 @@ void pixelated(Scene& scene) {
     const float plinthMid = monX + 0.5f * (footLeft + footRight) * radius;
 
     // The sun low behind the monument, to one side, so it rims the figure and not hides behind it.
-    const float sunSide = rng.unit() < 0.5f ? -1.f : 1.f;
-    const float sunRadius = ss * rng.range(0.065f, 0.09f);
-    Vec2 sun{monX + sunSide * radius * rng.range(0.9f, 1.5f),
-             std::min(monCentre.y - radius * rng.range(-0.1f, 0.5f), horizon - sunRadius * 0.6f)};
-    sun.x = std::clamp(sun.x, sunRadius + 0.04f * e.x, e.x - sunRadius - 0.04f * e.x);
+    float sunSide = rng.unit() < 0.5f ? -1.f : 1.f;
+    const float sunRadius = ss * rng.range(0.065f, 0.09f), sunOffset = radius * rng.range(0.9f, 2.4f);
+    // With no room on its side the sun goes to the other.
+    const float sunMargin = sunRadius + 0.04f * e.x;
+    if (monX + sunSide * sunOffset < sunMargin || monX + sunSide * sunOffset > e.x - sunMargin)
+        sunSide = -sunSide;
+    Vec2 sun{monX + sunSide * sunOffset,
+             std::min(monCentre.y - radius * rng.range(-0.1f, 1.2f), horizon - sunRadius * 0.6f)};
+    sun.x = std::clamp(sun.x, sunMargin, e.x - sunMargin);
     sun.y = std::max(sun.y, mixf(0.3f * e.y, 0.2f * e.y, scene.landscape) + sunRadius);
     const Vec2 toSun = [&] {
         const Vec2 d = sun - monCentre;
@@ -208,8 +215,15 @@ void pixelated(Scene& scene) {
                          std::max(0.1f, toOklch(ramp.back()).L - toOklch(ramp.front()).L);
     // A pale ramp's sky is light and golden: taken deeper it turns mustard.
     const bool pale = !light && toOklch(pal.tone(0.f)).L > 0.6f;
-    const float skyTop = dark ? 0.22f : light ? 0.8f : pale ? 0.74f : std::clamp(ground + 0.08f, 0.3f, 0.62f);
-    const float skyLow = dark ? 0.5f : light ? 0.97f : std::max(0.74f, skyTop + 0.25f);
+    // On one of the palette's steps exactly, so the flat sky under the clock runs on into the dithered
+    // one below it without a seam.
+    const float skyTop = std::round((dark    ? 0.22f
+                                     : light ? 0.8f
+                                     : pale  ? 0.74f
+                                             : std::clamp(ground + 0.08f, 0.3f, 0.62f)) *
+                                    float(kLevels - 1)) /
+                         float(kLevels - 1);
+    const float skyLow = dark ? 0.7f : light ? 0.97f : std::max(0.74f, skyTop + 0.25f);
     const bool hazySun = skyLow > 0.9f;
     const float clockEdge = mixf(0.2f * e.y, 0.f, scene.landscape);
     auto skyValue = [&](Vec2 p) {
@@ -219,11 +233,15 @@ void pixelated(Scene& scene) {
         // A broad halo and a tight glow round the sun, flattened along the horizon as light is at dusk.
         const float halo = std::exp(-std::max(0.f, length(Vec2{d.x * 0.55f, d.y}) - 1.f) / 3.5f);
         const float glow = std::exp(-std::max(0.f, r - 1.f) / 0.9f);
-        return mixf(skyTop, skyLow, down * down) + (hazySun ? 0.f : 0.18f * halo + 0.16f * glow);
+        // The halo fades in below the clock, so it does not end there in a step.
+        const float below = smoothstep(clockEdge, clockEdge + 0.1f * e.y, p.y);
+        return mixf(skyTop, skyLow, down * down) + (hazySun ? 0.f : (0.18f * halo + 0.16f * glow) * below);
     };
     // Ridges: peaks from folded noise over a rolling base, the far range higher and paler.
     const float farBase = horizon, midBase = horizon + 0.004f * e.y;
-    const float farHeight = ss * rng.range(0.16f, 0.26f), midHeight = ss * rng.range(0.07f, 0.12f);
+    const float farHeight = ss * rng.range(0.1f, 0.3f), midHeight = ss * rng.range(0.05f, 0.13f);
+    // Some skies are clear, some banked with cloud.
+    const float cloudiness = rng.range(0.58f, 0.7f);
     const float farPhase = rng.range(0.f, 50.f), midPhase = rng.range(0.f, 50.f);
     auto ridge = [&](float x, float frequency, float phase, std::uint32_t seed) {
         const float n = fbm({x * frequency / ss + phase, 0.5f}, 4, ns ^ seed);
@@ -246,7 +264,7 @@ void pixelated(Scene& scene) {
     };
     // The near bank: reeds and grass rising from the frame's foot on one side, dark against the water.
     const float bankSide = rng.unit() < 0.5f ? -1.f : 1.f;
-    const float bankHeight = e.y * rng.range(0.05f, 0.08f);
+    const float bankHeight = e.y * (rng.unit() < 0.5f ? rng.range(0.05f, 0.08f) : rng.range(0.12f, 0.2f));
     auto bankTop = [&](float x) {
         const float from = bankSide < 0 ? x / e.x : 1.f - x / e.x; // 0 at the bank's own edge
         const float rise = 1.f - smoothstep(0.2f, 0.75f, from);
@@ -330,7 +348,7 @@ void pixelated(Scene& scene) {
         // Thin banks of cloud across the sun's side of the sky, lit from below.
         if (p.y > clockEdge + 0.04f * e.y && p.y < horizon - 0.02f * e.y) {
             auto cloud = [&](Vec2 q) {
-                return fbm({q.x * 1.3f / ss + farPhase, q.y * 11.f / ss}, 3, ns ^ 0xd44u) > 0.64f;
+                return fbm({q.x * 1.3f / ss + farPhase, q.y * 11.f / ss}, 3, ns ^ 0xd44u) > cloudiness;
             };
             if (cloud(p)) {
                 const bool underside = !cloud(p + Vec2{0.f, block});
