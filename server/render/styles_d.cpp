@@ -1198,7 +1198,7 @@ void retro(Scene& scene) {
     const float ss = scene.shortSide();
     const std::uint32_t ns = scene.noiseSeed;
     // An eighties poster: a striped sun setting between ridged mountains, a neon grid or a mirror-still
-    // sea below, and the element above it all as a chrome emblem with a neon rim, as the title of the piece.
+    // sea below, and the element etched into the sun.
     const bool dark = pal.isDarkGround(), light = pal.isLightGround();
     const float horizon =
         e.y * rng.range(mixf(0.5f, 0.58f, scene.landscape), mixf(0.74f, 0.72f, scene.landscape));
@@ -1210,20 +1210,12 @@ void retro(Scene& scene) {
     // The sun sits on the horizon, some of it set; now and then it stands clear of it, still rising.
     const Vec2 sun{focusX,
                    horizon - sunRadius * (rng.unit() < 0.3f ? rng.range(0.9f, 1.2f) : rng.range(0.2f, 0.5f))};
-    // The emblem hangs over the sun, or in the open sky to one side of it, clear of the clock.
     const float clock = mixf(0.2f * e.y, 0.03f * e.y, scene.landscape);
-    const float emblemRadius = ss * rng.range(0.12f, 0.15f);
-    // Over a high sun there is no room above it: the emblem moves aside.
-    const bool emblemAside = rng.unit() < 0.5f || sun.y - sunRadius - 2.4f * emblemRadius < clock;
-    const float emblemX = !emblemAside ? focusX
-                          : focusX < 0.5f * e.x
-                              ? std::min(e.x - emblemRadius * 1.4f, focusX + sunRadius + emblemRadius * 1.6f)
-                              : std::max(emblemRadius * 1.4f, focusX - sunRadius - emblemRadius * 1.6f);
-    const float emblemY = std::max(clock + emblemRadius * 1.25f,
-                                   mixf(clock + emblemRadius * 1.2f, sun.y - sunRadius - emblemRadius * 1.1f,
-                                        emblemAside ? rng.range(0.3f, 0.9f) : 0.55f));
-    const Motif emblem = scene.precomputed({scene.params.element, {emblemX, emblemY}, emblemRadius, 0.f});
-    const float emblemReach = elementReach(emblem.element, 0.4f) * emblemRadius;
+    // The element is etched into the sun's upper half, above its bands: a sunk relief of a deeper tone
+    // with a lit rim, part of the disc and mirrored with it, not an icon floating in the sky.
+    const Motif emblem =
+        scene.precomputed({scene.params.element, {sun.x, sun.y - 0.42f * sunRadius}, 0.36f * sunRadius, 0.f});
+    const float emblemReach = 1.1f * ShapeGrid::kReach * emblem.radius;
     const bool sea = rng.unit() < 0.4f;
     const int cuts = 5 + rng.below(3);
     // Mountains either side of the sun, their ridges sharp, the far range paler; lowest at the sun.
@@ -1279,7 +1271,7 @@ void retro(Scene& scene) {
     const Fade fade;
     const float px = 1.f / canvas.unitPx;
 
-    // The sky and everything standing in it at p (above the horizon), without the emblem.
+    // The sky and everything standing in it at p (above the horizon).
     auto skyAt = [&](Vec2 p, int column) {
         const float up = clamp01((horizon - p.y) / (horizon - clock * 0.5f));
         Rgb c = mix(skyLow, skyTop, std::pow(up, 0.7f));
@@ -1313,14 +1305,26 @@ void retro(Scene& scene) {
             const float v = clamp01((p.y - (sun.y - sunRadius)) / (2.f * sunRadius));
             Rgb face = mix(sunTop, sunLow, smoothstep(0.1f, 0.9f, v));
             float open = 1.f;
-            if (v > 0.35f) {
-                const float f = fract((v - 0.35f) / 0.65f * float(cuts));
-                const float gap = 0.15f + 0.45f * (v - 0.35f) / 0.65f; // share of the band that is cut
-                const float bandHeight = 2.f * sunRadius * 0.65f / float(cuts);
+            if (v > 0.5f) {
+                const float f = fract((v - 0.5f) / 0.5f * float(cuts));
+                const float gap = 0.15f + 0.45f * (v - 0.5f) / 0.5f; // share of the band that is cut
+                const float bandHeight = 2.f * sunRadius * 0.5f / float(cuts);
                 // Signed depth into the cut at the top of this band: positive inside it.
                 const float into =
                     (f < gap ? std::min(f, gap - f) : -std::min(f - gap, 1.f - f)) * bandHeight;
                 open = 1.f - coverage(-into, canvas);
+            }
+            // The etching: a deeper tone inside the element's outline, its lower edges catching the light.
+            const Vec2 d = p - emblem.centre;
+            if (std::abs(d.x) < emblemReach && std::abs(d.y) < emblemReach) {
+                const ShapeSample s = emblem.at(p);
+                const float sunk = coverage(s.distance, canvas);
+                const float lip =
+                    coverage(std::abs(emblem.at(p - Vec2{0.f, 0.004f * ss}).distance) - 0.0015f * ss,
+                             canvas) *
+                    (1.f - sunk);
+                face = mix(face, mix(sunLow, night, light ? 0.1f : 0.35f), 0.75f * sunk);
+                face = mix(face, mix(sunTop, Rgb{1, 1, 1}, 0.5f), 0.6f * lip);
             }
             c = mix(c, face, disc * open);
         }
@@ -1338,36 +1342,6 @@ void retro(Scene& scene) {
         }
         return c;
     };
-    // The emblem: chrome, its face the sky above a sharp horizon and the sunset below it, rimmed in neon.
-    auto emblemAt = [&](Vec2 p, Rgb c) {
-        const Vec2 d = p - emblem.centre;
-        if (std::abs(d.x) > emblemReach + 0.04f * ss || std::abs(d.y) > emblemReach + 0.04f * ss)
-            return c;
-        const ShapeSample s = emblem.at(p);
-        const float glowPx = s.distance * canvas.detailUnitPx();
-        // Its glow on the sky.
-        if (s.distance > 0)
-            c = pal.shine(c, neon, 0.35f * fade(glowPx / 14.f));
-        // A dark extrusion below and to the right, its depth.
-        const ShapeSample back = emblem.at(p - Vec2{0.012f, 0.018f} * ss);
-        c = mix(c, light ? pal.tone(0.85f) : night * 0.6f, coverage(back.distance, canvas));
-        const float inside = coverage(s.distance, canvas);
-        if (inside > 0.f) {
-            const float v = d.y / emblemRadius; // -1 at the top, 1 at the foot
-            const float horizonLine = 0.08f;
-            Rgb face = v < horizonLine
-                           ? mix(light ? pal.tone(0.f) : pal.glow(1.f), light ? pal.tone(0.4f) : skyLow,
-                                 smoothstep(-1.f, horizonLine, v))
-                           : mix(light ? pal.glow(0.9f) : night, sunTop, smoothstep(horizonLine, 1.f, v));
-            // The faces of shapes with depth catch the light differently.
-            face = mix(face, face * (0.75f + 0.5f * s.shade), 0.5f);
-            // A neon rim a few pixels inside the edge.
-            const float rim = clamp01(1.f - std::abs(glowPx + 2.5f) / 1.8f);
-            face = mix(face, mix(neon, Rgb{1, 1, 1}, light ? 0.f : 0.4f), rim);
-            c = mix(c, face, inside);
-        }
-        return c;
-    };
     // Below the horizon: the grid's floor or the sea, each mirroring the sky above.
     const float floorDepth = e.y - horizon + 1e-4f;
     auto below = [&](Vec2 p, int column) {
@@ -1375,7 +1349,6 @@ void retro(Scene& scene) {
         if (sea) {
             // Exactly what stands above the line, mirrored, darkened with nearness and crossed by thin
             // ripple lines that widen towards the viewer.
-            // The emblem is the poster's title, not a thing in the scene: it casts no reflection.
             Rgb c = skyAt({p.x, 2.f * horizon - p.y}, column);
             c = mix(c, floorTone, light ? 0.15f + 0.2f * depth : 0.25f + 0.35f * depth);
             const float period = (0.004f + 0.03f * depth * depth) * ss;
@@ -1411,7 +1384,7 @@ void retro(Scene& scene) {
             Rgb* out = &canvas.at(0, y);
             for (int x = 0; x < canvas.width; ++x) {
                 const Vec2 p{canvas.columnX[std::size_t(x)], py};
-                out[x] = p.y < horizon ? emblemAt(p, skyAt(p, x)) : below(p, x);
+                out[x] = p.y < horizon ? skyAt(p, x) : below(p, x);
             }
         }
     });
