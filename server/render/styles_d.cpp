@@ -426,10 +426,9 @@ void textual(Scene& scene) {
     Canvas& canvas = scene.canvas;
     Rng& rng = scene.rng;
     // A typographic poster: the element's name set once, large, over the element drawn as a broad field
-    // engraved in fine horizontal rules that thicken into its shaded side; where a letter crosses the field
-    // a keyline of the ground's colour cuts the field back round it, so the word stands whole in front
-    // however fine the element's parts. A hairline rule and a line of small capitals on the same margin
-    // give the scale contrast.
+    // engraved in fine horizontal rules that thicken into its shaded side, a tint over the sheet that the
+    // word crosses in front. A hairline rule and a line of small capitals on the same margin give the
+    // scale contrast.
     const std::string name = upper(choices::kElements[std::size_t(scene.params.element)]);
     const int W = canvas.width, H = canvas.height;
     const bool wide = scene.landscape > 0.5f;
@@ -448,7 +447,7 @@ void textual(Scene& scene) {
                          : overHead ? Vec2{e.x * fieldSide, e.y * rng.range(0.52f, 0.64f)}
                                     : Vec2{e.x * fieldSide, e.y * rng.range(0.38f, 0.49f)};
     const Motif field = scene.precomputed(scene.keepInFrame(
-        {scene.params.element, fieldAt, ss * (wide ? rng.range(0.34f, 0.4f) : rng.range(0.34f, 0.46f)),
+        {scene.params.element, fieldAt, ss * (wide ? rng.range(0.38f, 0.44f) : rng.range(0.4f, 0.5f)),
          rng.range(-0.45f, 0.45f)}));
     const float fieldX = field.centre.x * px, fieldY = field.centre.y * px, fieldR = field.radius * px;
 
@@ -519,14 +518,14 @@ void textual(Scene& scene) {
         setTracked(fine, colour, ruleX1 - trackedWidth(colour, small, 0.3f), smallBase, small, 0.3f);
 
     const bool dark = pal.isDarkGround(), light = pal.isLightGround(), rainbow = pal.isRainbow();
-    const Rgb ground = light     ? pal.tone(0.22f)
+    const Rgb ground = light     ? pal.tone(0.4f)
                        : dark    ? pal.tone(0.f)
                        : rainbow ? rainbowHue(pal, 0.f, 0.3f, 0.12f)
                                  : pal.tone(pal.isNeutral() ? 0.1f : 0.04f);
     const Rgb groundLit = light     ? mix(pal.tone(0.f), Rgb{1, 1, 1}, 0.8f)
                           : dark    ? pal.tone(0.1f)
                           : rainbow ? rainbowHue(pal, 0.f, 0.38f, 0.13f)
-                                    : pal.tone(pal.isNeutral() ? 0.32f : 0.34f);
+                                    : pal.tone(pal.isNeutral() ? 0.45f : 0.34f);
     // The field in two inks of the ramp, lit across it, the accent warming its lit side.
     Rgb fieldLit = light             ? pal.tone(0.62f)
                    : dark            ? pal.glow(0.05f) * 0.55f
@@ -543,24 +542,8 @@ void textual(Scene& scene) {
                     : dark ? pal.glow(0.9f)
                            : golden(mix(pal.tone(1.f), Rgb{1, 1, 1}, 0.35f));
     const Rgb smallInk = mix(ink, ground, 0.3f);
-    // The panel: a block in one lower corner, reaching up to a seeded height below the clock, or none.
-    const int panelSide = rng.unit() < 0.15f ? 0 : rng.unit() < 0.5f ? -1 : 1;
-    const float panelEdge = panelSide < 0 ? e.x * rng.range(0.3f, 0.62f) : e.x * rng.range(0.38f, 0.7f);
-    const float panelTop = mixf(rng.range(0.2f, 0.72f) * e.y, rng.range(0.f, 0.5f) * e.y, scene.landscape);
-    const Rgb panelInk = light ? pal.tone(0.55f) : mix(ground, fieldShade, pal.isNeutral() ? 0.6f : 0.45f);
     const float lightAngle = rng.range(0.f, kTau);
     const Vec2 lightFrom{std::cos(lightAngle), std::sin(lightAngle)};
-    // Offsets round a pixel at the keyline's width, and the rows the word's keyline can reach.
-    const float key = std::max(1.5f, 0.05f * float(cap));
-    std::vector<std::pair<int, int>> keyRing;
-    // Far samples first: they meet a letter soonest, and the search stops at full cover.
-    for (const float r : {key, 0.5f * key})
-        for (int k = 0; k < (r < key ? 8 : 16); ++k) {
-            const float a = float(k) * kTau / (r < key ? 8.f : 16.f);
-            keyRing.emplace_back(int(std::lround(r * std::cos(a))), int(std::lround(r * std::sin(a))));
-        }
-    const int keyTop = top - int(key) - 2,
-              keyBottom = top + blockHeight + int(0.3f * float(cap)) + int(key) + 2;
     // The engraving's rules: a whole number of pixels apart so they never beat against the pixel grid.
     const float period = std::max(3.f, std::round(0.0075f * float(std::min(W, H))));
     const float glowReach = 1.6f * field.radius;
@@ -570,22 +553,23 @@ void textual(Scene& scene) {
         return d * (1.f / length(d));
     }();
     const Vec2 sheetMiddle{e.x * rng.range(0.4f, 0.6f), e.y * 0.5f};
-    // The ground: a soft light pooled behind the field, as a lamp on the sheet, and falling across the
-    // sheet from a seeded side; smooth, so worked out on a coarse grid.
+    // Daylight through a window falls across the sheet in a broad slanting shaft, its edges soft.
+    const float shaftAt = e.x * rng.range(0.1f, 0.9f), shaftSlant = rng.range(-0.5f, 0.5f),
+                shaftWidth = e.x * rng.range(0.18f, 0.35f);
+    // The ground: a soft light pooled behind the field, as a lamp on the sheet, falling across the sheet
+    // from a seeded side, and the shaft; smooth, so worked out on a coarse grid.
     const auto sheet = makeField<Rgb>(canvas, 8, [&](Vec2 p) {
         const Vec2 off = (p - field.centre) * (1.f / glowReach);
-        const float pool = clamp01(0.5f * std::exp(-1.2f * dot(off, off)) +
-                                   0.9f * clamp01(0.5f + dot(p - sheetMiddle, sheetLight) / (1.1f * e.x)));
+        const float across = std::abs(p.x - shaftAt - shaftSlant * (p.y - 0.5f * e.y)) - 0.5f * shaftWidth;
+        const float shaft = 1.f - smoothstep(-0.06f * e.x, 0.06f * e.x, across);
+        const float pool =
+            clamp01(0.45f * std::exp(-1.2f * dot(off, off)) +
+                    0.7f * clamp01(0.5f + dot(p - sheetMiddle, sheetLight) / (1.1f * e.x)) + 0.45f * shaft);
         return mix(ground, groundLit, 0.85f * pool);
     });
     canvas.apply([&](Vec2 p, Rgb) {
         const int x = std::min(W - 1, int(p.x * px)), y = std::min(H - 1, int(p.y * px));
-        Rgb bare = sheet.sample(p);
-        // A broad panel of a second ink along one edge of the sheet, below the clock, as a poster blocks
-        // its colour; the field and the word lie across its edge.
-        if (panelSide != 0 && p.y > panelTop && (panelSide < 0 ? p.x < panelEdge : p.x > panelEdge))
-            bare = mix(bare, panelInk, 0.9f);
-        Rgb c = bare;
+        Rgb c = sheet.sample(p);
         const ShapeSample s = field.at(p);
         const float inField = coverage(s.distance, canvas);
         if (inField > 0.f) {
@@ -594,24 +578,14 @@ void textual(Scene& scene) {
             // Each rule as wide as the shade is deep, its edges anti-aliased across a pixel.
             const float d = std::abs(fract((float(y) + 0.5f) / period) - 0.5f) * period;
             const float rule = clamp01(mixf(0.88f, 0.12f, litSide) * 0.5f * period - d + 0.5f);
-            c = mix(c, mix(fieldLit, fieldShade, rule), inField);
+            // A tint over the sheet rather than a solid, so the word reads over it without cutting it.
+            c = mix(c, mix(fieldLit, fieldShade, rule), 0.72f * inField);
         }
         const bool onRule = y >= ruleY && y < ruleY + ruleThick && x >= ruleX0 && x < ruleX1;
         c = mix(c, smallInk, onRule ? 1.f : 0.f);
         c = mix(c, smallInk, fine.at(x, y));
-        // The word in front; over the field a keyline of the bare ground round each letter.
-        const float type = word.at(x, y);
-        if (inField > 0.f && type < 1.f && y >= keyTop && y < keyBottom) {
-            float near = 0.f;
-            for (const auto& [dx, dy] : keyRing) {
-                const int kx = std::clamp(x + dx, 0, W - 1), ky = std::clamp(y + dy, 0, H - 1);
-                near = std::max(near, word.at(kx, ky));
-                if (near >= 1.f)
-                    break;
-            }
-            c = mix(c, bare, near * inField);
-        }
-        return mix(c, ink, type);
+        // The word in front, in one ink over sheet and field alike.
+        return mix(c, ink, word.at(x, y));
     });
 }
 
@@ -990,7 +964,13 @@ void neon(Scene& scene) {
     if (scene.landscape < 0.5f)
         hero.centre = {e.x * (rng.unit() < 0.5f ? rng.range(0.3f, 0.42f) : rng.range(0.58f, 0.7f)),
                        e.y * rng.range(0.36f, 0.5f)};
-    hero = scene.keepInFrame(hero);
+    // Upright, as a sign is hung: a tilted one read as arbitrary. Its shape, worked out in its own frame,
+    // holds at any angle.
+    {
+        Motif upright{hero.element, hero.centre, hero.radius, 0.f};
+        upright.grid = hero.grid;
+        hero = scene.keepInFrame(upright);
+    }
     const Vec2 box = Vec2{1.f, 1.f} * (hero.radius * 1.12f + rng.range(0.05f, 0.08f) * scene.shortSide());
     const float boxRound = rng.range(0.03f, 0.1f) * scene.shortSide();
     if (boxed) {
@@ -1012,11 +992,11 @@ void neon(Scene& scene) {
     const int extra = 2 + rng.below(2);
     for (int tries = 0; tries < 40 && int(tubes.size()) < 1 + extra; ++tries) {
         const float r = rng.range(0.045f, 0.09f) * scene.shortSide();
-        const Motif m = scene.keepInFrame(
-            {scene.params.element,
-             {rng.range(0.f, 1.f) * e.x, rng.range(mixf(0.3f, 0.f, scene.landscape), 1.f) * e.y},
-             r,
-             rng.range(-0.5f, 0.5f)});
+        const Vec2 at{rng.range(0.f, 1.f) * e.x, rng.range(mixf(0.3f, 0.f, scene.landscape), 1.f) * e.y};
+        // The draw that once tilted the small signs, still taken so every seed keeps its wall: upright like
+        // the main sign, they read as a set, not as strays.
+        rng.range(-0.5f, 0.5f);
+        const Motif m = scene.keepInFrame({scene.params.element, at, r, 0.f});
         // Only on the wall, above the floor.
         if (m.centre.y + 1.2f * m.radius > floorY)
             continue;
@@ -1075,7 +1055,7 @@ void neon(Scene& scene) {
         // A wash of light from above at one side of the wall, and the room's uneven light.
         const float wash = washStrength * std::exp(-std::pow((p.x - washX) / washWidth, 2.f));
         // Plaster, mottled in broad soft patches.
-        const float mottle = 0.8f + 0.4f * fbm(p * 7.f + bond * 20.f, 3, scene.noiseSeed ^ 0x6a11u);
+        const float mottle = 0.88f + 0.24f * fbm(p * 3.f + bond * 20.f, 3, scene.noiseSeed ^ 0x6a11u);
         const float wall = (lightGround       ? 0.96f + 0.04f * ambient.at(p)
                             : pal.isRainbow() ? 0.45f + 0.35f * ambient.at(p) + 0.3f * wash
                                               : 0.3f + 0.6f * ambient.at(p) + wash) *
@@ -1148,7 +1128,7 @@ void neon(Scene& scene) {
     const float wallEnd = (float(floorRow) - 1.5f) / canvas.unitPx;
     const Rgb floorTone = lightGround ? pal.tone(0.12f) : brick * 0.45f;
     const auto puddles = makeField<float>(canvas, 8, [&](Vec2 p) {
-        return smoothstep(0.42f, 0.58f, fbm(Vec2{p.x * 2.5f, p.y * 7.f} + bond * 30.f, 3, ns ^ 0x9dd1u));
+        return smoothstep(0.3f, 0.7f, fbm(Vec2{p.x * 2.5f, p.y * 7.f} + bond * 30.f, 3, ns ^ 0x9dd1u));
     });
     // The mirror image, soft as a wet floor gives it, worked out on cells of two reference pixels: six
     // looks close together down the mirror streak it (further apart they read as doubled lines), and a
@@ -1182,7 +1162,7 @@ void neon(Scene& scene) {
                 const Rgb seen = mirror.sample({px, py});
                 const Spill s = spill.blend(spillColumns[std::size_t(x)], spillRow);
                 const Rgb base = floorTone * (0.6f + 0.4f * s.wall);
-                const float reflect = (0.45f + 0.4f * wet) * (1.f - 0.45f * depth) * (dark ? 0.55f : 1.f);
+                const float reflect = (0.5f + 0.25f * wet) * (1.f - 0.45f * depth) * (dark ? 0.55f : 1.f);
                 out[x] =
                     lightGround ? mix(base, seen, 0.25f * reflect + 0.05f) : pal.shine(base, seen, reflect);
             }
