@@ -567,25 +567,45 @@ void textual(Scene& scene) {
                     0.7f * clamp01(0.5f + dot(p - sheetMiddle, sheetLight) / (1.1f * e.x)) + 0.45f * shaft);
         return mix(ground, groundLit, 0.85f * pool);
     });
-    canvas.apply([&](Vec2 p, Rgb) {
-        const int x = std::min(W - 1, int(p.x * px)), y = std::min(H - 1, int(p.y * px));
-        Rgb c = sheet.sample(p);
-        const ShapeSample s = field.at(p);
-        const float inField = coverage(s.distance, canvas);
-        if (inField > 0.f) {
-            const Vec2 across = (p - field.centre) * (1.f / field.radius);
-            const float litSide = clamp01(0.5f - 0.45f * dot(across, lightFrom) + 0.25f * (s.shade - 0.5f));
+    // The field's box in pixels: outside it the shape is not looked up at all.
+    const float fieldReach = (elementReach(field.element, 0.f) + 0.02f) * field.radius * px;
+    const int fieldX0 = std::max(0, int(fieldX - fieldReach)),
+              fieldX1 = std::min(W, int(fieldX + fieldReach) + 1);
+    const int fieldY0 = std::max(0, int(fieldY - fieldReach)),
+              fieldY1 = std::min(H, int(fieldY + fieldReach) + 1);
+    const auto sheetColumns = sheet.columnSteps(canvas);
+    parallelRows(canvas.threads, H, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const auto sheetRow = sheet.rowStep(canvas, y);
+            const float py = canvas.rowY(y);
+            const bool fieldRow = y >= fieldY0 && y < fieldY1;
             // Each rule as wide as the shade is deep, its edges anti-aliased across a pixel.
             const float d = std::abs(fract((float(y) + 0.5f) / period) - 0.5f) * period;
-            const float rule = clamp01(mixf(0.88f, 0.12f, litSide) * 0.5f * period - d + 0.5f);
-            // A tint over the sheet rather than a solid, so the word reads over it without cutting it.
-            c = mix(c, mix(fieldLit, fieldShade, rule), 0.72f * inField);
+            const bool ruleRow = y >= ruleY && y < ruleY + ruleThick;
+            Rgb* out = &canvas.at(0, y);
+            for (int x = 0; x < W; ++x) {
+                Rgb c = sheet.blend(sheetColumns[std::size_t(x)], sheetRow);
+                if (fieldRow && x >= fieldX0 && x < fieldX1) {
+                    const Vec2 p{canvas.columnX[std::size_t(x)], py};
+                    const ShapeSample s = field.at(p);
+                    const float inField = coverage(s.distance, canvas);
+                    if (inField > 0.f) {
+                        const Vec2 across = (p - field.centre) * (1.f / field.radius);
+                        const float litSide =
+                            clamp01(0.5f - 0.45f * dot(across, lightFrom) + 0.25f * (s.shade - 0.5f));
+                        const float rule = clamp01(mixf(0.88f, 0.12f, litSide) * 0.5f * period - d + 0.5f);
+                        // A tint over the sheet rather than a solid, so the word reads over it without
+                        // cutting it.
+                        c = mix(c, mix(fieldLit, fieldShade, rule), 0.72f * inField);
+                    }
+                }
+                if (ruleRow && x >= ruleX0 && x < ruleX1)
+                    c = smallInk;
+                c = mix(c, smallInk, fine.at(x, y));
+                // The word in front, in one ink over sheet and field alike.
+                out[x] = mix(c, ink, word.at(x, y));
+            }
         }
-        const bool onRule = y >= ruleY && y < ruleY + ruleThick && x >= ruleX0 && x < ruleX1;
-        c = mix(c, smallInk, onRule ? 1.f : 0.f);
-        c = mix(c, smallInk, fine.at(x, y));
-        // The word in front, in one ink over sheet and field alike.
-        return mix(c, ink, word.at(x, y));
     });
 }
 
