@@ -538,8 +538,11 @@ void textual(Scene& scene) {
                                : pal.tone(pal.isNeutral() ? 0.42f : 0.44f);
     const auto golden = [&](Rgb c) { return goldenOnYellow(scene, c, 92.f); }; // golden, not lime
     fieldLit = golden(fieldLit), fieldShade = golden(fieldShade);
+    // A pale ground (Yellow) would lose a pale word: there the word is set in a deep cool ink.
+    const bool pale = !light && toOklch(pal.tone(0.f)).L > 0.6f;
     const Rgb ink = light  ? pal.glow(1.f) * 0.8f
                     : dark ? pal.glow(0.9f)
+                    : pale ? fromOklch({0.3f, 0.04f, 300.f})
                            : golden(mix(pal.tone(1.f), Rgb{1, 1, 1}, 0.35f));
     const Rgb smallInk = mix(ink, ground, 0.3f);
     const float lightAngle = rng.range(0.f, kTau);
