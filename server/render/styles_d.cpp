@@ -1205,8 +1205,11 @@ void retro(Scene& scene) {
     const bool dark = pal.isDarkGround(), light = pal.isLightGround();
     const float horizon =
         e.y * rng.range(mixf(0.5f, 0.58f, scene.landscape), mixf(0.74f, 0.72f, scene.landscape));
+    // On a desktop the sun is larger, so the wide sky is not left empty; never so large that a risen sun
+    // reaches the frame's top.
     const float sunRadius =
-        ss * rng.range(0.15f, 0.28f) * mixf(1.f, 0.9f, scene.landscape) * (dark ? 0.85f : 1.f);
+        std::min(ss * rng.range(0.15f, 0.28f) * mixf(1.f, 1.2f, scene.landscape) * (dark ? 0.85f : 1.f),
+                 (horizon - mixf(0.2f * e.y, 0.05f * e.y, scene.landscape)) / 2.25f);
     const float focusX =
         std::clamp(mixf(rng.range(0.2f, 0.8f), rng.range(0.3f, 0.48f), scene.landscape) * e.x,
                    sunRadius + 0.04f * e.x, e.x - sunRadius - 0.04f * e.x);
