@@ -85,98 +85,6 @@ class Fade {
     std::array<float, kSteps + 2> values_{};
 };
 
-// Squared distances along one line to the nearest zero cell (the lower envelope of parabolas).
-void distanceLine(const float* f, float* out, int n, int* hull, float* cut) {
-    int k = 0;
-    hull[0] = 0;
-    cut[0] = -1e20f;
-    cut[1] = 1e20f;
-    for (int q = 1; q < n; ++q) {
-        float s;
-        for (;;) {
-            const int v = hull[k];
-            s = ((f[q] + float(q * q)) - (f[v] + float(v * v))) / float(2 * (q - v));
-            if (s > cut[k] || k == 0)
-                break;
-            --k;
-        }
-        if (s <= cut[k]) {
-            hull[0] = q;
-            cut[0] = -1e20f;
-            cut[1] = 1e20f;
-            k = 0;
-            continue;
-        }
-        ++k;
-        hull[k] = q;
-        cut[k] = s;
-        cut[k + 1] = 1e20f;
-    }
-    k = 0;
-    for (int q = 0; q < n; ++q) {
-        while (cut[k + 1] < float(q))
-            ++k;
-        const float d = float(q - hull[k]);
-        out[q] = d * d + f[hull[k]];
-    }
-}
-
-// How deep each cell of a coarse grid (one cell every `step` pixels) lies inside a mask, in pixels: an exact
-// distance, so an outline cut at a fixed depth keeps its width along slants and rounds its inner corners.
-struct Depth {
-    int step, width, height;
-    std::vector<float> depth;
-    float at(float px, float py) const {
-        const float gx = std::clamp(px / float(step) - 0.5f, 0.f, float(width - 1)),
-                    gy = std::clamp(py / float(step) - 0.5f, 0.f, float(height - 1));
-        const int x0 = std::min(int(gx), width - 2 < 0 ? 0 : width - 2),
-                  y0 = std::min(int(gy), height - 2 < 0 ? 0 : height - 2);
-        const int x1 = std::min(x0 + 1, width - 1), y1 = std::min(y0 + 1, height - 1);
-        const float fx = gx - float(x0), fy = gy - float(y0);
-        auto d = [&](int x, int y) { return depth[std::size_t(y) * width + x]; };
-        return mixf(mixf(d(x0, y0), d(x1, y0), fx), mixf(d(x0, y1), d(x1, y1), fx), fy);
-    }
-};
-
-Depth maskDepth(const Mask& mask, int step, int threads) {
-    Depth out{step, (mask.width + step - 1) / step, (mask.height + step - 1) / step, {}};
-    const int w = out.width, h = out.height;
-    std::vector<float> g(std::size_t(w) * h);
-    const float far = 1e12f;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            g[std::size_t(y) * w + x] = mask.at(std::min(mask.width - 1, x * step + step / 2),
-                                                std::min(mask.height - 1, y * step + step / 2)) < 0.5f
-                                            ? 0.f
-                                            : far;
-    parallelRows(threads, h, [&](int y0, int y1) {
-        std::vector<float> line(static_cast<std::size_t>(w)), cut(static_cast<std::size_t>(w) + 1);
-        std::vector<int> hull(static_cast<std::size_t>(w));
-        for (int y = y0; y < y1; ++y) {
-            float* row = &g[std::size_t(y) * w];
-            std::copy(row, row + w, line.begin());
-            distanceLine(line.data(), row, w, hull.data(), cut.data());
-        }
-    });
-    parallelRows(threads, w, [&](int x0, int x1) {
-        std::vector<float> line(static_cast<std::size_t>(h)), res(static_cast<std::size_t>(h)),
-            cut(static_cast<std::size_t>(h) + 1);
-        std::vector<int> hull(static_cast<std::size_t>(h));
-        for (int x = x0; x < x1; ++x) {
-            for (int y = 0; y < h; ++y)
-                line[std::size_t(y)] = g[std::size_t(y) * w + x];
-            distanceLine(line.data(), res.data(), h, hull.data(), cut.data());
-            for (int y = 0; y < h; ++y)
-                g[std::size_t(y) * w + x] = res[std::size_t(y)];
-        }
-    });
-    // From cell centres to the edge, which lies about half a cell short of the nearest empty cell.
-    for (float& v : g)
-        v = std::max(0.f, (std::sqrt(v) - 0.5f) * float(step));
-    out.depth = std::move(g);
-    return out;
-}
-
 std::string upper(std::string_view text) {
     std::string out(text);
     for (char& c : out)
@@ -186,278 +94,362 @@ std::string upper(std::string_view text) {
 
 } // namespace
 
+namespace {
+
+// The side of a Pixelated block in device pixels: the frame split into some 200 to 270 whole blocks across,
+// a count that divides the width (and the height, when one does) so no block at an edge is cut.
+int pixelBlock(int width, int height) {
+    int best = 0, bestScore = std::numeric_limits<int>::max();
+    for (int columns = 200; columns <= 270; ++columns) {
+        if (width % columns)
+            continue;
+        const int side = width / columns;
+        const int score = std::abs(columns - 228) + (height % side ? 100 : 0);
+        if (score < bestScore)
+            best = side, bestScore = score;
+    }
+    return best ? best : std::max(1, int(std::lround(float(width) / 228.f)));
+}
+
+// The scene's few colours, darkest to lightest, from the palette's hue and chroma: a pixel artist's limited
+// palette. Dark grounds keep most steps low; the light ground keeps them all light.
+std::vector<Rgb> pixelRamp(const Palette& pal, int levels) {
+    const bool dark = pal.isDarkGround(), light = pal.isLightGround();
+    const float toneLow = toOklch(pal.tone(0.f)).L;
+    // A pale ramp (Yellow, Mint) would turn olive if taken dark: its shadows stay lighter and cooler.
+    const bool pale = !light && toneLow > 0.6f;
+    const float lo = light ? 0.6f : dark ? 0.07f : pale ? 0.3f : 0.13f, hi = light ? 0.995f : 0.97f;
+    std::vector<Rgb> ramp;
+    for (int k = 0; k < levels; ++k) {
+        const float v = float(k) / float(levels - 1);
+        const Lch base = toOklch(light ? pal.tone(1.f - v) : pal.tone(v));
+        const float L = lo + (hi - lo) * (dark ? std::pow(v, 1.6f) : v);
+        float C = base.C * (pal.isRainbow() ? 1.f : mixf(1.15f, 0.8f, v));
+        float h = base.h;
+        // The top steps run to a near-white core, as light does.
+        C *= 1.f - 0.7f * smoothstep(0.85f, 1.f, v);
+        Rgb c = fromOklch({L, C, h});
+        // Its darks go a cool grey-violet, as a pixel artist shades a warm light's palette.
+        if (pale)
+            c = mix(fromOklch({L, 0.035f, 300.f}), c, smoothstep(0.3f, 0.6f, v));
+        ramp.push_back(c);
+    }
+    return ramp;
+}
+
+} // namespace
+
 void pixelated(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
     Rng& rng = scene.rng;
     const Vec2 e = scene.extent();
-    // A pixel-art scene on an old screen's grid: a dithered sky, two ranges of blocky hills, sparkles,
-    // and the element as a sprite with a hard outline, a lit edge, a shaded edge and a drop shadow.
-    // Fine enough that the sprite is drawn in some fifty blocks across the frame, not thirty chunky ones.
-    const float coarsest = rng.range(0.018f, 0.023f) * mixf(1.f, 0.8f, scene.landscape);
-    // Sprites vary in size, leaving more or less sky round them.
-    // On a desktop frame the sprite takes more of the height: the wide sky left it looking small.
-    // The sprite is only sampled at its blocks' centres, a few thousand points: the shape is read directly,
-    // not from a grid precomputed at full density (the same draws as Scene::hero, so the same sprite).
-    // Never so large that the sprite fills the sky: it needs air round it to read as a scene.
-    const float share = rng.range(0.26f, 0.33f) * mixf(1.f, 1.1f, scene.landscape);
-    const Vec2 focus = scene.focus();
-    const float size = share * scene.shortSide() * mixf(1.f, 0.85f, scene.landscape) * rng.range(0.85f, 1.1f);
-    const Motif hero = scene.keepInFrame({scene.params.element, focus, size, rng.range(-0.3f, 0.3f)});
-    // Elements of fine parts (dots, particles, fractals) would be all outline and edge at the coarsest
-    // grid, so the grid is refined until most of the sprite's blocks are body.
-    float pixel = coarsest;
-    for (const float scale : {1.f, 0.75f, 0.55f}) {
-        pixel = coarsest * scale;
-        int body = 0, all = 0, lost = 0;
-        const int reach = int(std::ceil(hero.radius / pixel));
-        for (int j = -reach; j <= reach; ++j)
-            for (int i = -reach; i <= reach; ++i) {
-                const Vec2 q = hero.centre + Vec2{float(i), float(j)} * pixel;
-                if (hero.at(q).distance >= 0)
-                    continue;
-                // A gap in the shape that passes between two blocks' centres is lost there and shows
-                // elsewhere along its length: a broken stripe, stray dark blocks.
-                for (const Vec2 step : {Vec2{pixel, 0}, Vec2{0, pixel}})
-                    lost += hero.at(q + step).distance < 0 && hero.at(q + step * 0.5f).distance >= 0;
-                ++all;
-                body += hero.at(q + Vec2{pixel, 0}).distance < 0 &&
-                        hero.at(q - Vec2{pixel, 0}).distance < 0 &&
-                        hero.at(q + Vec2{0, pixel}).distance < 0 && hero.at(q - Vec2{0, pixel}).distance < 0;
-            }
-        if (all > 0 && float(body) >= 0.45f * float(all) && float(lost) <= 0.02f * float(all))
-            break;
-    }
-    const std::vector<Motif> figures = {hero};
+    const float ss = scene.shortSide();
     const std::uint32_t ns = scene.noiseSeed;
-    const float farHills = e.y * rng.range(0.64f, 0.82f), nearHills = e.y * rng.range(0.85f, 0.93f);
-    const float hillPhase = rng.range(0.f, 40.f);
-    // A blocky moon on the side of the sky away from the element, below the clock.
-    const float moonRadius = std::max(rng.range(0.045f, 0.075f) * scene.shortSide(), 3.5f * pixel);
-    const bool moonLeft = hero.centre.x > 0.5f * e.x;
-    Vec2 moon{e.x * (moonLeft ? rng.range(0.12f, 0.3f) : rng.range(0.7f, 0.88f)),
-              mixf(0.27f * e.y, 0.12f * e.y, scene.landscape) + rng.range(0.f, 0.06f) * e.y};
-    // Whole inside the frame: on a short desktop frame its height could put its top over the edge.
-    moon.y = std::max(moon.y, moonRadius + 2.f * pixel);
-    // Too near the element on its side of the sky, it tries the far side.
-    if (length(moon - hero.centre) < hero.radius * 1.2f + moonRadius * 1.5f)
-        moon.x = e.x - moon.x;
-    const Vec2 moonShade = Vec2{moon.x < 0.5f * e.x ? 0.45f : -0.45f, -0.25f} * moonRadius;
-    const float skyTilt = rng.range(-0.45f, 0.45f);
-    const bool moonShows = length(moon - hero.centre) > hero.radius * 1.2f + moonRadius * 1.5f;
-    const Vec2 toLight = Vec2{rng.unit() < 0.5f ? -1.f : 1.f, -1.f} * 0.7071f;
-    static constexpr int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
-    constexpr int kLevels = 4;
+    // A pixel-art landscape at dusk, as a modern indie game draws it: a dithered sky round a low sun, two
+    // ranges of ridges hazed by distance, and on a rocky islet at the horizon the element raised as a stone
+    // monument on a plinth, a silhouette rimmed by the sun beside it; a still lake mirrors it all, and a
+    // dark bank of reeds in the foreground gives the depth.
+    const int side = pixelBlock(canvas.width, canvas.height);
+    const float block = float(side) / canvas.unitPx;
+    const int columns = (canvas.width + side - 1) / side, rows = (canvas.height + side - 1) / side;
     const bool dark = pal.isDarkGround(), light = pal.isLightGround();
-    // The sky's few steps: dark grounds keep to the bottom of the ramp.
-    auto skyTone = [&](float level) {
-        return dark    ? pal.tone(0.02f + 0.3f * level)
-               : light ? pal.tone(0.35f * level)
-                       : pal.tone(0.08f + 0.45f * level);
-    };
-    const Rgb hillFar = dark ? pal.tone(0.42f) : light ? pal.tone(0.55f) : pal.tone(0.62f);
-    const Rgb hillNear = dark    ? pal.tone(0.25f)
-                         : light ? pal.tone(0.8f)
-                                 : mix(pal.tone(0.02f), pal.tone(0.3f), 0.4f);
-    const Rgb fill = dark ? pal.glow(0.55f) : light ? pal.glow(0.15f) : pal.tone(0.88f);
-    // A highlight lifted towards white, so the sprite's light reads against a light body.
-    const Rgb lit = dark ? pal.glow(0.95f) : light ? pal.tone(0.4f) : mix(pal.tone(1.f), Rgb{1, 1, 1}, 0.3f);
-    // Coloured grounds shade the sprite in its own fill, darkened: a mid tone of the ramp would match the
-    // sky and read as a hole in the outline.
-    const Rgb shade = dark ? pal.glow(0.2f) : light ? pal.glow(0.55f) : fill * 0.62f;
-    const Rgb outline = dark ? pal.tone(0.f) : light ? pal.glow(1.f) : pal.tone(0.f) * 0.55f;
-    const Rgb sparkle = dark ? pal.glow(0.9f) : pal.isNeutral() ? pal.tone(1.f) : pal.accent();
-    const Rgb shadowTone = dark ? pal.tone(0.f) : light ? pal.tone(0.5f) : pal.tone(0.f);
-    auto inside = [&](Vec2 p) { return hero.at(p).distance < 0; };
-    auto isSparkle = [&](int bx, int by) { return hashUnit(bx, by, ns ^ 0x5a5au) < 0.006f; };
-    // Half the scenes end in a still lake instead of the near range: it mirrors the sky, the far hills and
-    // the sprite's foot, broken by ripples, so the foot of the frame is as rich as the sky.
-    const bool lake = rng.unit() < 0.5f;
-    const float cloudPhase = rng.range(0.f, 30.f);
-    // Long, flat banks: the noise stretched across, thresholded high so only a few show.
-    auto cloudNoise = [&](Vec2 p) {
-        return fbm(Vec2{p.x * 1.7f + cloudPhase, p.y * 5.5f}, 3, ns ^ 0xc10du) > 0.63f;
-    };
-    // No bank a single block thin: such a strip read as a streak, not a cloud.
-    auto cloudAt = [&](Vec2 p) {
-        return cloudNoise(p) && (cloudNoise(p - Vec2{0, pixel}) || cloudNoise(p + Vec2{0, pixel}));
-    };
-    const Rgb cloudBody = dark ? pal.tone(0.25f) : light ? pal.tone(0.12f) : mix(skyTone(1.f), lit, 0.25f);
-    const Rgb cloudLit = dark ? pal.tone(0.4f) : light ? pal.tone(0.f) : mix(skyTone(1.f), lit, 0.6f);
-    const Rgb cloudShade = dark    ? pal.tone(0.12f)
-                           : light ? pal.tone(0.3f)
-                                   : mix(skyTone(0.67f), cloudBody, 0.4f);
-    BlockGrid blocks = makeBlocks(canvas, pixel, [&](int bx, int by, Vec2 centre) {
-        const float calm = scene.calm(centre);
-        // The element first: outline, lit and shaded edges, then its body.
-        const ShapeSample s = hero.at(centre);
-        if (s.distance < 0) {
-            // A gap in the shape thinner than a block that passes between this block and the next is drawn
-            // on this block, as the outline it would be if it fell on a centre, so it runs unbroken.
-            for (const Vec2 step : {Vec2{pixel, 0}, Vec2{0, pixel}})
-                if (hero.at(centre + step * 0.5f).distance >= 0 && inside(centre + step))
-                    return outline;
-            if (!inside(centre + toLight * pixel))
-                return lit;
-            if (!inside(centre - toLight * pixel))
-                return shade;
-            // The body rounded in the light as a pixel artist shades it: a band inside each edge, then a
-            // few steps dithered across the sprite from its lit side to its shaded one, the element's own
-            // faces a step apart.
-            if (!inside(centre + toLight * (2.f * pixel)))
-                return mix(fill, lit, 0.55f);
-            if (!inside(centre - toLight * (2.f * pixel)))
-                return mix(fill, shade, 0.55f);
-            const float threshold = (float(kBayer[by & 3][bx & 3]) + 0.5f) / 16.f - 0.5f;
-            const float across = dot(centre - hero.centre, toLight) / hero.radius;
-            const float faces = s.shade < 0.4f ? -1.f : s.shade > 0.6f ? 1.f : 0.f;
-            const float step = std::clamp(floorOf(1.5f + 1.1f * across + faces + threshold * 0.8f), 0.f, 3.f);
-            return step < 0.5f   ? mix(fill, shade, 0.85f)
-                   : step < 1.5f ? mix(fill, shade, 0.4f)
-                   : step < 2.5f ? fill
-                                 : mix(fill, lit, 0.6f);
+    constexpr int kLevels = 12;
+    const std::vector<Rgb> ramp = pixelRamp(pal, kLevels);
+    static constexpr int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+
+    // The horizon and the monument: on a phone in the lower middle, on a desktop centre-left.
+    const float horizon = e.y * (mixf(0.6f, 0.62f, scene.landscape) + rng.range(-0.06f, 0.06f));
+    Vec2 focus = scene.focus();
+    // On a phone the monument may stand well to either side of the lake.
+    if (scene.landscape < 0.5f)
+        focus.x = e.x * (rng.unit() < 0.5f ? rng.range(0.26f, 0.42f) : rng.range(0.58f, 0.74f));
+    const float radius = ss * rng.range(0.16f, 0.25f) * mixf(1.f, 0.9f, scene.landscape);
+    const int element = scene.params.element;
+    // The element stands upright; its foot and its breadth near the foot decide the plinth.
+    float foot = 0.f;
+    for (int j = 0; j <= 80; ++j)
+        for (int i = 0; i <= 80; ++i) {
+            const Vec2 q{float(i) / 40.f - 1.f, float(j) / 40.f - 1.f};
+            if (elementShape(element, q * 1.3f).distance < 0)
+                foot = std::max(foot, q.y * 1.3f);
         }
-        // A block mostly surrounded by the sprite, or a slit across it, is a crease in it, shaded, not a
-        // dark notch of outline.
-        {
-            int around = 0;
-            for (int j = -1; j <= 1; ++j)
-                for (int i = -1; i <= 1; ++i)
-                    around += (i || j) && inside(centre + Vec2{float(i), float(j)} * pixel);
-            const bool across = (inside(centre + Vec2{pixel, 0}) && inside(centre - Vec2{pixel, 0})) ||
-                                (inside(centre + Vec2{0, pixel}) && inside(centre - Vec2{0, pixel}));
-            // A slit across the sprite is a gap line, drawn like the outline so a long gap does not turn
-            // from dark to light along its length; a pocket without one is a shaded crease.
-            // Inside the body such a slit is a fold in it, darker than the body but not the outline's
-            // black, so fine veins stay a texture and not a tangle of dark blocks.
-            if (around >= 3 && across)
-                return around >= 6 ? mix(shade, outline, 0.45f) : outline;
-            if (around >= 5)
-                return shade;
-        }
-        // The outline is the blocks touching the sprite side-on: one clean block wide, with no loose blocks
-        // that merely come near it.
-        if (inside(centre + Vec2{pixel, 0}) || inside(centre - Vec2{pixel, 0}) ||
-            inside(centre + Vec2{0, pixel}) || inside(centre - Vec2{0, pixel}))
-            return outline;
-        // The sprite casts its shadow on the ground only; in the sky it left dark blobs between its points.
-        const bool shadow = inside(centre + toLight * (2.5f * pixel));
-        // Hills: stepped ridges from a one-dimensional noise, the near range darker.
-        // fBm clusters about its middle, so it is stretched for ridges that rise and fall.
-        auto ridge = [&](float x, float frequency, std::uint32_t seed) {
-            return clamp01(0.5f +
-                           2.2f * (fbm({x * frequency + hillPhase, float(seed & 15u)}, 3, ns ^ seed) - 0.5f));
-        };
-        const float ridgeNear = nearHills - 0.06f * e.y * ridge(centre.x, 4.f, 7u);
-        const float ridgeFar = farHills - 0.16f * e.y * ridge(centre.x, 2.2f, 11u);
-        // Each range catches the light along its crest, one block deep, and deepens in dithered steps
-        // towards its foot, so the ranges stand apart in depth rather than lying as flat bands.
-        const float hillDither = (float(kBayer[by & 3][bx & 3]) + 0.5f) / 16.f;
-        if (centre.y > ridgeNear) {
-            const float down = (centre.y - ridgeNear) / std::max(pixel, e.y - ridgeNear);
-            Rgb c = centre.y < ridgeNear + pixel      ? mix(hillNear, hillFar, 0.5f)
-                    : down * 2.2f > hillDither + 0.5f ? mix(hillNear, outline, dark ? 0.f : 0.3f)
-                                                      : hillNear;
-            return shadow ? mix(c, shadowTone, 0.5f) : c;
-        }
-        if (centre.y > ridgeFar) {
-            const float down = (centre.y - ridgeFar) / std::max(pixel, ridgeNear - ridgeFar);
-            Rgb c = centre.y < ridgeFar + pixel       ? mix(hillFar, skyTone(1.f), 0.55f)
-                    : down * 1.6f > hillDither + 0.4f ? mix(hillFar, hillNear, 0.35f)
-                                                      : hillFar;
-            return shadow ? mix(c, shadowTone, 0.5f) : c;
-        }
-        // A full moon, a clean disc of blocks whose rim away from the sun is one block of shade, so no
-        // ragged crescent is left.
-        if (moonShows && length(centre - moon) < moonRadius)
-            return length(centre - moon - moonShade * (pixel / moonRadius) * 2.2f) > moonRadius
-                       ? mix(sparkle, skyTone(0.2f), 0.45f)
-                       : sparkle;
-        // Drifting clouds below the clock and above the hills, as a pixel artist draws them: a body a step
-        // lighter than the sky, a lit top edge and a shaded underside, each a block deep.
-        if (calm > 0.99f && centre.y < ridgeFar - 3.f * pixel && cloudAt(centre)) {
-            if (!cloudAt(centre - Vec2{0, pixel}))
-                return cloudLit;
-            if (!cloudAt(centre + Vec2{0, pixel}))
-                return cloudShade;
-            return cloudBody;
-        }
-        // Sparkles: a plus of five blocks, or a lone block, in the sky below the clock.
-        // Kept clear of the moon, where a sparkle fused with it into a garbled shape, and of the frame's
-        // top, which cut the plus.
-        if (calm > 0.99f && centre.y > 2.f * pixel && centre.y < ridgeFar - 2.f * pixel &&
-            (!moonShows || length(centre - moon) > moonRadius + 3.f * pixel)) {
-            if (isSparkle(bx, by))
-                return sparkle;
-            if (isSparkle(bx - 1, by) || isSparkle(bx + 1, by) || isSparkle(bx, by - 1) ||
-                isSparkle(bx, by + 1))
-                return mix(sparkle, skyTone(0.5f), 0.45f);
-        }
-        // The sky: lighter towards the hills and towards one side, with cloud banks, ordered-dithered
-        // onto a few steps; flat under the clock.
-        // The dither begins where the clouds' own contours take it, not along a line: the sky is
-        // dark enough under the clock that no step shows there at all.
-        float t = 0.85f * smoothstep(0.1f * e.y, ridgeFar, centre.y) +
-                  0.35f * (fbm(centre * 2.5f, 3, ns) - 0.5f) + skyTilt * (centre.x / e.x - 0.5f);
-        // A glow in the sky round the sprite, so the eye goes to it.
-        const Vec2 fromHero = (centre - hero.centre) * (1.f / (1.5f * hero.radius));
-        t += 0.4f * std::exp(-dot(fromHero, fromHero));
-        t = std::min(t, mixf(0.f, 1.f, calm));
-        // The dither only where one step gives way to the next: spread over whole steps it read as a
-        // busy, crude texture.
-        const float threshold = (float(kBayer[by & 3][bx & 3]) + 0.5f) / 16.f - 0.5f;
-        const float level =
-            std::clamp(floorOf(t * (kLevels - 1) + 0.5f + threshold * 0.5f), 0.f, float(kLevels - 1));
-        return skyTone(level / (kLevels - 1));
-    });
-    if (lake && farHills + 0.01f * e.y < nearHills) {
-        // The water reaches up to the far range's foot, but never over the sprite.
-        const int shore = int(floorOf(
-            std::max(farHills + 0.01f * e.y, hero.centre.y + 1.05f * hero.radius + 2.f * pixel) / pixel));
-        const Rgb deep = dark ? pal.tone(0.f) : light ? pal.tone(0.6f) : pal.tone(0.05f);
-        const Rgb glint = dark ? pal.glow(0.7f) : light ? pal.tone(0.2f) : mix(skyTone(1.f), lit, 0.5f);
-        for (int by = std::max(shore, 0); by < blocks.rows; ++by) {
-            const int mirror = 2 * shore - by - 1;
-            if (mirror < 0)
+    float footLeft = 0.f, footRight = 0.f;
+    for (int i = 0; i <= 80; ++i) {
+        const float x = float(i) / 40.f - 1.f;
+        for (float y = foot - 0.25f; y <= foot; y += 0.05f)
+            if (elementShape(element, {x * 1.3f, y}).distance < 0) {
+                footLeft = std::min(footLeft, x * 1.3f), footRight = std::max(footRight, x * 1.3f);
                 break;
-            const float depth = float(by - shore) / float(std::max(1, blocks.rows - shore));
-            // Each row of the reflection slides a block or two sideways, more towards the viewer.
-            const int slide =
-                int(floorOf((hashUnit(by, 0, ns ^ 0x1a4eu) - 0.5f) * (0.6f + 3.f * depth) + 0.5f));
-            Rgb* row = &blocks.colors[std::size_t(by) * std::size_t(blocks.columns)];
-            const Rgb* from = &blocks.colors[std::size_t(mirror) * std::size_t(blocks.columns)];
-            for (int bx = 0; bx < blocks.columns; ++bx) {
-                const Rgb seen = from[std::clamp(bx + slide, 0, blocks.columns - 1)];
-                Rgb c = mix(seen, deep, 0.3f + 0.45f * depth);
-                // Short glints of light along the ripples.
-                // On Black they are fewer and dimmer: bright on the dark water they read as stray flecks.
-                if (hashUnit(bx / 3, by, ns ^ 0x6f1du) < (dark ? 0.025f : 0.05f))
-                    c = mix(c, glint, dark ? 0.3f : 0.6f);
-                row[bx] = c;
+            }
+    }
+    const float plinthStep = std::max(2.f, std::round(0.018f * ss / block)) * block;
+    const float groundY = horizon - std::max(2.f * block, 0.012f * ss);
+    // The monument's centre x on the block grid, so the plinth is symmetric to the block.
+    const float monX =
+        (std::round(std::clamp(focus.x, radius * 1.3f, e.x - radius * 1.3f) / block) + 0.5f) * block;
+    const Vec2 monCentre{monX, groundY - 2.f * plinthStep - foot * radius};
+    const Motif monument{element, monCentre, radius, 0.f};
+    const float plinthHalf = std::max(0.45f * radius, 0.5f * (footRight - footLeft) * radius + block * 2.f);
+    const float plinthMid = monX + 0.5f * (footLeft + footRight) * radius;
+
+    // The sun low behind the monument, to one side, so it rims the figure and not hides behind it.
+    float sunSide = rng.unit() < 0.5f ? -1.f : 1.f;
+    const float sunRadius = ss * rng.range(0.065f, 0.09f), sunOffset = radius * rng.range(0.9f, 2.4f);
+    // With no room on its side the sun goes to the other.
+    const float sunMargin = sunRadius + 0.04f * e.x;
+    if (monX + sunSide * sunOffset < sunMargin || monX + sunSide * sunOffset > e.x - sunMargin)
+        sunSide = -sunSide;
+    Vec2 sun{monX + sunSide * sunOffset,
+             std::min(monCentre.y - radius * rng.range(-0.1f, 1.2f), horizon - sunRadius * 0.6f)};
+    sun.x = std::clamp(sun.x, sunMargin, e.x - sunMargin);
+    sun.y = std::max(sun.y, mixf(0.3f * e.y, 0.2f * e.y, scene.landscape) + sunRadius);
+    const Vec2 toSun = [&] {
+        const Vec2 d = sun - monCentre;
+        return d * (1.f / std::max(1e-4f, length(d)));
+    }();
+
+    // The sky's values along the ramp: dark grounds keep low, the light ground high.
+    // The top of the sky takes the palette's own deepest tone, so warm hues do not darken into brown.
+    const float ground = (toOklch(pal.tone(0.f)).L - toOklch(ramp.front()).L) /
+                         std::max(0.1f, toOklch(ramp.back()).L - toOklch(ramp.front()).L);
+    // A pale ramp's sky is light and golden: taken deeper it turns mustard.
+    const bool pale = !light && toOklch(pal.tone(0.f)).L > 0.6f;
+    // On one of the palette's steps exactly, so the flat sky under the clock runs on into the dithered
+    // one below it without a seam.
+    const float skyTop = std::round((dark    ? 0.22f
+                                     : light ? 0.8f
+                                     : pale  ? 0.74f
+                                             : std::clamp(ground + 0.08f, 0.3f, 0.62f)) *
+                                    float(kLevels - 1)) /
+                         float(kLevels - 1);
+    const float skyLow = dark ? 0.7f : light ? 0.97f : std::max(0.74f, skyTop + 0.25f);
+    const bool hazySun = skyLow > 0.9f;
+    const float clockEdge = mixf(0.2f * e.y, 0.f, scene.landscape);
+    auto skyValue = [&](Vec2 p) {
+        const float down = smoothstep(clockEdge, horizon, p.y);
+        const Vec2 d = (p - sun) * (1.f / sunRadius);
+        const float r = length(d);
+        // A broad halo and a tight glow round the sun, flattened along the horizon as light is at dusk.
+        const float halo = std::exp(-std::max(0.f, length(Vec2{d.x * 0.55f, d.y}) - 1.f) / 3.5f);
+        const float glow = std::exp(-std::max(0.f, r - 1.f) / 0.9f);
+        // The halo fades in below the clock, so it does not end there in a step.
+        const float below = smoothstep(clockEdge, clockEdge + 0.1f * e.y, p.y);
+        return mixf(skyTop, skyLow, down * down) + (hazySun ? 0.f : (0.18f * halo + 0.16f * glow) * below);
+    };
+    // Ridges: peaks from folded noise over a rolling base, the far range higher and paler.
+    const float farBase = horizon, midBase = horizon + 0.004f * e.y;
+    const float farHeight = ss * rng.range(0.1f, 0.3f), midHeight = ss * rng.range(0.05f, 0.13f);
+    // Some skies are clear, some banked with cloud.
+    const float cloudiness = rng.range(0.58f, 0.7f);
+    const float farPhase = rng.range(0.f, 50.f), midPhase = rng.range(0.f, 50.f);
+    auto ridge = [&](float x, float frequency, float phase, std::uint32_t seed) {
+        const float n = fbm({x * frequency / ss + phase, 0.5f}, 4, ns ^ seed);
+        const float folded = 1.f - std::abs(2.f * n - 1.f);
+        return clamp01(1.4f * (0.65f * folded * folded + 0.35f * n) - 0.15f);
+    };
+    auto farTop = [&](float x) { return farBase - farHeight * ridge(x, 2.2f, farPhase, 0xa11u); };
+    auto midTop = [&](float x) { return midBase - midHeight * ridge(x, 4.5f, midPhase, 0xb22u); };
+
+    // The islet: a low rock under the plinth, a little wider, sloping to the water.
+    const float isletHalf = plinthHalf + radius * rng.range(0.3f, 0.5f);
+    auto isletTop = [&](float x) {
+        const float s = std::abs(x - plinthMid) - (plinthHalf + 2.f * block);
+        if (s < 0)
+            return groundY;
+        const float bumps = 0.008f * ss * fbm({x * 14.f / ss, 3.5f}, 2, ns ^ 0xc33u);
+        return s > isletHalf - plinthHalf
+                   ? horizon + 1.f
+                   : groundY + (horizon - groundY) * s / (isletHalf - plinthHalf) + bumps;
+    };
+    // The near bank: reeds and grass rising from the frame's foot on one side, dark against the water.
+    const float bankSide = rng.unit() < 0.5f ? -1.f : 1.f;
+    const float bankHeight = e.y * (rng.unit() < 0.5f ? rng.range(0.05f, 0.08f) : rng.range(0.12f, 0.2f));
+    auto bankTop = [&](float x) {
+        const float from = bankSide < 0 ? x / e.x : 1.f - x / e.x; // 0 at the bank's own edge
+        const float rise = 1.f - smoothstep(0.2f, 0.75f, from);
+        const float n = fbm({x * 6.f / ss, 7.5f}, 3, ns ^ 0xe55u);
+        return e.y - bankHeight * (0.35f + 0.65f * rise) * (0.7f + 0.6f * n);
+    };
+    // Reeds: stalks a block wide in a few clumps along the bank, tallest at the clump's middle.
+    auto reed = [&](int bx, Vec2 p) {
+        const float top = bankTop(p.x);
+        const float clump = valueNoise({float(bx) * 0.12f, 2.5f}, ns ^ 0x4eedu);
+        if (clump < 0.55f || hashUnit(bx, 0, ns ^ 0x4eedu) > 0.45f)
+            return false;
+        const float from = bankSide < 0 ? p.x / e.x : 1.f - p.x / e.x;
+        const float tall = (0.3f + 0.7f * hashUnit(bx, 1, ns ^ 0x4eedu)) * smoothstep(0.55f, 0.8f, clump) *
+                           0.07f * e.y * (1.f - smoothstep(0.1f, 0.8f, from));
+        return p.y > top - tall;
+    };
+    const int horizonRow = int(horizon / block);
+
+    // Each block's value along the ramp and whether it is dithered (gradients) or flat (solid forms).
+    struct Cell {
+        float v;
+        bool dither;
+    };
+    std::vector<Cell> cells(std::size_t(columns) * rows);
+    auto cellCentre = [&](int bx, int by) {
+        return Vec2{(float(bx) + 0.5f) * block, (float(by) + 0.5f) * block};
+    };
+    auto inMonument = [&](Vec2 p) {
+        // Parts finer than a block are widened to one, so a thin bar is never lost between blocks' centres.
+        if (monument.at(p).distance < 0.4f * block)
+            return true;
+        // The plinth: two stone steps under the foot, the lower one wider.
+        const float dx = std::abs(p.x - plinthMid);
+        if (p.y > groundY - plinthStep && p.y < groundY + block && dx < plinthHalf + 2.f * block)
+            return true;
+        return p.y > groundY - 2.f * plinthStep && p.y <= groundY - plinthStep && dx < plinthHalf;
+    };
+    // Above the waterline: sky, sun, ridges, headland and monument.
+    auto above = [&](int bx, int by) -> Cell {
+        const Vec2 p = cellCentre(bx, by);
+        if (inMonument(p)) {
+            // A silhouette rimmed by the sun: the blocks whose outward side faces it catch the light.
+            const bool rimNear = !inMonument(p + toSun * block);
+            const bool rimFar = !inMonument(p + toSun * (2.f * block));
+            const float facing = 0.5f + 0.5f * dot(toSun, Vec2{0.f, -1.f});
+            if (rimNear)
+                return {0.78f + 0.12f * facing, false};
+            if (rimFar)
+                return {0.42f, false};
+            const ShapeSample s = monument.at(p);
+            const float faces = s.distance < 0 ? 0.06f * (s.shade - 0.5f) : 0.f;
+            const float across = dot(p - monCentre, toSun) / radius;
+            // Flat steps, not a dither: a dithered body read as a checkered cloth, not stone.
+            return {0.1f + faces + 0.06f * std::round(across), false};
+        }
+        const float land = isletTop(p.x);
+        if (p.y >= land) {
+            if (p.y - land < block)
+                return {0.3f, false}; // the rock's crest catching the last light
+            return {0.12f, false};
+        }
+        const float mid = midTop(p.x);
+        if (p.y >= mid) {
+            const float rim = p.y - mid < block && (midTop(p.x + sunSide * block) > mid) ? 0.1f : 0.f;
+            return {0.27f + 0.08f * smoothstep(mid, horizon, p.y) + rim, true};
+        }
+        const float far = farTop(p.x);
+        if (p.y >= far) {
+            // Haze rises from the foot of the far range into the sky's glow.
+            const float haze = smoothstep(far, horizon + block, p.y);
+            const float rim = p.y - far < block && (farTop(p.x + sunSide * block) > far) ? 0.08f : 0.f;
+            return {mixf(0.42f, skyValue(p) - 0.06f, 0.55f * haze) + rim, true};
+        }
+        const float r = length(p - sun);
+        // On a light sky the sun is a pale disc a few steps below it, as seen through haze; else a white
+        // core.
+        if (r < sunRadius)
+            return {hazySun ? skyLow - 0.2f : 1.f, false};
+        float v = skyValue(p);
+        // Thin banks of cloud across the sun's side of the sky, lit from below.
+        if (p.y > clockEdge + 0.04f * e.y && p.y < horizon - 0.02f * e.y) {
+            auto cloud = [&](Vec2 q) {
+                return fbm({q.x * 1.3f / ss + farPhase, q.y * 11.f / ss}, 3, ns ^ 0xd44u) > cloudiness;
+            };
+            if (cloud(p)) {
+                const bool underside = !cloud(p + Vec2{0.f, block});
+                return {underside ? v + 0.14f : v - 0.12f, !underside};
             }
         }
-        // The shore: one row of the near range's dark tone where the water meets the land.
-        if (shore >= 0 && shore < blocks.rows)
-            for (int bx = 0; bx < blocks.columns; ++bx)
-                blocks.colors[std::size_t(shore) * std::size_t(blocks.columns) + std::size_t(bx)] = hillNear;
-    }
-    canvas.fill([&](Vec2 p) { return blocks.at(p); });
+        // Stars in the darker sky below the clock.
+        if (p.y > clockEdge + 0.02f * e.y && v < 0.45f && hashUnit(bx, by, ns ^ 0x57a5u) < 0.004f)
+            return {v + 0.35f, false};
+        // Under the clock one flat step of the sky, undithered, so the time reads on a quiet ground.
+        if (p.y < clockEdge)
+            return {std::round(skyTop * float(kLevels - 1)) / float(kLevels - 1), false};
+        return {v, true};
+    };
+    parallelRows(canvas.threads, rows, [&](int y0, int y1) {
+        for (int by = y0; by < std::min(y1, horizonRow); ++by)
+            for (int bx = 0; bx < columns; ++bx)
+                cells[std::size_t(by) * columns + bx] = above(bx, by);
+    });
+    // Below the waterline: the headland where it reaches, elsewhere the lake, mirroring the rows above
+    // the line, each row shifted a little as ripples shift it, with the sun's glitter down the middle.
+    parallelRows(canvas.threads, rows, [&](int y0, int y1) {
+        for (int by = std::max(y0, horizonRow); by < y1; ++by) {
+            const int mirror = std::max(0, 2 * horizonRow - by - 1);
+            const float depth = float(by - horizonRow) / float(std::max(1, rows - horizonRow));
+            const int shift = int(std::lround((hashUnit(by, 1, ns ^ 0x1a4eu) - 0.5f) * (1.f + 3.f * depth)));
+            for (int bx = 0; bx < columns; ++bx) {
+                const Vec2 p = cellCentre(bx, by);
+                if (p.y >= bankTop(p.x) || reed(bx, p)) {
+                    const bool crest = p.y < bankTop(p.x) + block && !reed(bx, p);
+                    cells[std::size_t(by) * columns + bx] = {crest ? 0.1f : 0.04f, false};
+                    continue;
+                }
+                const int from = std::clamp(bx + shift, 0, columns - 1);
+                Cell c = mirror < horizonRow ? cells[std::size_t(mirror) * columns + from] : Cell{0.3f, true};
+                c.v = c.v * 0.82f + 0.02f;
+                c.dither = true;
+                // Glitter: short dashes under the sun on every other row, spreading as the water nears.
+                const float spread = sunRadius * (0.7f + 1.8f * depth);
+                const int dash = (bx + int(hash2(by, 3, ns) & 7u)) / 4;
+                if ((by & 1) == 0 &&
+                    std::abs(p.x - sun.x) < spread * (0.6f + 0.4f * hashUnit(dash, by, ns ^ 0x77u)) &&
+                    hashUnit(dash, by, ns ^ 0x6f1du) < 0.55f)
+                    c = {0.92f, false};
+                else if ((by & 1) == 0 && hashUnit((bx + by * 7) / 6, by, ns ^ 0x2b7cu) < 0.05f)
+                    c.v += 0.08f;
+                cells[std::size_t(by) * columns + bx] = c;
+            }
+        }
+    });
+    // Each block onto one of the palette's steps, dithered by a 4x4 ordered matrix where it is a gradient.
+    std::vector<Rgb> colors(cells.size());
+    for (int by = 0; by < rows; ++by)
+        for (int bx = 0; bx < columns; ++bx) {
+            const Cell c = cells[std::size_t(by) * columns + bx];
+            // Half the matrix's span: flat bands with a dithered seam between them, not a texture throughout.
+            const float threshold =
+                c.dither ? 0.55f * ((float(kBayer[by & 3][bx & 3]) + 0.5f) / 16.f - 0.5f) : 0.f;
+            const int level = std::clamp(
+                int(std::floor(clamp01(c.v) * float(kLevels - 1) + 0.5f + threshold)), 0, kLevels - 1);
+            colors[std::size_t(by) * columns + bx] = ramp[std::size_t(level)];
+        }
+    parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const Rgb* from = &colors[std::size_t(y / side) * columns];
+            Rgb* row = &canvas.at(0, y);
+            for (int x = 0; x < canvas.width; ++x)
+                row[x] = from[x / side];
+        }
+    });
 }
 
 void textual(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
     Rng& rng = scene.rng;
-    // Typography as the picture: the element's name set once, large and tracked, crossing the element,
-    // which stands as a lit card; where a letter runs over the card it turns to the ground's colour, so
-    // word and shape print as one piece. A hairline rule and a plate number at the foot give the scale
-    // contrast (an alphabet set there read as a type specimen rather than a picture).
+    // A typographic poster: the element's name set once, large, over the element drawn as a broad field
+    // engraved in fine horizontal rules that thicken into its shaded side, a tint over the sheet that the
+    // word crosses in front. A hairline rule and a line of small capitals on the same margin give the
+    // scale contrast.
     const std::string name = upper(choices::kElements[std::size_t(scene.params.element)]);
     const int W = canvas.width, H = canvas.height;
     const bool wide = scene.landscape > 0.5f;
     const float px = canvas.unitPx;
-    const Motif hero = scene.hero(wide ? 0.3f : 0.33f);
-    const float heroX = hero.centre.x * px, heroY = hero.centre.y * px, heroR = hero.radius * px;
+    const Vec2 e = scene.extent();
+    const float ss = scene.shortSide();
+
+    // On a phone the word crosses the field's foot or, as often, its head; the field stands high or low
+    // to match, so the pair fills the frame below the clock.
+    const bool overHead = !wide && rng.unit() < 0.45f;
+    // A word hung from the right margin has the field to its left, and the other way round.
+    const bool alignRight = !wide && rng.unit() < 0.45f;
+    const float fieldSide = alignRight ? rng.range(0.24f, 0.44f) : rng.range(0.56f, 0.76f);
+    // The field: large, whole inside the frame, off centre.
+    const Vec2 fieldAt = wide       ? Vec2{e.x * rng.range(0.3f, 0.38f), e.y * rng.range(0.46f, 0.54f)}
+                         : overHead ? Vec2{e.x * fieldSide, e.y * rng.range(0.52f, 0.64f)}
+                                    : Vec2{e.x * fieldSide, e.y * rng.range(0.38f, 0.49f)};
+    const Motif field = scene.precomputed(scene.keepInFrame(
+        {scene.params.element, fieldAt, ss * (wide ? rng.range(0.38f, 0.44f) : rng.range(0.4f, 0.5f)),
+         rng.range(-0.45f, 0.45f)}));
+    const float fieldX = field.centre.x * px, fieldY = field.centre.y * px, fieldR = field.radius * px;
 
     // The name in lines, a word a line: "CLOUD" over "FORMS".
     std::vector<std::string> lines;
@@ -466,152 +458,157 @@ void textual(Scene& scene) {
         lines.push_back(name.substr(at, space - at));
         at = space + 1;
     }
-    const float track = rng.range(0.04f, 0.12f); // letter spacing, a share of the cap height
-    auto trackedWidth = [&](const std::string& s, int capHeight) {
+    const float track = rng.range(0.0f, 0.06f); // letter spacing, a share of the cap height
+    auto trackedWidth = [&](const std::string& s, int capHeight, float spacing) {
         int width = 0;
         for (char c : s)
             width += textWidth(std::string(1, c), capHeight);
-        return width + int(track * float(capHeight) * float(std::max<std::size_t>(1, s.size()) - 1));
+        return width + int(spacing * float(capHeight) * float(std::max<std::size_t>(1, s.size()) - 1));
     };
-    auto setTracked = [&](Mask& mask, const std::string& s, int x, int baseline, int capHeight) {
+    auto setTracked = [&](Mask& mask, const std::string& s, int x, int baseline, int capHeight,
+                          float spacing) {
         for (char c : s) {
             const std::string glyph(1, c);
             drawText(mask, glyph, x, baseline, capHeight);
-            x += textWidth(glyph, capHeight) + int(track * float(capHeight));
+            x += textWidth(glyph, capHeight) + int(spacing * float(capHeight));
         }
     };
-    const int margin = int(0.075f * float(std::min(W, H)));
-    // On a phone the name spans the frame between the margins; on a desktop it stands right of the
-    // element, starting over its right side.
-    const int nameX0 = wide ? int(heroX + 0.45f * heroR) : margin;
-    // Set to the full measure or, as often, to a shorter one hung from one margin.
-    const float measure = wide || rng.unit() < 0.45f ? 1.f : rng.range(0.72f, 0.86f);
-    const int nameWidth = int(measure * float(W - margin - nameX0));
+    const int margin = int(0.08f * float(std::min(W, H)));
+    // On a phone the name spans the frame between the margins; on a desktop it runs from over the field's
+    // right side to the right margin.
+    const int left = wide ? int(fieldX + 0.35f * fieldR) : margin;
+    // The full measure or, as often on a phone, a shorter one hung from one margin.
+    const int measure =
+        int((wide || rng.unit() < 0.5f ? 1.f : rng.range(0.72f, 0.86f)) * float(W - margin - left));
     int widest = 1;
     for (const auto& l : lines)
-        widest = std::max(widest, trackedWidth(l, 100));
-    int cap = int(100.f * float(nameWidth) / float(widest));
-    // Two lines on a short desktop frame would stand from its top to its foot.
-    cap = std::min(cap, int((wide ? (lines.size() > 1 ? 0.15f : 0.2f) : 0.13f) * float(H)));
-    const int leading = int(1.12f * float(cap));
+        widest = std::max(widest, trackedWidth(l, 100, track));
+    int cap = int(100.f * float(measure) / float(widest));
+    cap = std::min(cap, int((wide ? (lines.size() > 1 ? 0.17f : 0.22f) : 0.15f) * float(H)));
+    const int leading = int(1.1f * float(cap));
     const int blockHeight = cap + leading * (int(lines.size()) - 1);
-
-    // The colophon: a hairline rule over a plate number set small, anchored at the foot.
-    const int small = std::max(6, int(0.017f * float(std::min(W, H))));
-    const int ruleY = H - margin - 2 * small;
-    const int ruleThick = std::max(1, int(0.0012f * float(std::min(W, H)) + 0.5f));
-
-    // The name's first baseline: across the element's foot (or its head when it sits low) on a phone;
-    // level with its heart on a desktop.
-    int top; // the first line's cap top
-    if (wide)
-        top = int(heroY - 0.5f * float(blockHeight));
-    else if (heroY < (rng.unit() < 0.5f ? 0.5f : 0.62f) * float(H))
-        top = int(heroY + 0.5f * heroR);
-    else
-        top = int(heroY - 0.5f * heroR) - blockHeight;
-    top = std::clamp(top, int((wide ? 0.1f : 0.3f) * float(H)), ruleY - int(0.6f * float(cap)) - blockHeight);
-    const bool alignRight = !wide && rng.unit() < 0.5f;
-    // The name's band of rows only, with room for its cast and the gap cut round it.
-    const int pad = int(0.2f * float(cap)) + 4;
-    const int bandY = std::max(0, top - pad);
-    const int bandRows = std::max(1, std::min(H, top + blockHeight + int(0.3f * float(cap)) + pad) - bandY);
-    Mask word(W, bandRows), fine(W, H);
-    // Everything hangs on the name's measure: the colophon and its rule take the same edge and width.
+    const int small = std::max(6, int(0.016f * float(std::min(W, H))));
+    // The word crosses the field's lower part on a phone, its middle on a desktop; the colophon below it.
+    int top = wide       ? int(fieldY - 0.5f * float(blockHeight) + rng.range(-0.1f, 0.2f) * fieldR)
+              : overHead ? int(fieldY - rng.range(0.2f, 0.8f) * fieldR) - blockHeight
+                         : int(fieldY + rng.range(0.2f, 1.15f) * fieldR);
+    const int foot = H - margin - 3 * small; // the lowest the word's last baseline may reach
+    top = std::clamp(top, int((wide ? 0.08f : 0.3f) * float(H)), std::max(0, foot - blockHeight - small * 3));
+    Mask word(W, H), fine(W, H);
     int ruleX0 = W, ruleX1 = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        const int width = trackedWidth(lines[i], cap);
-        const int x = alignRight ? W - margin - width : nameX0;
-        setTracked(word, lines[i], x, top + cap + int(i) * leading - bandY, cap);
+        const int width = trackedWidth(lines[i], cap, track);
+        const int x = alignRight ? W - margin - width : left;
+        setTracked(word, lines[i], x, top + cap + int(i) * leading, cap, track);
         ruleX0 = std::min(ruleX0, x), ruleX1 = std::max(ruleX1, x + width);
     }
-    auto setAligned = [&](const std::string& s, int baseline) {
-        setTracked(fine, s, alignRight ? ruleX1 - trackedWidth(s, small) : ruleX0, baseline, small);
-    };
+    ruleX0 = alignRight ? ruleX0 : left, ruleX1 = alignRight ? W - margin : std::max(ruleX1, W - margin);
+    // The rule and small line go on the side of the word away from the field: below it when it crosses the
+    // field's foot, above it when it crosses its head.
+    const int ruleY = overHead ? top - int(0.45f * float(cap)) : top + blockHeight + int(0.45f * float(cap));
+    const int ruleThick = std::max(1, int(0.0015f * float(std::min(W, H)) + 0.5f));
+    // The small line: the plate number at one end of the rule, the colour's name at the other, widely spaced.
     const int figure = 1 + int(scene.params.seed % 99);
-    setAligned((figure < 10 ? "0" : "") + std::to_string(figure), ruleY + 2 * small);
+    const std::string number = std::string("NO. ") + (figure < 10 ? "0" : "") + std::to_string(figure);
+    const std::string colour = upper(choices::kColors[std::size_t(scene.params.color)]);
+    const int smallBase =
+        overHead ? ruleY - int(0.9f * float(small)) : ruleY + ruleThick + int(1.9f * float(small));
+    setTracked(fine, number, ruleX0, smallBase, small, 0.3f);
+    if (trackedWidth(number, small, 0.3f) + trackedWidth(colour, small, 0.3f) + 2 * small < ruleX1 - ruleX0)
+        setTracked(fine, colour, ruleX1 - trackedWidth(colour, small, 0.3f), smallBase, small, 0.3f);
 
     const bool dark = pal.isDarkGround(), light = pal.isLightGround(), rainbow = pal.isRainbow();
-    const Rgb ground = dark      ? pal.tone(0.f)
-                       : light   ? pal.tone(0.f)
-                       : rainbow ? rainbowHue(pal, 0.f, 0.33f, 0.15f)
-                                 : pal.tone(pal.isNeutral() ? 0.12f : 0.05f);
-    const Rgb groundLit = dark      ? pal.tone(0.12f)
-                          : light   ? pal.tone(0.06f)
-                          : rainbow ? rainbowHue(pal, 0.f, 0.37f, 0.15f)
-                                    : pal.tone(pal.isNeutral() ? 0.3f : 0.2f);
-    const Rgb solid = dark      ? mix(pal.tone(0.f), pal.glow(0.12f), 0.3f)
-                      : light   ? pal.tone(0.3f)
-                      : rainbow ? rainbowHue(pal, 0.3f, 0.45f, 0.14f)
-                                : pal.tone(pal.isNeutral() ? 0.42f : 0.36f);
-    const Rgb overprint = dark              ? pal.glow(0.35f) * 0.5f
-                          : light           ? pal.tone(0.55f)
-                          : rainbow         ? rainbowHue(pal, 0.65f, 0.6f, 0.2f)
-                          : pal.isNeutral() ? pal.tone(0.6f)
-                                            : mix(pal.tone(0.6f), pal.accent(), 0.6f);
-    Rgb shape = dark              ? pal.glow(0.3f)
-                : light           ? pal.tone(1.f) * 0.66f
-                : rainbow         ? rainbowHue(pal, 0.5f, 0.64f, 0.23f)
-                : pal.isNeutral() ? pal.tone(0.75f)
-                                  : mix(pal.tone(0.9f), pal.accent(), 0.25f);
-    const auto golden = [&](Rgb c) { return goldenOnYellow(scene, c, 92.f); }; // a golden card, not lime
-    shape = golden(shape);
-    // The name in the card's own light, so word and shape are one ink.
-    const Rgb letter = light ? pal.tone(1.f) * 0.42f : shape;
-    const Rgb letterDeep = mix(shape, solid, 0.55f);
-    const Rgb accent = golden(dark || light || pal.isNeutral() ? overprint : mix(pal.accent(), shape, 0.35f));
-    const Scene::Light lit = scene.light();
-    const Vec2 shadowOffset{0.012f * hero.radius / 0.3f, 0.02f * hero.radius / 0.3f};
-    const float shadowSoft = 0.08f * hero.radius;
-    const auto shadowField =
-        makeField<float>(canvas, 8, [&](Vec2 p) { return hero.at(p - shadowOffset).distance; });
-    const float shadowReach = shadowSoft + length(shadowOffset) + 0.01f;
-    // The letters cast a short shadow of their own, a few pixels down and right.
-    const int drop = std::max(1, int(0.035f * float(cap)));
-    // The element gives way round every letter by a narrow gap of the ground, so the name stands whole in
-    // front however fine the element's parts: distances from the letters on a grid of two-pixel cells.
-    Mask around(W, bandRows);
-    for (std::size_t k = 0; k < around.alpha.size(); ++k)
-        around.alpha[k] = std::uint8_t(255 - word.alpha[k]);
-    const Depth clearance = maskDepth(around, 2, canvas.threads);
-    const float gap = std::max(2.f, 0.07f * float(cap));
-    canvas.apply([&](Vec2 p, Rgb) {
-        const int x = std::min(W - 1, int(p.x * px)), y = std::min(H - 1, int(p.y * px));
-        Rgb c = mix(ground, groundLit, 0.7f * lit.at(p));
-        const Rgb bare = c;
-        const int by = y - bandY;
-        const bool band = by >= 0 && by < bandRows;
-        const float type = band ? word.at(x, by) : 0.f;
-        const float cast = band && x >= drop && by >= drop ? word.at(x - drop, by - drop) : 0.f;
-        // The colophon and its rule, quiet.
-        const bool onRule = y >= ruleY && y < ruleY + ruleThick && x >= ruleX0 && x < ruleX1;
-        c = mix(c, accent, onRule ? 0.8f : 0.f);
-        c = mix(c, accent, 0.75f * fine.at(x, y));
-        const float distance = hero.at(p).distance;
-        const float whole = distance > shadowReach ? 0.f : coverage(distance, canvas);
-        if (distance <= shadowReach && whole < 1.f) {
-            const float shadow = 1.f - smoothstep(0.f, shadowSoft, shadowField.sample(p));
-            c = mix(c, mix(bare, c, 0.4f) * 0.7f, 0.55f * shadow * (1.f - whole));
+    const Rgb ground = light     ? pal.tone(0.4f)
+                       : dark    ? pal.tone(0.f)
+                       : rainbow ? rainbowHue(pal, 0.f, 0.3f, 0.12f)
+                                 : pal.tone(pal.isNeutral() ? 0.1f : 0.04f);
+    const Rgb groundLit = light     ? mix(pal.tone(0.f), Rgb{1, 1, 1}, 0.8f)
+                          : dark    ? pal.tone(0.1f)
+                          : rainbow ? rainbowHue(pal, 0.f, 0.38f, 0.13f)
+                                    : pal.tone(pal.isNeutral() ? 0.45f : 0.34f);
+    // The field in two inks of the ramp, lit across it, the accent warming its lit side.
+    Rgb fieldLit = light             ? pal.tone(0.62f)
+                   : dark            ? pal.glow(0.05f) * 0.55f
+                   : rainbow         ? rainbowHue(pal, 0.45f, 0.66f, 0.16f)
+                   : pal.isNeutral() ? pal.tone(0.62f)
+                                     : mix(pal.tone(0.66f), pal.accent(), 0.2f);
+    Rgb fieldShade = light     ? pal.glow(0.2f)
+                     : dark    ? pal.glow(0.f) * 0.38f
+                     : rainbow ? rainbowHue(pal, 0.3f, 0.52f, 0.16f)
+                               : pal.tone(pal.isNeutral() ? 0.42f : 0.44f);
+    const auto golden = [&](Rgb c) { return goldenOnYellow(scene, c, 92.f); }; // golden, not lime
+    fieldLit = golden(fieldLit), fieldShade = golden(fieldShade);
+    // A pale ground (Yellow) would lose a pale word: there the word is set in a deep cool ink.
+    const bool pale = !light && toOklch(pal.tone(0.f)).L > 0.6f;
+    const Rgb ink = light  ? pal.glow(1.f) * 0.8f
+                    : dark ? pal.glow(0.9f)
+                    : pale ? fromOklch({0.3f, 0.04f, 300.f})
+                           : golden(mix(pal.tone(1.f), Rgb{1, 1, 1}, 0.35f));
+    const Rgb smallInk = mix(ink, ground, 0.3f);
+    const float lightAngle = rng.range(0.f, kTau);
+    const Vec2 lightFrom{std::cos(lightAngle), std::sin(lightAngle)};
+    // The engraving's rules: a whole number of pixels apart so they never beat against the pixel grid.
+    const float period = std::max(3.f, std::round(0.0075f * float(std::min(W, H))));
+    const float glowReach = 1.6f * field.radius;
+    // From the left or the right, a little up or down.
+    const Vec2 sheetLight = [&] {
+        const Vec2 d{rng.unit() < 0.5f ? -1.f : 1.f, rng.range(-0.5f, 0.5f)};
+        return d * (1.f / length(d));
+    }();
+    const Vec2 sheetMiddle{e.x * rng.range(0.4f, 0.6f), e.y * 0.5f};
+    // Daylight through a window falls across the sheet in a broad slanting shaft, its edges soft.
+    const float shaftAt = e.x * rng.range(0.1f, 0.9f), shaftSlant = rng.range(-0.5f, 0.5f),
+                shaftWidth = e.x * rng.range(0.18f, 0.35f);
+    // The ground: a soft light pooled behind the field, as a lamp on the sheet, falling across the sheet
+    // from a seeded side, and the shaft; smooth, so worked out on a coarse grid.
+    const auto sheet = makeField<Rgb>(canvas, 8, [&](Vec2 p) {
+        const Vec2 off = (p - field.centre) * (1.f / glowReach);
+        const float across = std::abs(p.x - shaftAt - shaftSlant * (p.y - 0.5f * e.y)) - 0.5f * shaftWidth;
+        const float shaft = 1.f - smoothstep(-0.06f * e.x, 0.06f * e.x, across);
+        const float pool =
+            clamp01(0.45f * std::exp(-1.2f * dot(off, off)) +
+                    0.7f * clamp01(0.5f + dot(p - sheetMiddle, sheetLight) / (1.1f * e.x)) + 0.45f * shaft);
+        return mix(ground, groundLit, 0.85f * pool);
+    });
+    // The field's box in pixels: outside it the shape is not looked up at all.
+    const float fieldReach = (elementReach(field.element, 0.f) + 0.02f) * field.radius * px;
+    const int fieldX0 = std::max(0, int(fieldX - fieldReach)),
+              fieldX1 = std::min(W, int(fieldX + fieldReach) + 1);
+    const int fieldY0 = std::max(0, int(fieldY - fieldReach)),
+              fieldY1 = std::min(H, int(fieldY + fieldReach) + 1);
+    const auto sheetColumns = sheet.columnSteps(canvas);
+    parallelRows(canvas.threads, H, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const auto sheetRow = sheet.rowStep(canvas, y);
+            const float py = canvas.rowY(y);
+            const bool fieldRow = y >= fieldY0 && y < fieldY1;
+            // Each rule as wide as the shade is deep, its edges anti-aliased across a pixel.
+            const float d = std::abs(fract((float(y) + 0.5f) / period) - 0.5f) * period;
+            const bool ruleRow = y >= ruleY && y < ruleY + ruleThick;
+            Rgb* out = &canvas.at(0, y);
+            for (int x = 0; x < W; ++x) {
+                Rgb c = sheet.blend(sheetColumns[std::size_t(x)], sheetRow);
+                if (fieldRow && x >= fieldX0 && x < fieldX1) {
+                    const Vec2 p{canvas.columnX[std::size_t(x)], py};
+                    const ShapeSample s = field.at(p);
+                    const float inField = coverage(s.distance, canvas);
+                    if (inField > 0.f) {
+                        const Vec2 across = (p - field.centre) * (1.f / field.radius);
+                        const float litSide =
+                            clamp01(0.5f - 0.45f * dot(across, lightFrom) + 0.25f * (s.shade - 0.5f));
+                        const float rule = clamp01(mixf(0.88f, 0.12f, litSide) * 0.5f * period - d + 0.5f);
+                        // A tint over the sheet rather than a solid, so the word reads over it without
+                        // cutting it.
+                        c = mix(c, mix(fieldLit, fieldShade, rule), 0.72f * inField);
+                    }
+                }
+                if (ruleRow && x >= ruleX0 && x < ruleX1)
+                    c = smallInk;
+                c = mix(c, smallInk, fine.at(x, y));
+                // The word in front, in one ink over sheet and field alike.
+                out[x] = mix(c, ink, word.at(x, y));
+            }
         }
-        // The gap round the letters shows the bare ground, not the card's shadow.
-        const float inside =
-            band && whole > 0.f
-                ? whole * smoothstep(gap - 0.8f, gap + 0.8f, clearance.at(float(x) + 0.5f, float(by) + 0.5f))
-                : whole;
-        if (inside > 0.f) {
-            // The card, lit from the upper left across its breadth, with a fine rule of its deeper tone.
-            const Vec2 across = (p - hero.centre) * (1.f / hero.radius);
-            Rgb face =
-                mix(shape * 1.04f, letterDeep, std::clamp(0.2f + 0.22f * (across.x + across.y), 0.f, 1.f));
-            face = mix(face, solid, 0.6f * coverage(std::abs(distance + 0.003f) - 0.0012f, canvas));
-            c = mix(c, face, inside);
-        }
-        if (!band)
-            return c;
-        // The name in front: lit across the frame like the card, over its own short cast.
-        c = mix(c, c * 0.78f, 0.45f * cast * (1.f - type));
-        const float rise = std::clamp((float(y) - float(top)) / float(blockHeight), 0.f, 1.f);
-        return mix(c, mix(letter, letterDeep, 0.45f * rise) * (0.94f + 0.1f * lit.at(p)), type);
     });
 }
 
@@ -966,12 +963,28 @@ void neon(Scene& scene) {
     Rng& rng = scene.rng;
     const Vec2 e = scene.extent();
     const Rgb night = pal.night();
-    // One sign at the focus and a few small ones, each whole inside the frame and clear of the sign,
-    // mounted on a brick wall the tubes light.
+    // A sign on a wall at night, seen across a wet floor: one sign at the focus and a few small ones, each
+    // whole inside the frame and clear of the sign, their light hazing the air and lying mirrored, rippled
+    // and streaked, in the wet floor below. The tubes run from one colour of the ramp into another.
     // Half the signs are boxed in by a second tube in the other colour, a rounded frame; the sign is
     // smaller then, and the box is kept whole below the clock and inside the frame.
     const bool boxed = rng.unit() < 0.5f;
-    Motif hero = scene.hero(boxed ? 0.25f : 0.33f);
+    Motif hero = scene.hero(boxed ? 0.25f : 0.31f);
+    // The sign hangs high enough on the wall to leave a floor below it.
+    hero.centre.y =
+        std::min(hero.centre.y - rng.range(0.f, 0.08f) * e.y, mixf(0.52f * e.y, 0.5f * e.y, scene.landscape));
+    // On a phone the sign may hang well to either side, the floor's reflection then beside the wall's
+    // bare stretch.
+    if (scene.landscape < 0.5f)
+        hero.centre = {e.x * (rng.unit() < 0.5f ? rng.range(0.3f, 0.42f) : rng.range(0.58f, 0.7f)),
+                       e.y * rng.range(0.36f, 0.5f)};
+    // Upright, as a sign is hung: a tilted one read as arbitrary. Its shape, worked out in its own frame,
+    // holds at any angle.
+    {
+        Motif upright{hero.element, hero.centre, hero.radius, 0.f};
+        upright.grid = hero.grid;
+        hero = scene.keepInFrame(upright);
+    }
     const Vec2 box = Vec2{1.f, 1.f} * (hero.radius * 1.12f + rng.range(0.05f, 0.08f) * scene.shortSide());
     const float boxRound = rng.range(0.03f, 0.1f) * scene.shortSide();
     if (boxed) {
@@ -979,6 +992,9 @@ void neon(Scene& scene) {
         hero.centre = {std::clamp(hero.centre.x, margin + box.x, e.x - margin - box.x),
                        std::clamp(hero.centre.y, top + box.y, e.y - margin - box.y)};
     }
+    // The floor meets the wall a little below the sign (its box when boxed).
+    const float signFoot = hero.centre.y + (boxed ? box.y : 1.1f * hero.radius);
+    const float floorY = std::min(e.y * 0.94f, signFoot + rng.range(0.02f, 0.3f) * scene.shortSide());
     auto boxDistance = [&](Vec2 p) {
         const Vec2 q{std::abs(p.x - hero.centre.x) - box.x + boxRound,
                      std::abs(p.y - hero.centre.y) - box.y + boxRound};
@@ -990,11 +1006,14 @@ void neon(Scene& scene) {
     const int extra = 2 + rng.below(2);
     for (int tries = 0; tries < 40 && int(tubes.size()) < 1 + extra; ++tries) {
         const float r = rng.range(0.045f, 0.09f) * scene.shortSide();
-        const Motif m = scene.keepInFrame(
-            {scene.params.element,
-             {rng.range(0.f, 1.f) * e.x, rng.range(mixf(0.3f, 0.f, scene.landscape), 1.f) * e.y},
-             r,
-             rng.range(-0.5f, 0.5f)});
+        const Vec2 at{rng.range(0.f, 1.f) * e.x, rng.range(mixf(0.3f, 0.f, scene.landscape), 1.f) * e.y};
+        // The draw that once tilted the small signs, still taken so every seed keeps its wall: upright like
+        // the main sign, they read as a set, not as strays.
+        rng.range(-0.5f, 0.5f);
+        const Motif m = scene.keepInFrame({scene.params.element, at, r, 0.f});
+        // Only on the wall, above the floor.
+        if (m.centre.y + 1.2f * m.radius > floorY)
+            continue;
         bool clear = !boxed || std::abs(m.centre.x - hero.centre.x) > box.x + 1.3f * m.radius + 0.03f ||
                      std::abs(m.centre.y - hero.centre.y) > box.y + 1.3f * m.radius + 0.03f;
         for (const Motif& other : tubes)
@@ -1006,12 +1025,12 @@ void neon(Scene& scene) {
     // On the White wall grey light would only smudge it: the signs there are daylit coloured glass in
     // neighbouring hues, muted enough that the wall stays white, their light a pale tint on it.
     const float glassHue = lightGround ? rng.range(0.f, 360.f) : 0.f;
-    const Rgb colors[] = {lightGround ? fromOklch({0.56f, 0.12f, glassHue}) : pal.glow(0.45f),
-                          lightGround       ? fromOklch({0.62f, 0.1f, glassHue + 35.f})
+    const Rgb colors[] = {lightGround ? fromOklch({0.56f, 0.105f, glassHue}) : pal.glow(0.45f),
+                          lightGround       ? fromOklch({0.62f, 0.09f, glassHue + 35.f})
                           : pal.isNeutral() ? pal.glow(0.7f)
                                             : pal.accent(),
-                          lightGround ? fromOklch({0.62f, 0.1f, glassHue + 20.f}) : pal.glow(0.75f),
-                          lightGround ? fromOklch({0.62f, 0.1f, glassHue - 20.f}) : pal.glow(0.3f)};
+                          lightGround ? fromOklch({0.62f, 0.09f, glassHue + 20.f}) : pal.glow(0.75f),
+                          lightGround ? fromOklch({0.62f, 0.09f, glassHue - 20.f}) : pal.glow(0.3f)};
     // Dark yellows and oranges turn olive and mustard: there the wall keeps its lightness but little of
     // its colour, a sooty brick the tubes' own light tints.
     const auto unmuddied = [](Rgb c) {
@@ -1024,8 +1043,9 @@ void neon(Scene& scene) {
     const Rgb brick = lightGround
                           ? pal.tone(0.f)
                           : unmuddied(mix(night, pal.tone(0.2f), dark ? 0.3f : 0.35f) * (dark ? 0.7f : 0.8f));
-    const Rgb mortar = lightGround ? pal.tone(0.2f) : night * (pal.isRainbow() ? 0.25f : 0.45f);
-    const float course = rng.range(0.028f, 0.038f), length_ = course * rng.range(2.6f, 3.2f), joint = 0.0018f;
+    // Draws that once laid the bricks, still taken so every seed keeps the rest of its scene; the bond's
+    // offset now shifts the plaster's mottling.
+    rng.range(0.028f, 0.038f), rng.range(2.6f, 3.2f);
     const Vec2 bond{rng.range(0.f, 1.f), rng.range(0.f, 1.f)};
     const Scene::Light ambient = scene.light();
     const float washX = e.x * (rng.unit() < 0.5f ? rng.range(-0.1f, 0.25f) : rng.range(0.75f, 1.1f));
@@ -1048,18 +1068,17 @@ void neon(Scene& scene) {
         }
         // A wash of light from above at one side of the wall, and the room's uneven light.
         const float wash = washStrength * std::exp(-std::pow((p.x - washX) / washWidth, 2.f));
-        const float wall = lightGround       ? 0.96f + 0.04f * ambient.at(p)
-                           : pal.isRainbow() ? 0.45f + 0.35f * ambient.at(p) + 0.3f * wash
-                                             : 0.3f + 0.6f * ambient.at(p) + wash;
+        // Plaster, mottled in broad soft patches.
+        const float mottle = 0.88f + 0.24f * fbm(p * 3.f + bond * 20.f, 3, scene.noiseSeed ^ 0x6a11u);
+        const float wall = (lightGround       ? 0.96f + 0.04f * ambient.at(p)
+                            : pal.isRainbow() ? 0.45f + 0.35f * ambient.at(p) + 0.3f * wash
+                                              : 0.3f + 0.6f * ambient.at(p) + wash) *
+                           (lightGround ? 1.f
+                            : dark      ? 0.65f * mottle
+                                        : mottle);
         return Spill{total > 0 ? c * (1.f / total) : c, std::min(1.f, total), wall};
     });
     const std::uint32_t ns = scene.noiseSeed;
-    // Rainbow bricks: the finish already turns the hues down and across the frame, so each brick only
-    // strays a little from its neighbours; the faces are tabulated by the brick's hash.
-    std::array<Rgb, 256> rainbowFaces{};
-    if (pal.isRainbow())
-        for (std::size_t i = 0; i < rainbowFaces.size(); ++i)
-            rainbowFaces[i] = rainbowHue(pal, 0.25f * ((float(i) + 0.5f) / 256.f - 0.5f), 0.42f, 0.11f);
     const float wallShine = pal.isRainbow() ? 0.12f : dark ? 0.3f : 0.5f;
     std::vector<Field<Spill>::Step> spillColumns(std::size_t(canvas.width));
     for (int x = 0; x < canvas.width; ++x)
@@ -1067,34 +1086,11 @@ void neon(Scene& scene) {
     parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const float py = canvas.rowY(y);
-            // Running bond: each course offset by half a brick.
-            const float row = floorOf(py / course + bond.y);
-            const float dy = std::abs(fract(py / course + bond.y) - 0.5f) * course;
-            const float rowShift = bond.x + 0.5f * float(int(row) & 1);
-            const float calm = scene.calm({0.f, py});
             const auto spillRow = spill.step(py, spill.height);
             Rgb* out = &canvas.at(0, y);
-            // A brick's tint and face change only from brick to brick along the row.
-            int brickColumn = std::numeric_limits<int>::min();
-            float tint = 0.f;
-            Rgb face = brick;
             for (int x = 0; x < canvas.width; ++x) {
-                const float px = canvas.columnX[std::size_t(x)];
-                const float shifted = px * (1.f / length_) + rowShift;
-                const float column = floorOf(shifted);
-                if (int(column) != brickColumn) {
-                    brickColumn = int(column);
-                    tint = (lightGround ? 0.97f : 0.88f) +
-                           (lightGround ? 0.03f : 0.24f) * hashUnit(brickColumn, int(row), ns);
-                    if (pal.isRainbow())
-                        face = rainbowFaces[hash2(brickColumn, int(row), ns ^ 0x3c3cu) >> 24];
-                }
-                const float dx = std::abs(fract(shifted) - 0.5f) * length_;
-                const float inBrick =
-                    coverage(std::max(dx - 0.5f * length_ + joint, dy - 0.5f * course + joint), canvas);
-                Rgb c = mix(mortar, face * tint, mixf(1.f, inBrick, 0.4f + 0.6f * calm));
                 const Spill s = spill.blend(spillColumns[std::size_t(x)], spillRow);
-                c = c * s.wall;
+                const Rgb c = brick * s.wall;
                 out[x] = lightGround ? mix(c, mix(c, s.color, 0.3f), 0.25f * s.amount)
                                      : pal.shine(c, s.color, wallShine * s.amount);
             }
@@ -1104,9 +1100,16 @@ void neon(Scene& scene) {
     // to match: the halo's reach is what the drawing costs.
     const std::vector<Motif> main(tubes.begin(), tubes.begin() + 1), small(tubes.begin() + 1, tubes.end());
     const Fade fade;
+    const Rgb blend = pal.isNeutral() ? pal.glow(0.9f) : mix(pal.accent(), pal.glow(0.2f), 0.35f);
+    const float blendSide = rng.unit() < 0.5f ? -1.f : 1.f;
     auto paint = [&](int i, ShapeSample s, Vec2 p, Rgb under) {
         const float scale = tubes[std::size_t(i)].radius / tubes[0].radius;
         Rgb tube = colors[i % 4];
+        // The main sign's tube runs from its colour into the ramp's next across its breadth.
+        if (i == 0 && !lightGround) {
+            const float across = (p.x - tubes[0].centre.x) / tubes[0].radius;
+            tube = mix(tube, blend, 0.65f * smoothstep(-0.9f, 0.9f, across * blendSide));
+        }
         if (i == 0 && boxed) {
             const float frame = boxDistance(p);
             if (frame < std::abs(s.distance)) {
@@ -1132,262 +1135,253 @@ void neon(Scene& scene) {
     drawMotifs(canvas, main, boxed ? 0.3f : 0.22f, paint);
     drawMotifs(canvas, small, 0.08f,
                [&](int i, ShapeSample s, Vec2 p, Rgb under) { return paint(i + 1, s, p, under); });
+    // The wet floor: the wall and its signs mirrored in it, broken sideways by ripples and streaked
+    // downwards, brightest in the puddles; a dry floor round them takes only a dim blur of the light.
+    const int floorRow = std::min(canvas.height, int(std::ceil(floorY * canvas.unitPx - 0.5f)));
+    const float floorDepth = std::max(1e-3f, e.y - floorY);
+    const float wallEnd = (float(floorRow) - 1.5f) / canvas.unitPx;
+    const Rgb floorTone = lightGround ? pal.tone(0.12f) : brick * 0.45f;
+    const auto puddles = makeField<float>(canvas, 8, [&](Vec2 p) {
+        return smoothstep(0.3f, 0.7f, fbm(Vec2{p.x * 2.5f, p.y * 7.f} + bond * 30.f, 3, ns ^ 0x9dd1u));
+    });
+    // The mirror image, soft as a wet floor gives it, worked out on cells of two reference pixels: six
+    // looks close together down the mirror streak it (further apart they read as doubled lines), and a
+    // ripple shifts them sideways.
+    const auto mirror = makeField<Rgb>(canvas, 2, [&](Vec2 p) {
+        if (p.y < floorY - 0.02f)
+            return Rgb{};
+        const float depth = std::max(0.f, p.y - floorY) / floorDepth;
+        const float wet = puddles.sample(p);
+        const float ripple =
+            (valueNoise({p.x * 25.f, p.y * 220.f}, ns ^ 0x51u) - 0.5f) * (0.0012f + 0.005f * depth);
+        Rgb seen{0, 0, 0};
+        for (int k = 0; k < 6; ++k) {
+            // Never from the floor's own rows, which other threads are writing.
+            const float sy = std::clamp(floorY - std::max(0.f, p.y - floorY) -
+                                            float(k) * (0.0015f + 0.006f * depth) * (1.2f - 0.5f * wet),
+                                        0.f, wallEnd);
+            seen = seen + canvas.sample({p.x + ripple, sy}) * (1.f / 6.f);
+        }
+        return seen;
+    });
+    parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
+        for (int y = std::max(y0, floorRow); y < y1; ++y) {
+            const float py = canvas.rowY(y);
+            const float depth = (py - floorY) / floorDepth;
+            const auto spillRow = spill.step(py, spill.height);
+            Rgb* out = &canvas.at(0, y);
+            for (int x = 0; x < canvas.width; ++x) {
+                const float px = canvas.columnX[std::size_t(x)];
+                const float wet = puddles.sample({px, py});
+                const Rgb seen = mirror.sample({px, py});
+                const Spill s = spill.blend(spillColumns[std::size_t(x)], spillRow);
+                const Rgb base = floorTone * (0.6f + 0.4f * s.wall);
+                const float reflect = (0.5f + 0.25f * wet) * (1.f - 0.45f * depth) * (dark ? 0.55f : 1.f);
+                out[x] =
+                    lightGround ? mix(base, seen, 0.25f * reflect + 0.05f) : pal.shine(base, seen, reflect);
+            }
+        }
+    });
 }
 
 void retro(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
+    Rng& rng = scene.rng;
     const Vec2 e = scene.extent();
-    // A desktop frame is short: its horizon sits lower, so the sun above it can still be large.
+    const float ss = scene.shortSide();
+    const std::uint32_t ns = scene.noiseSeed;
+    // An eighties poster: a striped sun setting between ridged mountains, a neon grid or a mirror-still
+    // sea below, and the element etched into the sun.
+    const bool dark = pal.isDarkGround(), light = pal.isLightGround();
     const float horizon =
-        e.y * scene.rng.range(mixf(0.44f, 0.62f, scene.landscape), mixf(0.8f, 0.84f, scene.landscape));
-    // The sun rises at most until its top is a margin below the clock (the frame's top on a desktop).
-    const float sky = mixf(0.2f * e.y, 0.05f * scene.shortSide(), scene.landscape);
-    // Small enough to stand whole between the horizon and the clock.
-    const float sunRadius = std::min(scene.rng.range(mixf(0.15f, 0.26f, scene.landscape), 0.42f) *
-                                         scene.shortSide() * mixf(1.f, 0.9f, scene.landscape),
-                                     (horizon - sky) / 2.2f);
-    // On a phone the sun keeps to one side, the planet to the other.
-    const float sunX = scene.landscape > 0.5f    ? scene.rng.range(0.28f, 0.45f)
-                       : scene.rng.unit() < 0.5f ? scene.rng.range(0.05f, 0.35f)
-                                                 : scene.rng.range(0.65f, 0.95f);
-    // The element stands whole above the horizon, its lower bands cut, not sunk: a shape cut by the horizon
-    // read as clipped.
-    // It sits low, just clear of the horizon, as a setting sun does: high up it read as floating.
-    const float rise = std::min(1.05f + 0.7f * scene.rng.range(0.f, 1.f), (horizon - sky) / sunRadius - 1.f);
-    // Whole inside the frame, sides included.
-    const float sunCentreX =
-        std::clamp(e.x * sunX, 1.05f * sunRadius + 0.03f * e.x, e.x - 1.05f * sunRadius - 0.03f * e.x);
-    // The draw that once tilted the sun, still taken so every seed keeps the rest of its scene.
-    scene.rng.range(-0.3f, 0.3f);
-    // Where the element's outline ends below its centre (in radii): many stop well short of the unit
-    // circle, and set by the circle they hung far above the horizon.
-    float foot = 0.f;
-    for (int j = 0; j < 40; ++j)
-        for (int i = 0; i < 40; ++i) {
-            const Vec2 q{(float(i) + 0.5f) / 20.f - 1.f, (float(j) + 0.5f) / 20.f - 1.f};
-            if (elementShape(scene.params.element, q).distance < 0.f)
-                foot = std::max(foot, q.y + 0.025f);
-        }
-    foot = std::clamp(foot, 0.3f, 1.f);
-    const Motif sun = scene.precomputed({scene.params.element,
-                                         {sunCentreX, horizon - sunRadius * (rise - 1.f + foot)},
-                                         sunRadius,
-                                         // Upright, so its bands lie square across it: on a tilted
-                                         // shape the lowest band ran aslant.
-                                         0.f});
-    // A small planet hangs high on the other side of the sky.
-    // Never a rival to the sun.
-    const float planetRadius = std::min(scene.rng.range(0.04f, 0.11f) * scene.shortSide(), 0.4f * sunRadius);
-    Vec2 planet{sun.centre.x < 0.5f * e.x ? e.x * scene.rng.range(0.6f, 0.88f)
-                                          : e.x * scene.rng.range(0.12f, 0.4f),
-                mixf(sky + 2.f * planetRadius, horizon - 0.15f * e.y, scene.rng.range(0.f, 0.6f))};
-    // Clear of the sun: pushed out sideways to its own side of the sky.
-    const float clearance = 1.15f * sunRadius + 2.5f * planetRadius;
-    if (length(planet - sun.centre) < clearance) {
-        const float side = planet.x < sun.centre.x ? -1.f : 1.f;
-        planet.x = sun.centre.x + side * clearance;
-        if (planet.x < 2.f * planetRadius || planet.x > e.x - 2.f * planetRadius)
-            planet.x = sun.centre.x - side * clearance;
+        e.y * rng.range(mixf(0.5f, 0.58f, scene.landscape), mixf(0.74f, 0.72f, scene.landscape));
+    // On a desktop the sun is larger, so the wide sky is not left empty; never so large that a risen sun
+    // reaches the frame's top.
+    const float sunRadius =
+        std::min(ss * rng.range(0.15f, 0.28f) * mixf(1.f, 1.2f, scene.landscape) * (dark ? 0.85f : 1.f),
+                 (horizon - mixf(0.2f * e.y, 0.05f * e.y, scene.landscape)) / 2.25f);
+    const float focusX =
+        std::clamp(mixf(rng.range(0.2f, 0.8f), rng.range(0.3f, 0.48f), scene.landscape) * e.x,
+                   sunRadius + 0.04f * e.x, e.x - sunRadius - 0.04f * e.x);
+    // The sun sits on the horizon, some of it set; now and then it stands clear of it, still rising.
+    const Vec2 sun{focusX,
+                   horizon - sunRadius * (rng.unit() < 0.3f ? rng.range(0.9f, 1.2f) : rng.range(0.2f, 0.5f))};
+    const float clock = mixf(0.2f * e.y, 0.03f * e.y, scene.landscape);
+    // The element is etched into the sun's upper half, above its bands: a sunk relief of a deeper tone
+    // with a lit rim, part of the disc and mirrored with it, not an icon floating in the sky.
+    const Motif emblem =
+        scene.precomputed({scene.params.element, {sun.x, sun.y - 0.42f * sunRadius}, 0.36f * sunRadius, 0.f});
+    const float emblemReach = 1.1f * ShapeGrid::kReach * emblem.radius;
+    const bool sea = rng.unit() < 0.4f;
+    const int cuts = 5 + rng.below(3);
+    // Mountains either side of the sun, their ridges sharp, the far range paler; lowest at the sun.
+    const float farHeight = ss * rng.range(0.12f, 0.2f), nearHeight = ss * rng.range(0.06f, 0.11f);
+    const float farPhase = rng.range(0.f, 40.f), nearPhase = rng.range(0.f, 40.f);
+    const bool massifRight = rng.unit() < 0.5f;
+    std::vector<float> farRidge(std::size_t(canvas.width)), nearRidge(std::size_t(canvas.width));
+    for (int x = 0; x < canvas.width; ++x) {
+        const float px = canvas.columnX[std::size_t(x)];
+        auto peaks = [&](float frequency, float phase, std::uint32_t seed) {
+            const float n = fbm({px * frequency / ss + phase, 0.5f}, 4, ns ^ seed);
+            const float folded = 1.f - std::abs(2.f * n - 1.f);
+            // Not clamped at the top: a clamp there cut the peaks into flat tables.
+            return std::max(0.f, 1.3f * folded * folded - 0.15f);
+        };
+        const float open = smoothstep(0.6f * sunRadius, 1.6f * sunRadius, std::abs(px - sun.x));
+        // The far range rises towards one side of the frame.
+        const float massif = 0.4f + 1.2f * (massifRight ? px / e.x : 1.f - px / e.x);
+        farRidge[std::size_t(x)] =
+            horizon - farHeight * massif * (0.25f + 0.75f * open) * peaks(2.6f, farPhase, 0x7a1u);
+        nearRidge[std::size_t(x)] =
+            horizon - nearHeight * (0.1f + 0.9f * open) * peaks(5.f, nearPhase, 0x7b2u);
     }
-    // With no room on either side the sky keeps no planet.
-    const bool planetShows = planet.x > 2.f * planetRadius && planet.x < e.x - 2.f * planetRadius;
-    const Vec2 planetLight = Vec2{sun.centre.x - planet.x, sun.centre.y - planet.y} *
-                             (planetRadius * 0.5f / std::max(1e-3f, length(sun.centre - planet)));
-    // Mountains on either side of the sun, their ridges from seeded noise.
-    const float ridgeHeight = scene.rng.range(0.08f, 0.3f) * e.y;
-    const std::uint32_t ridgeSeed = scene.noiseSeed + 5;
-    const bool lightGround = pal.isLightGround();
-    // On White the mountains stand darker than the pale sky, as a print's grey, not as snow against grey.
-    const Rgb mountain = pal.tone(lightGround ? 0.75f : 0.15f);
-    std::vector<float> ridgeNoise(std::size_t(canvas.width));
-    for (int x = 0; x < canvas.width; ++x)
-        ridgeNoise[std::size_t(x)] = fbm({(float(x) + 0.5f) / canvas.unitPx * 6.f, 0.f}, 4, ridgeSeed);
-    const Rgb skyTop = pal.tone(0.04f), skyLow = pal.tone(pal.isDarkGround() ? 0.15f
-                                                          : lightGround      ? 0.35f
-                                                                             : 0.5f);
-    const bool dark = pal.isDarkGround();
-    // On White a pale grey sun would wash out: it is inked, a slate disc fading to the accent.
-    Rgb sunTop = dark              ? pal.glow(0.8f)
-                 : lightGround     ? mix(pal.tone(1.f), pal.accent(), 0.45f)
-                 : pal.isNeutral() ? pal.tone(1.f)
-                                   : pal.glow(0.95f),
-        sunLow = dark              ? pal.glow(0.2f)
-                 : lightGround     ? pal.accent() * 0.8f
-                 : pal.isNeutral() ? pal.tone(0.7f)
-                                   : pal.accent();
-    // The sun burns golden rather than lime against the yellow sky.
+
+    // Colours: a deep sky warming to the horizon, a sun from pale gold to the hot accent.
+    // Orange and Yellow darken into brown and olive: their sky stays light and their night is a cool plum.
+    const float hue = toOklch(pal.tone(0.5f)).h;
+    const bool warm = !pal.isNeutral() && !pal.isRainbow() && hue > 50.f && hue < 115.f;
+    const Rgb night = warm ? fromOklch({0.26f, 0.03f, 320.f}) : pal.night();
+    Rgb skyTop = dark    ? night
+                 : light ? pal.tone(0.08f)
+                 : warm  ? pal.tone(0.28f)
+                         : mix(night, pal.tone(0.2f), 0.6f);
+    Rgb skyLow = dark ? pal.tone(0.12f) : light ? pal.tone(0.3f) : pal.tone(warm ? 0.9f : 0.7f);
+    Rgb sunTop = dark ? pal.glow(0.7f) : light ? pal.tone(0.7f) : pal.glow(0.95f);
+    Rgb sunLow = dark              ? pal.glow(0.35f)
+                 : light           ? pal.glow(0.75f)
+                 : pal.isNeutral() ? pal.tone(0.6f)
+                                   : mix(pal.accent(), pal.glow(0.f), 0.4f);
     sunTop = goldenOnYellow(scene, sunTop, 90.f);
-    sunLow = goldenOnYellow(scene, sunLow, 90.f);
-    const Rgb floorTone = pal.tone(0.08f), gridTone = pal.glow(0.6f);
-    const float vanishX = sun.centre.x;
-    const bool water = scene.rng.unit() < 0.4f; // a sea instead of the grid floor
-    const Scene::Light afterglow = scene.light();
-    const bool massifRight = scene.rng.unit() < 0.5f; // the mountains rise towards one side
-    // Half the skies carry a sunburst of crisp, pale rays fading out from the sun; the others are banded
-    // in flat steps, as a screen print lays a sunset.
-    const bool rays = scene.rng.unit() < 0.5f;
-    const float skyTilt = scene.rng.range(-0.5f, 0.5f);
-    const float rayCount = float(10 + 2 * scene.rng.below(6)), rayTurn = scene.rng.unit();
-    const int steps = 5 + scene.rng.below(4);
-    const Rgb rayTone = lightGround ? skyLow : mix(sunTop, skyLow, 0.35f);
-    // 1 below the sun, falling off across the frame.
-    auto sunSide = [&](Vec2 p) {
-        const float off = clamp01(1.f - std::abs(p.x - sun.centre.x) / (0.7f * e.x));
-        return off * off;
-    };
-    // The sky with its sun, clouds and mountains, for a point above the horizon.
-    // The sky's smooth light: deep overhead, warming towards the horizon, brightest round the sun.
-    auto skyLight = [&](Vec2 p) {
-        // The light falls a little aslant, deeper on one side of the sky.
-        const float height = clamp01((p.y + skyTilt * (p.x - 0.5f * e.x)) / horizon);
-        Rgb c = mix(skyTop, skyLow, height * height);
-        const Vec2 fromSun = p - sun.centre;
-        // The sun lights its side of the sky.
-        c = mix(c, lightGround ? skyLow : sunLow,
-                (dark ? 0.28f : 0.55f) * std::exp(-dot(fromSun, fromSun) / (sunRadius * sunRadius * 9.f)));
-        c = mix(c, skyLow, 0.25f * sunSide(p) + (dark ? 0.55f : 0.75f) * afterglow.at(p));
-        // A band of afterglow just above the horizon, in the sun's lower colour.
-        const float glow = std::exp(-std::abs(horizon - p.y) / (0.06f * e.y));
-        c = mix(c, lightGround ? skyLow : sunLow, (dark ? 0.2f : 0.35f) * glow * sunSide(p));
-        // A close halo round the sun's own outline, so it burns in the sky rather than lying on it as a
-        // cut-out; the floor mirrors it too.
-        const float off = std::max(0.f, sun.at(p).distance);
-        return mix(c, lightGround ? sunLow : sunTop,
-                   (dark ? 0.12f : 0.42f) * std::exp(-off / ((dark ? 0.12f : 0.22f) * sunRadius)));
-    };
-    const auto skyField = makeField<Rgb>(canvas, 4, skyLight);
-    // Beyond this the sun's shape is more than a pixel away.
-    const float sunReach = elementReach(sun.element, 0.01f / sun.radius) * sun.radius;
+    sunLow = goldenOnYellow(scene, sunLow, 80.f);
+    // On Yellow's light sky the sun burns white to orange, so it stands out of the sky.
+    const bool yellow = warm && hue > 80.f;
+    if (yellow)
+        sunTop = Rgb{1, 1, 1}, sunLow = fromOklch({0.72f, 0.17f, 55.f});
+    const Rgb farMountain = light ? pal.tone(0.45f) : mix(skyLow, skyTop, 0.55f);
+    const Rgb nearMountain = light ? pal.glow(0.15f) : mix(skyTop, night, 0.5f);
+    const Rgb neon = dark ? pal.glow(0.75f) : light ? pal.glow(0.6f) : pal.glow(0.55f);
+    // Yellow's floor is amber: its sky mixed with the plum night turned olive.
+    const Rgb floorTone = light    ? pal.tone(0.12f)
+                          : yellow ? fromOklch({0.48f, 0.11f, 62.f})
+                                   : mix(night, skyTop, 0.35f);
     const Fade fade;
-    // The mountains' ridge above column x.
-    auto ridgeAt = [&](float x) {
-        const float away = clamp01(std::abs(x - sun.centre.x) / (sunRadius * 1.6f));
-        const float noise = ridgeNoise[std::size_t(std::min(canvas.width - 1, int(x * canvas.unitPx)))];
-        const float massif = massifRight ? x / e.x : 1.f - x / e.x;
-        return horizon - ridgeHeight * (0.3f + 0.7f * away) * (0.2f + 1.4f * massif) * noise * noise;
-    };
-    // The sky at a point above the horizon; without its figures (the sun, the planet, the mountains) for the
-    // floor's coarse mirror, whose blocky cells would stair-step their crisp edges.
-    auto skyAt = [&](Vec2 p, Rgb c, bool figures) {
-        const Vec2 fromSun = p - sun.centre;
-        if (rays) {
-            const float turn = fastAtan2(fromSun.y, fromSun.x) * (rayCount / kTau) + rayTurn;
-            const float distance = length(fromSun);
-            // Edges a pixel wide at any distance from the sun; the rays fade out over the sky.
-            const float ray =
-                coverage((std::abs(fract(turn) - 0.5f) - 0.22f) * distance * (kTau / rayCount), canvas);
-            c = mix(c, rayTone, ray * (dark ? 0.12f : 0.2f) * fade(distance / (2.5f * sunRadius)));
-        } else {
-            // Flat steps of the sky's own ramp, darker with height, their edges a pixel wide.
-            const float h = clamp01((horizon - p.y) / (horizon - 0.5f * sky));
-            const float f = h * float(steps);
-            const float edge =
-                clamp01((fract(f) - 1.f) * (horizon - 0.5f * sky) * canvas.unitPx / float(steps) + 1.f);
-            const float step = (floorOf(f) + edge) / float(steps);
-            c = mix(c, skyTop, 0.22f * step);
-        }
-        if (!figures)
-            return c;
-        // Outside the sun's frame its shape is far off.
-        const Vec2 fromCentre = p - sun.centre;
-        const ShapeSample s = std::abs(fromCentre.x) < sunReach && std::abs(fromCentre.y) < sunReach
-                                  ? sun.at(p)
-                                  : ShapeSample{1e9f, 0.5f};
-        const float v = clamp01((p.y - (sun.centre.y - sun.radius)) / (2.f * sun.radius));
-        // The sun stands whole: bands cut out of it left its fragments floating in the sky. Its lower half
-        // carries opaque stripes of a deeper tone instead, widening towards the horizon, so the screen
-        // print's bands read as laid on, never as slices.
-        // At most about half of a band is stripe, so the foot of the shape stays its own colour and does
-        // not read as cut off flat.
-        // On Black the stripes stay as wide as before, so the frame still reads black.
-        const float stripe = v > 0.5f ? 0.9f - (v - 0.5f) * (dark ? 1.1f : 0.8f) : 2.f;
-        const float band =
-            v > 0.5f ? coverage((fract((v - 0.5f) * 7.f) - stripe) * (2.f * sun.radius / 7.f), canvas) : 1.f;
-        const Rgb face = mix(sunTop, sunLow, v);
-        const Rgb stripeTone = dark ? mix(face, sunLow, 0.55f) * 0.82f : mix(face, sunLow, 0.45f) * 0.88f;
-        c = mix(c, mix(stripeTone, face, band), coverage(s.distance, canvas));
-        // The planet is lit on the side facing the sun: a bright disc less a shadowed one.
-        const Vec2 fromPlanet = p - planet;
-        if (planetShows && std::abs(fromPlanet.x) < 2.f * planetRadius &&
-            std::abs(fromPlanet.y) < 2.f * planetRadius) {
-            // One sphere lit from the sun's side, its terminator soft: a bright disc less a dark one read
-            // as two discs overlapping.
-            const float disc = coverage(length(fromPlanet) - planetRadius, canvas);
-            if (disc > 0.f) {
-                const Vec2 q = fromPlanet * (1.f / planetRadius);
-                const float z = std::sqrt(std::max(0.f, 1.f - dot(q, q)));
-                const Vec2 l = planetLight * (1.f / (0.5f * planetRadius));
-                const float lit = smoothstep(-0.15f, 0.45f, 0.85f * dot(q, l) + 0.5f * z);
-                c = mix(c, mix(mix(c, skyTop, 0.5f), sunTop, lit), disc * 0.92f);
+    const float px = 1.f / canvas.unitPx;
+
+    // The sky and everything standing in it at p (above the horizon).
+    auto skyAt = [&](Vec2 p, int column) {
+        const float up = clamp01((horizon - p.y) / (horizon - clock * 0.5f));
+        Rgb c = mix(skyLow, skyTop, std::pow(up, 0.7f));
+        const Vec2 fromSun = p - sun;
+        const float r = length(fromSun);
+        // Haze round the sun and a glow along the horizon.
+        c = pal.shine(c, sunLow,
+                      (light  ? 0.25f
+                       : dark ? 0.3f
+                              : 0.5f) *
+                          fade(std::max(0.f, r - sunRadius) / (0.8f * sunRadius)));
+        c = pal.shine(c, sunLow,
+                      (light  ? 0.15f
+                       : dark ? 0.2f
+                              : 0.35f) *
+                          fade((horizon - p.y) / (0.05f * e.y)));
+        // Stars in the upper sky, below the clock.
+        if (!light && p.y > clock && up > 0.45f) {
+            const int gx = int(p.x * 180.f), gy = int(p.y * 180.f);
+            const float h = hashUnit(gx, gy, ns ^ 0x5ea5u);
+            if (h < 0.012f) {
+                const Vec2 star{(float(gx) + 0.5f) / 180.f, (float(gy) + 0.5f) / 180.f};
+                const float d = length(p - star) * canvas.detailUnitPx();
+                c = pal.shine(c, pal.glow(1.f),
+                              (0.3f + 40.f * h) * clamp01(1.2f - d) * smoothstep(0.45f, 0.7f, up));
             }
         }
-        return mix(c, mountain, coverage(ridgeAt(p.x) - p.y, canvas));
-    };
-    // The floor is glossy: it mirrors the whole sky, squeezed into its depth, softly enough to be worked
-    // out on a coarse grid; all but the mountains, whose crisp edge is mirrored per pixel.
-    const float squeeze = horizon / (e.y - horizon + 0.001f);
-    auto mirrored = [&](Vec2 p) {
-        return Vec2{p.x, std::max(0.f, horizon - std::max(0.f, p.y - horizon) * squeeze - 1e-4f)};
-    };
-    const auto reflection = makeField<Rgb>(canvas, 4, [&](Vec2 p) {
-        const Vec2 m = mirrored(p);
-        return skyAt(m, skyLight(m), false);
-    });
-    // Both coarse fields share their cells: each column's and row's step is worked out once.
-    auto shade = [&](Vec2 p, Rgb light, Rgb reflected) {
-        if (p.y < horizon)
-            return skyAt(p, light, true);
-        // The mirrored ridge, its edge a pixel wide on the floor, where the sky is squeezed.
-        const Rgb mirror =
-            mix(reflected, mountain, coverage((ridgeAt(p.x) - mirrored(p).y) / squeeze, canvas));
-        const float depth = (p.y - horizon) / (e.y - horizon + 0.001f);
-        // The floor catches the sky's light as well as the sun's.
-        const Rgb lit = mix(floorTone, skyLow, 0.15f * sunSide(p) + (dark ? 0.45f : 0.6f) * afterglow.at(p));
-        if (water) {
-            // Still water: the sun mirrored in broken horizontal streaks.
-            // Mirrored straight down: a sideways ripple per row left stair-steps along its edge.
-            const Vec2 mirrored{p.x, 2.f * horizon - p.y};
-            const float streak = smoothstep(-0.3f, 0.6f, std::sin(p.y * 260.f * (1.f + depth)));
-            const Rgb sea = mix(mirror * (lightGround ? 0.94f : 0.7f), lit, 0.3f + 0.5f * std::sqrt(depth));
-            // The mirrored sun is soft-edged and its streaks only dim it, so it reads as a reflection
-            // broken by ripples rather than as hard-edged bars.
-            const float soft = 1.f + 0.006f * canvas.unitPx;
-            return mix(sea, sunLow,
-                       coverage(sun.at(mirrored).distance, canvas, soft) * (0.55f + 0.45f * streak) *
-                           (0.8f - 0.5f * depth));
+        // The sun: a disc from gold to the accent, its lower half cut by bands that widen downwards.
+        const float disc = coverage(r - sunRadius, canvas);
+        if (disc > 0.f) {
+            const float v = clamp01((p.y - (sun.y - sunRadius)) / (2.f * sunRadius));
+            Rgb face = mix(sunTop, sunLow, smoothstep(0.1f, 0.9f, v));
+            float open = 1.f;
+            if (v > 0.5f) {
+                const float f = fract((v - 0.5f) / 0.5f * float(cuts));
+                const float gap = 0.15f + 0.45f * (v - 0.5f) / 0.5f; // share of the band that is cut
+                const float bandHeight = 2.f * sunRadius * 0.5f / float(cuts);
+                // Signed depth into the cut at the top of this band: positive inside it.
+                const float into =
+                    (f < gap ? std::min(f, gap - f) : -std::min(f - gap, 1.f - f)) * bandHeight;
+                open = 1.f - coverage(-into, canvas);
+            }
+            // The etching: a deeper tone inside the element's outline, its lower edges catching the light.
+            const Vec2 d = p - emblem.centre;
+            if (std::abs(d.x) < emblemReach && std::abs(d.y) < emblemReach) {
+                const ShapeSample s = emblem.at(p);
+                const float sunk = coverage(s.distance, canvas);
+                const float lip =
+                    coverage(std::abs(emblem.at(p - Vec2{0.f, 0.004f * ss}).distance) - 0.0015f * ss,
+                             canvas) *
+                    (1.f - sunk);
+                face = mix(face, mix(sunLow, night, light ? 0.1f : 0.35f), 0.75f * sunk);
+                face = mix(face, mix(sunTop, Rgb{1, 1, 1}, 0.5f), 0.6f * lip);
+            }
+            c = mix(c, face, disc * open);
         }
-        const float z = 1.f / (depth + 0.04f);
-        const float gx = (p.x - vanishX) * z * 2.f;
-        // The distance to a converging line across it, not along the row: near the horizon the outer lines
-        // lie almost flat, and measured along the row they thinned into stair-steps.
-        const float slope = (p.x - vanishX) * 2.f * z * z / (e.y - horizon + 0.001f);
-        const float lineX = std::abs(fract(gx) - 0.5f) / std::sqrt(4.f * z * z + slope * slope);
-        const float lineZ = std::abs(fract(z * 0.5f) - 0.5f) / (z * z * 0.5f) * (e.y - horizon);
-        // Near the horizon the converging lines would crowd into moiré: they fade in from it.
-        const float grid = std::max(coverage(lineX - 0.0012f, canvas) * smoothstep(0.f, 0.06f, depth),
-                                    coverage(lineZ - 0.0012f, canvas) * smoothstep(0.f, 0.1f, depth));
-        // The sun's light runs down the floor towards the viewer.
-        const float across = (p.x - sun.centre.x) / (sunRadius * (1.f + 2.f * depth));
-        const float path = fade(across * across);
-        const Rgb gloss = mix(lit, mirror, (dark ? 0.15f : 0.3f) * (1.f - 0.6f * depth));
-        // On Black the lines, now their full width to the horizon, are a little dimmer, so the frame
-        // still reads black.
-        return mix(mix(gloss, sunLow, 0.3f * path), gridTone,
-                   grid * (0.4f + 0.6f * depth) * (dark ? 0.75f : 1.f));
+        // The mountains: a far range in the haze, a near one dark with a neon line along its crest.
+        const float far = farRidge[std::size_t(column)], near = nearRidge[std::size_t(column)];
+        if (p.y > far - 2.f * px) {
+            const float cover = coverage(far - p.y, canvas);
+            const float depth = clamp01((p.y - far) / (farHeight + 1e-4f));
+            c = mix(c, mix(farMountain, skyLow, 0.35f * depth * (light ? 0.f : 1.f)), cover);
+        }
+        if (p.y > near - 3.f * px) {
+            c = mix(c, nearMountain, coverage(near - p.y, canvas));
+            const float rim = std::abs(p.y - near) * canvas.detailUnitPx();
+            c = pal.shine(c, neon, 0.8f * clamp01(1.3f - rim));
+        }
+        return c;
     };
-    const auto columns = skyField.columnSteps(canvas);
+    // Below the horizon: the grid's floor or the sea, each mirroring the sky above.
+    const float floorDepth = e.y - horizon + 1e-4f;
+    auto below = [&](Vec2 p, int column) {
+        const float depth = (p.y - horizon) / floorDepth;
+        if (sea) {
+            // Exactly what stands above the line, mirrored, darkened with nearness and crossed by thin
+            // ripple lines that widen towards the viewer.
+            Rgb c = skyAt({p.x, 2.f * horizon - p.y}, column);
+            c = mix(c, floorTone, light ? 0.15f + 0.2f * depth : 0.25f + 0.35f * depth);
+            const float period = (0.004f + 0.03f * depth * depth) * ss;
+            const float row = (p.y - horizon) / period + 0.5f * depth;
+            const float ripple = std::abs(fract(row) - 0.5f) * period;
+            // Each ripple breaks into crisp dashes along its length, as wind ruffles still water, and
+            // catches the sky's light.
+            const float dash =
+                valueNoise({p.x * 9.f / ss / (0.3f + depth), floorOf(row) * 1.7f}, ns ^ 0x3c5u);
+            const float line =
+                coverage(ripple - (0.04f + 0.06f * depth) * period, canvas) * smoothstep(0.54f, 0.56f, dash);
+            return pal.shine(c, skyLow, (light ? 0.5f : 0.35f) * line);
+        }
+        // The grid: lines running to a vanishing point at the sun, and cross lines closing up towards the
+        // horizon, both a pixel or two wide, fading in from the horizon so they never crowd into moire.
+        const float z = 1.f / (depth + 0.05f);
+        const float gx = (p.x - sun.x) * z * 2.2f / ss;
+        const float slope = (p.x - sun.x) * 2.2f / ss * z * z / floorDepth;
+        const float lineX = std::abs(fract(gx) - 0.5f) / std::sqrt(4.84f * z * z / (ss * ss) + slope * slope);
+        const float lineZ = std::abs(fract(z * 0.6f) - 0.5f) / (z * z * 0.6f) * floorDepth;
+        const float width = (0.0012f + 0.0016f * depth) * ss;
+        const float grid = std::max(coverage(lineX - width, canvas) * smoothstep(0.f, 0.08f, depth),
+                                    coverage(lineZ - width, canvas) * smoothstep(0.02f, 0.12f, depth));
+        // The floor glosses: the sun's light and the sky's glow lie on it near the horizon.
+        Rgb c = mix(floorTone, skyLow, (light ? 0.3f : 0.45f) * fade(depth * 6.f));
+        const float across = (p.x - sun.x) / (sunRadius * (0.8f + 1.5f * depth));
+        c = pal.shine(c, sunLow, (light ? 0.2f : 0.45f) * fade(across * across) * (1.f - depth));
+        return pal.shine(c, neon, grid * (0.55f + 0.45f * depth));
+    };
     parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const float py = canvas.rowY(y);
-            const auto row = skyField.rowStep(canvas, y);
-            const bool sky = py < horizon;
             Rgb* out = &canvas.at(0, y);
             for (int x = 0; x < canvas.width; ++x) {
-                const auto& column = columns[std::size_t(x)];
-                out[x] =
-                    shade({canvas.columnX[std::size_t(x)], py}, sky ? skyField.blend(column, row) : Rgb{},
-                          sky ? Rgb{} : reflection.blend(column, row));
+                const Vec2 p{canvas.columnX[std::size_t(x)], py};
+                out[x] = p.y < horizon ? skyAt(p, x) : below(p, x);
             }
         }
     });
