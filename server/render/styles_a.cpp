@@ -909,206 +909,136 @@ void minimalist(Scene& scene) {
     Canvas& canvas = scene.canvas;
     const Vec2 e = scene.extent();
     Rng& rng = scene.rng;
-    // A still room: an open sky over a low plane (a horizon or the crest of a great arc), one figure
-    // floating on a third above the plane, its shadow resting on the plane beneath it. Nothing crosses the
-    // meeting line, so the two fields stay two calm planes.
-    // Where the calm end of the ramp is a deep ochre (a yellow), the sky takes the ramp's light end instead.
-    const bool ochreGround = [&] {
-        const Lch g = toOklch(pal.tone(0.07f));
-        return !pal.isNeutral() && !pal.isRainbow() && g.h > 75.f && g.h < 125.f && g.L < 0.8f;
-    }();
-    const bool darkGround =
-        pal.isDarkGround() || (!pal.isLightGround() && rng.unit() < 0.45f && !ochreGround);
-    const float groundT = darkGround ? rng.range(0.02f, 0.12f) : rng.range(0.8f, 0.9f);
-    const float fieldT = pal.isDarkGround() ? rng.range(0.5f, 0.65f)
-                         : darkGround       ? groundT + rng.range(0.2f, 0.4f)
-                                            : groundT - rng.range(0.14f, 0.24f);
-    const float groundTone = pal.isLightGround() ? 0.f : groundT;
-    // On Rainbow the sweep carries the hue straight across the meeting line, so a small step in tone
-    // there reads as a fault: the second field is a clearly deeper (or paler) plane instead.
-    const float fieldTone = pal.isLightGround() ? rng.range(0.2f, 0.35f)
-                            : pal.isRainbow()
-                                ? (darkGround ? std::min(groundT + 0.55f, 0.85f) : groundT - 0.5f)
-                                : fieldT;
-    // Each field is lit towards the light by a step of its ramp: lighter on a dark ground, and on a light
-    // one the shade is the darker step (on White, whose ramp runs from light to dark, a step up).
-    // A small step: the fields read as flat planes of colour, not as a gradient.
-    const float step = darkGround ? 0.08f : pal.isLightGround() ? 0.25f : -0.08f;
-    const bool lightUp = darkGround; // whether the lit step is the higher one
-    // On a bright scheme the planes are clear, lit colour: the deep end of a warm ramp reads as brown
-    // (Brown itself keeps its own depth).
-    static const int kBrown = choices::indexOf(choices::kColors, "Brown");
-    const bool clearPlanes = !darkGround && !pal.isNeutral() && !pal.isRainbow() && !pal.isLightGround() &&
-                             scene.params.color != kBrown;
-    auto plane = [&](float t) {
-        const Rgb c = pal.tone(t);
-        if (!clearPlanes)
-            return c;
-        Lch l = toOklch(c);
-        l.L = std::max(l.L, 0.6f);
-        return unmuddy(fromOklch(l));
-    };
-    const Rgb groundLit = plane(lightUp ? groundTone + step : groundTone),
-              groundShade = plane(lightUp ? groundTone : groundTone + step);
-    const Rgb fieldLit = plane(lightUp ? fieldTone + step : fieldTone),
-              fieldShade = plane(lightUp ? fieldTone : fieldTone + step);
-    const Rgb figure =
-        pal.isDarkGround() ? pal.glow(rng.range(0.2f, 0.6f))
-        : pal.isLightGround()
-            ? pal.tone(1.f)
-            : [&] {
-                  Rgb c = unmuddy(pal.tone(darkGround ? rng.range(0.8f, 0.95f) : rng.range(0.15f, 0.3f)));
-                  // A deep orange or yellow reads as brown or mustard: it is kept a
-                  // clear marigold (Brown keeps its own depth).
-                  Lch l = toOklch(c);
-                  if (!darkGround && scene.params.color != kBrown && l.h > 35.f && l.h < 110.f &&
-                      l.C > 0.05f && l.L < 0.7f) {
-                      l.h = std::min(l.h, 55.f);
-                      l.L = std::max(l.L, 0.64f);
-                      l.C = std::max(l.C * 1.2f, 0.16f);
-                      c = fromOklch(l);
-                  }
-                  return c;
-              }();
-    const bool arc = rng.unit() < 0.5f;
-    const float slope = rng.range(0.04f, 0.16f) * (rng.unit() < 0.5f ? -1.f : 1.f);
-    const float horizon = e.y * mixf(rng.range(0.64f, 0.84f), rng.range(0.7f, 0.84f), scene.landscape);
-    const Vec2 arcCentre{e.x * rng.range(0.1f, 0.9f), e.y + rng.range(0.6f, 1.1f)};
-    const float arcRadius = arcCentre.y - e.y * mixf(rng.range(0.62f, 0.8f), 0.74f, scene.landscape);
-    // The top of the plane at x.
-    auto lineY = [&](float x) {
-        if (!arc)
-            return horizon + slope * (x - 0.5f * e.x);
-        const float dx = x - arcCentre.x;
-        return dx * dx < arcRadius * arcRadius ? arcCentre.y - std::sqrt(arcRadius * arcRadius - dx * dx)
-                                               : e.y;
-    };
-    auto inField = [&](Vec2 p) {
-        return arc ? coverage(length(p - arcCentre) - arcRadius, canvas) : coverage(lineY(p.x) - p.y, canvas);
-    };
-    const bool left = scene.landscape > 0.5f || rng.unit() < 0.5f;
-    const float third = left ? 1.f / 3.f : 2.f / 3.f;
     const float s = scene.shortSide();
-    Motif hero = scene.keepInFrame({scene.params.element,
-                                    {e.x * (third + rng.range(-0.1f, 0.1f)),
-                                     e.y * mixf(rng.range(0.42f, 0.52f), 0.45f, scene.landscape)},
-                                    rng.range(0.22f, 0.3f) * s,
-                                    rng.range(-0.3f, 0.3f)});
-    // Lifted clear of the plane: its lowest reach stays a gap above the plane's top under it.
-    float planeTop = e.y;
-    for (int i = -4; i <= 4; ++i)
-        planeTop = std::min(planeTop, lineY(hero.centre.x + 0.3f * float(i) * hero.radius));
-    const float clock = mixf(0.2f * e.y, 0.05f * s, scene.landscape);
-    const float room = planeTop - 0.07f * s - clock;
-    hero.radius = std::min(hero.radius, room / 2.3f);
-    // Close over the plane, so figure and shadow read as one.
-    hero.centre.y =
-        std::max(clock + 1.1f * hero.radius, planeTop - rng.range(0.06f, 0.3f) * s - 1.1f * hero.radius);
-    hero = scene.precomputed(hero);
-    const float hover = planeTop - hero.centre.y; // from the figure's centre down to the plane
-    // The ground darkens away from the light; a long soft shadow falls away from it.
-    const Scene::Light light = scene.light();
-    const Vec2 cast = light.direction * (-0.03f * s);
-    // A wide, faint pool of light behind the figure: the eye finds it first, and the planes read as lit
-    // space rather than flat, unfinished fills. On Black the figure itself is the light.
-    const Rgb poolTint = darkGround ? mix(figure, Rgb{1, 1, 1}, 0.3f) : Rgb{1, 1, 1};
-    const float poolStrength = pal.isDarkGround() ? 0.f : darkGround ? 0.18f : 0.24f;
-    const float poolReach = 2.4f * hero.radius, inversePool2 = 1.f / (poolReach * poolReach);
-    // The shadow on the plane: a soft ellipse under the figure, darker and tighter the lower it floats.
-    const Vec2 restAt{hero.centre.x - 0.25f * cast.x, lineY(hero.centre.x) + 0.035f * s};
-    const float restX = 0.85f * hero.radius, restY = 0.1f * hero.radius + 0.02f * s;
-    const float restDepth = (darkGround ? 0.5f : 0.32f) * clamp01(1.4f - hover / (3.f * hero.radius));
-    // A large pale disc high on the other third, a step of tone off the sky: the quiet counterweight.
-    Vec2 sunAt{e.x * (1.f - third + rng.range(-0.14f, 0.14f)),
-               std::max(clock + 0.3f * s, hero.centre.y - rng.range(0.1f, 0.5f) * s)};
-    float sunRadius = rng.range(0.16f, 0.32f) * s;
-    // It may tuck a little behind the figure, never sit squarely under it, and the frame never cuts it:
-    // moved sideways away from the figure, or to its other side, or else shrunk.
-    for (int attempt = 0; attempt < 6; ++attempt) {
-        const float apart = 1.05f * hero.radius + 0.7f * sunRadius, margin = 0.04f * s;
-        const float dy = sunAt.y - hero.centre.y;
-        Vec2 at = sunAt;
-        if (std::abs(dy) < apart) {
-            const float dx = std::sqrt(apart * apart - dy * dy);
-            const float preferred = sunAt.x < hero.centre.x ? -1.f : 1.f;
-            bool placed = false;
-            for (const float side : {preferred, -preferred}) {
-                const float x = hero.centre.x + side * dx;
-                if (x - sunRadius > margin && x + sunRadius < e.x - margin) {
-                    at.x = side * (sunAt.x - hero.centre.x) > dx ? sunAt.x : x;
-                    placed = true;
-                    break;
-                }
-            }
-            if (!placed) {
-                sunRadius *= 0.8f;
-                continue;
-            }
-        }
-        at.x = std::clamp(at.x, sunRadius + margin, e.x - sunRadius - margin);
-        sunAt = at;
-        break;
+    // A poster: two or three large planes of the ramp meeting at one considered cut (a horizon, a
+    // diagonal or the rim of a great disc), and the element once, on a strong point, straddling the cut
+    // and cut out of the planes: inside it the planes trade tones, so the figure is made of the ground.
+    const bool white = pal.isLightGround(), black = pal.isDarkGround();
+    static const int kYellow = choices::indexOf(choices::kColors, "Yellow");
+    // Yellow's deep end is an ochre: its planes keep to the clear, light part of the ramp.
+    const float deepest = scene.params.color == kYellow ? 0.4f : 0.08f;
+    const bool darkFirst = !white && !black && rng.unit() < 0.5f; // which plane the eye meets first
+    float tA, tB, tC;
+    if (white) {
+        tA = rng.range(0.f, 0.08f), tB = rng.range(0.6f, 0.9f), tC = rng.range(0.3f, 0.45f);
+    } else if (black) {
+        tA = rng.range(0.02f, 0.06f), tB = rng.range(0.4f, 0.55f), tC = rng.range(0.14f, 0.22f);
+    } else if (darkFirst) {
+        tA = rng.range(deepest, deepest + 0.14f), tB = rng.range(0.6f, 0.76f), tC = rng.range(0.86f, 0.96f);
+    } else {
+        tA = rng.range(0.8f, 0.92f), tB = rng.range(std::max(deepest, 0.3f), 0.46f),
+        tC = rng.range(deepest, std::max(deepest, 0.3f) - 0.04f);
     }
-    const Rgb sunTone = mix(groundLit, fieldLit, pal.isLightGround() ? 0.25f : 0.4f);
-    const float reflectReach = hover + 1.1f * hero.radius; // the mirrored figure's lowest reach
-    // Not on White: a grey ghost under a grey figure only muddies the pale plane.
-    const bool reflect = !pal.isLightGround();
-    // Strongest when the figure floats low: far below a high one it reads as a stray smudge.
-    const float reflectStrength =
-        (pal.isDarkGround() ? 0.45f : 0.4f) * clamp01(1.5f - hover / (2.5f * hero.radius));
-    const float mirrorY = lineY(hero.centre.x);
-    // The sky deepens a touch towards the plane, the plane a touch towards the viewer.
-    const float skyTop = clock, skyBottom = horizon;
+    // On Black and White, as on the hues, either plane may be the deeper one.
+    if ((white || black) && rng.unit() < 0.5f)
+        std::swap(tA, tB);
+    // Each plane is lit by a soft gradient across the frame: a step of lightness, not of hue.
+    struct Plane {
+        Rgb lit, shade;
+    };
+    auto plane = [&](float t) {
+        const Lch l = toOklch(unmuddy(pal.tone(t)));
+        const float step = white ? 0.045f : black ? 0.03f : 0.06f;
+        return Plane{fromOklch({l.L + step, l.C, l.h}), fromOklch({l.L - step, l.C, l.h})};
+    };
+    const Plane A = plane(tA), B = plane(tB), C = plane(tC);
+    // On White the planes are too close to carry the figure: over the white plane it takes a deeper grey.
+    const Plane onA = white && tA < tB ? plane(std::min(1.f, tB + 0.35f)) : B;
+    // On Black the planes are night and the element is the light: two tones of glow, one for each side.
+    const Rgb glowA = pal.glow(rng.range(0.55f, 0.8f)), glowB = pal.glow(rng.range(0.15f, 0.35f));
+
+    // The element on a strong point: a third across, a little below the middle on a phone, centre-left on
+    // a desktop.
+    const bool left = rng.unit() < 0.5f;
+    const Vec2 phoneAt{e.x * ((left ? 1.f / 3.f : 2.f / 3.f) + rng.range(-0.06f, 0.06f)),
+                       e.y * rng.range(0.45f, 0.68f)};
+    const Vec2 deskAt{e.x * rng.range(0.28f, 0.42f), e.y * rng.range(0.4f, 0.6f)};
+    Motif hero = scene.keepInFrame({scene.params.element, phoneAt + (deskAt - phoneAt) * scene.landscape,
+                                    rng.range(0.24f, 0.34f) * s * mixf(1.f, 0.9f, scene.landscape),
+                                    rng.range(-0.25f, 0.25f)});
+    hero = scene.precomputed(hero);
+    const float r = hero.radius;
+    const float clock = mixf(0.2f * e.y, 0.f, scene.landscape) + 0.04f * s;
+
+    // The cut: a signed distance, positive on the B side. It passes through the element a little off its
+    // centre, so the element holds both tones.
+    const int kind = rng.below(3); // 0 a horizon, 1 a diagonal, 2 the rim of a great disc
+    const float off = rng.range(-0.3f, 0.3f) * r;
+    Vec2 normal{0, 1};
+    Vec2 discCentre{};
+    float discRadius = 0;
+    if (kind == 1) {
+        // Steep enough to read as meant, never so steep it climbs into the clock.
+        const float room = hero.centre.y - clock;
+        const float reach = std::max(hero.centre.x, e.x - hero.centre.x);
+        const float angle = std::min(rng.range(0.3f, 0.55f), std::atan(0.9f * room / reach)) *
+                            (rng.unit() < 0.5f ? -1.f : 1.f);
+        normal = {std::sin(angle), std::cos(angle)};
+    } else if (kind == 2) {
+        discRadius = rng.range(0.9f, 1.5f) * s;
+        // The disc rises from below or from a side; its top stays clear of the clock.
+        const float topRoom = hero.centre.y + off - clock;
+        const float widest = std::acos(std::clamp(1.f - topRoom / discRadius, -1.f, 1.f));
+        const float angle = std::min(rng.range(0.2f, 1.2f), widest) * (left ? 1.f : -1.f);
+        const Vec2 towardCentre{std::sin(angle), std::cos(angle)};
+        discCentre = hero.centre + towardCentre * (discRadius + off);
+        normal = towardCentre;
+    }
+    const Vec2 through = hero.centre + normal * off;
+    auto cut = [&](Vec2 p) {
+        return kind == 2 ? discRadius - length(p - discCentre) : dot(p - through, normal);
+    };
+    // A third plane beyond the element on the B side, a band's width on.
+    const float band = off + 1.05f * r + rng.range(0.1f, 0.3f) * s;
+    // Only where it is a plane in its own right: a sliver along the frame's edge or a small disc in a
+    // corner reads as a clipped leftover.
+    const bool third = rng.unit() < 0.65f && [&] {
+        int in = 0, all = 0;
+        for (float y = 0.5f; y < 36.f; y += 1.f)
+            for (float x = 0.5f; x < 20.f; x += 1.f, ++all)
+                in += cut({e.x * x / 20.f, e.y * y / 36.f}) > band;
+        const float share = float(in) / float(all);
+        return share > 0.12f && share < 0.4f;
+    }();
+
+    const float diagonal = length(e);
+    const float lightAngle = rng.range(0.f, kTau);
+    const Vec2 lightDir{std::cos(lightAngle), std::sin(lightAngle)};
+    // Broad light from one side and a soft pool of it high on the sheet, as a lamp on a printed poster.
+    const Vec2 lamp{e.x * rng.range(0.f, 1.f),
+                    e.y * mixf(rng.range(0.2f, 0.45f), rng.range(0.2f, 0.6f), scene.landscape)};
+    const float lampReach2 = 1.f / (0.8f * s * 0.8f * s);
+    auto litness = [&](Vec2 p) {
+        const Vec2 d = p - lamp;
+        const float side = dot(p - e * 0.5f, lightDir) / diagonal;
+        return clamp01(0.25f + 0.45f * side + 0.55f * std::exp(-dot(d, d) * lampReach2));
+    };
+    auto planeAt = [&](const Plane& pl, float l) { return mix(pl.shade, pl.lit, l); };
     canvas.fill([&](Vec2 p) {
-        const float l = light.at(p);
-        const float sky = clamp01((p.y - skyTop) / (skyBottom - skyTop));
-        Rgb ground = mix(groundShade, groundLit, l) * (1.f - 0.05f * sky * sky);
-        const float sunEdge = length(p - sunAt) - sunRadius;
-        if (sunEdge < 0.01f)
-            ground = mix(ground, mix(sunTone, ground, 0.35f * clamp01((p.y - sunAt.y) / sunRadius + 0.5f)),
-                         coverage(sunEdge, canvas, 1.5f));
-        const float f = inField(p);
-        Rgb c = ground;
-        if (f > 0.f) {
-            const float nearness = clamp01((p.y - lineY(p.x)) / (e.y - horizon + 0.01f));
-            Rgb plane = mix(fieldShade, fieldLit, l) * (1.f - 0.08f * nearness);
-            const float dx = (p.x - restAt.x) / restX, dy = (p.y - restAt.y) / restY;
-            const float rest = std::exp(-1.6f * (dx * dx + dy * dy));
-            plane = plane * (1.f - restDepth * rest);
-            // A satin plane: the figure's reflection, mirrored about the plane's top and fading and
-            // softening as it goes down, ties the figure to the plane beneath it.
-            // Mirrored about one level line through the meeting point under the figure: about a curved or
-            // sloping line the reflection skews into stray marks.
-            const float top = mirrorY, below = p.y - top;
-            if (reflect && std::abs(p.x - hero.centre.x) < 1.5f * hero.radius && below < reflectReach) {
-                const float soft = 0.003f * s + 0.05f * below;
-                const float d = hero.at({p.x, 2.f * top - p.y}).distance;
-                if (d < soft) {
-                    const float fade = (1.f - below / reflectReach) * std::exp(-below / (1.5f * hero.radius));
-                    plane = mix(plane, figure, reflectStrength * fade * smoothstep(soft, -soft, d));
-                }
-            }
-            c = mix(ground, plane, f);
-        }
-        const Vec2 d = p - hero.centre;
-        const float t = 1.f - dot(d, d) * inversePool2;
-        if (t > 0.f && poolStrength > 0.f)
-            c = screen(c, poolTint * (poolStrength * t * t * t));
+        const float l = litness(p);
+        const float d = cut(p);
+        Rgb c = mix(planeAt(A, l), planeAt(B, l), coverage(-d, canvas));
+        if (third)
+            c = mix(c, planeAt(C, l), coverage(band - d, canvas));
         return c;
     });
-    // Modelled, not flat: the figure is lit across its face from the light's side, and a soft shadow
-    // hugs it, falling a little away from the light.
-    const Rgb figureLit =
-        pal.isLightGround() ? mix(figure, Rgb{1, 1, 1}, 0.12f) : mix(figure, Rgb{1, 1, 1}, 0.18f);
-    const Rgb figureShade = figure * (darkGround ? 0.78f : 0.82f);
+    static const int kCubes = choices::indexOf(choices::kElements, "Cubes"),
+                     kPrisms = choices::indexOf(choices::kElements, "Prisms"),
+                     kCrystals = choices::indexOf(choices::kElements, "Crystals");
+    const bool solid = hero.element == kCubes || hero.element == kPrisms || hero.element == kCrystals;
     const std::vector<Motif> shapes = {hero};
-    drawMotifs(canvas, shapes, 0.12f + 0.4f * hero.radius, [&](int, ShapeSample sample, Vec2 p, Rgb under) {
-        const float shadow = 1.f - smoothstep(-0.02f * s, 0.05f * s, hero.at(p - cast).distance);
-        under = under * (1.f - (darkGround ? 0.3f : 0.18f) * shadow);
-        const float side = clamp01(0.5f + 0.5f * dot(p - hero.centre, light.direction) / hero.radius);
-        Rgb fill = mix(figureShade, figureLit, side);
-        fill = mix(fill, fill * 0.9f, 0.5f * sample.shade);
-        return mix(under, fill, coverage(sample.distance, canvas));
+    drawMotifs(canvas, shapes, 0.f, [&](int, ShapeSample sample, Vec2 p, Rgb under) {
+        const float cover = coverage(sample.distance, canvas);
+        if (cover <= 0.f)
+            return under;
+        const float l = litness(p);
+        const float onB = coverage(-cut(p), canvas);
+        Rgb inside = black ? mix(glowA, glowB, onB) : mix(planeAt(onA, l), planeAt(A, l), onB);
+        // Solids keep their faces as clear steps of the same tone; every other element stays one flat cut
+        // (a faint step across a flat shape reads as a seam).
+        if (solid)
+            inside = inside * (1.06f - 0.24f * sample.shade);
+        return mix(under, inside, cover);
     });
 }
 
