@@ -1820,198 +1820,176 @@ void blurred(Scene& scene) {
     Rng& rng = scene.rng;
     const Vec2 e = scene.extent();
     const float s = scene.shortSide();
-    // A photograph focused just short of the element: the ground is far behind and melts into light, a few
-    // shapes between are softer the further they are from the focal plane, and one or two in the
-    // foreground are so close they are only veils of colour at the edge of the frame.
-    const Scene::Light light = scene.light();
+    // A photograph shot wide open: the element is a light in soft focus, the brightest thing in the frame;
+    // behind it large masses of light and shadow melt into each other, a few discs of out-of-focus light
+    // drift between, and a dark shape right at the lens softens one corner.
     const bool dark = pal.isDarkGround(), white = pal.isLightGround();
-    // Where the deep end stays a clear colour (not an ochre or a mud), the melt goes deeper, so the
-    // element in focus stands out as the lit thing in the picture rather than a pale shape on a pale wash.
-    const bool clearDeep = !dark && !white && !pal.isNeutral() && !pal.isRainbow() && [&] {
-        const Lch d = toOklch(pal.tone(0.12f));
-        // Deep oranges and browns turn to mud.
-        return (d.h < 38.f || d.h > 150.f) && d.C > 0.05f;
-    }();
-    // Where the lower ramp is an ochre (Yellow), the melt is its bright lemon end and the element the warm
-    // amber: a golden melt reads as mustard.
-    const bool ochre = !dark && !white && !pal.isNeutral() && !pal.isRainbow() && [&] {
-        const Lch d = toOklch(pal.tone(0.25f));
-        return d.h > 65.f && d.h < 125.f;
-    }();
-    // The melt is a clear, lit colour: the deep end of a ramp under a wide blur turns to murk.
-    // Drawn only where used, so Black's and White's layouts for a seed stay as they were.
-    const float farT = dark || white ? 0.f : rng.range(0.2f, 0.3f) + (ochre ? 0.35f : 0.f);
-    // Deeper by a step of lightness, not only along the ramp: some ramps hardly darken at their deep end.
-    auto deepen = [&](Rgb c, float by) {
-        if (!clearDeep)
-            return c;
-        Lch l = toOklch(c);
-        l.L -= by;
-        l.C *= 1.1f;
-        return fromOklch(l);
+    static const int kYellow = choices::indexOf(choices::kColors, "Yellow"),
+                     kOrange = choices::indexOf(choices::kColors, "Orange");
+    // The deep shadow: the night tone, except on White, whose photograph is high-key, and on Yellow and
+    // Orange, whose night is an olive or a brown: there a deep gold or a burnt orange instead.
+    const Rgb shadow = white                           ? pal.tone(rng.range(0.0f, 0.2f))
+                       : scene.params.color == kYellow ? fromOklch({0.66f, 0.15f, 74.f})
+                       : scene.params.color == kOrange ? fromOklch({0.45f, 0.15f, 45.f})
+                                                       : mix(pal.night(), pal.tone(0.35f), 0.5f);
+    // Light in the colour of the palette's glow; on White and Gray a plain white light.
+    auto light = [&](float t) {
+        if (white)
+            return Rgb{1, 1, 1};
+        if (pal.isNeutral())
+            return mix(pal.glow(t), Rgb{1, 1, 1}, 0.3f);
+        return mix(pal.tone(0.55f + 0.45f * t), pal.glow(t), 0.8f);
     };
-    const Rgb far = dark ? pal.night()
-                         : deepen(pal.tone(white       ? 0.02f
-                                           : clearDeep ? farT - 0.12f
-                                                       : farT),
-                                  0.12f);
-    const float nearT = dark || white ? 0.f : rng.range(0.5f, 0.62f) + (ochre ? 0.25f : 0.f);
-    const Rgb near = dark ? mix(pal.night() * 0.5f, pal.glow(0.f), 0.05f)
-                          : deepen(pal.tone(white       ? 0.18f
-                                            : clearDeep ? nearT - 0.12f
-                                                        : nearT),
-                                   0.08f);
-    struct Layer {
-        Motif motif;
-        float soft; // half-width of the defocus in layout units
+    // Well off the centre on either side, so the light masses have room to answer it.
+    const Vec2 phoneAt{e.x * (rng.unit() < 0.5f ? rng.range(0.26f, 0.4f) : rng.range(0.6f, 0.74f)),
+                       e.y * rng.range(0.38f, 0.76f)};
+    const Vec2 deskAt{e.x * rng.range(0.25f, 0.45f), e.y * rng.range(0.32f, 0.68f)};
+    const Motif heroMotif = scene.precomputed(scene.keepInFrame(
+        {scene.params.element, phoneAt + (deskAt - phoneAt) * scene.landscape,
+         rng.range(0.2f, 0.3f) * s * mixf(1.f, 0.85f, scene.landscape), rng.range(-0.5f, 0.5f)}));
+    struct Mass {
+        Vec2 centre;
+        float inverseReach2;
         Rgb color;
-        float alpha;
-        bool veil = false; // so near the lens that only a soft round blot of its colour is left
     };
-    std::vector<Layer> layers;
-    // A defocused edge reaches no further out than half a radius: beyond 1.6 radii a motif gives only a
-    // rough bound on its distance, which would show as a ring.
-    // Particles know their distance only close to each grain (further out it jumps cell by cell), so their
-    // defocus stays within that reach or it would show as square patches.
-    static const int kParticles = choices::indexOf(choices::kElements, "Particles");
-    auto defocus = [](const Motif& m, float soft) {
-        return std::min(soft, (m.element == kParticles ? 0.08f : 0.5f) * m.radius);
-    };
-    auto gridded = [&](Motif m) {
-        // Everything here is soft, so the shape on a modest grid is exact enough.
-        m.grid = std::make_shared<const ShapeGrid>(
-            shapeGrid(m.element, std::min(160.f, m.radius * 260.f), canvas.threads));
-        return m;
-    };
-    // Behind: large, very soft.
-    // Each whole inside the frame: a shape cut by the frame's edge reads as a clipped half, however soft.
-    for (Motif m : scene.scatter(3 + rng.below(3), 0.14f, 0.3f)) {
-        m = scene.keepInFrame(m);
-        const float t = rng.range(0.3f, 0.7f);
-        const Rgb c = dark ? pal.glow(0.1f + t * 0.4f) * 0.5f
-                      : (rng.unit() < 0.3f && !pal.isNeutral())
-                          ? mix(pal.accent(), near, 0.3f)
-                          : deepen(pal.tone(white       ? 0.15f + 0.4f * t
-                                            : clearDeep ? 0.3f + 0.45f * t
-                                                        : 0.55f + 0.4f * t),
-                                   0.06f);
-        layers.push_back({gridded(m), defocus(m, rng.range(0.07f, 0.11f) * s), c, dark ? 0.7f : 0.8f});
+    std::vector<Mass> masses;
+    // The key mass behind the element, then three or four others across the frame, below the clock.
+    const float clock = mixf(0.2f, 0.f, scene.landscape) * e.y;
+    {
+        // On White a light cannot show on the white: the element glows out of a soft grey pool round it
+        // instead.
+        const float reach = (white ? rng.range(0.36f, 0.46f) : rng.range(0.55f, 0.75f)) * s;
+        masses.push_back({heroMotif.centre + Vec2{rng.range(-0.6f, 0.6f), rng.range(-0.45f, 0.45f)} *
+                                                 (white ? 0.12f * s : s),
+                          1.f / (reach * reach),
+                          white ? Rgb{0.22f, 0.22f, 0.22f}
+                                : light(rng.range(0.2f, 0.5f)) * (dark              ? 0.1f
+                                                                  : pal.isNeutral() ? 0.35f
+                                                                                    : 0.55f)});
     }
-    // The element in the focal plane, only just soft, lit from the light's side.
-    // The element is in focus: its shape exact (or on the reference grid), not on a coarse one.
-    const Motif hero = scene.hero(rng.range(0.26f, 0.34f));
-    // In focus the element holds the picture's strongest colour: purer than the melt, never a pale wash.
-    const Rgb heroColor = [&] {
-        const Rgb c = dark ? pal.glow(rng.range(0.35f, 0.6f))
-                           : pal.tone(white ? rng.range(0.55f, 0.75f) : rng.range(0.8f, 0.95f));
-        if (pal.isNeutral() || pal.isRainbow())
-            return c;
-        if (ochre) {
-            // A clear marigold: deeper tones of this hue sink to brown.
-            return fromOklch({0.74f, 0.18f, 62.f});
-        }
-        Lch l = toOklch(c);
-        // Over a deep melt it can be purer still and read as the lit thing in the picture.
-        l.C *= clearDeep ? 1.55f : 1.35f;
-        // Light ramps (Cyan, Mint) keep a bright element: the same hue at the melt's lightness vanishes.
-        l.L = std::clamp(l.L, 0.55f, 0.86f);
-        // A pure yellow leans warm: at full chroma a greener one reads as lime, or olive in its shade.
-        if (l.h > 95.f && l.h < 120.f)
-            l.h = 95.f;
-        return unmuddy(fromOklch(l));
+    const int others = 2 + rng.below(2);
+    for (int i = 0; i < others; ++i) {
+        const float reach = rng.range(0.3f, 0.55f) * s;
+        const Vec2 at{rng.range(-0.1f, 1.1f) * e.x, rng.range(clock / e.y + 0.1f, 1.1f) * e.y};
+        masses.push_back({at, 1.f / (reach * reach),
+                          white ? Rgb{1, 1, 1} * rng.range(0.f, 0.04f)
+                                : light(rng.range(0.f, 0.6f)) * (dark ? 0.1f : rng.range(0.65f, 1.f))});
+    }
+    // Out-of-focus discs, few and large: light caught far in front of or behind the focal plane, drifting
+    // along a diagonal through the element.
+    struct Disc {
+        Vec2 centre;
+        float radius, soft, strength;
+        Rgb color;
+    };
+    std::vector<Disc> discs;
+    const float driftAngle = rng.range(-0.9f, 0.9f) + (rng.unit() < 0.5f ? 0.f : kPi);
+    const Vec2 drift{std::cos(driftAngle), std::sin(driftAngle)};
+    const int discCount = 3 + rng.below(4);
+    for (int i = 0; i < discCount; ++i) {
+        const float along = rng.range(-0.9f, 0.9f) * s, across = rng.bell(-0.35f, 0.35f) * s;
+        Vec2 at = heroMotif.centre + drift * along + Vec2{-drift.y, drift.x} * across;
+        const float radius = rng.range(0.025f, 0.11f) * s;
+        // Whole in the frame: a disc cut by the edge reads as a clipped half.
+        at.x = std::clamp(at.x, radius + 0.02f * s, e.x - radius - 0.02f * s);
+        at.y = std::clamp(at.y, clock + 0.1f * s, e.y - radius - 0.02f * s);
+        discs.push_back({at, radius, 0.006f * s + 0.08f * radius,
+                         rng.range(0.12f, 0.35f) * (white  ? 0.6f
+                                                    : dark ? 0.6f
+                                                           : 1.f),
+                         light(rng.range(0.3f, 1.f))});
+    }
+    // The dark shape at the lens: in a lower corner, very soft.
+    // At the bottom edge or low on either side, never over the element.
+    Vec2 veilAt = [&] {
+        const int side = rng.below(3);
+        if (side == 0)
+            return Vec2{rng.range(0.f, 1.f) * e.x, rng.range(1.f, 1.12f) * e.y};
+        return Vec2{(side == 1 ? rng.range(-0.15f, 0.f) : rng.range(1.f, 1.15f)) * e.x,
+                    rng.range(0.5f, 1.f) * e.y};
     }();
-    // In front: one or two veils reaching in from the lower corners, laid over the element itself.
-    std::vector<Layer> veilLayers;
-    const int veils = 1 + rng.below(2);
-    for (int i = 0; i < veils; ++i) {
-        const bool leftSide = (i == 0) == (hero.centre.x > 0.5f * e.x);
-        const Vec2 at{leftSide ? rng.range(-0.1f, 0.08f) * e.x : rng.range(0.92f, 1.1f) * e.x,
-                      rng.range(mixf(0.65f, 0.5f, scene.landscape), 1.05f) * e.y};
-        const Rgb c = dark    ? pal.glow(0.15f) * 0.35f
-                      : white ? pal.tone(0.35f)
-                              : pal.tone(rng.range(0.05f, 0.95f));
-        const Motif veil{scene.params.element, at, rng.range(0.28f, 0.42f) * s, rng.range(-1.f, 1.f)};
-        veilLayers.push_back({veil, 0.16f * s, c, 0.7f, true});
-    }
-    // Soft throughout, so on the coarse field; only over the element are they laid again per pixel.
-    layers.insert(layers.end(), veilLayers.begin(), veilLayers.end());
-    const Vec2 lightDir = light.direction;
-    const auto field = makeField<Rgb>(canvas, 3, [&](Vec2 p) {
-        Rgb c = mix(far, near, light.at(p));
-        for (const Layer& l : layers) {
-            const float d =
-                l.veil ? length(p - l.motif.centre) - 0.8f * l.motif.radius : l.motif.at(p).distance;
-            // Faded out before the edge of the motif's frame: elements that spread to it (particles) would
-            // otherwise end in a straight, square edge there.
-            const float cover =
-                smoothstep(l.soft, -l.soft, d) * l.alpha *
-                smoothstep(1.55f * l.motif.radius, 1.15f * l.motif.radius, length(p - l.motif.centre));
-            if (cover <= 0.f)
-                continue;
-            // Each shape is lit across its body towards the light.
-            const float side = clamp01(0.5f + 0.5f * dot(p - l.motif.centre, lightDir) / l.motif.radius);
-            const Rgb body = mix(l.color * 0.82f, pal.shine(l.color, Rgb{0.25f, 0.25f, 0.25f}, 1.f), side);
-            c = dark ? mix(c, screen(c, body), cover) : mix(c, body, cover);
+    if (length(veilAt - heroMotif.centre) < 0.65f * s)
+        veilAt.x = e.x - veilAt.x;
+    const float veilReach = rng.range(0.35f, 0.5f) * s;
+    // Its tone: the shadow deepened, on Yellow towards amber (a darkened yellow is an olive).
+    const Rgb veilTone =
+        scene.params.color == kYellow ? fromOklch({0.5f, 0.13f, 62.f}) : shadow * (white ? 0.75f : 0.35f);
+    // The element in soft focus: its shape on a modest grid is exact enough.
+    static const int kParticles = choices::indexOf(choices::kElements, "Particles");
+    Motif hero = heroMotif;
+    hero.grid = std::make_shared<const ShapeGrid>(
+        shapeGrid(hero.element, std::min(200.f, hero.radius * 300.f), canvas.threads));
+    const bool grains = hero.element == kParticles;
+    // Soft enough to read as a light out of the sharpest focus, not so soft the shape melts; particles know
+    // their distance only close to each grain.
+    const float soft = std::min(0.012f * s, (grains ? 0.06f : 0.07f) * hero.radius);
+    const Rgb heroColor = light(rng.range(0.6f, 0.9f));
+    const Rgb hot = white ? Rgb{1, 1, 1} : mix(heroColor, Rgb{1, 1, 1}, pal.isNeutral() ? 0.7f : 0.25f);
+    const float lightAngle = rng.range(0.f, kTau);
+    const Vec2 sweep{std::cos(lightAngle), std::sin(lightAngle)};
+    // Yellow darkened by much sinks to olive: its fall of light is gentler.
+    const float fall = scene.params.color == kYellow ? 0.25f : white ? 0.22f : pal.isNeutral() ? 0.85f : 0.5f;
+    const bool rich = !pal.isNeutral() && !pal.isRainbow();
+    // Yellow is light by nature: compressed as low as the others it sinks to mustard.
+    const float knee = scene.params.color == kYellow ? 0.8f : pal.isNeutral() ? 0.5f : 0.6f;
+    const Vec2 window{e.x * rng.range(0.1f, 0.9f), e.y * rng.range(0.3f, 0.85f)};
+    const Vec2 mottle{rng.range(0.f, 40.f), rng.range(0.f, 40.f)};
+    const std::uint32_t seed = scene.noiseSeed ^ 0xb1u;
+    const auto field = makeField<Rgb>(canvas, 2, [&](Vec2 p) {
+        // A broad fall of light across the frame, deep on one side.
+        // Light falls across the frame with a broad soft edge, as through a window just out of shot.
+        const float across = smoothstep(-0.35f * s, 0.35f * s, dot(p - window, sweep));
+        Rgb c = shadow;
+        // The masses are uneven, as the blurred shapes of a real scene are.
+        const float uneven = 0.7f + 0.6f * fbm(p * (2.5f / s) + mottle, 2, seed);
+        for (const Mass& m : masses) {
+            const Vec2 d = p - m.centre;
+            const float g = uneven * std::exp(-dot(d, d) * m.inverseReach2);
+            c = white ? c * (1.f - m.color.r * g) : screen(c, m.color * g);
         }
-        // The element's light blooms into the air around it, except on White where light cannot show.
+        c = c * (1.f - fall * (1.f - across));
+        // Light through a lens wide open keeps its colour: the melt is richer than the tones mixed.
+        if (rich) {
+            const float l = luma(c);
+            c = {clamp01(l + 1.5f * (c.r - l)), clamp01(l + 1.5f * (c.g - l)), clamp01(l + 1.5f * (c.b - l))};
+        }
+        // The background rolls off below the element's light, so it never blows out round it.
         if (!white) {
-            // Round a cluster of particles the glow follows the cluster, not each grain's patchy distance.
-            const float d = hero.element == kParticles
-                                ? std::max(0.f, length(p - hero.centre) - 0.85f * hero.radius)
-                                : std::max(0.f, softDistance(hero, p));
-            c = pal.shine(c, heroColor,
-                          (dark        ? 0.22f
-                           : clearDeep ? 0.3f
-                                       : 0.15f) *
-                              std::exp(-d / (0.07f * s)));
+            const float l = luma(c);
+            if (l > knee)
+                c = c * ((knee + 0.35f * (l - knee)) / l);
+        }
+        for (const Disc& disc : discs) {
+            const float d = length(p - disc.centre) - disc.radius;
+            if (d > disc.soft)
+                continue;
+            // A faintly brighter rim, as a lens draws its out-of-focus highlights.
+            const float body = smoothstep(disc.soft, -disc.soft, d);
+            const float rim = std::exp(-std::abs(d + disc.soft) / disc.soft) * 0.35f;
+            // On White, where light cannot show, the discs are drawn by their faint grey rims.
+            c = white ? c * (1.f - disc.strength * 0.6f * rim)
+                      : screen(c, disc.color * (disc.strength * (body * 0.8f + rim)));
+        }
+        {
+            const Vec2 d = p - veilAt;
+            c = mix(c, veilTone, (white ? 0.25f : 0.55f) * std::exp(-dot(d, d) / (veilReach * veilReach)));
+        }
+        // The element: a soft-edged body of light with a hot centre and a halo blooming into the air.
+        const float d = grains ? hero.at(p).distance : softDistance(hero, p);
+        const float body = smoothstep(soft, -soft, d);
+        const float cluster =
+            grains ? std::max(0.f, length(p - hero.centre) - 0.85f * hero.radius) : std::max(0.f, d);
+        const float halo =
+            0.55f * std::exp(-cluster / (0.03f * s)) + 0.25f * std::exp(-cluster / (0.08f * s));
+        c = screen(c, heroColor * ((white ? 0.5f : dark ? 0.16f : 0.4f) * halo));
+        if (body > 0.f) {
+            const float depth = clamp01(-d / (0.06f * s));
+            const Rgb core = mix(heroColor, hot, depth);
+            c = mix(c, screen(c, core), body);
         }
         return c;
     });
     fillFrom(canvas, field);
-    // The element sits in the focal plane and is drawn sharp, per pixel, over the defocused depth behind:
-    // a crisp edge against the melt is what makes the blur read as a lens rather than a low-resolution frame.
-    const float rim = 0.006f * s, shadeReach = 0.075f * s;
-    // Its shaded side and its outline in deeper tones of its own colour, worked out once: a yellow simply
-    // darkened turns olive.
-    const Rgb heroShade = unmuddy(heroColor * 0.78f), heroDeep = unmuddy(heroColor * 0.6f);
-    drawMotifs(canvas, {hero}, 0.6f * hero.radius, [&](int, ShapeSample sample, Vec2 p, Rgb under) {
-        // A soft shade just round the outline: the element in focus stands off the melt behind it instead
-        // of sitting in it as a pale, washed-out cut-out.
-        if (!dark && sample.distance > 0.f && sample.distance < shadeReach) {
-            const float t = 1.f - sample.distance / shadeReach;
-            under = under * (1.f - 0.3f * t * t * t);
-        }
-        const float cover = coverage(sample.distance, canvas) * 0.97f;
-        if (cover <= 0.f)
-            return under;
-        const float side = clamp01(0.5f + 0.5f * dot(p - hero.centre, lightDir) / hero.radius);
-        Rgb body = mix(heroShade, pal.shine(heroColor, Rgb{0.3f, 0.3f, 0.3f}, 1.f), side);
-        body = mix(body, body * 0.92f, 0.5f * sample.shade);
-        // Rounded, not cut from card: the body darkens into its outline and takes a little of the melt's
-        // colour there, as a soft solid in that light would.
-        // A broad soft highlight towards the light: the body reads as a lit volume, never a flat disc.
-        const Vec2 fromHighlight = p - hero.centre - lightDir * (0.45f * hero.radius);
-        const float highlight =
-            std::exp(-dot(fromHighlight, fromHighlight) / (0.25f * hero.radius * hero.radius));
-        body = pal.shine(body, Rgb{1, 1, 1}, (white ? 0.15f : 0.45f) * highlight);
-        const float inside = clamp01(-sample.distance / (0.035f * s));
-        body = mix(mix(mix(body, heroDeep, 0.5f), under, 0.2f), body, std::sqrt(inside));
-        // A fine lit rim on the side facing the light: the edge in focus catches it.
-        const float edge = smoothstep(-rim, -0.25f * rim, sample.distance) * side;
-        body = pal.shine(body, Rgb{1, 1, 1}, (white ? 0.25f : 0.45f) * edge);
-        Rgb out = mix(under, dark ? screen(under, body) : body, cover);
-        // The veils in front of it: off the element the field already holds them.
-        for (const Layer& l : veilLayers) {
-            const float d = length(p - l.motif.centre) - 0.8f * l.motif.radius;
-            const float veil = smoothstep(l.soft, -l.soft, d) * l.alpha * cover;
-            if (veil <= 0.f)
-                continue;
-            const float lit = clamp01(0.5f + 0.5f * dot(p - l.motif.centre, lightDir) / l.motif.radius);
-            const Rgb tint = mix(l.color * 0.82f, pal.shine(l.color, Rgb{0.25f, 0.25f, 0.25f}, 1.f), lit);
-            out = dark ? mix(out, screen(out, tint), veil) : mix(out, tint, veil);
-        }
-        return out;
-    });
 }
 
 } // namespace orvanel::render::styles
