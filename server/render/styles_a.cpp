@@ -1870,7 +1870,11 @@ void blurred(Scene& scene) {
     const int others = 2 + rng.below(2);
     for (int i = 0; i < others; ++i) {
         const float reach = rng.range(0.3f, 0.55f) * s;
-        const Vec2 at{rng.range(-0.1f, 1.1f) * e.x, rng.range(clock / e.y + 0.1f, 1.1f) * e.y};
+        Vec2 at{rng.range(-0.1f, 1.1f) * e.x, rng.range(clock / e.y + 0.1f, 1.1f) * e.y};
+        // On a wide frame the first answers the element from the other side, so no half is left empty.
+        if (i == 0 && scene.landscape > 0.5f)
+            at.x = heroMotif.centre.x < 0.5f * e.x ? mixf(0.6f, 1.f, at.x / e.x) * e.x
+                                                   : mixf(0.f, 0.4f, at.x / e.x) * e.x;
         masses.push_back({at, 1.f / (reach * reach),
                           white ? Rgb{1, 1, 1} * rng.range(0.f, 0.04f)
                                 : light(rng.range(0.f, 0.6f)) * (dark ? 0.1f : rng.range(0.65f, 1.f))});
@@ -1887,8 +1891,10 @@ void blurred(Scene& scene) {
     const Vec2 drift{std::cos(driftAngle), std::sin(driftAngle)};
     const int discCount = 3 + rng.below(4);
     for (int i = 0; i < discCount; ++i) {
-        const float along = rng.range(-0.9f, 0.9f) * s, across = rng.bell(-0.35f, 0.35f) * s;
-        Vec2 at = heroMotif.centre + drift * along + Vec2{-drift.y, drift.x} * across;
+        const float along = rng.range(-0.8f, 0.8f) * s, across = rng.bell(-0.35f, 0.35f) * s;
+        // Drifting round the element and round the light that answers it across the frame.
+        const Vec2 around = i % 2 == 0 ? heroMotif.centre : masses[1].centre;
+        Vec2 at = around + drift * along + Vec2{-drift.y, drift.x} * across;
         const float radius = rng.range(0.025f, 0.11f) * s;
         // Whole in the frame: a disc cut by the edge reads as a clipped half.
         at.x = std::clamp(at.x, radius + 0.02f * s, e.x - radius - 0.02f * s);
@@ -1928,7 +1934,7 @@ void blurred(Scene& scene) {
     const float lightAngle = rng.range(0.f, kTau);
     const Vec2 sweep{std::cos(lightAngle), std::sin(lightAngle)};
     // Yellow darkened by much sinks to olive: its fall of light is gentler.
-    const float fall = scene.params.color == kYellow ? 0.25f : white ? 0.22f : pal.isNeutral() ? 0.85f : 0.5f;
+    const float fall = scene.params.color == kYellow ? 0.25f : white ? 0.22f : pal.isNeutral() ? 0.65f : 0.5f;
     const bool rich = !pal.isNeutral() && !pal.isRainbow();
     // Yellow is light by nature: compressed as low as the others it sinks to mustard.
     const float knee = scene.params.color == kYellow ? 0.8f : pal.isNeutral() ? 0.5f : 0.6f;
