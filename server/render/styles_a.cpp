@@ -1366,7 +1366,9 @@ void dynamic(Scene& scene) {
     // The element shoots across the frame: upwards on a slant on a phone, nearly level on a desktop, to
     // either side. `along` is the way it travels.
     const float climb = scene.landscape > 0.5f ? rng.range(0.12f, 0.4f) : rng.range(0.75f, 1.15f);
-    const bool rightwards = rng.unit() < 0.5f;
+    // On a desktop the element sits left of centre: it flies towards the nearer edge, so its trails fill
+    // the wider side instead of leaving it empty.
+    const bool rightwards = rng.unit() < 0.5f && scene.landscape < 0.5f;
     // Mostly rising, sometimes diving.
     const float rise = rng.unit() < 0.7f ? 1.f : -1.f;
     const float angle = rightwards ? -climb * rise : kPi + climb * rise;
@@ -1388,7 +1390,8 @@ void dynamic(Scene& scene) {
         float offset, width, strength, head;
     };
     std::vector<Streak> streaks;
-    const int streakCount = 5 + rng.below(3);
+    // Many trails, most of them fine, a few broad: a long exposure of lights racing the same way.
+    const int streakCount = 14 + rng.below(8);
     const float spanAcross = std::abs(e.x * across.x) + std::abs(e.y * across.y);
     const float leadAcross = dot(lead.centre, across);
     for (int i = 0; i < streakCount; ++i) {
@@ -1396,8 +1399,9 @@ void dynamic(Scene& scene) {
         const float t = (float(i) + rng.range(0.2f, 0.8f)) / float(streakCount);
         const float o =
             mixf(dot(Vec2{e.x * 0.5f, e.y * 0.5f}, across) + (t - 0.5f) * spanAcross, leadAcross, 0.25f);
-        streaks.push_back({o, rng.range(0.02f, 0.07f) * s, rng.range(0.45f, 1.f),
-                           dot(lead.centre, along) + rng.range(-0.5f, 0.4f) * s});
+        const float fine = rng.unit();
+        streaks.push_back({o, mixf(0.006f, 0.06f, fine * fine * fine) * s, rng.range(0.35f, 1.f),
+                           dot(lead.centre, along) + rng.range(-0.9f, 1.2f) * s});
     }
     const float tilt = rng.range(0.15f, 0.35f) * (rng.unit() < 0.5f ? -1.f : 1.f);
     const auto ground = makeField<float>(canvas, 4, [&](Vec2 p) {
@@ -1411,7 +1415,7 @@ void dynamic(Scene& scene) {
             // Bright at the head, fading out behind it.
             const float behind = k.head - a;
             const float run =
-                smoothstep(-0.02f * s, 0.1f * s, behind) * std::exp(-std::max(0.f, behind) / (1.1f * s));
+                smoothstep(-0.02f * s, 0.1f * s, behind) * std::exp(-std::max(0.f, behind) / (2.f * s));
             // A soft beam with a brighter core.
             v += k.strength * (0.7f * std::exp(-x * x) + 0.5f * std::exp(-16.f * x * x)) * run;
         }
@@ -1428,6 +1432,9 @@ void dynamic(Scene& scene) {
         // On Black the streaks are light itself over the dark ground.
         if (dark)
             return pal.shine(pal.tone(lo + 0.15f * v), pal.glow(0.12f), 0.3f * v);
+        // On White the trails are drawn in grey, strongly enough to carry the picture.
+        if (white)
+            return pal.tone(0.85f * v);
         // Deep yellows warmed towards amber rather than left mustard.
         return unmuddy(pal.tone(lo + 0.45f * v));
     };
@@ -1442,20 +1449,8 @@ void dynamic(Scene& scene) {
         const int i = std::min(int(at), kSteps - 1);
         return mix(tones[std::size_t(i)], tones[std::size_t(i) + 1], at - float(i));
     });
-    // A few small companions flying the same way, off the element's path.
+    // The element alone at speed: small companions beside it read as a scatter of icons.
     std::vector<Motif> flying = {lead};
-    const int companions = 1 + rng.below(2);
-    for (int i = 0; i < companions; ++i) {
-        Motif m =
-            scene.keepInFrame({scene.params.element,
-                               lead.centre + along * (lead.radius * rng.range(-1.5f, 0.8f)) +
-                                   across * (lead.radius * rng.range(1.9f, 3.f) * (i % 2 == 0 ? 1.f : -1.f)),
-                               lead.radius * rng.range(0.34f, 0.46f), 0.f});
-        m = facing(m, rng.range(-0.4f, 0.4f));
-        if (length(m.centre - lead.centre) > 1.25f * (lead.radius + m.radius) && m.centre.x > 0 &&
-            m.centre.x < e.x)
-            flying.push_back(m);
-    }
     // On White a deeper grey, so the element reads at a glance against the pale streaks.
     const Rgb body = dark ? pal.glow(0.3f) : white ? pal.tone(1.f) * 0.72f : pal.tone(0.95f);
     // The companions carry only a hint of the accent: bold accent stars on a flat hue read as a flag.
@@ -1466,7 +1461,7 @@ void dynamic(Scene& scene) {
     // Each flyer leaves a smear of itself along its path, as a moving thing leaves on a long exposure: its
     // shape swept backwards and fading, worked out on a coarse grid since it is soft throughout (separate
     // ghost copies read as clumsy).
-    constexpr int kSweep = 20;
+    constexpr int kSweep = 28;
     struct Smear {
         float lead, others;
     };
@@ -1474,7 +1469,7 @@ void dynamic(Scene& scene) {
         Smear out{0, 0};
         for (std::size_t j = 0; j < flying.size(); ++j) {
             const Motif& m = flying[j];
-            const float trail = 2.8f * m.radius;
+            const float trail = 5.f * m.radius;
             const Vec2 rel = p - m.centre;
             const float a = dot(rel, along), c = dot(rel, across);
             if (a > 1.2f * m.radius || a < -trail - 1.2f * m.radius || std::abs(c) > 1.2f * m.radius)
@@ -1556,7 +1551,7 @@ void dynamic(Scene& scene) {
     // Where any smear can fall: round each flyer and back along its trail.
     Vec2 smearBox[2] = {{1e9f, 1e9f}, {-1e9f, -1e9f}};
     for (const Motif& m : flying)
-        for (const Vec2 end : {m.centre, m.centre - along * (2.8f * m.radius)}) {
+        for (const Vec2 end : {m.centre, m.centre - along * (5.f * m.radius)}) {
             const float r = 1.8f * m.radius;
             smearBox[0] = {std::min(smearBox[0].x, end.x - r), std::min(smearBox[0].y, end.y - r)};
             smearBox[1] = {std::max(smearBox[1].x, end.x + r), std::max(smearBox[1].y, end.y + r)};
@@ -1569,7 +1564,7 @@ void dynamic(Scene& scene) {
         const Smear v = smear.sample(p);
         if (v.lead <= 0.f && v.others <= 0.f)
             return under;
-        under = mix(under, body, 0.45f * v.lead);
+        under = mix(under, body, 0.6f * v.lead);
         return mix(under, companion, 0.35f * v.others);
     });
     drawMotifs(canvas, flying, 0.06f * s, [&](int i, ShapeSample sm, Vec2 p, Rgb under) {
