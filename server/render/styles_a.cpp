@@ -1203,20 +1203,25 @@ void textured(Scene& scene) {
         }
         height = h, tone = t;
     };
+    // The element's edge is where the knife left it: broken by the ends of its strokes, not cut by a stencil.
+    const float ragged = 0.0035f * s, raggedScale = 28.f / s;
+    auto edgeAt = [&](Vec2 p) {
+        return hero.at(p).distance + ragged * (fbm(p * raggedScale, 2, ns + 23) - 0.5f) * 2.f;
+    };
     const auto paint = makeField<Paint>(canvas, 2, [&](Vec2 p) {
-        const float d = hero.at(p).distance;
+        const float d = edgeAt(p);
         const float calm = scene.calm(p);
         float hg, tg, he, te;
         strokeAt(ground, p, hg, tg);
         const float inside = coverage(d, canvas, 1.5f * std::max(1.f, canvas.unitPx / kReferenceUnitPx));
         const float wallFoot = smoothstep(1.5f * cellUnits, -1.5f * cellUnits, d);
         // Ground paint pushed up against the element's wall.
-        float height = hg * (0.35f + 0.65f * calm) + 0.7f * std::exp(-std::max(0.f, d) / (0.012f * s)) * calm;
+        float height = hg * (0.35f + 0.65f * calm) + 0.3f * std::exp(-std::max(0.f, d) / (0.012f * s)) * calm;
         float tone = tg * (0.4f + 0.6f * calm);
         if (wallFoot > 0.f) {
             strokeAt(built, p, he, te);
-            // The element stands proud of the ground, its edge a steep wall of paint.
-            const float wall = 1.6f + 0.6f * smoothstep(0.f, 0.02f * s, -d);
+            // The element is thicker paint laid over the ground, a low step up, not a stamped plateau.
+            const float wall = 0.45f + 0.25f * smoothstep(0.f, 0.02f * s, -d);
             // Parts narrower than a stroke (dots, thin arms) are single dabs of paint: strokes crossing them
             // read as scratches.
             const float body = smoothstep(0.02f * s, 0.05f * s, -d);
@@ -1292,7 +1297,12 @@ void textured(Scene& scene) {
             groundTones[k] =
                 mix(Rgb{1, 1, 1} * (0.15f + 0.85f * luma(groundTones[k])), groundTones[k], 0.62f);
     }
-    float te = dark ? 0.f : white ? rng.range(0.72f, 0.8f) : (t0 > 0.48f ? t0 - 0.38f : t0 + 0.38f);
+    // The element is the lighter, lit paint: a deep one on a mid ground reads as a dull hole (on Gray, as
+    // charcoal mud).
+    const bool lighter = toOklch(pal.tone(std::min(0.95f, t0 + 0.38f))).L - toOklch(pal.tone(t0)).L > 0.08f;
+    float te = dark    ? 0.f
+               : white ? rng.range(0.72f, 0.8f)
+                       : (lighter ? std::min(0.95f, t0 + 0.38f) : t0 - 0.38f);
     if (!dark && !white && te < t0) {
         // Deep yellows, oranges and browns sink to olive and mud: there the element is the lighter paint.
         const Lch deep = toOklch(pal.tone(te));
@@ -1337,10 +1347,9 @@ void textured(Scene& scene) {
                 const float lamp = room.field.blend(roomColumns[std::size_t(x)], roomRow);
                 // The element's edge read from its outline at the pixel itself: taken from the paint's grid
                 // it is a blur two cells wide and the element looks upscaled.
-                const float inside =
-                    q.inside > 0.f && q.inside < 1.f
-                        ? coverage(hero.at({canvas.columnX[std::size_t(x)], py}).distance, canvas)
-                        : q.inside;
+                const float inside = q.inside > 0.f && q.inside < 1.f
+                                         ? coverage(edgeAt({canvas.columnX[std::size_t(x)], py}), canvas)
+                                         : q.inside;
                 Rgb c = mix(pickTone(groundTones, q.tone), pickTone(heroTones, q.tone), inside);
                 c = c * (dark ? 0.6f + 0.8f * lamp : 0.88f + 0.2f * lamp);
                 const float shade = l.diffuse * 1.6f;
@@ -1574,6 +1583,9 @@ void dynamic(Scene& scene) {
         if (dark && i == 0)
             under =
                 pal.shine(under, pal.glow(0.3f), 0.35f * std::exp(-std::max(0.f, sm.distance) / (0.02f * s)));
+        // On lit grounds a soft shade just round it, so the light body stands off the light trails.
+        else if (i == 0 && sm.distance > 0.f)
+            under = under * (1.f - 0.22f * std::exp(-sm.distance / (0.018f * s)));
         const float front = clamp01(0.5f + 0.5f * dot(p - m.centre, along) / m.radius);
         const Rgb base =
             i > 0 ? companion
