@@ -963,7 +963,9 @@ void minimalist(Scene& scene) {
     // The cut: a signed distance, positive on the B side. It passes through the element a little off its
     // centre, so the element holds both tones.
     const int kind = rng.below(3); // 0 a horizon, 1 a diagonal, 2 the rim of a great disc
-    const float off = rng.range(-0.3f, 0.3f) * r;
+    // Never through the middle: a cut across a symmetric figure's centre reads as a reflection, and any
+    // unevenness in the figure as a misregistered print.
+    const float off = rng.range(0.28f, 0.5f) * r * (rng.unit() < 0.5f ? -1.f : 1.f);
     Vec2 normal{0, 1};
     Vec2 discCentre{};
     float discRadius = 0;
@@ -1067,6 +1069,8 @@ void textured(Scene& scene) {
         return l > 1e-6f ? Vec2{-g.y / l, g.x / l} : Vec2{1, 0};
     };
     const float flowAngle = rng.range(-0.5f, 0.5f) + (scene.landscape > 0.5f ? 0.f : rng.range(-0.4f, 0.4f));
+    const float elementAngle = flowAngle + (rng.unit() < 0.5f ? -1.f : 1.f) * rng.range(0.9f, 1.3f);
+    const Vec2 elementStroke{std::cos(elementAngle), std::sin(elementAngle)};
     // A stroke: a site, its direction, its half length and width, the order it was laid in and its tone.
     struct Stroke {
         Vec2 site, along;
@@ -1097,14 +1101,18 @@ void textured(Scene& scene) {
                 const Vec2 free{std::cos(flowAngle + wander), std::sin(flowAngle + wander)};
                 const float d = softDistance(hero, site);
                 Vec2 along = free;
-                if (element || d < 0.12f * s) {
+                if (element) {
+                    // The element is laid in broad parallel strokes of its own, crossing the ground's:
+                    // strokes chasing its outline pile up into a smeary tangle inside it.
+                    along = rotate(elementStroke, (hashUnit(gx, gy, seed + 6) - 0.5f) * 0.25f);
+                } else if (d < 0.12f * s) {
                     Vec2 t = tangent(site);
                     if (dot(t, free) < 0)
                         t = t * -1.f;
                     // Round the element the ground's strokes only lean towards its outline, each a little
                     // differently, so they do not line up into a polygon about it.
-                    const float w = element ? 1.f : 0.5f * std::exp(-std::max(0.f, d) / (0.025f * s));
-                    t = rotate(t, (hashUnit(gx, gy, seed + 6) - 0.5f) * (element ? 0.3f : 0.7f));
+                    const float w = 0.5f * std::exp(-std::max(0.f, d) / (0.025f * s));
+                    t = rotate(t, (hashUnit(gx, gy, seed + 6) - 0.5f) * 0.7f);
                     along = free * (1.f - w) + t * w;
                     const float l = length(along);
                     along = l > 1e-4f ? along * (1.f / l) : t;
@@ -1126,7 +1134,7 @@ void textured(Scene& scene) {
         return layer;
     };
     const Layer ground = makeLayer(0.085f * s, false, ns ^ 0x7a11u);
-    const Layer built = makeLayer(0.032f * s, true, ns ^ 0x3c5du);
+    const Layer built = makeLayer(0.045f * s, true, ns ^ 0x3c5du);
     // What the knife left at p: the paint's height and its tone on the stroke that lies on top.
     struct Paint {
         float height, tone, inside;
@@ -1224,7 +1232,7 @@ void textured(Scene& scene) {
             const float wall = 0.45f + 0.25f * smoothstep(0.f, 0.02f * s, -d);
             // Parts narrower than a stroke (dots, thin arms) are single dabs of paint: strokes crossing them
             // read as scratches.
-            const float body = smoothstep(0.02f * s, 0.05f * s, -d);
+            const float body = smoothstep(0.008f * s, 0.022f * s, -d);
             height =
                 mixf(height, he * 0.8f * body + wall, smoothstep(1.5f * cellUnits, -1.5f * cellUnits, d));
             tone = mixf(tone, mixf(1.f, te, body), inside);
@@ -1838,6 +1846,7 @@ void blurred(Scene& scene) {
     const Rgb shadow = white                           ? pal.tone(rng.range(0.0f, 0.2f))
                        : scene.params.color == kYellow ? fromOklch({0.66f, 0.15f, 74.f})
                        : scene.params.color == kOrange ? fromOklch({0.45f, 0.15f, 45.f})
+                       : dark                          ? pal.night() * 0.55f
                                                        : mix(pal.night(), pal.tone(0.35f), 0.5f);
     // Light in the colour of the palette's glow; on White and Gray a plain white light.
     auto light = [&](float t) {
@@ -1869,8 +1878,8 @@ void blurred(Scene& scene) {
         masses.push_back({heroMotif.centre + Vec2{rng.range(-0.6f, 0.6f), rng.range(-0.45f, 0.45f)} *
                                                  (white ? 0.12f * s : s),
                           1.f / (reach * reach),
-                          white ? Rgb{0.22f, 0.22f, 0.22f}
-                                : light(rng.range(0.2f, 0.5f)) * (dark              ? 0.1f
+                          white ? Rgb{0.18f, 0.18f, 0.18f}
+                                : light(rng.range(0.2f, 0.5f)) * (dark              ? 0.12f
                                                                   : pal.isNeutral() ? 0.35f
                                                                                     : 0.55f)});
     }
@@ -1884,33 +1893,31 @@ void blurred(Scene& scene) {
                                                    : mixf(0.f, 0.4f, at.x / e.x) * e.x;
         masses.push_back({at, 1.f / (reach * reach),
                           white ? Rgb{1, 1, 1} * rng.range(0.f, 0.04f)
-                                : light(rng.range(0.f, 0.6f)) * (dark ? 0.1f : rng.range(0.65f, 1.f))});
+                                : light(rng.range(0.f, 0.6f)) * (dark ? 0.14f : rng.range(0.65f, 1.f))});
     }
-    // Out-of-focus discs, few and large: light caught far in front of or behind the focal plane, drifting
-    // along a diagonal through the element.
-    struct Disc {
-        Vec2 centre;
-        float radius, soft, strength;
+    // Long soft shapes of light far behind the focal plane, lit things melted by the lens into broad
+    // strokes of colour (round discs would be bokeh): one through the element's light, the others across the
+    // frame, each at its own slant.
+    struct Band {
+        Vec2 centre, along;
+        float inverseLength2, inverseWidth2;
         Rgb color;
     };
-    std::vector<Disc> discs;
-    const float driftAngle = rng.range(-0.9f, 0.9f) + (rng.unit() < 0.5f ? 0.f : kPi);
-    const Vec2 drift{std::cos(driftAngle), std::sin(driftAngle)};
-    const int discCount = 3 + rng.below(4);
-    for (int i = 0; i < discCount; ++i) {
-        const float along = rng.range(-0.8f, 0.8f) * s, across = rng.bell(-0.35f, 0.35f) * s;
-        // Drifting round the element and round the light that answers it across the frame.
-        const Vec2 around = i % 2 == 0 ? heroMotif.centre : masses[1].centre;
-        Vec2 at = around + drift * along + Vec2{-drift.y, drift.x} * across;
-        const float radius = rng.range(0.025f, 0.11f) * s;
-        // Whole in the frame: a disc cut by the edge reads as a clipped half.
-        at.x = std::clamp(at.x, radius + 0.02f * s, e.x - radius - 0.02f * s);
-        at.y = std::clamp(at.y, clock + 0.1f * s, e.y - radius - 0.02f * s);
-        discs.push_back({at, radius, 0.006f * s + 0.08f * radius,
-                         rng.range(0.12f, 0.35f) * (white  ? 0.6f
-                                                    : dark ? 0.6f
-                                                           : 1.f),
-                         light(rng.range(0.3f, 1.f))});
+    std::vector<Band> bands;
+    const int bandCount = 2 + rng.below(2);
+    for (int i = 0; i < bandCount; ++i) {
+        const float angle = rng.range(0.f, kPi);
+        const float length = rng.range(0.6f, 1.2f) * s, width = rng.range(0.12f, 0.26f) * s;
+        Vec2 at{rng.range(0.1f, 0.9f) * e.x, rng.range(clock / e.y + 0.08f, 0.95f) * e.y};
+        if (i == 0)
+            at = heroMotif.centre + Vec2{rng.range(-0.3f, 0.3f), rng.range(-0.3f, 0.3f)} * s;
+        const float t = rng.range(0.2f, 0.9f);
+        const Rgb c = white ? Rgb{1, 1, 1} * rng.range(0.f, 0.02f)
+                      : (!pal.isNeutral() && rng.unit() < 0.35f)
+                          ? mix(pal.accent(), light(t), 0.4f) * 0.45f
+                          : light(t) * (dark ? rng.range(0.1f, 0.25f) : rng.range(0.35f, 0.6f));
+        bands.push_back(
+            {at, {std::cos(angle), std::sin(angle)}, 1.f / (length * length), 1.f / (width * width), c});
     }
     // The dark shape at the lens: in a lower corner, very soft.
     // At the bottom edge or low on either side, never over the element.
@@ -1935,13 +1942,22 @@ void blurred(Scene& scene) {
     const bool grains = hero.element == kParticles;
     // Soft enough to read as a light out of the sharpest focus, not so soft the shape melts; particles know
     // their distance only close to each grain.
-    const float soft = std::min(0.012f * s, (grains ? 0.06f : 0.07f) * hero.radius);
-    const Rgb heroColor = light(rng.range(0.6f, 0.9f));
-    const Rgb hot = white ? Rgb{1, 1, 1} : mix(heroColor, Rgb{1, 1, 1}, pal.isNeutral() ? 0.7f : 0.25f);
+    const float soft = std::min(0.02f * s, (grains ? 0.06f : 0.09f) * hero.radius);
+    // Thin lines of light swell a little, as a defocused light does, rather than reading as a neon tube.
+    const float swell = std::min(0.01f * s, 0.04f * hero.radius);
+    // On Black a soft grey-white light: at full white a large element alone lifts the night to grey.
+    const Rgb heroColor = light(rng.range(0.6f, 0.9f)) * (dark ? 0.82f : 1.f);
+    const Rgb hot = white  ? Rgb{1, 1, 1}
+                    : dark ? heroColor * 1.15f
+                           : mix(heroColor, Rgb{1, 1, 1}, pal.isNeutral() ? 0.7f : 0.25f);
     const float lightAngle = rng.range(0.f, kTau);
     const Vec2 sweep{std::cos(lightAngle), std::sin(lightAngle)};
     // Yellow darkened by much sinks to olive: its fall of light is gentler.
-    const float fall = scene.params.color == kYellow ? 0.25f : white ? 0.22f : pal.isNeutral() ? 0.65f : 0.5f;
+    const float fall = scene.params.color == kYellow ? 0.25f
+                       : white                       ? 0.22f
+                       : dark                        ? 0.9f
+                       : pal.isNeutral()             ? 0.65f
+                                                     : 0.5f;
     const bool rich = !pal.isNeutral() && !pal.isRainbow();
     // Yellow is light by nature: compressed as low as the others it sinks to mustard.
     const float knee = scene.params.color == kYellow ? 0.8f : pal.isNeutral() ? 0.5f : 0.6f;
@@ -1972,29 +1988,23 @@ void blurred(Scene& scene) {
             if (l > knee)
                 c = c * ((knee + 0.35f * (l - knee)) / l);
         }
-        for (const Disc& disc : discs) {
-            const float d = length(p - disc.centre) - disc.radius;
-            if (d > disc.soft)
-                continue;
-            // A faintly brighter rim, as a lens draws its out-of-focus highlights.
-            const float body = smoothstep(disc.soft, -disc.soft, d);
-            const float rim = std::exp(-std::abs(d + disc.soft) / disc.soft) * 0.35f;
-            // On White, where light cannot show, the discs are drawn by their faint grey rims.
-            c = white ? c * (1.f - disc.strength * 0.6f * rim)
-                      : screen(c, disc.color * (disc.strength * (body * 0.8f + rim)));
+        for (const Band& b : bands) {
+            const Vec2 d = p - b.centre;
+            const float a = dot(d, b.along), c2 = b.along.x * d.y - b.along.y * d.x;
+            const float g = uneven * std::exp(-a * a * b.inverseLength2 - c2 * c2 * b.inverseWidth2);
+            c = white ? c * (1.f - b.color.r * g) : screen(c, b.color * g);
         }
         {
             const Vec2 d = p - veilAt;
             c = mix(c, veilTone, (white ? 0.25f : 0.55f) * std::exp(-dot(d, d) / (veilReach * veilReach)));
         }
         // The element: a soft-edged body of light with a hot centre and a halo blooming into the air.
-        const float d = grains ? hero.at(p).distance : softDistance(hero, p);
+        const float d = grains ? hero.at(p).distance : softDistance(hero, p) - swell;
         const float body = smoothstep(soft, -soft, d);
         const float cluster =
             grains ? std::max(0.f, length(p - hero.centre) - 0.85f * hero.radius) : std::max(0.f, d);
-        const float halo =
-            0.55f * std::exp(-cluster / (0.03f * s)) + 0.25f * std::exp(-cluster / (0.08f * s));
-        c = screen(c, heroColor * ((white ? 0.5f : dark ? 0.16f : 0.4f) * halo));
+        const float halo = 0.4f * std::exp(-cluster / (0.03f * s)) + 0.3f * std::exp(-cluster / (0.09f * s));
+        c = screen(c, heroColor * ((white ? 0.5f : dark ? 0.06f : 0.4f) * halo));
         if (body > 0.f) {
             const float depth = clamp01(-d / (0.06f * s));
             const Rgb core = mix(heroColor, hot, depth);
