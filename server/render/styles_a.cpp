@@ -228,12 +228,12 @@ void fluid(Scene& scene) {
             // value there would leave a straight edge where the hold ends.
             const Vec2 nudge = (r - Vec2{0.5f, 0.5f}) * 0.1f, rel = p - hero.centre;
             const float rough = dot(rel, rel) > heroReach * heroReach ? 1.f : hero.at(p + nudge).distance;
-            // The marbling crosses into the neighbouring layers on a steep rise, well short of the streak's
-            // crests: an edge laid where the streak barely changes has no clear line and reads as a smear.
+            // The marbling stays mostly within the element's own layer, crossing into a neighbour only at the
+            // strongest streaks and on a steep rise (an edge laid where the streak barely changes reads as a
+            // smear): crossing freely, it breaks the element into dark blobs and stray shapes.
             const float mag = std::abs(streak);
             const float marble =
-                heroHalf * (0.6f * std::min(mag / 0.16f, 1.f) + smoothstep(0.16f, 0.22f, mag) +
-                            0.3f * smoothstep(0.22f, 0.4f, mag));
+                heroHalf * (0.8f * std::min(mag / 0.2f, 1.f) + 0.45f * smoothstep(0.24f, 0.3f, mag));
             return FlowCell{v, heroValue + std::copysign(marble, streak) / cycles, nudge.x, nudge.y, rough};
         });
     // Between the grid's points the distance is off by no more than a cell or two: only near the hold's
