@@ -752,13 +752,26 @@ void gradient(Scene& scene) {
                : i == 1 ? scene.rng.range(0.08f, 0.3f)
                         : scene.rng.range(0.15f, 1.f);
     };
+    // The deep point is the sweep's strongest colour, purer than the ramp: a ramp as light as Yellow's
+    // otherwise leaves the whole sweep a pale wash; there it is a rich gold.
+    static const int kYellow = choices::indexOf(choices::kColors, "Yellow");
+    auto deepPoint = [&](int i, Rgb c) {
+        if (i != 1 || pal.isNeutral() || pal.isRainbow())
+            return c;
+        Lch l = toOklch(c);
+        l.C *= 1.3f;
+        if (scene.params.color == kYellow)
+            l = {std::min(l.L, 0.8f), std::max(l.C, 0.17f), 84.f};
+        return fromOklch(l);
+    };
     for (int i = 0; i < count; ++i)
         points.push_back(
             {{scene.rng.range(-0.1f, 1.1f) * e.x, scene.rng.range(-0.05f, 1.05f) * e.y},
              // Deep yellows blended with their neighbours read as mustard and olive: kept amber and clear.
              toOklab(unmuddy(i == count - 1 && pal.isDarkGround() ? mix(pal.tone(0.5f), pal.glow(0.f), 0.6f)
-                             : i == count - 1 && !pal.isNeutral() && nearAccent ? poster(pal.accent())
-                                                                                : pal.tone(pointTone(i))))});
+                             : i == count - 1 && !pal.isNeutral() && nearAccent
+                                 ? poster(pal.accent())
+                                 : deepPoint(i, pal.tone(pointTone(i)))))});
     const std::uint32_t ns = scene.noiseSeed;
     const auto field = makeField<Rgb>(scene.canvas, 4, [&](Vec2 p) {
         const Vec2 w =
@@ -1731,9 +1744,10 @@ void mosaic(Scene& scene) {
                    : dark  ? pal.glow(0.45f + 0.2f * jitter)
                    : light ? pal.tone(0.95f + 0.05f * jitter)
                            : pal.tone(0.95f + 0.05f * jitter);
-        // A clear glass of the accent: its deep form reads as mud among the light tiles.
+        // A clear glass of the accent, half the figure's own tone so it reads as a variation within the
+        // glass: pure, a few panes of it looked like misplaced tiles (its deep form reads as mud).
         if (pick < 0.3f && !pal.isNeutral() && !rainbow)
-            return poster(pal.accent());
+            return mix(poster(pal.accent()), pal.tone(0.85f + 0.1f * jitter), 0.5f);
         return rainbow ? pal.tone(0.8f + 0.08f * jitter)
                : dark  ? pal.glow(0.12f + 0.3f * jitter)
                : light ? pal.tone(0.7f + 0.25f * jitter)
