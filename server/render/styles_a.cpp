@@ -1403,7 +1403,7 @@ void dynamic(Scene& scene) {
     const float rise = rng.unit() < 0.7f ? 1.f : -1.f;
     const float angle = rightwards ? -climb * rise : kPi + climb * rise;
     const Vec2 along{std::cos(angle), std::sin(angle)}, across{-along.y, along.x};
-    Motif lead = scene.hero(rng.range(0.2f, 0.26f));
+    Motif lead = scene.hero(rng.range(0.23f, 0.29f));
     // An element with a heading points the way it travels.
     static const int kArrows = choices::indexOf(choices::kElements, "Arrows");
     const bool heading = scene.params.element == kArrows;
@@ -1612,6 +1612,11 @@ void dynamic(Scene& scene) {
             i > 0 ? companion
                   : mix(mix(trailing, body, smoothstep(0.1f, 0.75f, front)), body, 0.3f * sm.shade);
         Rgb fill = pal.shine(base, Rgb{0.35f, 0.35f, 0.35f}, (i > 0 ? 0.6f : 0.8f) * front * front);
+        // A long glint across the body in the direction of travel, as on a polished thing at speed: the
+        // element is a lit, glossy body rather than a flat cut-out.
+        const float glintAt = (dot(p - m.centre, across) - 0.3f * m.radius) / (0.22f * m.radius);
+        fill = pal.shine(fill, Rgb{1, 1, 1},
+                         (white ? 0.25f : 0.45f) * std::exp(-glintAt * glintAt) * (0.3f + 0.7f * front));
         const float rim = smoothstep(-0.012f * s, -0.002f * s, sm.distance) * front;
         fill = white ? mix(fill, pal.tone(0.35f), 0.5f * rim) : pal.shine(fill, Rgb{1, 1, 1}, 0.5f * rim);
         return mix(under, fill, coverage(sm.distance, canvas));
