@@ -1627,7 +1627,23 @@ void mosaic(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
     const float cell = scene.rng.range(0.04f, 0.06f);
-    Motif hero = scene.hero(0.38f);
+    // Open marks (lines, a grid) drawn at icon size read as a menu button: laid large, running off the
+    // frame's sides, they become bands and a lattice of glass across the whole window. (Closed figures such
+    // as a striped disc or a block stay whole: cut by the frame they read as clipped.)
+    static const int kLines = choices::indexOf(choices::kElements, "Lines"),
+                     kGrids = choices::indexOf(choices::kElements, "Grids");
+    const int element = scene.params.element;
+    const bool marks = element == kLines || element == kGrids;
+    Motif hero =
+        marks
+            ? scene.precomputed(Motif{
+                  element,
+                  {scene.extent().x * mixf(0.5f, 0.42f, scene.landscape),
+                   std::max(scene.extent().y * mixf(0.62f, 0.5f, scene.landscape),
+                            mixf(0.2f * scene.extent().y, 0.f, scene.landscape) + 0.72f * scene.shortSide())},
+                  scene.shortSide() * scene.rng.range(0.62f, 0.68f),
+                  scene.rng.range(-0.45f, 0.45f)})
+            : scene.hero(0.38f);
     // On large frames hero() has already laid the shape on this grid.
     if (!hero.grid)
         hero.grid = std::make_shared<const ShapeGrid>(
