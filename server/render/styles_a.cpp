@@ -1640,8 +1640,8 @@ void mosaic(Scene& scene) {
                   element,
                   {scene.extent().x * mixf(0.5f, 0.42f, scene.landscape),
                    std::max(scene.extent().y * mixf(0.62f, 0.5f, scene.landscape),
-                            mixf(0.2f * scene.extent().y, 0.f, scene.landscape) + 0.72f * scene.shortSide())},
-                  scene.shortSide() * scene.rng.range(0.62f, 0.68f),
+                            mixf(0.2f * scene.extent().y + 0.72f * scene.shortSide(), 0.f, scene.landscape))},
+                  scene.shortSide() * scene.rng.range(0.62f, 0.68f) * mixf(1.f, 0.72f, scene.landscape),
                   scene.rng.range(-0.45f, 0.45f)})
             : scene.hero(0.38f);
     // On large frames hero() has already laid the shape on this grid.
