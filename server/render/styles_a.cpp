@@ -1403,7 +1403,7 @@ void dynamic(Scene& scene) {
     const float rise = rng.unit() < 0.7f ? 1.f : -1.f;
     const float angle = rightwards ? -climb * rise : kPi + climb * rise;
     const Vec2 along{std::cos(angle), std::sin(angle)}, across{-along.y, along.x};
-    Motif lead = scene.hero(rng.range(0.23f, 0.29f));
+    Motif lead = scene.hero(rng.range(0.2f, 0.26f));
     // An element with a heading points the way it travels.
     static const int kArrows = choices::indexOf(choices::kElements, "Arrows");
     const bool heading = scene.params.element == kArrows;
