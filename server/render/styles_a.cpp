@@ -228,12 +228,12 @@ void fluid(Scene& scene) {
             // value there would leave a straight edge where the hold ends.
             const Vec2 nudge = (r - Vec2{0.5f, 0.5f}) * 0.1f, rel = p - hero.centre;
             const float rough = dot(rel, rel) > heroReach * heroReach ? 1.f : hero.at(p + nudge).distance;
-            // The marbling crosses into the neighbouring layers on a steep rise, well short of the streak's
-            // crests: an edge laid where the streak barely changes has no clear line and reads as a smear.
+            // The marbling stays mostly within the element's own layer, crossing into a neighbour only at the
+            // strongest streaks and on a steep rise (an edge laid where the streak barely changes reads as a
+            // smear): crossing freely, it breaks the element into dark blobs and stray shapes.
             const float mag = std::abs(streak);
             const float marble =
-                heroHalf * (0.6f * std::min(mag / 0.16f, 1.f) + smoothstep(0.16f, 0.22f, mag) +
-                            0.3f * smoothstep(0.22f, 0.4f, mag));
+                heroHalf * (0.8f * std::min(mag / 0.2f, 1.f) + 0.45f * smoothstep(0.24f, 0.3f, mag));
             return FlowCell{v, heroValue + std::copysign(marble, streak) / cycles, nudge.x, nudge.y, rough};
         });
     // Between the grid's points the distance is off by no more than a cell or two: only near the hold's
@@ -752,13 +752,26 @@ void gradient(Scene& scene) {
                : i == 1 ? scene.rng.range(0.08f, 0.3f)
                         : scene.rng.range(0.15f, 1.f);
     };
+    // The deep point is the sweep's strongest colour, purer than the ramp: a ramp as light as Yellow's
+    // otherwise leaves the whole sweep a pale wash; there it is a rich gold.
+    static const int kYellow = choices::indexOf(choices::kColors, "Yellow");
+    auto deepPoint = [&](int i, Rgb c) {
+        if (i != 1 || pal.isNeutral() || pal.isRainbow())
+            return c;
+        Lch l = toOklch(c);
+        l.C *= 1.3f;
+        if (scene.params.color == kYellow)
+            l = {std::min(l.L, 0.8f), std::max(l.C, 0.17f), 84.f};
+        return fromOklch(l);
+    };
     for (int i = 0; i < count; ++i)
         points.push_back(
             {{scene.rng.range(-0.1f, 1.1f) * e.x, scene.rng.range(-0.05f, 1.05f) * e.y},
              // Deep yellows blended with their neighbours read as mustard and olive: kept amber and clear.
              toOklab(unmuddy(i == count - 1 && pal.isDarkGround() ? mix(pal.tone(0.5f), pal.glow(0.f), 0.6f)
-                             : i == count - 1 && !pal.isNeutral() && nearAccent ? poster(pal.accent())
-                                                                                : pal.tone(pointTone(i))))});
+                             : i == count - 1 && !pal.isNeutral() && nearAccent
+                                 ? poster(pal.accent())
+                                 : deepPoint(i, pal.tone(pointTone(i)))))});
     const std::uint32_t ns = scene.noiseSeed;
     const auto field = makeField<Rgb>(scene.canvas, 4, [&](Vec2 p) {
         const Vec2 w =
@@ -909,206 +922,138 @@ void minimalist(Scene& scene) {
     Canvas& canvas = scene.canvas;
     const Vec2 e = scene.extent();
     Rng& rng = scene.rng;
-    // A still room: an open sky over a low plane (a horizon or the crest of a great arc), one figure
-    // floating on a third above the plane, its shadow resting on the plane beneath it. Nothing crosses the
-    // meeting line, so the two fields stay two calm planes.
-    // Where the calm end of the ramp is a deep ochre (a yellow), the sky takes the ramp's light end instead.
-    const bool ochreGround = [&] {
-        const Lch g = toOklch(pal.tone(0.07f));
-        return !pal.isNeutral() && !pal.isRainbow() && g.h > 75.f && g.h < 125.f && g.L < 0.8f;
-    }();
-    const bool darkGround =
-        pal.isDarkGround() || (!pal.isLightGround() && rng.unit() < 0.45f && !ochreGround);
-    const float groundT = darkGround ? rng.range(0.02f, 0.12f) : rng.range(0.8f, 0.9f);
-    const float fieldT = pal.isDarkGround() ? rng.range(0.5f, 0.65f)
-                         : darkGround       ? groundT + rng.range(0.2f, 0.4f)
-                                            : groundT - rng.range(0.14f, 0.24f);
-    const float groundTone = pal.isLightGround() ? 0.f : groundT;
-    // On Rainbow the sweep carries the hue straight across the meeting line, so a small step in tone
-    // there reads as a fault: the second field is a clearly deeper (or paler) plane instead.
-    const float fieldTone = pal.isLightGround() ? rng.range(0.2f, 0.35f)
-                            : pal.isRainbow()
-                                ? (darkGround ? std::min(groundT + 0.55f, 0.85f) : groundT - 0.5f)
-                                : fieldT;
-    // Each field is lit towards the light by a step of its ramp: lighter on a dark ground, and on a light
-    // one the shade is the darker step (on White, whose ramp runs from light to dark, a step up).
-    // A small step: the fields read as flat planes of colour, not as a gradient.
-    const float step = darkGround ? 0.08f : pal.isLightGround() ? 0.25f : -0.08f;
-    const bool lightUp = darkGround; // whether the lit step is the higher one
-    // On a bright scheme the planes are clear, lit colour: the deep end of a warm ramp reads as brown
-    // (Brown itself keeps its own depth).
-    static const int kBrown = choices::indexOf(choices::kColors, "Brown");
-    const bool clearPlanes = !darkGround && !pal.isNeutral() && !pal.isRainbow() && !pal.isLightGround() &&
-                             scene.params.color != kBrown;
-    auto plane = [&](float t) {
-        const Rgb c = pal.tone(t);
-        if (!clearPlanes)
-            return c;
-        Lch l = toOklch(c);
-        l.L = std::max(l.L, 0.6f);
-        return unmuddy(fromOklch(l));
-    };
-    const Rgb groundLit = plane(lightUp ? groundTone + step : groundTone),
-              groundShade = plane(lightUp ? groundTone : groundTone + step);
-    const Rgb fieldLit = plane(lightUp ? fieldTone + step : fieldTone),
-              fieldShade = plane(lightUp ? fieldTone : fieldTone + step);
-    const Rgb figure =
-        pal.isDarkGround() ? pal.glow(rng.range(0.2f, 0.6f))
-        : pal.isLightGround()
-            ? pal.tone(1.f)
-            : [&] {
-                  Rgb c = unmuddy(pal.tone(darkGround ? rng.range(0.8f, 0.95f) : rng.range(0.15f, 0.3f)));
-                  // A deep orange or yellow reads as brown or mustard: it is kept a
-                  // clear marigold (Brown keeps its own depth).
-                  Lch l = toOklch(c);
-                  if (!darkGround && scene.params.color != kBrown && l.h > 35.f && l.h < 110.f &&
-                      l.C > 0.05f && l.L < 0.7f) {
-                      l.h = std::min(l.h, 55.f);
-                      l.L = std::max(l.L, 0.64f);
-                      l.C = std::max(l.C * 1.2f, 0.16f);
-                      c = fromOklch(l);
-                  }
-                  return c;
-              }();
-    const bool arc = rng.unit() < 0.5f;
-    const float slope = rng.range(0.04f, 0.16f) * (rng.unit() < 0.5f ? -1.f : 1.f);
-    const float horizon = e.y * mixf(rng.range(0.64f, 0.84f), rng.range(0.7f, 0.84f), scene.landscape);
-    const Vec2 arcCentre{e.x * rng.range(0.1f, 0.9f), e.y + rng.range(0.6f, 1.1f)};
-    const float arcRadius = arcCentre.y - e.y * mixf(rng.range(0.62f, 0.8f), 0.74f, scene.landscape);
-    // The top of the plane at x.
-    auto lineY = [&](float x) {
-        if (!arc)
-            return horizon + slope * (x - 0.5f * e.x);
-        const float dx = x - arcCentre.x;
-        return dx * dx < arcRadius * arcRadius ? arcCentre.y - std::sqrt(arcRadius * arcRadius - dx * dx)
-                                               : e.y;
-    };
-    auto inField = [&](Vec2 p) {
-        return arc ? coverage(length(p - arcCentre) - arcRadius, canvas) : coverage(lineY(p.x) - p.y, canvas);
-    };
-    const bool left = scene.landscape > 0.5f || rng.unit() < 0.5f;
-    const float third = left ? 1.f / 3.f : 2.f / 3.f;
     const float s = scene.shortSide();
-    Motif hero = scene.keepInFrame({scene.params.element,
-                                    {e.x * (third + rng.range(-0.1f, 0.1f)),
-                                     e.y * mixf(rng.range(0.42f, 0.52f), 0.45f, scene.landscape)},
-                                    rng.range(0.22f, 0.3f) * s,
-                                    rng.range(-0.3f, 0.3f)});
-    // Lifted clear of the plane: its lowest reach stays a gap above the plane's top under it.
-    float planeTop = e.y;
-    for (int i = -4; i <= 4; ++i)
-        planeTop = std::min(planeTop, lineY(hero.centre.x + 0.3f * float(i) * hero.radius));
-    const float clock = mixf(0.2f * e.y, 0.05f * s, scene.landscape);
-    const float room = planeTop - 0.07f * s - clock;
-    hero.radius = std::min(hero.radius, room / 2.3f);
-    // Close over the plane, so figure and shadow read as one.
-    hero.centre.y =
-        std::max(clock + 1.1f * hero.radius, planeTop - rng.range(0.06f, 0.3f) * s - 1.1f * hero.radius);
-    hero = scene.precomputed(hero);
-    const float hover = planeTop - hero.centre.y; // from the figure's centre down to the plane
-    // The ground darkens away from the light; a long soft shadow falls away from it.
-    const Scene::Light light = scene.light();
-    const Vec2 cast = light.direction * (-0.03f * s);
-    // A wide, faint pool of light behind the figure: the eye finds it first, and the planes read as lit
-    // space rather than flat, unfinished fills. On Black the figure itself is the light.
-    const Rgb poolTint = darkGround ? mix(figure, Rgb{1, 1, 1}, 0.3f) : Rgb{1, 1, 1};
-    const float poolStrength = pal.isDarkGround() ? 0.f : darkGround ? 0.18f : 0.24f;
-    const float poolReach = 2.4f * hero.radius, inversePool2 = 1.f / (poolReach * poolReach);
-    // The shadow on the plane: a soft ellipse under the figure, darker and tighter the lower it floats.
-    const Vec2 restAt{hero.centre.x - 0.25f * cast.x, lineY(hero.centre.x) + 0.035f * s};
-    const float restX = 0.85f * hero.radius, restY = 0.1f * hero.radius + 0.02f * s;
-    const float restDepth = (darkGround ? 0.5f : 0.32f) * clamp01(1.4f - hover / (3.f * hero.radius));
-    // A large pale disc high on the other third, a step of tone off the sky: the quiet counterweight.
-    Vec2 sunAt{e.x * (1.f - third + rng.range(-0.14f, 0.14f)),
-               std::max(clock + 0.3f * s, hero.centre.y - rng.range(0.1f, 0.5f) * s)};
-    float sunRadius = rng.range(0.16f, 0.32f) * s;
-    // It may tuck a little behind the figure, never sit squarely under it, and the frame never cuts it:
-    // moved sideways away from the figure, or to its other side, or else shrunk.
-    for (int attempt = 0; attempt < 6; ++attempt) {
-        const float apart = 1.05f * hero.radius + 0.7f * sunRadius, margin = 0.04f * s;
-        const float dy = sunAt.y - hero.centre.y;
-        Vec2 at = sunAt;
-        if (std::abs(dy) < apart) {
-            const float dx = std::sqrt(apart * apart - dy * dy);
-            const float preferred = sunAt.x < hero.centre.x ? -1.f : 1.f;
-            bool placed = false;
-            for (const float side : {preferred, -preferred}) {
-                const float x = hero.centre.x + side * dx;
-                if (x - sunRadius > margin && x + sunRadius < e.x - margin) {
-                    at.x = side * (sunAt.x - hero.centre.x) > dx ? sunAt.x : x;
-                    placed = true;
-                    break;
-                }
-            }
-            if (!placed) {
-                sunRadius *= 0.8f;
-                continue;
-            }
-        }
-        at.x = std::clamp(at.x, sunRadius + margin, e.x - sunRadius - margin);
-        sunAt = at;
-        break;
+    // A poster: two or three large planes of the ramp meeting at one considered cut (a horizon, a
+    // diagonal or the rim of a great disc), and the element once, on a strong point, straddling the cut
+    // and cut out of the planes: inside it the planes trade tones, so the figure is made of the ground.
+    const bool white = pal.isLightGround(), black = pal.isDarkGround();
+    static const int kYellow = choices::indexOf(choices::kColors, "Yellow");
+    // Yellow's deep end is an ochre: its planes keep to the clear, light part of the ramp.
+    const float deepest = scene.params.color == kYellow ? 0.4f : 0.08f;
+    const bool darkFirst = !white && !black && rng.unit() < 0.5f; // which plane the eye meets first
+    float tA, tB, tC;
+    if (white) {
+        tA = rng.range(0.f, 0.08f), tB = rng.range(0.6f, 0.9f), tC = rng.range(0.3f, 0.45f);
+    } else if (black) {
+        tA = rng.range(0.02f, 0.06f), tB = rng.range(0.4f, 0.55f), tC = rng.range(0.14f, 0.22f);
+    } else if (darkFirst) {
+        tA = rng.range(deepest, deepest + 0.14f), tB = rng.range(0.6f, 0.76f), tC = rng.range(0.86f, 0.96f);
+    } else {
+        tA = rng.range(0.8f, 0.92f), tB = rng.range(std::max(deepest, 0.3f), 0.46f),
+        tC = rng.range(deepest, std::max(deepest, 0.3f) - 0.04f);
     }
-    const Rgb sunTone = mix(groundLit, fieldLit, pal.isLightGround() ? 0.25f : 0.4f);
-    const float reflectReach = hover + 1.1f * hero.radius; // the mirrored figure's lowest reach
-    // Not on White: a grey ghost under a grey figure only muddies the pale plane.
-    const bool reflect = !pal.isLightGround();
-    // Strongest when the figure floats low: far below a high one it reads as a stray smudge.
-    const float reflectStrength =
-        (pal.isDarkGround() ? 0.45f : 0.4f) * clamp01(1.5f - hover / (2.5f * hero.radius));
-    const float mirrorY = lineY(hero.centre.x);
-    // The sky deepens a touch towards the plane, the plane a touch towards the viewer.
-    const float skyTop = clock, skyBottom = horizon;
+    // On Black and White, as on the hues, either plane may be the deeper one.
+    if ((white || black) && rng.unit() < 0.5f)
+        std::swap(tA, tB);
+    // Each plane is lit by a soft gradient across the frame: a step of lightness, not of hue.
+    struct Plane {
+        Rgb lit, shade;
+    };
+    auto plane = [&](float t) {
+        const Lch l = toOklch(unmuddy(pal.tone(t)));
+        const float step = white ? 0.045f : black ? 0.03f : 0.06f;
+        return Plane{fromOklch({l.L + step, l.C, l.h}), fromOklch({l.L - step, l.C, l.h})};
+    };
+    const Plane A = plane(tA), B = plane(tB), C = plane(tC);
+    // On White the planes are too close to carry the figure: over the white plane it takes a deeper grey.
+    const Plane onA = white && tA < tB ? plane(std::min(1.f, tB + 0.35f)) : B;
+    // On Black the planes are night and the element is the light: two tones of glow, one for each side.
+    const Rgb glowA = pal.glow(rng.range(0.55f, 0.8f)), glowB = pal.glow(rng.range(0.15f, 0.35f));
+
+    // The element on a strong point: a third across, a little below the middle on a phone, centre-left on
+    // a desktop.
+    const bool left = rng.unit() < 0.5f;
+    const Vec2 phoneAt{e.x * ((left ? 1.f / 3.f : 2.f / 3.f) + rng.range(-0.06f, 0.06f)),
+                       e.y * rng.range(0.45f, 0.68f)};
+    const Vec2 deskAt{e.x * rng.range(0.28f, 0.42f), e.y * rng.range(0.4f, 0.6f)};
+    Motif hero = scene.keepInFrame({scene.params.element, phoneAt + (deskAt - phoneAt) * scene.landscape,
+                                    rng.range(0.24f, 0.34f) * s * mixf(1.f, 0.9f, scene.landscape),
+                                    rng.range(-0.25f, 0.25f)});
+    hero = scene.precomputed(hero);
+    const float r = hero.radius;
+    const float clock = mixf(0.2f * e.y, 0.f, scene.landscape) + 0.04f * s;
+
+    // The cut: a signed distance, positive on the B side. It passes through the element a little off its
+    // centre, so the element holds both tones.
+    const int kind = rng.below(3); // 0 a horizon, 1 a diagonal, 2 the rim of a great disc
+    // Never through the middle: a cut across a symmetric figure's centre reads as a reflection, and any
+    // unevenness in the figure as a misregistered print.
+    const float off = rng.range(0.28f, 0.5f) * r * (rng.unit() < 0.5f ? -1.f : 1.f);
+    Vec2 normal{0, 1};
+    Vec2 discCentre{};
+    float discRadius = 0;
+    if (kind == 1) {
+        // Steep enough to read as meant, never so steep it climbs into the clock.
+        const float room = hero.centre.y - clock;
+        const float reach = std::max(hero.centre.x, e.x - hero.centre.x);
+        const float angle = std::min(rng.range(0.3f, 0.55f), std::atan(0.9f * room / reach)) *
+                            (rng.unit() < 0.5f ? -1.f : 1.f);
+        normal = {std::sin(angle), std::cos(angle)};
+    } else if (kind == 2) {
+        discRadius = rng.range(0.9f, 1.5f) * s;
+        // The disc rises from below or from a side; its top stays clear of the clock.
+        const float topRoom = hero.centre.y + off - clock;
+        const float widest = std::acos(std::clamp(1.f - topRoom / discRadius, -1.f, 1.f));
+        const float angle = std::min(rng.range(0.2f, 1.2f), widest) * (left ? 1.f : -1.f);
+        const Vec2 towardCentre{std::sin(angle), std::cos(angle)};
+        discCentre = hero.centre + towardCentre * (discRadius + off);
+        normal = towardCentre;
+    }
+    const Vec2 through = hero.centre + normal * off;
+    auto cut = [&](Vec2 p) {
+        return kind == 2 ? discRadius - length(p - discCentre) : dot(p - through, normal);
+    };
+    // A third plane beyond the element on the B side, a band's width on.
+    const float band = off + 1.05f * r + rng.range(0.1f, 0.3f) * s;
+    // Only where it is a plane in its own right: a sliver along the frame's edge or a small disc in a
+    // corner reads as a clipped leftover.
+    const bool third = rng.unit() < 0.65f && [&] {
+        int in = 0, all = 0;
+        for (float y = 0.5f; y < 36.f; y += 1.f)
+            for (float x = 0.5f; x < 20.f; x += 1.f, ++all)
+                in += cut({e.x * x / 20.f, e.y * y / 36.f}) > band;
+        const float share = float(in) / float(all);
+        return share > 0.12f && share < 0.4f;
+    }();
+
+    const float diagonal = length(e);
+    const float lightAngle = rng.range(0.f, kTau);
+    const Vec2 lightDir{std::cos(lightAngle), std::sin(lightAngle)};
+    // Broad light from one side and a soft pool of it high on the sheet, as a lamp on a printed poster.
+    const Vec2 lamp{e.x * rng.range(0.f, 1.f),
+                    e.y * mixf(rng.range(0.2f, 0.45f), rng.range(0.2f, 0.6f), scene.landscape)};
+    const float lampReach2 = 1.f / (0.8f * s * 0.8f * s);
+    auto litness = [&](Vec2 p) {
+        const Vec2 d = p - lamp;
+        const float side = dot(p - e * 0.5f, lightDir) / diagonal;
+        return clamp01(0.25f + 0.45f * side + 0.55f * std::exp(-dot(d, d) * lampReach2));
+    };
+    auto planeAt = [&](const Plane& pl, float l) { return mix(pl.shade, pl.lit, l); };
     canvas.fill([&](Vec2 p) {
-        const float l = light.at(p);
-        const float sky = clamp01((p.y - skyTop) / (skyBottom - skyTop));
-        Rgb ground = mix(groundShade, groundLit, l) * (1.f - 0.05f * sky * sky);
-        const float sunEdge = length(p - sunAt) - sunRadius;
-        if (sunEdge < 0.01f)
-            ground = mix(ground, mix(sunTone, ground, 0.35f * clamp01((p.y - sunAt.y) / sunRadius + 0.5f)),
-                         coverage(sunEdge, canvas, 1.5f));
-        const float f = inField(p);
-        Rgb c = ground;
-        if (f > 0.f) {
-            const float nearness = clamp01((p.y - lineY(p.x)) / (e.y - horizon + 0.01f));
-            Rgb plane = mix(fieldShade, fieldLit, l) * (1.f - 0.08f * nearness);
-            const float dx = (p.x - restAt.x) / restX, dy = (p.y - restAt.y) / restY;
-            const float rest = std::exp(-1.6f * (dx * dx + dy * dy));
-            plane = plane * (1.f - restDepth * rest);
-            // A satin plane: the figure's reflection, mirrored about the plane's top and fading and
-            // softening as it goes down, ties the figure to the plane beneath it.
-            // Mirrored about one level line through the meeting point under the figure: about a curved or
-            // sloping line the reflection skews into stray marks.
-            const float top = mirrorY, below = p.y - top;
-            if (reflect && std::abs(p.x - hero.centre.x) < 1.5f * hero.radius && below < reflectReach) {
-                const float soft = 0.003f * s + 0.05f * below;
-                const float d = hero.at({p.x, 2.f * top - p.y}).distance;
-                if (d < soft) {
-                    const float fade = (1.f - below / reflectReach) * std::exp(-below / (1.5f * hero.radius));
-                    plane = mix(plane, figure, reflectStrength * fade * smoothstep(soft, -soft, d));
-                }
-            }
-            c = mix(ground, plane, f);
-        }
-        const Vec2 d = p - hero.centre;
-        const float t = 1.f - dot(d, d) * inversePool2;
-        if (t > 0.f && poolStrength > 0.f)
-            c = screen(c, poolTint * (poolStrength * t * t * t));
+        const float l = litness(p);
+        const float d = cut(p);
+        Rgb c = mix(planeAt(A, l), planeAt(B, l), coverage(-d, canvas));
+        if (third)
+            c = mix(c, planeAt(C, l), coverage(band - d, canvas));
         return c;
     });
-    // Modelled, not flat: the figure is lit across its face from the light's side, and a soft shadow
-    // hugs it, falling a little away from the light.
-    const Rgb figureLit =
-        pal.isLightGround() ? mix(figure, Rgb{1, 1, 1}, 0.12f) : mix(figure, Rgb{1, 1, 1}, 0.18f);
-    const Rgb figureShade = figure * (darkGround ? 0.78f : 0.82f);
+    static const int kCubes = choices::indexOf(choices::kElements, "Cubes"),
+                     kPrisms = choices::indexOf(choices::kElements, "Prisms"),
+                     kCrystals = choices::indexOf(choices::kElements, "Crystals");
+    const bool solid = hero.element == kCubes || hero.element == kPrisms || hero.element == kCrystals;
     const std::vector<Motif> shapes = {hero};
-    drawMotifs(canvas, shapes, 0.12f + 0.4f * hero.radius, [&](int, ShapeSample sample, Vec2 p, Rgb under) {
-        const float shadow = 1.f - smoothstep(-0.02f * s, 0.05f * s, hero.at(p - cast).distance);
-        under = under * (1.f - (darkGround ? 0.3f : 0.18f) * shadow);
-        const float side = clamp01(0.5f + 0.5f * dot(p - hero.centre, light.direction) / hero.radius);
-        Rgb fill = mix(figureShade, figureLit, side);
-        fill = mix(fill, fill * 0.9f, 0.5f * sample.shade);
-        return mix(under, fill, coverage(sample.distance, canvas));
+    drawMotifs(canvas, shapes, 0.f, [&](int, ShapeSample sample, Vec2 p, Rgb under) {
+        const float cover = coverage(sample.distance, canvas);
+        if (cover <= 0.f)
+            return under;
+        const float l = litness(p);
+        const float onB = coverage(-cut(p), canvas);
+        Rgb inside = black ? mix(glowA, glowB, onB) : mix(planeAt(onA, l), planeAt(A, l), onB);
+        // Solids keep their faces as clear steps of the same tone; every other element stays one flat cut
+        // (a faint step across a flat shape reads as a seam).
+        if (solid)
+            inside = inside * (1.06f - 0.24f * sample.shade);
+        return mix(under, inside, cover);
     });
 }
 
@@ -1137,6 +1082,8 @@ void textured(Scene& scene) {
         return l > 1e-6f ? Vec2{-g.y / l, g.x / l} : Vec2{1, 0};
     };
     const float flowAngle = rng.range(-0.5f, 0.5f) + (scene.landscape > 0.5f ? 0.f : rng.range(-0.4f, 0.4f));
+    const float elementAngle = flowAngle + (rng.unit() < 0.5f ? -1.f : 1.f) * rng.range(0.9f, 1.3f);
+    const Vec2 elementStroke{std::cos(elementAngle), std::sin(elementAngle)};
     // A stroke: a site, its direction, its half length and width, the order it was laid in and its tone.
     struct Stroke {
         Vec2 site, along;
@@ -1167,14 +1114,18 @@ void textured(Scene& scene) {
                 const Vec2 free{std::cos(flowAngle + wander), std::sin(flowAngle + wander)};
                 const float d = softDistance(hero, site);
                 Vec2 along = free;
-                if (element || d < 0.12f * s) {
+                if (element) {
+                    // The element is laid in broad parallel strokes of its own, crossing the ground's:
+                    // strokes chasing its outline pile up into a smeary tangle inside it.
+                    along = rotate(elementStroke, (hashUnit(gx, gy, seed + 6) - 0.5f) * 0.25f);
+                } else if (d < 0.12f * s) {
                     Vec2 t = tangent(site);
                     if (dot(t, free) < 0)
                         t = t * -1.f;
                     // Round the element the ground's strokes only lean towards its outline, each a little
                     // differently, so they do not line up into a polygon about it.
-                    const float w = element ? 1.f : 0.5f * std::exp(-std::max(0.f, d) / (0.025f * s));
-                    t = rotate(t, (hashUnit(gx, gy, seed + 6) - 0.5f) * (element ? 0.3f : 0.7f));
+                    const float w = 0.5f * std::exp(-std::max(0.f, d) / (0.025f * s));
+                    t = rotate(t, (hashUnit(gx, gy, seed + 6) - 0.5f) * 0.7f);
                     along = free * (1.f - w) + t * w;
                     const float l = length(along);
                     along = l > 1e-4f ? along * (1.f / l) : t;
@@ -1196,7 +1147,7 @@ void textured(Scene& scene) {
         return layer;
     };
     const Layer ground = makeLayer(0.085f * s, false, ns ^ 0x7a11u);
-    const Layer built = makeLayer(0.032f * s, true, ns ^ 0x3c5du);
+    const Layer built = makeLayer(0.045f * s, true, ns ^ 0x3c5du);
     // What the knife left at p: the paint's height and its tone on the stroke that lies on top.
     struct Paint {
         float height, tone, inside;
@@ -1273,23 +1224,28 @@ void textured(Scene& scene) {
         }
         height = h, tone = t;
     };
+    // The element's edge is where the knife left it: broken by the ends of its strokes, not cut by a stencil.
+    const float ragged = 0.0035f * s, raggedScale = 28.f / s;
+    auto edgeAt = [&](Vec2 p) {
+        return hero.at(p).distance + ragged * (fbm(p * raggedScale, 2, ns + 23) - 0.5f) * 2.f;
+    };
     const auto paint = makeField<Paint>(canvas, 2, [&](Vec2 p) {
-        const float d = hero.at(p).distance;
+        const float d = edgeAt(p);
         const float calm = scene.calm(p);
         float hg, tg, he, te;
         strokeAt(ground, p, hg, tg);
         const float inside = coverage(d, canvas, 1.5f * std::max(1.f, canvas.unitPx / kReferenceUnitPx));
         const float wallFoot = smoothstep(1.5f * cellUnits, -1.5f * cellUnits, d);
         // Ground paint pushed up against the element's wall.
-        float height = hg * (0.35f + 0.65f * calm) + 0.7f * std::exp(-std::max(0.f, d) / (0.012f * s)) * calm;
+        float height = hg * (0.35f + 0.65f * calm) + 0.3f * std::exp(-std::max(0.f, d) / (0.012f * s)) * calm;
         float tone = tg * (0.4f + 0.6f * calm);
         if (wallFoot > 0.f) {
             strokeAt(built, p, he, te);
-            // The element stands proud of the ground, its edge a steep wall of paint.
-            const float wall = 1.6f + 0.6f * smoothstep(0.f, 0.02f * s, -d);
+            // The element is thicker paint laid over the ground, a low step up, not a stamped plateau.
+            const float wall = 0.45f + 0.25f * smoothstep(0.f, 0.02f * s, -d);
             // Parts narrower than a stroke (dots, thin arms) are single dabs of paint: strokes crossing them
             // read as scratches.
-            const float body = smoothstep(0.02f * s, 0.05f * s, -d);
+            const float body = smoothstep(0.008f * s, 0.022f * s, -d);
             height =
                 mixf(height, he * 0.8f * body + wall, smoothstep(1.5f * cellUnits, -1.5f * cellUnits, d));
             tone = mixf(tone, mixf(1.f, te, body), inside);
@@ -1362,7 +1318,12 @@ void textured(Scene& scene) {
             groundTones[k] =
                 mix(Rgb{1, 1, 1} * (0.15f + 0.85f * luma(groundTones[k])), groundTones[k], 0.62f);
     }
-    float te = dark ? 0.f : white ? rng.range(0.72f, 0.8f) : (t0 > 0.48f ? t0 - 0.38f : t0 + 0.38f);
+    // The element is the lighter, lit paint: a deep one on a mid ground reads as a dull hole (on Gray, as
+    // charcoal mud).
+    const bool lighter = toOklch(pal.tone(std::min(0.95f, t0 + 0.38f))).L - toOklch(pal.tone(t0)).L > 0.08f;
+    float te = dark    ? 0.f
+               : white ? rng.range(0.72f, 0.8f)
+                       : (lighter ? std::min(0.95f, t0 + 0.38f) : t0 - 0.38f);
     if (!dark && !white && te < t0) {
         // Deep yellows, oranges and browns sink to olive and mud: there the element is the lighter paint.
         const Lch deep = toOklch(pal.tone(te));
@@ -1407,10 +1368,9 @@ void textured(Scene& scene) {
                 const float lamp = room.field.blend(roomColumns[std::size_t(x)], roomRow);
                 // The element's edge read from its outline at the pixel itself: taken from the paint's grid
                 // it is a blur two cells wide and the element looks upscaled.
-                const float inside =
-                    q.inside > 0.f && q.inside < 1.f
-                        ? coverage(hero.at({canvas.columnX[std::size_t(x)], py}).distance, canvas)
-                        : q.inside;
+                const float inside = q.inside > 0.f && q.inside < 1.f
+                                         ? coverage(edgeAt({canvas.columnX[std::size_t(x)], py}), canvas)
+                                         : q.inside;
                 Rgb c = mix(pickTone(groundTones, q.tone), pickTone(heroTones, q.tone), inside);
                 c = c * (dark ? 0.6f + 0.8f * lamp : 0.88f + 0.2f * lamp);
                 const float shade = l.diffuse * 1.6f;
@@ -1436,7 +1396,9 @@ void dynamic(Scene& scene) {
     // The element shoots across the frame: upwards on a slant on a phone, nearly level on a desktop, to
     // either side. `along` is the way it travels.
     const float climb = scene.landscape > 0.5f ? rng.range(0.12f, 0.4f) : rng.range(0.75f, 1.15f);
-    const bool rightwards = rng.unit() < 0.5f;
+    // On a desktop the element sits left of centre: it flies towards the nearer edge, so its trails fill
+    // the wider side instead of leaving it empty.
+    const bool rightwards = rng.unit() < 0.5f && scene.landscape < 0.5f;
     // Mostly rising, sometimes diving.
     const float rise = rng.unit() < 0.7f ? 1.f : -1.f;
     const float angle = rightwards ? -climb * rise : kPi + climb * rise;
@@ -1458,7 +1420,8 @@ void dynamic(Scene& scene) {
         float offset, width, strength, head;
     };
     std::vector<Streak> streaks;
-    const int streakCount = 5 + rng.below(3);
+    // Many trails, most of them fine, a few broad: a long exposure of lights racing the same way.
+    const int streakCount = 14 + rng.below(8);
     const float spanAcross = std::abs(e.x * across.x) + std::abs(e.y * across.y);
     const float leadAcross = dot(lead.centre, across);
     for (int i = 0; i < streakCount; ++i) {
@@ -1466,8 +1429,9 @@ void dynamic(Scene& scene) {
         const float t = (float(i) + rng.range(0.2f, 0.8f)) / float(streakCount);
         const float o =
             mixf(dot(Vec2{e.x * 0.5f, e.y * 0.5f}, across) + (t - 0.5f) * spanAcross, leadAcross, 0.25f);
-        streaks.push_back({o, rng.range(0.02f, 0.07f) * s, rng.range(0.45f, 1.f),
-                           dot(lead.centre, along) + rng.range(-0.5f, 0.4f) * s});
+        const float fine = rng.unit();
+        streaks.push_back({o, mixf(0.006f, 0.06f, fine * fine * fine) * s, rng.range(0.35f, 1.f),
+                           dot(lead.centre, along) + rng.range(-0.9f, 1.2f) * s});
     }
     const float tilt = rng.range(0.15f, 0.35f) * (rng.unit() < 0.5f ? -1.f : 1.f);
     const auto ground = makeField<float>(canvas, 4, [&](Vec2 p) {
@@ -1481,7 +1445,7 @@ void dynamic(Scene& scene) {
             // Bright at the head, fading out behind it.
             const float behind = k.head - a;
             const float run =
-                smoothstep(-0.02f * s, 0.1f * s, behind) * std::exp(-std::max(0.f, behind) / (1.1f * s));
+                smoothstep(-0.02f * s, 0.1f * s, behind) * std::exp(-std::max(0.f, behind) / (2.f * s));
             // A soft beam with a brighter core.
             v += k.strength * (0.7f * std::exp(-x * x) + 0.5f * std::exp(-16.f * x * x)) * run;
         }
@@ -1498,6 +1462,9 @@ void dynamic(Scene& scene) {
         // On Black the streaks are light itself over the dark ground.
         if (dark)
             return pal.shine(pal.tone(lo + 0.15f * v), pal.glow(0.12f), 0.3f * v);
+        // On White the trails are drawn in grey, strongly enough to carry the picture.
+        if (white)
+            return pal.tone(0.85f * v);
         // Deep yellows warmed towards amber rather than left mustard.
         return unmuddy(pal.tone(lo + 0.45f * v));
     };
@@ -1512,20 +1479,8 @@ void dynamic(Scene& scene) {
         const int i = std::min(int(at), kSteps - 1);
         return mix(tones[std::size_t(i)], tones[std::size_t(i) + 1], at - float(i));
     });
-    // A few small companions flying the same way, off the element's path.
+    // The element alone at speed: small companions beside it read as a scatter of icons.
     std::vector<Motif> flying = {lead};
-    const int companions = 1 + rng.below(2);
-    for (int i = 0; i < companions; ++i) {
-        Motif m =
-            scene.keepInFrame({scene.params.element,
-                               lead.centre + along * (lead.radius * rng.range(-1.5f, 0.8f)) +
-                                   across * (lead.radius * rng.range(1.9f, 3.f) * (i % 2 == 0 ? 1.f : -1.f)),
-                               lead.radius * rng.range(0.34f, 0.46f), 0.f});
-        m = facing(m, rng.range(-0.4f, 0.4f));
-        if (length(m.centre - lead.centre) > 1.25f * (lead.radius + m.radius) && m.centre.x > 0 &&
-            m.centre.x < e.x)
-            flying.push_back(m);
-    }
     // On White a deeper grey, so the element reads at a glance against the pale streaks.
     const Rgb body = dark ? pal.glow(0.3f) : white ? pal.tone(1.f) * 0.72f : pal.tone(0.95f);
     // The companions carry only a hint of the accent: bold accent stars on a flat hue read as a flag.
@@ -1536,7 +1491,7 @@ void dynamic(Scene& scene) {
     // Each flyer leaves a smear of itself along its path, as a moving thing leaves on a long exposure: its
     // shape swept backwards and fading, worked out on a coarse grid since it is soft throughout (separate
     // ghost copies read as clumsy).
-    constexpr int kSweep = 20;
+    constexpr int kSweep = 28;
     struct Smear {
         float lead, others;
     };
@@ -1544,7 +1499,7 @@ void dynamic(Scene& scene) {
         Smear out{0, 0};
         for (std::size_t j = 0; j < flying.size(); ++j) {
             const Motif& m = flying[j];
-            const float trail = 2.8f * m.radius;
+            const float trail = 5.f * m.radius;
             const Vec2 rel = p - m.centre;
             const float a = dot(rel, along), c = dot(rel, across);
             if (a > 1.2f * m.radius || a < -trail - 1.2f * m.radius || std::abs(c) > 1.2f * m.radius)
@@ -1626,7 +1581,7 @@ void dynamic(Scene& scene) {
     // Where any smear can fall: round each flyer and back along its trail.
     Vec2 smearBox[2] = {{1e9f, 1e9f}, {-1e9f, -1e9f}};
     for (const Motif& m : flying)
-        for (const Vec2 end : {m.centre, m.centre - along * (2.8f * m.radius)}) {
+        for (const Vec2 end : {m.centre, m.centre - along * (5.f * m.radius)}) {
             const float r = 1.8f * m.radius;
             smearBox[0] = {std::min(smearBox[0].x, end.x - r), std::min(smearBox[0].y, end.y - r)};
             smearBox[1] = {std::max(smearBox[1].x, end.x + r), std::max(smearBox[1].y, end.y + r)};
@@ -1639,7 +1594,7 @@ void dynamic(Scene& scene) {
         const Smear v = smear.sample(p);
         if (v.lead <= 0.f && v.others <= 0.f)
             return under;
-        under = mix(under, body, 0.45f * v.lead);
+        under = mix(under, body, 0.6f * v.lead);
         return mix(under, companion, 0.35f * v.others);
     });
     drawMotifs(canvas, flying, 0.06f * s, [&](int i, ShapeSample sm, Vec2 p, Rgb under) {
@@ -1649,11 +1604,19 @@ void dynamic(Scene& scene) {
         if (dark && i == 0)
             under =
                 pal.shine(under, pal.glow(0.3f), 0.35f * std::exp(-std::max(0.f, sm.distance) / (0.02f * s)));
+        // On lit grounds a soft shade just round it, so the light body stands off the light trails.
+        else if (i == 0 && sm.distance > 0.f)
+            under = under * (1.f - 0.22f * std::exp(-sm.distance / (0.018f * s)));
         const float front = clamp01(0.5f + 0.5f * dot(p - m.centre, along) / m.radius);
         const Rgb base =
             i > 0 ? companion
                   : mix(mix(trailing, body, smoothstep(0.1f, 0.75f, front)), body, 0.3f * sm.shade);
         Rgb fill = pal.shine(base, Rgb{0.35f, 0.35f, 0.35f}, (i > 0 ? 0.6f : 0.8f) * front * front);
+        // A long glint across the body in the direction of travel, as on a polished thing at speed: the
+        // element is a lit, glossy body rather than a flat cut-out.
+        const float glintAt = (dot(p - m.centre, across) - 0.3f * m.radius) / (0.22f * m.radius);
+        fill = pal.shine(fill, Rgb{1, 1, 1},
+                         (white ? 0.25f : 0.45f) * std::exp(-glintAt * glintAt) * (0.3f + 0.7f * front));
         const float rim = smoothstep(-0.012f * s, -0.002f * s, sm.distance) * front;
         fill = white ? mix(fill, pal.tone(0.35f), 0.5f * rim) : pal.shine(fill, Rgb{1, 1, 1}, 0.5f * rim);
         return mix(under, fill, coverage(sm.distance, canvas));
@@ -1664,7 +1627,23 @@ void mosaic(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
     const float cell = scene.rng.range(0.04f, 0.06f);
-    Motif hero = scene.hero(0.38f);
+    // Open marks (lines, a grid) drawn at icon size read as a menu button: laid large, running off the
+    // frame's sides, they become bands and a lattice of glass across the whole window. (Closed figures such
+    // as a striped disc or a block stay whole: cut by the frame they read as clipped.)
+    static const int kLines = choices::indexOf(choices::kElements, "Lines"),
+                     kGrids = choices::indexOf(choices::kElements, "Grids");
+    const int element = scene.params.element;
+    const bool marks = element == kLines || element == kGrids;
+    Motif hero =
+        marks
+            ? scene.precomputed(Motif{
+                  element,
+                  {scene.extent().x * mixf(0.5f, 0.42f, scene.landscape),
+                   std::max(scene.extent().y * mixf(0.62f, 0.5f, scene.landscape),
+                            mixf(0.2f * scene.extent().y + 0.72f * scene.shortSide(), 0.f, scene.landscape))},
+                  scene.shortSide() * scene.rng.range(0.62f, 0.68f) * mixf(1.f, 0.72f, scene.landscape),
+                  scene.rng.range(-0.45f, 0.45f)})
+            : scene.hero(0.38f);
     // On large frames hero() has already laid the shape on this grid.
     if (!hero.grid)
         hero.grid = std::make_shared<const ShapeGrid>(
@@ -1786,9 +1765,10 @@ void mosaic(Scene& scene) {
                    : dark  ? pal.glow(0.45f + 0.2f * jitter)
                    : light ? pal.tone(0.95f + 0.05f * jitter)
                            : pal.tone(0.95f + 0.05f * jitter);
-        // A clear glass of the accent: its deep form reads as mud among the light tiles.
+        // A clear glass of the accent, half the figure's own tone so it reads as a variation within the
+        // glass: pure, a few panes of it looked like misplaced tiles (its deep form reads as mud).
         if (pick < 0.3f && !pal.isNeutral() && !rainbow)
-            return poster(pal.accent());
+            return mix(poster(pal.accent()), pal.tone(0.85f + 0.1f * jitter), 0.5f);
         return rainbow ? pal.tone(0.8f + 0.08f * jitter)
                : dark  ? pal.glow(0.12f + 0.3f * jitter)
                : light ? pal.tone(0.7f + 0.25f * jitter)
@@ -1890,198 +1870,184 @@ void blurred(Scene& scene) {
     Rng& rng = scene.rng;
     const Vec2 e = scene.extent();
     const float s = scene.shortSide();
-    // A photograph focused just short of the element: the ground is far behind and melts into light, a few
-    // shapes between are softer the further they are from the focal plane, and one or two in the
-    // foreground are so close they are only veils of colour at the edge of the frame.
-    const Scene::Light light = scene.light();
+    // A photograph shot wide open: the element is a light in soft focus, the brightest thing in the frame;
+    // behind it large masses of light and shadow melt into each other, a few discs of out-of-focus light
+    // drift between, and a dark shape right at the lens softens one corner.
     const bool dark = pal.isDarkGround(), white = pal.isLightGround();
-    // Where the deep end stays a clear colour (not an ochre or a mud), the melt goes deeper, so the
-    // element in focus stands out as the lit thing in the picture rather than a pale shape on a pale wash.
-    const bool clearDeep = !dark && !white && !pal.isNeutral() && !pal.isRainbow() && [&] {
-        const Lch d = toOklch(pal.tone(0.12f));
-        // Deep oranges and browns turn to mud.
-        return (d.h < 38.f || d.h > 150.f) && d.C > 0.05f;
-    }();
-    // Where the lower ramp is an ochre (Yellow), the melt is its bright lemon end and the element the warm
-    // amber: a golden melt reads as mustard.
-    const bool ochre = !dark && !white && !pal.isNeutral() && !pal.isRainbow() && [&] {
-        const Lch d = toOklch(pal.tone(0.25f));
-        return d.h > 65.f && d.h < 125.f;
-    }();
-    // The melt is a clear, lit colour: the deep end of a ramp under a wide blur turns to murk.
-    // Drawn only where used, so Black's and White's layouts for a seed stay as they were.
-    const float farT = dark || white ? 0.f : rng.range(0.2f, 0.3f) + (ochre ? 0.35f : 0.f);
-    // Deeper by a step of lightness, not only along the ramp: some ramps hardly darken at their deep end.
-    auto deepen = [&](Rgb c, float by) {
-        if (!clearDeep)
-            return c;
-        Lch l = toOklch(c);
-        l.L -= by;
-        l.C *= 1.1f;
-        return fromOklch(l);
+    static const int kYellow = choices::indexOf(choices::kColors, "Yellow"),
+                     kOrange = choices::indexOf(choices::kColors, "Orange");
+    // The deep shadow: the night tone, except on White, whose photograph is high-key, and on Yellow and
+    // Orange, whose night is an olive or a brown: there a deep gold or a burnt orange instead.
+    const Rgb shadow = white                           ? pal.tone(rng.range(0.0f, 0.2f))
+                       : scene.params.color == kYellow ? fromOklch({0.66f, 0.15f, 74.f})
+                       : scene.params.color == kOrange ? fromOklch({0.45f, 0.15f, 45.f})
+                       : dark                          ? pal.night() * 0.55f
+                                                       : mix(pal.night(), pal.tone(0.35f), 0.5f);
+    // Light in the colour of the palette's glow; on White and Gray a plain white light.
+    auto light = [&](float t) {
+        if (white)
+            return Rgb{1, 1, 1};
+        if (pal.isNeutral())
+            return mix(pal.glow(t), Rgb{1, 1, 1}, 0.3f);
+        return mix(pal.tone(0.55f + 0.45f * t), pal.glow(t), 0.8f);
     };
-    const Rgb far = dark ? pal.night()
-                         : deepen(pal.tone(white       ? 0.02f
-                                           : clearDeep ? farT - 0.12f
-                                                       : farT),
-                                  0.12f);
-    const float nearT = dark || white ? 0.f : rng.range(0.5f, 0.62f) + (ochre ? 0.25f : 0.f);
-    const Rgb near = dark ? mix(pal.night() * 0.5f, pal.glow(0.f), 0.05f)
-                          : deepen(pal.tone(white       ? 0.18f
-                                            : clearDeep ? nearT - 0.12f
-                                                        : nearT),
-                                   0.08f);
-    struct Layer {
-        Motif motif;
-        float soft; // half-width of the defocus in layout units
+    // Well off the centre on either side, so the light masses have room to answer it.
+    const Vec2 phoneAt{e.x * (rng.unit() < 0.5f ? rng.range(0.26f, 0.4f) : rng.range(0.6f, 0.74f)),
+                       e.y * rng.range(0.38f, 0.76f)};
+    const Vec2 deskAt{e.x * rng.range(0.25f, 0.45f), e.y * rng.range(0.32f, 0.68f)};
+    const Motif heroMotif = scene.precomputed(scene.keepInFrame(
+        {scene.params.element, phoneAt + (deskAt - phoneAt) * scene.landscape,
+         rng.range(0.2f, 0.3f) * s * mixf(1.f, 0.85f, scene.landscape), rng.range(-0.5f, 0.5f)}));
+    struct Mass {
+        Vec2 centre;
+        float inverseReach2;
         Rgb color;
-        float alpha;
-        bool veil = false; // so near the lens that only a soft round blot of its colour is left
     };
-    std::vector<Layer> layers;
-    // A defocused edge reaches no further out than half a radius: beyond 1.6 radii a motif gives only a
-    // rough bound on its distance, which would show as a ring.
-    // Particles know their distance only close to each grain (further out it jumps cell by cell), so their
-    // defocus stays within that reach or it would show as square patches.
-    static const int kParticles = choices::indexOf(choices::kElements, "Particles");
-    auto defocus = [](const Motif& m, float soft) {
-        return std::min(soft, (m.element == kParticles ? 0.08f : 0.5f) * m.radius);
-    };
-    auto gridded = [&](Motif m) {
-        // Everything here is soft, so the shape on a modest grid is exact enough.
-        m.grid = std::make_shared<const ShapeGrid>(
-            shapeGrid(m.element, std::min(160.f, m.radius * 260.f), canvas.threads));
-        return m;
-    };
-    // Behind: large, very soft.
-    // Each whole inside the frame: a shape cut by the frame's edge reads as a clipped half, however soft.
-    for (Motif m : scene.scatter(3 + rng.below(3), 0.14f, 0.3f)) {
-        m = scene.keepInFrame(m);
-        const float t = rng.range(0.3f, 0.7f);
-        const Rgb c = dark ? pal.glow(0.1f + t * 0.4f) * 0.5f
-                      : (rng.unit() < 0.3f && !pal.isNeutral())
-                          ? mix(pal.accent(), near, 0.3f)
-                          : deepen(pal.tone(white       ? 0.15f + 0.4f * t
-                                            : clearDeep ? 0.3f + 0.45f * t
-                                                        : 0.55f + 0.4f * t),
-                                   0.06f);
-        layers.push_back({gridded(m), defocus(m, rng.range(0.07f, 0.11f) * s), c, dark ? 0.7f : 0.8f});
+    std::vector<Mass> masses;
+    // The key mass behind the element, then three or four others across the frame, below the clock.
+    const float clock = mixf(0.2f, 0.f, scene.landscape) * e.y;
+    {
+        // On White a light cannot show on the white: the element glows out of a soft grey pool round it
+        // instead.
+        const float reach = (white ? rng.range(0.36f, 0.46f) : rng.range(0.55f, 0.75f)) * s;
+        masses.push_back({heroMotif.centre + Vec2{rng.range(-0.6f, 0.6f), rng.range(-0.45f, 0.45f)} *
+                                                 (white ? 0.12f * s : s),
+                          1.f / (reach * reach),
+                          white ? Rgb{0.18f, 0.18f, 0.18f}
+                                : light(rng.range(0.2f, 0.5f)) * (dark              ? 0.12f
+                                                                  : pal.isNeutral() ? 0.35f
+                                                                                    : 0.55f)});
     }
-    // The element in the focal plane, only just soft, lit from the light's side.
-    // The element is in focus: its shape exact (or on the reference grid), not on a coarse one.
-    const Motif hero = scene.hero(rng.range(0.26f, 0.34f));
-    // In focus the element holds the picture's strongest colour: purer than the melt, never a pale wash.
-    const Rgb heroColor = [&] {
-        const Rgb c = dark ? pal.glow(rng.range(0.35f, 0.6f))
-                           : pal.tone(white ? rng.range(0.55f, 0.75f) : rng.range(0.8f, 0.95f));
-        if (pal.isNeutral() || pal.isRainbow())
-            return c;
-        if (ochre) {
-            // A clear marigold: deeper tones of this hue sink to brown.
-            return fromOklch({0.74f, 0.18f, 62.f});
-        }
-        Lch l = toOklch(c);
-        // Over a deep melt it can be purer still and read as the lit thing in the picture.
-        l.C *= clearDeep ? 1.55f : 1.35f;
-        // Light ramps (Cyan, Mint) keep a bright element: the same hue at the melt's lightness vanishes.
-        l.L = std::clamp(l.L, 0.55f, 0.86f);
-        // A pure yellow leans warm: at full chroma a greener one reads as lime, or olive in its shade.
-        if (l.h > 95.f && l.h < 120.f)
-            l.h = 95.f;
-        return unmuddy(fromOklch(l));
+    const int others = 2 + rng.below(2);
+    for (int i = 0; i < others; ++i) {
+        const float reach = rng.range(0.3f, 0.55f) * s;
+        Vec2 at{rng.range(-0.1f, 1.1f) * e.x, rng.range(clock / e.y + 0.1f, 1.1f) * e.y};
+        // On a wide frame the first answers the element from the other side, so no half is left empty.
+        if (i == 0 && scene.landscape > 0.5f)
+            at.x = heroMotif.centre.x < 0.5f * e.x ? mixf(0.6f, 1.f, at.x / e.x) * e.x
+                                                   : mixf(0.f, 0.4f, at.x / e.x) * e.x;
+        masses.push_back({at, 1.f / (reach * reach),
+                          white ? Rgb{1, 1, 1} * rng.range(0.f, 0.04f)
+                                : light(rng.range(0.f, 0.6f)) * (dark ? 0.14f : rng.range(0.65f, 1.f))});
+    }
+    // Long soft shapes of light far behind the focal plane, lit things melted by the lens into broad
+    // strokes of colour (round discs would be bokeh): one through the element's light, the others across the
+    // frame, each at its own slant.
+    struct Band {
+        Vec2 centre, along;
+        float inverseLength2, inverseWidth2;
+        Rgb color;
+    };
+    std::vector<Band> bands;
+    const int bandCount = 2 + rng.below(2);
+    for (int i = 0; i < bandCount; ++i) {
+        const float angle = rng.range(0.f, kPi);
+        const float length = rng.range(0.6f, 1.2f) * s, width = rng.range(0.12f, 0.26f) * s;
+        Vec2 at{rng.range(0.1f, 0.9f) * e.x, rng.range(clock / e.y + 0.08f, 0.95f) * e.y};
+        if (i == 0)
+            at = heroMotif.centre + Vec2{rng.range(-0.3f, 0.3f), rng.range(-0.3f, 0.3f)} * s;
+        const float t = rng.range(0.2f, 0.9f);
+        const Rgb c = white ? Rgb{1, 1, 1} * rng.range(0.f, 0.02f)
+                      : (!pal.isNeutral() && rng.unit() < 0.35f)
+                          ? mix(pal.accent(), light(t), 0.4f) * 0.45f
+                          : light(t) * (dark ? rng.range(0.1f, 0.25f) : rng.range(0.35f, 0.6f));
+        bands.push_back(
+            {at, {std::cos(angle), std::sin(angle)}, 1.f / (length * length), 1.f / (width * width), c});
+    }
+    // The dark shape at the lens: in a lower corner, very soft.
+    // At the bottom edge or low on either side, never over the element.
+    Vec2 veilAt = [&] {
+        const int side = rng.below(3);
+        if (side == 0)
+            return Vec2{rng.range(0.f, 1.f) * e.x, rng.range(1.f, 1.12f) * e.y};
+        return Vec2{(side == 1 ? rng.range(-0.15f, 0.f) : rng.range(1.f, 1.15f)) * e.x,
+                    rng.range(0.5f, 1.f) * e.y};
     }();
-    // In front: one or two veils reaching in from the lower corners, laid over the element itself.
-    std::vector<Layer> veilLayers;
-    const int veils = 1 + rng.below(2);
-    for (int i = 0; i < veils; ++i) {
-        const bool leftSide = (i == 0) == (hero.centre.x > 0.5f * e.x);
-        const Vec2 at{leftSide ? rng.range(-0.1f, 0.08f) * e.x : rng.range(0.92f, 1.1f) * e.x,
-                      rng.range(mixf(0.65f, 0.5f, scene.landscape), 1.05f) * e.y};
-        const Rgb c = dark    ? pal.glow(0.15f) * 0.35f
-                      : white ? pal.tone(0.35f)
-                              : pal.tone(rng.range(0.05f, 0.95f));
-        const Motif veil{scene.params.element, at, rng.range(0.28f, 0.42f) * s, rng.range(-1.f, 1.f)};
-        veilLayers.push_back({veil, 0.16f * s, c, 0.7f, true});
-    }
-    // Soft throughout, so on the coarse field; only over the element are they laid again per pixel.
-    layers.insert(layers.end(), veilLayers.begin(), veilLayers.end());
-    const Vec2 lightDir = light.direction;
-    const auto field = makeField<Rgb>(canvas, 3, [&](Vec2 p) {
-        Rgb c = mix(far, near, light.at(p));
-        for (const Layer& l : layers) {
-            const float d =
-                l.veil ? length(p - l.motif.centre) - 0.8f * l.motif.radius : l.motif.at(p).distance;
-            // Faded out before the edge of the motif's frame: elements that spread to it (particles) would
-            // otherwise end in a straight, square edge there.
-            const float cover =
-                smoothstep(l.soft, -l.soft, d) * l.alpha *
-                smoothstep(1.55f * l.motif.radius, 1.15f * l.motif.radius, length(p - l.motif.centre));
-            if (cover <= 0.f)
-                continue;
-            // Each shape is lit across its body towards the light.
-            const float side = clamp01(0.5f + 0.5f * dot(p - l.motif.centre, lightDir) / l.motif.radius);
-            const Rgb body = mix(l.color * 0.82f, pal.shine(l.color, Rgb{0.25f, 0.25f, 0.25f}, 1.f), side);
-            c = dark ? mix(c, screen(c, body), cover) : mix(c, body, cover);
+    if (length(veilAt - heroMotif.centre) < 0.65f * s)
+        veilAt.x = e.x - veilAt.x;
+    const float veilReach = rng.range(0.35f, 0.5f) * s;
+    // Its tone: the shadow deepened, on Yellow towards amber (a darkened yellow is an olive).
+    const Rgb veilTone =
+        scene.params.color == kYellow ? fromOklch({0.5f, 0.13f, 62.f}) : shadow * (white ? 0.75f : 0.35f);
+    // The element in soft focus: its shape on a modest grid is exact enough.
+    static const int kParticles = choices::indexOf(choices::kElements, "Particles");
+    Motif hero = heroMotif;
+    hero.grid = std::make_shared<const ShapeGrid>(
+        shapeGrid(hero.element, std::min(200.f, hero.radius * 300.f), canvas.threads));
+    const bool grains = hero.element == kParticles;
+    // Soft enough to read as a light out of the sharpest focus, not so soft the shape melts; particles know
+    // their distance only close to each grain.
+    const float soft = std::min(0.02f * s, (grains ? 0.06f : 0.09f) * hero.radius);
+    // Thin lines of light swell a little, as a defocused light does, rather than reading as a neon tube.
+    const float swell = std::min(0.01f * s, 0.04f * hero.radius);
+    // On Black a soft grey-white light: at full white a large element alone lifts the night to grey.
+    const Rgb heroColor = light(rng.range(0.6f, 0.9f)) * (dark ? 0.82f : 1.f);
+    const Rgb hot = white  ? Rgb{1, 1, 1}
+                    : dark ? heroColor * 1.15f
+                           : mix(heroColor, Rgb{1, 1, 1}, pal.isNeutral() ? 0.7f : 0.25f);
+    const float lightAngle = rng.range(0.f, kTau);
+    const Vec2 sweep{std::cos(lightAngle), std::sin(lightAngle)};
+    // Yellow darkened by much sinks to olive: its fall of light is gentler.
+    const float fall = scene.params.color == kYellow ? 0.25f
+                       : white                       ? 0.22f
+                       : dark                        ? 0.9f
+                       : pal.isNeutral()             ? 0.65f
+                                                     : 0.5f;
+    const bool rich = !pal.isNeutral() && !pal.isRainbow();
+    // Yellow is light by nature: compressed as low as the others it sinks to mustard.
+    const float knee = scene.params.color == kYellow ? 0.8f : pal.isNeutral() ? 0.5f : 0.6f;
+    const Vec2 window{e.x * rng.range(0.1f, 0.9f), e.y * rng.range(0.3f, 0.85f)};
+    const Vec2 mottle{rng.range(0.f, 40.f), rng.range(0.f, 40.f)};
+    const std::uint32_t seed = scene.noiseSeed ^ 0xb1u;
+    const auto field = makeField<Rgb>(canvas, 2, [&](Vec2 p) {
+        // A broad fall of light across the frame, deep on one side.
+        // Light falls across the frame with a broad soft edge, as through a window just out of shot.
+        const float across = smoothstep(-0.35f * s, 0.35f * s, dot(p - window, sweep));
+        Rgb c = shadow;
+        // The masses are uneven, as the blurred shapes of a real scene are.
+        const float uneven = 0.7f + 0.6f * fbm(p * (2.5f / s) + mottle, 2, seed);
+        for (const Mass& m : masses) {
+            const Vec2 d = p - m.centre;
+            const float g = uneven * std::exp(-dot(d, d) * m.inverseReach2);
+            c = white ? c * (1.f - m.color.r * g) : screen(c, m.color * g);
         }
-        // The element's light blooms into the air around it, except on White where light cannot show.
+        c = c * (1.f - fall * (1.f - across));
+        // Light through a lens wide open keeps its colour: the melt is richer than the tones mixed.
+        if (rich) {
+            const float l = luma(c);
+            c = {clamp01(l + 1.5f * (c.r - l)), clamp01(l + 1.5f * (c.g - l)), clamp01(l + 1.5f * (c.b - l))};
+        }
+        // The background rolls off below the element's light, so it never blows out round it.
         if (!white) {
-            // Round a cluster of particles the glow follows the cluster, not each grain's patchy distance.
-            const float d = hero.element == kParticles
-                                ? std::max(0.f, length(p - hero.centre) - 0.85f * hero.radius)
-                                : std::max(0.f, softDistance(hero, p));
-            c = pal.shine(c, heroColor,
-                          (dark        ? 0.22f
-                           : clearDeep ? 0.3f
-                                       : 0.15f) *
-                              std::exp(-d / (0.07f * s)));
+            const float l = luma(c);
+            if (l > knee)
+                c = c * ((knee + 0.35f * (l - knee)) / l);
+        }
+        for (const Band& b : bands) {
+            const Vec2 d = p - b.centre;
+            const float a = dot(d, b.along), c2 = b.along.x * d.y - b.along.y * d.x;
+            const float g = uneven * std::exp(-a * a * b.inverseLength2 - c2 * c2 * b.inverseWidth2);
+            c = white ? c * (1.f - b.color.r * g) : screen(c, b.color * g);
+        }
+        {
+            const Vec2 d = p - veilAt;
+            c = mix(c, veilTone, (white ? 0.25f : 0.55f) * std::exp(-dot(d, d) / (veilReach * veilReach)));
+        }
+        // The element: a soft-edged body of light with a hot centre and a halo blooming into the air.
+        const float d = grains ? hero.at(p).distance : softDistance(hero, p) - swell;
+        const float body = smoothstep(soft, -soft, d);
+        const float cluster =
+            grains ? std::max(0.f, length(p - hero.centre) - 0.85f * hero.radius) : std::max(0.f, d);
+        const float halo = 0.4f * std::exp(-cluster / (0.03f * s)) + 0.3f * std::exp(-cluster / (0.09f * s));
+        c = screen(c, heroColor * ((white ? 0.5f : dark ? 0.06f : 0.4f) * halo));
+        if (body > 0.f) {
+            const float depth = clamp01(-d / (0.06f * s));
+            const Rgb core = mix(heroColor, hot, depth);
+            c = mix(c, screen(c, core), body);
         }
         return c;
     });
     fillFrom(canvas, field);
-    // The element sits in the focal plane and is drawn sharp, per pixel, over the defocused depth behind:
-    // a crisp edge against the melt is what makes the blur read as a lens rather than a low-resolution frame.
-    const float rim = 0.006f * s, shadeReach = 0.075f * s;
-    // Its shaded side and its outline in deeper tones of its own colour, worked out once: a yellow simply
-    // darkened turns olive.
-    const Rgb heroShade = unmuddy(heroColor * 0.78f), heroDeep = unmuddy(heroColor * 0.6f);
-    drawMotifs(canvas, {hero}, 0.6f * hero.radius, [&](int, ShapeSample sample, Vec2 p, Rgb under) {
-        // A soft shade just round the outline: the element in focus stands off the melt behind it instead
-        // of sitting in it as a pale, washed-out cut-out.
-        if (!dark && sample.distance > 0.f && sample.distance < shadeReach) {
-            const float t = 1.f - sample.distance / shadeReach;
-            under = under * (1.f - 0.3f * t * t * t);
-        }
-        const float cover = coverage(sample.distance, canvas) * 0.97f;
-        if (cover <= 0.f)
-            return under;
-        const float side = clamp01(0.5f + 0.5f * dot(p - hero.centre, lightDir) / hero.radius);
-        Rgb body = mix(heroShade, pal.shine(heroColor, Rgb{0.3f, 0.3f, 0.3f}, 1.f), side);
-        body = mix(body, body * 0.92f, 0.5f * sample.shade);
-        // Rounded, not cut from card: the body darkens into its outline and takes a little of the melt's
-        // colour there, as a soft solid in that light would.
-        // A broad soft highlight towards the light: the body reads as a lit volume, never a flat disc.
-        const Vec2 fromHighlight = p - hero.centre - lightDir * (0.45f * hero.radius);
-        const float highlight =
-            std::exp(-dot(fromHighlight, fromHighlight) / (0.25f * hero.radius * hero.radius));
-        body = pal.shine(body, Rgb{1, 1, 1}, (white ? 0.15f : 0.45f) * highlight);
-        const float inside = clamp01(-sample.distance / (0.035f * s));
-        body = mix(mix(mix(body, heroDeep, 0.5f), under, 0.2f), body, std::sqrt(inside));
-        // A fine lit rim on the side facing the light: the edge in focus catches it.
-        const float edge = smoothstep(-rim, -0.25f * rim, sample.distance) * side;
-        body = pal.shine(body, Rgb{1, 1, 1}, (white ? 0.25f : 0.45f) * edge);
-        Rgb out = mix(under, dark ? screen(under, body) : body, cover);
-        // The veils in front of it: off the element the field already holds them.
-        for (const Layer& l : veilLayers) {
-            const float d = length(p - l.motif.centre) - 0.8f * l.motif.radius;
-            const float veil = smoothstep(l.soft, -l.soft, d) * l.alpha * cover;
-            if (veil <= 0.f)
-                continue;
-            const float lit = clamp01(0.5f + 0.5f * dot(p - l.motif.centre, lightDir) / l.motif.radius);
-            const Rgb tint = mix(l.color * 0.82f, pal.shine(l.color, Rgb{0.25f, 0.25f, 0.25f}, 1.f), lit);
-            out = dark ? mix(out, screen(out, tint), veil) : mix(out, tint, veil);
-        }
-        return out;
-    });
 }
 
 } // namespace orvanel::render::styles
