@@ -92,6 +92,47 @@ std::string upper(std::string_view text) {
     return out;
 }
 
+// Rings spreading from the element, as heights on a coarse grid: they follow its outline near it and
+// turn round further out, where its distance is only known roughly (its round bound). Blurred with three
+// box passes, so the corners a distance field has along its ridges round off instead of kinking the rings.
+struct RingSpread {
+    float length, amplitude, decayInRadii, onset, blur;
+};
+
+Field<float> spreadingRings(const Canvas& canvas, const Motif& hero, RingSpread spread) {
+    const float R = hero.radius;
+    Field<float> rings = makeField<float>(canvas, 6, [&](Vec2 p) {
+        const float d = hero.at(p).distance, far = length(p - hero.centre);
+        const float ring = mixf(d, far - 1.05f * R, smoothstep(1.1f * R, 1.55f * R, far));
+        return ring > 0.f
+                   ? spread.amplitude * std::sin(ring * (kTau / spread.length)) *
+                         std::exp(-ring / (spread.decayInRadii * R)) * smoothstep(0.f, spread.onset, ring)
+                   : 0.f;
+    });
+    const int w = rings.width, h = rings.height;
+    const int radius = std::max(1, int(std::lround(spread.blur * rings.unitPx)));
+    std::vector<float> line;
+    auto boxPass = [&](float* v, int n, int stride) {
+        line.assign(std::size_t(n), 0.f);
+        for (int i = 0; i < n; ++i)
+            line[std::size_t(i)] = v[std::ptrdiff_t(i) * stride];
+        float sum = 0.f;
+        for (int i = -radius; i <= radius; ++i)
+            sum += line[std::size_t(std::clamp(i, 0, n - 1))];
+        for (int i = 0; i < n; ++i) {
+            v[std::ptrdiff_t(i) * stride] = sum / float(2 * radius + 1);
+            sum += line[std::size_t(std::min(i + radius + 1, n - 1))] -
+                   line[std::size_t(std::max(i - radius, 0))];
+        }
+    };
+    for (int pass = 0; pass < 3; ++pass) {
+        for (int y = 0; y < h; ++y)
+            boxPass(&rings.values[std::size_t(y) * w], w, 1);
+        for (int x = 0; x < w; ++x)
+            boxPass(&rings.values[std::size_t(x)], h, w);
+    }
+    return rings;
+}
 } // namespace
 
 namespace {
@@ -1821,40 +1862,7 @@ void pinstripe(Scene& scene) {
     const std::uint32_t ns = scene.noiseSeed;
     const Vec2 waveShift{rng.range(0.f, 40.f), rng.range(0.f, 40.f)};
     const float rise = pitch * rng.range(2.6f, 3.6f), ringLength = rng.range(0.075f, 0.1f);
-    // Rings spreading from the element: they follow its outline near it and turn round further out, where
-    // the distance is only known roughly (its round bound). Worked out on a coarse grid and blurred, so the
-    // corners a distance field has along its ridges round off instead of kinking the lines.
-    Field<float> rings = makeField<float>(canvas, 6, [&](Vec2 p) {
-        const float d = hero.at(p).distance, far = length(p - hero.centre);
-        const float ring = mixf(d, far - 1.05f * R, smoothstep(1.1f * R, 1.55f * R, far));
-        return ring > 0.f ? 0.9f * pitch * std::sin(ring * (kTau / ringLength)) *
-                                std::exp(-ring / (1.3f * R)) * smoothstep(0.f, 0.03f, ring)
-                          : 0.f;
-    });
-    {
-        const int w = rings.width, h = rings.height;
-        const int radius = std::max(1, int(std::lround(0.012f * rings.unitPx)));
-        std::vector<float> line;
-        auto boxPass = [&](float* v, int n, int stride) {
-            line.assign(std::size_t(n), 0.f);
-            for (int i = 0; i < n; ++i)
-                line[std::size_t(i)] = v[std::ptrdiff_t(i) * stride];
-            float sum = 0.f;
-            for (int i = -radius; i <= radius; ++i)
-                sum += line[std::size_t(std::clamp(i, 0, n - 1))];
-            for (int i = 0; i < n; ++i) {
-                v[std::ptrdiff_t(i) * stride] = sum / float(2 * radius + 1);
-                sum += line[std::size_t(std::min(i + radius + 1, n - 1))] -
-                       line[std::size_t(std::max(i - radius, 0))];
-            }
-        };
-        for (int pass = 0; pass < 3; ++pass) {
-            for (int y = 0; y < h; ++y)
-                boxPass(&rings.values[std::size_t(y) * w], w, 1);
-            for (int x = 0; x < w; ++x)
-                boxPass(&rings.values[std::size_t(x)], h, w);
-        }
-    }
+    const Field<float> rings = spreadingRings(canvas, hero, {ringLength, 0.9f * pitch, 1.3f, 0.03f, 0.012f});
     // The surface's height, in layout units along `across`: a step and a dome where the element is,
     // slow rings spreading from it, a gentle swell over the whole plate; flat above the clock.
     auto height = [&](Vec2 p, float d) {
@@ -2021,40 +2029,9 @@ void liquid(Scene& scene) {
         Rgb bed = mix(bedLow, bedHigh, clamp01(0.15f + 0.45f * mottle + 0.45f * l));
         return pal.shine(bed, causticLight, (light ? 0.75f : 0.9f) * caustic * (0.12f + 0.88f * sun));
     });
-    // Rings spread from the drop over the surface, smooth on a coarse grid (blurred so the distance field's
-    // ridges do not crease them).
+    // Rings spread from the drop over the surface.
     const float ringLength = rng.range(0.06f, 0.085f);
-    Field<float> rings = makeField<float>(canvas, 6, [&](Vec2 p) {
-        const float d = hero.at(p).distance, far = length(p - hero.centre);
-        const float ring = mixf(d, far - 1.05f * R, smoothstep(1.1f * R, 1.55f * R, far));
-        return ring > 0.f ? 0.0035f * std::sin(ring * (kTau / ringLength)) * std::exp(-ring / (1.1f * R)) *
-                                smoothstep(0.f, 0.02f, ring)
-                          : 0.f;
-    });
-    {
-        const int w = rings.width, h = rings.height;
-        const int radius = std::max(1, int(std::lround(0.01f * rings.unitPx)));
-        std::vector<float> line;
-        auto boxPass = [&](float* v, int n, int stride) {
-            line.assign(std::size_t(n), 0.f);
-            for (int i = 0; i < n; ++i)
-                line[std::size_t(i)] = v[std::ptrdiff_t(i) * stride];
-            float sum = 0.f;
-            for (int i = -radius; i <= radius; ++i)
-                sum += line[std::size_t(std::clamp(i, 0, n - 1))];
-            for (int i = 0; i < n; ++i) {
-                v[std::ptrdiff_t(i) * stride] = sum / float(2 * radius + 1);
-                sum += line[std::size_t(std::min(i + radius + 1, n - 1))] -
-                       line[std::size_t(std::max(i - radius, 0))];
-            }
-        };
-        for (int pass = 0; pass < 3; ++pass) {
-            for (int y = 0; y < h; ++y)
-                boxPass(&rings.values[std::size_t(y) * w], w, 1);
-            for (int x = 0; x < w; ++x)
-                boxPass(&rings.values[std::size_t(x)], h, w);
-        }
-    }
+    const Field<float> rings = spreadingRings(canvas, hero, {ringLength, 0.0035f, 1.1f, 0.02f, 0.01f});
     // The surface: the drop's dome, the rings and a faint chop, with its slope by differences on the grid.
     struct Surface {
         float h, gx, gy, d;
