@@ -92,6 +92,48 @@ std::string upper(std::string_view text) {
     return out;
 }
 
+// A Gaussian-like blur of a row-major grid in place: three box passes each way.
+void boxBlur3(float* values, int w, int h, int radius) {
+    std::vector<float> line;
+    auto boxPass = [&](float* v, int n, int stride) {
+        line.assign(std::size_t(n), 0.f);
+        for (int i = 0; i < n; ++i)
+            line[std::size_t(i)] = v[std::ptrdiff_t(i) * stride];
+        float sum = 0.f;
+        for (int i = -radius; i <= radius; ++i)
+            sum += line[std::size_t(std::clamp(i, 0, n - 1))];
+        for (int i = 0; i < n; ++i) {
+            v[std::ptrdiff_t(i) * stride] = sum / float(2 * radius + 1);
+            sum += line[std::size_t(std::min(i + radius + 1, n - 1))] -
+                   line[std::size_t(std::max(i - radius, 0))];
+        }
+    };
+    for (int pass = 0; pass < 3; ++pass) {
+        for (int y = 0; y < h; ++y)
+            boxPass(&values[std::size_t(y) * w], w, 1);
+        for (int x = 0; x < w; ++x)
+            boxPass(&values[std::size_t(x)], h, w);
+    }
+}
+
+// The slopes of a height grid, by central differences, into the matching cells' `gx` and `gy`.
+template <typename Cell> void setSlopes(Field<Cell>& field, const std::vector<float>& heights, int threads) {
+    const int w = field.width, h = field.height;
+    const float scale = field.unitPx * 0.5f;
+    parallelRows(threads, h, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < w; ++x) {
+                auto at = [&](int i, int j) {
+                    return heights[std::size_t(std::clamp(j, 0, h - 1)) * w +
+                                   std::size_t(std::clamp(i, 0, w - 1))];
+                };
+                Cell& cell = field.values[std::size_t(y) * w + x];
+                cell.gx = (at(x + 1, y) - at(x - 1, y)) * scale;
+                cell.gy = (at(x, y + 1) - at(x, y - 1)) * scale;
+            }
+    });
+}
+
 // Rings spreading from the element, as heights on a coarse grid: they follow its outline near it and
 // turn round further out, where its distance is only known roughly (its round bound). Blurred with three
 // box passes, so the corners a distance field has along its ridges round off instead of kinking the rings.
@@ -109,28 +151,8 @@ Field<float> spreadingRings(const Canvas& canvas, const Motif& hero, RingSpread 
                          std::exp(-ring / (spread.decayInRadii * R)) * smoothstep(0.f, spread.onset, ring)
                    : 0.f;
     });
-    const int w = rings.width, h = rings.height;
-    const int radius = std::max(1, int(std::lround(spread.blur * rings.unitPx)));
-    std::vector<float> line;
-    auto boxPass = [&](float* v, int n, int stride) {
-        line.assign(std::size_t(n), 0.f);
-        for (int i = 0; i < n; ++i)
-            line[std::size_t(i)] = v[std::ptrdiff_t(i) * stride];
-        float sum = 0.f;
-        for (int i = -radius; i <= radius; ++i)
-            sum += line[std::size_t(std::clamp(i, 0, n - 1))];
-        for (int i = 0; i < n; ++i) {
-            v[std::ptrdiff_t(i) * stride] = sum / float(2 * radius + 1);
-            sum += line[std::size_t(std::min(i + radius + 1, n - 1))] -
-                   line[std::size_t(std::max(i - radius, 0))];
-        }
-    };
-    for (int pass = 0; pass < 3; ++pass) {
-        for (int y = 0; y < h; ++y)
-            boxPass(&rings.values[std::size_t(y) * w], w, 1);
-        for (int x = 0; x < w; ++x)
-            boxPass(&rings.values[std::size_t(x)], h, w);
-    }
+    boxBlur3(rings.values.data(), rings.width, rings.height,
+             std::max(1, int(std::lround(spread.blur * rings.unitPx))));
     return rings;
 }
 } // namespace
@@ -1880,23 +1902,10 @@ void pinstripe(Scene& scene) {
         return Relief{height(p, d), 0.f, 0.f, d};
     });
     {
-        const int w = relief.width, h = relief.height;
         std::vector<float> heights(relief.values.size());
         for (std::size_t i = 0; i < heights.size(); ++i)
             heights[i] = relief.values[i].h;
-        const float scale = relief.unitPx * 0.5f;
-        parallelRows(canvas.threads, h, [&](int y0, int y1) {
-            for (int y = y0; y < y1; ++y)
-                for (int x = 0; x < w; ++x) {
-                    auto at = [&](int i, int j) {
-                        return heights[std::size_t(std::clamp(j, 0, h - 1)) * w +
-                                       std::size_t(std::clamp(i, 0, w - 1))];
-                    };
-                    Relief& r = relief.values[std::size_t(y) * w + x];
-                    r.gx = (at(x + 1, y) - at(x - 1, y)) * scale;
-                    r.gy = (at(x, y + 1) - at(x, y - 1)) * scale;
-                }
-        });
+        setSlopes(relief, heights, canvas.threads);
     }
     const bool dark = pal.isDarkGround(), light = pal.isLightGround();
     // Light lines on a deep ground; on White, dark lines on the paper.
@@ -2051,42 +2060,8 @@ void liquid(Scene& scene) {
             heights[i] = surface.values[i].h;
         // Surface tension rounds the drop: the height is blurred, so the ridges a distance field has along
         // its middle do not crease it into a cut-glass bevel.
-        {
-            const int radius = std::max(1, int(std::lround(0.012f * surface.unitPx)));
-            std::vector<float> line;
-            auto boxPass = [&](float* v, int n, int stride) {
-                line.assign(std::size_t(n), 0.f);
-                for (int i = 0; i < n; ++i)
-                    line[std::size_t(i)] = v[std::ptrdiff_t(i) * stride];
-                float sum = 0.f;
-                for (int i = -radius; i <= radius; ++i)
-                    sum += line[std::size_t(std::clamp(i, 0, n - 1))];
-                for (int i = 0; i < n; ++i) {
-                    v[std::ptrdiff_t(i) * stride] = sum / float(2 * radius + 1);
-                    sum += line[std::size_t(std::min(i + radius + 1, n - 1))] -
-                           line[std::size_t(std::max(i - radius, 0))];
-                }
-            };
-            for (int pass = 0; pass < 3; ++pass) {
-                for (int y = 0; y < h; ++y)
-                    boxPass(&heights[std::size_t(y) * w], w, 1);
-                for (int x = 0; x < w; ++x)
-                    boxPass(&heights[std::size_t(x)], h, w);
-            }
-        }
-        const float scale = surface.unitPx * 0.5f;
-        parallelRows(canvas.threads, h, [&](int y0, int y1) {
-            for (int y = y0; y < y1; ++y)
-                for (int x = 0; x < w; ++x) {
-                    auto at = [&](int i, int j) {
-                        return heights[std::size_t(std::clamp(j, 0, h - 1)) * w +
-                                       std::size_t(std::clamp(i, 0, w - 1))];
-                    };
-                    Surface& s = surface.values[std::size_t(y) * w + x];
-                    s.gx = (at(x + 1, y) - at(x - 1, y)) * scale;
-                    s.gy = (at(x, y + 1) - at(x, y - 1)) * scale;
-                }
-        });
+        boxBlur3(heights.data(), w, h, std::max(1, int(std::lround(0.012f * surface.unitPx))));
+        setSlopes(surface, heights, canvas.threads);
     }
     const Rgb body = dark    ? pal.glow(0.35f) * 0.6f
                      : light ? pal.tone(0.35f)
