@@ -77,25 +77,40 @@ Rgb Canvas::sample(Vec2 p) const {
 
 namespace {
 
+float less(float a, float b) {
+    return a - b;
+}
+Rgb less(Rgb a, Rgb b) {
+    return {a.r - b.r, a.g - b.g, a.b - b.b};
+}
+
 // One box pass along rows (stride 1) or columns (stride width) with a running sum.
-void boxPass(const std::vector<Rgb>& in, std::vector<Rgb>& out, int lines, int length, std::size_t lineStride,
+template <typename T>
+void boxPass(const std::vector<T>& in, std::vector<T>& out, int lines, int length, std::size_t lineStride,
              std::size_t step, int radius, int threads) {
     const float scale = 1.f / float(2 * radius + 1);
     parallelRows(threads, lines, [&](int l0, int l1) {
         for (int line = l0; line < l1; ++line) {
-            const Rgb* src = &in[std::size_t(line) * lineStride];
-            Rgb* dst = &out[std::size_t(line) * lineStride];
+            const T* src = &in[std::size_t(line) * lineStride];
+            T* dst = &out[std::size_t(line) * lineStride];
             auto px = [&](int i) { return src[std::size_t(std::clamp(i, 0, length - 1)) * step]; };
-            Rgb sum{};
+            T sum{};
             for (int i = -radius; i <= radius; ++i)
                 sum = sum + px(i);
             for (int i = 0; i < length; ++i) {
                 dst[std::size_t(i) * step] = sum * scale;
-                const Rgb add = px(i + radius + 1), remove = px(i - radius);
-                sum = {sum.r + add.r - remove.r, sum.g + add.g - remove.g, sum.b + add.b - remove.b};
+                sum = less(sum + px(i + radius + 1), px(i - radius));
             }
         }
     });
+}
+
+template <typename T> void threeBoxes(std::vector<T>& values, int width, int height, int box, int threads) {
+    std::vector<T> scratch(values.size());
+    for (int pass = 0; pass < 3; ++pass) {
+        boxPass(values, scratch, height, width, std::size_t(width), 1, box, threads);
+        boxPass(scratch, values, width, height, 1, std::size_t(width), box, threads);
+    }
 }
 
 } // namespace
@@ -103,11 +118,11 @@ void boxPass(const std::vector<Rgb>& in, std::vector<Rgb>& out, int lines, int l
 void blur(std::vector<Rgb>& pixels, int width, int height, float radius, int threads) {
     // Three boxes of this width have the variance of a Gaussian of the given radius (sigma).
     const int box = std::max(1, int(std::lround(std::sqrt(4.f * radius * radius + 1.f) - 1.f) / 2));
-    std::vector<Rgb> scratch(pixels.size());
-    for (int pass = 0; pass < 3; ++pass) {
-        boxPass(pixels, scratch, height, width, std::size_t(width), 1, box, threads);
-        boxPass(scratch, pixels, width, height, 1, std::size_t(width), box, threads);
-    }
+    threeBoxes(pixels, width, height, box, threads);
+}
+
+void boxBlur(std::vector<float>& values, int width, int height, int box, int threads) {
+    threeBoxes(values, width, height, box, threads);
 }
 
 void blurReduced(Canvas& canvas, int referenceFactor, float radius) {

@@ -150,6 +150,9 @@ template <typename T, typename Fn> Field<T> makeField(const Canvas& canvas, int 
 // Approximates a Gaussian blur of the given radius (pixels) with three box passes.
 void blur(std::vector<Rgb>& pixels, int width, int height, float radius, int threads);
 
+// Three box passes of `box` cells each way over a grid of floats: close to a Gaussian at a box's cost.
+void boxBlur(std::vector<float>& values, int width, int height, int box, int threads);
+
 // Blurs a canvas with cells of `factor` pixels at the reference size and writes the result back (wide
 // blurs are costly).
 void blurReduced(Canvas& canvas, int referenceFactor, float radius);

@@ -92,30 +92,6 @@ std::string upper(std::string_view text) {
     return out;
 }
 
-// A Gaussian-like blur of a row-major grid in place: three box passes each way.
-void boxBlur3(float* values, int w, int h, int radius) {
-    std::vector<float> line;
-    auto boxPass = [&](float* v, int n, int stride) {
-        line.assign(std::size_t(n), 0.f);
-        for (int i = 0; i < n; ++i)
-            line[std::size_t(i)] = v[std::ptrdiff_t(i) * stride];
-        float sum = 0.f;
-        for (int i = -radius; i <= radius; ++i)
-            sum += line[std::size_t(std::clamp(i, 0, n - 1))];
-        for (int i = 0; i < n; ++i) {
-            v[std::ptrdiff_t(i) * stride] = sum / float(2 * radius + 1);
-            sum += line[std::size_t(std::min(i + radius + 1, n - 1))] -
-                   line[std::size_t(std::max(i - radius, 0))];
-        }
-    };
-    for (int pass = 0; pass < 3; ++pass) {
-        for (int y = 0; y < h; ++y)
-            boxPass(&values[std::size_t(y) * w], w, 1);
-        for (int x = 0; x < w; ++x)
-            boxPass(&values[std::size_t(x)], h, w);
-    }
-}
-
 // The slopes of a height grid, by central differences, into the matching cells' `gx` and `gy`.
 template <typename Cell> void setSlopes(Field<Cell>& field, const std::vector<float>& heights, int threads) {
     const int w = field.width, h = field.height;
@@ -151,8 +127,8 @@ Field<float> spreadingRings(const Canvas& canvas, const Motif& hero, RingSpread 
                          std::exp(-ring / (spread.decayInRadii * R)) * smoothstep(0.f, spread.onset, ring)
                    : 0.f;
     });
-    boxBlur3(rings.values.data(), rings.width, rings.height,
-             std::max(1, int(std::lround(spread.blur * rings.unitPx))));
+    boxBlur(rings.values, rings.width, rings.height,
+            std::max(1, int(std::lround(spread.blur * rings.unitPx))), canvas.threads);
     return rings;
 }
 } // namespace
@@ -2060,7 +2036,7 @@ void liquid(Scene& scene) {
             heights[i] = surface.values[i].h;
         // Surface tension rounds the drop: the height is blurred, so the ridges a distance field has along
         // its middle do not crease it into a cut-glass bevel.
-        boxBlur3(heights.data(), w, h, std::max(1, int(std::lround(0.012f * surface.unitPx))));
+        boxBlur(heights, w, h, std::max(1, int(std::lround(0.012f * surface.unitPx))), canvas.threads);
         setSlopes(surface, heights, canvas.threads);
     }
     const Rgb body = dark    ? pal.glow(0.35f) * 0.6f
