@@ -18,10 +18,14 @@ Vec2 Scene::focus() {
 }
 
 Motif Scene::hero(float radius) {
+    return precomputed(placedHero(radius));
+}
+
+Motif Scene::placedHero(float radius) {
     const Vec2 at = focus();
     // A desktop's element leaves more of the shorter side free than a phone's.
     const float size = radius * shortSide() * mixf(1.f, 0.85f, landscape) * rng.range(0.85f, 1.1f);
-    return precomputed(keepInFrame({params.element, at, size, rng.range(-0.3f, 0.3f)}));
+    return keepInFrame({params.element, at, size, rng.range(-0.3f, 0.3f)});
 }
 
 Scene::Light Scene::light() {

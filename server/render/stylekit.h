@@ -36,6 +36,9 @@ struct Scene {
     Vec2 focus();
     // One large element at the focus, radius a share of the shorter side, whole inside the frame.
     Motif hero(float radius);
+    // The same element placed, its shape left unprecomputed: for painters that read it only on coarse
+    // fields, where a fine grid would cost more than it saves.
+    Motif placedHero(float radius);
     // m with its shape worked out once on a grid when the frame is large enough for that to pay.
     Motif precomputed(Motif m) const;
     // Light on the ground, as on a mottled backdrop: broad from a seeded side, a soft pool at a seeded

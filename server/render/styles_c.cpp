@@ -1573,12 +1573,9 @@ void woven(Scene& scene) {
     // threads take a smaller share of the short side.
     const float pitch =
         std::max(rng.range(0.0068f, 0.0082f) * mixf(1.f, 0.6f, scene.landscape), 5.f / canvas.unitPx);
-    // The figure as Scene::hero places it, without the shape worked out on a fine grid: the cloth asks
-    // the shape only once a cell and on a coarse field, far fewer times than the grid would.
-    const Vec2 heroAt = scene.focus();
-    const float heroSize =
-        0.4f * scene.shortSide() * mixf(1.f, 0.85f, scene.landscape) * rng.range(0.85f, 1.1f);
-    const Motif hero = scene.keepInFrame({scene.params.element, heroAt, heroSize, rng.range(-0.3f, 0.3f)});
+    // The cloth asks the shape only once a cell and on a coarse field, far fewer times than a fine grid
+    // would.
+    const Motif hero = scene.placedHero(0.4f);
     // The cloth lies a little turned to the frame, as photographed, rather than squared up like a texture.
     const float clothAngle = rng.range(-0.2f, 0.2f);
     const Vec2 weftDir{std::cos(clothAngle), std::sin(clothAngle)}, warpDir{-weftDir.y, weftDir.x};
