@@ -44,14 +44,14 @@ struct Columns {
     std::vector<float> r2, cosine, sine;
 };
 
-Columns columnTerms(const Canvas& canvas, bool rainbow) {
+Columns columnTerms(const Canvas& canvas, bool rainbow, float sweep) {
     const Vec2 centre = canvas.extent * 0.5f;
     Columns columns;
     for (int x = 0; x < canvas.width; ++x) {
         const float px = (float(x) + 0.5f) / canvas.unitPx, dx = px - centre.x;
         columns.r2.push_back(dx * dx / dot(centre, centre));
         if (rainbow) {
-            const float angle = kTau * kRainbowTurnsAcross * px / canvas.extent.x;
+            const float angle = kTau * kRainbowTurnsAcross * sweep * px / canvas.extent.x;
             columns.cosine.push_back(std::cos(angle));
             columns.sine.push_back(std::sin(angle));
         }
@@ -172,7 +172,7 @@ class Finisher {
   public:
     Finisher(const Canvas& canvas, const StyleTraits& traits, bool rainbow, std::uint32_t seed)
         : canvas_(canvas), traits_(traits), rainbow_(rainbow), seed_(seed),
-          columns_(columnTerms(canvas, rainbow)) {}
+          columns_(columnTerms(canvas, rainbow, traits.rainbowSweep)) {}
 
     // Rows [y0, y1) into out, 3 bytes a pixel, rows packed.
     void rows(int y0, int y1, std::uint8_t* out) const {
@@ -188,7 +188,8 @@ class Finisher {
                      terms.noise(0), terms.noise(1), terms.noise(2));
             const Rgb* in = &canvas_.pixels[std::size_t(y) * width];
             if (rainbow_) {
-                const float rowAngle = kTau * kRainbowTurnsDown * (dy + centre.y) / canvas_.extent.y;
+                const float rowAngle =
+                    kTau * kRainbowTurnsDown * traits_.rainbowSweep * (dy + centre.y) / canvas_.extent.y;
                 turnRainbowRow(in, columns_.cosine.data(), columns_.sine.data(), std::cos(rowAngle),
                                std::sin(rowAngle), width, turned.data());
                 in = turned.data();

@@ -129,6 +129,9 @@ struct StyleTraits {
     bool fullChroma; // thin coloured edges that 4:2:0 chroma would smear
     float grain;     // film grain amplitude in 8-bit steps
     float vignette;  // darkening at the corners, 0..1
+    // How far a Rainbow wallpaper's finish sweeps the hues across the frame, as a share of the full
+    // sweep: styles built of flat planes take less, so a plane stays one color rather than a gradient.
+    float rainbowSweep = 1;
 };
 
 void paintStyle(Scene& scene);
