@@ -1864,190 +1864,285 @@ void mosaic(Scene& scene) {
     });
 }
 
+namespace {
+
+// A soft pool of colour in Blur's ground: a Gaussian of the given reach, laid over what lies beneath.
+struct ColourPool {
+    Vec2 centre, axis;
+    float inverseLength2, inverseWidth2;
+    Rgb color;
+    float strength;
+
+    float weight(Vec2 p) const {
+        const Vec2 d = p - centre;
+        const float a = dot(d, axis), b = axis.x * d.y - axis.y * d.x;
+        return strength * std::exp(-a * a * inverseLength2 - b * b * inverseWidth2);
+    }
+};
+
+Vec2 unitVector(Vec2 v) {
+    const float l = length(v);
+    return l > 0.f ? v * (1.f / l) : Vec2{0.f, -1.f};
+}
+
+} // namespace
+
 void blurred(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
     Rng& rng = scene.rng;
     const Vec2 e = scene.extent();
     const float s = scene.shortSide();
-    // A photograph shot wide open: the element is a light in soft focus, the brightest thing in the frame;
-    // behind it large masses of light and shadow melt into each other, a few discs of out-of-focus light
-    // drift between, and a dark shape right at the lens softens one corner.
-    const bool dark = pal.isDarkGround(), white = pal.isLightGround();
-    static const int kYellow = choices::indexOf(choices::kColors, "Yellow"),
-                     kOrange = choices::indexOf(choices::kColors, "Orange");
-    // The deep shadow: the night tone, except on White, whose photograph is high-key, and on Yellow and
-    // Orange, whose night is an olive or a brown: there a deep gold or a burnt orange instead.
-    const Rgb shadow = white                           ? pal.tone(rng.range(0.0f, 0.2f))
-                       : scene.params.color == kYellow ? fromOklch({0.66f, 0.15f, 74.f})
-                       : scene.params.color == kOrange ? fromOklch({0.45f, 0.15f, 45.f})
-                       : dark                          ? pal.night() * 0.55f
-                                                       : mix(pal.night(), pal.tone(0.35f), 0.5f);
-    // Light in the colour of the palette's glow; on White and Gray a plain white light.
-    auto light = [&](float t) {
-        if (white)
-            return Rgb{1, 1, 1};
-        if (pal.isNeutral())
-            return mix(pal.glow(t), Rgb{1, 1, 1}, 0.3f);
-        return mix(pal.tone(0.55f + 0.45f * t), pal.glow(t), 0.8f);
-    };
-    // Well off the centre on either side, so the light masses have room to answer it.
-    const Vec2 phoneAt{e.x * (rng.unit() < 0.5f ? rng.range(0.26f, 0.4f) : rng.range(0.6f, 0.74f)),
-                       e.y * rng.range(0.38f, 0.76f)};
-    const Vec2 deskAt{e.x * rng.range(0.25f, 0.45f), e.y * rng.range(0.32f, 0.68f)};
-    const Motif heroMotif = scene.precomputed(scene.keepInFrame(
-        {scene.params.element, phoneAt + (deskAt - phoneAt) * scene.landscape,
-         rng.range(0.2f, 0.3f) * s * mixf(1.f, 0.85f, scene.landscape), rng.range(-0.5f, 0.5f)}));
-    struct Mass {
-        Vec2 centre;
-        float inverseReach2;
-        Rgb color;
-    };
-    std::vector<Mass> masses;
-    // The key mass behind the element, then three or four others across the frame, below the clock.
-    const float clock = mixf(0.2f, 0.f, scene.landscape) * e.y;
-    {
-        // On White a light cannot show on the white: the element glows out of a soft grey pool round it
-        // instead.
-        const float reach = (white ? rng.range(0.36f, 0.46f) : rng.range(0.55f, 0.75f)) * s;
-        masses.push_back({heroMotif.centre + Vec2{rng.range(-0.6f, 0.6f), rng.range(-0.45f, 0.45f)} *
-                                                 (white ? 0.12f * s : s),
-                          1.f / (reach * reach),
-                          white ? Rgb{0.18f, 0.18f, 0.18f}
-                                : light(rng.range(0.2f, 0.5f)) * (dark              ? 0.12f
-                                                                  : pal.isNeutral() ? 0.35f
-                                                                                    : 0.55f)});
-    }
-    const int others = 2 + rng.below(2);
-    for (int i = 0; i < others; ++i) {
-        const float reach = rng.range(0.3f, 0.55f) * s;
-        Vec2 at{rng.range(-0.1f, 1.1f) * e.x, rng.range(clock / e.y + 0.1f, 1.1f) * e.y};
-        // On a wide frame the first answers the element from the other side, so no half is left empty.
-        if (i == 0 && scene.landscape > 0.5f)
-            at.x = heroMotif.centre.x < 0.5f * e.x ? mixf(0.6f, 1.f, at.x / e.x) * e.x
-                                                   : mixf(0.f, 0.4f, at.x / e.x) * e.x;
-        masses.push_back({at, 1.f / (reach * reach),
-                          white ? Rgb{1, 1, 1} * rng.range(0.f, 0.04f)
-                                : light(rng.range(0.f, 0.6f)) * (dark ? 0.14f : rng.range(0.65f, 1.f))});
-    }
-    // Long soft shapes of light far behind the focal plane, lit things melted by the lens into broad
-    // strokes of colour (round discs would be bokeh): one through the element's light, the others across the
-    // frame, each at its own slant.
-    struct Band {
-        Vec2 centre, along;
-        float inverseLength2, inverseWidth2;
-        Rgb color;
-    };
-    std::vector<Band> bands;
-    const int bandCount = 2 + rng.below(2);
-    for (int i = 0; i < bandCount; ++i) {
-        const float angle = rng.range(0.f, kPi);
-        const float length = rng.range(0.6f, 1.2f) * s, width = rng.range(0.12f, 0.26f) * s;
-        Vec2 at{rng.range(0.1f, 0.9f) * e.x, rng.range(clock / e.y + 0.08f, 0.95f) * e.y};
-        if (i == 0)
-            at = heroMotif.centre + Vec2{rng.range(-0.3f, 0.3f), rng.range(-0.3f, 0.3f)} * s;
-        const float t = rng.range(0.2f, 0.9f);
-        const Rgb c = white ? Rgb{1, 1, 1} * rng.range(0.f, 0.02f)
-                      : (!pal.isNeutral() && rng.unit() < 0.35f)
-                          ? mix(pal.accent(), light(t), 0.4f) * 0.45f
-                          : light(t) * (dark ? rng.range(0.1f, 0.25f) : rng.range(0.35f, 0.6f));
-        bands.push_back(
-            {at, {std::cos(angle), std::sin(angle)}, 1.f / (length * length), 1.f / (width * width), c});
-    }
-    // The dark shape at the lens: in a lower corner, very soft.
-    // At the bottom edge or low on either side, never over the element.
-    Vec2 veilAt = [&] {
-        const int side = rng.below(3);
-        if (side == 0)
-            return Vec2{rng.range(0.f, 1.f) * e.x, rng.range(1.f, 1.12f) * e.y};
-        return Vec2{(side == 1 ? rng.range(-0.15f, 0.f) : rng.range(1.f, 1.15f)) * e.x,
-                    rng.range(0.5f, 1.f) * e.y};
-    }();
-    if (length(veilAt - heroMotif.centre) < 0.65f * s)
-        veilAt.x = e.x - veilAt.x;
-    const float veilReach = rng.range(0.35f, 0.5f) * s;
-    // Its tone: the shadow deepened, on Yellow towards amber (a darkened yellow is an olive).
-    const Rgb veilTone =
-        scene.params.color == kYellow ? fromOklch({0.5f, 0.13f, 62.f}) : shadow * (white ? 0.75f : 0.35f);
-    // The element in soft focus: its shape on a modest grid is exact enough.
-    static const int kParticles = choices::indexOf(choices::kElements, "Particles");
-    Motif hero = heroMotif;
-    hero.grid = std::make_shared<const ShapeGrid>(
-        shapeGrid(hero.element, std::min(200.f, hero.radius * 300.f), canvas.threads));
-    const bool grains = hero.element == kParticles;
-    // Soft enough to read as a light out of the sharpest focus, not so soft the shape melts; particles know
-    // their distance only close to each grain.
-    const float soft = std::min(0.02f * s, (grains ? 0.06f : 0.09f) * hero.radius);
-    // Thin lines of light swell a little, as a defocused light does, rather than reading as a neon tube.
-    const float swell = std::min(0.01f * s, 0.04f * hero.radius);
-    // On Black a soft grey-white light: at full white a large element alone lifts the night to grey.
-    const Rgb heroColor = light(rng.range(0.6f, 0.9f)) * (dark ? 0.82f : 1.f);
-    const Rgb hot = white  ? Rgb{1, 1, 1}
-                    : dark ? heroColor * 1.15f
-                           : mix(heroColor, Rgb{1, 1, 1}, pal.isNeutral() ? 0.7f : 0.25f);
+    const float wide = scene.landscape;
+    // Frosted glass over light: broad fields of colour melted far out of focus, and the element a large pane
+    // of frosted glass in front of them, its edge a crisp rim of light, with a smaller pane further back and
+    // softer. The crisp glass against the soft ground is what makes the blur read as deliberate.
+    const bool white = pal.isLightGround(), dark = pal.isDarkGround(), neutral = pal.isNeutral();
+    // The light anywhere round the frame's edge, bright but soft enough to leave the clock calm.
     const float lightAngle = rng.range(0.f, kTau);
-    const Vec2 sweep{std::cos(lightAngle), std::sin(lightAngle)};
-    // Yellow darkened by much sinks to olive: its fall of light is gentler.
-    const float fall = scene.params.color == kYellow ? 0.25f
-                       : white                       ? 0.22f
-                       : dark                        ? 0.9f
-                       : pal.isNeutral()             ? 0.65f
-                                                     : 0.5f;
-    const bool rich = !pal.isNeutral() && !pal.isRainbow();
-    // Yellow is light by nature: compressed as low as the others it sinks to mustard.
-    const float knee = scene.params.color == kYellow ? 0.8f : pal.isNeutral() ? 0.5f : 0.6f;
-    const Vec2 window{e.x * rng.range(0.1f, 0.9f), e.y * rng.range(0.3f, 0.85f)};
-    const Vec2 mottle{rng.range(0.f, 40.f), rng.range(0.f, 40.f)};
+    const Vec2 lightAt{e.x * (0.5f + rng.range(0.3f, 0.45f) * std::cos(lightAngle)),
+                       e.y * (0.5f + rng.range(0.3f, 0.4f) * std::sin(lightAngle))};
+    const float side = lightAt.x < 0.5f * e.x ? -1.f : 1.f; // the light's side
+
+    // The ground's tones, from the deep shadow to the light itself. Neutrals take value and a silver light
+    // instead of hue.
+    Rgb deep, mid, bright, lamp, second;
+    if (white) {
+        deep = pal.tone(rng.range(0.6f, 0.8f)), mid = pal.tone(0.3f), bright = Rgb{1, 1, 1},
+        lamp = Rgb{1, 1, 1}, second = pal.tone(0.45f);
+    } else if (dark) {
+        deep = pal.night() * 0.12f, mid = pal.glow(0.05f) * 0.035f, bright = pal.glow(0.3f) * 0.12f,
+        lamp = pal.glow(0.9f) * 0.4f, second = pal.glow(0.2f) * 0.07f;
+    } else if (neutral) {
+        deep = pal.tone(0.02f) * 0.8f, mid = pal.tone(0.35f), bright = pal.tone(0.75f),
+        lamp = pal.glow(0.85f), second = pal.tone(0.55f);
+    } else {
+        deep = mix(pal.night(), pal.tone(0.f), 0.25f) * 0.8f, mid = pal.tone(rng.range(0.4f, 0.55f)),
+        bright = pal.tone(rng.range(0.75f, 0.9f)), lamp = pal.glow(rng.range(0.6f, 0.85f)),
+        second = pal.accent();
+    }
+    const float lampReach = rng.range(0.38f, 0.5f) * s;
+    std::vector<ColourPool> pools;
+    // Each pool drawn out along its own slant, so none reads as a round disc of defocused light.
+    auto pool = [&](Vec2 at, float reach, Rgb c, float strength) {
+        const float angle = rng.range(0.f, kPi), stretch = rng.range(1.8f, 2.8f);
+        pools.push_back({at,
+                         {std::cos(angle), std::sin(angle)},
+                         1.f / (reach * reach * stretch),
+                         stretch / (reach * reach),
+                         c,
+                         strength});
+    };
+    // A broad body of the middle tone, a bright field leaning from the light, the deep shadow in the far
+    // corner, a second colour between, and the light itself.
+    pool({e.x * (0.5f - side * rng.range(0.1f, 0.3f)), e.y * rng.range(0.45f, 0.7f)},
+         rng.range(0.7f, 0.9f) * s, mid, 0.85f);
+    pool(lightAt + Vec2{-side * rng.range(0.f, 0.2f), rng.range(0.2f, 0.45f)} * s, rng.range(0.45f, 0.6f) * s,
+         bright, 0.75f);
+    // The ground darkens away from the light, along a seeded slant; the deep shadow sits on that side.
+    const Vec2 fall = rotate(unitVector(e * 0.5f - lightAt), rng.range(-0.6f, 0.6f));
+    pool(e * 0.5f + Vec2{fall.x * e.x, fall.y * e.y} * rng.range(0.3f, 0.55f), rng.range(0.5f, 0.7f) * s,
+         deep, 0.8f);
+    pool({e.x * (0.5f + side * rng.range(-0.1f, 0.35f)), e.y * rng.range(0.68f, 0.95f)},
+         rng.range(0.28f, 0.4f) * s, second, neutral ? 0.5f : 0.65f);
+    if (wide > 0.5f) // the far half of a desktop answers with its own pool
+        pool({e.x * (0.5f - side * 0.4f), e.y * rng.range(0.2f, 0.5f)}, rng.range(0.4f, 0.55f) * s, bright,
+             0.5f);
+    pool(lightAt, lampReach, lamp, 0.9f);
+    // Smaller, stronger shapes of light, nearer the panes, so the glass has something to melt and bend.
+    const int small = 3 + rng.below(2);
+    for (int i = 0; i < small; ++i) {
+        const Rgb c = i == 0 ? lamp : i == 1 && !neutral ? second : i == 2 ? mix(mid, deep, 0.4f) : bright;
+        pool({e.x * rng.range(0.1f, 0.9f), e.y * rng.range(mixf(0.35f, 0.15f, wide), 0.92f)},
+             rng.range(0.14f, 0.24f) * s, c, rng.range(0.6f, 0.85f));
+    }
+
+    // The front pane, large, on the side away from the light; the back pane smaller, towards the light.
+    Motif front =
+        scene.keepInFrame({scene.params.element,
+                           {e.x * (0.5f - side * mixf(rng.range(0.f, 0.25f), rng.range(0.05f, 0.2f), wide)),
+                            e.y * mixf(rng.range(0.42f, 0.74f), rng.range(0.42f, 0.6f), wide)},
+                           rng.range(0.27f, 0.42f) * s * mixf(1.f, 0.85f, wide),
+                           rng.range(-0.5f, 0.5f)});
+    const Vec2 toLight = unitVector(lightAt - front.centre);
+    Motif back = scene.keepInFrame(
+        {scene.params.element,
+         front.centre + rotate(toLight, rng.range(-0.7f, 0.7f)) * (front.radius * rng.range(0.9f, 1.4f)),
+         front.radius * rng.range(0.5f, 0.62f), rng.range(-0.8f, 0.8f)});
+    // The shapes worked out once on grids: the back pane's coarsely, as it is out of focus; on large frames
+    // the front pane's at 0.4 of the reference density, enough for a crisp edge, as the distance is smooth.
+    back.grid = std::make_shared<const ShapeGrid>(
+        shapeGrid(back.element, std::min(160.f, back.radius * 400.f), canvas.threads));
+    if (canvas.unitPx > 1.25f * kReferenceUnitPx)
+        front.grid = std::make_shared<const ShapeGrid>(
+            shapeGrid(front.element, front.radius * 0.4f * kReferenceUnitPx, canvas.threads));
+
+    // The ground, worked out coarsely: it is all out of focus. The pools' coordinates are bent a little by
+    // slow noise, so they melt like real out-of-focus shapes rather than perfect Gaussians.
     const std::uint32_t seed = scene.noiseSeed ^ 0xb1u;
-    const auto field = makeField<Rgb>(canvas, 2, [&](Vec2 p) {
-        // A broad fall of light across the frame, deep on one side.
-        // Light falls across the frame with a broad soft edge, as through a window just out of shot.
-        const float across = smoothstep(-0.35f * s, 0.35f * s, dot(p - window, sweep));
-        Rgb c = shadow;
-        // The masses are uneven, as the blurred shapes of a real scene are.
-        const float uneven = 0.7f + 0.6f * fbm(p * (2.5f / s) + mottle, 2, seed);
-        for (const Mass& m : masses) {
-            const Vec2 d = p - m.centre;
-            const float g = uneven * std::exp(-dot(d, d) * m.inverseReach2);
-            c = white ? c * (1.f - m.color.r * g) : screen(c, m.color * g);
-        }
-        c = c * (1.f - fall * (1.f - across));
-        // Light through a lens wide open keeps its colour: the melt is richer than the tones mixed.
-        if (rich) {
-            const float l = luma(c);
-            c = {clamp01(l + 1.5f * (c.r - l)), clamp01(l + 1.5f * (c.g - l)), clamp01(l + 1.5f * (c.b - l))};
-        }
-        // The background rolls off below the element's light, so it never blows out round it.
-        if (!white) {
-            const float l = luma(c);
-            if (l > knee)
-                c = c * ((knee + 0.35f * (l - knee)) / l);
-        }
-        for (const Band& b : bands) {
-            const Vec2 d = p - b.centre;
-            const float a = dot(d, b.along), c2 = b.along.x * d.y - b.along.y * d.x;
-            const float g = uneven * std::exp(-a * a * b.inverseLength2 - c2 * c2 * b.inverseWidth2);
-            c = white ? c * (1.f - b.color.r * g) : screen(c, b.color * g);
-        }
-        {
-            const Vec2 d = p - veilAt;
-            c = mix(c, veilTone, (white ? 0.25f : 0.55f) * std::exp(-dot(d, d) / (veilReach * veilReach)));
-        }
-        // The element: a soft-edged body of light with a hot centre and a halo blooming into the air.
-        const float d = grains ? hero.at(p).distance : softDistance(hero, p) - swell;
-        const float body = smoothstep(soft, -soft, d);
-        const float cluster =
-            grains ? std::max(0.f, length(p - hero.centre) - 0.85f * hero.radius) : std::max(0.f, d);
-        const float halo = 0.4f * std::exp(-cluster / (0.03f * s)) + 0.3f * std::exp(-cluster / (0.09f * s));
-        c = screen(c, heroColor * ((white ? 0.5f : dark ? 0.06f : 0.4f) * halo));
-        if (body > 0.f) {
-            const float depth = clamp01(-d / (0.06f * s));
-            const Rgb core = mix(heroColor, hot, depth);
-            c = mix(c, screen(c, core), body);
-        }
-        return c;
+    const Vec2 drift{rng.range(0.f, 40.f), rng.range(0.f, 40.f)};
+    const bool rich = !neutral && !pal.isRainbow();
+    Field<Rgb> ground = makeField<Rgb>(canvas, 4, [&](Vec2 p) {
+        const Vec2 q = p + Vec2{fbm(p * (1.4f / s) + drift, 2, seed) - 0.5f,
+                                fbm(p * (1.4f / s) + drift + Vec2{17.f, 5.f}, 2, seed) - 0.5f} *
+                               (0.35f * s);
+        const float down = clamp01(0.5f + dot(p - e * 0.5f, fall) / length(e));
+        Rgb c = mix(mix(deep, mid, 0.45f), deep, 0.7f * down);
+        for (const ColourPool& g : pools)
+            c = mix(c, g.color, g.weight(q));
+        // A haze of the light over everything near it: the atmosphere the light hangs in.
+        const Vec2 d = p - lightAt;
+        const float haze = std::exp(-length(d) / (0.7f * s));
+        c = white ? mix(c, Rgb{1, 1, 1}, 0.35f * haze) : screen(c, lamp * (0.22f * haze));
+        if (!rich)
+            return c;
+        // Light through a lens wide open keeps its colour: the melt is a little purer than the tones mixed.
+        const float l = luma(c);
+        return unmuddy(
+            {clamp01(l + 1.2f * (c.r - l)), clamp01(l + 1.2f * (c.g - l)), clamp01(l + 1.2f * (c.b - l))});
     });
-    fillFrom(canvas, field);
+    // Frosted glass lifts what it blurs: light scattered in the glass, a touch of the light's colour.
+    auto frosted = [&](Rgb c) {
+        if (white)
+            return mix(c, Rgb{1, 1, 1}, 0.4f);
+        if (dark)
+            return screen(c, Rgb{0.06f, 0.06f, 0.065f} + lamp * 0.05f);
+        return mix(screen(c, lamp * 0.14f), bright, 0.06f);
+    };
+    auto blurredCopy = [&](float reach) {
+        std::vector<Rgb> v = ground.values;
+        blur(v, ground.width, ground.height, reach * ground.unitPx, canvas.threads);
+        return v;
+    };
+    // The back pane, out of focus: frosted, its rim soft, drawn into the ground so the front pane frosts it
+    // in turn.
+    {
+        const std::vector<Rgb> behind = blurredCopy(0.05f * s);
+        const float soft = 0.012f * s;
+        parallelRows(canvas.threads, ground.height, [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y)
+                for (int x = 0; x < ground.width; ++x) {
+                    const Vec2 p{(float(x) + 0.5f) / ground.unitPx, (float(y) + 0.5f) / ground.unitPx};
+                    const float d = back.at(p).distance;
+                    if (d > 4.f * soft)
+                        continue;
+                    const std::size_t i = std::size_t(y) * ground.width + x;
+                    const float inside = smoothstep(soft, -soft, d);
+                    Rgb c = mix(ground.values[i], frosted(behind[i]), 0.85f * inside);
+                    const float rim = std::exp(-std::abs(d) / (0.6f * soft));
+                    c = white ? c * (1.f - 0.08f * rim) : screen(c, lamp * (0.22f * rim));
+                    ground.values[i] = c;
+                }
+        });
+    }
+    Field<Rgb> glass = ground;
+    glass.values = blurredCopy(0.035f * s);
+    for (Rgb& c : glass.values)
+        c = frosted(c);
+    // The front pane's distance, coarsely: for its contact shadow and the direction its edges face.
+    const Field<float> shape = makeField<float>(canvas, 4, [&](Vec2 p) { return front.at(p).distance; });
+    Field<Vec2> normals{shape.width, shape.height, shape.unitPx, std::vector<Vec2>(shape.values.size())};
+    for (int y = 0; y < shape.height; ++y)
+        for (int x = 0; x < shape.width; ++x) {
+            auto at = [&](int u, int v) {
+                return shape.values[std::size_t(std::clamp(v, 0, shape.height - 1)) * shape.width +
+                                    std::size_t(std::clamp(u, 0, shape.width - 1))];
+            };
+            // The distance's slope: a unit vector on a clean edge, shorter on the ridge of a thin stroke,
+            // where the edges' light and shade fade out rather than flicker between the two sides.
+            const Vec2 slope =
+                Vec2{at(x + 1, y) - at(x - 1, y), at(x, y + 1) - at(x, y - 1)} * (0.5f * shape.unitPx);
+            normals.values[std::size_t(y) * shape.width + x] = slope * (1.f / std::max(1.f, length(slope)));
+        }
+    // A broad glancing sheen across the pane, as on any sheet of glass turned to a light, and the pane a
+    // little lighter towards the light.
+    const Vec2 sheenAcross = unitVector(toLight + Vec2{-toLight.y, toLight.x} * rng.range(-0.6f, 0.6f));
+    const float sheenAt = rng.range(0.1f, 0.5f);
+    const Field<float> sheen = makeField<float>(canvas, 8, [&](Vec2 p) {
+        const float across = clamp01(0.5f + 0.5f * dot(p - front.centre, toLight) / front.radius);
+        const float off = dot(p - front.centre, sheenAcross) / front.radius - sheenAt;
+        return 0.6f * across + std::exp(-off * off * 6.f);
+    });
+
+    const float rimWidth = 1.1f / canvas.detailUnitPx();
+    const float shadowReach = 0.05f * s;
+    const Vec2 shadowShift = toLight * (0.03f * s);
+    const Rgb rimLight = white ? Rgb{1, 1, 1} : dark ? pal.glow(1.f) : mix(lamp, Rgb{1, 1, 1}, 0.55f);
+    const float shadowDepth = white ? 0.1f : dark ? 0.25f : 0.2f;
+    const auto columns = ground.columnSteps(canvas);
+    const auto shapeColumns = shape.columnSteps(canvas);
+    const std::uint32_t frost = scene.noiseSeed ^ 0xf057u;
+    // Behind the glass: the ground blurred further and lifted, seen a little magnified, bent outwards near
+    // the edge as a thick pane bends it.
+    auto pane = [&](Vec2 p, float d, Vec2 normal) {
+        const float edge = std::exp(std::min(0.f, d) / (0.006f * s));
+        const Rgb g = glass.sample(front.centre + (p - front.centre) * 0.8f + normal * (0.015f * s * edge));
+        const float lift = sheen.sample(p);
+        return white ? mix(g, Rgb{1, 1, 1}, 0.3f * lift) : screen(g, rimLight * (0.1f * lift));
+    };
+    // Deep inside, where the edge bends nothing, the pane is smooth: worked out on the ground's grid.
+    const Field<Rgb> inner = makeField<Rgb>(canvas, 4, [&](Vec2 p) { return pane(p, -1.f, {}); });
+    auto grain = [&](int x, std::uint32_t rowHash) {
+        return Rgb{1, 1, 1} *
+               (0.03f / 16777216.f * float(hash32(std::uint32_t(x) * 0x9E3779B1U ^ rowHash) >> 8) - 0.015f);
+    };
+    // Only columns within reach of the pane need more than the ground.
+    const float reach = front.radius * 1.1f + 0.01f * s;
+    const int left = std::max(0, int((front.centre.x - reach) * canvas.unitPx)),
+              right = std::min(canvas.width, int((front.centre.x + reach) * canvas.unitPx) + 1);
+    // The pane stands off the ground: its shadow falls away from the light, soft and close; soft enough to
+    // lay on the ground's grid (under the pane the glass covers it).
+    for (int y = 0; y < ground.height; ++y)
+        for (int x = 0; x < ground.width; ++x) {
+            const Vec2 p{(float(x) + 0.5f) / ground.unitPx, (float(y) + 0.5f) / ground.unitPx};
+            const float cast = shape.sample(p + shadowShift);
+            Rgb& c = ground.values[std::size_t(y) * ground.width + x];
+            c = c * (1.f - shadowDepth * (1.f - smoothstep(-0.04f * s, shadowReach, cast)));
+            // Deep inside, the pane too is smooth enough for the grid; nearer the edge it is drawn per pixel.
+            if (shape.values[std::size_t(y) * shape.width + x] < -0.018f * s)
+                c = inner.values[std::size_t(y) * ground.width + x];
+        }
+    fillFrom(canvas, ground);
+    const int top = std::max(0, int((front.centre.y - reach) * canvas.unitPx)),
+              bottom = std::min(canvas.height, int((front.centre.y + reach) * canvas.unitPx) + 1);
+    parallelRows(canvas.threads, bottom - top, [&](int r0, int r1) {
+        for (int y = top + r0; y < top + r1; ++y) {
+            const auto shapeRow = shape.rowStep(canvas, y);
+            const float py = canvas.rowY(y);
+            const std::uint32_t rowHash = hash32(std::uint32_t(y) ^ frost);
+            Rgb* out = &canvas.at(0, y);
+            for (int x = left; x < right; ++x) {
+                const float coarse = shape.blend(shapeColumns[std::size_t(x)], shapeRow);
+                if (coarse > 0.005f * s)
+                    continue;
+                const Vec2 p{canvas.columnX[std::size_t(x)], py};
+                if (coarse < -0.03f * s) // deep inside: drawn from the grid
+                    continue;
+                Rgb c = out[x];
+                const float d = front.at(p).distance;
+                const Vec2 normal = normals.sample(p);
+                const float facing = dot(normal, toLight);
+                const float cover = coverage(d, canvas);
+                if (cover > 0.f) {
+                    Rgb g = pane(p, d, normal) + grain(x, rowHash);
+                    // The bevel: the edge facing the light catches it, the other side falls into shade.
+                    const float bevel = std::exp(std::min(0.f, d) / (0.008f * s));
+                    g = white ? g * (1.f - 0.07f * bevel * std::max(0.f, -facing))
+                              : screen(g * (1.f - 0.18f * bevel * std::max(0.f, -facing)),
+                                       rimLight * (0.3f * bevel * std::max(0.f, facing)));
+                    c = mix(c, g, cover);
+                }
+                // The rim: a crisp line of light, brightest where the edge faces the light; on White a fine
+                // grey line, darker on the shaded side, gives the pane its edge.
+                const float rim = std::exp(-(d * d) / (rimWidth * rimWidth));
+                if (white)
+                    c = c * (1.f - rim * (0.1f + 0.16f * std::max(0.f, -facing)));
+                else
+                    c = screen(c, rimLight * (rim * (0.3f + 0.6f * std::max(0.f, facing))));
+                out[x] = c;
+            }
+        }
+    });
 }
 
 } // namespace orvanel::render::styles
