@@ -730,191 +730,112 @@ void geometric(Scene& scene) {
 
 void gradient(Scene& scene) {
     const Palette& pal = scene.palette;
-    const Vec2 e = scene.extent();
-    struct Point {
-        Vec2 at;
-        Lab color;
-    };
-    std::vector<Point> points;
-    const int count = 3 + scene.rng.below(3);
-    // The accent joins the blend only when it is a near neighbour of the palette's hue: a far one (gold
-    // beside green) meets it in a muddy middle.
-    const bool nearAccent = [&] {
-        const float d = std::abs(toOklch(pal.accent()).h - toOklch(pal.tone(0.6f)).h);
-        return std::min(d, 360.f - d) < 35.f;
-    }();
-    // Every sweep runs from a deep, strong point to a light one, so no frame is left a bland wash of
-    // neighbouring tones; on Black from true black to a smoky light.
-    auto pointTone = [&](int i) {
-        if (pal.isDarkGround())
-            return i == 0 ? 0.f : scene.rng.range(0.15f, 0.6f);
-        return i == 0   ? scene.rng.range(0.85f, 1.f)
-               : i == 1 ? scene.rng.range(0.08f, 0.3f)
-                        : scene.rng.range(0.15f, 1.f);
-    };
-    // The deep point is the sweep's strongest colour, purer than the ramp: a ramp as light as Yellow's
-    // otherwise leaves the whole sweep a pale wash; there it is a rich gold.
-    static const int kYellow = choices::indexOf(choices::kColors, "Yellow");
-    auto deepPoint = [&](int i, Rgb c) {
-        if (i != 1 || pal.isNeutral() || pal.isRainbow())
-            return c;
-        Lch l = toOklch(c);
-        l.C *= 1.3f;
-        if (scene.params.color == kYellow)
-            l = {std::min(l.L, 0.8f), std::max(l.C, 0.17f), 84.f};
-        return fromOklch(l);
-    };
-    for (int i = 0; i < count; ++i)
-        points.push_back(
-            {{scene.rng.range(-0.1f, 1.1f) * e.x, scene.rng.range(-0.05f, 1.05f) * e.y},
-             // Deep yellows blended with their neighbours read as mustard and olive: kept amber and clear.
-             toOklab(unmuddy(i == count - 1 && pal.isDarkGround() ? mix(pal.tone(0.5f), pal.glow(0.f), 0.6f)
-                             : i == count - 1 && !pal.isNeutral() && nearAccent
-                                 ? poster(pal.accent())
-                                 : deepPoint(i, pal.tone(pointTone(i)))))});
-    const std::uint32_t ns = scene.noiseSeed;
-    const auto field = makeField<Rgb>(scene.canvas, 4, [&](Vec2 p) {
-        const Vec2 w =
-            p + Vec2{fbm(p * 1.5f, 3, ns) - 0.5f, fbm(p * 1.5f + Vec2{3, 7}, 3, ns) - 0.5f} * 0.25f;
-        Lab sum{};
-        float total = 0, chroma = 0;
-        for (const Point& point : points) {
-            const Vec2 d = w - point.at;
-            const float weight = 1.f / (dot(d, d) + 0.02f);
-            sum = {sum.L + point.color.L * weight, sum.a + point.color.a * weight,
-                   sum.b + point.color.b * weight};
-            chroma += std::hypot(point.color.a, point.color.b) * weight;
-            total += weight;
-        }
-        // Between two hues a plain blend passes through grey (green to orange through olive): the blend
-        // keeps the points' own purity, turning through the hues between instead.
-        const float a = sum.a / total, b = sum.b / total, c = std::hypot(a, b);
-        if (c < 1e-4f)
-            return fromOklab({sum.L / total, a, b});
-        return fromOklch(
-            {sum.L / total, std::min(chroma / total, 1.6f * c), std::atan2(b, a) * (180.f / kPi)});
-    });
-    fillFrom(scene.canvas, field);
-    // Panes of frosted glass in the element's shape at three depths: the far ones smaller, softer and
-    // fainter, the near one crisp. Each bends the gradient behind it towards its middle, catches light on
-    // the edge facing the lamp and throws a soft shadow with a bright caustic line inside it.
     Canvas& canvas = scene.canvas;
     Rng& rng = scene.rng;
+    const Vec2 e = scene.extent();
     const float s = scene.shortSide();
-    const Motif front = scene.hero(0.3f);
-    const float lightAngle = rng.range(-2.5f, -0.6f);
-    const Vec2 toLight{std::cos(lightAngle), std::sin(lightAngle)};
-    struct Pane {
-        Motif motif;
-        float softPx; // edge softness in pixels at the reference size
-        float frost, rimLight;
+    // A mesh of colour: broad fields, deep to luminous, flowing into each other along curved fronts like
+    // folds of silk, a luminous seam where two meet. The element is drawn by the gradient itself: a large
+    // soft shape inside which the flow runs the other way, its outline a seam of light.
+    const bool white = pal.isLightGround(), dark = pal.isDarkGround(), neutral = pal.isNeutral();
+    // The fields in order along the flow, and the light of the seams.
+    std::array<Rgb, 4> fields;
+    Rgb seam;
+    if (white) {
+        fields = {pal.tone(0.85f), pal.tone(0.5f), pal.tone(0.15f), Rgb{1, 1, 1}};
+        seam = Rgb{1, 1, 1};
+    } else if (dark) {
+        fields = {pal.night() * 0.2f, pal.glow(0.f) * 0.05f, pal.glow(0.3f) * 0.14f, pal.glow(0.7f) * 0.34f};
+        seam = pal.glow(1.f) * 0.65f;
+    } else if (neutral) {
+        fields = {pal.tone(0.02f), pal.tone(0.3f), pal.tone(0.65f), pal.glow(0.8f)};
+        seam = pal.glow(1.f);
+    } else {
+        // Yellow's own deep end is an olive: its deep field is a rich amber instead.
+        static const int kYellow = choices::indexOf(choices::kColors, "Yellow");
+        fields = {scene.params.color == kYellow ? fromOklch({0.66f, 0.16f, 72.f})
+                                                : mix(pal.night(), pal.tone(0.f), 0.4f),
+                  pal.tone(rng.range(0.3f, 0.4f)), pal.tone(rng.range(0.62f, 0.75f)),
+                  pal.glow(rng.range(0.5f, 0.7f))};
+        seam = mix(pal.glow(0.9f), Rgb{1, 1, 1}, 0.2f);
+    }
+    // The accent, for a narrow ribbon along one front only.
+    const Rgb accent = neutral ? pal.tone(0.5f) : pal.accent();
+    // The flow: from a seeded side of the frame towards the other, its fronts bent into slow folds.
+    const float angle = rng.range(0.f, kTau);
+    const Vec2 along{std::cos(angle), std::sin(angle)}, across{-along.y, along.x};
+    const float span = std::abs(e.x * along.x) + std::abs(e.y * along.y);
+    // The folds never turn the flow back on itself (a front would close into an island): their steepest
+    // slope stays well under the flow's own.
+    const float foldScale = rng.range(1.5f, 2.3f) * s, foldPhase = rng.range(0.f, kTau),
+                foldDepth = rng.range(0.3f, 0.5f) * foldScale / (kTau * span);
+    const Vec2 warp{rng.range(0.f, 40.f), rng.range(0.f, 40.f)};
+    // Where the fronts lie along the flow, each field broad.
+    const std::array<float, 3> fronts = {rng.range(0.22f, 0.32f), rng.range(0.45f, 0.55f),
+                                         rng.range(0.68f, 0.8f)};
+    const int accentFront = rng.below(3);
+    // On Black most of the frame stays deep: the flow is pushed towards its dark end.
+    const float bias = dark ? 2.f : white ? 0.8f : 1.f;
+    const std::uint32_t seed = scene.noiseSeed ^ 0x96u;
+    // The light the folds catch: from the flow's light end.
+    auto flow = [&](Vec2 p, float& fold) {
+        const float a = dot(p - e * 0.5f, along) / span + 0.5f;
+        const float c = dot(p, across);
+        const float phase = kTau * c / foldScale + foldPhase;
+        fold = std::cos(phase);
+        const float bend = foldDepth * std::sin(phase) + 0.1f * (fbm(p * (0.6f / s) + warp, 3, seed) - 0.5f);
+        return std::pow(clamp01(a + bend), bias);
     };
-    std::vector<Pane> panes;
-    // The far panes stand mostly towards the open side of the frame, sometimes the other way.
-    const float side = (front.centre.x < 0.5f * e.x) == (rng.unit() < 0.75f) ? 1.f : -1.f;
-    const float rise = rng.unit() < 0.7f ? -1.f : 1.f;
-    for (int i = 0; i < 2; ++i) {
-        // Behind and to the far side of the near pane, each further one smaller and higher.
-        const float r = front.radius * (i == 0 ? rng.range(0.62f, 0.72f) : rng.range(0.38f, 0.46f));
-        const Vec2 toward =
-            Vec2{side * front.radius * (i == 0 ? rng.range(0.8f, 1.1f) : rng.range(0.2f, 0.6f)),
-                 rise * front.radius * (i == 0 ? rng.range(0.5f, 0.9f) : rng.range(1.3f, 1.7f))};
-        // Moved out along that line until its outline clears those already placed: stacked panes of a busy
-        // outline tangle into one muddle.
-        const float spin = rng.range(-0.6f, 0.6f);
-        const Vec2 along = toward * (0.08f * front.radius / std::max(1e-6f, length(toward)));
-        auto crowded = [&](const Motif& m) {
-            // A coarse lattice over the candidate's disc: any point inside both outlines is an overlap.
-            for (int v = -10; v <= 10; ++v)
-                for (int u = -10; u <= 10; ++u) {
-                    const Vec2 q = m.centre + Vec2{float(u), float(v)} * (m.radius / 10.f);
-                    if (m.at(q).distance > 0.f)
-                        continue;
-                    if (front.at(q).distance < 0.02f * front.radius)
-                        return true;
-                    for (const Pane& other : panes)
-                        if (other.motif.at(q).distance < 0.02f * front.radius)
-                            return true;
-                }
-            return false;
-        };
-        // Where the frame stops it first, the same line mirrored upright, then sideways.
-        Motif m = scene.keepInFrame({scene.params.element, front.centre + toward, r, spin});
-        bool clear = !crowded(m);
-        for (int flip = 0; flip < 4 && !clear; ++flip) {
-            const Vec2 sign{flip & 2 ? -1.f : 1.f, flip & 1 ? -1.f : 1.f};
-            for (int n = 0; n <= 16 && !clear; ++n) {
-                const Vec2 step = toward + along * float(n);
-                const Motif tried = scene.keepInFrame(
-                    {scene.params.element, front.centre + Vec2{step.x * sign.x, step.y * sign.y}, r, spin});
-                if (!crowded(tried))
-                    m = tried, clear = true;
-            }
+    auto colourAt = [&](float u, float fold) {
+        Rgb c = fields[0];
+        for (int i = 0; i < 3; ++i)
+            c = mix(c, fields[std::size_t(i) + 1],
+                    smoothstep(fronts[std::size_t(i)] - 0.1f, fronts[std::size_t(i)] + 0.08f, u));
+        // Silk: each fold's crest a little lighter, its trough a little deeper.
+        c = c * (0.88f + 0.16f * fold);
+        // The seams: a bright core on the front, its light trailing towards the lighter field, as an
+        // aurora's curtain trails upwards from its sharp lower edge.
+        float light = 0.f, ribbon = 0.f;
+        for (int i = 0; i < 3; ++i) {
+            const float d = u - fronts[std::size_t(i)];
+            const float g = d < 0.f ? std::exp(-d * d * 2500.f)
+                                    : std::exp(-d * 14.f) * 0.5f + std::exp(-d * d * 2500.f) * 0.5f;
+            light += g * (0.35f + 0.15f * float(i));
+            if (i == accentFront)
+                ribbon = std::exp(-d * d * 700.f);
         }
-        // Softer further back, but still drawn: a far pane blurred like a thumbnail reads as a fault.
-        panes.push_back({m, i == 0 ? 3.5f : 6.f, i == 0 ? 0.1f : 0.08f, i == 0 ? 0.4f : 0.25f});
-    }
-    std::reverse(panes.begin(), panes.end());
-    // The near pane a clearer frost, so it reads at a glance over a light gradient.
-    panes.push_back({front, 1.f, 0.19f, 0.9f});
-    const Vec2 cast = toLight * (-0.03f * s);
-    const float bend = 0.06f * s;
-    const float refPx = canvas.unitPx / canvas.detailUnitPx();
-    const Rgb white{1, 1, 1};
-    const bool lightGround = pal.isLightGround();
-    const Rgb smoke = pal.tone(1.f) * 0.8f;
-    for (const Pane& pane : panes) {
-        const std::vector<Motif> one = {pane.motif};
-        const Motif& m = pane.motif;
-        const float soft = pane.softPx * refPx;
-        const float eps = 0.004f * m.radius;
-        drawMotifs(canvas, one, 0.08f * s, [&](int, ShapeSample sm, Vec2 p, Rgb under) {
-            // The shadow, softer the further the pane stands from the ground, with a caustic along its inner
-            // edge.
-            const float sd = m.at(p - cast).distance;
-            const float shadow = smoothstep(0.03f * s, -0.02f * s, sd);
-            under = mix(under, under * 0.78f,
-                        (lightGround ? 0.7f : 0.45f) * shadow *
-                            clamp01((sm.distance + 0.004f * s) / (0.01f * s)));
-            const float caustic = std::exp(-std::abs(sd + 0.02f * s) / (0.012f * s)) * shadow *
-                                  clamp01(sm.distance / (0.02f * s));
-            if (!lightGround)
-                under = screen(under, white * (0.1f * caustic));
-            const float cover = coverage(sm.distance, canvas, soft);
-            if (cover <= 0.f)
-                return under;
-            // The outward direction of the outline, for the bend and the edge light.
-            const float dx = m.at(p + Vec2{eps, 0}).distance - sm.distance,
-                        dy = m.at(p + Vec2{0, eps}).distance - sm.distance;
-            const float len = std::max(1e-6f, std::hypot(dx, dy));
-            const Vec2 out{dx / len, dy / len};
-            const float depth = clamp01(-sm.distance / (0.25f * m.radius)); // 0 at the edge, 1 inside
-            // Thick at the bevel, so the ground behind is displaced most near the edge.
-            const float shift = bend * (1.f - depth) * (1.f - depth) * (m.radius / front.radius);
-            // The pane magnifies what lies behind it, so its inside shows a shifted stretch of the gradient.
-            // Panes already drawn behind this one show through it, diffused by the frost.
-            Rgb behind = mix(
-                field.sample(m.centre + (p - m.centre) * 0.7f + toLight * (0.25f * m.radius) + out * shift),
-                under, 0.4f);
-            // On White a clear pane cannot be lighter than the ground, so it is smoked a little instead.
-            Rgb glass = lightGround ? mix(behind, smoke, 3.2f * pane.frost + 0.08f * sm.shade)
-                                    : mix(behind, white, pane.frost + 0.06f * sm.shade);
-            // Light on the bevel that faces the lamp, a darker one on the far side.
-            const float facing = dot(out, toLight);
-            const float bevel =
-                std::exp(-std::max(0.f, -sm.distance) / (0.018f * m.radius + soft / canvas.unitPx));
-            glass = facing > 0 ? screen(glass, white * (0.75f * pane.rimLight * facing * bevel))
-                               : mix(glass, glass * 0.85f, -facing * bevel * pane.rimLight);
-            // A broad gloss across the face from the lamp's side.
-            const float gloss = smoothstep(-0.2f, 1.1f, dot(p - m.centre, toLight) / m.radius);
-            glass = screen(glass, white * (0.14f * gloss * pane.rimLight));
-            // A hairline of light along the outline on the lit side.
-            const float rim = coverage(std::abs(sm.distance) - 0.0012f * s, canvas, soft) * pane.rimLight *
-                              (0.35f + 0.65f * clamp01(0.5f + facing));
-            glass = mix(glass, lightGround ? smoke * 0.62f : white, rim * (lightGround ? 0.85f : 0.75f));
-            return mix(under, glass, cover);
-        });
-    }
+        if (!neutral)
+            c = mix(c, accent, 0.55f * ribbon);
+        return white ? mix(c, seam, 0.7f * std::min(1.f, light))
+                     : screen(c, seam * std::min(1.f, 0.6f * light));
+    };
+    Motif hero = scene.placedHero(rng.range(0.4f, 0.48f));
+    // The soft outline is read from a grid: at a few pixels a cell it is exact enough.
+    hero.grid = std::make_shared<const ShapeGrid>(
+        shapeGrid(hero.element, std::min(400.f, hero.radius * 0.4f * kReferenceUnitPx), canvas.threads));
+    const float soft = 0.016f * s;
+    const Vec2 lamp{e.x * (along.x > 0 ? 0.85f : 0.15f), e.y * (along.y > 0 ? 0.8f : 0.25f)};
+    const auto field = makeField<Rgb>(canvas, 2, [&](Vec2 p) {
+        float fold = 0.f;
+        const float u = flow(p, fold);
+        Rgb c = colourAt(u, fold);
+        const float d = softDistance(hero, p);
+        if (d < 4.f * soft) {
+            // Inside, the flow runs back: light where the ground is deep and deep where it is light.
+            const float inside = smoothstep(soft, -soft, d);
+            if (inside > 0.f)
+                c = mix(c, colourAt(clamp01(1.05f - 1.1f * u), -fold), inside);
+        }
+        // The outline is a seam of its own: a fine core and a soft halo on both sides.
+        const float edge =
+            std::exp(-d * d / (soft * soft)) * 0.3f + std::exp(-std::abs(d) / (0.06f * s)) * 0.22f;
+        c = white ? mix(c, seam, 0.6f * edge) : screen(c, seam * edge);
+        // Broad light from the flow's light end, the room's one lamp.
+        const float glow = std::exp(-length(p - lamp) / (0.9f * s));
+        c = white ? mix(c, Rgb{1, 1, 1}, 0.3f * glow) : screen(c, seam * (0.18f * glow));
+        return pal.isRainbow() || neutral ? c : unmuddy(c);
+    });
+    fillFrom(canvas, field);
 }
 
 void minimalist(Scene& scene) {
@@ -1385,6 +1306,16 @@ void textured(Scene& scene) {
         }
     });
 }
+
+namespace {
+
+// v scaled to unit length; straight up for the zero vector.
+Vec2 unitVector(Vec2 v) {
+    const float l = length(v);
+    return l > 0.f ? v * (1.f / l) : Vec2{0.f, -1.f};
+}
+
+} // namespace
 
 void dynamic(Scene& scene) {
     const Palette& pal = scene.palette;
@@ -1879,11 +1810,6 @@ struct ColourPool {
         return strength * std::exp(-a * a * inverseLength2 - b * b * inverseWidth2);
     }
 };
-
-Vec2 unitVector(Vec2 v) {
-    const float l = length(v);
-    return l > 0.f ? v * (1.f / l) : Vec2{0.f, -1.f};
-}
 
 } // namespace
 
