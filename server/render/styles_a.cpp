@@ -745,8 +745,8 @@ void gradient(Scene& scene) {
         fields = {pal.tone(0.85f), pal.tone(0.5f), pal.tone(0.15f), Rgb{1, 1, 1}};
         seam = Rgb{1, 1, 1};
     } else if (dark) {
-        fields = {pal.night() * 0.2f, pal.glow(0.f) * 0.05f, pal.glow(0.3f) * 0.14f, pal.glow(0.7f) * 0.34f};
-        seam = pal.glow(1.f) * 0.65f;
+        fields = {pal.night() * 0.2f, pal.glow(0.f) * 0.04f, pal.glow(0.3f) * 0.11f, pal.glow(0.7f) * 0.28f};
+        seam = pal.glow(1.f) * 0.55f;
     } else if (neutral) {
         fields = {pal.tone(0.02f), pal.tone(0.3f), pal.tone(0.65f), pal.glow(0.8f)};
         seam = pal.glow(1.f);
@@ -813,29 +813,55 @@ void gradient(Scene& scene) {
     // The soft outline is read from a grid: at a few pixels a cell it is exact enough.
     hero.grid = std::make_shared<const ShapeGrid>(
         shapeGrid(hero.element, std::min(400.f, hero.radius * 0.4f * kReferenceUnitPx), canvas.threads));
-    const float soft = 0.016f * s;
     const Vec2 lamp{e.x * (along.x > 0 ? 0.85f : 0.15f), e.y * (along.y > 0 ? 0.8f : 0.25f)};
-    const auto field = makeField<Rgb>(canvas, 2, [&](Vec2 p) {
-        float fold = 0.f;
-        const float u = flow(p, fold);
-        Rgb c = colourAt(u, fold);
-        const float d = softDistance(hero, p);
-        if (d < 4.f * soft) {
-            // Inside, the flow runs back: light where the ground is deep and deep where it is light.
-            const float inside = smoothstep(soft, -soft, d);
-            if (inside > 0.f)
-                c = mix(c, colourAt(clamp01(1.05f - 1.1f * u), -fold), inside);
-        }
-        // The outline is a seam of its own: a fine core and a soft halo on both sides.
-        const float edge =
-            std::exp(-d * d / (soft * soft)) * 0.3f + std::exp(-std::abs(d) / (0.06f * s)) * 0.22f;
-        c = white ? mix(c, seam, 0.6f * edge) : screen(c, seam * edge);
+    // The gradient outside the element and the one running back inside it, each smooth enough for a grid;
+    // the outline between them is drawn per pixel, crisp, so the softness reads as chosen.
+    struct Cell {
+        Rgb out, in;
+        float distance;
+    };
+    auto finish = [&](Rgb c, Vec2 p, float halo) {
+        // The outline's light spreading into the colour on both sides.
+        c = white ? mix(c, seam, 0.5f * halo) : screen(c, seam * halo);
         // Broad light from the flow's light end, the room's one lamp.
         const float glow = std::exp(-length(p - lamp) / (0.9f * s));
         c = white ? mix(c, Rgb{1, 1, 1}, 0.3f * glow) : screen(c, seam * (0.18f * glow));
         return pal.isRainbow() || neutral ? c : unmuddy(c);
+    };
+    const auto field = makeField<Cell>(canvas, 2, [&](Vec2 p) {
+        float fold = 0.f;
+        const float u = flow(p, fold);
+        const float d = softDistance(hero, p);
+        const float halo =
+            std::exp(-std::abs(d) / (0.05f * s)) * 0.22f + std::exp(-std::abs(d) / (0.012f * s)) * 0.18f;
+        const Rgb out = finish(colourAt(u, fold), p, halo);
+        // Inside, the flow runs back: light where the ground is deep and deep where it is light.
+        const Rgb in = d < 0.04f * s ? finish(colourAt(clamp01(1.05f - 1.1f * u), -fold), p, halo) : out;
+        return Cell{out, in, d};
     });
-    fillFrom(canvas, field);
+    const float line = 1.2f / canvas.detailUnitPx();
+    const Rgb edgeLine = white ? pal.tone(1.f) : mix(seam, Rgb{1, 1, 1}, 0.5f);
+    const auto columns = field.columnSteps(canvas);
+    parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const auto row = field.rowStep(canvas, y);
+            const float py = canvas.rowY(y);
+            Rgb* px = &canvas.at(0, y);
+            for (int x = 0; x < canvas.width; ++x) {
+                const Cell cell = field.blend(columns[std::size_t(x)], row);
+                if (std::abs(cell.distance) > 0.02f * s) {
+                    px[x] = cell.distance > 0.f ? cell.out : cell.in;
+                    continue;
+                }
+                const float d = hero.at({canvas.columnX[std::size_t(x)], py}).distance;
+                Rgb c = mix(cell.out, cell.in, coverage(d, canvas));
+                // A fine seam of light on the outline, anti-aliased over a pixel.
+                const float core = std::exp(-d * d / (line * line));
+                c = white ? mix(c, edgeLine, 0.45f * core) : screen(c, edgeLine * (0.75f * core));
+                px[x] = c;
+            }
+        }
+    });
 }
 
 void minimalist(Scene& scene) {
@@ -1834,8 +1860,12 @@ void blurred(Scene& scene) {
     // instead of hue.
     Rgb deep, mid, bright, lamp, second;
     if (white) {
-        deep = pal.tone(rng.range(0.6f, 0.8f)), mid = pal.tone(0.3f), bright = Rgb{1, 1, 1},
-        lamp = Rgb{1, 1, 1}, second = pal.tone(0.45f);
+        // A pearl morning: a cool grey-blue depth under white light, so the white glass has a real range
+        // of value to stand against.
+        const float hue = rng.range(230.f, 265.f);
+        deep = fromOklch({rng.range(0.66f, 0.72f), 0.028f, hue}), mid = fromOklch({0.86f, 0.016f, hue}),
+        bright = fromOklch({0.975f, 0.01f, 80.f}), lamp = fromOklch({0.99f, 0.012f, 85.f}),
+        second = fromOklch({0.78f, 0.03f, hue + 40.f});
     } else if (dark) {
         deep = pal.night() * 0.12f, mid = pal.glow(0.05f) * 0.035f, bright = pal.glow(0.3f) * 0.12f,
         lamp = pal.glow(0.9f) * 0.4f, second = pal.glow(0.2f) * 0.07f;
@@ -1930,7 +1960,7 @@ void blurred(Scene& scene) {
     // Frosted glass lifts what it blurs: light scattered in the glass, a touch of the light's colour.
     auto frosted = [&](Rgb c) {
         if (white)
-            return mix(c, Rgb{1, 1, 1}, 0.4f);
+            return mix(c, Rgb{1, 1, 1}, 0.22f);
         if (dark)
             return screen(c, Rgb{0.06f, 0.06f, 0.065f} + lamp * 0.05f);
         return mix(screen(c, lamp * 0.14f), bright, 0.06f);
@@ -2004,7 +2034,7 @@ void blurred(Scene& scene) {
         const float edge = std::exp(std::min(0.f, d) / (0.006f * s));
         const Rgb g = glass.sample(front.centre + (p - front.centre) * 0.8f + normal * (0.015f * s * edge));
         const float lift = sheen.sample(p);
-        return white ? mix(g, Rgb{1, 1, 1}, 0.3f * lift) : screen(g, rimLight * (0.1f * lift));
+        return white ? mix(g, Rgb{1, 1, 1}, 0.2f * lift) : screen(g, rimLight * (0.1f * lift));
     };
     // Deep inside, where the edge bends nothing, the pane is smooth: worked out on the ground's grid.
     const Field<Rgb> inner = makeField<Rgb>(canvas, 4, [&](Vec2 p) { return pane(p, -1.f, {}); });
@@ -2053,16 +2083,18 @@ void blurred(Scene& scene) {
                     Rgb g = pane(p, d, normal) + grain(x, rowHash);
                     // The bevel: the edge facing the light catches it, the other side falls into shade.
                     const float bevel = std::exp(std::min(0.f, d) / (0.008f * s));
-                    g = white ? g * (1.f - 0.07f * bevel * std::max(0.f, -facing))
+                    g = white ? mix(g * (1.f - 0.1f * bevel * std::max(0.f, -facing)), Rgb{1, 1, 1},
+                                    0.6f * bevel * std::max(0.f, facing))
                               : screen(g * (1.f - 0.18f * bevel * std::max(0.f, -facing)),
                                        rimLight * (0.3f * bevel * std::max(0.f, facing)));
                     c = mix(c, g, cover);
                 }
                 // The rim: a crisp line of light, brightest where the edge faces the light; on White a fine
-                // grey line, darker on the shaded side, gives the pane its edge.
+                // grey line on the shaded side and white light on the lit one give the pane its edge.
                 const float rim = std::exp(-(d * d) / (rimWidth * rimWidth));
                 if (white)
-                    c = c * (1.f - rim * (0.1f + 0.16f * std::max(0.f, -facing)));
+                    c = mix(c * (1.f - rim * (0.08f + 0.2f * std::max(0.f, -facing))), Rgb{1, 1, 1},
+                            0.9f * rim * std::max(0.f, facing));
                 else
                     c = screen(c, rimLight * (rim * (0.3f + 0.6f * std::max(0.f, facing))));
                 out[x] = c;
