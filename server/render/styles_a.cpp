@@ -1347,236 +1347,263 @@ void dynamic(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
     Rng& rng = scene.rng;
-    const bool dark = pal.isDarkGround(), white = pal.isLightGround();
+    const bool dark = pal.isDarkGround(), white = pal.isLightGround(), neutral = pal.isNeutral();
     const Vec2 e = scene.extent();
     const float s = scene.shortSide();
-    // The element shoots across the frame: upwards on a slant on a phone, nearly level on a desktop, to
-    // either side. `along` is the way it travels.
-    const float climb = scene.landscape > 0.5f ? rng.range(0.12f, 0.4f) : rng.range(0.75f, 1.15f);
-    // On a desktop the element sits left of centre: it flies towards the nearer edge, so its trails fill
-    // the wider side instead of leaving it empty.
-    const bool rightwards = rng.unit() < 0.5f && scene.landscape < 0.5f;
-    // Mostly rising, sometimes diving.
-    const float rise = rng.unit() < 0.7f ? 1.f : -1.f;
-    const float angle = rightwards ? -climb * rise : kPi + climb * rise;
-    const Vec2 along{std::cos(angle), std::sin(angle)}, across{-along.y, along.x};
-    Motif lead = scene.hero(rng.range(0.2f, 0.26f));
-    // An element with a heading points the way it travels.
+    const float wide = scene.landscape;
+    // A long exposure of the element in flight: it sweeps along a curve from a lower corner, leaving echoes
+    // of itself that fade and stretch towards the tail, and trails of light at several depths following the
+    // same curve; the head is crisp and bright.
     static const int kArrows = choices::indexOf(choices::kElements, "Arrows");
-    const bool heading = scene.params.element == kArrows;
-    auto facing = [&](const Motif& m, float wobble) {
-        Motif turned{m.element, m.centre, m.radius, heading ? angle + 0.5f * kPi : wobble};
-        return scene.precomputed(turned);
+    // The head anywhere across the middle of a phone below the clock, centre-left on a desktop. The path
+    // comes from any way below the level (so its trails keep clear of the clock): the side nearer the head's
+    // far side more often, so a strong diagonal crosses the frame.
+    const Vec2 head{e.x * mixf(rng.range(0.24f, 0.76f), rng.range(0.3f, 0.42f), wide),
+                    e.y * mixf(rng.range(0.36f, 0.7f), rng.range(0.3f, 0.6f), wide)};
+    const float away = wide > 0.5f ? 0.f : head.x < 0.5f * e.x ? 0.f : kPi; // towards the farther side
+    const float from = wide > 0.5f ? rng.range(0.15f, 1.2f) : mixf(away, kPi - away, rng.range(0.12f, 0.7f));
+    const Vec2 tail =
+        head + Vec2{std::cos(from), std::max(0.12f, std::sin(from))} * (rng.range(1.4f, 2.f) * s);
+    // The path: an arc through tail and head, bulging to a seeded side.
+    const Vec2 chord = head - tail;
+    const float chordLength = length(chord);
+    const float sweep = rng.range(0.4f, 1.5f); // the arc's angle in radians
+    const float radius = 0.5f * chordLength / std::sin(0.5f * sweep);
+    const Vec2 normal = unitVector({-chord.y, chord.x}) * (rng.unit() < 0.5f ? 1.f : -1.f);
+    const Vec2 centre = (head + tail) * 0.5f + normal * (radius * std::cos(0.5f * sweep));
+    const Vec2 mid = unitVector((head + tail) * 0.5f - centre); // from the centre to the arc's middle
+    auto angleOf = [&](Vec2 p) {
+        const Vec2 q = p - centre;
+        return std::atan2(mid.x * q.y - mid.y * q.x, dot(mid, q));
     };
-    lead = facing(lead, rng.range(-0.3f, 0.3f));
-    // Ground: a deep tone lifting towards a broad band of speed through the element, crossed by a few
-    // bold streaks of light running the same way.
-    const float lo = dark ? 0.02f : white ? 0.f : rng.range(0.1f, 0.18f);
-    const float bandWidth = rng.range(0.22f, 0.32f) * s;
-    struct Streak {
-        float offset, width, strength, head;
+    const float tailAngle = angleOf(tail), headAngle = angleOf(head);
+    const float pathLength = radius * std::abs(headAngle - tailAngle);
+    // Position along the path (0 at the tail) and across it (signed), for any point.
+    auto pathAt = [&](Vec2 p) {
+        return Vec2{(angleOf(p) - tailAngle) / (headAngle - tailAngle) * pathLength,
+                    length(p - centre) - radius};
     };
-    std::vector<Streak> streaks;
-    // Many trails, most of them fine, a few broad: a long exposure of lights racing the same way.
-    const int streakCount = 14 + rng.below(8);
-    const float spanAcross = std::abs(e.x * across.x) + std::abs(e.y * across.y);
-    const float leadAcross = dot(lead.centre, across);
-    for (int i = 0; i < streakCount; ++i) {
-        // Spread across the frame, a little denser round the element's path.
-        const float t = (float(i) + rng.range(0.2f, 0.8f)) / float(streakCount);
-        const float o =
-            mixf(dot(Vec2{e.x * 0.5f, e.y * 0.5f}, across) + (t - 0.5f) * spanAcross, leadAcross, 0.25f);
-        const float fine = rng.unit();
-        streaks.push_back({o, mixf(0.006f, 0.06f, fine * fine * fine) * s, rng.range(0.35f, 1.f),
-                           dot(lead.centre, along) + rng.range(-0.9f, 1.2f) * s});
+    // The direction of travel at a share t of the path.
+    auto tangentAt = [&](float t) {
+        const float a = mixf(tailAngle, headAngle, t);
+        const Vec2 radial = rotate(mid, a);
+        const float turn = headAngle > tailAngle ? 1.f : -1.f;
+        return Vec2{-radial.y, radial.x} * turn;
+    };
+    const Vec2 heading = tangentAt(1.f);
+    // An element with a heading points the way it travels; others keep a seeded tilt to it.
+    const float tilt = scene.params.element == kArrows ? 0.f : rng.range(-0.5f, 0.5f);
+    auto frameAngle = [&](Vec2 tangent) { return std::atan2(tangent.y, tangent.x) + 0.5f * kPi + tilt; };
+    const float headRadius = rng.range(0.17f, 0.25f) * s * mixf(1.f, 0.85f, wide);
+    Motif lead{scene.params.element, head, headRadius, frameAngle(heading)};
+    // On large frames the head's shape is read from a grid at 0.4 of the reference density: its distance is
+    // smooth, so the edge stays crisp.
+    if (canvas.unitPx > 1.25f * kReferenceUnitPx)
+        lead.grid = std::make_shared<const ShapeGrid>(
+            shapeGrid(lead.element, headRadius * 0.4f * kReferenceUnitPx, canvas.threads));
+    const Motif halo{scene.params.element, head, headRadius, frameAngle(heading)};
+
+    // Colours: a deep ground, the light of the trails, the echoes from a deeper tone at the tail to the glow.
+    const Rgb deep = white  ? pal.tone(0.f)
+                     : dark ? pal.night() * 0.25f
+                            : mix(pal.night(), pal.tone(0.f), 0.3f);
+    const Rgb ground2 = white ? pal.tone(0.25f) : dark ? pal.night() : pal.tone(rng.range(0.38f, 0.5f));
+    const Rgb light = white  ? pal.tone(0.85f)
+                      : dark ? pal.glow(0.6f) * 0.85f
+                             : pal.glow(rng.range(0.55f, 0.8f));
+    const Rgb hot = white ? pal.tone(1.f) : mix(light, Rgb{1, 1, 1}, neutral ? 0.6f : 0.45f);
+    const Rgb accent = neutral ? light : pal.accent();
+    auto add = [&](Rgb under, Rgb c, float amount) {
+        return white ? mix(under, c, clamp01(amount)) : screen(under, c * amount);
+    };
+
+    // The ground: deep, lifting towards the head along the diagonal, a broad haze of light round the head.
+    const float liftAngle = rng.range(0.f, kTau);
+    const Vec2 lift{std::cos(liftAngle), std::sin(liftAngle)};
+    // A pool of light and one of shade at seeded places, so the ground is never a plain slide.
+    const Vec2 pool{e.x * rng.range(0.f, 1.f), e.y * rng.range(0.35f, 1.f)};
+    const Vec2 pool2{e.x * rng.range(0.f, 1.f), e.y * rng.range(0.35f, 1.f)};
+    const Vec2 shade{e.x * rng.range(0.f, 1.f), e.y * rng.range(0.3f, 1.1f)};
+    const float poolReach = rng.range(0.4f, 0.6f) * s, shadeReach = rng.range(0.4f, 0.6f) * s;
+    const float beamAngle = rng.range(0.f, kPi);
+    const Vec2 beamAcross{std::cos(beamAngle), std::sin(beamAngle)};
+    const Vec2 beamAt{e.x * rng.range(0.15f, 0.85f), e.y * rng.range(0.4f, 0.9f)};
+    auto groundAt = [&](Vec2 p) {
+        const float toward = smoothstep(-0.4f, 0.4f, dot(p - e * 0.5f, lift) / length(e));
+        Rgb c = mix(deep, ground2, 0.1f + 0.6f * toward);
+        // A broad shaft of light across the ground at its own slant.
+        const float beam = dot(p - beamAt, beamAcross) / (0.3f * s);
+        c = add(c, white ? pal.tone(0.4f) : light * 0.5f,
+                (white  ? 0.5f
+                 : dark ? 0.12f
+                        : 0.35f) *
+                    std::exp(-beam * beam));
+        c = mix(c, deep, 0.75f * std::exp(-dot(p - shade, p - shade) / (shadeReach * shadeReach)));
+        c = add(c, white ? pal.tone(0.5f) : light * (dark ? 0.3f : 0.45f),
+                (white  ? 0.5f
+                 : dark ? 0.22f
+                        : 0.6f) *
+                    (std::exp(-dot(p - pool, p - pool) / (poolReach * poolReach)) +
+                     0.7f * std::exp(-dot(p - pool2, p - pool2) / (shadeReach * shadeReach))));
+        const float haze = std::exp(-length(p - pool2) / (0.3f * s));
+        c = add(c, light, (white ? 0.2f : dark ? 0.1f : 0.15f) * haze);
+        // The head's own glow, soft enough for the grid.
+        const float d = std::max(0.f, softDistance(halo, p));
+        c = add(c, light,
+                white  ? 0.f
+                : dark ? std::exp(-d / (0.025f * s)) * 0.25f + std::exp(-d / (0.09f * s)) * 0.12f
+                       : std::exp(-d / (0.02f * s)) * 0.3f + std::exp(-d / (0.07f * s)) * 0.1f);
+        if (neutral || pal.isRainbow())
+            return c;
+        // The ground holds its colour under the light: a little purer than the tones mixed.
+        const float l = luma(c);
+        return unmuddy(
+            {clamp01(l + 1.25f * (c.r - l)), clamp01(l + 1.25f * (c.g - l)), clamp01(l + 1.25f * (c.b - l))});
+    };
+
+    // Trails at three depths: far ones thin and crisp, near ones wide and soft, all following the path,
+    // each from its own start, brightest near the head.
+    struct Trail {
+        float offset, width, start, strength;
+        bool accent;
+    };
+    std::vector<Trail> trails;
+    const float px = 1.f / canvas.detailUnitPx();
+    // The bundle of light lies to one side of the head's line or spreads about it.
+    const float spread = rng.range(0.8f, 1.6f), lean = rng.range(-0.6f, 0.6f);
+    for (int i = 0; i < 9; ++i) // far
+        trails.push_back({(rng.range(-1.f, 1.f) * spread + lean) * headRadius, rng.range(0.8f, 1.6f) * px,
+                          rng.range(0.f, 0.5f), rng.range(0.5f, 0.9f), false});
+    for (int i = 0; i < 4; ++i) // middle
+        trails.push_back({rng.range(-1.1f, 1.1f) * headRadius, rng.range(0.004f, 0.008f) * s,
+                          rng.range(0.f, 0.4f), rng.range(0.35f, 0.55f), !neutral && i == 0});
+    const int near = 1 + rng.below(3);
+    for (int i = 0; i < near; ++i) // near, out of focus
+        trails.push_back({(rng.unit() < 0.5f ? -1.f : 1.f) * rng.range(1.1f, 3.6f) * headRadius,
+                          rng.range(0.03f, 0.07f) * s, rng.range(0.f, 0.3f), rng.range(0.25f, 0.45f), false});
+    float trailReach = 0.f;
+    for (const Trail& t : trails)
+        if (t.width <= 0.003f * s) // the crisp ones, drawn per pixel
+            trailReach = std::max(trailReach, std::abs(t.offset) + 3.f * t.width);
+
+    // Echoes: the element left behind along the path, fading, stretched and softened towards the tail.
+    struct Echo {
+        float at, radius, stretch, soft, strength, cos, sin;
+        Vec2 tangent;
+        Rgb color;
+    };
+    std::vector<Echo> echoes;
+    const int echoCount = 7;
+    const float spacing = std::min(pathLength / float(echoCount + 1), rng.range(1.6f, 2.6f) * headRadius);
+    for (int k = echoCount; k >= 1; --k) { // tail first, so nearer echoes lie over farther ones
+        const float at = pathLength - float(k) * spacing;
+        if (at < 0.f)
+            continue;
+        const float t = at / pathLength, age = float(k) / float(echoCount);
+        const Vec2 tangent = tangentAt(t);
+        const float a = frameAngle(tangent);
+        echoes.push_back({at, headRadius * (1.f - 0.2f * age), 1.1f + 2.f * age, (0.004f + 0.035f * age) * s,
+                          0.5f * (1.f - age) * (1.f - age) + 0.05f, std::cos(-a), std::sin(-a), tangent,
+                          mix(light, k % 3 == 0 ? accent : ground2, 0.3f + 0.5f * age)});
     }
-    const float tilt = rng.range(0.15f, 0.35f) * (rng.unit() < 0.5f ? -1.f : 1.f);
-    const auto ground = makeField<float>(canvas, 4, [&](Vec2 p) {
-        const float a = dot(p, along), c = dot(p, across);
-        const float sweep = (c - leadAcross) / bandWidth;
-        float v = 0.55f * std::exp(-sweep * sweep) *
-                  (0.45f + 0.55f * smoothstep(dot(lead.centre, along) + 0.3f * s,
-                                              dot(lead.centre, along) - 0.5f * s, a));
-        for (const Streak& k : streaks) {
-            const float x = (c - k.offset) / k.width;
-            // Bright at the head, fading out behind it.
-            const float behind = k.head - a;
-            const float run =
-                smoothstep(-0.02f * s, 0.1f * s, behind) * std::exp(-std::max(0.f, behind) / (2.f * s));
-            // A soft beam with a brighter core.
-            v += k.strength * (0.7f * std::exp(-x * x) + 0.5f * std::exp(-16.f * x * x)) * run;
-        }
-        // The light of the whole ground falls off to one side of the path.
-        return (v + tilt * (c - leadAcross) / s) * (0.35f + 0.65f * scene.calm(p));
-    });
-    auto groundTone = [&](float v) {
-        if (pal.isRainbow()) {
-            // Softened a little: the finish's hue sweep over a full-strength ground reads as a garish screen
-            // gradient rather than light.
-            const Rgb c = pal.tone(0.38f) * (0.5f + 0.5f * v);
-            return mix(Rgb{1, 1, 1} * luma(c), c, 0.78f);
-        }
-        // On Black the streaks are light itself over the dark ground.
-        if (dark)
-            return pal.shine(pal.tone(lo + 0.15f * v), pal.glow(0.12f), 0.3f * v);
-        // On White the trails are drawn in grey, strongly enough to carry the picture.
-        if (white)
-            return pal.tone(0.85f * v);
-        // Deep yellows warmed towards amber rather than left mustard.
-        return unmuddy(pal.tone(lo + 0.45f * v));
+    const auto shape = std::make_shared<const ShapeGrid>(shapeGrid(
+        scene.params.element, std::min(300.f, headRadius * 0.5f * kReferenceUnitPx), canvas.threads));
+    const float reach = std::max(trailReach, 1.7f * headRadius);
+
+    // Trails and echoes soft enough for a grid are drawn with the ground on one; the path's coordinates go
+    // with them, smooth everywhere the path reaches, so sampled they are exact to a fraction of a pixel.
+    struct Cell {
+        Rgb color;
+        Vec2 path;
     };
-    // The ground's colour depends on the light alone: a fine table of it, looked up per pixel.
-    constexpr int kSteps = 1024;
-    constexpr float kTop = 1.2f;
-    std::vector<Rgb> tones(kSteps + 1);
-    for (int i = 0; i <= kSteps; ++i)
-        tones[std::size_t(i)] = groundTone(kTop * float(i) / float(kSteps));
-    canvas.fill([&](Vec2 p) {
-        const float at = std::clamp(ground.sample(p), 0.f, kTop) * (float(kSteps) / kTop);
-        const int i = std::min(int(at), kSteps - 1);
-        return mix(tones[std::size_t(i)], tones[std::size_t(i) + 1], at - float(i));
-    });
-    // The element alone at speed: small companions beside it read as a scatter of icons.
-    std::vector<Motif> flying = {lead};
-    // On White a deeper grey, so the element reads at a glance against the pale streaks.
-    const Rgb body = dark ? pal.glow(0.3f) : white ? pal.tone(1.f) * 0.72f : pal.tone(0.95f);
-    // The companions carry only a hint of the accent: bold accent stars on a flat hue read as a flag.
-    const Rgb companion =
-        pal.isNeutral() ? mix(body, pal.tone(0.5f), 0.3f) : mix(pal.tone(0.85f), pal.accent(), 0.3f);
-    // The element's trailing side in a deeper tone, so it reads as a lit body in motion, not a flat cut-out.
-    const Rgb trailing = dark ? pal.glow(0.3f) * 0.55f : white ? pal.tone(1.f) * 0.5f : pal.tone(0.72f);
-    // Each flyer leaves a smear of itself along its path, as a moving thing leaves on a long exposure: its
-    // shape swept backwards and fading, worked out on a coarse grid since it is soft throughout (separate
-    // ghost copies read as clumsy).
-    constexpr int kSweep = 28;
-    struct Smear {
-        float lead, others;
-    };
-    auto smear = makeField<Smear>(canvas, 6, [&](Vec2 p) {
-        Smear out{0, 0};
-        for (std::size_t j = 0; j < flying.size(); ++j) {
-            const Motif& m = flying[j];
-            const float trail = 5.f * m.radius;
-            const Vec2 rel = p - m.centre;
-            const float a = dot(rel, along), c = dot(rel, across);
-            if (a > 1.2f * m.radius || a < -trail - 1.2f * m.radius || std::abs(c) > 1.2f * m.radius)
+    auto isSoft = [&](const Trail& t) { return t.width > 0.003f * s; };
+    auto trailLight = [&](Rgb c, Vec2 q, bool soft) {
+        const float t = q.x / pathLength;
+        if (t < -0.05f || t > 1.02f)
+            return c;
+        // Trails end just behind the head, faded in from their start.
+        const float along = smoothstep(0.f, 0.25f, t) * (1.f - smoothstep(0.985f, 1.02f, t));
+        for (const Trail& trail : trails) {
+            if (isSoft(trail) != soft)
                 continue;
-            // Each sample's edge as soft as the step between samples, so the sweep shows no ribs.
-            const float soft = 0.7f * trail / float(kSweep);
-            float sum = 0, total = 0;
-            for (int k = 1; k <= kSweep; ++k) {
-                const float t = trail * float(k) / float(kSweep);
-                const float w = (1.f - t / trail) * (1.f - t / trail) + 0.02f;
-                sum += w * smoothstep(soft, -soft, m.at(p + along * t).distance);
-                total += w;
-            }
-            // A few samples catch the shape right behind it: scaled so the smear starts at full strength.
-            const float v = std::min(1.f, 2.2f * sum / total);
-            (j == 0 ? out.lead : out.others) = std::max(j == 0 ? out.lead : out.others, v);
+            const float d = (q.y - trail.offset) / trail.width;
+            if (std::abs(d) > 3.f)
+                continue;
+            // Trails wide of the head's line have no head to end at: they fade out before it instead.
+            const float end =
+                std::abs(trail.offset) > 1.1f * headRadius
+                    ? 1.f - smoothstep(0.7f, 0.97f,
+                                       t + 0.2f * (std::abs(trail.offset) / headRadius - 1.1f) / 2.5f)
+                    : 1.f;
+            const float fade =
+                along * end * smoothstep(trail.start, trail.start + 0.5f, t) * (0.6f + 0.4f * t);
+            c = add(c, trail.accent ? accent : mix(light, hot, 0.5f),
+                    std::exp(-d * d) * trail.strength * fade);
         }
-        return out;
-    });
-    // Smoothed over neighbouring cells: sampled straight from the coarse grid, the smear's sides show the
-    // cells as scallops and steps on a large frame.
-    {
-        const int w = smear.width, h = smear.height;
-        std::vector<Smear> tmp(smear.values.size());
-        auto at = [&](std::vector<Smear>& v, int x, int y) -> Smear& {
-            return v[std::size_t(std::clamp(y, 0, h - 1)) * w + std::size_t(std::clamp(x, 0, w - 1))];
-        };
-        for (int pass = 0; pass < 2; ++pass) {
-            for (int y = 0; y < h; ++y)
-                for (int x = 0; x < w; ++x) {
-                    const Smear l = at(smear.values, x - 1, y), c = at(smear.values, x, y),
-                                r = at(smear.values, x + 1, y);
-                    tmp[std::size_t(y) * w + x] = {0.25f * (l.lead + r.lead) + 0.5f * c.lead,
-                                                   0.25f * (l.others + r.others) + 0.5f * c.others};
-                }
-            for (int y = 0; y < h; ++y)
-                for (int x = 0; x < w; ++x) {
-                    const Smear u = at(tmp, x, y - 1), c = at(tmp, x, y), d = at(tmp, x, y + 1);
-                    smear.values[std::size_t(y) * w + x] = {0.25f * (u.lead + d.lead) + 0.5f * c.lead,
-                                                            0.25f * (u.others + d.others) + 0.5f * c.others};
-                }
-        }
-    }
-    // Crisp speed lines in lanes parallel to the motion, trailing behind the element and beside it: thin
-    // and bright where they start, fading towards the tail.
-    const std::uint32_t laneSeed = scene.noiseSeed ^ 0x51f3u;
-    const float lane = 0.018f * s;
-    const Rgb lineColor = dark ? pal.glow(0.35f) : white ? pal.tone(1.f) : pal.tone(0.97f);
-    const float leadAlong = dot(lead.centre, along);
-    auto speedLine = [&](Vec2 p, Rgb c) {
-        const float a = dot(p, along), x = dot(p, across) - leadAcross;
-        // Ahead of every line's start, or behind every line's end: nothing to draw.
-        if (a >= leadAlong - 0.6f * lead.radius || a < leadAlong - 3.f * lead.radius - 1.31f * s)
-            return c;
-        const float fk = floorOf(x / lane);
-        const int k = int(fk);
-        const std::uint32_t h = hash2(k, 11, laneSeed);
-        // Fewer lines further out from the element's path.
-        const float keep = std::exp(-std::abs(x) / (0.6f * s));
-        if (float(h & 255u) / 255.f > 0.7f * keep)
-            return c;
-        const float centre = (fk + 0.3f + 0.4f * float((h >> 8) & 255u) / 255.f) * lane;
-        // Lines beside the element start level with its back; those in its path start clear of its tail.
-        const float inPath = std::exp(-(x * x) / (lead.radius * lead.radius));
-        const float start =
-            leadAlong - lead.radius * (0.6f + 2.4f * inPath) - float((h >> 16) & 255u) / 255.f * 0.25f * s;
-        const float behind = start - a;
-        if (behind <= 0.f)
-            return c;
-        const float length = (0.35f + 0.7f * float((h >> 24) & 255u) / 255.f) * s;
-        const float fade = 1.f - smoothstep(0.f, length, behind);
-        if (fade <= 0.f)
-            return c;
-        const float width = (0.0012f + 0.0022f * float((h >> 4) & 15u) / 15.f) * s;
-        const float alpha = coverage(std::abs(x - centre) - 0.5f * width, canvas) *
-                            smoothstep(0.f, 0.02f * s, behind) * fade * fade * scene.calm(p);
-        return dark ? pal.shine(c, lineColor, 0.9f * alpha) : mix(c, lineColor, 0.8f * alpha);
+        return c;
     };
-    // Where any smear can fall: round each flyer and back along its trail.
-    Vec2 smearBox[2] = {{1e9f, 1e9f}, {-1e9f, -1e9f}};
-    for (const Motif& m : flying)
-        for (const Vec2 end : {m.centre, m.centre - along * (5.f * m.radius)}) {
-            const float r = 1.8f * m.radius;
-            smearBox[0] = {std::min(smearBox[0].x, end.x - r), std::min(smearBox[0].y, end.y - r)};
-            smearBox[1] = {std::max(smearBox[1].x, end.x + r), std::max(smearBox[1].y, end.y + r)};
+    auto echoLight = [&](Rgb c, Vec2 q, bool soft) {
+        for (const Echo& echo : echoes) {
+            if ((echo.soft > 0.012f * s) != soft)
+                continue;
+            const float a = q.x - echo.at;
+            if (std::abs(a) > 1.6f * echo.radius * echo.stretch || std::abs(q.y) > 1.7f * echo.radius)
+                continue;
+            // The echo's own frame: along the path squeezed by its stretch, then the element's rotation.
+            const Vec2 w = echo.tangent * (a / echo.stretch) + Vec2{-echo.tangent.y, echo.tangent.x} * q.y;
+            const Vec2 local{echo.cos * w.x - echo.sin * w.y, echo.sin * w.x + echo.cos * w.y};
+            const Vec2 u = local * (1.f / echo.radius);
+            if (!shape->covers(u))
+                continue;
+            const float d = shape->sample(u).distance * echo.radius;
+            const float body = smoothstep(echo.soft, -echo.soft, d);
+            const float edge = std::exp(-std::abs(d) / (0.5f * echo.soft + 0.002f * s));
+            c = add(c, echo.color, echo.strength * (0.55f * body + 0.6f * edge));
         }
-    // The lines and the smears over them in one pass.
-    canvas.apply([&](Vec2 p, Rgb under) {
-        under = speedLine(p, under);
-        if (p.x < smearBox[0].x || p.y < smearBox[0].y || p.x > smearBox[1].x || p.y > smearBox[1].y)
-            return under;
-        const Smear v = smear.sample(p);
-        if (v.lead <= 0.f && v.others <= 0.f)
-            return under;
-        under = mix(under, body, 0.6f * v.lead);
-        return mix(under, companion, 0.35f * v.others);
+        return c;
+    };
+    const auto field = makeField<Cell>(canvas, 2, [&](Vec2 p) {
+        const Vec2 q = pathAt(p);
+        return Cell{echoLight(trailLight(groundAt(p), q, true), q, true), q};
     });
-    drawMotifs(canvas, flying, 0.06f * s, [&](int i, ShapeSample sm, Vec2 p, Rgb under) {
-        const Motif& m = flying[std::size_t(i)];
-        // A soft glow just round it on dark grounds, then the shape, lit on its leading side with a bright
-        // rim.
-        if (dark && i == 0)
-            under =
-                pal.shine(under, pal.glow(0.3f), 0.35f * std::exp(-std::max(0.f, sm.distance) / (0.02f * s)));
-        // On lit grounds a soft shade just round it, so the light body stands off the light trails.
-        else if (i == 0 && sm.distance > 0.f)
-            under = under * (1.f - 0.22f * std::exp(-sm.distance / (0.018f * s)));
-        const float front = clamp01(0.5f + 0.5f * dot(p - m.centre, along) / m.radius);
-        const Rgb base =
-            i > 0 ? companion
-                  : mix(mix(trailing, body, smoothstep(0.1f, 0.75f, front)), body, 0.3f * sm.shade);
-        Rgb fill = pal.shine(base, Rgb{0.35f, 0.35f, 0.35f}, (i > 0 ? 0.6f : 0.8f) * front * front);
-        // A long glint across the body in the direction of travel, as on a polished thing at speed: the
-        // element is a lit, glossy body rather than a flat cut-out.
-        const float glintAt = (dot(p - m.centre, across) - 0.3f * m.radius) / (0.22f * m.radius);
-        fill = pal.shine(fill, Rgb{1, 1, 1},
-                         (white ? 0.25f : 0.45f) * std::exp(-glintAt * glintAt) * (0.3f + 0.7f * front));
-        const float rim = smoothstep(-0.012f * s, -0.002f * s, sm.distance) * front;
-        fill = white ? mix(fill, pal.tone(0.35f), 0.5f * rim) : pal.shine(fill, Rgb{1, 1, 1}, 0.5f * rim);
-        return mix(under, fill, coverage(sm.distance, canvas));
+    const auto columns = field.columnSteps(canvas);
+    parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const auto row = field.rowStep(canvas, y);
+            const float py = canvas.rowY(y);
+            Rgb* out = &canvas.at(0, y);
+            for (int x = 0; x < canvas.width; ++x) {
+                const Cell cell = field.blend(columns[std::size_t(x)], row);
+                Rgb c = cell.color;
+                const Vec2 q = cell.path;
+                const Vec2 p{canvas.columnX[std::size_t(x)], py};
+                const bool nearHead = dot(p - head, p - head) < 2.f * headRadius * headRadius;
+                if (std::abs(q.y) < reach) {
+                    c = trailLight(c, q, false);
+                    c = echoLight(c, q, false);
+                }
+                if (nearHead) {
+                    // The head: crisp, bright, lit from the way it travels, with a halo of light.
+                    const float d = lead.at(p).distance;
+                    const float cover = coverage(d, canvas);
+                    if (cover > 0.f) {
+                        const float front = clamp01(0.5f + 0.5f * dot(p - head, heading) / headRadius);
+                        const float depth = clamp01(-d / (0.05f * s));
+                        // Lit from the way it travels: white-hot on the leading side, the colour deepening
+                        // towards the trailing side and inwards.
+                        Rgb body = mix(mix(light * 0.8f, hot, 0.15f + 0.75f * front * front), light * 0.9f,
+                                       0.35f * depth);
+                        if (white)
+                            body = mix(pal.tone(0.6f), pal.tone(1.f), 0.4f + 0.4f * front);
+                        c = mix(c, body, cover);
+                    }
+                    // A fine rim of white light round the outline.
+                    const float rim = std::exp(-d * d / (px * px * 2.f));
+                    c = add(c, hot, 0.6f * rim);
+                }
+                out[x] = c;
+            }
+        }
     });
 }
 
