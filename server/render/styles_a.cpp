@@ -114,7 +114,7 @@ void fluid(Scene& scene) {
     constexpr int kLayers = 5;
     // Where each layer ends on the flow value: broad grounds, one narrow bright layer between them.
     const float widths[kLayers] = {rng.range(0.26f, 0.34f), rng.range(0.14f, 0.2f), rng.range(0.07f, 0.1f),
-                                   rng.range(0.16f, 0.22f), 1.f};
+                                   rng.range(0.1f, 0.14f), 1.f};
     float ends[kLayers];
     for (int k = 0; k < kLayers; ++k)
         ends[k] = std::min(1.f, (k == 0 ? 0.f : ends[k - 1]) + widths[k]);
@@ -139,7 +139,8 @@ void fluid(Scene& scene) {
         // dark but reads as poured paint rather than lines on black.
         // The element's layer is the lightest and most tinted body, so it reads as the focus rather than
         // one more murky shape.
-        const float lift[kLayers] = {0.1f, rng.range(0.24f, 0.3f), 0.37f, rng.range(0.18f, 0.23f), 0.13f};
+        // The pale band a pearl paint, so the pour has a light to hold against the dark ones.
+        const float lift[kLayers] = {0.1f, rng.range(0.24f, 0.3f), 0.62f, rng.range(0.18f, 0.23f), 0.13f};
         // Tinted, not saturated: Black stays a neutral choice, its colour carried by the veins.
         const float chroma[kLayers] = {0.008f, 0.03f, 0.045f, 0.025f, 0.01f};
         const float hues[kLayers] = {hue, hue, hue + step, hue + 0.5f * step, hue + step};
@@ -193,6 +194,11 @@ void fluid(Scene& scene) {
                 layer[k] = fromOklch(c);
             }
         }
+        // Several paints poured together, not one hue in many strengths: the element's band a white paint
+        // with a breath of the colour, and one band the accent, mixed with a little of the colour so it sits
+        // in the pour rather than on it.
+        layer[heroLayer] = mix(pal.tone(0.88f), Rgb{1, 1, 1}, 0.3f);
+        layer[3] = unmuddy(mix(pal.accent(), layer[3], 0.3f));
         lace = mix(pal.tone(1.f), Rgb{1, 1, 1}, 0.5f);
         laceAlt = pal.tone(0.85f);
     }
@@ -374,7 +380,7 @@ void fluid(Scene& scene) {
             const FlowCell* bottom = &flow.values[std::size_t(fy.high) * flow.width];
             const float calm = scene.calm({0.5f * scene.extent().x, py});
             const float laceCalm = (0.4f + 0.6f * calm) * thin;
-            const float haloCalm = 0.35f * (0.3f + 0.7f * calm) * thin;
+            const float haloCalm = 0.15f * (0.3f + 0.7f * calm) * thin;
             const float settle = 0.72f * (1.f - calm);
             Rgb* out = &canvas.at(0, y);
             for (int x = 0; x < canvas.width; ++x) {
@@ -432,8 +438,10 @@ void fluid(Scene& scene) {
                 const float aaPx = gap / std::max(slope, flatFloor);
                 c = mix(c, layer[beyond], clamp01(0.5f - aaPx));
                 // The lacing along every edge between layers, the element's own in the second colour.
-                const float laceCover = clamp01(laceWidth + 0.5f - edgePx) * laceCalm * definite;
                 const bool heroEdge = k == heroLayer || beyond == heroLayer;
+                // Lacing where paints meet the pale band only: a line on every edge reads as a contour map.
+                const float laceCover =
+                    clamp01(laceWidth + 0.5f - edgePx) * laceCalm * definite * (heroEdge ? 1.f : 0.25f);
                 const Rgb laceColor = heroEdge ? laceAlt : lace;
                 if (dark) {
                     // Veins of light on black: a hot thread with a soft halo.
