@@ -776,7 +776,7 @@ void gradient(Scene& scene) {
     // The folds never turn the flow back on itself (a front would close into an island): their steepest
     // slope stays well under the flow's own.
     const float foldScale = rng.range(1.5f, 2.3f) * s, foldPhase = rng.range(0.f, kTau),
-                foldDepth = rng.range(0.3f, 0.5f) * foldScale / (kTau * span);
+                foldDepth = rng.range(0.25f, 0.45f) * foldScale / (kTau * span);
     const Vec2 warp{rng.range(0.f, 40.f), rng.range(0.f, 40.f)};
     // Where the fronts lie along the flow, each field broad.
     const std::array<float, 3> fronts = {rng.range(0.22f, 0.32f), rng.range(0.45f, 0.55f),
@@ -798,26 +798,28 @@ void gradient(Scene& scene) {
         Rgb c = fields[0];
         for (int i = 0; i < 3; ++i)
             c = mix(c, fields[std::size_t(i) + 1],
-                    smoothstep(fronts[std::size_t(i)] - 0.1f, fronts[std::size_t(i)] + 0.08f, u));
+                    smoothstep(fronts[std::size_t(i)] - 0.14f, fronts[std::size_t(i)] + 0.12f, u));
         // Silk: each fold's crest a little lighter, its trough a little deeper.
         c = c * (0.88f + 0.16f * fold);
-        // The seams: a bright core on the front, its light trailing towards the lighter field, as an
-        // aurora's curtain trails upwards from its sharp lower edge.
+        // One seam, on the middle front: a bright core with its light trailing towards the lighter field, as
+        // an aurora's curtain trails upwards from its sharp lower edge; the other fronts are broad blends.
         float light = 0.f, ribbon = 0.f;
         for (int i = 0; i < 3; ++i) {
             const float d = u - fronts[std::size_t(i)];
-            const float g = d < 0.f ? std::exp(-d * d * 2500.f)
-                                    : std::exp(-d * 14.f) * 0.5f + std::exp(-d * d * 2500.f) * 0.5f;
-            light += g * (0.35f + 0.15f * float(i));
+            if (i == 1)
+                light = d < 0.f ? std::exp(-d * d * 1500.f)
+                                : std::exp(-d * 10.f) * 0.5f + std::exp(-d * d * 1500.f) * 0.5f;
             if (i == accentFront)
-                ribbon = std::exp(-d * d * 700.f);
+                ribbon = std::exp(-d * d * 500.f);
         }
+        light *= 0.55f;
         if (!neutral)
             c = mix(c, accent, 0.55f * ribbon);
         return white ? mix(c, seam, 0.7f * std::min(1.f, light))
                      : screen(c, seam * std::min(1.f, 0.6f * light));
     };
-    Motif hero = scene.placedHero(rng.range(0.4f, 0.48f));
+    // Large: a field of the gradient, not a figure on it.
+    Motif hero = scene.placedHero(rng.range(0.5f, 0.6f));
     // The soft outline is read from a grid: at a few pixels a cell it is exact enough.
     hero.grid = std::make_shared<const ShapeGrid>(
         shapeGrid(hero.element, std::min(400.f, hero.radius * 0.4f * kReferenceUnitPx), canvas.threads));
@@ -828,9 +830,7 @@ void gradient(Scene& scene) {
         Rgb out, in;
         float distance;
     };
-    auto finish = [&](Rgb c, Vec2 p, float halo) {
-        // The outline's light spreading into the colour on both sides.
-        c = white ? mix(c, seam, 0.5f * halo) : screen(c, seam * halo);
+    auto finish = [&](Rgb c, Vec2 p) {
         // Broad light from the flow's light end, the room's one lamp.
         const float glow = std::exp(-length(p - lamp) / (0.9f * s));
         c = white ? mix(c, Rgb{1, 1, 1}, 0.3f * glow) : screen(c, seam * (0.18f * glow));
@@ -840,11 +840,16 @@ void gradient(Scene& scene) {
         float fold = 0.f;
         const float u = flow(p, fold);
         const float d = softDistance(hero, p);
-        const float halo =
-            std::exp(-std::abs(d) / (0.05f * s)) * 0.22f + std::exp(-std::abs(d) / (0.012f * s)) * 0.18f;
-        const Rgb out = finish(colourAt(u, fold), p, halo);
-        // Inside, the flow runs back: light where the ground is deep and deep where it is light.
-        const Rgb in = d < 0.04f * s ? finish(colourAt(clamp01(1.05f - 1.1f * u), -fold), p, halo) : out;
+        const Rgb out = finish(colourAt(u, fold), p);
+        // Inside, the flow runs back, light where the ground is deep and deep where it is light, and turns a
+        // little towards the accent.
+        Rgb in = out;
+        if (d < 0.04f * s) {
+            in = colourAt(clamp01(1.05f - 1.1f * u), -fold);
+            if (!neutral)
+                in = mix(in, accent * (0.6f + 0.5f * luma(in)), 0.18f);
+            in = finish(in, p);
+        }
         return Cell{out, in, d};
     });
     const float line = 1.2f / canvas.detailUnitPx();
@@ -863,9 +868,10 @@ void gradient(Scene& scene) {
                 }
                 const float d = hero.at({canvas.columnX[std::size_t(x)], py}).distance;
                 Rgb c = mix(cell.out, cell.in, coverage(d, canvas));
-                // A fine seam of light on the outline, anti-aliased over a pixel.
+                // A faint hairline on the outline, only enough to keep it crisp where the two sides meet in
+                // like tones.
                 const float core = std::exp(-d * d / (line * line));
-                c = white ? mix(c, edgeLine, 0.45f * core) : screen(c, edgeLine * (0.75f * core));
+                c = white ? mix(c, edgeLine, 0.2f * core) : screen(c, edgeLine * (0.25f * core));
                 px[x] = c;
             }
         }
