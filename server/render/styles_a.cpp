@@ -1967,12 +1967,12 @@ void blurred(Scene& scene) {
          front.centre + rotate(toLight, rng.range(-0.7f, 0.7f)) * (front.radius * rng.range(0.9f, 1.4f)),
          front.radius * rng.range(0.5f, 0.62f), rng.range(-0.8f, 0.8f)});
     // The shapes worked out once on grids: the back pane's coarsely, as it is out of focus; on large frames
-    // the front pane's at 0.4 of the reference density, enough for a crisp edge, as the distance is smooth.
+    // the front pane's at 0.3 of the reference density, enough for a crisp edge, as the distance is smooth.
     back.grid = std::make_shared<const ShapeGrid>(
         shapeGrid(back.element, std::min(160.f, back.radius * 400.f), canvas.threads));
     if (canvas.unitPx > 1.25f * kReferenceUnitPx)
         front.grid = std::make_shared<const ShapeGrid>(
-            shapeGrid(front.element, front.radius * 0.4f * kReferenceUnitPx, canvas.threads));
+            shapeGrid(front.element, front.radius * 0.3f * kReferenceUnitPx, canvas.threads));
 
     // The ground, worked out coarsely: it is all out of focus. The pools' coordinates are bent a little by
     // slow noise, so they melt like real out-of-focus shapes rather than perfect Gaussians.
