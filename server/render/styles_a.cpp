@@ -926,7 +926,9 @@ void minimalist(Scene& scene) {
     // A poster: two or three large planes of the ramp meeting at one considered cut (a horizon, a
     // diagonal or the rim of a great disc), and the element once, on a strong point, straddling the cut
     // and cut out of the planes: inside it the planes trade tones, so the figure is made of the ground.
-    const bool white = pal.isLightGround(), black = pal.isDarkGround();
+    // A lamp lights the sheet, the figure stands a little proud of it and casts a soft shadow, and one
+    // fine rule of the accent runs beside the cut.
+    const bool white = pal.isLightGround(), black = pal.isDarkGround(), rainbow = pal.isRainbow();
     static const int kYellow = choices::indexOf(choices::kColors, "Yellow");
     // Yellow's deep end is an ochre: its planes keep to the clear, light part of the ramp.
     const float deepest = scene.params.color == kYellow ? 0.4f : 0.08f;
@@ -945,29 +947,47 @@ void minimalist(Scene& scene) {
     // On Black and White, as on the hues, either plane may be the deeper one.
     if ((white || black) && rng.unit() < 0.5f)
         std::swap(tA, tB);
-    // Each plane is lit by a soft gradient across the frame: a step of lightness, not of hue.
+    // Rainbow: the planes are inks of one softness, as a screen print's. The ground is one ink; beyond the
+    // cut the B side is laid in broad bands of the next inks in wheel order, so the poster holds the
+    // whole rainbow in flat stripes round the cut instead of a sweep (the finish leaves its hues alone).
+    // No olive or lime among the inks, and the gold only ever light.
+    static constexpr float kInks[] = {24.f, 68.f, 157.f, 202.f, 248.f, 292.f, 337.f};
+    const int firstInk = rng.below(7), inkTurn = rng.unit() < 0.5f ? 1 : 6;
+    auto ink = [&](int index) { return kInks[(firstInk + inkTurn * index) % 7]; };
+    // Each plane is lit by a soft gradient across the frame: lighter where the lamp falls, deeper and a
+    // little cooler in the shade, so light and shadow differ in hue as well as value.
     struct Plane {
         Rgb lit, shade;
     };
-    auto plane = [&](float t) {
-        const Lch l = toOklch(unmuddy(pal.tone(t)));
+    auto plane = [&](float t, int index) {
+        Lch l = toOklch(unmuddy(pal.tone(t)));
+        if (rainbow) {
+            const float h = ink(index);
+            // Light inks softer, deep ones richer; greens, which glare first, a little softer still.
+            const float chroma = mixf(0.14f, 0.1f, t) * (h > 140.f && h < 180.f ? 0.8f : 1.f);
+            l = {std::max(mixf(0.5f, 0.84f, t), h < 100.f && h > 60.f ? 0.86f : 0.f), chroma, h};
+        }
         const float step = white ? 0.045f : black ? 0.03f : 0.06f;
-        return Plane{fromOklch({l.L + step, l.C, l.h}), fromOklch({l.L - step, l.C, l.h})};
+        const float turn = pal.isNeutral() ? 0.f : 10.f;
+        return Plane{fromOklch({l.L + step, l.C * 0.95f, l.h - turn}),
+                     fromOklch({l.L - step, l.C * 1.05f, l.h + turn})};
     };
-    const Plane A = plane(tA), B = plane(tB), C = plane(tC);
+    const Plane A = plane(tA, 0), B = plane(tB, 1), C = plane(tC, 2);
+    // The further bands of Rainbow, lighter than the first.
+    const std::array<Plane, 3> inkBands = {plane(0.7f, 2), plane(0.78f, 3), plane(0.72f, 4)};
     // On White the planes are too close to carry the figure: over the white plane it takes a deeper grey.
-    const Plane onA = white && tA < tB ? plane(std::min(1.f, tB + 0.35f)) : B;
+    const Plane onA = white && tA < tB ? plane(std::min(1.f, tB + 0.35f), 1) : B;
     // On Black the planes are night and the element is the light: two tones of glow, one for each side.
     const Rgb glowA = pal.glow(rng.range(0.55f, 0.8f)), glowB = pal.glow(rng.range(0.15f, 0.35f));
 
     // The element on a strong point: a third across, a little below the middle on a phone, centre-left on
-    // a desktop.
+    // a desktop. Large enough to hold the composition together.
     const bool left = rng.unit() < 0.5f;
-    const Vec2 phoneAt{e.x * ((left ? 1.f / 3.f : 2.f / 3.f) + rng.range(-0.06f, 0.06f)),
-                       e.y * rng.range(0.45f, 0.68f)};
-    const Vec2 deskAt{e.x * rng.range(0.28f, 0.42f), e.y * rng.range(0.4f, 0.6f)};
+    const Vec2 phoneAt{e.x * ((left ? 1.f / 3.f : 2.f / 3.f) + rng.range(-0.07f, 0.07f)),
+                       e.y * rng.range(0.44f, 0.7f)};
+    const Vec2 deskAt{e.x * rng.range(0.3f, 0.42f), e.y * rng.range(0.42f, 0.58f)};
     Motif hero = scene.keepInFrame({scene.params.element, phoneAt + (deskAt - phoneAt) * scene.landscape,
-                                    rng.range(0.24f, 0.34f) * s * mixf(1.f, 0.9f, scene.landscape),
+                                    rng.range(0.25f, 0.34f) * s * mixf(1.f, 0.9f, scene.landscape),
                                     rng.range(-0.25f, 0.25f)});
     hero = scene.precomputed(hero);
     const float r = hero.radius;
@@ -1007,7 +1027,7 @@ void minimalist(Scene& scene) {
     const float band = off + 1.05f * r + rng.range(0.1f, 0.3f) * s;
     // Only where it is a plane in its own right: a sliver along the frame's edge or a small disc in a
     // corner reads as a clipped leftover.
-    const bool third = rng.unit() < 0.65f && [&] {
+    const bool third = !rainbow && rng.unit() < 0.65f && [&] {
         int in = 0, all = 0;
         for (float y = 0.5f; y < 36.f; y += 1.f)
             for (float x = 0.5f; x < 20.f; x += 1.f, ++all)
@@ -1015,19 +1035,42 @@ void minimalist(Scene& scene) {
         const float share = float(in) / float(all);
         return share > 0.12f && share < 0.4f;
     }();
+    // Rainbow's bands: from just past the element to the foot of the frame in four even steps, each broad
+    // enough to read as a band; where the element leaves too little room they start nearer the cut, and
+    // the element crosses them.
+    const float foot = cut({0.5f * e.x, e.y});
+    const float bandWidth = std::max(0.1f * s, (foot - (off + 1.05f * r + 0.04f * s)) / 4.f);
+    const float bandsFrom =
+        std::max(0.03f * s, std::min(off + 1.05f * r + 0.04f * s, foot - 3.6f * bandWidth));
+    // The accent rule: one fine line on the B side, parallel to the cut, between it and the third plane.
+    const float ruleAt = third ? mixf(off + 1.05f * r, band, rng.range(0.45f, 0.7f))
+                               : off + 1.05f * r + rng.range(0.06f, 0.14f) * s;
+    const float ruleHalf = rainbow ? -1.f : 0.0016f * s; // Rainbow has its bands instead
+    Rgb rule = pal.accent();
+    if (rainbow)
+        rule = fromOklch({0.93f, 0.03f, ink(0)});
+    else if (white)
+        rule = fromOklch({0.72f, 0.01f, 250.f});
+    else if (black || pal.isNeutral())
+        rule = fromOklch({0.88f, 0.008f, 250.f}); // a silver line
+    else
+        rule = unmuddy(mix(rule, pal.tone(tA < tB ? 0.95f : 0.1f), 0.25f));
 
     const float diagonal = length(e);
     const float lightAngle = rng.range(0.f, kTau);
     const Vec2 lightDir{std::cos(lightAngle), std::sin(lightAngle)};
-    // Broad light from one side and a soft pool of it high on the sheet, as a lamp on a printed poster.
+    // Broad light from one side, as from a window, and a soft pool of it high on the sheet, as a lamp on a
+    // printed poster.
     const Vec2 lamp{e.x * rng.range(0.f, 1.f),
                     e.y * mixf(rng.range(0.2f, 0.45f), rng.range(0.2f, 0.6f), scene.landscape)};
     const float lampReach2 = 1.f / (0.8f * s * 0.8f * s);
-    auto litness = [&](Vec2 p) {
+    // Smooth at a coarse grid, so worked out once there.
+    const Field<float> litField = makeField<float>(canvas, 8, [&](Vec2 p) {
         const Vec2 d = p - lamp;
         const float side = dot(p - e * 0.5f, lightDir) / diagonal;
         return clamp01(0.25f + 0.45f * side + 0.55f * std::exp(-dot(d, d) * lampReach2));
-    };
+    });
+    auto litness = [&](Vec2 p) { return litField.sample(p); };
     auto planeAt = [&](const Plane& pl, float l) { return mix(pl.shade, pl.lit, l); };
     canvas.fill([&](Vec2 p) {
         const float l = litness(p);
@@ -1035,15 +1078,41 @@ void minimalist(Scene& scene) {
         Rgb c = mix(planeAt(A, l), planeAt(B, l), coverage(-d, canvas));
         if (third)
             c = mix(c, planeAt(C, l), coverage(band - d, canvas));
-        return c;
+        for (int k = 0; rainbow && k < 3; ++k)
+            c = mix(c, planeAt(inkBands[std::size_t(k)], l),
+                    coverage(bandsFrom + float(k) * bandWidth - d, canvas));
+        return mix(c, rule, coverage(std::abs(d - ruleAt) - ruleHalf, canvas));
     });
     static const int kCubes = choices::indexOf(choices::kElements, "Cubes"),
                      kPrisms = choices::indexOf(choices::kElements, "Prisms"),
                      kCrystals = choices::indexOf(choices::kElements, "Crystals");
     const bool solid = hero.element == kCubes || hero.element == kPrisms || hero.element == kCrystals;
+    // The figure stands a little off the sheet: its shadow falls away from the lamp, soft and short,
+    // and its edge facing the lamp catches a thin line of light.
+    Vec2 away = hero.centre - lamp;
+    away = away * (1.f / std::max(1e-3f, length(away)));
+    const Vec2 shadowShift = away * (0.022f * s);
+    const float shadowSoft = 0.03f * s;
+    const Vec2 rimShift = away * (0.005f * s);
+    // The shadow deepens the plane in its own deep hue, never towards grey or olive.
+    const Rgb deep = unmuddy(pal.tone(white ? 1.f : 0.f));
+    const float deepTop = std::max({deep.r, deep.g, deep.b, 1e-3f});
+    const Rgb grey{0.7f, 0.7f, 0.72f};
+    const Rgb shadowTint = rainbow || pal.isNeutral() ? grey : mix(grey, deep * (0.72f / deepTop), 0.45f);
     const std::vector<Motif> shapes = {hero};
-    drawMotifs(canvas, shapes, 0.f, [&](int, ShapeSample sample, Vec2 p, Rgb under) {
+    drawMotifs(canvas, shapes, 0.03f * s + 0.06f * s, [&](int, ShapeSample sample, Vec2 p, Rgb under) {
         const float cover = coverage(sample.distance, canvas);
+        if (cover < 1.f && sample.distance < 2.f * shadowSoft + length(shadowShift)) {
+            // Outside: the soft shadow, or on Black a faint halo of the figure's light.
+            const float far = hero.at(p - shadowShift).distance;
+            const float shade = 1.f - smoothstep(-0.3f * shadowSoft, shadowSoft, far);
+            if (black)
+                under = screen(under, glowB * (0.12f * shade));
+            else
+                under =
+                    mix(under, Rgb{under.r * shadowTint.r, under.g * shadowTint.g, under.b * shadowTint.b},
+                        (white ? 0.35f : 0.55f) * shade);
+        }
         if (cover <= 0.f)
             return under;
         const float l = litness(p);
@@ -1051,8 +1120,16 @@ void minimalist(Scene& scene) {
         Rgb inside = black ? mix(glowA, glowB, onB) : mix(planeAt(onA, l), planeAt(A, l), onB);
         // Solids keep their faces as clear steps of the same tone; every other element stays one flat cut
         // (a faint step across a flat shape reads as a seam).
-        if (solid)
+        if (solid) {
             inside = inside * (1.06f - 0.24f * sample.shade);
+            if (scene.params.color == kYellow)
+                inside = unmuddy(inside); // a darkened yellow face would read as olive
+        }
+        if (sample.distance > -0.012f * s) {
+            // The lit rim: inside here, outside a step towards the lamp.
+            const float rim = 1.f - coverage(hero.at(p - rimShift).distance, canvas);
+            inside = mix(inside, white ? Rgb{1, 1, 1} : screen(inside, inside), 0.35f * rim);
+        }
         return mix(under, inside, cover);
     });
 }
