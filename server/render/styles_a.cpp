@@ -1170,15 +1170,21 @@ void textured(Scene& scene) {
         float spacing;
         int columns, rows;
         std::vector<Stroke> strokes;
+        float mottle; // how far the drag lines vary a stroke's tone
+        float lip;    // the height of the paint squeezed out along its sides
     };
     const float t0 = dark    ? rng.range(0.24f, 0.3f)
                      : white ? rng.range(0.02f, 0.05f)
                              : rng.range(0.42f, 0.55f);
     // On Rainbow the ramp runs round the wheel: close tones there are a small step along it.
-    // On a hue the steps are wide enough that the strokes read as two or three paints, not one flat colour.
-    const float tStep = dark ? 0.18f : white ? 0.035f : pal.isRainbow() ? 0.02f : rng.range(0.09f, 0.12f);
+    // On a hue the steps are wide enough that the strokes read as two or three paints, not one flat colour,
+    // and close enough that the ground stays quiet behind the element.
+    const float tStep = dark ? 0.18f : white ? 0.035f : pal.isRainbow() ? 0.02f : rng.range(0.06f, 0.08f);
     auto makeLayer = [&](float spacing, bool element, std::uint32_t seed) {
-        Layer layer{spacing, int(e.x / spacing) + 5, int(e.y / spacing) + 5, {}};
+        // The element's paint is laid clean, each stroke one paint: dragged tone within its strokes read as
+        // a smear.
+        Layer layer{spacing, int(e.x / spacing) + 5, int(e.y / spacing) + 5,
+                    {},      element ? 0.1f : 0.35f, 0.45f};
         layer.strokes.resize(std::size_t(layer.columns) * layer.rows);
         for (int y = 0; y < layer.rows; ++y)
             for (int x = 0; x < layer.columns; ++x) {
@@ -1224,7 +1230,7 @@ void textured(Scene& scene) {
         return layer;
     };
     const Layer ground = makeLayer(0.085f * s, false, ns ^ 0x7a11u);
-    const Layer built = makeLayer(0.045f * s, true, ns ^ 0x3c5du);
+    const Layer built = makeLayer(0.08f * s, true, ns ^ 0x3c5du);
     // What the knife left at p: the paint's height and its tone on the stroke that lies on top.
     struct Paint {
         float height, tone, inside;
@@ -1282,9 +1288,9 @@ void textured(Scene& scene) {
             // Some strokes were lifted cleanly, some left a heavy ridge.
             const float lifted = 0.15f + 0.85f * fract(k.order * 7.31f);
             // The lifted ridge is kept low: a tall one read as a notch cut across the stroke's end.
-            h = (0.55f + 0.3f * k.order) * taper + 0.45f * lip + 0.3f * lifted * lift +
+            h = (0.55f + 0.3f * k.order) * taper + layer.lip * lip + 0.3f * lifted * lift +
                 (dark ? 0.15f : 0.35f) * (drag - 0.5f);
-            t = k.tone + 0.35f * (drag - 0.5f);
+            t = k.tone + layer.mottle * (drag - 0.5f);
         };
         // Under every stroke a flat bed of paint, in the tone of the nearest stroke.
         float h = 0.3f, t = near->tone;
@@ -1314,17 +1320,18 @@ void textured(Scene& scene) {
         const float inside = coverage(d, canvas, 1.5f * std::max(1.f, canvas.unitPx / kReferenceUnitPx));
         const float wallFoot = smoothstep(1.5f * cellUnits, -1.5f * cellUnits, d);
         // Ground paint pushed up against the element's wall.
-        float height = hg * (0.35f + 0.65f * calm) + 0.3f * std::exp(-std::max(0.f, d) / (0.012f * s)) * calm;
+        float height =
+            hg * (0.35f + 0.65f * calm) + 0.12f * std::exp(-std::max(0.f, d) / (0.012f * s)) * calm;
         float tone = tg * (0.4f + 0.6f * calm);
         if (wallFoot > 0.f) {
             strokeAt(built, p, he, te);
             // The element is thicker paint laid over the ground, a low step up, not a stamped plateau.
-            const float wall = 0.45f + 0.25f * smoothstep(0.f, 0.02f * s, -d);
+            const float wall = 0.3f + 0.2f * smoothstep(0.f, 0.03f * s, -d);
             // Parts narrower than a stroke (dots, thin arms) are single dabs of paint: strokes crossing them
             // read as scratches.
             const float body = smoothstep(0.008f * s, 0.022f * s, -d);
             height =
-                mixf(height, he * 0.8f * body + wall, smoothstep(1.5f * cellUnits, -1.5f * cellUnits, d));
+                mixf(height, he * 0.5f * body + wall, smoothstep(1.5f * cellUnits, -1.5f * cellUnits, d));
             tone = mixf(tone, mixf(1.f, te, body), inside);
         }
         return Paint{height, tone, inside};
@@ -1397,15 +1404,16 @@ void textured(Scene& scene) {
     }
     // The element is the lighter, lit paint: a deep one on a mid ground reads as a dull hole (on Gray, as
     // charcoal mud).
-    const bool lighter = toOklch(pal.tone(std::min(0.95f, t0 + 0.38f))).L - toOklch(pal.tone(t0)).L > 0.08f;
+    // Not so light that it pales to a wash: its strokes step on from there, the lightest the ridges.
+    const bool lighter = toOklch(pal.tone(std::min(0.85f, t0 + 0.3f))).L - toOklch(pal.tone(t0)).L > 0.08f;
     float te = dark    ? 0.f
                : white ? rng.range(0.72f, 0.8f)
-                       : (lighter ? std::min(0.95f, t0 + 0.38f) : t0 - 0.38f);
+                       : (lighter ? std::min(0.85f, t0 + 0.3f) : t0 - 0.38f);
     if (!dark && !white && te < t0) {
         // Deep yellows, oranges and browns sink to olive and mud: there the element is the lighter paint.
         const Lch deep = toOklch(pal.tone(te));
         if (deep.h > 40.f && deep.h < 125.f)
-            te = std::min(0.95f, t0 + 0.38f);
+            te = std::min(0.85f, t0 + 0.3f);
     }
     for (int k = 0; k < 3; ++k) {
         if (dark)
@@ -1416,8 +1424,11 @@ void textured(Scene& scene) {
         else
             // On Rainbow a step along the ramp is a step round the wheel: the element keeps to a narrow one,
             // or its strokes turn to a garish patchwork of hues.
-            heroTones[k] = pal.tone(te + (pal.isRainbow() ? 0.02f : 0.07f) * float(k - 1));
+            heroTones[k] = pal.tone(te + (pal.isRainbow() ? 0.02f : 0.1f) * float(k - 1));
     }
+    // A few of the element's strokes carry a touch of the accent, a second paint on the knife.
+    if (!pal.isNeutral() && !pal.isRainbow())
+        heroTones[2] = unmuddy(mix(heroTones[2], pal.accent(), 0.3f));
     auto pickTone = [](const Rgb* tones, float t) {
         t = std::clamp(t, 0.f, 2.f);
         const int i = std::min(1, int(t));
@@ -1432,6 +1443,13 @@ void textured(Scene& scene) {
         roomColumns[std::size_t(x)] = room.field.step(canvas.columnX[std::size_t(x)], room.field.width);
     }
     const float glossScale = white ? 0.5f : 0.8f;
+    // The room's shade falls deeper and a little towards the palette's own deep hue, so the lit side and
+    // the shaded side differ in hue as well as value.
+    const Rgb deep = unmuddy(pal.tone(0.f));
+    const float deepTop = std::max({deep.r, deep.g, deep.b, 1e-3f});
+    const Rgb shadeTint = pal.isNeutral() || pal.isRainbow()
+                              ? Rgb{0.86f, 0.86f, 0.88f}
+                              : mix(Rgb{1, 1, 1}, deep * (1.f / deepTop), 0.35f);
     parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const float py = canvas.rowY(y);
@@ -1449,7 +1467,15 @@ void textured(Scene& scene) {
                                          ? coverage(edgeAt({canvas.columnX[std::size_t(x)], py}), canvas)
                                          : q.inside;
                 Rgb c = mix(pickTone(groundTones, q.tone), pickTone(heroTones, q.tone), inside);
-                c = c * (dark ? 0.6f + 0.8f * lamp : 0.88f + 0.2f * lamp);
+                if (dark)
+                    c = c * (0.6f + 0.8f * lamp);
+                else {
+                    const float fall = white ? 0.95f + 0.08f * lamp : 0.74f + 0.38f * lamp;
+                    const float tint = 1.f - lamp;
+                    c = Rgb{c.r * mixf(1.f, shadeTint.r, tint), c.g * mixf(1.f, shadeTint.g, tint),
+                            c.b * mixf(1.f, shadeTint.b, tint)} *
+                        fall;
+                }
                 const float shade = l.diffuse * 1.6f;
                 if (shade > 0)
                     c = dark ? pal.shine(c, highlight, std::min(0.9f, (1.3f + 0.5f * inside) * shade))
@@ -1755,7 +1781,8 @@ void mosaic(Scene& scene) {
             }
         return g;
     };
-    const Sites coarse = makeSites(cell, seed), fine = makeSites(0.7f * cell, seed + 17);
+    // The ground's panes are larger than the figure's, so the ground is calm and the figure finely made.
+    const Sites coarse = makeSites(1.6f * cell, seed), fine = makeSites(0.7f * cell, seed + 17);
     // Where rows from two sides meet (a ridge of the distance), a row line would close into little rings,
     // slivers and hooks. A tile whose centre lies on such a ridge is laid whole, across the rows, in the tone
     // of the row at its centre: the row lines then stop cleanly at its joints.
@@ -1809,9 +1836,12 @@ void mosaic(Scene& scene) {
         const float calm = 0.3f + 0.7f * scene.calm(site);
         // On White the ground stays nearly white and the element's tiles carry the contrast. On Rainbow the
         // tiles keep to a narrow stretch of the ramp: the finish already sweeps the hues across the frame.
-        Rgb c = rainbow ? pal.tone(0.3f + 0.12f * jitter * calm)
-                : light ? pal.tone(0.12f * jitter * calm)
-                        : pal.tone(0.28f + 0.2f * jitter * calm + 0.1f * site.y / canvas.extent.y);
+        // The ground's panes are close in value, so the window is quiet round its figure.
+        // On Rainbow the ground is a deep, softened glass: the finish sweeps it round the wheel, and the
+        // figure's brighter panes carry the color.
+        Rgb c = rainbow ? mix(Rgb{0.3f, 0.3f, 0.3f}, pal.tone(0.25f + 0.08f * jitter * calm), 0.75f)
+                : light ? pal.tone(0.1f * jitter * calm)
+                        : pal.tone(0.22f + 0.1f * jitter * calm + 0.08f * site.y / canvas.extent.y);
         // On Black the ground is near-black glass rather than grey, so the lit panes and the figure carry
         // the light.
         if (dark)
@@ -1835,21 +1865,29 @@ void mosaic(Scene& scene) {
         // Deep yellow glass turns mustard: warmed towards amber and kept clear.
         return unmuddy(c);
     };
+    // The color's glass at its purest: chroma raised towards the middle of the ramp, where pigments are
+    // richest, and kept clear of olive.
+    auto jewel = [&](float t) {
+        Lch l = toOklch(pal.tone(t));
+        l.C *= 1.25f;
+        return unmuddy(fromOklch(l));
+    };
     auto figureColor = [&](float jitter, float pick, int row) {
         // The outline row in the strongest colour, the rows within it a little lighter and varied.
         if (row == -1)
             return rainbow ? pal.tone(0.92f + 0.06f * jitter)
                    : dark  ? pal.glow(0.45f + 0.2f * jitter)
                    : light ? pal.tone(0.95f + 0.05f * jitter)
-                           : pal.tone(0.95f + 0.05f * jitter);
+                           : jewel(0.88f + 0.1f * jitter);
         // A clear glass of the accent, half the figure's own tone so it reads as a variation within the
         // glass: pure, a few panes of it looked like misplaced tiles (its deep form reads as mud).
-        if (pick < 0.3f && !pal.isNeutral() && !rainbow)
-            return mix(poster(pal.accent()), pal.tone(0.85f + 0.1f * jitter), 0.5f);
-        return rainbow ? pal.tone(0.8f + 0.08f * jitter)
+        // Jewel glass: rich mid tones of the color with the light coming through them, not a pale wash.
+        if (pick < 0.22f && !pal.isNeutral() && !rainbow)
+            return unmuddy(mix(poster(pal.accent()), jewel(0.6f + 0.2f * jitter), 0.5f));
+        return rainbow ? pal.tone(0.55f + 0.3f * jitter)
                : dark  ? pal.glow(0.12f + 0.3f * jitter)
                : light ? pal.tone(0.7f + 0.25f * jitter)
-                       : pal.tone(0.78f + 0.14f * jitter);
+                       : jewel(0.42f + 0.36f * jitter);
     };
     const Rgb groutColor = rainbow ? pal.tone(0.3f) * 0.3f : pal.tone(light ? 0.38f : 0.05f);
     // A tile's colour depends only on its site and its row: worked out once for every row a site can take.
@@ -1884,8 +1922,17 @@ void mosaic(Scene& scene) {
     for (std::size_t i = 0; i < coarseColors.size(); ++i) {
         const float d = softDistance(hero, coarse.at[i / std::size_t(groundRows + 1)]);
         groundJoints[i] =
-            mix(groutColor, coarseColors[i] * 0.6f, 0.6f * smoothstep(1.5f * groundRow, 5.f * groundRow, d));
+            mix(groutColor, coarseColors[i] * 0.7f, 0.8f * smoothstep(1.5f * groundRow, 5.f * groundRow, d));
     }
+    // Light behind the window, strongest a little off the figure's centre: the figure's glass glows with
+    // it and the ground's panes catch a little of it nearby, fading to deep glass at the frame's edges.
+    const Vec2 lightAt =
+        hero.centre + Vec2{scene.rng.range(-0.3f, 0.3f), scene.rng.range(-0.4f, 0.1f)} * hero.radius;
+    const float lightReach2 = 1.f / (1.6f * hero.radius * 1.6f * hero.radius);
+    const Field<float> behind = makeField<float>(canvas, 8, [&](Vec2 p) {
+        const Vec2 d = p - lightAt;
+        return std::exp(-dot(d, d) * lightReach2);
+    });
     canvas.fill([&](Vec2 p) {
         const float d = softDistance(hero, p);
         const bool inside = d < 0.f;
@@ -1923,7 +1970,14 @@ void mosaic(Scene& scene) {
                                 : coarseColors[siteIndex * std::size_t(groundRows + 1) + std::size_t(row)];
         // Glazed tiles: a touch darker where they dip towards the grout.
         const float calm = scene.calm(p);
-        const Rgb tile = base * (1.f - 0.1f * calm * (1.f - smoothstep(0.f, 0.3f * cell, edge)));
+        // Each pane is brightest at its heart, where the glass is thickest and the light comes through.
+        const float heart = smoothstep(0.f, 0.45f * cell, edge);
+        Rgb tile = base * (1.f - 0.1f * calm * (1.f - smoothstep(0.f, 0.3f * cell, edge)));
+        if (!light) {
+            const float glow = behind.sample(p);
+            tile = inside ? screen(tile * (0.8f + 0.28f * glow), tile * (0.3f * glow * heart))
+                          : tile * (0.85f + 0.3f * glow * calm);
+        }
         // On White the joints are the busiest thing in the ground: above the clock they are let into the
         // tiles' own tone, so the clock's area stays quiet.
         Rgb joint = light ? mix(tile, groutColor, 0.3f + 0.7f * calm) : groutColor;
@@ -1937,7 +1991,7 @@ void mosaic(Scene& scene) {
         if (light)
             joint = mix(joint, pal.tone(1.f) * 0.45f,
                         (inside ? 1.f : 0.75f * std::exp(-d / (1.2f * groundRow))) * (0.4f + 0.6f * calm));
-        return mix(joint, tile, coverage(grout - edge, canvas));
+        return mix(joint, tile, coverage((inside ? grout : 0.75f * grout) - edge, canvas));
     });
 }
 
