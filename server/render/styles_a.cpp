@@ -935,7 +935,7 @@ void minimalist(Scene& scene) {
     const bool darkFirst = !white && !black && rng.unit() < 0.5f; // which plane the eye meets first
     float tA, tB, tC;
     if (white) {
-        tA = rng.range(0.f, 0.08f), tB = rng.range(0.6f, 0.9f), tC = rng.range(0.3f, 0.45f);
+        tA = rng.range(0.f, 0.08f), tB = rng.range(0.45f, 0.65f), tC = rng.range(0.25f, 0.38f);
     } else if (black) {
         tA = rng.range(0.02f, 0.06f), tB = rng.range(0.4f, 0.55f), tC = rng.range(0.14f, 0.22f);
     } else if (darkFirst) {
@@ -975,8 +975,15 @@ void minimalist(Scene& scene) {
     const Plane A = plane(tA, 0), B = plane(tB, 1), C = plane(tC, 2);
     // The further bands of Rainbow, lighter than the first.
     const std::array<Plane, 3> inkBands = {plane(0.7f, 2), plane(0.78f, 3), plane(0.72f, 4)};
-    // On White the planes are too close to carry the figure: over the white plane it takes a deeper grey.
-    const Plane onA = white && tA < tB ? plane(std::min(1.f, tB + 0.35f), 1) : B;
+    // Inside the element the planes trade tones. On White the planes are too close to carry the figure:
+    // over the whiter plane it is a cool silver, over the other the white itself, so it reads crisply
+    // rather than as one more washed-out grey.
+    Plane onA = B, onBPlane = A;
+    if (white) {
+        const float l = rng.range(0.6f, 0.68f);
+        const Plane silver{fromOklch({l + 0.05f, 0.008f, 250.f}), fromOklch({l - 0.05f, 0.012f, 255.f})};
+        (tA < tB ? onA : onBPlane) = silver;
+    }
     // On Black the planes are night and the element is the light: two tones of glow, one for each side.
     const Rgb glowA = pal.glow(rng.range(0.55f, 0.8f)), glowB = pal.glow(rng.range(0.15f, 0.35f));
 
@@ -1087,6 +1094,13 @@ void minimalist(Scene& scene) {
                      kPrisms = choices::indexOf(choices::kElements, "Prisms"),
                      kCrystals = choices::indexOf(choices::kElements, "Crystals");
     const bool solid = hero.element == kCubes || hero.element == kPrisms || hero.element == kCrystals;
+    // Fine-grained elements (a fractal's holes, a cloud of particles) are closed up a little into one
+    // silhouette: in the poster they are a cut shape, and their fine detail would make the picture theirs.
+    static const int kFractals = choices::indexOf(choices::kElements, "Fractals"),
+                     kParticles = choices::indexOf(choices::kElements, "Particles");
+    const float closeUp = hero.element == kFractals    ? 0.045f * r
+                          : hero.element == kParticles ? 0.06f * r
+                                                       : 0.f;
     // The figure stands a little off the sheet: its shadow falls away from the lamp, soft and short,
     // and its edge facing the lamp catches a thin line of light.
     Vec2 away = hero.centre - lamp;
@@ -1101,10 +1115,11 @@ void minimalist(Scene& scene) {
     const Rgb shadowTint = rainbow || pal.isNeutral() ? grey : mix(grey, deep * (0.72f / deepTop), 0.45f);
     const std::vector<Motif> shapes = {hero};
     drawMotifs(canvas, shapes, 0.03f * s + 0.06f * s, [&](int, ShapeSample sample, Vec2 p, Rgb under) {
+        sample.distance -= closeUp;
         const float cover = coverage(sample.distance, canvas);
         if (cover < 1.f && sample.distance < 2.f * shadowSoft + length(shadowShift)) {
             // Outside: the soft shadow, or on Black a faint halo of the figure's light.
-            const float far = hero.at(p - shadowShift).distance;
+            const float far = hero.at(p - shadowShift).distance - closeUp;
             const float shade = 1.f - smoothstep(-0.3f * shadowSoft, shadowSoft, far);
             if (black)
                 under = screen(under, glowB * (0.12f * shade));
@@ -1117,7 +1132,7 @@ void minimalist(Scene& scene) {
             return under;
         const float l = litness(p);
         const float onB = coverage(-cut(p), canvas);
-        Rgb inside = black ? mix(glowA, glowB, onB) : mix(planeAt(onA, l), planeAt(A, l), onB);
+        Rgb inside = black ? mix(glowA, glowB, onB) : mix(planeAt(onA, l), planeAt(onBPlane, l), onB);
         // Solids keep their faces as clear steps of the same tone; every other element stays one flat cut
         // (a faint step across a flat shape reads as a seam).
         if (solid) {
@@ -1127,7 +1142,7 @@ void minimalist(Scene& scene) {
         }
         if (sample.distance > -0.012f * s) {
             // The lit rim: inside here, outside a step towards the lamp.
-            const float rim = 1.f - coverage(hero.at(p - rimShift).distance, canvas);
+            const float rim = 1.f - coverage(hero.at(p - rimShift).distance - closeUp, canvas);
             inside = mix(inside, white ? Rgb{1, 1, 1} : screen(inside, inside), 0.35f * rim);
         }
         return mix(under, inside, cover);
@@ -1142,6 +1157,7 @@ void textured(Scene& scene) {
     const Vec2 e = scene.extent();
     const std::uint32_t ns = scene.noiseSeed;
     const bool dark = pal.isDarkGround(), white = pal.isLightGround();
+    static const int kYellow = choices::indexOf(choices::kColors, "Yellow");
     // Thick paint laid with a palette knife: overlapping flat strokes with ridged lips and fine drag lines,
     // two or three close tones, the element built up in its own smaller strokes that follow its form, all
     // under a light from one side.
@@ -1184,7 +1200,7 @@ void textured(Scene& scene) {
         // The element's paint is laid clean, each stroke one paint: dragged tone within its strokes read as
         // a smear.
         Layer layer{spacing, int(e.x / spacing) + 5, int(e.y / spacing) + 5,
-                    {},      element ? 0.1f : 0.35f, 0.45f};
+                    {},      element ? 0.1f : 0.35f, element ? 0.55f : 0.45f};
         layer.strokes.resize(std::size_t(layer.columns) * layer.rows);
         for (int y = 0; y < layer.rows; ++y)
             for (int x = 0; x < layer.columns; ++x) {
@@ -1331,7 +1347,7 @@ void textured(Scene& scene) {
             // read as scratches.
             const float body = smoothstep(0.008f * s, 0.022f * s, -d);
             height =
-                mixf(height, he * 0.5f * body + wall, smoothstep(1.5f * cellUnits, -1.5f * cellUnits, d));
+                mixf(height, he * 0.75f * body + wall, smoothstep(1.5f * cellUnits, -1.5f * cellUnits, d));
             tone = mixf(tone, mixf(1.f, te, body), inside);
         }
         return Paint{height, tone, inside};
@@ -1405,15 +1421,18 @@ void textured(Scene& scene) {
     // The element is the lighter, lit paint: a deep one on a mid ground reads as a dull hole (on Gray, as
     // charcoal mud).
     // Not so light that it pales to a wash: its strokes step on from there, the lightest the ridges.
-    const bool lighter = toOklch(pal.tone(std::min(0.85f, t0 + 0.3f))).L - toOklch(pal.tone(t0)).L > 0.08f;
+    const bool lighter = toOklch(pal.tone(std::min(0.88f, t0 + 0.36f))).L - toOklch(pal.tone(t0)).L > 0.08f;
     float te = dark    ? 0.f
                : white ? rng.range(0.72f, 0.8f)
-                       : (lighter ? std::min(0.85f, t0 + 0.3f) : t0 - 0.38f);
+                       : (lighter                         ? std::min(0.88f, t0 + 0.36f)
+                          : scene.params.color == kYellow ? t0 - 0.26f
+                                                          : t0 - 0.38f);
     if (!dark && !white && te < t0) {
-        // Deep yellows, oranges and browns sink to olive and mud: there the element is the lighter paint.
+        // Deep oranges and browns sink to mud: there the element is the lighter paint. Yellow's ground is
+        // pale already; its element is a deep amber, which unmuddy keeps clear of olive.
         const Lch deep = toOklch(pal.tone(te));
-        if (deep.h > 40.f && deep.h < 125.f)
-            te = std::min(0.85f, t0 + 0.3f);
+        if (deep.h > 40.f && deep.h < 125.f && scene.params.color != kYellow)
+            te = std::min(0.88f, t0 + 0.36f);
     }
     for (int k = 0; k < 3; ++k) {
         if (dark)
@@ -1424,10 +1443,12 @@ void textured(Scene& scene) {
         else
             // On Rainbow a step along the ramp is a step round the wheel: the element keeps to a narrow one,
             // or its strokes turn to a garish patchwork of hues.
-            heroTones[k] = pal.tone(te + (pal.isRainbow() ? 0.02f : 0.1f) * float(k - 1));
+            heroTones[k] = unmuddy(pal.tone(te + (pal.isRainbow() ? 0.02f : 0.1f) * float(k - 1)));
     }
     // A few of the element's strokes carry a touch of the accent, a second paint on the knife.
-    if (!pal.isNeutral() && !pal.isRainbow())
+    // Never a lime one: among yellow paint it reads as a stain.
+    const float accentHue = toOklch(pal.accent()).h;
+    if (!pal.isNeutral() && !pal.isRainbow() && (accentHue < 95.f || accentHue > 150.f))
         heroTones[2] = unmuddy(mix(heroTones[2], pal.accent(), 0.3f));
     auto pickTone = [](const Rgb* tones, float t) {
         t = std::clamp(t, 0.f, 2.f);
@@ -1921,8 +1942,8 @@ void mosaic(Scene& scene) {
     std::vector<Rgb> groundJoints(coarseColors.size());
     for (std::size_t i = 0; i < coarseColors.size(); ++i) {
         const float d = softDistance(hero, coarse.at[i / std::size_t(groundRows + 1)]);
-        groundJoints[i] =
-            mix(groutColor, coarseColors[i] * 0.7f, 0.8f * smoothstep(1.5f * groundRow, 5.f * groundRow, d));
+        groundJoints[i] = mix(groutColor, coarseColors[i] * 0.78f,
+                              0.85f * smoothstep(1.5f * groundRow, 5.f * groundRow, d));
     }
     // Light behind the window, strongest a little off the figure's centre: the figure's glass glows with
     // it and the ground's panes catch a little of it nearby, fading to deep glass at the frame's edges.
