@@ -1079,16 +1079,26 @@ void minimalist(Scene& scene) {
     });
     auto litness = [&](Vec2 p) { return litField.sample(p); };
     auto planeAt = [&](const Plane& pl, float l) { return mix(pl.shade, pl.lit, l); };
-    canvas.fill([&](Vec2 p) {
-        const float l = litness(p);
-        const float d = cut(p);
-        Rgb c = mix(planeAt(A, l), planeAt(B, l), coverage(-d, canvas));
-        if (third)
-            c = mix(c, planeAt(C, l), coverage(band - d, canvas));
-        for (int k = 0; rainbow && k < 3; ++k)
-            c = mix(c, planeAt(inkBands[std::size_t(k)], l),
-                    coverage(bandsFrom + float(k) * bandWidth - d, canvas));
-        return mix(c, rule, coverage(std::abs(d - ruleAt) - ruleHalf, canvas));
+    // Each column's place on the light's grid worked out once.
+    const auto litColumns = litField.columnSteps(canvas);
+    parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const float py = canvas.rowY(y);
+            const auto litRow = litField.rowStep(canvas, y);
+            Rgb* row = &canvas.at(0, y);
+            for (int x = 0; x < canvas.width; ++x) {
+                const Vec2 p{canvas.columnX[std::size_t(x)], py};
+                const float l = litField.blend(litColumns[std::size_t(x)], litRow);
+                const float d = cut(p);
+                Rgb c = mix(planeAt(A, l), planeAt(B, l), coverage(-d, canvas));
+                if (third)
+                    c = mix(c, planeAt(C, l), coverage(band - d, canvas));
+                for (int k = 0; rainbow && k < 3; ++k)
+                    c = mix(c, planeAt(inkBands[std::size_t(k)], l),
+                            coverage(bandsFrom + float(k) * bandWidth - d, canvas));
+                row[x] = mix(c, rule, coverage(std::abs(d - ruleAt) - ruleHalf, canvas));
+            }
+        }
     });
     static const int kCubes = choices::indexOf(choices::kElements, "Cubes"),
                      kPrisms = choices::indexOf(choices::kElements, "Prisms"),
@@ -1113,14 +1123,23 @@ void minimalist(Scene& scene) {
     const float deepTop = std::max({deep.r, deep.g, deep.b, 1e-3f});
     const Rgb grey{0.7f, 0.7f, 0.72f};
     const Rgb shadowTint = rainbow || pal.isNeutral() ? grey : mix(grey, deep * (0.72f / deepTop), 0.45f);
+    // The shadow is soft over tens of pixels: worked out on a coarse grid round the element only.
+    const float shadowReach = 2.f * shadowSoft + length(shadowShift);
+    const Field<float> shadowField = makeField<float>(canvas, 6, [&](Vec2 p) {
+        const Vec2 d = p - hero.centre;
+        const float box = 1.15f * hero.radius + shadowReach + 0.1f * s;
+        if (std::abs(d.x) > box || std::abs(d.y) > box)
+            return 0.f;
+        return 1.f - smoothstep(-0.3f * shadowSoft, shadowSoft, hero.at(p - shadowShift).distance - closeUp);
+    });
     const std::vector<Motif> shapes = {hero};
-    drawMotifs(canvas, shapes, 0.03f * s + 0.06f * s, [&](int, ShapeSample sample, Vec2 p, Rgb under) {
+    // The motif's own reach (1.15 radii) holds all but the last of the shadow's fall.
+    drawMotifs(canvas, shapes, 0.03f * s, [&](int, ShapeSample sample, Vec2 p, Rgb under) {
         sample.distance -= closeUp;
         const float cover = coverage(sample.distance, canvas);
-        if (cover < 1.f && sample.distance < 2.f * shadowSoft + length(shadowShift)) {
+        if (cover < 1.f && sample.distance < shadowReach) {
             // Outside: the soft shadow, or on Black a faint halo of the figure's light.
-            const float far = hero.at(p - shadowShift).distance - closeUp;
-            const float shade = 1.f - smoothstep(-0.3f * shadowSoft, shadowSoft, far);
+            const float shade = shadowField.sample(p);
             if (black)
                 under = screen(under, glowB * (0.12f * shade));
             else
@@ -1937,7 +1956,31 @@ void mosaic(Scene& scene) {
         });
         return colors;
     };
-    const std::vector<Rgb> coarseColors = tileTable(coarse, false), fineColors = tileTable(fine, true);
+    std::vector<Rgb> coarseColors = tileTable(coarse, false), fineColors = tileTable(fine, true);
+    // Light behind the window, strongest a little off the figure's centre: the figure's glass glows with
+    // it and the ground's panes catch a little of it nearby, fading to deep glass at the frame's edges.
+    // Each pane passes the light at its own centre, so it is worked out once per pane.
+    const Vec2 lightAt =
+        hero.centre + Vec2{scene.rng.range(-0.3f, 0.3f), scene.rng.range(-0.4f, 0.1f)} * hero.radius;
+    const float lightReach2 = 1.f / (1.6f * hero.radius * 1.6f * hero.radius);
+    auto lightThrough = [&](Vec2 site) {
+        const Vec2 d = site - lightAt;
+        return light ? 0.f : std::exp(-dot(d, d) * lightReach2);
+    };
+    for (std::size_t i = 0; i < coarseColors.size(); ++i) {
+        const Vec2 site = coarse.at[i / std::size_t(groundRows + 1)];
+        if (!light)
+            coarseColors[i] = coarseColors[i] * (0.85f + 0.3f * lightThrough(site) * scene.calm(site));
+    }
+    // The figure's panes: their glass lit through, and how much more light their hearts pass.
+    std::vector<float> fineHearts(fine.at.size());
+    for (std::size_t i = 0; i < fine.at.size(); ++i) {
+        const float glow = lightThrough(fine.at[i]);
+        fineHearts[i] = 0.3f * glow;
+        for (int k = 0; k <= figureRows && !light; ++k)
+            fineColors[i * std::size_t(figureRows + 1) + std::size_t(k)] =
+                fineColors[i * std::size_t(figureRows + 1) + std::size_t(k)] * (0.8f + 0.28f * glow);
+    }
     // The ground's joints, one per tile, in the tile's own shade.
     std::vector<Rgb> groundJoints(coarseColors.size());
     for (std::size_t i = 0; i < coarseColors.size(); ++i) {
@@ -1945,15 +1988,6 @@ void mosaic(Scene& scene) {
         groundJoints[i] = mix(groutColor, coarseColors[i] * 0.78f,
                               0.85f * smoothstep(1.5f * groundRow, 5.f * groundRow, d));
     }
-    // Light behind the window, strongest a little off the figure's centre: the figure's glass glows with
-    // it and the ground's panes catch a little of it nearby, fading to deep glass at the frame's edges.
-    const Vec2 lightAt =
-        hero.centre + Vec2{scene.rng.range(-0.3f, 0.3f), scene.rng.range(-0.4f, 0.1f)} * hero.radius;
-    const float lightReach2 = 1.f / (1.6f * hero.radius * 1.6f * hero.radius);
-    const Field<float> behind = makeField<float>(canvas, 8, [&](Vec2 p) {
-        const Vec2 d = p - lightAt;
-        return std::exp(-dot(d, d) * lightReach2);
-    });
     canvas.fill([&](Vec2 p) {
         const float d = softDistance(hero, p);
         const bool inside = d < 0.f;
@@ -1991,14 +2025,10 @@ void mosaic(Scene& scene) {
                                 : coarseColors[siteIndex * std::size_t(groundRows + 1) + std::size_t(row)];
         // Glazed tiles: a touch darker where they dip towards the grout.
         const float calm = scene.calm(p);
-        // Each pane is brightest at its heart, where the glass is thickest and the light comes through.
-        const float heart = smoothstep(0.f, 0.45f * cell, edge);
         Rgb tile = base * (1.f - 0.1f * calm * (1.f - smoothstep(0.f, 0.3f * cell, edge)));
-        if (!light) {
-            const float glow = behind.sample(p);
-            tile = inside ? screen(tile * (0.8f + 0.28f * glow), tile * (0.3f * glow * heart))
-                          : tile * (0.85f + 0.3f * glow * calm);
-        }
+        // Each pane is brightest at its heart, where the glass is thickest and the light comes through.
+        if (inside && !light)
+            tile = screen(tile, tile * (fineHearts[siteIndex] * smoothstep(0.f, 0.45f * cell, edge)));
         // On White the joints are the busiest thing in the ground: above the clock they are let into the
         // tiles' own tone, so the clock's area stays quiet.
         Rgb joint = light ? mix(tile, groutColor, 0.3f + 0.7f * calm) : groutColor;
