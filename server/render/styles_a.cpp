@@ -1468,7 +1468,7 @@ void textured(Scene& scene) {
     // Never a lime one: among yellow paint it reads as a stain.
     const float accentHue = toOklch(pal.accent()).h;
     if (!pal.isNeutral() && !pal.isRainbow() && (accentHue < 95.f || accentHue > 150.f))
-        heroTones[2] = unmuddy(mix(heroTones[2], pal.accent(), 0.3f));
+        heroTones[2] = unmuddy(mix(heroTones[2], pal.accent(), 0.16f));
     auto pickTone = [](const Rgb* tones, float t) {
         t = std::clamp(t, 0.f, 2.f);
         const int i = std::min(1, int(t));
@@ -1879,7 +1879,7 @@ void mosaic(Scene& scene) {
         // The ground's panes are close in value, so the window is quiet round its figure.
         // On Rainbow the ground is a deep, softened glass: the finish sweeps it round the wheel, and the
         // figure's brighter panes carry the color.
-        Rgb c = rainbow ? mix(Rgb{0.3f, 0.3f, 0.3f}, pal.tone(0.25f + 0.08f * jitter * calm), 0.75f)
+        Rgb c = rainbow ? mix(Rgb{0.27f, 0.27f, 0.28f}, pal.tone(0.25f + 0.08f * jitter * calm), 0.55f)
                 : light ? pal.tone(0.1f * jitter * calm)
                         : pal.tone(0.22f + 0.1f * jitter * calm + 0.08f * site.y / canvas.extent.y);
         // On Black the ground is near-black glass rather than grey, so the lit panes and the figure carry
