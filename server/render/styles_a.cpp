@@ -518,14 +518,30 @@ void geometric(Scene& scene) {
     const float g0 = dark ? 0.f : white ? 0.f : lightScheme ? rng.range(0.82f, 0.9f) : rng.range(0.08f, 0.2f);
     const Rgb ground = dark ? pal.night() : pal.tone(g0);
     auto tone = [&](float t) { return unmuddy(pal.tone(lightScheme && !white ? 1.f - t : t)); };
-    const Rgb strong = dark    ? pal.glow(rng.range(0.2f, 0.45f))
-                       : white ? pal.tone(rng.range(0.75f, 1.f))
-                               : tone(rng.range(0.75f, 0.95f));
-    const Rgb middle = dark ? pal.tone(0.3f) : white ? pal.tone(0.3f) : tone(rng.range(0.45f, 0.6f));
-    const Rgb accent = pal.isNeutral() ? (dark ? pal.glow(0.6f) : mix(strong, middle, 0.5f))
-                       : dark          ? mix(pal.accent(), pal.glow(0.5f), 0.3f)
-                                       : unmuddy(poster(pal.accent()));
+    Rgb strong = dark    ? pal.glow(rng.range(0.2f, 0.45f))
+                 : white ? pal.tone(rng.range(0.75f, 1.f))
+                         : tone(rng.range(0.75f, 0.95f));
+    Rgb middle = dark ? pal.tone(0.3f) : white ? pal.tone(0.3f) : tone(rng.range(0.45f, 0.6f));
+    Rgb accent = pal.isNeutral() ? (dark ? pal.glow(0.6f) : mix(strong, middle, 0.5f))
+                 : dark          ? mix(pal.accent(), pal.glow(0.5f), 0.3f)
+                                 : unmuddy(poster(pal.accent()));
 
+    // A lime accent beside yellow or green reads as a mistake: it is taken from the palette's other side.
+    if (!pal.isNeutral() && !pal.isRainbow() && !dark) {
+        const Lch a = toOklch(accent), mid = toOklch(pal.tone(0.6f));
+        if (a.C > 0.05f && a.h > 95.f && a.h < 150.f)
+            accent = unmuddy(poster(fromOklch({a.L, a.C, 2.f * mid.h - a.h})));
+    }
+    // On the light end of an ochre ramp the inks are pale and read as muted mustard and peach: a print's
+    // yellows and oranges are clear, so there they are made purer.
+    if (ochre) {
+        auto clear = [](Rgb c) {
+            Lch l = toOklch(c);
+            l.C = std::max(l.C * 1.5f, 0.12f);
+            return fromOklch(l);
+        };
+        strong = clear(strong), middle = clear(middle), accent = clear(accent);
+    }
     Motif hero = scene.hero(rng.range(0.16f, 0.24f));
     // The disc lies whole inside the frame and below the clock. The element is set off its centre and
     // breaks out over its rim, printed in a second ink where it overlaps: an element centred in a disc
@@ -609,6 +625,7 @@ void geometric(Scene& scene) {
         figures.insert(figures.begin(), Figure{Figure::Disc, {x, e.y}, r, 0, 0, c, !dark});
     }
     const Figure::Kind kinds[] = {Figure::Stripes, Figure::Triangle, Figure::Dots, Figure::Disc};
+    const float module = e.x / 6.f;
     int count = 3 + rng.below(2);
     const int first = rng.below(4);
     for (int n = 0; n < count; ++n) {
@@ -624,8 +641,12 @@ void geometric(Scene& scene) {
                 size *= 0.75f;
                 bestGap = -1e9f;
             }
-            const Vec2 c{rng.range(size * 1.3f + 0.04f * s, e.x - size * 1.3f - 0.04f * s),
-                         rng.range(top + size * 1.3f, e.y - size * 1.3f - 0.04f * s)};
+            // On the poster's module grid, so the small figures line up with one another and with the
+            // frame's divisions rather than floating where they fell.
+            const float loX = size * 1.3f + 0.04f * s, hiX = e.x - size * 1.3f - 0.04f * s;
+            const float loY = top + size * 1.3f, hiY = e.y - size * 1.3f - 0.04f * s;
+            const Vec2 c{std::clamp(std::round(rng.range(loX, hiX) / module) * module, loX, hiX),
+                         std::clamp(std::round(rng.range(loY, hiY) / module) * module, loY, hiY)};
             float gap = 1e9f;
             for (const auto& [at, r] : taken)
                 gap = std::min(gap, length(c - at) - r - size * 1.3f);
@@ -698,7 +719,12 @@ void geometric(Scene& scene) {
     // Whichever of the ramp's ends, deepened or lifted, stands furthest in lightness from what lies under:
     // an element of close tones reads as a blank.
     auto contrasting = [&](Rgb under) {
-        const Rgb options[] = {pal.tone(0.03f), pal.tone(1.f), pal.tone(1.f) * 0.55f,
+        // The deepened end keeps its chroma (scaled in RGB a yellow greys to olive) and turns to amber.
+        Lch deepened = toOklch(pal.tone(1.f));
+        deepened.L *= 0.62f;
+        // On an ochre ramp the deep ink is a clear burnt orange rather than a brown.
+        const Rgb deepInk = ochre ? fromOklch({0.58f, 0.16f, 50.f}) : unmuddy(fromOklch(deepened));
+        const Rgb options[] = {pal.tone(0.03f), pal.tone(1.f), deepInk,
                                mix(pal.tone(0.03f), Rgb{1, 1, 1}, 0.55f)};
         Rgb best = options[0];
         for (const Rgb& o : options)
@@ -1822,7 +1848,7 @@ void mosaic(Scene& scene) {
         return g;
     };
     // The ground's panes are larger than the figure's, so the ground is calm and the figure finely made.
-    const Sites coarse = makeSites(1.6f * cell, seed), fine = makeSites(0.7f * cell, seed + 17);
+    const Sites coarse = makeSites(2.f * cell, seed), fine = makeSites(0.7f * cell, seed + 17);
     // Where rows from two sides meet (a ridge of the distance), a row line would close into little rings,
     // slivers and hooks. A tile whose centre lies on such a ridge is laid whole, across the rows, in the tone
     // of the row at its centre: the row lines then stop cleanly at its joints.
@@ -1881,7 +1907,7 @@ void mosaic(Scene& scene) {
         // figure's brighter panes carry the color.
         Rgb c = rainbow ? mix(Rgb{0.27f, 0.27f, 0.28f}, pal.tone(0.25f + 0.08f * jitter * calm), 0.55f)
                 : light ? pal.tone(0.1f * jitter * calm)
-                        : pal.tone(0.22f + 0.1f * jitter * calm + 0.08f * site.y / canvas.extent.y);
+                        : pal.tone(0.22f + 0.06f * jitter * calm + 0.08f * site.y / canvas.extent.y);
         // On Black the ground is near-black glass rather than grey, so the lit panes and the figure carry
         // the light.
         if (dark)
@@ -1976,17 +2002,17 @@ void mosaic(Scene& scene) {
     std::vector<float> fineHearts(fine.at.size());
     for (std::size_t i = 0; i < fine.at.size(); ++i) {
         const float glow = lightThrough(fine.at[i]);
-        fineHearts[i] = 0.3f * glow;
+        fineHearts[i] = 0.45f * glow;
         for (int k = 0; k <= figureRows && !light; ++k)
             fineColors[i * std::size_t(figureRows + 1) + std::size_t(k)] =
-                fineColors[i * std::size_t(figureRows + 1) + std::size_t(k)] * (0.8f + 0.28f * glow);
+                fineColors[i * std::size_t(figureRows + 1) + std::size_t(k)] * (0.8f + 0.36f * glow);
     }
     // The ground's joints, one per tile, in the tile's own shade.
     std::vector<Rgb> groundJoints(coarseColors.size());
     for (std::size_t i = 0; i < coarseColors.size(); ++i) {
         const float d = softDistance(hero, coarse.at[i / std::size_t(groundRows + 1)]);
-        groundJoints[i] = mix(groutColor, coarseColors[i] * 0.78f,
-                              0.85f * smoothstep(1.5f * groundRow, 5.f * groundRow, d));
+        groundJoints[i] =
+            mix(groutColor, coarseColors[i] * 0.84f, 0.9f * smoothstep(1.5f * groundRow, 5.f * groundRow, d));
     }
     canvas.fill([&](Vec2 p) {
         const float d = softDistance(hero, p);
