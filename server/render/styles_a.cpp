@@ -1141,7 +1141,10 @@ void minimalist(Scene& scene) {
     // and its edge facing the lamp catches a thin line of light.
     Vec2 away = hero.centre - lamp;
     away = away * (1.f / std::max(1e-3f, length(away)));
-    const Vec2 shadowShift = away * (0.022f * s);
+    // A solid stands on the sheet as on a floor: its shadow falls down and a little away, under it.
+    const Vec2 shadowShift =
+        solid ? (away * 0.4f + Vec2{0, 1}) * (1.f / length(away * 0.4f + Vec2{0, 1})) * (0.026f * s)
+              : away * (0.022f * s);
     const float shadowSoft = 0.03f * s;
     const Vec2 rimShift = away * (0.005f * s);
     // The shadow deepens the plane in its own deep hue, never towards grey or olive.
@@ -1369,7 +1372,7 @@ void textured(Scene& scene) {
         height = h, tone = t;
     };
     // The element's edge is where the knife left it: broken by the ends of its strokes, not cut by a stencil.
-    const float ragged = 0.0035f * s, raggedScale = 28.f / s;
+    const float ragged = 0.0055f * s, raggedScale = 28.f / s;
     auto edgeAt = [&](Vec2 p) {
         return hero.at(p).distance + ragged * (fbm(p * raggedScale, 2, ns + 23) - 0.5f) * 2.f;
     };
@@ -1387,7 +1390,7 @@ void textured(Scene& scene) {
         if (wallFoot > 0.f) {
             strokeAt(built, p, he, te);
             // The element is thicker paint laid over the ground, a low step up, not a stamped plateau.
-            const float wall = 0.3f + 0.2f * smoothstep(0.f, 0.03f * s, -d);
+            const float wall = 0.2f + 0.18f * smoothstep(0.f, 0.03f * s, -d);
             // Parts narrower than a stroke (dots, thin arms) are single dabs of paint: strokes crossing them
             // read as scratches.
             const float body = smoothstep(0.008f * s, 0.022f * s, -d);
