@@ -526,14 +526,30 @@ void geometric(Scene& scene) {
     const float g0 = dark ? 0.f : white ? 0.f : lightScheme ? rng.range(0.82f, 0.9f) : rng.range(0.08f, 0.2f);
     const Rgb ground = dark ? pal.night() : pal.tone(g0);
     auto tone = [&](float t) { return unmuddy(pal.tone(lightScheme && !white ? 1.f - t : t)); };
-    const Rgb strong = dark    ? pal.glow(rng.range(0.2f, 0.45f))
-                       : white ? pal.tone(rng.range(0.75f, 1.f))
-                               : tone(rng.range(0.75f, 0.95f));
-    const Rgb middle = dark ? pal.tone(0.3f) : white ? pal.tone(0.3f) : tone(rng.range(0.45f, 0.6f));
-    const Rgb accent = pal.isNeutral() ? (dark ? pal.glow(0.6f) : mix(strong, middle, 0.5f))
-                       : dark          ? mix(pal.accent(), pal.glow(0.5f), 0.3f)
-                                       : unmuddy(poster(pal.accent()));
+    Rgb strong = dark    ? pal.glow(rng.range(0.2f, 0.45f))
+                 : white ? pal.tone(rng.range(0.75f, 1.f))
+                         : tone(rng.range(0.75f, 0.95f));
+    Rgb middle = dark ? pal.tone(0.3f) : white ? pal.tone(0.3f) : tone(rng.range(0.45f, 0.6f));
+    Rgb accent = pal.isNeutral() ? (dark ? pal.glow(0.6f) : mix(strong, middle, 0.5f))
+                 : dark          ? mix(pal.accent(), pal.glow(0.5f), 0.3f)
+                                 : unmuddy(poster(pal.accent()));
 
+    // A lime accent beside yellow or green reads as a mistake: it is taken from the palette's other side.
+    if (!pal.isNeutral() && !pal.isRainbow() && !dark) {
+        const Lch a = toOklch(accent), mid = toOklch(pal.tone(0.6f));
+        if (a.C > 0.05f && a.h > 95.f && a.h < 150.f)
+            accent = unmuddy(poster(fromOklch({a.L, a.C, 2.f * mid.h - a.h})));
+    }
+    // On the light end of an ochre ramp the inks are pale and read as muted mustard and peach: a print's
+    // yellows and oranges are clear, so there they are made purer.
+    if (ochre) {
+        auto clear = [](Rgb c) {
+            Lch l = toOklch(c);
+            l.C = std::max(l.C * 1.5f, 0.12f);
+            return fromOklch(l);
+        };
+        strong = clear(strong), middle = clear(middle), accent = clear(accent);
+    }
     Motif hero = scene.hero(rng.range(0.16f, 0.24f));
     // The disc lies whole inside the frame and below the clock. The element is set off its centre and
     // breaks out over its rim, printed in a second ink where it overlaps: an element centred in a disc
@@ -617,6 +633,7 @@ void geometric(Scene& scene) {
         figures.insert(figures.begin(), Figure{Figure::Disc, {x, e.y}, r, 0, 0, c, !dark});
     }
     const Figure::Kind kinds[] = {Figure::Stripes, Figure::Triangle, Figure::Dots, Figure::Disc};
+    const float module = e.x / 6.f;
     int count = 3 + rng.below(2);
     const int first = rng.below(4);
     for (int n = 0; n < count; ++n) {
@@ -632,8 +649,12 @@ void geometric(Scene& scene) {
                 size *= 0.75f;
                 bestGap = -1e9f;
             }
-            const Vec2 c{rng.range(size * 1.3f + 0.04f * s, e.x - size * 1.3f - 0.04f * s),
-                         rng.range(top + size * 1.3f, e.y - size * 1.3f - 0.04f * s)};
+            // On the poster's module grid, so the small figures line up with one another and with the
+            // frame's divisions rather than floating where they fell.
+            const float loX = size * 1.3f + 0.04f * s, hiX = e.x - size * 1.3f - 0.04f * s;
+            const float loY = top + size * 1.3f, hiY = e.y - size * 1.3f - 0.04f * s;
+            const Vec2 c{std::clamp(std::round(rng.range(loX, hiX) / module) * module, loX, hiX),
+                         std::clamp(std::round(rng.range(loY, hiY) / module) * module, loY, hiY)};
             float gap = 1e9f;
             for (const auto& [at, r] : taken)
                 gap = std::min(gap, length(c - at) - r - size * 1.3f);
@@ -706,7 +727,12 @@ void geometric(Scene& scene) {
     // Whichever of the ramp's ends, deepened or lifted, stands furthest in lightness from what lies under:
     // an element of close tones reads as a blank.
     auto contrasting = [&](Rgb under) {
-        const Rgb options[] = {pal.tone(0.03f), pal.tone(1.f), pal.tone(1.f) * 0.55f,
+        // The deepened end keeps its chroma (scaled in RGB a yellow greys to olive) and turns to amber.
+        Lch deepened = toOklch(pal.tone(1.f));
+        deepened.L *= 0.62f;
+        // On an ochre ramp the deep ink is a clear burnt orange rather than a brown.
+        const Rgb deepInk = ochre ? fromOklch({0.58f, 0.16f, 50.f}) : unmuddy(fromOklch(deepened));
+        const Rgb options[] = {pal.tone(0.03f), pal.tone(1.f), deepInk,
                                mix(pal.tone(0.03f), Rgb{1, 1, 1}, 0.55f)};
         Rgb best = options[0];
         for (const Rgb& o : options)
@@ -887,14 +913,16 @@ void minimalist(Scene& scene) {
     // A poster: two or three large planes of the ramp meeting at one considered cut (a horizon, a
     // diagonal or the rim of a great disc), and the element once, on a strong point, straddling the cut
     // and cut out of the planes: inside it the planes trade tones, so the figure is made of the ground.
-    const bool white = pal.isLightGround(), black = pal.isDarkGround();
+    // A lamp lights the sheet, the figure stands a little proud of it and casts a soft shadow, and one
+    // fine rule of the accent runs beside the cut.
+    const bool white = pal.isLightGround(), black = pal.isDarkGround(), rainbow = pal.isRainbow();
     static const int kYellow = choices::indexOf(choices::kColors, "Yellow");
     // Yellow's deep end is an ochre: its planes keep to the clear, light part of the ramp.
     const float deepest = scene.params.color == kYellow ? 0.4f : 0.08f;
     const bool darkFirst = !white && !black && rng.unit() < 0.5f; // which plane the eye meets first
     float tA, tB, tC;
     if (white) {
-        tA = rng.range(0.f, 0.08f), tB = rng.range(0.6f, 0.9f), tC = rng.range(0.3f, 0.45f);
+        tA = rng.range(0.f, 0.08f), tB = rng.range(0.45f, 0.65f), tC = rng.range(0.25f, 0.38f);
     } else if (black) {
         tA = rng.range(0.02f, 0.06f), tB = rng.range(0.4f, 0.55f), tC = rng.range(0.14f, 0.22f);
     } else if (darkFirst) {
@@ -906,29 +934,54 @@ void minimalist(Scene& scene) {
     // On Black and White, as on the hues, either plane may be the deeper one.
     if ((white || black) && rng.unit() < 0.5f)
         std::swap(tA, tB);
-    // Each plane is lit by a soft gradient across the frame: a step of lightness, not of hue.
+    // Rainbow: the planes are inks of one softness, as a screen print's. The ground is one ink; beyond the
+    // cut the B side is laid in broad bands of the next inks in wheel order, so the poster holds the
+    // whole rainbow in flat stripes round the cut instead of a sweep (the finish leaves its hues alone).
+    // No olive or lime among the inks, and the gold only ever light.
+    static constexpr float kInks[] = {24.f, 68.f, 157.f, 202.f, 248.f, 292.f, 337.f};
+    const int firstInk = rng.below(7), inkTurn = rng.unit() < 0.5f ? 1 : 6;
+    auto ink = [&](int index) { return kInks[(firstInk + inkTurn * index) % 7]; };
+    // Each plane is lit by a soft gradient across the frame: lighter where the lamp falls, deeper and a
+    // little cooler in the shade, so light and shadow differ in hue as well as value.
     struct Plane {
         Rgb lit, shade;
     };
-    auto plane = [&](float t) {
-        const Lch l = toOklch(unmuddy(pal.tone(t)));
+    auto plane = [&](float t, int index) {
+        Lch l = toOklch(unmuddy(pal.tone(t)));
+        if (rainbow) {
+            const float h = ink(index);
+            // Light inks softer, deep ones richer; greens, which glare first, a little softer still.
+            const float chroma = mixf(0.14f, 0.1f, t) * (h > 140.f && h < 180.f ? 0.8f : 1.f);
+            l = {std::max(mixf(0.5f, 0.84f, t), h < 100.f && h > 60.f ? 0.86f : 0.f), chroma, h};
+        }
         const float step = white ? 0.045f : black ? 0.03f : 0.06f;
-        return Plane{fromOklch({l.L + step, l.C, l.h}), fromOklch({l.L - step, l.C, l.h})};
+        const float turn = pal.isNeutral() ? 0.f : 10.f;
+        return Plane{fromOklch({l.L + step, l.C * 0.95f, l.h - turn}),
+                     fromOklch({l.L - step, l.C * 1.05f, l.h + turn})};
     };
-    const Plane A = plane(tA), B = plane(tB), C = plane(tC);
-    // On White the planes are too close to carry the figure: over the white plane it takes a deeper grey.
-    const Plane onA = white && tA < tB ? plane(std::min(1.f, tB + 0.35f)) : B;
+    const Plane A = plane(tA, 0), B = plane(tB, 1), C = plane(tC, 2);
+    // The further bands of Rainbow, lighter than the first.
+    const std::array<Plane, 3> inkBands = {plane(0.7f, 2), plane(0.78f, 3), plane(0.72f, 4)};
+    // Inside the element the planes trade tones. On White the planes are too close to carry the figure:
+    // over the whiter plane it is a cool silver, over the other the white itself, so it reads crisply
+    // rather than as one more washed-out grey.
+    Plane onA = B, onBPlane = A;
+    if (white) {
+        const float l = rng.range(0.6f, 0.68f);
+        const Plane silver{fromOklch({l + 0.05f, 0.008f, 250.f}), fromOklch({l - 0.05f, 0.012f, 255.f})};
+        (tA < tB ? onA : onBPlane) = silver;
+    }
     // On Black the planes are night and the element is the light: two tones of glow, one for each side.
     const Rgb glowA = pal.glow(rng.range(0.55f, 0.8f)), glowB = pal.glow(rng.range(0.15f, 0.35f));
 
     // The element on a strong point: a third across, a little below the middle on a phone, centre-left on
-    // a desktop.
+    // a desktop. Large enough to hold the composition together.
     const bool left = rng.unit() < 0.5f;
-    const Vec2 phoneAt{e.x * ((left ? 1.f / 3.f : 2.f / 3.f) + rng.range(-0.06f, 0.06f)),
-                       e.y * rng.range(0.45f, 0.68f)};
-    const Vec2 deskAt{e.x * rng.range(0.28f, 0.42f), e.y * rng.range(0.4f, 0.6f)};
+    const Vec2 phoneAt{e.x * ((left ? 1.f / 3.f : 2.f / 3.f) + rng.range(-0.07f, 0.07f)),
+                       e.y * rng.range(0.44f, 0.7f)};
+    const Vec2 deskAt{e.x * rng.range(0.3f, 0.42f), e.y * rng.range(0.42f, 0.58f)};
     Motif hero = scene.keepInFrame({scene.params.element, phoneAt + (deskAt - phoneAt) * scene.landscape,
-                                    rng.range(0.24f, 0.34f) * s * mixf(1.f, 0.9f, scene.landscape),
+                                    rng.range(0.25f, 0.34f) * s * mixf(1.f, 0.9f, scene.landscape),
                                     rng.range(-0.25f, 0.25f)});
     hero = scene.precomputed(hero);
     const float r = hero.radius;
@@ -968,7 +1021,7 @@ void minimalist(Scene& scene) {
     const float band = off + 1.05f * r + rng.range(0.1f, 0.3f) * s;
     // Only where it is a plane in its own right: a sliver along the frame's edge or a small disc in a
     // corner reads as a clipped leftover.
-    const bool third = rng.unit() < 0.65f && [&] {
+    const bool third = !rainbow && rng.unit() < 0.65f && [&] {
         int in = 0, all = 0;
         for (float y = 0.5f; y < 36.f; y += 1.f)
             for (float x = 0.5f; x < 20.f; x += 1.f, ++all)
@@ -976,44 +1029,131 @@ void minimalist(Scene& scene) {
         const float share = float(in) / float(all);
         return share > 0.12f && share < 0.4f;
     }();
+    // Rainbow's bands: from just past the element to the foot of the frame in four even steps, each broad
+    // enough to read as a band; where the element leaves too little room they start nearer the cut, and
+    // the element crosses them.
+    const float foot = cut({0.5f * e.x, e.y});
+    const float bandWidth = std::max(0.1f * s, (foot - (off + 1.05f * r + 0.04f * s)) / 4.f);
+    const float bandsFrom =
+        std::max(0.03f * s, std::min(off + 1.05f * r + 0.04f * s, foot - 3.6f * bandWidth));
+    // The accent rule: one fine line on the B side, parallel to the cut, between it and the third plane.
+    const float ruleAt = third ? mixf(off + 1.05f * r, band, rng.range(0.45f, 0.7f))
+                               : off + 1.05f * r + rng.range(0.06f, 0.14f) * s;
+    const float ruleHalf = rainbow ? -1.f : 0.0016f * s; // Rainbow has its bands instead
+    Rgb rule = pal.accent();
+    if (rainbow)
+        rule = fromOklch({0.93f, 0.03f, ink(0)});
+    else if (white)
+        rule = fromOklch({0.72f, 0.01f, 250.f});
+    else if (black || pal.isNeutral())
+        rule = fromOklch({0.88f, 0.008f, 250.f}); // a silver line
+    else
+        rule = unmuddy(mix(rule, pal.tone(tA < tB ? 0.95f : 0.1f), 0.25f));
 
     const float diagonal = length(e);
     const float lightAngle = rng.range(0.f, kTau);
     const Vec2 lightDir{std::cos(lightAngle), std::sin(lightAngle)};
-    // Broad light from one side and a soft pool of it high on the sheet, as a lamp on a printed poster.
+    // Broad light from one side, as from a window, and a soft pool of it high on the sheet, as a lamp on a
+    // printed poster.
     const Vec2 lamp{e.x * rng.range(0.f, 1.f),
                     e.y * mixf(rng.range(0.2f, 0.45f), rng.range(0.2f, 0.6f), scene.landscape)};
     const float lampReach2 = 1.f / (0.8f * s * 0.8f * s);
-    auto litness = [&](Vec2 p) {
+    // Smooth at a coarse grid, so worked out once there.
+    const Field<float> litField = makeField<float>(canvas, 8, [&](Vec2 p) {
         const Vec2 d = p - lamp;
         const float side = dot(p - e * 0.5f, lightDir) / diagonal;
         return clamp01(0.25f + 0.45f * side + 0.55f * std::exp(-dot(d, d) * lampReach2));
-    };
+    });
+    auto litness = [&](Vec2 p) { return litField.sample(p); };
     auto planeAt = [&](const Plane& pl, float l) { return mix(pl.shade, pl.lit, l); };
-    canvas.fill([&](Vec2 p) {
-        const float l = litness(p);
-        const float d = cut(p);
-        Rgb c = mix(planeAt(A, l), planeAt(B, l), coverage(-d, canvas));
-        if (third)
-            c = mix(c, planeAt(C, l), coverage(band - d, canvas));
-        return c;
+    // Each column's place on the light's grid worked out once.
+    const auto litColumns = litField.columnSteps(canvas);
+    parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const float py = canvas.rowY(y);
+            const auto litRow = litField.rowStep(canvas, y);
+            Rgb* row = &canvas.at(0, y);
+            for (int x = 0; x < canvas.width; ++x) {
+                const Vec2 p{canvas.columnX[std::size_t(x)], py};
+                const float l = litField.blend(litColumns[std::size_t(x)], litRow);
+                const float d = cut(p);
+                Rgb c = mix(planeAt(A, l), planeAt(B, l), coverage(-d, canvas));
+                if (third)
+                    c = mix(c, planeAt(C, l), coverage(band - d, canvas));
+                for (int k = 0; rainbow && k < 3; ++k)
+                    c = mix(c, planeAt(inkBands[std::size_t(k)], l),
+                            coverage(bandsFrom + float(k) * bandWidth - d, canvas));
+                row[x] = mix(c, rule, coverage(std::abs(d - ruleAt) - ruleHalf, canvas));
+            }
+        }
     });
     static const int kCubes = choices::indexOf(choices::kElements, "Cubes"),
                      kPrisms = choices::indexOf(choices::kElements, "Prisms"),
                      kCrystals = choices::indexOf(choices::kElements, "Crystals");
     const bool solid = hero.element == kCubes || hero.element == kPrisms || hero.element == kCrystals;
+    // Fine-grained elements (a fractal's holes, a cloud of particles) are closed up a little into one
+    // silhouette: in the poster they are a cut shape, and their fine detail would make the picture theirs.
+    static const int kFractals = choices::indexOf(choices::kElements, "Fractals"),
+                     kParticles = choices::indexOf(choices::kElements, "Particles");
+    const float closeUp = hero.element == kFractals    ? 0.045f * r
+                          : hero.element == kParticles ? 0.06f * r
+                                                       : 0.f;
+    // The figure stands a little off the sheet: its shadow falls away from the lamp, soft and short,
+    // and its edge facing the lamp catches a thin line of light.
+    Vec2 away = hero.centre - lamp;
+    away = away * (1.f / std::max(1e-3f, length(away)));
+    // A solid stands on the sheet as on a floor: its shadow falls down and a little away, under it.
+    const Vec2 shadowShift =
+        solid ? (away * 0.4f + Vec2{0, 1}) * (1.f / length(away * 0.4f + Vec2{0, 1})) * (0.026f * s)
+              : away * (0.022f * s);
+    const float shadowSoft = 0.03f * s;
+    const Vec2 rimShift = away * (0.005f * s);
+    // The shadow deepens the plane in its own deep hue, never towards grey or olive.
+    const Rgb deep = unmuddy(pal.tone(white ? 1.f : 0.f));
+    const float deepTop = std::max({deep.r, deep.g, deep.b, 1e-3f});
+    const Rgb grey{0.7f, 0.7f, 0.72f};
+    const Rgb shadowTint = rainbow || pal.isNeutral() ? grey : mix(grey, deep * (0.72f / deepTop), 0.45f);
+    // The shadow is soft over tens of pixels: worked out on a coarse grid round the element only.
+    const float shadowReach = 2.f * shadowSoft + length(shadowShift);
+    const Field<float> shadowField = makeField<float>(canvas, 6, [&](Vec2 p) {
+        const Vec2 d = p - hero.centre;
+        const float box = 1.15f * hero.radius + shadowReach + 0.1f * s;
+        if (std::abs(d.x) > box || std::abs(d.y) > box)
+            return 0.f;
+        return 1.f - smoothstep(-0.3f * shadowSoft, shadowSoft, hero.at(p - shadowShift).distance - closeUp);
+    });
     const std::vector<Motif> shapes = {hero};
-    drawMotifs(canvas, shapes, 0.f, [&](int, ShapeSample sample, Vec2 p, Rgb under) {
+    // The motif's own reach (1.15 radii) holds all but the last of the shadow's fall.
+    drawMotifs(canvas, shapes, 0.03f * s, [&](int, ShapeSample sample, Vec2 p, Rgb under) {
+        sample.distance -= closeUp;
         const float cover = coverage(sample.distance, canvas);
+        if (cover < 1.f && sample.distance < shadowReach) {
+            // Outside: the soft shadow, or on Black a faint halo of the figure's light.
+            const float shade = shadowField.sample(p);
+            if (black)
+                under = screen(under, glowB * (0.12f * shade));
+            else
+                under =
+                    mix(under, Rgb{under.r * shadowTint.r, under.g * shadowTint.g, under.b * shadowTint.b},
+                        (white ? 0.35f : 0.55f) * shade);
+        }
         if (cover <= 0.f)
             return under;
         const float l = litness(p);
         const float onB = coverage(-cut(p), canvas);
-        Rgb inside = black ? mix(glowA, glowB, onB) : mix(planeAt(onA, l), planeAt(A, l), onB);
+        Rgb inside = black ? mix(glowA, glowB, onB) : mix(planeAt(onA, l), planeAt(onBPlane, l), onB);
         // Solids keep their faces as clear steps of the same tone; every other element stays one flat cut
         // (a faint step across a flat shape reads as a seam).
-        if (solid)
+        if (solid) {
             inside = inside * (1.06f - 0.24f * sample.shade);
+            if (scene.params.color == kYellow)
+                inside = unmuddy(inside); // a darkened yellow face would read as olive
+        }
+        if (sample.distance > -0.012f * s) {
+            // The lit rim: inside here, outside a step towards the lamp.
+            const float rim = 1.f - coverage(hero.at(p - rimShift).distance - closeUp, canvas);
+            inside = mix(inside, white ? Rgb{1, 1, 1} : screen(inside, inside), 0.35f * rim);
+        }
         return mix(under, inside, cover);
     });
 }
@@ -1026,6 +1166,7 @@ void textured(Scene& scene) {
     const Vec2 e = scene.extent();
     const std::uint32_t ns = scene.noiseSeed;
     const bool dark = pal.isDarkGround(), white = pal.isLightGround();
+    static const int kYellow = choices::indexOf(choices::kColors, "Yellow");
     // Thick paint laid with a palette knife: overlapping flat strokes with ridged lips and fine drag lines,
     // two or three close tones, the element built up in its own smaller strokes that follow its form, all
     // under a light from one side.
@@ -1054,15 +1195,21 @@ void textured(Scene& scene) {
         float spacing;
         int columns, rows;
         std::vector<Stroke> strokes;
+        float mottle; // how far the drag lines vary a stroke's tone
+        float lip;    // the height of the paint squeezed out along its sides
     };
     const float t0 = dark    ? rng.range(0.24f, 0.3f)
                      : white ? rng.range(0.02f, 0.05f)
                              : rng.range(0.42f, 0.55f);
     // On Rainbow the ramp runs round the wheel: close tones there are a small step along it.
-    // On a hue the steps are wide enough that the strokes read as two or three paints, not one flat colour.
-    const float tStep = dark ? 0.18f : white ? 0.035f : pal.isRainbow() ? 0.02f : rng.range(0.09f, 0.12f);
+    // On a hue the steps are wide enough that the strokes read as two or three paints, not one flat colour,
+    // and close enough that the ground stays quiet behind the element.
+    const float tStep = dark ? 0.18f : white ? 0.035f : pal.isRainbow() ? 0.02f : rng.range(0.06f, 0.08f);
     auto makeLayer = [&](float spacing, bool element, std::uint32_t seed) {
-        Layer layer{spacing, int(e.x / spacing) + 5, int(e.y / spacing) + 5, {}};
+        // The element's paint is laid clean, each stroke one paint: dragged tone within its strokes read as
+        // a smear.
+        Layer layer{spacing, int(e.x / spacing) + 5, int(e.y / spacing) + 5,
+                    {},      element ? 0.1f : 0.35f, element ? 0.55f : 0.45f};
         layer.strokes.resize(std::size_t(layer.columns) * layer.rows);
         for (int y = 0; y < layer.rows; ++y)
             for (int x = 0; x < layer.columns; ++x) {
@@ -1108,7 +1255,7 @@ void textured(Scene& scene) {
         return layer;
     };
     const Layer ground = makeLayer(0.085f * s, false, ns ^ 0x7a11u);
-    const Layer built = makeLayer(0.045f * s, true, ns ^ 0x3c5du);
+    const Layer built = makeLayer(0.08f * s, true, ns ^ 0x3c5du);
     // What the knife left at p: the paint's height and its tone on the stroke that lies on top.
     struct Paint {
         float height, tone, inside;
@@ -1166,9 +1313,9 @@ void textured(Scene& scene) {
             // Some strokes were lifted cleanly, some left a heavy ridge.
             const float lifted = 0.15f + 0.85f * fract(k.order * 7.31f);
             // The lifted ridge is kept low: a tall one read as a notch cut across the stroke's end.
-            h = (0.55f + 0.3f * k.order) * taper + 0.45f * lip + 0.3f * lifted * lift +
+            h = (0.55f + 0.3f * k.order) * taper + layer.lip * lip + 0.3f * lifted * lift +
                 (dark ? 0.15f : 0.35f) * (drag - 0.5f);
-            t = k.tone + 0.35f * (drag - 0.5f);
+            t = k.tone + layer.mottle * (drag - 0.5f);
         };
         // Under every stroke a flat bed of paint, in the tone of the nearest stroke.
         float h = 0.3f, t = near->tone;
@@ -1186,7 +1333,7 @@ void textured(Scene& scene) {
         height = h, tone = t;
     };
     // The element's edge is where the knife left it: broken by the ends of its strokes, not cut by a stencil.
-    const float ragged = 0.0035f * s, raggedScale = 28.f / s;
+    const float ragged = 0.0055f * s, raggedScale = 28.f / s;
     auto edgeAt = [&](Vec2 p) {
         return hero.at(p).distance + ragged * (fbm(p * raggedScale, 2, ns + 23) - 0.5f) * 2.f;
     };
@@ -1198,17 +1345,18 @@ void textured(Scene& scene) {
         const float inside = coverage(d, canvas, 1.5f * std::max(1.f, canvas.unitPx / kReferenceUnitPx));
         const float wallFoot = smoothstep(1.5f * cellUnits, -1.5f * cellUnits, d);
         // Ground paint pushed up against the element's wall.
-        float height = hg * (0.35f + 0.65f * calm) + 0.3f * std::exp(-std::max(0.f, d) / (0.012f * s)) * calm;
+        float height =
+            hg * (0.35f + 0.65f * calm) + 0.12f * std::exp(-std::max(0.f, d) / (0.012f * s)) * calm;
         float tone = tg * (0.4f + 0.6f * calm);
         if (wallFoot > 0.f) {
             strokeAt(built, p, he, te);
             // The element is thicker paint laid over the ground, a low step up, not a stamped plateau.
-            const float wall = 0.45f + 0.25f * smoothstep(0.f, 0.02f * s, -d);
+            const float wall = 0.2f + 0.18f * smoothstep(0.f, 0.03f * s, -d);
             // Parts narrower than a stroke (dots, thin arms) are single dabs of paint: strokes crossing them
             // read as scratches.
             const float body = smoothstep(0.008f * s, 0.022f * s, -d);
             height =
-                mixf(height, he * 0.8f * body + wall, smoothstep(1.5f * cellUnits, -1.5f * cellUnits, d));
+                mixf(height, he * 0.75f * body + wall, smoothstep(1.5f * cellUnits, -1.5f * cellUnits, d));
             tone = mixf(tone, mixf(1.f, te, body), inside);
         }
         return Paint{height, tone, inside};
@@ -1281,15 +1429,19 @@ void textured(Scene& scene) {
     }
     // The element is the lighter, lit paint: a deep one on a mid ground reads as a dull hole (on Gray, as
     // charcoal mud).
-    const bool lighter = toOklch(pal.tone(std::min(0.95f, t0 + 0.38f))).L - toOklch(pal.tone(t0)).L > 0.08f;
+    // Not so light that it pales to a wash: its strokes step on from there, the lightest the ridges.
+    const bool lighter = toOklch(pal.tone(std::min(0.88f, t0 + 0.36f))).L - toOklch(pal.tone(t0)).L > 0.08f;
     float te = dark    ? 0.f
                : white ? rng.range(0.72f, 0.8f)
-                       : (lighter ? std::min(0.95f, t0 + 0.38f) : t0 - 0.38f);
+                       : (lighter                         ? std::min(0.88f, t0 + 0.36f)
+                          : scene.params.color == kYellow ? t0 - 0.26f
+                                                          : t0 - 0.38f);
     if (!dark && !white && te < t0) {
-        // Deep yellows, oranges and browns sink to olive and mud: there the element is the lighter paint.
+        // Deep oranges and browns sink to mud: there the element is the lighter paint. Yellow's ground is
+        // pale already; its element is a deep amber, which unmuddy keeps clear of olive.
         const Lch deep = toOklch(pal.tone(te));
-        if (deep.h > 40.f && deep.h < 125.f)
-            te = std::min(0.95f, t0 + 0.38f);
+        if (deep.h > 40.f && deep.h < 125.f && scene.params.color != kYellow)
+            te = std::min(0.88f, t0 + 0.36f);
     }
     for (int k = 0; k < 3; ++k) {
         if (dark)
@@ -1300,8 +1452,13 @@ void textured(Scene& scene) {
         else
             // On Rainbow a step along the ramp is a step round the wheel: the element keeps to a narrow one,
             // or its strokes turn to a garish patchwork of hues.
-            heroTones[k] = pal.tone(te + (pal.isRainbow() ? 0.02f : 0.07f) * float(k - 1));
+            heroTones[k] = unmuddy(pal.tone(te + (pal.isRainbow() ? 0.02f : 0.1f) * float(k - 1)));
     }
+    // A few of the element's strokes carry a touch of the accent, a second paint on the knife.
+    // Never a lime one: among yellow paint it reads as a stain.
+    const float accentHue = toOklch(pal.accent()).h;
+    if (!pal.isNeutral() && !pal.isRainbow() && (accentHue < 95.f || accentHue > 150.f))
+        heroTones[2] = unmuddy(mix(heroTones[2], pal.accent(), 0.16f));
     auto pickTone = [](const Rgb* tones, float t) {
         t = std::clamp(t, 0.f, 2.f);
         const int i = std::min(1, int(t));
@@ -1316,6 +1473,13 @@ void textured(Scene& scene) {
         roomColumns[std::size_t(x)] = room.field.step(canvas.columnX[std::size_t(x)], room.field.width);
     }
     const float glossScale = white ? 0.5f : 0.8f;
+    // The room's shade falls deeper and a little towards the palette's own deep hue, so the lit side and
+    // the shaded side differ in hue as well as value.
+    const Rgb deep = unmuddy(pal.tone(0.f));
+    const float deepTop = std::max({deep.r, deep.g, deep.b, 1e-3f});
+    const Rgb shadeTint = pal.isNeutral() || pal.isRainbow()
+                              ? Rgb{0.86f, 0.86f, 0.88f}
+                              : mix(Rgb{1, 1, 1}, deep * (1.f / deepTop), 0.35f);
     parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const float py = canvas.rowY(y);
@@ -1333,7 +1497,15 @@ void textured(Scene& scene) {
                                          ? coverage(edgeAt({canvas.columnX[std::size_t(x)], py}), canvas)
                                          : q.inside;
                 Rgb c = mix(pickTone(groundTones, q.tone), pickTone(heroTones, q.tone), inside);
-                c = c * (dark ? 0.6f + 0.8f * lamp : 0.88f + 0.2f * lamp);
+                if (dark)
+                    c = c * (0.6f + 0.8f * lamp);
+                else {
+                    const float fall = white ? 0.95f + 0.08f * lamp : 0.74f + 0.38f * lamp;
+                    const float tint = 1.f - lamp;
+                    c = Rgb{c.r * mixf(1.f, shadeTint.r, tint), c.g * mixf(1.f, shadeTint.g, tint),
+                            c.b * mixf(1.f, shadeTint.b, tint)} *
+                        fall;
+                }
                 const float shade = l.diffuse * 1.6f;
                 if (shade > 0)
                     c = dark ? pal.shine(c, highlight, std::min(0.9f, (1.3f + 0.5f * inside) * shade))
@@ -1676,7 +1848,8 @@ void mosaic(Scene& scene) {
             }
         return g;
     };
-    const Sites coarse = makeSites(cell, seed), fine = makeSites(0.7f * cell, seed + 17);
+    // The ground's panes are larger than the figure's, so the ground is calm and the figure finely made.
+    const Sites coarse = makeSites(2.f * cell, seed), fine = makeSites(0.7f * cell, seed + 17);
     // Where rows from two sides meet (a ridge of the distance), a row line would close into little rings,
     // slivers and hooks. A tile whose centre lies on such a ridge is laid whole, across the rows, in the tone
     // of the row at its centre: the row lines then stop cleanly at its joints.
@@ -1730,9 +1903,12 @@ void mosaic(Scene& scene) {
         const float calm = 0.3f + 0.7f * scene.calm(site);
         // On White the ground stays nearly white and the element's tiles carry the contrast. On Rainbow the
         // tiles keep to a narrow stretch of the ramp: the finish already sweeps the hues across the frame.
-        Rgb c = rainbow ? pal.tone(0.3f + 0.12f * jitter * calm)
-                : light ? pal.tone(0.12f * jitter * calm)
-                        : pal.tone(0.28f + 0.2f * jitter * calm + 0.1f * site.y / canvas.extent.y);
+        // The ground's panes are close in value, so the window is quiet round its figure.
+        // On Rainbow the ground is a deep, softened glass: the finish sweeps it round the wheel, and the
+        // figure's brighter panes carry the color.
+        Rgb c = rainbow ? mix(Rgb{0.27f, 0.27f, 0.28f}, pal.tone(0.25f + 0.08f * jitter * calm), 0.55f)
+                : light ? pal.tone(0.1f * jitter * calm)
+                        : pal.tone(0.22f + 0.06f * jitter * calm + 0.08f * site.y / canvas.extent.y);
         // On Black the ground is near-black glass rather than grey, so the lit panes and the figure carry
         // the light.
         if (dark)
@@ -1756,21 +1932,29 @@ void mosaic(Scene& scene) {
         // Deep yellow glass turns mustard: warmed towards amber and kept clear.
         return unmuddy(c);
     };
+    // The color's glass at its purest: chroma raised towards the middle of the ramp, where pigments are
+    // richest, and kept clear of olive.
+    auto jewel = [&](float t) {
+        Lch l = toOklch(pal.tone(t));
+        l.C *= 1.25f;
+        return unmuddy(fromOklch(l));
+    };
     auto figureColor = [&](float jitter, float pick, int row) {
         // The outline row in the strongest colour, the rows within it a little lighter and varied.
         if (row == -1)
             return rainbow ? pal.tone(0.92f + 0.06f * jitter)
                    : dark  ? pal.glow(0.45f + 0.2f * jitter)
                    : light ? pal.tone(0.95f + 0.05f * jitter)
-                           : pal.tone(0.95f + 0.05f * jitter);
+                           : jewel(0.88f + 0.1f * jitter);
         // A clear glass of the accent, half the figure's own tone so it reads as a variation within the
         // glass: pure, a few panes of it looked like misplaced tiles (its deep form reads as mud).
-        if (pick < 0.3f && !pal.isNeutral() && !rainbow)
-            return mix(poster(pal.accent()), pal.tone(0.85f + 0.1f * jitter), 0.5f);
-        return rainbow ? pal.tone(0.8f + 0.08f * jitter)
+        // Jewel glass: rich mid tones of the color with the light coming through them, not a pale wash.
+        if (pick < 0.22f && !pal.isNeutral() && !rainbow)
+            return unmuddy(mix(poster(pal.accent()), jewel(0.6f + 0.2f * jitter), 0.5f));
+        return rainbow ? pal.tone(0.55f + 0.3f * jitter)
                : dark  ? pal.glow(0.12f + 0.3f * jitter)
                : light ? pal.tone(0.7f + 0.25f * jitter)
-                       : pal.tone(0.78f + 0.14f * jitter);
+                       : jewel(0.42f + 0.36f * jitter);
     };
     const Rgb groutColor = rainbow ? pal.tone(0.3f) * 0.3f : pal.tone(light ? 0.38f : 0.05f);
     // A tile's colour depends only on its site and its row: worked out once for every row a site can take.
@@ -1799,13 +1983,37 @@ void mosaic(Scene& scene) {
         });
         return colors;
     };
-    const std::vector<Rgb> coarseColors = tileTable(coarse, false), fineColors = tileTable(fine, true);
+    std::vector<Rgb> coarseColors = tileTable(coarse, false), fineColors = tileTable(fine, true);
+    // Light behind the window, strongest a little off the figure's centre: the figure's glass glows with
+    // it and the ground's panes catch a little of it nearby, fading to deep glass at the frame's edges.
+    // Each pane passes the light at its own centre, so it is worked out once per pane.
+    const Vec2 lightAt =
+        hero.centre + Vec2{scene.rng.range(-0.3f, 0.3f), scene.rng.range(-0.4f, 0.1f)} * hero.radius;
+    const float lightReach2 = 1.f / (1.6f * hero.radius * 1.6f * hero.radius);
+    auto lightThrough = [&](Vec2 site) {
+        const Vec2 d = site - lightAt;
+        return light ? 0.f : std::exp(-dot(d, d) * lightReach2);
+    };
+    for (std::size_t i = 0; i < coarseColors.size(); ++i) {
+        const Vec2 site = coarse.at[i / std::size_t(groundRows + 1)];
+        if (!light)
+            coarseColors[i] = coarseColors[i] * (0.85f + 0.3f * lightThrough(site) * scene.calm(site));
+    }
+    // The figure's panes: their glass lit through, and how much more light their hearts pass.
+    std::vector<float> fineHearts(fine.at.size());
+    for (std::size_t i = 0; i < fine.at.size(); ++i) {
+        const float glow = lightThrough(fine.at[i]);
+        fineHearts[i] = 0.45f * glow;
+        for (int k = 0; k <= figureRows && !light; ++k)
+            fineColors[i * std::size_t(figureRows + 1) + std::size_t(k)] =
+                fineColors[i * std::size_t(figureRows + 1) + std::size_t(k)] * (0.8f + 0.36f * glow);
+    }
     // The ground's joints, one per tile, in the tile's own shade.
     std::vector<Rgb> groundJoints(coarseColors.size());
     for (std::size_t i = 0; i < coarseColors.size(); ++i) {
         const float d = softDistance(hero, coarse.at[i / std::size_t(groundRows + 1)]);
         groundJoints[i] =
-            mix(groutColor, coarseColors[i] * 0.6f, 0.6f * smoothstep(1.5f * groundRow, 5.f * groundRow, d));
+            mix(groutColor, coarseColors[i] * 0.84f, 0.9f * smoothstep(1.5f * groundRow, 5.f * groundRow, d));
     }
     canvas.fill([&](Vec2 p) {
         const float d = softDistance(hero, p);
@@ -1844,7 +2052,10 @@ void mosaic(Scene& scene) {
                                 : coarseColors[siteIndex * std::size_t(groundRows + 1) + std::size_t(row)];
         // Glazed tiles: a touch darker where they dip towards the grout.
         const float calm = scene.calm(p);
-        const Rgb tile = base * (1.f - 0.1f * calm * (1.f - smoothstep(0.f, 0.3f * cell, edge)));
+        Rgb tile = base * (1.f - 0.1f * calm * (1.f - smoothstep(0.f, 0.3f * cell, edge)));
+        // Each pane is brightest at its heart, where the glass is thickest and the light comes through.
+        if (inside && !light)
+            tile = screen(tile, tile * (fineHearts[siteIndex] * smoothstep(0.f, 0.45f * cell, edge)));
         // On White the joints are the busiest thing in the ground: above the clock they are let into the
         // tiles' own tone, so the clock's area stays quiet.
         Rgb joint = light ? mix(tile, groutColor, 0.3f + 0.7f * calm) : groutColor;
@@ -1858,7 +2069,7 @@ void mosaic(Scene& scene) {
         if (light)
             joint = mix(joint, pal.tone(1.f) * 0.45f,
                         (inside ? 1.f : 0.75f * std::exp(-d / (1.2f * groundRow))) * (0.4f + 0.6f * calm));
-        return mix(joint, tile, coverage(grout - edge, canvas));
+        return mix(joint, tile, coverage((inside ? grout : 0.75f * grout) - edge, canvas));
     });
 }
 
