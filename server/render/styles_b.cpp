@@ -162,7 +162,7 @@ void bokeh(Scene& scene) {
     const Rgb night = pal.isRainbow() ? fromOklch({0.2f, 0.085f, 285.f}) : pal.night();
     // The one element in focus; the lights behind it gather along a seeded diagonal through it, as a
     // string of city lights would, and thin out towards the corners.
-    const Motif focus = scene.hero(rng.range(0.17f, 0.23f));
+    const Motif focus = scene.hero(rng.range(0.22f, 0.28f));
     // On a desktop the band runs across the frame, not down it: down, it would leave half the frame dark.
     const float tilt = rng.range(-0.9f, 0.9f);
     const bool upright = rng.unit() < 0.5f && scene.landscape < 0.5f;
@@ -266,11 +266,15 @@ void bokeh(Scene& scene) {
     auto disc = [&](int i, ShapeSample s, Vec2 p, Rgb under, float& clearance) {
         const Light& l = sortedLights[std::size_t(i)];
         const float r = sorted[std::size_t(i)].radius;
-        // The far and middle lights are round, as a lens renders them: a crowd of small elements is only
-        // clutter round the subject. Only the few large near ones take the aperture's shape, too soft to
-        // read as icons.
-        if (l.depth <= 1)
-            s.distance = length(p - sorted[std::size_t(i)].centre) - (l.depth == 0 ? 0.7f : 0.8f) * r;
+        // Every defocused light is round, as a fast lens renders it: the element is the lights in focus.
+        const Vec2 c = sorted[std::size_t(i)].centre;
+        const float R = (l.depth == 0 ? 0.7f : l.depth == 1 ? 0.8f : 0.85f) * r;
+        s.distance = length(p - c) - R;
+        if (l.depth > 0) {
+            // Towards the frame's edge the lens clips its discs into cat's eyes, long across the radius.
+            const Vec2 out = (c - e * 0.5f) * (1.f / length(e * 0.5f));
+            s.distance = std::max(s.distance, length(p - (c - out * (0.55f * R))) - R);
+        }
         // Nearer lights are more defocused: softer edges, and a brighter rim as a real lens shows.
         // Even the far ones are clearly out of focus, so that none reads as a small sharp sign.
         const float softPx = (1.5f + r * canvas.unitPx *
@@ -284,7 +288,10 @@ void bokeh(Scene& scene) {
         const float body = coverage(s.distance, canvas, softPx);
         const float rim =
             body * smoothstep(-0.18f * r, -0.02f * r, s.distance) * (l.depth == 2 ? 0.3f : 0.6f);
-        const float inner = 0.8f + 0.2f * clamp01(-s.distance / (0.5f * r));
+        float inner = 0.8f + 0.2f * clamp01(-s.distance / (0.5f * r));
+        // The near discs carry the faint onion rings of an aspherical lens element.
+        if (l.depth == 2)
+            inner *= 1.f + 0.035f * std::sin(length(p - c) / R * 26.f);
         // On White the lights are soft tinted glass, warm or cool, kept faint so that the subject stays
         // the darkest figure.
         const Rgb color = pal.isLightGround() ? (l.hue < 0.72f ? warm : cool) : lightColors[std::size_t(i)];
@@ -307,48 +314,109 @@ void bokeh(Scene& scene) {
             canvas, m.centre, m.radius * 1.15f + 0.02f, 2,
             [&](Vec2 p, Rgb under, float& clearance) { return disc(int(i), m.at(p), p, under, clearance); });
     }
-    // The subject, sharp: a luminous body lit from within, a crisp bright edge, and a halo.
-    const Rgb core = pal.isLightGround() ? pal.tone(1.f) : pal.glow(1.f);
-    const Rgb edge = pal.isLightGround() ? pal.tone(1.f) : pal.glow(0.75f);
-    const Rgb body = pal.isLightGround() ? pal.tone(1.f) * 0.72f : mix(pal.glow(0.55f), night, 0.35f);
-    const Rgb deep = pal.isLightGround() ? pal.tone(1.f) * 0.55f
-                     : pal.isNeutral()   ? mix(pal.glow(0.3f), night, 0.55f)
-                                         : mix(pal.glow(0.2f), night, 0.4f);
-    drawMotifs(canvas, {focus}, focus.radius * 0.8f, [&](int, ShapeSample s, Vec2 p, Rgb under) {
-        if (dot(p - focus.centre, p - focus.centre) > 1.58f * 1.58f * focus.radius * focus.radius)
-            return under; // past the halo
-        const float out = std::max(0.f, s.distance);
-        // Faded out before the edge of the drawn area so that no rim of it shows.
-        const float halo =
-            (0.55f * decay(out / (focus.radius * 0.06f)) + 0.3f * decay(out / (focus.radius * 0.2f))) *
-            smoothstep(focus.radius * 0.8f, focus.radius * 0.3f, out) *
-            smoothstep(focus.radius * 1.58f, focus.radius * 1.2f, length(p - focus.centre));
-        const float inside = std::max(0.f, -s.distance) / focus.radius;
-        if (pal.isLightGround()) {
-            // Light cannot glow on White: the subject is a crisp piece of frosted glass, paler than the
-            // paper at its heart and greying to a fine rim, lifted off the ground by a soft cast shadow.
-            const float cast = focus.at(p - Vec2{0.05f, 0.09f} * focus.radius).distance;
-            const float shadow = 0.2f * (1.f - smoothstep(-0.05f * focus.radius, 0.3f * focus.radius, cast));
-            const Vec2 d = (p - focus.centre) * (1.f / focus.radius);
-            Rgb glass = mix(Rgb{1, 1, 1}, pal.tone(0.8f), 0.55f * (1.f - smoothstep(0.f, 0.25f, inside)));
-            glass = glass * (0.97f + 0.06f * clamp01(0.5f - 0.35f * (d.x + d.y)));
-            glass = mix(glass, pal.tone(1.f), clamp01(1.f - inside * focus.radius * canvas.unitPx / 2.5f));
-            return mix(under * (1.f - shadow), glass, coverage(s.distance, canvas));
+    // The subject, in focus: a string of fairy lights laid along the element's outline, each a small
+    // crisp point of light with its own soft glow, the shape read from the lights rather than drawn.
+    struct Bulb {
+        Vec2 at;
+        float radius;
+        Rgb color;
+    };
+    std::vector<Bulb> bulbs;
+    {
+        const float spacing = std::max(0.11f * focus.radius, 0.03f * unit);
+        const float step = 0.25f * spacing, span = 1.15f * focus.radius;
+        std::vector<Vec2> candidates;
+        for (float y = -span; y <= span; y += step)
+            for (float x = -span; x <= span; x += step) {
+                const Vec2 p = focus.centre + Vec2{x, y};
+                if (std::abs(focus.at(p).distance + 0.02f * focus.radius) < 0.5f * step)
+                    candidates.push_back(p);
+            }
+        // Thinned to an even string: a candidate is kept when no kept bulb lies within the spacing.
+        const Rgb warmWhite =
+            pal.isNeutral() ? pal.glow(1.f) : mix(pal.glow(1.f), Rgb{1, 0.95f, 0.85f}, 0.5f);
+        for (const Vec2& c : candidates) {
+            bool clear = true;
+            for (const Bulb& b : bulbs)
+                if (dot(b.at - c, b.at - c) < spacing * spacing) {
+                    clear = false;
+                    break;
+                }
+            if (!clear)
+                continue;
+            const int k = int(bulbs.size());
+            const float pick = hashUnit(k, 41, scene.noiseSeed);
+            const Rgb color = pal.isLightGround()               ? pal.tone(1.f)
+                              : pick < 0.45f                    ? warmWhite
+                              : pick < 0.88f || pal.isNeutral() ? pal.glow(0.7f)
+                                                                : pal.accent();
+            bulbs.push_back({c, (0.0055f + 0.0025f * hashUnit(k, 42, scene.noiseSeed)) * unit, color});
         }
-        const Rgb lit = pal.shine(under, edge, halo);
-        // Brighter towards the upper left, where the light comes from, and at the very edge.
-        const Vec2 d = (p - focus.centre) * (1.f / focus.radius);
-        const float sheen = clamp01(0.5f - 0.35f * (d.x + d.y));
-        // Glass lit from within: deeper and richer inwards from its glowing rim, with a soft highlight
-        // high on the light's side, so the subject has volume rather than one flat fill.
-        const float depth = smoothstep(0.f, 0.3f, inside);
-        Rgb fill = mix(body, core, 0.25f + 0.45f * sheen + 0.3f * (s.shade - 0.5f));
-        fill = mix(fill, mix(fill, deep, 0.55f), depth);
-        fill = mix(fill, core, decay(inside / 0.025f) + 0.35f * decay(inside / 0.09f));
-        const Vec2 h = d - Vec2{-0.32f, -0.38f};
-        fill =
-            pal.shine(fill, Rgb{1, 1, 1}, 0.45f * decay(dot(h, h) / 0.05f) * smoothstep(0.f, 0.06f, inside));
-        return mix(lit, fill, coverage(s.distance, canvas));
+    }
+    const float bulbReach = 0.06f * unit;
+    std::sort(bulbs.begin(), bulbs.end(), [](const Bulb& a, const Bulb& b) { return a.at.y < b.at.y; });
+    const float glowFill = pal.isLightGround() ? 0.f : 1.f;
+    parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
+        std::vector<Rgb> light(std::size_t(canvas.width));
+        std::vector<float> cover(std::size_t(canvas.width));
+        for (int y = y0; y < y1; ++y) {
+            const float py = canvas.rowY(y);
+            if (py < focus.centre.y - 1.3f * focus.radius - bulbReach ||
+                py > focus.centre.y + 1.3f * focus.radius + bulbReach)
+                continue;
+            std::fill(light.begin(), light.end(), Rgb{0, 0, 0});
+            std::fill(cover.begin(), cover.end(), 0.f);
+            int lo = canvas.width, hi = 0;
+            for (const Bulb& b : bulbs) {
+                if (std::abs(b.at.y - py) > bulbReach)
+                    continue;
+                const int x0 = std::max(0, int((b.at.x - bulbReach) * canvas.unitPx));
+                const int x1 = std::min(canvas.width, int((b.at.x + bulbReach) * canvas.unitPx) + 1);
+                lo = std::min(lo, x0);
+                hi = std::max(hi, x1);
+                for (int x = x0; x < x1; ++x) {
+                    const Vec2 d = Vec2{canvas.columnX[std::size_t(x)], py} - b.at;
+                    const float r = length(d);
+                    const float edge = coverage(r - b.radius, canvas, 1.2f);
+                    // A bright core, paler at its heart, and a glow that falls away fast and then slowly.
+                    const float halo = glowFill *
+                                       (0.4f * decay((r - b.radius) / (0.005f * unit)) +
+                                        0.1f * decay((r - b.radius) / (0.018f * unit))) *
+                                       (1.f - edge) * smoothstep(bulbReach, 0.6f * bulbReach, r);
+                    const float heart = decay(r / (0.45f * b.radius));
+                    const Rgb c = mix(b.color, Rgb{1, 1, 1}, pal.isLightGround() ? 0.f : 0.7f * heart);
+                    light[std::size_t(x)] = light[std::size_t(x)] + b.color * halo + c * edge;
+                    cover[std::size_t(x)] = std::max(cover[std::size_t(x)], edge);
+                }
+            }
+            Rgb* row = &canvas.at(0, y);
+            // The string lights the air round it a little, so the shape glows as one.
+            if (glowFill > 0.f)
+                for (int x = std::max(0, int((focus.centre.x - 1.4f * focus.radius) * canvas.unitPx));
+                     x < std::min(canvas.width, int((focus.centre.x + 1.4f * focus.radius) * canvas.unitPx));
+                     ++x) {
+                    const Vec2 p{canvas.columnX[std::size_t(x)], py};
+                    if (length(p - focus.centre) > 1.35f * focus.radius)
+                        continue;
+                    const float d = std::abs(focus.at(p).distance);
+                    const float air =
+                        0.16f * decay(d / (0.09f * focus.radius)) *
+                        smoothstep(1.35f * focus.radius, 1.1f * focus.radius, length(p - focus.centre));
+                    light[std::size_t(x)] = light[std::size_t(x)] + pal.glow(0.5f) * air;
+                    lo = std::min(lo, x);
+                    hi = std::max(hi, x + 1);
+                }
+            for (int x = lo; x < hi; ++x) {
+                const Rgb l = light[std::size_t(x)];
+                if (pal.isLightGround()) {
+                    // On White the bulbs are beads of tinted glass, a grey rim round a pale heart.
+                    const float c = std::min(1.f, cover[std::size_t(x)]);
+                    row[x] = mix(row[x], mix(l * (1.f / std::max(c, 1e-3f)), Rgb{1, 1, 1}, 0.35f), c);
+                } else {
+                    row[x] = screen(row[x], Rgb{std::min(1.f, l.r), std::min(1.f, l.g), std::min(1.f, l.b)});
+                }
+            }
+        }
     });
 }
 
@@ -363,6 +431,20 @@ void marble(Scene& scene) {
     // A polished slab with one stone inlaid in it. The slab's veins are level lines of a flow that parts
     // round the inlay, as sediment folded round a harder stone, so the veins hug it and the eye is led there.
     const Motif hero = scene.hero(rng.range(0.25f, 0.3f));
+    // A slender element (a plume, a stroke, a ribbon) is cut a little fuller, so the inlay reads as a
+    // piece of stone with a body rather than a thin worm of it.
+    float thicken = 0.f;
+    {
+        float deepest = 0.f;
+        for (int j = 0; j < 40; ++j)
+            for (int i = 0; i < 40; ++i) {
+                const Vec2 at =
+                    hero.centre + Vec2{float(i) / 39.f - 0.5f, float(j) / 39.f - 0.5f} * (2.2f * hero.radius);
+                deepest = std::max(deepest, -hero.at(at).distance);
+            }
+        thicken = std::max(0.f, 0.17f * hero.radius - deepest);
+    }
+    auto inlayAt = [&](Vec2 p) { return hero.at(p).distance - thicken; };
     const float tilt = rng.range(0.3f, 0.75f) * (rng.unit() < 0.5f ? -1.f : 1.f);
     // Down a phone at a slant, across a desktop: the veins run the frame's long way.
     const float angle = mixf(tilt, kPi * 0.5f - 0.6f * tilt, scene.landscape);
@@ -391,6 +473,7 @@ void marble(Scene& scene) {
     auto lch = [&](float L, float chroma, float dh = 0.f) { return fromOklch({L, chroma, H + dh}); };
     const Rgb gold = fromOklch({0.72f, 0.12f, 82.f}), goldGlint = fromOklch({0.93f, 0.07f, 92.f});
     StoneColors slab, inlay;
+    bool pyrite = false; // lapis carries fine flecks of gold
     if (black) {
         slab = {lch(0.07f, 0.004f),
                 lch(0.13f, 0.006f),
@@ -422,29 +505,30 @@ void marble(Scene& scene) {
         inlay = {lch(0.15f, 0.f), lch(0.25f, 0.f), lch(0.4f, 0.f), lch(0.9f, 0.f),
                  lch(0.85f, 0.f), lch(0.1f, 0.f),  gold,           goldGlint};
     } else if (paleStone) {
-        // Pale stone stays light: a deeper shade of a light hue turns khaki or grey.
-        // Yellow stays lighter still: any shade of it below lemon reads as mustard.
-        const float warm = H > 70.f && H < 120.f ? -12.f : 0.f;
+        // Pale stone stays light and clean: a deeper shade of a light hue turns khaki, grey or flesh.
+        // Its veins are a cool slate, as in Siena marble, rather than a dark of the hue, which reads as mud.
         const bool yellow = H > 80.f && H < 120.f;
-        slab = {lch(yellow ? 0.87f : 0.8f, 0.85f * C, yellow ? -8.f : warm),
-                lch(yellow ? 0.93f : 0.88f, 0.75f * C, yellow ? -5.f : 0.f),
-                lch(yellow ? 0.97f : 0.95f, 0.35f * C),
-                lch(0.5f, 0.8f * C, yellow ? -35.f : -8.f + warm),
-                lch(0.6f, 0.5f * C, yellow ? -20.f : 0.f),
-                lch(0.78f, 0.6f * C),
-                lch(0.56f, 0.9f * C, -12.f),
-                lch(0.8f, 0.5f * C, -6.f)};
-        // Warm pale stones take an inlay of a deeper, redder stone kept clear of brown: carnelian, not
-        // chocolate.
-        const bool warmInlay = H > 40.f && H < 120.f;
-        const float lift = warmInlay ? (yellow ? 0.2f : 0.16f) : 0.f;
-        const float turn = yellow ? -35.f : warmInlay ? -22.f : 0.f;
-        inlay = {lch(0.38f + lift, 0.9f * C, turn),
-                 lch(0.5f + lift, 0.95f * C, turn),
-                 lch(0.66f + 0.5f * lift, 0.8f * C, 0.7f * turn),
-                 lch(0.94f, 0.25f * C),
-                 lch(0.95f, 0.2f * C),
-                 lch(0.3f + lift, 0.8f * C, turn),
+        const bool warm = H > 330.f || H < 130.f;
+        const Rgb slate = fromOklch({0.52f, 0.045f, 295.f}), slateFine = fromOklch({0.66f, 0.03f, 285.f});
+        slab = {lch(yellow ? 0.9f : 0.8f, (yellow ? 0.8f : 0.85f) * C, yellow ? -8.f : -4.f),
+                lch(yellow ? 0.95f : 0.88f, (yellow ? 0.7f : 0.75f) * C, yellow ? -4.f : 0.f),
+                lch(yellow ? 0.975f : 0.95f, 0.35f * C, 4.f),
+                warm ? slate : lch(0.48f, 0.8f * C, -10.f),
+                warm ? slateFine : lch(0.62f, 0.5f * C),
+                lch(0.82f, 0.55f * C),
+                gold,
+                goldGlint};
+        // The inlay is a deep jewel stone, clearly another stone than the slab: lapis lazuli in the warm
+        // and rosy slabs, as in Florentine inlay, a deep jewel of the hue's own family in the cool ones.
+        pyrite = warm;
+        const float jewel = warm ? 266.f : H + clearTurn(H, 25.f);
+        const float jc = warm ? 0.14f : std::max(0.11f, C);
+        inlay = {fromOklch({0.3f, jc, jewel}),
+                 fromOklch({0.42f, jc * 1.05f, jewel - 4.f}),
+                 fromOklch({0.56f, jc * 0.8f, jewel - 10.f}),
+                 fromOklch({0.94f, 0.02f, jewel}),
+                 fromOklch({0.9f, 0.025f, jewel}),
+                 fromOklch({0.22f, jc * 0.8f, jewel + 4.f}),
                  gold,
                  goldGlint};
     } else {
@@ -462,12 +546,17 @@ void marble(Scene& scene) {
                 lch(0.5f + lift, 0.75f * C),
                 gold,
                 goldGlint};
-        // The agate is the slab's own hue, richer and a step lighter, banded with pale chalcedony: a jewel
-        // set in the stone rather than a pale shape laid on it.
-        inlay = {lch(0.48f + lift, 0.95f * C), lch(0.64f + 0.7f * lift, 0.8f * C),
-                 lch(0.9f, 0.3f * C),          lch(0.42f, 0.8f * C),
-                 lch(0.98f, 0.06f * C),        lch(0.3f + lift, 0.85f * C),
-                 lch(0.35f, 0.85f * C),        lch(0.6f, 0.6f * C)};
+        // The inlay is a pale onyx banded in a neighbouring hue, clearly another stone than the dark
+        // slab it is set in.
+        const float onyx = clearTurn(H, 30.f);
+        inlay = {lch(0.66f, 0.45f * C, onyx),
+                 lch(0.8f, 0.32f * C, 0.6f * onyx),
+                 lch(0.93f, 0.12f * C, 0.3f * onyx),
+                 lch(0.42f, 0.8f * C),
+                 lch(0.985f, 0.03f * C),
+                 lch(0.55f, 0.5f * C, onyx),
+                 lch(0.35f, 0.85f * C),
+                 lch(0.6f, 0.6f * C)};
     }
 
     // The bold vein hugs one side of the inlay; its level in the flow sets how close.
@@ -493,7 +582,7 @@ void marble(Scene& scene) {
         // Kept gentle enough that no vein's course folds back on itself, which draws a zigzag.
         const float meander = 0.5f * (fbm(q2 * 0.8f + Vec2{1.7f, 9.2f}, 3, ns + 2) - 0.5f) +
                               0.025f * (fbm(q2 * 4.f + Vec2{8.3f, 2.8f}, 2, ns + 3) - 0.5f);
-        const float d = hero.at(p).distance;
+        const float d = inlayAt(p);
         const Vec2 r = p - hero.centre;
         // The flow parts round the inlay: the across coordinate is squeezed to nothing at its outline.
         // Past 1.6 radii the element's distance is only a bound that jumps from the true one; eased
@@ -673,7 +762,7 @@ void marble(Scene& scene) {
     fillAdaptive(canvas, 2, [&](Vec2 p, float& clearance) {
         const Stone s = stone.sample(p);
         const float calm = scene.calm(p);
-        const float d = std::abs(s.outline) < nearInlay ? hero.at(p).distance : s.outline;
+        const float d = std::abs(s.outline) < nearInlay ? inlayAt(p) : s.outline;
         Rgb c = veins(s, calm, clearance);
         clearance = std::min(clearance, std::abs(d) - joint - pixel + slack);
         const float inside = coverage(d, canvas);
@@ -702,6 +791,25 @@ void marble(Scene& scene) {
             const float quartz = line(std::abs(f - 0.5f) * layerWidth, 0.35f * pixel + 0.004f * hero.radius) *
                                  smoothstep(0.6f, 0.8f, hashUnit(int(n), 12, bandSeed));
             in = mix(in, inlay.fine, 0.7f * quartz);
+            if (pyrite) {
+                // Flecks of pyrite, gathered in drifts: a dot in a few cells of a fine grid, each whole
+                // inside its cell, so a pixel need only look at its own cell and the ones round it.
+                const float cell = 0.007f * unit;
+                const int cx = int(floorOf(p.x / cell)), cy = int(floorOf(p.y / cell));
+                float nearest = 1e9f;
+                for (int j = cy - 1; j <= cy + 1; ++j)
+                    for (int i = cx - 1; i <= cx + 1; ++i) {
+                        const float h = hashUnit(i, j, ns + 31);
+                        if (h < 0.9f - 0.25f * s.fineCloud)
+                            continue;
+                        const Vec2 at{(float(i) + 0.25f + 0.5f * hashUnit(i, j, ns + 32)) * cell,
+                                      (float(j) + 0.25f + 0.5f * hashUnit(i, j, ns + 33)) * cell};
+                        const float r = (0.08f + 0.14f * hashUnit(i, j, ns + 34)) * cell + 0.3f * pixel;
+                        nearest = std::min(nearest, length(p - at) - r);
+                    }
+                clearance = std::min(clearance, nearest - pixel + slack);
+                in = mix(in, mix(gold, goldGlint, 0.5f), 0.9f * line(nearest, 0.f));
+            }
             // The rind, a darker skin just inside the joint.
             in = mix(in, inlay.halo, 0.5f * (1.f - smoothstep(0.f, 0.03f * hero.radius, -d)));
             const float lit = clamp01(0.5f - dot(p - hero.centre, lightDir) / (2.f * hero.radius));
@@ -716,8 +824,8 @@ void marble(Scene& scene) {
         const float arrisAt = -(joint + 1.5f * pixel);
         if (std::abs(d - arrisAt) < 2.5f * pixel) {
             const float h = 1.5f * pixel;
-            const Vec2 g{hero.at(p + Vec2{h, 0}).distance - hero.at(p - Vec2{h, 0}).distance,
-                         hero.at(p + Vec2{0, h}).distance - hero.at(p - Vec2{0, h}).distance};
+            const Vec2 g{inlayAt(p + Vec2{h, 0}) - inlayAt(p - Vec2{h, 0}),
+                         inlayAt(p + Vec2{0, h}) - inlayAt(p - Vec2{0, h})};
             const float facing = -dot(g, lightDir) / (length(g) + 1e-6f);
             const float arris = line(std::abs(d - arrisAt), 0.6f * pixel);
             c = facing > 0.f ? mix(c, Rgb{1, 1, 1}, 0.55f * facing * arris)
