@@ -346,9 +346,9 @@ void bokeh(Scene& scene) {
                 continue;
             const int k = int(bulbs.size());
             const float pick = hashUnit(k, 41, scene.noiseSeed);
-            const Rgb color = pal.isLightGround()               ? pal.tone(1.f)
-                              : pick < 0.45f                    ? warmWhite
-                              : pick < 0.88f || pal.isNeutral() ? pal.glow(0.7f)
+            const Rgb color = pal.isLightGround()               ? pal.tone(1.f) * 0.72f
+                              : pick < 0.3f                     ? warmWhite
+                              : pick < 0.88f || pal.isNeutral() ? pal.glow(0.4f + 0.2f * pick)
                                                                 : pal.accent();
             bulbs.push_back({c, (0.0055f + 0.0025f * hashUnit(k, 42, scene.noiseSeed)) * unit, color});
         }
@@ -384,7 +384,7 @@ void bokeh(Scene& scene) {
                                         0.1f * decay((r - b.radius) / (0.018f * unit))) *
                                        (1.f - edge) * smoothstep(bulbReach, 0.6f * bulbReach, r);
                     const float heart = decay(r / (0.45f * b.radius));
-                    const Rgb c = mix(b.color, Rgb{1, 1, 1}, pal.isLightGround() ? 0.f : 0.7f * heart);
+                    const Rgb c = mix(b.color, Rgb{1, 1, 1}, pal.isLightGround() ? 0.f : 0.45f * heart);
                     light[std::size_t(x)] = light[std::size_t(x)] + b.color * halo + c * edge;
                     cover[std::size_t(x)] = std::max(cover[std::size_t(x)], edge);
                 }
@@ -411,7 +411,7 @@ void bokeh(Scene& scene) {
                 if (pal.isLightGround()) {
                     // On White the bulbs are beads of tinted glass, a grey rim round a pale heart.
                     const float c = std::min(1.f, cover[std::size_t(x)]);
-                    row[x] = mix(row[x], mix(l * (1.f / std::max(c, 1e-3f)), Rgb{1, 1, 1}, 0.35f), c);
+                    row[x] = mix(row[x], mix(l * (1.f / std::max(c, 1e-3f)), Rgb{1, 1, 1}, 0.15f), c);
                 } else {
                     row[x] = screen(row[x], Rgb{std::min(1.f, l.r), std::min(1.f, l.g), std::min(1.f, l.b)});
                 }
@@ -842,14 +842,57 @@ void vortex(Scene& scene) {
     Rng& rng = scene.rng;
     const float unit = scene.shortSide();
     const std::uint32_t ns = scene.noiseSeed;
-    // One whirlpool: spiral arms winding into a deep eye, where the element floats, lit.
-    const Motif eye = scene.precomputed(scene.keepInFrame(
-        {scene.params.element, scene.focus(), unit * rng.range(0.13f, 0.17f), rng.range(-0.4f, 0.4f)}));
-    const Vec2 centre = eye.centre;
+    // One whirlpool: spiral arms winding down into a dark eye, and the element caught on an arm, drawn
+    // out along it by the flow and lit, its light spilling over the water round it.
+    const Vec2 centre = scene.focus();
     const float spin = rng.unit() < 0.5f ? -1.f : 1.f;
     const float twist = spin * rng.range(2.2f, 3.4f), arms = float(2 + rng.below(3));
     const float streaks = arms * float(5 + rng.below(4)), phase = rng.range(0, kTau);
-    const float rim = eye.radius * rng.range(1.5f, 1.9f);
+    const float rim = unit * rng.range(0.2f, 0.26f);
+    // Where on the arms the element rides: the first of a few seeded bearings that keeps it in the frame
+    // and clear of the clock.
+    const float orbit = unit * rng.range(0.3f, 0.36f), size = unit * rng.range(0.15f, 0.18f);
+    const Vec2 ex = scene.extent();
+    const float clockLine = mixf(0.2f * ex.y, 0.f, scene.landscape), margin = 0.03f * unit;
+    const float windAt = twist * std::log(orbit / unit + 0.05f);
+    // The element's frame is unwound along the spiral through its centre, so it bends with the arm,
+    // drawn out along it and narrowed across it.
+    constexpr float kAlong = 0.82f, kAcross = 1.12f, kBend = 0.7f;
+    // The box round the element's reach (1.55 radii in its own frame) bent along the arm at a bearing.
+    auto boundsAt = [&](float at, Vec2& low, Vec2& high) {
+        low = {1e9f, 1e9f};
+        high = {-1e9f, -1e9f};
+        for (int k = 0; k < 96; ++k) {
+            const float a = kTau * float(k) / 96.f;
+            const Vec2 local = Vec2{std::cos(a), std::sin(a)} * (1.55f * size);
+            const float r = orbit + local.y / kAcross;
+            const float turn =
+                at + local.x / (orbit * kAlong) - kBend * (twist * std::log(r / unit + 0.05f) - windAt);
+            const Vec2 q = centre + Vec2{std::cos(turn), std::sin(turn)} * r;
+            low = {std::min(low.x, q.x), std::min(low.y, q.y)};
+            high = {std::max(high.x, q.x), std::max(high.y, q.y)};
+        }
+    };
+    // The seeded bearing that keeps the element's body (its inner two thirds of the reach) most inside
+    // the frame and below the clock.
+    float bearing = 0.f, worst = 1e9f;
+    const float start = rng.range(0, kTau);
+    for (int k = 0; k < 16; ++k) {
+        const float at = start + kTau * float(k) / 16.f;
+        Vec2 low, high;
+        boundsAt(at, low, high);
+        const Vec2 mid = (low + high) * 0.5f, half = (high - low) * (0.5f * 0.7f);
+        const float over =
+            std::max({0.f, margin - (mid.x - half.x), mid.x + half.x - (ex.x - margin),
+                      clockLine + margin - (mid.y - half.y), mid.y + half.y - (ex.y - margin)});
+        if (over < worst - 1e-4f) {
+            worst = over;
+            bearing = at;
+        }
+    }
+    const Vec2 along{-std::sin(bearing), std::cos(bearing)}, outward{std::cos(bearing), std::sin(bearing)};
+    const Motif eye = scene.precomputed(
+        Motif(scene.params.element, centre + outward * orbit, size, rng.range(-0.4f, 0.4f)));
     const Vec2 offset{rng.range(0, 40), rng.range(0, 40)};
     auto tone = [&](float t) {
         if (pal.isDarkGround()) // Black's own ramp is too dim for the bright arms
@@ -896,44 +939,43 @@ void vortex(Scene& scene) {
         Rgb c = tone(t);
         // The element's light spills out over the water, caught most by the arms' crests: the whirlpool
         // is lit from its eye and falls into shadow towards the frame's edges.
-        if (!pal.isLightGround())
-            c = screen(c, spill * (0.45f * decay(std::max(0.f, r - rim) / (0.22f * unit)) *
-                                   (0.3f + 0.7f * arm) * (0.35f + 0.65f * calm)));
-        // The eye: a dark well with a bright lip of fast water round it.
-        const float well = 1.f - smoothstep(eye.radius * 0.9f, rim * 1.6f, r);
-        c = mix(c, deepest, 0.85f * well);
-        const float lip = decay(power((r - rim) / (0.45f * eye.radius), 2)) * (0.5f + 0.5f * fibre);
-        return mix(c, tone(0.95f), 0.55f * lip);
+        if (!pal.isLightGround()) {
+            const float near = length(p - eye.centre);
+            c = screen(c, spill * (0.5f * decay(std::max(0.f, near - 0.5f * size) / (0.28f * unit)) *
+                                   (0.25f + 0.75f * arm) * (0.35f + 0.65f * calm)));
+        }
+        // The eye: the water falls away into the dark, the arms dimming as they wind down into it.
+        const float well = 1.f - smoothstep(0.f, rim, r);
+        c = mix(c, deepest, 0.9f * well * (2.f - well) * (1.f - 0.3f * arm * smoothstep(0.2f * rim, rim, r)));
+        return c;
     });
     fillFrom(canvas, field);
     const Rgb light = pal.isLightGround() ? pal.tone(1.f) : pal.isRainbow() ? Rgb{1, 1, 1} : pal.glow(0.9f);
-    // The element is caught in the whirlpool: its heart holds while its outer reaches are dragged round
-    // with the water, so it curls into the flow instead of floating on it like a sticker.
-    const float drag = -spin * rng.range(0.45f, 0.7f);
-    // The drag's turn by distance from the heart, as cosine and sine, worked out once.
-    constexpr int kTurnSteps = 128;
-    const float turnStep = 1.6f * eye.radius / float(kTurnSteps);
-    std::vector<Vec2> turns(kTurnSteps + 2);
-    for (int k = 0; k < kTurnSteps + 2; ++k) {
-        const float a = drag * smoothstep(0.25f * eye.radius, 1.3f * eye.radius, float(k) * turnStep);
-        turns[std::size_t(k)] = {std::cos(a), std::sin(a)};
-    }
-    auto caught = [&](Vec2 p) {
-        const Vec2 d = p - eye.centre;
-        const float x = std::min(length(d) / turnStep, float(kTurnSteps));
-        const int k = int(x);
-        const Vec2 t =
-            turns[std::size_t(k)] + (turns[std::size_t(k) + 1] - turns[std::size_t(k)]) * (x - float(k));
-        return eye.at(eye.centre + Vec2{t.x * d.x - t.y * d.y, t.y * d.x + t.x * d.y});
+    auto caught = [&](Vec2 p, float* reachOut = nullptr) {
+        const Vec2 d = p - centre;
+        const float r = length(d) + 1e-6f;
+        float turn = std::atan2(d.y, d.x) + kBend * (twist * std::log(r / unit + 0.05f) - windAt) - bearing;
+        turn -= kTau * floorOf(turn / kTau + 0.5f);
+        const Vec2 local = along * (orbit * turn * kAlong) + outward * ((r - orbit) * kAcross);
+        if (reachOut)
+            *reachOut = length(local);
+        ShapeSample s = eye.at(eye.centre + local);
+        s.distance *= 1.f / kAcross; // the frame is squeezed at most this much, so distances stay bounds
+        return s;
     };
     auto paint = [&](Vec2 p, Rgb under) {
-        const ShapeSample s = caught(p);
+        float localReach = 0.f;
+        const ShapeSample s = caught(p, &localReach);
+        if (localReach > 1.5f * eye.radius)
+            return under;
+        // All the element's marks, its shadow too, fade out before the edge of its frame.
+        const float fade = smoothstep(1.5f * eye.radius, 1.2f * eye.radius, localReach);
         const float out = std::max(0.f, s.distance);
-        // Gone by 1.5 radii from the centre, where the shape's distance turns to a rough bound and
-        // would draw a ring.
+        // Gone by 1.5 radii from the centre in the element's own frame, where the shape's distance turns
+        // to a rough bound and would draw a ring.
         const float halo = decay(out / (eye.radius * 0.2f)) *
                            smoothstep(eye.radius * 1.5f, eye.radius * 0.6f, out) *
-                           smoothstep(eye.radius * 1.5f, eye.radius * 1.15f, length(p - eye.centre));
+                           smoothstep(eye.radius * 1.5f, eye.radius * 1.15f, localReach);
         // The element is made of the whirlpool's water, lit from within: the water shows through its
         // body, brightening to a hot rim at its outline, where the fast water catches the light.
         const float inside = std::max(0.f, -s.distance) / eye.radius;
@@ -945,7 +987,7 @@ void vortex(Scene& scene) {
             const Rgb white = mix(Rgb{1, 1, 1}, pal.tone(0.f), 0.25f);
             Rgb fill = mix(white, white * 0.9f, 0.5f * s.shade);
             fill = mix(fill, pal.tone(0.8f), 0.7f * decay(inside / 0.012f));
-            return mix(under * (1.f - shadow), fill, coverage(s.distance, canvas));
+            return mix(under, mix(under * (1.f - shadow), fill, coverage(s.distance, canvas)), fade);
         }
         const bool shaded = s.distance > -2.f / canvas.unitPx && s.distance < 0.45f * eye.radius;
         const float cast = shaded ? caught(p - Vec2{0.06f, 0.1f} * eye.radius).distance : eye.radius;
@@ -954,21 +996,26 @@ void vortex(Scene& scene) {
         const Rgb body = mix(light, water, 0.75f * smoothstep(0.04f, 0.5f, inside));
         const Rgb lit = mix(body, body * 0.85f, 0.4f * s.shade);
         const Rgb fill = mix(lit, Rgb{1, 1, 1}, 0.7f * decay(inside / 0.025f));
-        return mix(pal.shine(under * (1.f - shadow), light, 0.8f * halo), fill, coverage(s.distance, canvas));
+        return mix(
+            under,
+            mix(pal.shine(under * (1.f - shadow), light, 0.8f * halo), fill, coverage(s.distance, canvas)),
+            fade);
     };
-    // Nothing is drawn past 1.5 radii from the heart, where the halo has faded.
-    const float reach = 1.5f * eye.radius;
-    const int top = std::max(0, int((centre.y - reach) * canvas.unitPx)),
-              bottom = std::min(canvas.height, int((centre.y + reach) * canvas.unitPx) + 1),
-              left = std::max(0, int((centre.x - reach) * canvas.unitPx)),
-              right = std::min(canvas.width, int((centre.x + reach) * canvas.unitPx) + 1);
+    // Nothing is drawn past 1.5 radii from the heart in the element's frame.
+    Vec2 lowCorner, highCorner;
+    boundsAt(bearing, lowCorner, highCorner);
+    const int top = std::max(0, int(lowCorner.y * canvas.unitPx)),
+              bottom = std::min(canvas.height, int(highCorner.y * canvas.unitPx) + 1),
+              left = std::max(0, int(lowCorner.x * canvas.unitPx)),
+              right = std::min(canvas.width, int(highCorner.x * canvas.unitPx) + 1);
     if (top < bottom && left < right)
         parallelRows(canvas.threads, bottom - top, [&](int y0, int y1) {
             for (int y = top + y0; y < top + y1; ++y) {
                 Rgb* row = &canvas.at(0, y);
                 for (int x = left; x < right; ++x) {
                     const Vec2 p = canvas.point(x, y);
-                    if (dot(p - centre, p - centre) < reach * reach)
+                    const float r = length(p - centre);
+                    if (std::abs(r - orbit) < 1.55f * eye.radius / kAcross)
                         row[x] = paint(p, row[x]);
                 }
             }
@@ -1068,10 +1115,12 @@ void fractal(Scene& scene) {
         std::make_shared<const ShapeGrid>(shapeGrid(scene.params.element, 120.f, canvas.threads));
     const bool dark = pal.isDarkGround(), light = pal.isLightGround();
     // The set's edge glows: lit filaments on the dark grounds, ink-dark ones on White.
-    const Rgb filamentNear = light  ? pal.glow(0.9f)
+    // White's is a silver engraving: graphite edges round a pale silver body on bright paper, a full
+    // range of value where its glow greys alone left the picture washed out.
+    const Rgb filamentNear = light  ? fromOklch({0.3f, 0.012f, 255.f})
                              : dark ? pal.glow(0.95f)
                                     : mix(pal.tone(1.f), Rgb{1, 1, 1}, 0.45f),
-              filamentFar = light  ? pal.glow(0.7f)
+              filamentFar = light  ? fromOklch({0.42f, 0.01f, 255.f})
                             : dark ? pal.glow(0.5f)
                                    : pal.glow(0.45f);
     const float poolReach = 1.f / (0.5f * unit * 0.5f * unit);
@@ -1112,8 +1161,8 @@ void fractal(Scene& scene) {
     auto tone = [&](float t) { return lookup(ramp, t); };
     auto accentTone = [&](float t) { return twoHues ? lookup(accentRamp, t) : lookup(ramp, t); };
     // A coloured set's body is a deep, clear tone with pools of the accent in it, not a heavy dark mass.
-    const Rgb inside = light ? mix(pal.tone(1.f), pal.glow(0.f), 0.35f) : tone(dark ? 0.03f : 0.15f),
-              insideMark = light  ? tone(0.6f)
+    const Rgb inside = light ? fromOklch({0.8f, 0.008f, 255.f}) : tone(dark ? 0.03f : 0.15f),
+              insideMark = light  ? fromOklch({0.93f, 0.006f, 255.f})
                            : dark ? tone(0.3f)
                                   : accentTone(0.5f);
     const float pixel = 1.f / canvas.unitPx;
@@ -1149,8 +1198,9 @@ void fractal(Scene& scene) {
         // burn whiter there, and fall off into deeper tones towards the frame's edges.
         const Vec2 fromFocus = p - centre;
         const float focusLight = decay(dot(fromFocus, fromFocus) * poolReach);
-        // Under the clock the set itself fades into the ground.
-        const float hushed = 0.3f + 0.7f * scene.calm(p);
+        // Under the clock the set itself fades into the ground; on White, all the way to the paper, as a
+        // faint grey set there reads as haze.
+        const float hushed = (light ? 0.f : 0.3f) + (light ? 1.f : 0.7f) * scene.calm(p);
         if (i == kMaxIterations) {
             // Inside the set: a dark ground in which the element shows, traced by the orbits.
             // The body of the set is not one flat tone: how near its orbits pass the origin shades it in
@@ -1177,8 +1227,8 @@ void fractal(Scene& scene) {
         Rgb body = pal.isRainbow() ? rainbowTone(pal, lit)
                                    : mix(tone(lit), accentTone(lit), 0.5f - 0.5f * std::cos(0.42f * smooth));
         const Rgb filament = mix(filamentFar, filamentNear, focusLight);
-        const float glow =
-            decay(distance / (0.004f * unit)) * 0.9f + decay(distance / (0.03f * unit)) * 0.35f;
+        const float glow = decay(distance / (0.004f * unit)) * 0.9f +
+                           decay(distance / (0.03f * unit)) * (light ? 0.12f : 0.35f);
         body = mix(body, filament, clamp01(glow) * calm);
         // The element glints where orbits pass through it, along the filaments near the set; softly, as
         // its straight edges would otherwise cut the glow into wedges.
@@ -1724,7 +1774,6 @@ void floral(Scene& scene) {
                         fa = float(n) * 2.39996323f + f.spin;
             florets[std::size_t(n)] = Vec2{std::cos(fa), std::sin(fa)} * fr;
         }
-        const Motif mark = Motif(scene.params.element, f.centre, heartRadius * 0.72f, f.spin);
         const float turnCos = std::cos(kTau / float(f.petals)), turnSin = std::sin(kTau / float(f.petals));
         const float cell = float(fieldFactor(canvas, 2)) / canvas.unitPx;
         // Each petal's frame, as the cosine and sine of its turn, for the outer and inner rings.
@@ -1829,9 +1878,6 @@ void floral(Scene& scene) {
             c = c * (1.f - 0.35f * decay(std::max(0.f, hd) / (0.08f * heartRadius)));
             if (hd > 2.f * px * (1.f + f.soft))
                 return c;
-            // Only the blossom in focus carries the element; on every small one it read as a stray glyph.
-            const ShapeSample m = isHero ? mark.at(p) : ShapeSample{1e9f, 0.5f};
-            clearance = std::min(clearance, std::abs(m.distance) - 2.f * px);
             Rgb h = heart * (0.75f + 0.35f * clamp01(0.5f - dot(d, Vec2{0.7f, 0.7f}) / heartRadius));
             // The heart of the blossom in focus is a head of tiny florets set by the golden angle, as a
             // daisy's is; the element is a boss raised from it, lit from the upper left, rimmed in shade.
@@ -1848,13 +1894,6 @@ void floral(Scene& scene) {
                 h = h * (0.8f + 0.32f * std::sqrt(dome));
                 clearance = std::min(clearance, hd);
             }
-            const float inMark = edge(m.distance, 0.f);
-            // On Black the heart is already near white: the boss there is a soft grey, or it would not show.
-            // The boss keeps the florets' grain, so the element reads as a figure in the head of florets
-            // rather than a smooth mark stamped on it.
-            const Rgb boss = (dark ? h * 0.72f : mix(h, Rgb{1, 1, 1}, 0.22f)) * (0.9f + 0.1f * m.shade);
-            h = mix(h, boss, inMark);
-            h = h * (1.f - 0.3f * clamp01(1.f - std::abs(m.distance) / (1.5f * px)));
             return mix(c, mix(h, ground, dim), edge(hd, f.soft));
         };
         // A blossom far out of focus has no detail a coarse grid would blur: one of six pixels will do.
@@ -1877,8 +1916,72 @@ void floral(Scene& scene) {
     for (std::size_t i = flowers.size(); i-- > 0;)
         for (std::size_t l = leafStart[i]; l < leafStart[i + 1]; ++l)
             drawLeaf(leaves[l]);
-    for (std::size_t i = flowers.size(); i-- > 0;)
-        drawFlower(flowers[i], i == 0);
+    for (std::size_t i = flowers.size(); i-- > 1;)
+        drawFlower(flowers[i], false);
+    // The element is a garland round the blossom in focus, over the smaller ones: small five-petalled buds
+    // strung along its outline, so the bouquet is arranged in its shape rather than carrying it as a mark.
+    {
+        const Motif wreath = scene.precomputed(scene.keepInFrame(
+            Motif(scene.params.element, hero.centre, hero.radius * 1.6f, rng.range(-0.3f, 0.3f))));
+        struct Bud {
+            Vec2 at;
+            float radius, spin;
+            bool turned;
+        };
+        std::vector<Bud> buds;
+        // Evenly strung and not crowded: an intricate outline takes fewer, wider-spaced buds.
+        for (float spacing = std::max(0.14f * wreath.radius, 0.055f * unit);; spacing *= 1.2f) {
+            buds.clear();
+            const float step = 0.2f * spacing, span = 1.1f * wreath.radius;
+            for (float y = -span; y <= span; y += step)
+                for (float x = -span; x <= span; x += step) {
+                    const Vec2 q = wreath.centre + Vec2{x, y};
+                    if (std::abs(wreath.at(q).distance) > 0.5f * step || q.y < top)
+                        continue;
+                    bool clear = true;
+                    for (const Bud& b : buds)
+                        clear = clear && dot(b.at - q, b.at - q) >= spacing * spacing;
+                    if (!clear)
+                        continue;
+                    const int k = int(buds.size());
+                    buds.push_back({q, (0.022f + 0.01f * hashUnit(k, 51, scene.noiseSeed)) * unit,
+                                    kTau * hashUnit(k, 52, scene.noiseSeed),
+                                    hashUnit(k, 53, scene.noiseSeed) < 0.4f});
+                }
+            if (buds.size() <= 48)
+                break;
+        }
+        const float budReach = 0.045f * unit;
+        paintAdaptive(
+            canvas, wreath.centre, wreath.radius * 1.15f + budReach, 2,
+            [&](Vec2 p, Rgb under, float& clearance) {
+                Rgb c = under;
+                for (const Bud& b : buds) {
+                    const Vec2 q = p - b.at;
+                    if (std::abs(q.x) > budReach || std::abs(q.y) > budReach)
+                        continue;
+                    const float r = length(q);
+                    const float a = std::atan2(q.y, q.x) - b.spin;
+                    // Five round petals: the outline swells five times round the bud.
+                    const float lobe = std::abs(std::cos(2.5f * a));
+                    const float bd = r - b.radius * (0.55f + 0.45f * std::sqrt(lobe));
+                    clearance = std::min(clearance, std::abs(bd) - 2.f * px);
+                    c = c * (1.f - 0.3f * decay(std::max(0.f, length(q - Vec2{0.15f, 0.25f} * b.radius) -
+                                                                  0.9f * b.radius) /
+                                                (0.25f * b.radius)));
+                    const float t = clamp01(r / b.radius);
+                    const Rgb petal =
+                        b.turned && chromatic ? turnedPetals[std::size_t(t * kPetalSteps)] : petalTone(t);
+                    const float litSide = clamp01(0.5f - dot(q, Vec2{0.7f, 0.7f}) / b.radius);
+                    c = mix(c, petal * (0.82f + 0.3f * litSide), edge(bd, 0.f));
+                    const float hd = r - 0.22f * b.radius;
+                    clearance = std::min(clearance, std::abs(hd) - 2.f * px);
+                    c = mix(c, heart * (0.8f + 0.3f * litSide), edge(hd, 0.f));
+                }
+                return c;
+            });
+    }
+    drawFlower(flowers[0], true);
 }
 
 } // namespace orvanel::render::styles
