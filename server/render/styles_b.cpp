@@ -318,7 +318,7 @@ void bokeh(Scene& scene) {
     // crisp point of light with its own soft glow, the shape read from the lights rather than drawn.
     struct Bulb {
         Vec2 at;
-        float radius;
+        float radius, softPx, strength;
         Rgb color;
     };
     std::vector<Bulb> bulbs;
@@ -332,13 +332,27 @@ void bokeh(Scene& scene) {
                 if (std::abs(focus.at(p).distance + 0.02f * focus.radius) < 0.5f * step)
                     candidates.push_back(p);
             }
-        // Thinned to an even string: a candidate is kept when no kept bulb lies within the spacing.
+        // The string runs slantwise through the depth of field: bulbs on its near side are larger, softer
+        // and brighter, those on its far side small and crisp, so it has depth rather than reading as an
+        // even ring of dots. Thinned to a string whose gaps vary a little, as a hand-hung one's do: a
+        // candidate is kept when no kept bulb lies within its own share of the spacing.
+        const float slant = rng.range(0, kTau);
+        const Vec2 nearSide{std::cos(slant), std::sin(slant)};
         const Rgb warmWhite =
             pal.isNeutral() ? pal.glow(1.f) : mix(pal.glow(1.f), Rgb{1, 0.95f, 0.85f}, 0.5f);
-        for (const Vec2& c : candidates) {
+        for (std::size_t n = 0; n < candidates.size(); ++n) {
+            const Vec2 rel = candidates[n] - focus.centre;
+            const float near = clamp01(0.5f + 0.5f * dot(rel, nearSide) / focus.radius);
+            // Seen in perspective: foreshortened along the depth axis and spread wider on the near side, so
+            // a round shape reads as a hoop of lights turned in space, not a flat badge. Spaced as seen,
+            // wider where the bulbs are nearer and larger.
+            const Vec2 c =
+                focus.centre + (rel - nearSide * (0.2f * dot(rel, nearSide))) * (0.93f + 0.14f * near);
+            const float own =
+                spacing * (0.8f + 0.45f * hashUnit(int(n), 44, scene.noiseSeed)) * (0.85f + 0.4f * near);
             bool clear = true;
             for (const Bulb& b : bulbs)
-                if (dot(b.at - c, b.at - c) < spacing * spacing) {
+                if (dot(b.at - c, b.at - c) < own * own) {
                     clear = false;
                     break;
                 }
@@ -350,7 +364,10 @@ void bokeh(Scene& scene) {
                               : pick < 0.3f                     ? warmWhite
                               : pick < 0.88f || pal.isNeutral() ? pal.glow(0.4f + 0.2f * pick)
                                                                 : pal.accent();
-            bulbs.push_back({c, (0.0055f + 0.0025f * hashUnit(k, 42, scene.noiseSeed)) * unit, color});
+            const float size = (0.004f + 0.0025f * hashUnit(k, 42, scene.noiseSeed)) * (0.75f + 0.6f * near);
+            bulbs.push_back({c, size * unit, 1.2f + near * near * 0.005f * unit * canvas.unitPx,
+                             (0.7f + 0.3f * hashUnit(k, 43, scene.noiseSeed)) * (0.85f + 0.3f * near),
+                             color});
         }
     }
     const float bulbReach = 0.06f * unit;
@@ -377,7 +394,7 @@ void bokeh(Scene& scene) {
                 for (int x = x0; x < x1; ++x) {
                     const Vec2 d = Vec2{canvas.columnX[std::size_t(x)], py} - b.at;
                     const float r = length(d);
-                    const float edge = coverage(r - b.radius, canvas, 1.2f);
+                    const float edge = coverage(r - b.radius, canvas, b.softPx) * b.strength;
                     // A bright core, paler at its heart, and a glow that falls away fast and then slowly.
                     const float halo = glowFill *
                                        (0.4f * decay((r - b.radius) / (0.005f * unit)) +
@@ -385,23 +402,23 @@ void bokeh(Scene& scene) {
                                        (1.f - edge) * smoothstep(bulbReach, 0.6f * bulbReach, r);
                     const float heart = decay(r / (0.45f * b.radius));
                     const Rgb c = mix(b.color, Rgb{1, 1, 1}, pal.isLightGround() ? 0.f : 0.45f * heart);
-                    light[std::size_t(x)] = light[std::size_t(x)] + b.color * halo + c * edge;
+                    light[std::size_t(x)] = light[std::size_t(x)] + b.color * (halo * b.strength) + c * edge;
                     cover[std::size_t(x)] = std::max(cover[std::size_t(x)], edge);
                 }
             }
             Rgb* row = &canvas.at(0, y);
-            // The string lights the air round it a little, so the shape glows as one.
+            // The string lights the air round it a little, a soft pool of its light, so the shape glows as
+            // one. (Not traced along the outline: the bulbs sit on it turned in perspective, and a glow
+            // on the flat outline would show as a second, offset ring.)
             if (glowFill > 0.f)
                 for (int x = std::max(0, int((focus.centre.x - 1.4f * focus.radius) * canvas.unitPx));
                      x < std::min(canvas.width, int((focus.centre.x + 1.4f * focus.radius) * canvas.unitPx));
                      ++x) {
                     const Vec2 p{canvas.columnX[std::size_t(x)], py};
-                    if (length(p - focus.centre) > 1.35f * focus.radius)
+                    const Vec2 q = (p - focus.centre) * (1.f / focus.radius);
+                    if (dot(q, q) > 1.4f * 1.4f)
                         continue;
-                    const float d = std::abs(focus.at(p).distance);
-                    const float air =
-                        0.16f * decay(d / (0.09f * focus.radius)) *
-                        smoothstep(1.35f * focus.radius, 1.1f * focus.radius, length(p - focus.centre));
+                    const float air = 0.1f * decay(dot(q, q) * 1.2f) * smoothstep(1.4f, 1.1f, length(q));
                     light[std::size_t(x)] = light[std::size_t(x)] + pal.glow(0.5f) * air;
                     lo = std::min(lo, x);
                     hi = std::max(hi, x + 1);
@@ -857,7 +874,7 @@ void vortex(Scene& scene) {
     const float windAt = twist * std::log(orbit / unit + 0.05f);
     // The element's frame is unwound along the spiral through its centre, so it bends with the arm,
     // drawn out along it and narrowed across it.
-    constexpr float kAlong = 0.82f, kAcross = 1.12f, kBend = 0.7f;
+    constexpr float kAlong = 0.86f, kAcross = 1.08f, kBend = 0.45f;
     // The box round the element's reach (1.55 radii in its own frame) bent along the arm at a bearing.
     auto boundsAt = [&](float at, Vec2& low, Vec2& high) {
         low = {1e9f, 1e9f};
@@ -951,23 +968,73 @@ void vortex(Scene& scene) {
     });
     fillFrom(canvas, field);
     const Rgb light = pal.isLightGround() ? pal.tone(1.f) : pal.isRainbow() ? Rgb{1, 1, 1} : pal.glow(0.9f);
-    auto caught = [&](Vec2 p, float* reachOut = nullptr) {
+    // Where p lies in the element's frame, and whether it is clear of the turn's wrap on the far side of
+    // the whirlpool.
+    auto exactLocal = [&](Vec2 p, bool& clear) {
         const Vec2 d = p - centre;
         const float r = length(d) + 1e-6f;
         float turn = std::atan2(d.y, d.x) + kBend * (twist * std::log(r / unit + 0.05f) - windAt) - bearing;
         turn -= kTau * floorOf(turn / kTau + 0.5f);
-        const Vec2 local = along * (orbit * turn * kAlong) + outward * ((r - orbit) * kAcross);
-        if (reachOut)
+        clear = std::abs(turn) < 2.5f;
+        return along * (orbit * turn * kAlong) + outward * ((r - orbit) * kAcross);
+    };
+    // The frame is smooth, so it is worked out on a grid of nodes over the element's box and blended
+    // between them; cells that straddle the wrap are worked out exactly.
+    Vec2 lowCorner, highCorner;
+    boundsAt(bearing, lowCorner, highCorner);
+    const int top = std::max(0, int(lowCorner.y * canvas.unitPx)),
+              bottom = std::min(canvas.height, int(highCorner.y * canvas.unitPx) + 1),
+              left = std::max(0, int(lowCorner.x * canvas.unitPx)),
+              right = std::min(canvas.width, int(highCorner.x * canvas.unitPx) + 1);
+    const int step = fieldFactor(canvas, 4);
+    const int nodeColumns = std::max(0, right - left) / step + 2,
+              nodeRows = std::max(0, bottom - top) / step + 2;
+    struct Node {
+        Vec2 local;
+        bool clear;
+    };
+    std::vector<Node> nodes(std::size_t(nodeColumns) * std::size_t(nodeRows));
+    parallelRows(canvas.threads, nodeRows, [&](int j0, int j1) {
+        for (int j = j0; j < j1; ++j)
+            for (int i = 0; i < nodeColumns; ++i) {
+                Node& n = nodes[std::size_t(j) * nodeColumns + i];
+                n.local = exactLocal(canvas.point(left + i * step, top + j * step), n.clear);
+            }
+    });
+    auto localAt = [&](Vec2 p) {
+        const float fx = (p.x * canvas.unitPx - 0.5f - float(left)) / float(step),
+                    fy = (p.y * canvas.unitPx - 0.5f - float(top)) / float(step);
+        const int i = int(floorOf(fx)), j = int(floorOf(fy));
+        if (i >= 0 && j >= 0 && i + 1 < nodeColumns && j + 1 < nodeRows) {
+            const Node* n = &nodes[std::size_t(j) * nodeColumns + i];
+            const Node *n10 = n + 1, *n01 = n + nodeColumns, *n11 = n01 + 1;
+            if (n->clear && n10->clear && n01->clear && n11->clear) {
+                const float tx = fx - float(i), ty = fy - float(j);
+                return (n->local * (1.f - tx) + n10->local * tx) * (1.f - ty) +
+                       (n01->local * (1.f - tx) + n11->local * tx) * ty;
+            }
+        }
+        bool clear = false;
+        return exactLocal(p, clear);
+    };
+    auto caught = [&](Vec2 p, float* reachOut = nullptr) {
+        const Vec2 local = localAt(p);
+        if (reachOut) {
             *reachOut = length(local);
+            if (*reachOut > 1.5f * eye.radius)
+                return ShapeSample{1e9f, 0.5f}; // past all the element draws
+        }
         ShapeSample s = eye.at(eye.centre + local);
         s.distance *= 1.f / kAcross; // the frame is squeezed at most this much, so distances stay bounds
         return s;
     };
-    auto paint = [&](Vec2 p, Rgb under) {
+    auto paint = [&](Vec2 p, Rgb under, float& clearance) {
         float localReach = 0.f;
         const ShapeSample s = caught(p, &localReach);
         if (localReach > 1.5f * eye.radius)
             return under;
+        // The outline and the hot rim just inside it are the only fine detail.
+        clearance = std::abs(s.distance) - 0.03f * eye.radius;
         // All the element's marks, its shadow too, fade out before the edge of its frame.
         const float fade = smoothstep(1.5f * eye.radius, 1.2f * eye.radius, localReach);
         const float out = std::max(0.f, s.distance);
@@ -1001,25 +1068,12 @@ void vortex(Scene& scene) {
             mix(pal.shine(under * (1.f - shadow), light, 0.8f * halo), fill, coverage(s.distance, canvas)),
             fade);
     };
-    // Nothing is drawn past 1.5 radii from the heart in the element's frame.
-    Vec2 lowCorner, highCorner;
-    boundsAt(bearing, lowCorner, highCorner);
-    const int top = std::max(0, int(lowCorner.y * canvas.unitPx)),
-              bottom = std::min(canvas.height, int(highCorner.y * canvas.unitPx) + 1),
-              left = std::max(0, int(lowCorner.x * canvas.unitPx)),
-              right = std::min(canvas.width, int(highCorner.x * canvas.unitPx) + 1);
+    // Nothing is drawn past 1.5 radii from the heart in the element's frame, inside the box above. The
+    // paint is a layer over the water, smooth but for the outline, so it is worked out on a coarse grid
+    // except there.
     if (top < bottom && left < right)
-        parallelRows(canvas.threads, bottom - top, [&](int y0, int y1) {
-            for (int y = top + y0; y < top + y1; ++y) {
-                Rgb* row = &canvas.at(0, y);
-                for (int x = left; x < right; ++x) {
-                    const Vec2 p = canvas.point(x, y);
-                    const float r = length(p - centre);
-                    if (std::abs(r - orbit) < 1.55f * eye.radius / kAcross)
-                        row[x] = paint(p, row[x]);
-                }
-            }
-        });
+        paintAdaptive(canvas, (lowCorner + highCorner) * 0.5f,
+                      0.5f * std::max(highCorner.x - lowCorner.x, highCorner.y - lowCorner.y), 2, paint);
 }
 
 void fractal(Scene& scene) {
@@ -1161,8 +1215,10 @@ void fractal(Scene& scene) {
     auto tone = [&](float t) { return lookup(ramp, t); };
     auto accentTone = [&](float t) { return twoHues ? lookup(accentRamp, t) : lookup(ramp, t); };
     // A coloured set's body is a deep, clear tone with pools of the accent in it, not a heavy dark mass.
-    const Rgb inside = light ? fromOklch({0.8f, 0.008f, 255.f}) : tone(dark ? 0.03f : 0.15f),
-              insideMark = light  ? fromOklch({0.93f, 0.006f, 255.f})
+    // White's body is bright pearl frost on the silver paper, with cooler pools, so the fine graphite
+    // edge carries the contrast and no large mid-grey mass reads as murk.
+    const Rgb inside = light ? fromOklch({0.985f, 0.006f, 85.f}) : tone(dark ? 0.03f : 0.15f),
+              insideMark = light  ? fromOklch({0.92f, 0.012f, 250.f})
                            : dark ? tone(0.3f)
                                   : accentTone(0.5f);
     const float pixel = 1.f / canvas.unitPx;
@@ -1227,8 +1283,9 @@ void fractal(Scene& scene) {
         Rgb body = pal.isRainbow() ? rainbowTone(pal, lit)
                                    : mix(tone(lit), accentTone(lit), 0.5f - 0.5f * std::cos(0.42f * smooth));
         const Rgb filament = mix(filamentFar, filamentNear, focusLight);
-        const float glow = decay(distance / (0.004f * unit)) * 0.9f +
-                           decay(distance / (0.03f * unit)) * (light ? 0.12f : 0.35f);
+        const float glow =
+            light ? 0.85f * decay(distance / (0.0015f * unit))
+                  : decay(distance / (0.004f * unit)) * 0.9f + decay(distance / (0.03f * unit)) * 0.35f;
         body = mix(body, filament, clamp01(glow) * calm);
         // The element glints where orbits pass through it, along the filaments near the set; softly, as
         // its straight edges would otherwise cut the glow into wedges.
@@ -1314,10 +1371,12 @@ void trippy(Scene& scene) {
                            : light           ? lch(0.35f, 0.01f, H)
                            : pal.isNeutral() ? lch(0.12f, 0.f, H)
                                              : lch(0.22f, 0.7f * C, H);
-    const Rgb calmInk = mix(inks[0], inks[1], 0.5f);
+    // Under the clock the bands melt into the palest ink, clean rather than a greyed blend of them all.
+    const Rgb calmInk = dark ? inks[0] : inks[1];
     // Ripples spread from the source's outline, narrow close to it and widening as they go, swirled round
     // it and melting into slow smooth waves further out; inside the source they run on towards its heart.
-    const float width = rng.range(0.026f, 0.031f) * unit, spread = rng.range(0.55f, 0.8f) * unit;
+    // Few, broad bands: narrow ones crowd the sheet and make it too busy to sit behind icons.
+    const float width = rng.range(0.042f, 0.05f) * unit, spread = rng.range(0.6f, 0.85f) * unit;
     auto phaseOf = [&](float f) {
         return f >= 0.f ? spread / width * std::log(1.f + f / spread) : f / (0.8f * width);
     };
@@ -1374,12 +1433,17 @@ void trippy(Scene& scene) {
             const auto row = field.rowStep(canvas, y), below = field.rowStep(canvas, y + 1);
             const float py = canvas.rowY(y);
             // The top of a phone's sheet is printed in softer inks, for the clock.
-            const float quiet = 0.35f * (1.f - scene.calm({0, py}));
+            const float quiet = 0.6f * (1.f - scene.calm({0, py}));
             // The inks roll across the sheet, as from a split ink fountain.
             const float roll = rollTurn * (py / e.y - 0.5f);
             Rgb rolled[kInks];
-            for (int i = 0; i < kInks; ++i)
-                rolled[i] = mix(turnHue(inks[i], std::cos(roll), std::sin(roll)), calmInk, quiet);
+            // There the complement first gives way to a pale ink of the hue: blended straight towards the
+            // calm ink it turns a greyed, muddy pink.
+            for (int i = 0; i < kInks; ++i) {
+                const Rgb ink = i == 2 ? mix(inks[2], inks[4], std::min(1.f, 1.6f * quiet)) : inks[i];
+                rolled[i] = mix(turnHue(ink, std::cos(roll * (1.f - quiet)), std::sin(roll * (1.f - quiet))),
+                                calmInk, quiet);
+            }
             Rgb* out = &canvas.at(0, y);
             for (int x = 0; x < canvas.width; ++x) {
                 const auto& column = columns[std::size_t(x)];
@@ -1395,7 +1459,7 @@ void trippy(Scene& scene) {
                 // The deep band is filled with fine stripes of itself and the palest ink (on Black a grey,
                 // so the night stays black): an op-art shimmer that makes the ripples vibrate.
                 if (k == 3) {
-                    const float fine = f * 4.f, wave = std::abs(fract(fine) * 2.f - 1.f);
+                    const float fine = f * 3.f, wave = std::abs(fract(fine) * 2.f - 1.f);
                     c = mix(rolled[dark ? 4 : 1], c, clamp01(0.5f + (wave - 0.5f) / (8.f * perPixel)));
                 }
                 c = mix(c, rolled[(k + 1) % kInks], clamp01((f - 1.f) / perPixel + 0.5f));
@@ -1403,10 +1467,10 @@ void trippy(Scene& scene) {
                 // The source's outline in the poster's ink, and its heart lit.
                 // Fine, so a slender element is drawn in the bands' own line rather than a bold stroke.
                 const float outline = clamp01(0.5f + (0.12f - std::abs(phase + 0.06f)) / perPixel);
-                // The heart glows fully deep inside, so the last ring's sliver at the deepest point is
-                // not left as a fleck.
+                // Inside its outline the source is one clean lit shape: rings running on inside it left
+                // slivers and squiggles at its heart.
                 if (phase < 0.f)
-                    c = mix(c, heartGlow, smoothstep(-0.5f, -3.5f, phase));
+                    c = mix(c, heartGlow, clamp01(0.5f - (phase + 0.12f) / perPixel));
                 c = mix(c, outlineInk, outline);
                 out[x] = c;
             }
@@ -1464,22 +1528,42 @@ void layered(Scene& scene) {
         const float slope = std::clamp(r.y / (4.f * hero.radius), -0.45f, 0.45f) * 0.8f / float(levels);
         return mixf(h, plateau + slope, w);
     };
-    // The element is a window cut through that sheet to the one behind, which is lit from behind: the
-    // light through the cut is what the eye goes to.
-    const int floorLevel = int(floorOf(plateau * float(levels))) - 1;
-    const float floorHeight = (float(floorLevel) + 0.5f) / float(levels);
+    // The element is a tunnel cut through several sheets, each sheet's cut a step inside the one in
+    // front of it, down to a last sheet lit from behind: the light at the end of it is what the eye goes
+    // to. A slender element has room for fewer steps.
+    float deepest = 0.f;
+    for (int j = 0; j < 40; ++j)
+        for (int i = 0; i < 40; ++i)
+            deepest = std::max(deepest,
+                               -hero.at(hero.centre + Vec2{float(i) / 39.f - 0.5f, float(j) / 39.f - 0.5f} *
+                                                          (2.2f * hero.radius))
+                                    .distance);
+    const int plateauLevel = int(floorOf(plateau * float(levels)));
+    const float inset = 0.07f * hero.radius;
+    const int steps = std::clamp(int(0.75f * deepest / inset), 1, std::min(3, plateauLevel + 2));
+    const int floorLevel = plateauLevel - steps;
+    // How many sheets down the tunnel is at a distance d from the element's outline (negative inside),
+    // each step blended over a little under a pixel's width on the field.
+    auto tunnel = [&](float d) {
+        float down = 0.f;
+        for (int k = 0; k < steps; ++k)
+            down += smoothstep(0.004f, -0.004f, d + float(k) * inset);
+        return down;
+    };
     // The level drawn (x), the hills alone (y), and how deep in the window's own shadow p lies.
     struct Height {
         float x, y, cast, shade;
     };
     const Vec2 lightFromBelow{0.01f, 0.024f};
     const auto height = makeField<Height>(canvas, 2, [&](Vec2 p) {
-        const float window = smoothstep(0.004f, -0.004f, hero.at(p).distance);
-        const float base = hillsAt(p);
-        // The window is a deep well: its walls on the lit side cast a soft shadow across its floor.
-        const float cast = window * smoothstep(-0.01f, 0.004f, hero.at(p + lightFromBelow * 0.5f).distance);
         const ShapeSample inWindow = hero.at(p);
-        return Height{mixf(base, floorHeight, window), base, cast,
+        const float base = hillsAt(p);
+        const float last = float(steps - 1) * inset;
+        const float window = smoothstep(0.004f, -0.004f, inWindow.distance + last);
+        // The tunnel is deep: its walls on the lit side cast a soft shadow across the lit sheet at its end.
+        const float cast =
+            window * smoothstep(-0.01f, 0.004f, hero.at(p + lightFromBelow * 0.5f).distance + last);
+        return Height{base - tunnel(inWindow.distance) / float(levels), base, cast,
                       inWindow.distance < 0.f ? inWindow.shade : 0.5f};
     });
     const float pixel = 1.f / canvas.unitPx;
@@ -1538,11 +1622,15 @@ void layered(Scene& scene) {
                         : pal.isRainbow()    ? rainbowTone(pal, 0.7f)
                                           : fromOklch({0.74f, (grey ? 0.05f : 0.17f) * lampChroma, lampHue});
     auto sheetColor = [&](float level, Vec2 p, float shade) {
-        if (int(level) != floorLevel)
+        const int at = int(level);
+        if (at < floorLevel || at >= plateauLevel)
             return sheetAt(level);
         const Vec2 r = p - hero.centre;
         const float nearHero = smoothstep(2.f * hero.radius, 1.1f * hero.radius, std::sqrt(dot(r, r)));
         const Vec2 g = (p - glowAt) * (1.f / hero.radius);
+        // The tunnel's walls between catch some of the light from its end, more the deeper they lie.
+        if (at != floorLevel)
+            return mix(sheetAt(level), lampFar, nearHero * 0.45f * float(plateauLevel - at) / float(steps));
         Rgb lamp = mix(lampFar, lampNear, decay(0.8f * dot(g, g)));
         // A faceted element lets the light through its faces unevenly, so a cube reads as a lit box of
         // paper rather than one flat pane.
@@ -1552,8 +1640,14 @@ void layered(Scene& scene) {
     // Gray's bloom is white: its warmth over the grey shadows would turn them brown.
     const Rgb bloom = grey ? Rgb{0.85f, 0.85f, 0.85f} : lampNear;
     const float bloomReach = 0.035f * scene.shortSide(), bloomBox = 1.4f * hero.radius + 7.f * bloomReach;
+    // One lamp from a high side over the whole diorama: the sheets brighten towards it and sink into
+    // shade across the frame, so the stack has a light and a mood rather than one even tone.
+    const Vec2 lampSide = Vec2{rng.unit() < 0.5f ? -0.85f : 0.85f, -0.53f};
+    const float sideReach = 1.f / (0.6f * length(e));
+    const float sideDepth = pal.isLightGround() ? 0.07f : pal.isDarkGround() ? 0.25f : 0.36f;
     fillAdaptive(canvas, 2, [&](Vec2 p, float& clearance) {
         const Height here = height.sample(p);
+        const float side = clamp01(0.5f + dot(p - e * 0.5f, lampSide) * sideReach);
         const float v = here.x * float(levels);
         const float level = floorOf(v);
         const float slope = std::abs(height.sample(p + Vec2{pixel, 0}).x * float(levels) - v) +
@@ -1562,7 +1656,22 @@ void layered(Scene& scene) {
         const float into = (v - level) / slope;
         // The cut and its lit lip are all that change within a few pixels.
         clearance = (std::min(v - level, level + 1.f - v) / slope - 10.f) * pixel;
-        Rgb c = mix(sheetColor(level - 1.f, p, here.shade), sheetColor(level, p, here.shade), clamp01(into));
+        // On the lit sheet at the tunnel's end a faceted element's faces meet in sharp lines: the face is
+        // read exactly there, and a point near a change of face is worked out at every pixel, as the grid
+        // would blur the line into steps.
+        float face = here.shade;
+        if (int(level) == floorLevel || int(level) - 1 == floorLevel) {
+            const ShapeSample at = hero.at(p);
+            if (at.distance < 0.f) {
+                face = at.shade;
+                const float o = 1.5f * float(fieldFactor(canvas, 2)) * pixel;
+                const Vec2 offsets[4] = {{o, 0.f}, {-o, 0.f}, {0.f, o}, {0.f, -o}};
+                for (const Vec2& d : offsets)
+                    if (std::abs(hero.at(p + d).shade - face) > 0.05f)
+                        clearance = 0.f;
+            }
+        }
+        Rgb c = mix(sheetColor(level - 1.f, p, face), sheetColor(level, p, face), clamp01(into));
         // Each sheet is lit from above the stack: brightest just under its cut, dimmer where it dips
         // under the next, so the stack has depth beyond its shadows.
         c = c * (1.03f - (pal.isLightGround() ? 0.06f : 0.16f) * (clamp01(v - level) - 0.2f));
@@ -1601,7 +1710,7 @@ void layered(Scene& scene) {
                     c = screen(c, bloom * (0.35f * decay(d / bloomReach)));
             }
         }
-        return c;
+        return c * (1.f - sideDepth * (0.65f - side));
     });
 }
 
@@ -1921,8 +2030,9 @@ void floral(Scene& scene) {
     // The element is a garland round the blossom in focus, over the smaller ones: small five-petalled buds
     // strung along its outline, so the bouquet is arranged in its shape rather than carrying it as a mark.
     {
-        const Motif wreath = scene.precomputed(scene.keepInFrame(
-            Motif(scene.params.element, hero.centre, hero.radius * 1.6f, rng.range(-0.3f, 0.3f))));
+        // Read only to string the buds, so its shape is not worked out on a grid.
+        const Motif wreath = scene.keepInFrame(
+            Motif(scene.params.element, hero.centre, hero.radius * 1.6f, rng.range(-0.3f, 0.3f)));
         struct Bud {
             Vec2 at;
             float radius, spin;
@@ -1951,34 +2061,27 @@ void floral(Scene& scene) {
             if (buds.size() <= 48)
                 break;
         }
-        const float budReach = 0.045f * unit;
-        paintAdaptive(
-            canvas, wreath.centre, wreath.radius * 1.15f + budReach, 2,
-            [&](Vec2 p, Rgb under, float& clearance) {
-                Rgb c = under;
-                for (const Bud& b : buds) {
-                    const Vec2 q = p - b.at;
-                    if (std::abs(q.x) > budReach || std::abs(q.y) > budReach)
-                        continue;
-                    const float r = length(q);
-                    const float a = std::atan2(q.y, q.x) - b.spin;
-                    // Five round petals: the outline swells five times round the bud.
-                    const float lobe = std::abs(std::cos(2.5f * a));
-                    const float bd = r - b.radius * (0.55f + 0.45f * std::sqrt(lobe));
-                    clearance = std::min(clearance, std::abs(bd) - 2.f * px);
-                    c = c * (1.f - 0.3f * decay(std::max(0.f, length(q - Vec2{0.15f, 0.25f} * b.radius) -
-                                                                  0.9f * b.radius) /
-                                                (0.25f * b.radius)));
-                    const float t = clamp01(r / b.radius);
-                    const Rgb petal =
-                        b.turned && chromatic ? turnedPetals[std::size_t(t * kPetalSteps)] : petalTone(t);
-                    const float litSide = clamp01(0.5f - dot(q, Vec2{0.7f, 0.7f}) / b.radius);
-                    c = mix(c, petal * (0.82f + 0.3f * litSide), edge(bd, 0.f));
-                    const float hd = r - 0.22f * b.radius;
-                    clearance = std::min(clearance, std::abs(hd) - 2.f * px);
-                    c = mix(c, heart * (0.8f + 0.3f * litSide), edge(hd, 0.f));
-                }
-                return c;
+        // Each bud on its own small box, so the wide wreath costs only where its buds lie.
+        for (const Bud& b : buds)
+            paintAdaptive(canvas, b.at, 2.2f * b.radius, 2, [&](Vec2 p, Rgb under, float& clearance) {
+                const Vec2 q = p - b.at;
+                const float r = length(q);
+                const float a = std::atan2(q.y, q.x) - b.spin;
+                // Five round petals: the outline swells five times round the bud.
+                const float lobe = std::abs(std::cos(2.5f * a));
+                const float bd = r - b.radius * (0.55f + 0.45f * std::sqrt(lobe));
+                clearance = std::min(clearance, std::abs(bd) - 2.f * px);
+                Rgb c = under * (1.f - 0.3f * decay(std::max(0.f, length(q - Vec2{0.15f, 0.25f} * b.radius) -
+                                                                      0.9f * b.radius) /
+                                                    (0.25f * b.radius)));
+                const float t = clamp01(r / b.radius);
+                const Rgb petal =
+                    b.turned && chromatic ? turnedPetals[std::size_t(t * kPetalSteps)] : petalTone(t);
+                const float litSide = clamp01(0.5f - dot(q, Vec2{0.7f, 0.7f}) / b.radius);
+                c = mix(c, petal * (0.82f + 0.3f * litSide), edge(bd, 0.f));
+                const float hd = r - 0.22f * b.radius;
+                clearance = std::min(clearance, std::abs(hd) - 2.f * px);
+                return mix(c, heart * (0.8f + 0.3f * litSide), edge(hd, 0.f));
             });
     }
     drawFlower(flowers[0], true);
