@@ -517,10 +517,24 @@ void marble(Scene& scene) {
                  fromOklch({0.95f, 0.004f, 250.f}), fromOklch({0.3f, 0.01f, 250.f}),
                  fromOklch({0.95f, 0.004f, 85.f}),  fromOklch({0.98f, 0.f, 85.f})};
     } else if (gray) {
-        slab = {lch(0.36f, 0.f), lch(0.47f, 0.f), lch(0.58f, 0.f), lch(0.95f, 0.f),
-                lch(0.78f, 0.f), lch(0.55f, 0.f), lch(0.97f, 0.f), lch(1.f, 0.f)};
-        inlay = {lch(0.15f, 0.f), lch(0.25f, 0.f), lch(0.4f, 0.f), lch(0.9f, 0.f),
-                 lch(0.85f, 0.f), lch(0.1f, 0.f),  gold,           goldGlint};
+        // A cool Bardiglio lifted towards silver, so the grey is not gloomy, with a white statuary inlay:
+        // a pale stone set in the darker one, as a dark stone in the mid grey barely showed.
+        slab = {fromOklch({0.42f, 0.008f, 250.f}),
+                fromOklch({0.54f, 0.008f, 250.f}),
+                fromOklch({0.66f, 0.006f, 250.f}),
+                lch(0.95f, 0.f),
+                lch(0.8f, 0.f),
+                fromOklch({0.6f, 0.006f, 250.f}),
+                lch(0.97f, 0.f),
+                lch(1.f, 0.f)};
+        inlay = {lch(0.74f, 0.f),
+                 lch(0.86f, 0.f),
+                 lch(0.96f, 0.f),
+                 lch(0.9f, 0.f),
+                 lch(0.99f, 0.f),
+                 lch(0.62f, 0.f),
+                 gold,
+                 goldGlint};
     } else if (paleStone) {
         // Pale stone stays light and clean: a deeper shade of a light hue turns khaki, grey or flesh.
         // Its veins are a cool slate, as in Siena marble, rather than a dark of the hue, which reads as mud.
