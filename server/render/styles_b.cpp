@@ -2050,7 +2050,6 @@ void floral(Scene& scene) {
         struct Bud {
             Vec2 at;
             float radius, spin;
-            bool turned;
         };
         std::vector<Bud> buds;
         // Evenly strung and not crowded: an intricate outline takes fewer, wider-spaced buds.
@@ -2069,12 +2068,17 @@ void floral(Scene& scene) {
                         continue;
                     const int k = int(buds.size());
                     buds.push_back({q, (0.022f + 0.01f * hashUnit(k, 51, scene.noiseSeed)) * unit,
-                                    kTau * hashUnit(k, 52, scene.noiseSeed),
-                                    hashUnit(k, 53, scene.noiseSeed) < 0.4f});
+                                    kTau * hashUnit(k, 52, scene.noiseSeed)});
                 }
             if (buds.size() <= 48)
                 break;
         }
+        // The buds' colour is the accent's hue, turned away from olive, which pale reads as khaki.
+        const Lch budBase = toOklch(pal.tone(0.7f));
+        const Rgb budColor =
+                      fromOklch({0.76f, std::max(0.1f, toOklch(pal.accent()).C),
+                                 budBase.h + clearTurn(budBase.h, toOklch(pal.accent()).h - budBase.h)}),
+                  budHeart = pal.glow(0.95f);
         // Each bud on its own small box, so the wide wreath costs only where its buds lie.
         for (const Bud& b : buds)
             paintAdaptive(canvas, b.at, 2.2f * b.radius, 2, [&](Vec2 p, Rgb under, float& clearance) {
@@ -2089,13 +2093,14 @@ void floral(Scene& scene) {
                                                                       0.9f * b.radius) /
                                                     (0.25f * b.radius)));
                 const float t = clamp01(r / b.radius);
-                const Rgb petal =
-                    b.turned && chromatic ? turnedPetals[std::size_t(t * kPetalSteps)] : petalTone(t);
+                // On a coloured ground the buds are the bouquet's second colour: the accent, paler to the
+                // tips, with pale hearts, so the picture is not all one tone.
+                const Rgb petal = chromatic ? mix(budColor, Rgb{1, 1, 1}, 0.15f + 0.35f * t) : petalTone(t);
                 const float litSide = clamp01(0.5f - dot(q, Vec2{0.7f, 0.7f}) / b.radius);
                 c = mix(c, petal * (0.82f + 0.3f * litSide), edge(bd, 0.f));
                 const float hd = r - 0.22f * b.radius;
                 clearance = std::min(clearance, std::abs(hd) - 2.f * px);
-                return mix(c, heart * (0.8f + 0.3f * litSide), edge(hd, 0.f));
+                return mix(c, (chromatic ? budHeart : heart) * (0.8f + 0.3f * litSide), edge(hd, 0.f));
             });
     }
     drawFlower(flowers[0], true);
