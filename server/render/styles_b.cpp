@@ -162,7 +162,7 @@ void bokeh(Scene& scene) {
     const Rgb night = pal.isRainbow() ? fromOklch({0.2f, 0.085f, 285.f}) : pal.night();
     // The one element in focus; the lights behind it gather along a seeded diagonal through it, as a
     // string of city lights would, and thin out towards the corners.
-    const Motif focus = scene.hero(rng.range(0.22f, 0.28f));
+    const Motif focus = scene.hero(rng.range(0.25f, 0.3f));
     // On a desktop the band runs across the frame, not down it: down, it would leave half the frame dark.
     const float tilt = rng.range(-0.9f, 0.9f);
     const bool upright = rng.unit() < 0.5f && scene.landscape < 0.5f;
@@ -295,7 +295,7 @@ void bokeh(Scene& scene) {
         // On White the lights are soft tinted glass, warm or cool, kept faint so that the subject stays
         // the darkest figure.
         const Rgb color = pal.isLightGround() ? (l.hue < 0.72f ? warm : cool) : lightColors[std::size_t(i)];
-        const float amount = (body * inner + rim) * l.strength * (pal.isLightGround() ? 0.7f : 1.f);
+        const float amount = (body * inner + rim) * l.strength * (pal.isLightGround() ? 0.95f : 1.f);
         return pal.shine(under, color, amount * (0.25f + 0.75f * scene.calm(p)));
     };
     // The far lights are small and many; the nearer ones are large and soft, so they are worked out on a
@@ -360,11 +360,11 @@ void bokeh(Scene& scene) {
                 continue;
             const int k = int(bulbs.size());
             const float pick = hashUnit(k, 41, scene.noiseSeed);
-            const Rgb color = pal.isLightGround()               ? pal.tone(1.f) * 0.72f
+            const Rgb color = pal.isLightGround()               ? pal.tone(1.f) * 0.58f
                               : pick < 0.3f                     ? warmWhite
                               : pick < 0.88f || pal.isNeutral() ? pal.glow(0.4f + 0.2f * pick)
                                                                 : pal.accent();
-            const float size = (0.004f + 0.0025f * hashUnit(k, 42, scene.noiseSeed)) * (0.75f + 0.6f * near);
+            const float size = (0.0048f + 0.003f * hashUnit(k, 42, scene.noiseSeed)) * (0.75f + 0.6f * near);
             bulbs.push_back({c, size * unit, 1.2f + near * near * 0.005f * unit * canvas.unitPx,
                              (0.7f + 0.3f * hashUnit(k, 43, scene.noiseSeed)) * (0.85f + 0.3f * near),
                              color});
@@ -611,7 +611,8 @@ void marble(Scene& scene) {
         const Vec2 q2 = q + w1 * 1.3f;
         // Meanders at three scales: a broad sweep, a wander, and the small kinks of calcite.
         // Kept gentle enough that no vein's course folds back on itself, which draws a zigzag.
-        const float meander = 0.5f * (fbm(q2 * 0.8f + Vec2{1.7f, 9.2f}, 3, ns + 2) - 0.5f) +
+        // Gentle enough that the flow has no hollows: its level lines there closed into stray loops.
+        const float meander = 0.34f * (fbm(q2 * 0.8f + Vec2{1.7f, 9.2f}, 3, ns + 2) - 0.5f) +
                               0.025f * (fbm(q2 * 4.f + Vec2{8.3f, 2.8f}, 2, ns + 3) - 0.5f);
         const float d = inlayAt(p);
         const Vec2 r = p - hero.centre;
@@ -935,8 +936,8 @@ void vortex(Scene& scene) {
     // On a coloured ground the well is a deep, saturated tone of the hue, turned a little towards red on
     // the warm ones, rather than a dimmed night, which reads as grey-brown mud round the lit element.
     const Rgb deepest = [&] {
-        if (pal.isLightGround())
-            return pal.tone(0.55f);
+        if (pal.isLightGround()) // a cool silver shade: White's own pale ramp left the eye with no depth
+            return fromOklch({0.64f, 0.012f, 255.f});
         if (pal.isDarkGround() || pal.isNeutral() || pal.isRainbow())
             return pal.night() * 0.5f;
         const Lch low = toOklch(pal.tone(0.f));
@@ -1231,7 +1232,7 @@ void fractal(Scene& scene) {
     // A coloured set's body is a deep, clear tone with pools of the accent in it, not a heavy dark mass.
     // White's body is bright pearl frost on the silver paper, with cooler pools, so the fine graphite
     // edge carries the contrast and no large mid-grey mass reads as murk.
-    const Rgb inside = light ? fromOklch({0.985f, 0.006f, 85.f}) : tone(dark ? 0.03f : 0.15f),
+    const Rgb inside = light ? fromOklch({0.985f, 0.006f, 85.f}) : tone(dark ? 0.03f : 0.22f),
               insideMark = light  ? fromOklch({0.92f, 0.012f, 250.f})
                            : dark ? tone(0.3f)
                                   : accentTone(0.5f);
@@ -1385,8 +1386,9 @@ void trippy(Scene& scene) {
                            : light           ? lch(0.35f, 0.01f, H)
                            : pal.isNeutral() ? lch(0.12f, 0.f, H)
                                              : lch(0.22f, 0.7f * C, H);
-    // Under the clock the bands melt into the palest ink, clean rather than a greyed blend of them all.
-    const Rgb calmInk = dark ? inks[0] : inks[1];
+    // Under the clock the inks pale towards a clean near-white of the hue, as if printed thinner: each
+    // band keeps its own hue as it pales, where a blend towards another ink turned it muddy on the way.
+    const Rgb calmInk = dark ? inks[0] : lch(0.97f, 0.12f * C, H);
     // Ripples spread from the source's outline, narrow close to it and widening as they go, swirled round
     // it and melting into slow smooth waves further out; inside the source they run on towards its heart.
     // Few, broad bands: narrow ones crowd the sheet and make it too busy to sit behind icons.
@@ -1447,17 +1449,12 @@ void trippy(Scene& scene) {
             const auto row = field.rowStep(canvas, y), below = field.rowStep(canvas, y + 1);
             const float py = canvas.rowY(y);
             // The top of a phone's sheet is printed in softer inks, for the clock.
-            const float quiet = 0.6f * (1.f - scene.calm({0, py}));
+            const float quiet = 0.55f * (1.f - scene.calm({0, py}));
             // The inks roll across the sheet, as from a split ink fountain.
             const float roll = rollTurn * (py / e.y - 0.5f);
             Rgb rolled[kInks];
-            // There the complement first gives way to a pale ink of the hue: blended straight towards the
-            // calm ink it turns a greyed, muddy pink.
-            for (int i = 0; i < kInks; ++i) {
-                const Rgb ink = i == 2 ? mix(inks[2], inks[4], std::min(1.f, 1.6f * quiet)) : inks[i];
-                rolled[i] = mix(turnHue(ink, std::cos(roll * (1.f - quiet)), std::sin(roll * (1.f - quiet))),
-                                calmInk, quiet);
-            }
+            for (int i = 0; i < kInks; ++i)
+                rolled[i] = mix(turnHue(inks[i], std::cos(roll), std::sin(roll)), calmInk, quiet);
             Rgb* out = &canvas.at(0, y);
             for (int x = 0; x < canvas.width; ++x) {
                 const auto& column = columns[std::size_t(x)];
@@ -1480,11 +1477,11 @@ void trippy(Scene& scene) {
                 c = mix(c, rolled[(k + kInks - 1) % kInks], clamp01(0.5f - f / perPixel));
                 // The source's outline in the poster's ink, and its heart lit.
                 // Fine, so a slender element is drawn in the bands' own line rather than a bold stroke.
-                const float outline = clamp01(0.5f + (0.12f - std::abs(phase + 0.06f)) / perPixel);
+                const float outline = clamp01(0.5f + (0.08f - std::abs(phase + 0.04f)) / perPixel);
                 // Inside its outline the source is one clean lit shape: rings running on inside it left
                 // slivers and squiggles at its heart.
                 if (phase < 0.f)
-                    c = mix(c, heartGlow, clamp01(0.5f - (phase + 0.12f) / perPixel));
+                    c = mix(c, heartGlow, clamp01(0.5f - (phase + 0.08f) / perPixel));
                 c = mix(c, outlineInk, outline);
                 out[x] = c;
             }
@@ -1591,8 +1588,8 @@ void layered(Scene& scene) {
         const float t = pal.isRainbow() ? 0.25f + 0.5f * depth : lightFront ? depth : 1.f - depth;
         // Black's sheets are near-black card, told apart by their lit edges and the glow behind them.
         // White's back sheets stay paper-light: the shadows between them give the depth, not grey card.
-        if (pal.isDarkGround())
-            return pal.tone(0.04f + 0.5f * t) * 0.5f;
+        if (pal.isDarkGround()) // graphite card rather than near black, so the stack shows as a stack
+            return pal.tone(0.06f + 0.5f * t) * 0.55f;
         if (pal.isLightGround())
             return pal.tone(0.35f + 0.65f * t);
         if (pal.isNeutral()) // Gray spans its whole ramp, so its card never sinks to one drab mid-grey
@@ -1707,9 +1704,11 @@ void layered(Scene& scene) {
         auto hill = [&](float reach) {
             return v + (height.sample(p + lightFromBelow * reach).y - here.y) * float(levels) - level - 1.f;
         };
+        // A shadow begins only just short of the cut in front: begun further short, a hump of the hills
+        // that all but reached the next cut threw a loose smudge with no edge to cast it.
         const float near = std::max(rim, hill(0.5f)), far = hill(1.f), farther = hill(1.8f);
-        const float shadow = 0.4f * smoothstep(-0.3f, 0.3f, near) + 0.35f * smoothstep(-0.3f, 0.3f, far) +
-                             0.25f * smoothstep(-0.3f, 0.3f, farther);
+        const float shadow = 0.4f * smoothstep(-0.1f, 0.35f, near) + 0.35f * smoothstep(-0.1f, 0.35f, far) +
+                             0.25f * smoothstep(-0.1f, 0.35f, farther);
         // White paper's shadows stay soft grey, so the stack still reads as white.
         const float dark =
             std::max(0.7f * shadow * clamp01(into / 1.5f), (pal.isLightGround() ? 0.3f : 0.6f) * here.cast);
