@@ -2080,7 +2080,7 @@ void floral(Scene& scene) {
                   budHeart = pal.glow(0.95f);
         // Each bud on its own small box, so the wide wreath costs only where its buds lie.
         for (const Bud& b : buds)
-            paintAdaptive(canvas, b.at, 2.2f * b.radius, 2, [&](Vec2 p, Rgb under, float& clearance) {
+            paintAdaptive(canvas, b.at, 2.2f * b.radius, 3, [&](Vec2 p, Rgb under, float& clearance) {
                 const Vec2 q = p - b.at;
                 const float r = length(q);
                 const float a = std::atan2(q.y, q.x) - b.spin;
