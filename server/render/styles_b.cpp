@@ -162,7 +162,7 @@ void bokeh(Scene& scene) {
     const Rgb night = pal.isRainbow() ? fromOklch({0.2f, 0.085f, 285.f}) : pal.night();
     // The one element in focus; the lights behind it gather along a seeded diagonal through it, as a
     // string of city lights would, and thin out towards the corners.
-    const Motif focus = scene.hero(rng.range(0.17f, 0.23f));
+    const Motif focus = scene.hero(rng.range(0.25f, 0.3f));
     // On a desktop the band runs across the frame, not down it: down, it would leave half the frame dark.
     const float tilt = rng.range(-0.9f, 0.9f);
     const bool upright = rng.unit() < 0.5f && scene.landscape < 0.5f;
@@ -266,11 +266,15 @@ void bokeh(Scene& scene) {
     auto disc = [&](int i, ShapeSample s, Vec2 p, Rgb under, float& clearance) {
         const Light& l = sortedLights[std::size_t(i)];
         const float r = sorted[std::size_t(i)].radius;
-        // The far and middle lights are round, as a lens renders them: a crowd of small elements is only
-        // clutter round the subject. Only the few large near ones take the aperture's shape, too soft to
-        // read as icons.
-        if (l.depth <= 1)
-            s.distance = length(p - sorted[std::size_t(i)].centre) - (l.depth == 0 ? 0.7f : 0.8f) * r;
+        // Every defocused light is round, as a fast lens renders it: the element is the lights in focus.
+        const Vec2 c = sorted[std::size_t(i)].centre;
+        const float R = (l.depth == 0 ? 0.7f : l.depth == 1 ? 0.8f : 0.85f) * r;
+        s.distance = length(p - c) - R;
+        if (l.depth > 0) {
+            // Towards the frame's edge the lens clips its discs into cat's eyes, long across the radius.
+            const Vec2 out = (c - e * 0.5f) * (1.f / length(e * 0.5f));
+            s.distance = std::max(s.distance, length(p - (c - out * (0.55f * R))) - R);
+        }
         // Nearer lights are more defocused: softer edges, and a brighter rim as a real lens shows.
         // Even the far ones are clearly out of focus, so that none reads as a small sharp sign.
         const float softPx = (1.5f + r * canvas.unitPx *
@@ -284,11 +288,14 @@ void bokeh(Scene& scene) {
         const float body = coverage(s.distance, canvas, softPx);
         const float rim =
             body * smoothstep(-0.18f * r, -0.02f * r, s.distance) * (l.depth == 2 ? 0.3f : 0.6f);
-        const float inner = 0.8f + 0.2f * clamp01(-s.distance / (0.5f * r));
+        float inner = 0.8f + 0.2f * clamp01(-s.distance / (0.5f * r));
+        // The near discs carry the faint onion rings of an aspherical lens element.
+        if (l.depth == 2)
+            inner *= 1.f + 0.035f * std::sin(length(p - c) / R * 26.f);
         // On White the lights are soft tinted glass, warm or cool, kept faint so that the subject stays
         // the darkest figure.
         const Rgb color = pal.isLightGround() ? (l.hue < 0.72f ? warm : cool) : lightColors[std::size_t(i)];
-        const float amount = (body * inner + rim) * l.strength * (pal.isLightGround() ? 0.7f : 1.f);
+        const float amount = (body * inner + rim) * l.strength * (pal.isLightGround() ? 0.95f : 1.f);
         return pal.shine(under, color, amount * (0.25f + 0.75f * scene.calm(p)));
     };
     // The far lights are small and many; the nearer ones are large and soft, so they are worked out on a
@@ -307,48 +314,126 @@ void bokeh(Scene& scene) {
             canvas, m.centre, m.radius * 1.15f + 0.02f, 2,
             [&](Vec2 p, Rgb under, float& clearance) { return disc(int(i), m.at(p), p, under, clearance); });
     }
-    // The subject, sharp: a luminous body lit from within, a crisp bright edge, and a halo.
-    const Rgb core = pal.isLightGround() ? pal.tone(1.f) : pal.glow(1.f);
-    const Rgb edge = pal.isLightGround() ? pal.tone(1.f) : pal.glow(0.75f);
-    const Rgb body = pal.isLightGround() ? pal.tone(1.f) * 0.72f : mix(pal.glow(0.55f), night, 0.35f);
-    const Rgb deep = pal.isLightGround() ? pal.tone(1.f) * 0.55f
-                     : pal.isNeutral()   ? mix(pal.glow(0.3f), night, 0.55f)
-                                         : mix(pal.glow(0.2f), night, 0.4f);
-    drawMotifs(canvas, {focus}, focus.radius * 0.8f, [&](int, ShapeSample s, Vec2 p, Rgb under) {
-        if (dot(p - focus.centre, p - focus.centre) > 1.58f * 1.58f * focus.radius * focus.radius)
-            return under; // past the halo
-        const float out = std::max(0.f, s.distance);
-        // Faded out before the edge of the drawn area so that no rim of it shows.
-        const float halo =
-            (0.55f * decay(out / (focus.radius * 0.06f)) + 0.3f * decay(out / (focus.radius * 0.2f))) *
-            smoothstep(focus.radius * 0.8f, focus.radius * 0.3f, out) *
-            smoothstep(focus.radius * 1.58f, focus.radius * 1.2f, length(p - focus.centre));
-        const float inside = std::max(0.f, -s.distance) / focus.radius;
-        if (pal.isLightGround()) {
-            // Light cannot glow on White: the subject is a crisp piece of frosted glass, paler than the
-            // paper at its heart and greying to a fine rim, lifted off the ground by a soft cast shadow.
-            const float cast = focus.at(p - Vec2{0.05f, 0.09f} * focus.radius).distance;
-            const float shadow = 0.2f * (1.f - smoothstep(-0.05f * focus.radius, 0.3f * focus.radius, cast));
-            const Vec2 d = (p - focus.centre) * (1.f / focus.radius);
-            Rgb glass = mix(Rgb{1, 1, 1}, pal.tone(0.8f), 0.55f * (1.f - smoothstep(0.f, 0.25f, inside)));
-            glass = glass * (0.97f + 0.06f * clamp01(0.5f - 0.35f * (d.x + d.y)));
-            glass = mix(glass, pal.tone(1.f), clamp01(1.f - inside * focus.radius * canvas.unitPx / 2.5f));
-            return mix(under * (1.f - shadow), glass, coverage(s.distance, canvas));
+    // The subject, in focus: a string of fairy lights laid along the element's outline, each a small
+    // crisp point of light with its own soft glow, the shape read from the lights rather than drawn.
+    struct Bulb {
+        Vec2 at;
+        float radius, softPx, strength;
+        Rgb color;
+    };
+    std::vector<Bulb> bulbs;
+    {
+        const float spacing = std::max(0.11f * focus.radius, 0.03f * unit);
+        const float step = 0.25f * spacing, span = 1.15f * focus.radius;
+        std::vector<Vec2> candidates;
+        for (float y = -span; y <= span; y += step)
+            for (float x = -span; x <= span; x += step) {
+                const Vec2 p = focus.centre + Vec2{x, y};
+                if (std::abs(focus.at(p).distance + 0.02f * focus.radius) < 0.5f * step)
+                    candidates.push_back(p);
+            }
+        // The string runs slantwise through the depth of field: bulbs on its near side are larger, softer
+        // and brighter, those on its far side small and crisp, so it has depth rather than reading as an
+        // even ring of dots. Thinned to a string whose gaps vary a little, as a hand-hung one's do: a
+        // candidate is kept when no kept bulb lies within its own share of the spacing.
+        const float slant = rng.range(0, kTau);
+        const Vec2 nearSide{std::cos(slant), std::sin(slant)};
+        const Rgb warmWhite =
+            pal.isNeutral() ? pal.glow(1.f) : mix(pal.glow(1.f), Rgb{1, 0.95f, 0.85f}, 0.5f);
+        for (std::size_t n = 0; n < candidates.size(); ++n) {
+            const Vec2 rel = candidates[n] - focus.centre;
+            const float near = clamp01(0.5f + 0.5f * dot(rel, nearSide) / focus.radius);
+            // Seen in perspective: foreshortened along the depth axis and spread wider on the near side, so
+            // a round shape reads as a hoop of lights turned in space, not a flat badge. Spaced as seen,
+            // wider where the bulbs are nearer and larger.
+            const Vec2 c =
+                focus.centre + (rel - nearSide * (0.2f * dot(rel, nearSide))) * (0.93f + 0.14f * near);
+            const float own =
+                spacing * (0.8f + 0.45f * hashUnit(int(n), 44, scene.noiseSeed)) * (0.85f + 0.4f * near);
+            bool clear = true;
+            for (const Bulb& b : bulbs)
+                if (dot(b.at - c, b.at - c) < own * own) {
+                    clear = false;
+                    break;
+                }
+            if (!clear)
+                continue;
+            const int k = int(bulbs.size());
+            const float pick = hashUnit(k, 41, scene.noiseSeed);
+            const Rgb color = pal.isLightGround()               ? pal.tone(1.f) * 0.58f
+                              : pick < 0.3f                     ? warmWhite
+                              : pick < 0.88f || pal.isNeutral() ? pal.glow(0.4f + 0.2f * pick)
+                                                                : pal.accent();
+            const float size = (0.0048f + 0.003f * hashUnit(k, 42, scene.noiseSeed)) * (0.75f + 0.6f * near);
+            bulbs.push_back({c, size * unit, 1.2f + near * near * 0.005f * unit * canvas.unitPx,
+                             (0.7f + 0.3f * hashUnit(k, 43, scene.noiseSeed)) * (0.85f + 0.3f * near),
+                             color});
         }
-        const Rgb lit = pal.shine(under, edge, halo);
-        // Brighter towards the upper left, where the light comes from, and at the very edge.
-        const Vec2 d = (p - focus.centre) * (1.f / focus.radius);
-        const float sheen = clamp01(0.5f - 0.35f * (d.x + d.y));
-        // Glass lit from within: deeper and richer inwards from its glowing rim, with a soft highlight
-        // high on the light's side, so the subject has volume rather than one flat fill.
-        const float depth = smoothstep(0.f, 0.3f, inside);
-        Rgb fill = mix(body, core, 0.25f + 0.45f * sheen + 0.3f * (s.shade - 0.5f));
-        fill = mix(fill, mix(fill, deep, 0.55f), depth);
-        fill = mix(fill, core, decay(inside / 0.025f) + 0.35f * decay(inside / 0.09f));
-        const Vec2 h = d - Vec2{-0.32f, -0.38f};
-        fill =
-            pal.shine(fill, Rgb{1, 1, 1}, 0.45f * decay(dot(h, h) / 0.05f) * smoothstep(0.f, 0.06f, inside));
-        return mix(lit, fill, coverage(s.distance, canvas));
+    }
+    const float bulbReach = 0.06f * unit;
+    std::sort(bulbs.begin(), bulbs.end(), [](const Bulb& a, const Bulb& b) { return a.at.y < b.at.y; });
+    const float glowFill = pal.isLightGround() ? 0.f : 1.f;
+    parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
+        std::vector<Rgb> light(std::size_t(canvas.width));
+        std::vector<float> cover(std::size_t(canvas.width));
+        for (int y = y0; y < y1; ++y) {
+            const float py = canvas.rowY(y);
+            if (py < focus.centre.y - 1.3f * focus.radius - bulbReach ||
+                py > focus.centre.y + 1.3f * focus.radius + bulbReach)
+                continue;
+            std::fill(light.begin(), light.end(), Rgb{0, 0, 0});
+            std::fill(cover.begin(), cover.end(), 0.f);
+            int lo = canvas.width, hi = 0;
+            for (const Bulb& b : bulbs) {
+                if (std::abs(b.at.y - py) > bulbReach)
+                    continue;
+                const int x0 = std::max(0, int((b.at.x - bulbReach) * canvas.unitPx));
+                const int x1 = std::min(canvas.width, int((b.at.x + bulbReach) * canvas.unitPx) + 1);
+                lo = std::min(lo, x0);
+                hi = std::max(hi, x1);
+                for (int x = x0; x < x1; ++x) {
+                    const Vec2 d = Vec2{canvas.columnX[std::size_t(x)], py} - b.at;
+                    const float r = length(d);
+                    const float edge = coverage(r - b.radius, canvas, b.softPx) * b.strength;
+                    // A bright core, paler at its heart, and a glow that falls away fast and then slowly.
+                    const float halo = glowFill *
+                                       (0.4f * decay((r - b.radius) / (0.005f * unit)) +
+                                        0.1f * decay((r - b.radius) / (0.018f * unit))) *
+                                       (1.f - edge) * smoothstep(bulbReach, 0.6f * bulbReach, r);
+                    const float heart = decay(r / (0.45f * b.radius));
+                    const Rgb c = mix(b.color, Rgb{1, 1, 1}, pal.isLightGround() ? 0.f : 0.45f * heart);
+                    light[std::size_t(x)] = light[std::size_t(x)] + b.color * (halo * b.strength) + c * edge;
+                    cover[std::size_t(x)] = std::max(cover[std::size_t(x)], edge);
+                }
+            }
+            Rgb* row = &canvas.at(0, y);
+            // The string lights the air round it a little, a soft pool of its light, so the shape glows as
+            // one. (Not traced along the outline: the bulbs sit on it turned in perspective, and a glow
+            // on the flat outline would show as a second, offset ring.)
+            if (glowFill > 0.f)
+                for (int x = std::max(0, int((focus.centre.x - 1.4f * focus.radius) * canvas.unitPx));
+                     x < std::min(canvas.width, int((focus.centre.x + 1.4f * focus.radius) * canvas.unitPx));
+                     ++x) {
+                    const Vec2 p{canvas.columnX[std::size_t(x)], py};
+                    const Vec2 q = (p - focus.centre) * (1.f / focus.radius);
+                    if (dot(q, q) > 1.4f * 1.4f)
+                        continue;
+                    const float air = 0.1f * decay(dot(q, q) * 1.2f) * smoothstep(1.4f, 1.1f, length(q));
+                    light[std::size_t(x)] = light[std::size_t(x)] + pal.glow(0.5f) * air;
+                    lo = std::min(lo, x);
+                    hi = std::max(hi, x + 1);
+                }
+            for (int x = lo; x < hi; ++x) {
+                const Rgb l = light[std::size_t(x)];
+                if (pal.isLightGround()) {
+                    // On White the bulbs are beads of tinted glass, a grey rim round a pale heart.
+                    const float c = std::min(1.f, cover[std::size_t(x)]);
+                    row[x] = mix(row[x], mix(l * (1.f / std::max(c, 1e-3f)), Rgb{1, 1, 1}, 0.15f), c);
+                } else {
+                    row[x] = screen(row[x], Rgb{std::min(1.f, l.r), std::min(1.f, l.g), std::min(1.f, l.b)});
+                }
+            }
+        }
     });
 }
 
@@ -363,6 +448,20 @@ void marble(Scene& scene) {
     // A polished slab with one stone inlaid in it. The slab's veins are level lines of a flow that parts
     // round the inlay, as sediment folded round a harder stone, so the veins hug it and the eye is led there.
     const Motif hero = scene.hero(rng.range(0.25f, 0.3f));
+    // A slender element (a plume, a stroke, a ribbon) is cut a little fuller, so the inlay reads as a
+    // piece of stone with a body rather than a thin worm of it.
+    float thicken = 0.f;
+    {
+        float deepest = 0.f;
+        for (int j = 0; j < 40; ++j)
+            for (int i = 0; i < 40; ++i) {
+                const Vec2 at =
+                    hero.centre + Vec2{float(i) / 39.f - 0.5f, float(j) / 39.f - 0.5f} * (2.2f * hero.radius);
+                deepest = std::max(deepest, -hero.at(at).distance);
+            }
+        thicken = std::max(0.f, 0.17f * hero.radius - deepest);
+    }
+    auto inlayAt = [&](Vec2 p) { return hero.at(p).distance - thicken; };
     const float tilt = rng.range(0.3f, 0.75f) * (rng.unit() < 0.5f ? -1.f : 1.f);
     // Down a phone at a slant, across a desktop: the veins run the frame's long way.
     const float angle = mixf(tilt, kPi * 0.5f - 0.6f * tilt, scene.landscape);
@@ -391,6 +490,7 @@ void marble(Scene& scene) {
     auto lch = [&](float L, float chroma, float dh = 0.f) { return fromOklch({L, chroma, H + dh}); };
     const Rgb gold = fromOklch({0.72f, 0.12f, 82.f}), goldGlint = fromOklch({0.93f, 0.07f, 92.f});
     StoneColors slab, inlay;
+    bool pyrite = false; // lapis carries fine flecks of gold
     if (black) {
         slab = {lch(0.07f, 0.004f),
                 lch(0.13f, 0.006f),
@@ -417,34 +517,49 @@ void marble(Scene& scene) {
                  fromOklch({0.95f, 0.004f, 250.f}), fromOklch({0.3f, 0.01f, 250.f}),
                  fromOklch({0.95f, 0.004f, 85.f}),  fromOklch({0.98f, 0.f, 85.f})};
     } else if (gray) {
-        slab = {lch(0.36f, 0.f), lch(0.47f, 0.f), lch(0.58f, 0.f), lch(0.95f, 0.f),
-                lch(0.78f, 0.f), lch(0.55f, 0.f), lch(0.97f, 0.f), lch(1.f, 0.f)};
-        inlay = {lch(0.15f, 0.f), lch(0.25f, 0.f), lch(0.4f, 0.f), lch(0.9f, 0.f),
-                 lch(0.85f, 0.f), lch(0.1f, 0.f),  gold,           goldGlint};
+        // A cool Bardiglio lifted towards silver, so the grey is not gloomy, with a white statuary inlay:
+        // a pale stone set in the darker one, as a dark stone in the mid grey barely showed.
+        slab = {fromOklch({0.42f, 0.008f, 250.f}),
+                fromOklch({0.54f, 0.008f, 250.f}),
+                fromOklch({0.66f, 0.006f, 250.f}),
+                lch(0.95f, 0.f),
+                lch(0.8f, 0.f),
+                fromOklch({0.6f, 0.006f, 250.f}),
+                lch(0.97f, 0.f),
+                lch(1.f, 0.f)};
+        inlay = {lch(0.74f, 0.f),
+                 lch(0.86f, 0.f),
+                 lch(0.96f, 0.f),
+                 lch(0.9f, 0.f),
+                 lch(0.99f, 0.f),
+                 lch(0.62f, 0.f),
+                 gold,
+                 goldGlint};
     } else if (paleStone) {
-        // Pale stone stays light: a deeper shade of a light hue turns khaki or grey.
-        // Yellow stays lighter still: any shade of it below lemon reads as mustard.
-        const float warm = H > 70.f && H < 120.f ? -12.f : 0.f;
+        // Pale stone stays light and clean: a deeper shade of a light hue turns khaki, grey or flesh.
+        // Its veins are a cool slate, as in Siena marble, rather than a dark of the hue, which reads as mud.
         const bool yellow = H > 80.f && H < 120.f;
-        slab = {lch(yellow ? 0.87f : 0.8f, 0.85f * C, yellow ? -8.f : warm),
-                lch(yellow ? 0.93f : 0.88f, 0.75f * C, yellow ? -5.f : 0.f),
-                lch(yellow ? 0.97f : 0.95f, 0.35f * C),
-                lch(0.5f, 0.8f * C, yellow ? -35.f : -8.f + warm),
-                lch(0.6f, 0.5f * C, yellow ? -20.f : 0.f),
-                lch(0.78f, 0.6f * C),
-                lch(0.56f, 0.9f * C, -12.f),
-                lch(0.8f, 0.5f * C, -6.f)};
-        // Warm pale stones take an inlay of a deeper, redder stone kept clear of brown: carnelian, not
-        // chocolate.
-        const bool warmInlay = H > 40.f && H < 120.f;
-        const float lift = warmInlay ? (yellow ? 0.2f : 0.16f) : 0.f;
-        const float turn = yellow ? -35.f : warmInlay ? -22.f : 0.f;
-        inlay = {lch(0.38f + lift, 0.9f * C, turn),
-                 lch(0.5f + lift, 0.95f * C, turn),
-                 lch(0.66f + 0.5f * lift, 0.8f * C, 0.7f * turn),
-                 lch(0.94f, 0.25f * C),
-                 lch(0.95f, 0.2f * C),
-                 lch(0.3f + lift, 0.8f * C, turn),
+        const bool warm = H > 330.f || H < 130.f;
+        const Rgb slate = fromOklch({0.52f, 0.045f, 295.f}), slateFine = fromOklch({0.66f, 0.03f, 285.f});
+        slab = {lch(yellow ? 0.9f : 0.8f, (yellow ? 0.8f : 0.85f) * C, yellow ? -8.f : -4.f),
+                lch(yellow ? 0.95f : 0.88f, (yellow ? 0.7f : 0.75f) * C, yellow ? -4.f : 0.f),
+                lch(yellow ? 0.975f : 0.95f, 0.35f * C, 4.f),
+                warm ? slate : lch(0.48f, 0.8f * C, -10.f),
+                warm ? slateFine : lch(0.62f, 0.5f * C),
+                lch(0.82f, 0.55f * C),
+                gold,
+                goldGlint};
+        // The inlay is a deep jewel stone, clearly another stone than the slab: lapis lazuli in the warm
+        // and rosy slabs, as in Florentine inlay, a deep jewel of the hue's own family in the cool ones.
+        pyrite = warm;
+        const float jewel = warm ? 266.f : H + clearTurn(H, 25.f);
+        const float jc = warm ? 0.14f : std::max(0.11f, C);
+        inlay = {fromOklch({0.3f, jc, jewel}),
+                 fromOklch({0.42f, jc * 1.05f, jewel - 4.f}),
+                 fromOklch({0.56f, jc * 0.8f, jewel - 10.f}),
+                 fromOklch({0.94f, 0.02f, jewel}),
+                 fromOklch({0.9f, 0.025f, jewel}),
+                 fromOklch({0.22f, jc * 0.8f, jewel + 4.f}),
                  gold,
                  goldGlint};
     } else {
@@ -462,12 +577,17 @@ void marble(Scene& scene) {
                 lch(0.5f + lift, 0.75f * C),
                 gold,
                 goldGlint};
-        // The agate is the slab's own hue, richer and a step lighter, banded with pale chalcedony: a jewel
-        // set in the stone rather than a pale shape laid on it.
-        inlay = {lch(0.48f + lift, 0.95f * C), lch(0.64f + 0.7f * lift, 0.8f * C),
-                 lch(0.9f, 0.3f * C),          lch(0.42f, 0.8f * C),
-                 lch(0.98f, 0.06f * C),        lch(0.3f + lift, 0.85f * C),
-                 lch(0.35f, 0.85f * C),        lch(0.6f, 0.6f * C)};
+        // The inlay is a pale onyx banded in a neighbouring hue, clearly another stone than the dark
+        // slab it is set in.
+        const float onyx = clearTurn(H, 30.f);
+        inlay = {lch(0.66f, 0.45f * C, onyx),
+                 lch(0.8f, 0.32f * C, 0.6f * onyx),
+                 lch(0.93f, 0.12f * C, 0.3f * onyx),
+                 lch(0.42f, 0.8f * C),
+                 lch(0.985f, 0.03f * C),
+                 lch(0.55f, 0.5f * C, onyx),
+                 lch(0.35f, 0.85f * C),
+                 lch(0.6f, 0.6f * C)};
     }
 
     // The bold vein hugs one side of the inlay; its level in the flow sets how close.
@@ -491,9 +611,10 @@ void marble(Scene& scene) {
         const Vec2 q2 = q + w1 * 1.3f;
         // Meanders at three scales: a broad sweep, a wander, and the small kinks of calcite.
         // Kept gentle enough that no vein's course folds back on itself, which draws a zigzag.
-        const float meander = 0.5f * (fbm(q2 * 0.8f + Vec2{1.7f, 9.2f}, 3, ns + 2) - 0.5f) +
+        // Gentle enough that the flow has no hollows: its level lines there closed into stray loops.
+        const float meander = 0.34f * (fbm(q2 * 0.8f + Vec2{1.7f, 9.2f}, 3, ns + 2) - 0.5f) +
                               0.025f * (fbm(q2 * 4.f + Vec2{8.3f, 2.8f}, 2, ns + 3) - 0.5f);
-        const float d = hero.at(p).distance;
+        const float d = inlayAt(p);
         const Vec2 r = p - hero.centre;
         // The flow parts round the inlay: the across coordinate is squeezed to nothing at its outline.
         // Past 1.6 radii the element's distance is only a bound that jumps from the true one; eased
@@ -673,7 +794,7 @@ void marble(Scene& scene) {
     fillAdaptive(canvas, 2, [&](Vec2 p, float& clearance) {
         const Stone s = stone.sample(p);
         const float calm = scene.calm(p);
-        const float d = std::abs(s.outline) < nearInlay ? hero.at(p).distance : s.outline;
+        const float d = std::abs(s.outline) < nearInlay ? inlayAt(p) : s.outline;
         Rgb c = veins(s, calm, clearance);
         clearance = std::min(clearance, std::abs(d) - joint - pixel + slack);
         const float inside = coverage(d, canvas);
@@ -702,6 +823,25 @@ void marble(Scene& scene) {
             const float quartz = line(std::abs(f - 0.5f) * layerWidth, 0.35f * pixel + 0.004f * hero.radius) *
                                  smoothstep(0.6f, 0.8f, hashUnit(int(n), 12, bandSeed));
             in = mix(in, inlay.fine, 0.7f * quartz);
+            if (pyrite) {
+                // Flecks of pyrite, gathered in drifts: a dot in a few cells of a fine grid, each whole
+                // inside its cell, so a pixel need only look at its own cell and the ones round it.
+                const float cell = 0.007f * unit;
+                const int cx = int(floorOf(p.x / cell)), cy = int(floorOf(p.y / cell));
+                float nearest = 1e9f;
+                for (int j = cy - 1; j <= cy + 1; ++j)
+                    for (int i = cx - 1; i <= cx + 1; ++i) {
+                        const float h = hashUnit(i, j, ns + 31);
+                        if (h < 0.9f - 0.25f * s.fineCloud)
+                            continue;
+                        const Vec2 at{(float(i) + 0.25f + 0.5f * hashUnit(i, j, ns + 32)) * cell,
+                                      (float(j) + 0.25f + 0.5f * hashUnit(i, j, ns + 33)) * cell};
+                        const float r = (0.08f + 0.14f * hashUnit(i, j, ns + 34)) * cell + 0.3f * pixel;
+                        nearest = std::min(nearest, length(p - at) - r);
+                    }
+                clearance = std::min(clearance, nearest - pixel + slack);
+                in = mix(in, mix(gold, goldGlint, 0.5f), 0.9f * line(nearest, 0.f));
+            }
             // The rind, a darker skin just inside the joint.
             in = mix(in, inlay.halo, 0.5f * (1.f - smoothstep(0.f, 0.03f * hero.radius, -d)));
             const float lit = clamp01(0.5f - dot(p - hero.centre, lightDir) / (2.f * hero.radius));
@@ -716,8 +856,8 @@ void marble(Scene& scene) {
         const float arrisAt = -(joint + 1.5f * pixel);
         if (std::abs(d - arrisAt) < 2.5f * pixel) {
             const float h = 1.5f * pixel;
-            const Vec2 g{hero.at(p + Vec2{h, 0}).distance - hero.at(p - Vec2{h, 0}).distance,
-                         hero.at(p + Vec2{0, h}).distance - hero.at(p - Vec2{0, h}).distance};
+            const Vec2 g{inlayAt(p + Vec2{h, 0}) - inlayAt(p - Vec2{h, 0}),
+                         inlayAt(p + Vec2{0, h}) - inlayAt(p - Vec2{0, h})};
             const float facing = -dot(g, lightDir) / (length(g) + 1e-6f);
             const float arris = line(std::abs(d - arrisAt), 0.6f * pixel);
             c = facing > 0.f ? mix(c, Rgb{1, 1, 1}, 0.55f * facing * arris)
@@ -734,14 +874,57 @@ void vortex(Scene& scene) {
     Rng& rng = scene.rng;
     const float unit = scene.shortSide();
     const std::uint32_t ns = scene.noiseSeed;
-    // One whirlpool: spiral arms winding into a deep eye, where the element floats, lit.
-    const Motif eye = scene.precomputed(scene.keepInFrame(
-        {scene.params.element, scene.focus(), unit * rng.range(0.13f, 0.17f), rng.range(-0.4f, 0.4f)}));
-    const Vec2 centre = eye.centre;
+    // One whirlpool: spiral arms winding down into a dark eye, and the element caught on an arm, drawn
+    // out along it by the flow and lit, its light spilling over the water round it.
+    const Vec2 centre = scene.focus();
     const float spin = rng.unit() < 0.5f ? -1.f : 1.f;
     const float twist = spin * rng.range(2.2f, 3.4f), arms = float(2 + rng.below(3));
     const float streaks = arms * float(5 + rng.below(4)), phase = rng.range(0, kTau);
-    const float rim = eye.radius * rng.range(1.5f, 1.9f);
+    const float rim = unit * rng.range(0.2f, 0.26f);
+    // Where on the arms the element rides: the first of a few seeded bearings that keeps it in the frame
+    // and clear of the clock.
+    const float orbit = unit * rng.range(0.3f, 0.36f), size = unit * rng.range(0.15f, 0.18f);
+    const Vec2 ex = scene.extent();
+    const float clockLine = mixf(0.2f * ex.y, 0.f, scene.landscape), margin = 0.03f * unit;
+    const float windAt = twist * std::log(orbit / unit + 0.05f);
+    // The element's frame is unwound along the spiral through its centre, so it bends with the arm,
+    // drawn out along it and narrowed across it.
+    constexpr float kAlong = 0.86f, kAcross = 1.08f, kBend = 0.45f;
+    // The box round the element's reach (1.55 radii in its own frame) bent along the arm at a bearing.
+    auto boundsAt = [&](float at, Vec2& low, Vec2& high) {
+        low = {1e9f, 1e9f};
+        high = {-1e9f, -1e9f};
+        for (int k = 0; k < 96; ++k) {
+            const float a = kTau * float(k) / 96.f;
+            const Vec2 local = Vec2{std::cos(a), std::sin(a)} * (1.55f * size);
+            const float r = orbit + local.y / kAcross;
+            const float turn =
+                at + local.x / (orbit * kAlong) - kBend * (twist * std::log(r / unit + 0.05f) - windAt);
+            const Vec2 q = centre + Vec2{std::cos(turn), std::sin(turn)} * r;
+            low = {std::min(low.x, q.x), std::min(low.y, q.y)};
+            high = {std::max(high.x, q.x), std::max(high.y, q.y)};
+        }
+    };
+    // The seeded bearing that keeps the element's body (its inner two thirds of the reach) most inside
+    // the frame and below the clock.
+    float bearing = 0.f, worst = 1e9f;
+    const float start = rng.range(0, kTau);
+    for (int k = 0; k < 16; ++k) {
+        const float at = start + kTau * float(k) / 16.f;
+        Vec2 low, high;
+        boundsAt(at, low, high);
+        const Vec2 mid = (low + high) * 0.5f, half = (high - low) * (0.5f * 0.7f);
+        const float over =
+            std::max({0.f, margin - (mid.x - half.x), mid.x + half.x - (ex.x - margin),
+                      clockLine + margin - (mid.y - half.y), mid.y + half.y - (ex.y - margin)});
+        if (over < worst - 1e-4f) {
+            worst = over;
+            bearing = at;
+        }
+    }
+    const Vec2 along{-std::sin(bearing), std::cos(bearing)}, outward{std::cos(bearing), std::sin(bearing)};
+    const Motif eye = scene.precomputed(
+        Motif(scene.params.element, centre + outward * orbit, size, rng.range(-0.4f, 0.4f)));
     const Vec2 offset{rng.range(0, 40), rng.range(0, 40)};
     auto tone = [&](float t) {
         if (pal.isDarkGround()) // Black's own ramp is too dim for the bright arms
@@ -753,8 +936,8 @@ void vortex(Scene& scene) {
     // On a coloured ground the well is a deep, saturated tone of the hue, turned a little towards red on
     // the warm ones, rather than a dimmed night, which reads as grey-brown mud round the lit element.
     const Rgb deepest = [&] {
-        if (pal.isLightGround())
-            return pal.tone(0.55f);
+        if (pal.isLightGround()) // a cool silver shade: White's own pale ramp left the eye with no depth
+            return fromOklch({0.64f, 0.012f, 255.f});
         if (pal.isDarkGround() || pal.isNeutral() || pal.isRainbow())
             return pal.night() * 0.5f;
         const Lch low = toOklch(pal.tone(0.f));
@@ -788,44 +971,93 @@ void vortex(Scene& scene) {
         Rgb c = tone(t);
         // The element's light spills out over the water, caught most by the arms' crests: the whirlpool
         // is lit from its eye and falls into shadow towards the frame's edges.
-        if (!pal.isLightGround())
-            c = screen(c, spill * (0.45f * decay(std::max(0.f, r - rim) / (0.22f * unit)) *
-                                   (0.3f + 0.7f * arm) * (0.35f + 0.65f * calm)));
-        // The eye: a dark well with a bright lip of fast water round it.
-        const float well = 1.f - smoothstep(eye.radius * 0.9f, rim * 1.6f, r);
-        c = mix(c, deepest, 0.85f * well);
-        const float lip = decay(power((r - rim) / (0.45f * eye.radius), 2)) * (0.5f + 0.5f * fibre);
-        return mix(c, tone(0.95f), 0.55f * lip);
+        if (!pal.isLightGround()) {
+            const float near = length(p - eye.centre);
+            c = screen(c, spill * (0.5f * decay(std::max(0.f, near - 0.5f * size) / (0.28f * unit)) *
+                                   (0.25f + 0.75f * arm) * (0.35f + 0.65f * calm)));
+        }
+        // The eye: the water falls away into the dark, the arms dimming as they wind down into it.
+        const float well = 1.f - smoothstep(0.f, rim, r);
+        c = mix(c, deepest, 0.9f * well * (2.f - well) * (1.f - 0.3f * arm * smoothstep(0.2f * rim, rim, r)));
+        return c;
     });
     fillFrom(canvas, field);
     const Rgb light = pal.isLightGround() ? pal.tone(1.f) : pal.isRainbow() ? Rgb{1, 1, 1} : pal.glow(0.9f);
-    // The element is caught in the whirlpool: its heart holds while its outer reaches are dragged round
-    // with the water, so it curls into the flow instead of floating on it like a sticker.
-    const float drag = -spin * rng.range(0.45f, 0.7f);
-    // The drag's turn by distance from the heart, as cosine and sine, worked out once.
-    constexpr int kTurnSteps = 128;
-    const float turnStep = 1.6f * eye.radius / float(kTurnSteps);
-    std::vector<Vec2> turns(kTurnSteps + 2);
-    for (int k = 0; k < kTurnSteps + 2; ++k) {
-        const float a = drag * smoothstep(0.25f * eye.radius, 1.3f * eye.radius, float(k) * turnStep);
-        turns[std::size_t(k)] = {std::cos(a), std::sin(a)};
-    }
-    auto caught = [&](Vec2 p) {
-        const Vec2 d = p - eye.centre;
-        const float x = std::min(length(d) / turnStep, float(kTurnSteps));
-        const int k = int(x);
-        const Vec2 t =
-            turns[std::size_t(k)] + (turns[std::size_t(k) + 1] - turns[std::size_t(k)]) * (x - float(k));
-        return eye.at(eye.centre + Vec2{t.x * d.x - t.y * d.y, t.y * d.x + t.x * d.y});
+    // Where p lies in the element's frame, and whether it is clear of the turn's wrap on the far side of
+    // the whirlpool.
+    auto exactLocal = [&](Vec2 p, bool& clear) {
+        const Vec2 d = p - centre;
+        const float r = length(d) + 1e-6f;
+        float turn = std::atan2(d.y, d.x) + kBend * (twist * std::log(r / unit + 0.05f) - windAt) - bearing;
+        turn -= kTau * floorOf(turn / kTau + 0.5f);
+        clear = std::abs(turn) < 2.5f;
+        return along * (orbit * turn * kAlong) + outward * ((r - orbit) * kAcross);
     };
-    auto paint = [&](Vec2 p, Rgb under) {
-        const ShapeSample s = caught(p);
+    // The frame is smooth, so it is worked out on a grid of nodes over the element's box and blended
+    // between them; cells that straddle the wrap are worked out exactly.
+    Vec2 lowCorner, highCorner;
+    boundsAt(bearing, lowCorner, highCorner);
+    const int top = std::max(0, int(lowCorner.y * canvas.unitPx)),
+              bottom = std::min(canvas.height, int(highCorner.y * canvas.unitPx) + 1),
+              left = std::max(0, int(lowCorner.x * canvas.unitPx)),
+              right = std::min(canvas.width, int(highCorner.x * canvas.unitPx) + 1);
+    const int step = fieldFactor(canvas, 4);
+    const int nodeColumns = std::max(0, right - left) / step + 2,
+              nodeRows = std::max(0, bottom - top) / step + 2;
+    struct Node {
+        Vec2 local;
+        bool clear;
+    };
+    std::vector<Node> nodes(std::size_t(nodeColumns) * std::size_t(nodeRows));
+    parallelRows(canvas.threads, nodeRows, [&](int j0, int j1) {
+        for (int j = j0; j < j1; ++j)
+            for (int i = 0; i < nodeColumns; ++i) {
+                Node& n = nodes[std::size_t(j) * nodeColumns + i];
+                n.local = exactLocal(canvas.point(left + i * step, top + j * step), n.clear);
+            }
+    });
+    auto localAt = [&](Vec2 p) {
+        const float fx = (p.x * canvas.unitPx - 0.5f - float(left)) / float(step),
+                    fy = (p.y * canvas.unitPx - 0.5f - float(top)) / float(step);
+        const int i = int(floorOf(fx)), j = int(floorOf(fy));
+        if (i >= 0 && j >= 0 && i + 1 < nodeColumns && j + 1 < nodeRows) {
+            const Node* n = &nodes[std::size_t(j) * nodeColumns + i];
+            const Node *n10 = n + 1, *n01 = n + nodeColumns, *n11 = n01 + 1;
+            if (n->clear && n10->clear && n01->clear && n11->clear) {
+                const float tx = fx - float(i), ty = fy - float(j);
+                return (n->local * (1.f - tx) + n10->local * tx) * (1.f - ty) +
+                       (n01->local * (1.f - tx) + n11->local * tx) * ty;
+            }
+        }
+        bool clear = false;
+        return exactLocal(p, clear);
+    };
+    auto caught = [&](Vec2 p, float* reachOut = nullptr) {
+        const Vec2 local = localAt(p);
+        if (reachOut) {
+            *reachOut = length(local);
+            if (*reachOut > 1.5f * eye.radius)
+                return ShapeSample{1e9f, 0.5f}; // past all the element draws
+        }
+        ShapeSample s = eye.at(eye.centre + local);
+        s.distance *= 1.f / kAcross; // the frame is squeezed at most this much, so distances stay bounds
+        return s;
+    };
+    auto paint = [&](Vec2 p, Rgb under, float& clearance) {
+        float localReach = 0.f;
+        const ShapeSample s = caught(p, &localReach);
+        if (localReach > 1.5f * eye.radius)
+            return under;
+        // The outline and the hot rim just inside it are the only fine detail.
+        clearance = std::abs(s.distance) - 0.03f * eye.radius;
+        // All the element's marks, its shadow too, fade out before the edge of its frame.
+        const float fade = smoothstep(1.5f * eye.radius, 1.2f * eye.radius, localReach);
         const float out = std::max(0.f, s.distance);
-        // Gone by 1.5 radii from the centre, where the shape's distance turns to a rough bound and
-        // would draw a ring.
+        // Gone by 1.5 radii from the centre in the element's own frame, where the shape's distance turns
+        // to a rough bound and would draw a ring.
         const float halo = decay(out / (eye.radius * 0.2f)) *
                            smoothstep(eye.radius * 1.5f, eye.radius * 0.6f, out) *
-                           smoothstep(eye.radius * 1.5f, eye.radius * 1.15f, length(p - eye.centre));
+                           smoothstep(eye.radius * 1.5f, eye.radius * 1.15f, localReach);
         // The element is made of the whirlpool's water, lit from within: the water shows through its
         // body, brightening to a hot rim at its outline, where the fast water catches the light.
         const float inside = std::max(0.f, -s.distance) / eye.radius;
@@ -837,7 +1069,7 @@ void vortex(Scene& scene) {
             const Rgb white = mix(Rgb{1, 1, 1}, pal.tone(0.f), 0.25f);
             Rgb fill = mix(white, white * 0.9f, 0.5f * s.shade);
             fill = mix(fill, pal.tone(0.8f), 0.7f * decay(inside / 0.012f));
-            return mix(under * (1.f - shadow), fill, coverage(s.distance, canvas));
+            return mix(under, mix(under * (1.f - shadow), fill, coverage(s.distance, canvas)), fade);
         }
         const bool shaded = s.distance > -2.f / canvas.unitPx && s.distance < 0.45f * eye.radius;
         const float cast = shaded ? caught(p - Vec2{0.06f, 0.1f} * eye.radius).distance : eye.radius;
@@ -846,25 +1078,17 @@ void vortex(Scene& scene) {
         const Rgb body = mix(light, water, 0.75f * smoothstep(0.04f, 0.5f, inside));
         const Rgb lit = mix(body, body * 0.85f, 0.4f * s.shade);
         const Rgb fill = mix(lit, Rgb{1, 1, 1}, 0.7f * decay(inside / 0.025f));
-        return mix(pal.shine(under * (1.f - shadow), light, 0.8f * halo), fill, coverage(s.distance, canvas));
+        return mix(
+            under,
+            mix(pal.shine(under * (1.f - shadow), light, 0.8f * halo), fill, coverage(s.distance, canvas)),
+            fade);
     };
-    // Nothing is drawn past 1.5 radii from the heart, where the halo has faded.
-    const float reach = 1.5f * eye.radius;
-    const int top = std::max(0, int((centre.y - reach) * canvas.unitPx)),
-              bottom = std::min(canvas.height, int((centre.y + reach) * canvas.unitPx) + 1),
-              left = std::max(0, int((centre.x - reach) * canvas.unitPx)),
-              right = std::min(canvas.width, int((centre.x + reach) * canvas.unitPx) + 1);
+    // Nothing is drawn past 1.5 radii from the heart in the element's frame, inside the box above. The
+    // paint is a layer over the water, smooth but for the outline, so it is worked out on a coarse grid
+    // except there.
     if (top < bottom && left < right)
-        parallelRows(canvas.threads, bottom - top, [&](int y0, int y1) {
-            for (int y = top + y0; y < top + y1; ++y) {
-                Rgb* row = &canvas.at(0, y);
-                for (int x = left; x < right; ++x) {
-                    const Vec2 p = canvas.point(x, y);
-                    if (dot(p - centre, p - centre) < reach * reach)
-                        row[x] = paint(p, row[x]);
-                }
-            }
-        });
+        paintAdaptive(canvas, (lowCorner + highCorner) * 0.5f,
+                      0.5f * std::max(highCorner.x - lowCorner.x, highCorner.y - lowCorner.y), 2, paint);
 }
 
 void fractal(Scene& scene) {
@@ -960,10 +1184,12 @@ void fractal(Scene& scene) {
         std::make_shared<const ShapeGrid>(shapeGrid(scene.params.element, 120.f, canvas.threads));
     const bool dark = pal.isDarkGround(), light = pal.isLightGround();
     // The set's edge glows: lit filaments on the dark grounds, ink-dark ones on White.
-    const Rgb filamentNear = light  ? pal.glow(0.9f)
+    // White's is a silver engraving: graphite edges round a pale silver body on bright paper, a full
+    // range of value where its glow greys alone left the picture washed out.
+    const Rgb filamentNear = light  ? fromOklch({0.3f, 0.012f, 255.f})
                              : dark ? pal.glow(0.95f)
                                     : mix(pal.tone(1.f), Rgb{1, 1, 1}, 0.45f),
-              filamentFar = light  ? pal.glow(0.7f)
+              filamentFar = light  ? fromOklch({0.42f, 0.01f, 255.f})
                             : dark ? pal.glow(0.5f)
                                    : pal.glow(0.45f);
     const float poolReach = 1.f / (0.5f * unit * 0.5f * unit);
@@ -1004,8 +1230,10 @@ void fractal(Scene& scene) {
     auto tone = [&](float t) { return lookup(ramp, t); };
     auto accentTone = [&](float t) { return twoHues ? lookup(accentRamp, t) : lookup(ramp, t); };
     // A coloured set's body is a deep, clear tone with pools of the accent in it, not a heavy dark mass.
-    const Rgb inside = light ? mix(pal.tone(1.f), pal.glow(0.f), 0.35f) : tone(dark ? 0.03f : 0.15f),
-              insideMark = light  ? tone(0.6f)
+    // White's body is bright pearl frost on the silver paper, with cooler pools, so the fine graphite
+    // edge carries the contrast and no large mid-grey mass reads as murk.
+    const Rgb inside = light ? fromOklch({0.985f, 0.006f, 85.f}) : tone(dark ? 0.03f : 0.22f),
+              insideMark = light  ? fromOklch({0.92f, 0.012f, 250.f})
                            : dark ? tone(0.3f)
                                   : accentTone(0.5f);
     const float pixel = 1.f / canvas.unitPx;
@@ -1041,8 +1269,9 @@ void fractal(Scene& scene) {
         // burn whiter there, and fall off into deeper tones towards the frame's edges.
         const Vec2 fromFocus = p - centre;
         const float focusLight = decay(dot(fromFocus, fromFocus) * poolReach);
-        // Under the clock the set itself fades into the ground.
-        const float hushed = 0.3f + 0.7f * scene.calm(p);
+        // Under the clock the set itself fades into the ground; on White, all the way to the paper, as a
+        // faint grey set there reads as haze.
+        const float hushed = (light ? 0.f : 0.3f) + (light ? 1.f : 0.7f) * scene.calm(p);
         if (i == kMaxIterations) {
             // Inside the set: a dark ground in which the element shows, traced by the orbits.
             // The body of the set is not one flat tone: how near its orbits pass the origin shades it in
@@ -1070,7 +1299,8 @@ void fractal(Scene& scene) {
                                    : mix(tone(lit), accentTone(lit), 0.5f - 0.5f * std::cos(0.42f * smooth));
         const Rgb filament = mix(filamentFar, filamentNear, focusLight);
         const float glow =
-            decay(distance / (0.004f * unit)) * 0.9f + decay(distance / (0.03f * unit)) * 0.35f;
+            light ? 0.85f * decay(distance / (0.0015f * unit))
+                  : decay(distance / (0.004f * unit)) * 0.9f + decay(distance / (0.03f * unit)) * 0.35f;
         body = mix(body, filament, clamp01(glow) * calm);
         // The element glints where orbits pass through it, along the filaments near the set; softly, as
         // its straight edges would otherwise cut the glow into wedges.
@@ -1156,10 +1386,13 @@ void trippy(Scene& scene) {
                            : light           ? lch(0.35f, 0.01f, H)
                            : pal.isNeutral() ? lch(0.12f, 0.f, H)
                                              : lch(0.22f, 0.7f * C, H);
-    const Rgb calmInk = mix(inks[0], inks[1], 0.5f);
+    // Under the clock the inks pale towards a clean near-white of the hue, as if printed thinner: each
+    // band keeps its own hue as it pales, where a blend towards another ink turned it muddy on the way.
+    const Rgb calmInk = dark ? inks[0] : lch(0.97f, 0.12f * C, H);
     // Ripples spread from the source's outline, narrow close to it and widening as they go, swirled round
     // it and melting into slow smooth waves further out; inside the source they run on towards its heart.
-    const float width = rng.range(0.026f, 0.031f) * unit, spread = rng.range(0.55f, 0.8f) * unit;
+    // Few, broad bands: narrow ones crowd the sheet and make it too busy to sit behind icons.
+    const float width = rng.range(0.042f, 0.05f) * unit, spread = rng.range(0.6f, 0.85f) * unit;
     auto phaseOf = [&](float f) {
         return f >= 0.f ? spread / width * std::log(1.f + f / spread) : f / (0.8f * width);
     };
@@ -1216,7 +1449,7 @@ void trippy(Scene& scene) {
             const auto row = field.rowStep(canvas, y), below = field.rowStep(canvas, y + 1);
             const float py = canvas.rowY(y);
             // The top of a phone's sheet is printed in softer inks, for the clock.
-            const float quiet = 0.35f * (1.f - scene.calm({0, py}));
+            const float quiet = 0.55f * (1.f - scene.calm({0, py}));
             // The inks roll across the sheet, as from a split ink fountain.
             const float roll = rollTurn * (py / e.y - 0.5f);
             Rgb rolled[kInks];
@@ -1237,18 +1470,18 @@ void trippy(Scene& scene) {
                 // The deep band is filled with fine stripes of itself and the palest ink (on Black a grey,
                 // so the night stays black): an op-art shimmer that makes the ripples vibrate.
                 if (k == 3) {
-                    const float fine = f * 4.f, wave = std::abs(fract(fine) * 2.f - 1.f);
+                    const float fine = f * 3.f, wave = std::abs(fract(fine) * 2.f - 1.f);
                     c = mix(rolled[dark ? 4 : 1], c, clamp01(0.5f + (wave - 0.5f) / (8.f * perPixel)));
                 }
                 c = mix(c, rolled[(k + 1) % kInks], clamp01((f - 1.f) / perPixel + 0.5f));
                 c = mix(c, rolled[(k + kInks - 1) % kInks], clamp01(0.5f - f / perPixel));
                 // The source's outline in the poster's ink, and its heart lit.
                 // Fine, so a slender element is drawn in the bands' own line rather than a bold stroke.
-                const float outline = clamp01(0.5f + (0.12f - std::abs(phase + 0.06f)) / perPixel);
-                // The heart glows fully deep inside, so the last ring's sliver at the deepest point is
-                // not left as a fleck.
+                const float outline = clamp01(0.5f + (0.08f - std::abs(phase + 0.04f)) / perPixel);
+                // Inside its outline the source is one clean lit shape: rings running on inside it left
+                // slivers and squiggles at its heart.
                 if (phase < 0.f)
-                    c = mix(c, heartGlow, smoothstep(-0.5f, -3.5f, phase));
+                    c = mix(c, heartGlow, clamp01(0.5f - (phase + 0.08f) / perPixel));
                 c = mix(c, outlineInk, outline);
                 out[x] = c;
             }
@@ -1306,22 +1539,42 @@ void layered(Scene& scene) {
         const float slope = std::clamp(r.y / (4.f * hero.radius), -0.45f, 0.45f) * 0.8f / float(levels);
         return mixf(h, plateau + slope, w);
     };
-    // The element is a window cut through that sheet to the one behind, which is lit from behind: the
-    // light through the cut is what the eye goes to.
-    const int floorLevel = int(floorOf(plateau * float(levels))) - 1;
-    const float floorHeight = (float(floorLevel) + 0.5f) / float(levels);
+    // The element is a tunnel cut through several sheets, each sheet's cut a step inside the one in
+    // front of it, down to a last sheet lit from behind: the light at the end of it is what the eye goes
+    // to. A slender element has room for fewer steps.
+    float deepest = 0.f;
+    for (int j = 0; j < 40; ++j)
+        for (int i = 0; i < 40; ++i)
+            deepest = std::max(deepest,
+                               -hero.at(hero.centre + Vec2{float(i) / 39.f - 0.5f, float(j) / 39.f - 0.5f} *
+                                                          (2.2f * hero.radius))
+                                    .distance);
+    const int plateauLevel = int(floorOf(plateau * float(levels)));
+    const float inset = 0.07f * hero.radius;
+    const int steps = std::clamp(int(0.75f * deepest / inset), 1, std::min(3, plateauLevel + 2));
+    const int floorLevel = plateauLevel - steps;
+    // How many sheets down the tunnel is at a distance d from the element's outline (negative inside),
+    // each step blended over a little under a pixel's width on the field.
+    auto tunnel = [&](float d) {
+        float down = 0.f;
+        for (int k = 0; k < steps; ++k)
+            down += smoothstep(0.004f, -0.004f, d + float(k) * inset);
+        return down;
+    };
     // The level drawn (x), the hills alone (y), and how deep in the window's own shadow p lies.
     struct Height {
         float x, y, cast, shade;
     };
     const Vec2 lightFromBelow{0.01f, 0.024f};
     const auto height = makeField<Height>(canvas, 2, [&](Vec2 p) {
-        const float window = smoothstep(0.004f, -0.004f, hero.at(p).distance);
-        const float base = hillsAt(p);
-        // The window is a deep well: its walls on the lit side cast a soft shadow across its floor.
-        const float cast = window * smoothstep(-0.01f, 0.004f, hero.at(p + lightFromBelow * 0.5f).distance);
         const ShapeSample inWindow = hero.at(p);
-        return Height{mixf(base, floorHeight, window), base, cast,
+        const float base = hillsAt(p);
+        const float last = float(steps - 1) * inset;
+        const float window = smoothstep(0.004f, -0.004f, inWindow.distance + last);
+        // The tunnel is deep: its walls on the lit side cast a soft shadow across the lit sheet at its end.
+        const float cast =
+            window * smoothstep(-0.01f, 0.004f, hero.at(p + lightFromBelow * 0.5f).distance + last);
+        return Height{base - tunnel(inWindow.distance) / float(levels), base, cast,
                       inWindow.distance < 0.f ? inWindow.shade : 0.5f};
     });
     const float pixel = 1.f / canvas.unitPx;
@@ -1335,8 +1588,8 @@ void layered(Scene& scene) {
         const float t = pal.isRainbow() ? 0.25f + 0.5f * depth : lightFront ? depth : 1.f - depth;
         // Black's sheets are near-black card, told apart by their lit edges and the glow behind them.
         // White's back sheets stay paper-light: the shadows between them give the depth, not grey card.
-        if (pal.isDarkGround())
-            return pal.tone(0.04f + 0.5f * t) * 0.5f;
+        if (pal.isDarkGround()) // graphite card rather than near black, so the stack shows as a stack
+            return pal.tone(0.06f + 0.5f * t) * 0.55f;
         if (pal.isLightGround())
             return pal.tone(0.35f + 0.65f * t);
         if (pal.isNeutral()) // Gray spans its whole ramp, so its card never sinks to one drab mid-grey
@@ -1380,11 +1633,15 @@ void layered(Scene& scene) {
                         : pal.isRainbow()    ? rainbowTone(pal, 0.7f)
                                           : fromOklch({0.74f, (grey ? 0.05f : 0.17f) * lampChroma, lampHue});
     auto sheetColor = [&](float level, Vec2 p, float shade) {
-        if (int(level) != floorLevel)
+        const int at = int(level);
+        if (at < floorLevel || at >= plateauLevel)
             return sheetAt(level);
         const Vec2 r = p - hero.centre;
         const float nearHero = smoothstep(2.f * hero.radius, 1.1f * hero.radius, std::sqrt(dot(r, r)));
         const Vec2 g = (p - glowAt) * (1.f / hero.radius);
+        // The tunnel's walls between catch some of the light from its end, more the deeper they lie.
+        if (at != floorLevel)
+            return mix(sheetAt(level), lampFar, nearHero * 0.45f * float(plateauLevel - at) / float(steps));
         Rgb lamp = mix(lampFar, lampNear, decay(0.8f * dot(g, g)));
         // A faceted element lets the light through its faces unevenly, so a cube reads as a lit box of
         // paper rather than one flat pane.
@@ -1394,8 +1651,14 @@ void layered(Scene& scene) {
     // Gray's bloom is white: its warmth over the grey shadows would turn them brown.
     const Rgb bloom = grey ? Rgb{0.85f, 0.85f, 0.85f} : lampNear;
     const float bloomReach = 0.035f * scene.shortSide(), bloomBox = 1.4f * hero.radius + 7.f * bloomReach;
+    // One lamp from a high side over the whole diorama: the sheets brighten towards it and sink into
+    // shade across the frame, so the stack has a light and a mood rather than one even tone.
+    const Vec2 lampSide = Vec2{rng.unit() < 0.5f ? -0.85f : 0.85f, -0.53f};
+    const float sideReach = 1.f / (0.6f * length(e));
+    const float sideDepth = pal.isLightGround() ? 0.07f : pal.isDarkGround() ? 0.25f : 0.36f;
     fillAdaptive(canvas, 2, [&](Vec2 p, float& clearance) {
         const Height here = height.sample(p);
+        const float side = clamp01(0.5f + dot(p - e * 0.5f, lampSide) * sideReach);
         const float v = here.x * float(levels);
         const float level = floorOf(v);
         const float slope = std::abs(height.sample(p + Vec2{pixel, 0}).x * float(levels) - v) +
@@ -1404,7 +1667,22 @@ void layered(Scene& scene) {
         const float into = (v - level) / slope;
         // The cut and its lit lip are all that change within a few pixels.
         clearance = (std::min(v - level, level + 1.f - v) / slope - 10.f) * pixel;
-        Rgb c = mix(sheetColor(level - 1.f, p, here.shade), sheetColor(level, p, here.shade), clamp01(into));
+        // On the lit sheet at the tunnel's end a faceted element's faces meet in sharp lines: the face is
+        // read exactly there, and a point near a change of face is worked out at every pixel, as the grid
+        // would blur the line into steps.
+        float face = here.shade;
+        if (int(level) == floorLevel || int(level) - 1 == floorLevel) {
+            const ShapeSample at = hero.at(p);
+            if (at.distance < 0.f) {
+                face = at.shade;
+                const float o = 1.5f * float(fieldFactor(canvas, 2)) * pixel;
+                const Vec2 offsets[4] = {{o, 0.f}, {-o, 0.f}, {0.f, o}, {0.f, -o}};
+                for (const Vec2& d : offsets)
+                    if (std::abs(hero.at(p + d).shade - face) > 0.05f)
+                        clearance = 0.f;
+            }
+        }
+        Rgb c = mix(sheetColor(level - 1.f, p, face), sheetColor(level, p, face), clamp01(into));
         // Each sheet is lit from above the stack: brightest just under its cut, dimmer where it dips
         // under the next, so the stack has depth beyond its shadows.
         c = c * (1.03f - (pal.isLightGround() ? 0.06f : 0.16f) * (clamp01(v - level) - 0.2f));
@@ -1426,9 +1704,11 @@ void layered(Scene& scene) {
         auto hill = [&](float reach) {
             return v + (height.sample(p + lightFromBelow * reach).y - here.y) * float(levels) - level - 1.f;
         };
+        // A shadow begins only just short of the cut in front: begun further short, a hump of the hills
+        // that all but reached the next cut threw a loose smudge with no edge to cast it.
         const float near = std::max(rim, hill(0.5f)), far = hill(1.f), farther = hill(1.8f);
-        const float shadow = 0.4f * smoothstep(-0.3f, 0.3f, near) + 0.35f * smoothstep(-0.3f, 0.3f, far) +
-                             0.25f * smoothstep(-0.3f, 0.3f, farther);
+        const float shadow = 0.4f * smoothstep(-0.1f, 0.35f, near) + 0.35f * smoothstep(-0.1f, 0.35f, far) +
+                             0.25f * smoothstep(-0.1f, 0.35f, farther);
         // White paper's shadows stay soft grey, so the stack still reads as white.
         const float dark =
             std::max(0.7f * shadow * clamp01(into / 1.5f), (pal.isLightGround() ? 0.3f : 0.6f) * here.cast);
@@ -1443,7 +1723,7 @@ void layered(Scene& scene) {
                     c = screen(c, bloom * (0.35f * decay(d / bloomReach)));
             }
         }
-        return c;
+        return c * (1.f - sideDepth * (0.65f - side));
     });
 }
 
@@ -1616,7 +1896,6 @@ void floral(Scene& scene) {
                         fa = float(n) * 2.39996323f + f.spin;
             florets[std::size_t(n)] = Vec2{std::cos(fa), std::sin(fa)} * fr;
         }
-        const Motif mark = Motif(scene.params.element, f.centre, heartRadius * 0.72f, f.spin);
         const float turnCos = std::cos(kTau / float(f.petals)), turnSin = std::sin(kTau / float(f.petals));
         const float cell = float(fieldFactor(canvas, 2)) / canvas.unitPx;
         // Each petal's frame, as the cosine and sine of its turn, for the outer and inner rings.
@@ -1721,9 +2000,6 @@ void floral(Scene& scene) {
             c = c * (1.f - 0.35f * decay(std::max(0.f, hd) / (0.08f * heartRadius)));
             if (hd > 2.f * px * (1.f + f.soft))
                 return c;
-            // Only the blossom in focus carries the element; on every small one it read as a stray glyph.
-            const ShapeSample m = isHero ? mark.at(p) : ShapeSample{1e9f, 0.5f};
-            clearance = std::min(clearance, std::abs(m.distance) - 2.f * px);
             Rgb h = heart * (0.75f + 0.35f * clamp01(0.5f - dot(d, Vec2{0.7f, 0.7f}) / heartRadius));
             // The heart of the blossom in focus is a head of tiny florets set by the golden angle, as a
             // daisy's is; the element is a boss raised from it, lit from the upper left, rimmed in shade.
@@ -1740,13 +2016,6 @@ void floral(Scene& scene) {
                 h = h * (0.8f + 0.32f * std::sqrt(dome));
                 clearance = std::min(clearance, hd);
             }
-            const float inMark = edge(m.distance, 0.f);
-            // On Black the heart is already near white: the boss there is a soft grey, or it would not show.
-            // The boss keeps the florets' grain, so the element reads as a figure in the head of florets
-            // rather than a smooth mark stamped on it.
-            const Rgb boss = (dark ? h * 0.72f : mix(h, Rgb{1, 1, 1}, 0.22f)) * (0.9f + 0.1f * m.shade);
-            h = mix(h, boss, inMark);
-            h = h * (1.f - 0.3f * clamp01(1.f - std::abs(m.distance) / (1.5f * px)));
             return mix(c, mix(h, ground, dim), edge(hd, f.soft));
         };
         // A blossom far out of focus has no detail a coarse grid would blur: one of six pixels will do.
@@ -1769,8 +2038,71 @@ void floral(Scene& scene) {
     for (std::size_t i = flowers.size(); i-- > 0;)
         for (std::size_t l = leafStart[i]; l < leafStart[i + 1]; ++l)
             drawLeaf(leaves[l]);
-    for (std::size_t i = flowers.size(); i-- > 0;)
-        drawFlower(flowers[i], i == 0);
+    for (std::size_t i = flowers.size(); i-- > 1;)
+        drawFlower(flowers[i], false);
+    // The element is a garland round the blossom in focus, over the smaller ones: small five-petalled buds
+    // strung along its outline, so the bouquet is arranged in its shape rather than carrying it as a mark.
+    {
+        // Read only to string the buds, so its shape is not worked out on a grid.
+        const Motif wreath = scene.keepInFrame(
+            Motif(scene.params.element, hero.centre, hero.radius * 1.6f, rng.range(-0.3f, 0.3f)));
+        struct Bud {
+            Vec2 at;
+            float radius, spin;
+        };
+        std::vector<Bud> buds;
+        // Evenly strung and not crowded: an intricate outline takes fewer, wider-spaced buds.
+        for (float spacing = std::max(0.14f * wreath.radius, 0.055f * unit);; spacing *= 1.2f) {
+            buds.clear();
+            const float step = 0.2f * spacing, span = 1.1f * wreath.radius;
+            for (float y = -span; y <= span; y += step)
+                for (float x = -span; x <= span; x += step) {
+                    const Vec2 q = wreath.centre + Vec2{x, y};
+                    if (std::abs(wreath.at(q).distance) > 0.5f * step || q.y < top)
+                        continue;
+                    bool clear = true;
+                    for (const Bud& b : buds)
+                        clear = clear && dot(b.at - q, b.at - q) >= spacing * spacing;
+                    if (!clear)
+                        continue;
+                    const int k = int(buds.size());
+                    buds.push_back({q, (0.022f + 0.01f * hashUnit(k, 51, scene.noiseSeed)) * unit,
+                                    kTau * hashUnit(k, 52, scene.noiseSeed)});
+                }
+            if (buds.size() <= 48)
+                break;
+        }
+        // The buds' colour is the accent's hue, turned away from olive, which pale reads as khaki.
+        const Lch budBase = toOklch(pal.tone(0.7f));
+        const Rgb budColor =
+                      fromOklch({0.76f, std::max(0.1f, toOklch(pal.accent()).C),
+                                 budBase.h + clearTurn(budBase.h, toOklch(pal.accent()).h - budBase.h)}),
+                  budHeart = pal.glow(0.95f);
+        // Each bud on its own small box, so the wide wreath costs only where its buds lie.
+        for (const Bud& b : buds)
+            paintAdaptive(canvas, b.at, 2.2f * b.radius, 3, [&](Vec2 p, Rgb under, float& clearance) {
+                const Vec2 q = p - b.at;
+                const float r = length(q);
+                const float a = std::atan2(q.y, q.x) - b.spin;
+                // Five round petals: the outline swells five times round the bud.
+                const float lobe = std::abs(std::cos(2.5f * a));
+                const float bd = r - b.radius * (0.55f + 0.45f * std::sqrt(lobe));
+                clearance = std::min(clearance, std::abs(bd) - 2.f * px);
+                Rgb c = under * (1.f - 0.3f * decay(std::max(0.f, length(q - Vec2{0.15f, 0.25f} * b.radius) -
+                                                                      0.9f * b.radius) /
+                                                    (0.25f * b.radius)));
+                const float t = clamp01(r / b.radius);
+                // On a coloured ground the buds are the bouquet's second colour: the accent, paler to the
+                // tips, with pale hearts, so the picture is not all one tone.
+                const Rgb petal = chromatic ? mix(budColor, Rgb{1, 1, 1}, 0.15f + 0.35f * t) : petalTone(t);
+                const float litSide = clamp01(0.5f - dot(q, Vec2{0.7f, 0.7f}) / b.radius);
+                c = mix(c, petal * (0.82f + 0.3f * litSide), edge(bd, 0.f));
+                const float hd = r - 0.22f * b.radius;
+                clearance = std::min(clearance, std::abs(hd) - 2.f * px);
+                return mix(c, (chromatic ? budHeart : heart) * (0.8f + 0.3f * litSide), edge(hd, 0.f));
+            });
+    }
+    drawFlower(flowers[0], true);
 }
 
 } // namespace orvanel::render::styles
