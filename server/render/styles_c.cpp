@@ -1043,24 +1043,25 @@ void metallic(Scene& scene) {
     Canvas& canvas = scene.canvas;
     Rng& rng = scene.rng;
     const std::uint32_t ns = scene.noiseSeed;
-    const bool dark = pal.isDarkGround(), lightGround = pal.isLightGround();
-    // A product shot: the element as a solid piece of polished, anodised metal standing on a brushed metal
-    // floor before a deep studio backdrop, mirroring the studio's soft boxes and its dark horizon, with a
-    // soft reflection of itself in the floor.
+    const bool dark = pal.isDarkGround(), lightGround = pal.isLightGround(), neutral = pal.isNeutral();
+    // A product shot: the element as a solid piece of polished or anodised metal, its edges rounded and its
+    // face gently domed, standing on a glossy floor before a deep studio backdrop. It mirrors a plain
+    // studio (a soft box overhead, a dark horizon, the floor), so its reflections are broad smooth sweeps,
+    // and the floor mirrors it softly.
     // The piece stands a little to one side, with room beside it for the light on the backdrop.
     const Vec2 focus = scene.focus();
     const float pieceSide = rng.unit() < 0.5f ? -1.f : 1.f;
     // On a desktop it keeps to the focus, centre-left.
     const Vec2 placed{
-        mixf(scene.extent().x * (0.5f + pieceSide * rng.range(0.06f, 0.16f)), focus.x, scene.landscape),
-        focus.y};
+        mixf(scene.extent().x * (0.5f + pieceSide * rng.range(0.04f, 0.2f)), focus.x, scene.landscape),
+        focus.y + scene.shortSide() * rng.range(-0.1f, 0.14f) * (1.f - scene.landscape)};
     const Motif piece = scene.precomputed(
         scene.keepInFrame({scene.params.element, placed,
-                           rng.range(0.24f, 0.34f) * scene.shortSide() * mixf(1.f, 0.85f, scene.landscape),
-                           rng.range(-0.3f, 0.3f)}));
+                           rng.range(0.24f, 0.36f) * scene.shortSide() * mixf(1.f, 0.85f, scene.landscape),
+                           rng.range(-0.45f, 0.45f)}));
     const Vec2 e = scene.extent();
     const float R = piece.radius;
-    // The distance to the outline on a grid, for the slope of the rounded edge.
+    // The distance to the outline on a grid.
     const auto distance = makeField<float>(canvas, 2, [&](Vec2 p) { return piece.at(p).distance; });
     // The floor meets the backdrop at the piece's foot: its lowest point.
     float foot = piece.centre.y;
@@ -1069,56 +1070,127 @@ void metallic(Scene& scene) {
             if (distance.values[std::size_t(y) * distance.width + x] < 0.f)
                 foot = std::max(foot, (float(y) + 0.5f) / distance.unitPx);
     foot = std::min(foot, e.y - 0.02f);
-    // Where the floor turns up into the backdrop: at the foot for a low camera, behind the piece for a
-    // higher one.
     const float horizonY =
         std::max(0.28f * e.y, foot - R * (rng.unit() < 0.25f ? 0.f : rng.range(0.3f, 1.9f)));
     const float cellStep = 1.f / distance.unitPx;
-    const float bevel = 0.17f * R;
 
-    // The studio seen in the metal: a large soft box above to one side, a narrow strip light on the other,
-    // a dim fill facing the piece, and below the horizon the darker floor.
-    const float side = rng.unit() < 0.5f ? -1.f : 1.f;
-    const float boxX = side * rng.range(0.25f, 0.5f), boxY = -rng.range(0.45f, 0.7f);
-    const float stripX = -side * rng.range(0.62f, 0.8f);
-    const float horizonTilt = rng.range(-0.25f, 0.25f), horizonAt = rng.range(0.02f, 0.14f);
-    auto studio = [&](float rx, float ry, float rz) {
-        const float box = smoothRise(0.f, 1.f / 0.12f,
-                                     1.f - std::max(std::abs(rx - boxX) / 0.42f, std::abs(ry - boxY) / 0.3f));
-        const float strip = smoothRise(0.f, 1.f / 0.35f, 1.f - std::abs(rx - stripX) / 0.07f) *
-                            smoothRise(-0.9f, 1.f / 0.3f, -ry) * 0.9f;
-        const float h = ry - horizonAt - horizonTilt * rx;
-        // Above the horizon the backdrop, brightening towards it; a dark line where the floor turns away;
-        // the floor below lit in the middle tones.
-        const float backdrop = 0.26f + 0.26f * smoothRise(-0.8f, 1.f / 0.8f, ry) + 0.1f * std::max(0.f, rz);
-        const float floorLit = 0.26f + 0.16f * std::exp(-4.f * h);
-        float v = h < 0.f ? backdrop : floorLit;
-        v *= 1.f - 0.8f * std::exp(-std::abs(h) * 22.f);
-        return std::max(v, std::max(box * 1.25f, strip));
+    // The piece's relief: a rounded edge (a quarter round of the bevel's width) rising to a face that is
+    // flat or gently domed, smoothed a little so that where a thin limb's two bevels meet they join in a
+    // soft ridge rather than a crease. Its slope gives the surface's normal.
+    const float bevel = rng.range(0.1f, 0.15f) * R, dome = rng.range(0.15f, 0.9f) * bevel;
+    Field<float> height = distance;
+    const float reach = 1.25f * R;
+    const CellWindow window{
+        std::max(0, int((piece.centre.x - reach) * height.unitPx)),
+        std::min(height.width - 1, int((piece.centre.x + reach) * height.unitPx) + 1),
+        std::max(0, int((piece.centre.y - reach) * height.unitPx)),
+        std::min(height.height - 1, int((piece.centre.y + reach) * height.unitPx) + 1),
     };
-    // The metal's colour: anodised in the palette's hue, its highlights washing to white; chrome on the
-    // neutrals, a dark smoked chrome on Black.
-    const float hue = toOklch(pal.tone(0.6f)).h;
-    Rgb metal = pal.tone(0.72f);
-    if (!pal.isNeutral() && !pal.isRainbow())
-        metal = fromOklch({0.72f, std::max(0.12f, toOklch(pal.tone(0.6f)).C * 1.1f), hue});
-    if (pal.isNeutral())
-        metal = dark          ? Rgb{0.55f, 0.56f, 0.58f}
-                : lightGround ? Rgb{0.86f, 0.87f, 0.89f}
-                              : Rgb{0.8f, 0.8f, 0.82f};
-    // Yellow darkened turns olive, so the yellow metal keeps its shadows light.
-    const float shadowFloor =
-        lightGround || (hue > 70.f && hue < 118.f && !pal.isNeutral() && !pal.isRainbow()) ? 0.5f : 0.2f;
+    // (The dome rises with the bevel's smooth step, level at its top, so a small part's crown is not a
+    // cone's point.)
+    // How thick the part about each cell is: the deepest inset within a bevel's width. A part thinner than
+    // the bevel (a dot, a bead, a thin stroke) is rounded whole, as a bead or a rod, where a full bevel
+    // would meet itself in a point, a cone creased down its crown.
+    Field<float> thick = distance;
+    {
+        const int r = std::max(1, int(bevel * height.unitPx));
+        const int w = height.width;
+        std::vector<float> pass(thick.values.size(), 0.f);
+        parallelRows(canvas.threads, window.y1 - window.y0 + 1, [&](int r0, int r1) {
+            for (int y = window.y0 + r0; y < window.y0 + r1; ++y)
+                for (int x = window.x0; x <= window.x1; ++x) {
+                    float m = 0.f;
+                    for (int i = std::max(0, x - r); i <= std::min(w - 1, x + r); ++i)
+                        m = std::max(m, -distance.values[std::size_t(y) * w + i]);
+                    pass[std::size_t(y) * w + x] = m;
+                }
+        });
+        parallelRows(canvas.threads, window.y1 - window.y0 + 1, [&](int r0, int r1) {
+            for (int y = window.y0 + r0; y < window.y0 + r1; ++y)
+                for (int x = window.x0; x <= window.x1; ++x) {
+                    float m = 0.f;
+                    for (int j = std::max(window.y0, y - r); j <= std::min(window.y1, y + r); ++j)
+                        m = std::max(m, pass[std::size_t(j) * w + x]);
+                    thick.values[std::size_t(y) * w + x] = m;
+                }
+        });
+    }
+    parallelRows(canvas.threads, height.height, [&](int r0, int r1) {
+        for (int y = r0; y < r1; ++y)
+            for (int x = 0; x < height.width; ++x) {
+                const std::size_t at = std::size_t(y) * height.width + x;
+                float& h = height.values[at];
+                const float s = std::max(0.f, -h);
+                const bool inWindow = x >= window.x0 && x <= window.x1 && y >= window.y0 && y <= window.y1;
+                const float round =
+                    inWindow ? std::max(1e-4f, std::min(bevel, 0.97f * thick.values[at])) : bevel;
+                const float t = std::min(1.f, s / round);
+                const Vec2 c = Vec2{(float(x) + 0.5f), (float(y) + 0.5f)} * cellStep - piece.centre;
+                h = round * std::sqrt(1.f - (1.f - t) * (1.f - t)) +
+                    (s > 0.f ? dome * t * t * (3.f - 2.f * t) * std::max(0.f, 1.f - dot(c, c) / (R * R))
+                             : 0.f);
+            }
+    });
+    blurField(height, std::max(1.f, 0.22f * bevel * height.unitPx), 2.5f, window, canvas.threads);
+
+    // The studio seen in the metal, by the direction a ray leaves the surface (y down, z towards the
+    // viewer): a broad soft box overhead to one side, its light fading towards the horizon; a dark line
+    // where the floor turns away; the floor below, lit nearest the piece; the camera's side of the room
+    // dim. Every feature is broad and soft, so a dome mirrors it in smooth sweeps and never in loops.
+    const float side = rng.unit() < 0.5f ? -1.f : 1.f;
+    const float boxX = side * rng.range(0.15f, 0.4f);
+    // The camera looks a little down on the piece, so the horizon it mirrors lies below the middle of a
+    // dome, and the middle mirrors the backdrop; the soft box sits high, a window in a dome's upper part.
+    const float horizonTilt = rng.range(-0.12f, 0.12f), lift = rng.range(0.2f, 0.4f);
+    auto studio = [&](float rx, float ry, float rz) {
+        const float up = lift - ry - horizonTilt * rx;
+        // The backdrop is dark low down and brightens steeply upwards, so the metal runs from near black
+        // to near white, as polished metal does, rather than the even sheen of plastic.
+        const float rise = smoothRise(0.f, 1.f / 0.85f, up);
+        const float sky = 0.06f + 0.95f * rise * rise;
+        const float box =
+            smoothRise(0.f, 1.f / 0.3f, 1.f - std::abs(rx - boxX) / 0.55f) * smoothRise(0.6f, 1.f / 0.3f, up);
+        const float above = std::max(sky * (0.8f - 0.25f * std::max(0.f, rz)), 1.15f * box);
+        const float below = 0.3f + 0.2f * smoothRise(0.f, 1.f / 0.8f, -up);
+        const float v = up > 0.f ? above : below;
+        return v * (1.f - 0.85f * std::exp(-std::abs(up) * 16.f));
+    };
+    // The metal's colours from shadow to light: anodised in the palette's hue, its shadows a deeper,
+    // slightly turned hue and its highlights paler towards white; silver on Gray and White, smoked
+    // chrome on Black. Yellow's shadows turn towards amber, as dimmed yellow goes olive.
+    const Lch anchor = toOklch(pal.tone(0.6f));
+    const float hue = anchor.h, C = std::max(0.12f, anchor.C * 1.1f);
+    const bool yellow = !neutral && !pal.isRainbow() && hue > 70.f && hue < 118.f;
+    Rgb shadowMetal, bodyMetal, lightMetal;
+    if (neutral) {
+        const Rgb tint = pal.glow(0.7f);
+        shadowMetal = dark          ? Rgb{0.05f, 0.05f, 0.06f}
+                      : lightGround ? Rgb{0.3f, 0.31f, 0.33f}
+                                    : Rgb{0.12f, 0.12f, 0.13f};
+        bodyMetal = mix(dark ? Rgb{0.42f, 0.43f, 0.45f} : Rgb{0.64f, 0.65f, 0.67f}, tint, 0.15f);
+        lightMetal = Rgb{0.93f, 0.94f, 0.96f};
+    } else if (pal.isRainbow()) {
+        shadowMetal = pal.tone(0.9f) * 0.25f;
+        bodyMetal = pal.tone(0.7f);
+        lightMetal = mix(pal.glow(0.8f), Rgb{1, 1, 1}, 0.3f);
+    } else {
+        shadowMetal =
+            yellow ? fromOklch({0.4f, 0.09f, hue - 32.f}) : fromOklch({0.24f, C * 0.85f, hue - 8.f});
+        bodyMetal = fromOklch({yellow ? 0.78f : 0.62f, C, hue});
+        lightMetal = fromOklch({0.9f, C * 0.45f, hue + 10.f});
+    }
     const Rgb rimLight = dark ? pal.glow(0.85f) : lightGround ? Rgb{1, 1, 1} : pal.glow(0.9f);
     auto metalColor = [&](float v) {
-        const Rgb body = metal * (shadowFloor + (1.1f - shadowFloor) * std::min(v, 1.f));
-        return mix(body, Rgb{1.f, 1.f, 1.f}, 0.85f * smoothRise(0.92f, 1.f / 0.3f, v));
+        const Rgb body = v < 0.5f ? mix(shadowMetal, bodyMetal, smoothstep(0.1f, 0.5f, v))
+                                  : mix(bodyMetal, lightMetal, smoothstep(0.5f, 0.95f, v));
+        return mix(body, Rgb{1.f, 1.f, 1.f}, 0.85f * smoothRise(0.98f, 1.f / 0.27f, v));
     };
 
-    // The backdrop: deep in the hue at the top, a pool of the key light behind the piece; the floor a
-    // brushed sheet, its grain running across the frame and fading into the distance.
+    // The backdrop: deep in the hue at the top, a pool of the key light behind the piece; the floor
+    // glossy, deepening towards the viewer.
     // Rainbow's studio is deep, its colour in the light, or the hues swept across it read as foil.
-    const Rgb deep = lightGround       ? pal.tone(0.05f)
+    // White's backdrop falls to a soft pearl grey, so the light on it gives the set its shape.
+    const Rgb deep = lightGround       ? pal.tone(0.3f)
                      : dark            ? pal.tone(0.04f)
                      : pal.isRainbow() ? pal.tone(0.f) * 0.55f
                                        : pal.tone(0.12f);
@@ -1139,18 +1211,15 @@ void metallic(Scene& scene) {
     auto sq = [](float v) { return v * v; };
     // Some sets are lit from the top, their backdrop brightest overhead and deepening towards the floor.
     const bool topLit = rng.unit() < 0.35f;
-    const float half = 0.5f * length(e) + 0.01f;
-    const NoiseTable grains(-half * 3.f, half * 3.f, -half * 700.f, half * 700.f, ns + 4, canvas.threads);
-    const NoiseTable fines(-half, half, -half * 2200.f, half * 2200.f, ns + 5, canvas.threads);
+    // A faint mottle of the painted backdrop, the same grain both ways.
+    const NoiseTable mottleNoise(-1.f, e.x * 9.f + 1.f, -1.f, e.y * 9.f + 1.f, ns + 4, canvas.threads);
     const Scene::Light room = scene.light();
     auto ground = [&](Vec2 p) {
         const Vec2 d = p - poolAt;
         const float glow = std::exp(-dot(d, d) / (poolRadius * poolRadius));
         // The backdrop sweeps down into the floor without a seam, as a studio's curved cyclorama does.
         const float up = std::max(0.f, horizonY - p.y) / horizonY;
-        // A faint mottle of the painted backdrop, which also keeps its smooth sweep from banding.
-        const float mottle = 0.03f * (grains.at(p.x * 9.f, p.y * 9.f) - 0.5f) +
-                             0.012f * (fines.at(p.x * 300.f, p.y * 300.f) - 0.5f);
+        const float mottle = 0.03f * (mottleNoise.at(p.x * 9.f, p.y * 9.f) - 0.5f);
         // A soft shaft of light slants across the backdrop from above.
         const float shaft =
             std::exp(-sq(dot(p - shaftAt, shaftAcross) / shaftWidth)) * shaftStrength * (1.f - 0.5f * up);
@@ -1161,23 +1230,18 @@ void metallic(Scene& scene) {
             ((0.85f + 0.3f * room.at(p)) * (1.f + falloff * (p.x - piece.centre.x) / e.x) + mottle);
         if (p.y < horizonY)
             return Rgb{std::min(wall.r, 0.95f), std::min(wall.g, 0.95f), std::min(wall.b, 0.95f)};
-        // The floor: a brushed sheet lit brightest near the horizon under the light, falling away
-        // towards the viewer.
+        // The floor: glossy, lit brightest near the horizon under the light, falling away towards the
+        // viewer. White's floor falls away only a little, or the sheet turns grey.
         const float nearer = clamp01((p.y - horizonY) / std::max(0.05f, e.y - horizonY));
-        const float grain = grains.at(p.x * 3.f, p.y * 700.f) - 0.5f,
-                    fine = fines.at(p.x, p.y * 2200.f) - 0.5f;
-        // White's floor falls away only a little, or the sheet turns grey.
-        const float lit =
-            (1.f - (lightGround ? 0.18f : 0.5f) * smoothRise(0.f, 1.f / 0.8f, nearer)) +
-            (0.14f * grain + 0.06f * fine) * scene.calm(p) * smoothRise(0.f, 1.f / 0.25f, nearer);
+        const float lit = 1.f - (lightGround ? 0.18f : 0.5f) * smoothRise(0.f, 1.f / 0.8f, nearer);
         const Rgb floorLit = mix(wall, floorTone, smoothRise(0.f, 1.f / 0.4f, nearer)) * lit;
         return Rgb{std::min(floorLit.r, 0.95f), std::min(floorLit.g, 0.95f), std::min(floorLit.b, 0.95f)};
     };
 
-    const float reach = 1.25f * R;
     const float eyeSpread = 0.9f / R;
-    // The piece turns a little towards the soft box, so the box's edge crosses its face in a long diagonal.
-    const float tiltX = side * rng.range(0.06f, 0.14f), tiltY = -rng.range(0.08f, 0.16f);
+    // The piece turns a little towards the soft box, so the light sweeps across its face on a diagonal.
+    const float tiltX = side * rng.range(0.08f, 0.2f), tiltY = -rng.range(0.04f, 0.14f);
+    const float slopeScale = 0.5f / cellStep;
     parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const float py = canvas.rowY(y);
@@ -1201,18 +1265,13 @@ void metallic(Scene& scene) {
                     out[x] = c;
                     continue;
                 }
-                // The rounded edge: the surface turns from facing the viewer to facing outward over the
-                // bevel.
-                const float gx = distance.sample(p + Vec2{cellStep, 0}) -
-                                 distance.sample(p - Vec2{cellStep, 0}),
-                            gy = distance.sample(p + Vec2{0, cellStep}) -
-                                 distance.sample(p - Vec2{0, cellStep});
-                const float gl = std::sqrt(gx * gx + gy * gy);
-                const float t = clamp01(1.f + d / bevel);
-                const float a = 1.45f * t * t * (gl > 1e-6f ? 1.f : 0.f);
-                const float sa = std::sin(a), ca = std::cos(a);
-                float nx = (gl > 1e-6f ? sa * gx / gl : 0.f) + ca * tiltX,
-                      ny = (gl > 1e-6f ? sa * gy / gl : 0.f) + ca * tiltY, nz = ca;
+                const float gx = (height.sample(p + Vec2{cellStep, 0}) -
+                                  height.sample(p - Vec2{cellStep, 0})) *
+                                 slopeScale,
+                            gy = (height.sample(p + Vec2{0, cellStep}) -
+                                  height.sample(p - Vec2{0, cellStep})) *
+                                 slopeScale;
+                float nx = -gx + tiltX, ny = -gy + tiltY, nz = 1.f;
                 const float nn = 1.f / std::sqrt(nx * nx + ny * ny + nz * nz);
                 nx *= nn, ny *= nn, nz *= nn;
                 // The eye sees the piece in perspective, so a flat face mirrors a sweep of the studio.
@@ -1223,14 +1282,10 @@ void metallic(Scene& scene) {
                 const float ez = en;
                 const float ne = nx * ex + ny * ey + nz * ez;
                 const float rx = 2.f * ne * nx - ex, ry = 2.f * ne * ny - ey, rz = 2.f * ne * nz - ez;
-                // Brushed: fine streaks run across the metal, so its reflections break as on aluminium rather
-                // than glass.
-                const float brushing = grains.at(p.x * 3.f, p.y * 700.f) - 0.5f;
-                const float v = studio(rx, ry, rz) * (1.f + 0.22f * brushing);
-                Rgb m = metalColor(v);
+                Rgb m = metalColor(studio(rx, ry, rz));
                 // Fresnel: at grazing angles the metal mirrors more, a bright rim round the piece.
                 const float graze = 1.f - std::max(0.f, ne);
-                m = mix(m, rimLight, 0.55f * graze * graze * graze);
+                m = mix(m, rimLight, 0.5f * graze * graze * graze);
                 out[x] = mix(c, m, inside);
             }
         }
