@@ -1,7 +1,10 @@
 // Styles Cosmic to Woven.
 #include "styles.h"
+#include "text.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdio>
 
 namespace orvanel::render::styles {
 
@@ -808,232 +811,310 @@ void digital(Scene& scene) {
     Rng& rng = scene.rng;
     const std::uint32_t ns = scene.noiseSeed;
     const Vec2 e = scene.extent();
-    const Motif hero = scene.hero(0.36f);
+    const Motif hero = scene.hero(0.34f);
     const bool lightGround = pal.isLightGround();
-    // Glitch art made on purpose: a lit element whose colour channels are pulled apart, its light
-    // pixel-sorted down the screen in clean strips, over a dark screen ruled by a faint grid and scanlines.
-    // A rainbow screen glows in its hues even where it is dark.
-    // A rainbow screen stays deep, or its hues swept through yellow turn olive.
+    // Data made visible: the element as a scanned object, a lattice of measured points inside a crisp
+    // traced outline, with a fainter copy of its outline behind it joined by a few depth lines, so it reads
+    // as a solid in wireframe; below it a plane of data points recedes to the horizon, rising and falling
+    // like a measured surface; a viewfinder, small readouts and faint scanlines make it an instrument's
+    // screen.
     // A coloured screen is a deep, saturated dark of its hue; warm hues lean a little towards red there,
-    // where dark yellow and orange would turn olive and mud.
+    // where dark yellow and orange would turn olive and mud. A rainbow screen stays deep.
     const Rgb ground = [&] {
         if (pal.isRainbow())
             return mix(pal.night(), pal.tone(0.3f), 0.42f) * 0.8f;
         if (pal.isNeutral())
-            return pal.night();
-        Lch g = toOklch(mix(pal.night(), pal.tone(0.3f), 0.35f));
-        const float warm = smoothstep(40.f, 70.f, g.h) * smoothstep(130.f, 100.f, g.h);
+            return lightGround ? pal.tone(0.f) * 0.97f : pal.night() * 0.8f;
+        Lch g = toOklch(mix(pal.night(), pal.tone(0.3f), 0.4f));
+        // Orange leans towards red, where dark orange would turn to mud.
+        const float warm = smoothstep(40.f, 60.f, g.h) * smoothstep(85.f, 70.f, g.h);
+        const float yellow = smoothstep(75.f, 90.f, g.h) * smoothstep(125.f, 110.f, g.h);
         g.h -= 14.f * warm;
         g.L = std::min(g.L, mixf(g.L, 0.2f, warm));
-        g.C = std::max(g.C, 0.075f);
+        g.C = std::max(g.C, 0.1f);
+        // Yellow's screen is a warm near-black, its yellow all in the light: any dark yellow reads olive.
+        g.L = mixf(g.L, 0.24f, yellow);
+        g.h = mixf(g.h, 70.f, yellow);
+        g.C = mixf(g.C, 0.035f, yellow);
         return fromOklch(g);
     }();
-    const Rgb halo = pal.glow(0.6f);
-    // On White the lit element is a mid tone, so the screen stays light.
-    const Rgb figureCore = lightGround       ? mix(ground, pal.glow(0.7f), 0.6f)
-                           : pal.isNeutral() ? pal.glow(0.78f)
-                                             : pal.tone(0.6f);
-    const Rgb figureRim = lightGround ? pal.glow(0.9f) : pal.glow(pal.isNeutral() ? 0.95f : 0.8f);
-    const Rgb deep = lightGround ? mix(ground, figureCore, 0.5f) : mix(ground, figureCore, 0.35f);
-    // The fringe of the channel split, a few screen pixels wide whatever the size.
-    const float split = pal.isNeutral() ? 0.f : 3.f / kReferenceUnitPx;
-    const float scanPeriod = std::max(3.f, 4.f * canvas.unitPx / kReferenceUnitPx);
-    // Where the screen is lit its pixel cells show, a fine dark lattice of whole screen pixels: the light
-    // reads as a display, and the lattice never falls between pixels. On frames too small for cells of six
-    // pixels it would be a coarse mesh, and on White a dark lattice would read as dirt, so there is none.
-    const int cellPx = int(std::lround(6.f * canvas.unitPx / kReferenceUnitPx));
-    const bool lattice = cellPx >= 6 && !lightGround;
-    const int gapPx = std::max(1, cellPx / 6);
+    // The light of the data: its faint points in the palette's middle, the bright ones in its glow, and a
+    // few flagged points in the accent. On White the points are inked in greys.
+    const float anchorHue = toOklch(pal.tone(0.6f)).h;
+    const bool yellowish = !pal.isNeutral() && !pal.isRainbow() && anchorHue > 75.f && anchorHue < 125.f;
+    const Rgb dim = lightGround       ? pal.tone(0.55f)
+                    : pal.isNeutral() ? pal.glow(0.5f)
+                    : yellowish       ? pal.glow(0.75f)
+                                      : pal.tone(0.62f);
+    const Rgb bright = lightGround ? pal.tone(1.f) * 0.7f : pal.glow(pal.isNeutral() ? 0.95f : 0.85f);
+    const Rgb flagged = lightGround ? pal.tone(1.f) * 0.5f : pal.isNeutral() ? pal.glow(1.f) : pal.accent();
+    auto light = [&](Rgb under, Rgb c, float amount) {
+        return lightGround ? mix(under, c, clamp01(amount)) : screen(under, c * amount);
+    };
+    const float dpx = 1.f / canvas.detailUnitPx(); // one screen pixel of the design, in layout units
     const float px = 1.f / canvas.unitPx;
-    // The screen: its glow about the element and a slow fall of light towards the bottom, smooth enough
-    // for a coarse grid.
-    // The glow is the element's own light spread out: its coverage on a coarse grid, blurred at two
-    // reaches. (Glowing by the distance drew the square bounds that scattered elements keep between
-    // their parts.)
+
+    // The plane of data points: a grid on a ground plane seen in perspective from above, its heights a
+    // slow measured swell, each point a small crisp disc whose size and light fall with the distance. It
+    // fades out before its points crowd closer than a few pixels, so the far rows never beat into moire.
+    const float horizon = std::min(e.y * 0.8f, hero.centre.y + hero.radius * rng.range(0.1f, 0.9f)) +
+                          scene.landscape * hero.radius * 0.2f;
+    // The screen: a glow about the element (its coverage on a coarse grid, blurred at two reaches) and a
+    // slow fall of light towards the bottom.
     const float bloomCell = float(fieldFactor(canvas, 8)) / canvas.unitPx;
     auto bloomNear =
         makeField<float>(canvas, 8, [&](Vec2 p) { return clamp01(0.5f - hero.at(p).distance / bloomCell); });
     auto bloomFar = bloomNear;
-    blurField(bloomNear, 0.018f / bloomCell, canvas.threads);
-    blurField(bloomFar, (pal.isRainbow() ? 0.08f : 0.06f) / bloomCell, canvas.threads);
-    const float glowGain = pal.isRainbow() ? 0.7f : pal.isDarkGround() ? 0.5f : 0.62f;
+    blurField(bloomNear, 0.03f / bloomCell, canvas.threads);
+    blurField(bloomFar, 0.12f / bloomCell, canvas.threads);
+    // (Yellow's glow is taken bright: its middle tones on a dark screen read khaki.)
+    const Rgb halo = lightGround ? pal.tone(0.3f) : yellowish ? pal.glow(0.85f) * 0.8f : pal.glow(0.55f);
+    // The screen is lit a little more on one side, as from the instrument's own lamp.
+    const float lampSide = rng.unit() < 0.5f ? -1.f : 1.f;
     const auto screenLight = makeField<Rgb>(canvas, 8, [&](Vec2 p) {
-        const Rgb c =
-            mix(ground, ground * 0.8f, smoothstep(0.3f * e.y, e.y, p.y) * (lightGround ? 0.2f : 1.f));
-        const float bloom = std::min(1.f, 0.8f * bloomNear.sample(p) + 1.1f * bloomFar.sample(p));
-        return pal.shine(c, halo, (lightGround ? 0.2f : glowGain) * bloom);
+        const float lamp = 1.f + (lightGround ? 0.03f : 0.3f) * lampSide * (p.x / e.x - 0.5f);
+        // (White's sheet darkens a little downwards instead, so its top never clips.)
+        const Rgb c = (lightGround ? mix(ground, ground * 0.9f, smoothstep(0.f, e.y, p.y))
+                                   : mix(ground * 1.12f, ground * 0.7f, smoothstep(0.2f * e.y, e.y, p.y))) *
+                      lamp;
+        const float bloom = std::min(1.f, 0.35f * bloomNear.sample(p) + 0.7f * bloomFar.sample(p));
+        // The far plane, its points too close to tell apart, glows as a haze along the horizon.
+        const float below = p.y - horizon;
+        const float haze =
+            (below > 0.f ? std::exp(-below / 0.16f) : std::exp(below / 0.035f)) * scene.calm(p);
+        // Black keeps its glows low, so the screen stays black.
+        const float gain = pal.isDarkGround() ? 0.5f : 1.f;
+        const Rgb lit = lightGround ? mix(c, halo, 0.25f * bloom) : screen(c, halo * (0.45f * gain * bloom));
+        return light(lit, dim, 0.3f * gain * haze);
     });
-    // Pixel sorting: the screen cut into strips a few pixels wide, whole pixels each so their sides stay
-    // crisp; past the element each strip's light is dragged into a sorted run, its length set by a slow
-    // curve across the strips (so the runs form a curtain) and a little by each strip. On a phone the runs
-    // fall down the screen; on a desktop they stream sideways into the wide frame, away from the focus.
-    const bool sideways = scene.landscape > 0.5f;
-    const int stripPx = std::max(2, int(std::lround(rng.range(0.006f, 0.01f) * 0.55f * canvas.unitPx)));
-    const int strips = ((sideways ? canvas.height : canvas.width) + stripPx - 1) / stripPx;
-    auto at = [&](float across, float along) { return sideways ? Vec2{along, across} : Vec2{across, along}; };
-    const float acrossCentre = sideways ? hero.centre.y : hero.centre.x;
-    const float alongCentre = sideways ? hero.centre.x : hero.centre.y, alongEnd = sideways ? e.x : e.y;
-    struct Strip {
-        float top = 1e9f, bottom = -1e9f, gain = 0;
+
+    // The camera's height over the plane, set by the nearest row's depth so that the plane's grain is alike
+    // however much of the frame lies below the horizon.
+    const float camera = rng.range(0.5f, 0.75f) * std::max(0.05f, e.y + 0.05f - horizon);
+    const float step = rng.range(0.03f, 0.045f);
+    const float nearest = camera / std::max(0.05f, e.y + 0.05f - horizon);
+    const float farthest = 1e3f;
+    const float swell = rng.range(0.08f, 0.16f), swellScale = rng.range(0.35f, 0.7f);
+    const Vec2 swellOff{rng.range(0, 50), rng.range(0, 50)};
+    const float planeX = hero.centre.x + rng.range(-0.5f, 0.5f) * step;
+    struct Point {
+        float x, y, radius; // pixels
+        Rgb color;
+        float amount;
     };
-    std::vector<Strip> runs(std::size_t{std::size_t(strips)});
-    const float reachDown = (sideways ? rng.range(1.8f, 3.2f) : rng.range(1.2f, 2.2f)) * hero.radius;
-    const float curtainScale = rng.range(0.08f, 0.16f);
-    const float sortedShare = rng.range(0.55f, 0.8f);
-    for (int k = 0; k < strips; ++k) {
-        const float across = (float(k) + 0.5f) * float(stripPx) * px;
-        if (std::abs(across - acrossCentre) > 1.2f * hero.radius)
-            continue;
-        // The far edge of the element along a line: scanned, then found closely by halving; below zero
-        // where the line misses the element.
-        auto farEdge = [&](float across) {
-            const float step = hero.radius / 120.f;
-            float lowest = -1.f;
-            for (float y = alongCentre + 1.2f * hero.radius; y > alongCentre - 1.2f * hero.radius; y -= step)
-                if (hero.at(at(across, y)).distance < 0.f) {
-                    lowest = y;
-                    break;
-                }
-            if (lowest < 0.f)
-                return -1.f;
-            float in = lowest, out = lowest + step;
-            for (int i = 0; i < 8; ++i) {
-                const float mid = 0.5f * (in + out);
-                (hero.at(at(across, mid)).distance < 0.f ? in : out) = mid;
-            }
-            return in;
-        };
-        float in = farEdge(across);
-        if (in < 0.f)
-            continue;
-        // The run starts from the highest point of the edge across its strip, so under a slanting edge
-        // it meets the element along its whole width instead of leaving a stepped notch beside it.
-        for (const float side : {-0.5f, 0.5f}) {
-            const float edge = farEdge(across + side * float(stripPx - 1) * px);
-            if (edge >= 0.f)
-                in = std::min(in, edge);
+    std::vector<Point> points;
+    for (int row = 0;; ++row) {
+        const float z = nearest + float(row) * step;
+        if (z > farthest)
+            break;
+        // Rows close up faster than columns towards the horizon: the closer of the two spacings decides.
+        const float spacingPx = step / z / dpx, rowPx = camera * step / (z * z) / dpx;
+        if (std::min(spacingPx, rowPx) < 2.5f)
+            break;
+        const float fade = smoothstep(2.5f, 6.f, std::min(spacingPx, rowPx));
+        const int firstColumn = int(std::floor(-(planeX + 0.02f) * z / step)),
+                  lastColumn = int(std::ceil((e.x + 0.02f - planeX) * z / step));
+        for (int col = firstColumn; col <= lastColumn; ++col) {
+            const float X = float(col) * step;
+            const float h = swell * (fbm(Vec2{X, z} * swellScale + swellOff, 3, ns + 31) - 0.45f);
+            const float sx = planeX + X / z, sy = horizon + (camera - h) / z;
+            if (sx < -0.01f || sx > e.x + 0.01f || sy < horizon - 0.2f || sy > e.y + 0.01f)
+                continue;
+            const float lift = clamp01(h / swell + 0.45f);
+            const bool flag = hashUnit(col, row, ns + 33) > 0.985f;
+            const Rgb c = flag ? flagged : mix(dim, bright, smoothstep(0.45f, 1.f, lift));
+            const float amount = fade * (0.6f + 0.6f * lift) * (flag ? 1.2f : 1.f) * scene.calm({sx, sy});
+            if (amount < 0.01f)
+                continue;
+            const float radius =
+                std::clamp(0.055f * std::min(spacingPx, 1.6f * rowPx), 0.6f, 4.f) * (canvas.unitPx * dpx);
+            points.push_back({sx * canvas.unitPx, sy * canvas.unitPx, radius, c, amount});
         }
-        const float curtain = valueNoise({float(k) * curtainScale, 3.5f}, ns + 13);
-        const float jitter = hashUnit(k, 17, ns);
-        if (hashUnit(k, 19, ns) > sortedShare + 0.3f * curtain)
-            continue;
-        // Where the screen ends first, every run on the strip is shortened alike, so none is cut by it.
-        const float room = std::min(1.f, (alongEnd - 0.05f * scene.shortSide() - in) / (1.25f * reachDown));
-        const float length =
-            reachDown * room * (0.12f + 0.88f * std::pow(curtain, 1.5f)) * (0.88f + 0.24f * jitter);
-        Strip& s = runs[std::size_t(k)];
-        s.top = in - 2.f * px;
-        s.bottom = in + std::max(0.f, length);
-        s.gain = 0.85f + 0.3f * hashUnit(k, 23, ns);
     }
-    // A faint ruled grid, and brackets about the element as on a viewfinder.
-    const float gridStep = rng.range(0.05f, 0.08f);
-    const float lineHalf = 0.6f / canvas.detailUnitPx();
-    auto ruled = [&](float v) {
-        const float f = v / gridStep, off = std::abs(f - std::round(f)) * gridStep;
-        return coverage(off - lineHalf, canvas);
-    };
-    std::vector<float> gridColumns(canvas.columnX.size());
-    for (int x = 0; x < canvas.width; ++x)
-        gridColumns[std::size_t(x)] = ruled(canvas.columnX[std::size_t(x)]);
-    const float frameHalf = std::min({1.22f * hero.radius, hero.centre.x - 0.03f, e.x - 0.03f - hero.centre.x,
-                                      e.y - 0.03f - hero.centre.y});
-    const float arm = 0.22f * hero.radius, bracketHalf = 1.f / canvas.detailUnitPx();
+    std::stable_sort(points.begin(), points.end(), [](const Point& a, const Point& b) { return a.y < b.y; });
+
+    // The scanned object: a lattice of points inside the element, lit by its facets and a light from above
+    // to one side, each point brighter the nearer the outline; their spacing a fixed share of the element.
+    // (Never closer than a few pixels of the design, or on a small frame the points run into a solid fill.)
+    const float lattice = std::max(hero.radius * rng.range(0.045f, 0.06f), 6.f * dpx);
+    const Vec2 lightRaw{rng.range(-0.8f, 0.8f), -1.f};
+    const Vec2 lightDir = lightRaw * (1.f / length(lightRaw));
+    const Vec2 depth = Vec2{rng.unit() < 0.5f ? -1.f : 1.f, -0.8f} * (hero.radius * rng.range(0.07f, 0.11f));
+    // Points found on the outline: the vertices of the trace, marked as a scanner marks what it measures,
+    // and the feet of the depth lines.
+    std::vector<Vec2> vertices;
+    {
+        const float ee = 0.5f / canvas.unitPx, spacing = hero.radius * 0.28f;
+        const float turn = rng.range(0, kTau);
+        for (int k = 0; k < 48 && vertices.size() < 10; ++k) {
+            const float a = turn + kTau * float((k * 29) % 48) / 48.f;
+            Vec2 p = hero.centre + Vec2{std::cos(a), std::sin(a)} * (hero.radius * 0.7f);
+            for (int it = 0; it < 10; ++it) {
+                const float d = hero.at(p).distance;
+                const Vec2 g{hero.at(p + Vec2{ee, 0}).distance - d, hero.at(p + Vec2{0, ee}).distance - d};
+                p = p - g * (d / std::max(1e-9f, length(g)));
+            }
+            if (std::abs(hero.at(p).distance) > 0.002f)
+                continue;
+            bool close = false;
+            for (const Vec2& v : vertices)
+                close = close || length(v - p) < spacing;
+            if (!close)
+                vertices.push_back(p);
+        }
+    }
+    const float lineHalf = 0.55f * dpx, markHalf = 3.f * dpx;
+    const float beamY = hero.centre.y + hero.radius * rng.range(-0.55f, 0.45f);
+    // The viewfinder about the element and its readouts.
+    const float frameHalf =
+        std::min({1.18f * hero.radius, hero.centre.x - 0.03f, e.x - 0.03f - hero.centre.x,
+                  e.y - 0.03f - hero.centre.y, hero.centre.y - mixf(0.2f * e.y, 0.03f, scene.landscape)});
+    const float arm = 0.16f * hero.radius, bracketHalf = 0.8f * dpx;
     auto bracket = [&](Vec2 p) {
         const Vec2 d{std::abs(p.x - hero.centre.x), std::abs(p.y - hero.centre.y)};
-        // Distance to the two arms of the nearest corner.
         const float ax = std::max(std::abs(d.y - frameHalf), std::max(0.f, frameHalf - arm - d.x)) +
                          std::max(0.f, d.x - frameHalf);
         const float ay = std::max(std::abs(d.x - frameHalf), std::max(0.f, frameHalf - arm - d.y)) +
                          std::max(0.f, d.y - frameHalf);
         return coverage(std::min(ax, ay) - bracketHalf, canvas);
     };
-    // Drawn and kept for the seed's sequence: a ghost of the element slipped sideways read as a stray slab.
-    rng.unit(), rng.range(-0.3f, 0.3f);
-    const Rgb gridInk = lightGround ? pal.tone(0.45f) : pal.glow(0.55f);
-    // A few slices of the element slipped sideways, as a corrupted frame tears: the lit shape gets the
-    // broken rhythm of glitch art instead of lying there as a plain disc. Only in its leading part, so the
-    // sorted runs still leave its far edge where they were found.
-    struct Slice {
-        float from, to, shift, gain;
-    };
-    std::array<Slice, 4> slices{};
-    const int sliceCount = 2 + int(hashUnit(7, 41, ns) * 3.f);
-    float maxShift = 0.f;
-    for (int k = 0; k < sliceCount; ++k) {
-        const float from = alongCentre - hero.radius * (0.95f - 0.8f * hashUnit(k, 42, ns));
-        const float width = hero.radius * (0.04f + 0.12f * hashUnit(k, 43, ns));
-        const float shift =
-            hero.radius * (0.035f + 0.07f * hashUnit(k, 44, ns)) * (hashUnit(k, 45, ns) < 0.5f ? -1.f : 1.f);
-        slices[std::size_t(k)] = {from, from + width, shift, 1.04f + 0.1f * hashUnit(k, 46, ns)};
-        maxShift = std::max(maxShift, std::abs(shift));
-    }
-    auto sliceAt = [&](float along) -> const Slice* {
-        for (int k = 0; k < sliceCount; ++k)
-            if (along >= slices[std::size_t(k)].from && along < slices[std::size_t(k)].to)
-                return &slices[std::size_t(k)];
-        return nullptr;
-    };
-    const float heroReach = 1.3f * hero.radius + split + maxShift;
+    // Readouts under the viewfinder's lower corners: the object's number and point count, its position.
+    const int capPx = std::max(7, int(std::lround(11.f * canvas.unitPx * dpx)));
+    char left[48], right[48];
+    std::snprintf(left, sizeof left, "OBJ %04X  N %d", unsigned(ns % 65536u),
+                  int(std::lround(kPi * hero.radius * hero.radius / (lattice * lattice) * 0.6f)));
+    std::snprintf(right, sizeof right, "X %.3f  Y %.3f", double(hero.centre.x / e.x),
+                  double(hero.centre.y / e.y));
+    const int labelW = std::max(textWidth(left, capPx), textWidth(right, capPx)) + 4;
+    Mask leftMask(labelW, capPx * 2), rightMask(labelW, capPx * 2);
+    drawText(leftMask, left, 1, int(1.5f * float(capPx)), capPx);
+    drawText(rightMask, right, 1, int(1.5f * float(capPx)), capPx);
+    const int labelY = int((hero.centre.y + frameHalf) * canvas.unitPx) + capPx / 2;
+    const int leftX = int((hero.centre.x - frameHalf) * canvas.unitPx);
+    const int rightX = int((hero.centre.x + frameHalf) * canvas.unitPx) - textWidth(right, capPx) - 2;
+    const float scanPeriod = std::max(3.f, 4.f * canvas.unitPx / kReferenceUnitPx);
+    const int gridPx = std::max(8, int(std::lround(16.f * canvas.unitPx * dpx)));
+    const float reach = 1.3f * hero.radius + length(depth);
+    const Rgb ink = lightGround ? pal.tone(0.8f) : pal.glow(0.7f);
     parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
+        // The plane's points that reach these rows.
+        const float maxRadius = 4.f * canvas.unitPx * dpx;
+        auto first = std::lower_bound(points.begin(), points.end(), float(y0) - maxRadius,
+                                      [](const Point& a, float y) { return a.y < y; });
         for (int y = y0; y < y1; ++y) {
             const float py = canvas.rowY(y);
             const float calm = scene.calm({0.f, py});
-            const float gridRow = ruled(py);
-            // Scanlines, left out of the clock's calm corner.
             const float scan = 0.5f + 0.5f * std::cos(kTau * (float(y) + 0.5f) / scanPeriod);
-            const float scanDim = 1.f - (lightGround ? 0.03f : 0.06f) * scan * calm;
-            const bool nearRow = std::abs(py - hero.centre.y) < heroReach;
+            const float scanDim = 1.f - (lightGround ? 0.02f : 0.05f) * scan * calm;
+            const bool nearRow = std::abs(py - hero.centre.y) < reach;
             Rgb* out = &canvas.at(0, y);
-            const bool rowGap = lattice && y % cellPx < gapPx;
+            // The screen, with a faint fine grid of points below the clock.
+            const bool gridRow = (y / gridPx) % 2 == 0 && y % gridPx == 0;
             for (int x = 0; x < canvas.width; ++x) {
-                const Vec2 p{canvas.columnX[std::size_t(x)], py};
-                const bool cellGap = lattice && (rowGap || x % cellPx < gapPx);
-                Rgb c = screenLight.sample(p);
-                const float grid = std::max(gridRow, gridColumns[std::size_t(x)]);
-                if (grid > 0.f)
-                    c = mix(c, gridInk, grid * 0.07f * calm);
-                // The sorted run: the element's rim light at its head, its body colour, then down into
-                // the screen; each run ends clean, as a sort interval does.
-                const Strip& s = runs[std::size_t((sideways ? y : x) / stripPx)];
-                const float along = sideways ? p.x : py;
-                if (along > s.top && along < s.bottom + px) {
-                    const float t = clamp01((along - s.top) / (s.bottom - s.top));
-                    const Rgb sorted = t < 0.25f ? mix(figureRim, figureCore, t / 0.25f)
-                                                 : mix(figureCore, deep, smoothstep(0.25f, 1.f, t));
-                    // The run melts away over its last stretch instead of stopping in a hard step.
-                    const float end = coverage(along - s.bottom, canvas) * (1.f - t * t * t * t);
-                    c = mix(c, sorted * (s.gain * (cellGap ? 0.9f : 1.f)), end * (0.95f - 0.35f * t) * calm);
+                out[x] = screenLight.sample(Vec2{canvas.columnX[std::size_t(x)], py});
+                if (gridRow && x % (2 * gridPx) == 0)
+                    out[x] = light(out[x], dim, 0.22f * calm);
+            }
+            // The plane's points on this row, in their fixed order, behind the object.
+            for (auto it = first; it != points.end() && it->y < float(y) + maxRadius + 1.f; ++it) {
+                const float dy = std::abs(float(y) + 0.5f - it->y);
+                if (dy > it->radius + 1.f)
+                    continue;
+                const int xa = std::max(0, int(it->x - it->radius - 1.f)),
+                          xb = std::min(canvas.width - 1, int(it->x + it->radius + 1.f));
+                for (int x = xa; x <= xb; ++x) {
+                    const float dx = float(x) + 0.5f - it->x;
+                    const float cover = clamp01(it->radius + 0.5f - std::sqrt(dx * dx + dy * dy));
+                    if (cover > 0.f)
+                        out[x] = light(out[x], it->color, cover * it->amount);
                 }
-                if (nearRow && std::abs(p.x - hero.centre.x) < heroReach) {
-                    const Slice* slice = sliceAt(sideways ? p.x : py);
-                    const Vec2 q = slice ? p - at(slice->shift, 0.f) : p;
-                    const float d = hero.at(q).distance;
-                    if (d < 0.01f) {
-                        // Each channel is lit where its own copy of the element lies: the core, brighter at
-                        // the rim and towards the top, as the sorted light falls from it.
-                        const float lift = clamp01((hero.centre.y - py) / hero.radius * 0.5f + 0.5f);
-                        auto channel = [&](float dd, float Rgb::*ch) {
-                            const float in = coverage(dd, canvas), rim = clamp01(1.f + dd / 0.006f);
-                            const float core =
-                                mixf(figureCore.*ch * 0.88f, figureRim.*ch, 0.5f * lift * lift);
-                            return std::pair{mixf(core, figureRim.*ch, rim), in};
-                        };
-                        const auto [rv, rin] =
-                            channel(split > 0.f ? hero.at(q - Vec2{split, 0}).distance : d, &Rgb::r);
-                        const auto [gv, gin] = channel(d, &Rgb::g);
-                        const auto [bv, bin] =
-                            channel(split > 0.f ? hero.at(q + Vec2{split, 0}).distance : d, &Rgb::b);
-                        const float cell = (cellGap ? 0.92f : 1.f) * (slice ? slice->gain : 1.f);
-                        c = Rgb{mixf(c.r, rv * cell, rin), mixf(c.g, gv * cell, gin),
-                                mixf(c.b, bv * cell, bin)};
+            }
+            const int xFrom = nearRow ? std::max(0, int((hero.centre.x - reach) * canvas.unitPx)) : 0,
+                      xTo = nearRow ? std::min(canvas.width, int((hero.centre.x + reach) * canvas.unitPx) + 1)
+                                    : 0;
+            for (int x = xFrom; x < xTo; ++x) {
+                const Vec2 p{canvas.columnX[std::size_t(x)], py};
+                Rgb c = out[x];
+                {
+                    const float d = hero.at(p).distance;
+                    const float front = coverage(d, canvas);
+                    // The object hides the plane behind it.
+                    if (front > 0.f)
+                        c = mix(c, screenLight.sample(p), front);
+                    // The far outline, hidden behind the object but for a faint trace.
+                    const float back = hero.at(p - depth).distance;
+                    const float backLine = coverage(std::abs(back) - lineHalf, canvas);
+                    if (backLine > 0.f)
+                        c = light(c, dim, backLine * (0.55f - 0.4f * front));
+                    // The depth lines from the marked vertices to their far copies.
+                    for (const Vec2& v : vertices) {
+                        const Vec2 ab = depth;
+                        const float t = clamp01(dot(p - v, ab) / dot(ab, ab));
+                        const float dl = length(p - (v + ab * t));
+                        if (dl < 4.f * px)
+                            c = light(c, dim, coverage(dl - lineHalf, canvas) * (0.5f - 0.35f * front));
+                    }
+                    if (d < 0.f) {
+                        // The measured lattice: the nearest lattice point, a crisp dot if it lies inside.
+                        const Vec2 node{lattice * std::round(p.x / lattice),
+                                        lattice * std::round(p.y / lattice)};
+                        const ShapeSample s = hero.at(node);
+                        if (s.distance < -0.3f * lattice) {
+                            const float facing =
+                                clamp01(0.55f + 0.5f * dot(node - hero.centre, lightDir) / hero.radius +
+                                        0.6f * (s.shade - 0.5f));
+                            const float rim = std::exp(std::max(0.f, -s.distance) / (-0.12f * hero.radius));
+                            const float beam = std::exp(-std::abs(node.y - beamY) / (1.5f * lattice));
+                            const float level = clamp01(0.35f + 0.45f * facing + 0.4f * rim + 0.6f * beam);
+                            const float r = (0.9f + 0.9f * level) * dpx;
+                            const float dot_ = coverage(length(p - node) - r, canvas);
+                            const bool flag = hashUnit(int(std::lround(node.x / lattice)),
+                                                       int(std::lround(node.y / lattice)), ns + 35) > 0.97f;
+                            c = light(c, flag ? flagged : mix(dim, bright, level),
+                                      dot_ * (0.35f + 0.75f * level));
+                        }
+                        // A faint fill, so the object has a body as well as points.
+                        c = light(c, dim, 0.06f * front);
+                    }
+                    // The traced outline: a crisp line with a soft glow.
+                    const float traced = coverage(std::abs(d) - lineHalf, canvas);
+                    const float glow = std::exp(-std::abs(d) / (6.f * dpx));
+                    c = light(c, bright, std::min(1.f, traced + 0.25f * glow));
+                    // The vertex marks: small open squares.
+                    for (const Vec2& v : vertices) {
+                        const Vec2 q{std::abs(p.x - v.x), std::abs(p.y - v.y)};
+                        const float box = std::abs(std::max(q.x, q.y) - markHalf);
+                        if (box < 3.f * px)
+                            c = light(c, bright, coverage(box - lineHalf, canvas));
+                    }
+                    // The scanning beam: a thin line across the viewfinder where the points light up.
+                    if (std::abs(p.x - hero.centre.x) < frameHalf) {
+                        const float fromBeam = std::abs(py - beamY);
+                        c = light(c, bright,
+                                  (0.5f * coverage(fromBeam - 0.5f * dpx, canvas) +
+                                   0.12f * std::exp(-fromBeam / (5.f * dpx))) *
+                                      smoothstep(frameHalf, 0.6f * frameHalf, std::abs(p.x - hero.centre.x)));
                     }
                     const float b = bracket(p);
                     if (b > 0.f)
-                        c = mix(c, figureRim, b * 0.8f * calm);
+                        c = light(c, ink, b * 0.75f * calm);
                 }
-                out[x] = c * scanDim;
+                out[x] = c;
             }
+            // Readouts, inked as the viewfinder is.
+            for (const auto& [mask, x0] :
+                 {std::pair<const Mask*, int>{&leftMask, leftX}, {&rightMask, rightX}}) {
+                const int my = y - labelY;
+                if (my < 0 || my >= mask->height)
+                    continue;
+                for (int mx = 0; mx < mask->width; ++mx) {
+                    const int x = x0 + mx;
+                    if (x >= 0 && x < canvas.width && mask->at(mx, my) > 0.f)
+                        out[x] = light(out[x], ink, 0.7f * mask->at(mx, my) * calm);
+                }
+            }
+            for (int x = 0; x < canvas.width; ++x)
+                out[x] = out[x] * scanDim;
         }
     });
 }
