@@ -1,6 +1,7 @@
 // Styles Cosmic to Woven.
 #include "styles.h"
 #include "text.h"
+#include "wallpaper_choices.h"
 
 #include <algorithm>
 #include <array>
@@ -446,7 +447,12 @@ void watercolor(Scene& scene) {
     });
     // The element's wash follows its shape with the outline wobbled as wet paint spreads.
     const float wobble = hero.radius * 0.05f;
-    const Vec2 underShift = Vec2{rng.range(-1.f, 1.f), rng.range(-1.f, 1.f)} * (hero.radius * 0.06f);
+    // (Dots and particles keep their under wash in place: each drop with an offset copy read as a spot of
+    // mould beside its shadow.)
+    const bool drops = scene.params.element == choices::indexOf(choices::kElements, "Dots") ||
+                       scene.params.element == choices::indexOf(choices::kElements, "Particles");
+    const Vec2 underShift =
+        Vec2{rng.range(-1.f, 1.f), rng.range(-1.f, 1.f)} * (hero.radius * (drops ? 0.f : 0.06f));
     auto lay = [&](Rgb c, Rgb pigment, float amount) {
         if (dark)
             return mix(c, pigment, clamp01(amount));
@@ -518,7 +524,8 @@ void watercolor(Scene& scene) {
         // Paper is kept a little lighter about the element, as a painter reserves it, so its wash stands
         // clear; only a little, and close, or the pale ring reads as a glow about a pasted shape.
         const float dHero = f.hero;
-        const float reserve = 0.4f + 0.6f * smoothstep(-0.01f, 0.04f, dHero);
+        // (Not about dots and particles: a pale ring about each drop read as a halo round a spot.)
+        const float reserve = drops ? 1.f : 0.4f + 0.6f * smoothstep(-0.01f, 0.04f, dHero);
         // The sweep: two pigments wet-in-wet, blooms where water crept back into the drying wash.
         {
             const Laid l = wash(s.sweep + 0.02f * rag, s.hard, 0.05f);
@@ -622,11 +629,12 @@ void hologram(Scene& scene) {
     Canvas& canvas = scene.canvas;
     Rng& rng = scene.rng;
     const std::uint32_t ns = scene.noiseSeed;
-    const Motif hero = scene.hero(0.33f);
+    const Motif hero = scene.hero(0.38f);
     const Lch anchor = toOklch(pal.tone(0.6f));
     // Neutral foil still shimmers: a faint chroma that turns through the whole wheel, so it averages out
-    // to grey but never reads as plain grey film. Gray keeps it faintest, so it stays grey.
-    const float spread = pal.isRainbow() || pal.isNeutral() ? 180.f : 28.f;
+    // to grey but never reads as plain grey film. Gray keeps it faintest, so it stays grey. Rainbow's film
+    // swings less between its bands, which carry the spectrum, or the sheet is a garish marble.
+    const float spread = pal.isNeutral() ? 180.f : pal.isRainbow() ? 70.f : 28.f;
     // Green foil is fuller: at the others' chroma it read as a dull sage beside its turquoise crests.
     const bool greenFoil = !pal.isNeutral() && !pal.isRainbow() && anchor.h > 120.f && anchor.h < 175.f;
     const float chroma = greenFoil             ? 0.17f
@@ -677,6 +685,14 @@ void hologram(Scene& scene) {
     const float fringes = rng.range(11.f, 16.f) * 0.35f;
     const float slopeAngle = rng.range(0, kTau);
     const Vec2 slopeDir{std::cos(slopeAngle), std::sin(slopeAngle)}; // the side the light comes from
+    // The diffraction bands' direction and spacing on the sheet and, closer, on the element.
+    const float bandTurn = rng.range(0.f, kPi);
+    const Vec2 bandFlow = Vec2{std::cos(bandTurn), std::sin(bandTurn)} * rng.range(2.2f, 3.4f);
+    const Vec2 emblemFlow =
+        Vec2{std::cos(bandTurn + 1.3f), std::sin(bandTurn + 1.3f)} * (rng.range(1.6f, 2.6f) / hero.radius);
+    // The sparkle of a holographic seal: fine bright rays from a point on the element, each a crisp line.
+    const Vec2 rayCentre = hero.centre + Vec2{rng.range(-0.4f, 0.4f), rng.range(-0.4f, 0.4f)} * hero.radius;
+    const float rayCount = float(18 + rng.below(14));
     struct Foil {
         Rgb ground, emblem;
         float shadow; // the emblem's soft shadow on the sheet, 0 to 1
@@ -743,6 +759,26 @@ void hologram(Scene& scene) {
             fromOklch({light + swing * (0.6f * ring + 0.3f) + 0.1f * lift, chroma * (0.85f + 0.15f * ring),
                        anchor.h + hueLean +
                            spread * (pal.isRainbow() ? 1.f : 1.2f) * (ring < 0.f ? downTurn * ring : ring)});
+        // Diffraction: across the sheet run a few crisp bands where the film splits the light into its
+        // spectrum, the hue turning from one edge of a band to the other; they bend with the pressed
+        // surface. On the element they run closer and at another angle, so it stands out as a separate
+        // piece of foil. Around the palette's hue they swing far but not all the way round, so the sheet
+        // keeps its colour; on the neutrals their chroma stays faint and the light carries them.
+        auto spectrum = [&](float phase, float width, float strength, Rgb under) {
+            const float t = (fract(phase) - 0.5f) / width;
+            if (std::abs(t) >= 1.f)
+                return under;
+            const float w = (1.f - t * t) * (1.f - t * t) * strength;
+            const Rgb band =
+                fromOklch({std::min(0.95f, light + (pal.isLightGround() ? 0.02f : 0.12f)),
+                           pal.isNeutral() ? 0.045f : std::max(0.11f, chroma),
+                           anchor.h + hueLean + (pal.isNeutral() || pal.isRainbow() ? 200.f : 150.f) * t});
+            return mix(under, band, w);
+        };
+        const float warp = 0.35f * h + 0.15f * raw;
+        const Rgb bandedGround =
+            spectrum(dot(p, bandFlow) + warp, 0.2f, 0.85f * (0.4f + 0.6f * scene.calm(p)), ground);
+        const Rgb bandedEmblem = spectrum(dot(p, emblemFlow) + 0.6f * warp, 0.34f, 0.9f, emblem);
         if (blackFoil) {
             // Hue turns across each band's width, as on a tilted diffraction film; the dark film between
             // keeps only a faint shimmer of the pressed surface.
@@ -756,7 +792,7 @@ void hologram(Scene& scene) {
                            anchor.h + 160.f * ring + 200.f * phase});
             return Foil{darkGround, darkEmblem, 0.f};
         }
-        return Foil{ground, emblem, shadowAt(p)};
+        return Foil{bandedGround, bandedEmblem, shadowAt(p)};
     });
     const Rgb line = pal.isNeutral() && !pal.isLightGround() ? pal.glow(0.9f) : pal.tone(0.2f);
     const Vec2 gratingDir{std::cos(emblemAngle + 1.2f), std::sin(emblemAngle + 1.2f)};
@@ -795,7 +831,17 @@ void hologram(Scene& scene) {
             // The emblem's foil is ruled with a fine diffraction grating, crisp against the smooth sheet.
             // (A triangle wave: as smooth as a sine over a ruling four pixels wide, and cheaper.)
             const float grating = 1.f - 4.f * std::abs(fract(dot(p, gratingDir) * gratingFreq) - 0.5f);
-            c = mix(c, f.emblem * (1.f + 0.28f * bevel + 0.06f * grating), inside);
+            Rgb foil = f.emblem * (1.f + 0.28f * bevel + 0.06f * grating);
+            // The rays: thin lines a pixel or two wide at any distance from their centre, brightest near it.
+            const Vec2 r = p - rayCentre;
+            const float around = std::atan2(r.y, r.x) * rayCount / kTau;
+            const float across = std::abs(fract(around) - 0.5f) * kTau / rayCount * length(r);
+            const float ray = coverage(across - 0.6f / canvas.detailUnitPx(), canvas) *
+                              std::exp(-length(r) / (0.9f * hero.radius)) *
+                              (0.4f + 0.6f * hashUnit(int(floorOf(around)), 3, ns));
+            foil = pal.isLightGround() ? mix(foil, foil * 0.9f, ray)
+                                       : screen(foil, Rgb{1.f, 1.f, 1.f} * (0.55f * ray));
+            c = mix(c, foil, inside);
         }
         // A clean embossed outline: split into colour channels it read as a printing fault.
         if (std::abs(d) < 0.01f)
@@ -1720,7 +1766,7 @@ void woven(Scene& scene) {
     // lit by a raking light. Worked out on a coarse grid with the threads' sheen, which depends only on
     // the slope of the cloth and the direction of a thread.
     struct Drape {
-        float lit, warpSheen, weftSheen, dx, dy;
+        float lit, warpSheen, weftSheen, dx, dy, satin;
     };
     const Scene::Light room = scene.light();
     const float foldBase = rng.range(0.f, kPi);
@@ -1759,21 +1805,34 @@ void woven(Scene& scene) {
         const float s2 = s * s, s4 = s2 * s2;
         return s4 * s4 * s2; // sin^20
     };
+    // The brocade's floats are long and smooth, a satin stitch in a lustrous thread: their sheen is a broad
+    // lobe, so the figure catches the light over much of its surface, not in the ground's narrow glints.
+    auto satinSheen = [&](float slope) {
+        const float n = 1.f / std::sqrt(1.f + slope * slope);
+        const float th = (weftDir.x * hx + weftDir.y * hy + slope * hz) * n;
+        const float s = std::max(0.f, 1.f - th * th);
+        return s * s * s;
+    };
     const auto drape = makeField<Drape>(canvas, 8, [&](Vec2 p) {
         const float step = 0.004f;
         const float h = height(p);
         const float gx = (height(p + Vec2{step, 0}) - h) / step, gy = (height(p + Vec2{0, step}) - h) / step;
         const float nn = 1.f / std::sqrt(gx * gx + gy * gy + 1.f);
         const float diffuse = std::max(0.f, (-gx * lx - gy * ly + lz) * nn) / lz;
-        const float roomLit = 0.72f + 0.42f * room.at(p);
-        // The dye takes a little unevenly, in soft clouds, as on any real length of cloth.
+        const float roomLit = 0.84f + 0.3f * room.at(p);
+        // The dye takes a little unevenly, in soft clouds, as on any real length of cloth. The folds' shade
+        // stays open, as on silk in a bright room, never a murky dark.
         const float lit =
-            roomLit * (0.38f + 0.62f * std::min(diffuse, 1.6f)) * (0.9f + 0.2f * fbm(p * 3.1f, 2, ns + 77));
+            roomLit * (0.56f + 0.48f * std::min(diffuse, 1.6f)) * (0.92f + 0.16f * fbm(p * 3.1f, 2, ns + 77));
         // White linen keeps its shadows shallow, or it turns grey.
         if (lightGround)
-            return Drape{0.9f + 0.1f * std::min(lit, 1.3f), 0.f, 0.f, h * view.x, h * view.y};
-        return Drape{lit, sheen(warpDir, dot(Vec2{gx, gy}, warpDir)),
-                     sheen(weftDir, dot(Vec2{gx, gy}, weftDir)), h * view.x, h * view.y};
+            return Drape{0.9f + 0.1f * std::min(lit, 1.3f), 0.f, 0.f, h * view.x, h * view.y, 0.f};
+        return Drape{lit,
+                     sheen(warpDir, dot(Vec2{gx, gy}, warpDir)),
+                     sheen(weftDir, dot(Vec2{gx, gy}, weftDir)),
+                     h * view.x,
+                     h * view.y,
+                     satinSheen(dot(Vec2{gx, gy}, weftDir))};
     });
 
     // The cloth's cells: the frame's corners in cloth coordinates, with room for the drape's shift.
@@ -1812,18 +1871,22 @@ void woven(Scene& scene) {
         // On a deep cloth the figure is light; on a pale one (yellow, mint) it is the deeper, richer shade
         // of the hue, so it never fades into the ground; on yellow a warm gold, as a deep yellow turns olive.
         // (Orange keeps a light figure: its deeper shades turn brown.)
-        const bool lighter = groundL < 0.58f || (hue > 35.f && hue < 75.f) || pal.isRainbow();
+        // On a pale cloth it is a vivid jewel shade of the hue, saturated rather than dark (orange leans to
+        // red there rather than brown); on yellow a warm gold, as a deep yellow turns olive.
+        const bool lighter = groundL < 0.6f || pal.isRainbow();
         const bool golden = hue > 70.f && hue < 118.f;
+        const bool orange = hue > 35.f && hue < 75.f;
         const float chroma = toOklch(pal.tone(0.5f)).C;
         for (int k = 0; k < 4; ++k) {
             const float t = float(k) / 3.f;
             yarn[std::size_t(k)] =
                 lighter
-                    ? fromOklch({mixf(std::max(0.58f, groundL + 0.18f), 0.86f, t),
-                                 std::max(0.09f, chroma * mixf(1.2f, 0.95f, t)), hue + mixf(-6.f, 4.f, t)})
+                    ? fromOklch({mixf(std::max(0.6f, groundL + 0.14f), 0.9f, t),
+                                 std::max(0.1f, chroma * mixf(1.25f, 0.85f, t)), hue + mixf(-8.f, 6.f, t)})
                 : golden ? fromOklch({mixf(0.6f, 0.76f, t), 0.16f, hue - mixf(32.f, 20.f, t)})
-                         : fromOklch({mixf(groundL - 0.42f, groundL - 0.16f, t),
-                                      std::max(0.1f, chroma * 1.1f), hue - mixf(14.f, 4.f, t)});
+                : orange ? fromOklch({mixf(0.56f, 0.7f, t), 0.18f, hue - mixf(22.f, 12.f, t)})
+                         : fromOklch({mixf(std::max(0.4f, groundL - 0.42f), groundL - 0.2f, t),
+                                      std::max(0.12f, chroma * 1.3f), hue - mixf(14.f, 4.f, t)});
         }
     }
     const Vec2 lightFlat = towards;
@@ -1911,6 +1974,7 @@ void woven(Scene& scene) {
     const Vec2 shadowOffset = towards * (-0.9f * pitch);
     const float sheenAmount = lightGround ? 0.12f : dark ? 0.3f : 0.38f;
     const Rgb sheenTint = lightGround ? Rgb{1, 1, 1} : dark ? pal.glow(0.9f) : pal.tone(1.f);
+    const Rgb figureSheen = lightGround ? Rgb{1, 1, 1} : mix(pal.glow(0.9f), Rgb{1.f, 0.97f, 0.92f}, 0.5f);
     // A thread's relief at (across, along) in its cell, as weights of its own colour, the crossing thread's
     // beneath and the sheen. A thread is a twisted cylinder: lit along its crown, shaded to its sides, its
     // plies catching the light in slanting ridges; where it dives under a neighbour (bits 1 and 2 of
@@ -2024,9 +2088,24 @@ void woven(Scene& scene) {
                                                kSub +
                                            std::min(kSub - 1, int(u * float(kSub)))))];
                 }
+                // The ground's relief is kept shallow, a third of the way to its cell's mean: fine silk
+                // reads smooth, and a regular weave at full depth beats into moire when the picture is
+                // scaled down.
+                {
+                    const Weave& m = means[std::size_t(((warp ? 1 : 0) | dives | (phase << 3)))];
+                    const float flatten = figure ? 0.15f : 0.35f;
+                    w = {mixf(w.top, m.top, flatten), mixf(w.under, m.under, flatten), w.shine};
+                }
+                // The brocade is satin stitch in a lustrous thread: it catches the light more than the
+                // ground.
+                const float shine = figure ? 2.4f * sheenAmount : sheenAmount;
                 Rgb c = top * (w.top * d.lit * (0.96f + 0.08f * jitter)) + under * (w.under * d.lit) +
-                        sheenTint * (w.shine * (warp ? d.warpSheen : d.weftSheen) * sheenAmount *
-                                     std::min(d.lit, 1.2f));
+                        (figure ? figureSheen : sheenTint) *
+                            (w.shine *
+                             (figure && !warp ? std::max(d.weftSheen, 0.9f * d.satin)
+                              : warp          ? d.warpSheen
+                                              : d.weftSheen) *
+                             shine * std::min(d.lit, 1.2f));
                 // White linen is woven just as deep but reads light: its relief is kept shallow.
                 if (lightGround)
                     c = mix(top * d.lit, c, 0.45f);
