@@ -768,7 +768,8 @@ void hologram(Scene& scene) {
             const float t = (fract(phase) - 0.5f) / width;
             if (std::abs(t) >= 1.f)
                 return under;
-            const float w = (1.f - t * t) * (1.f - t * t) * strength;
+            // Crisp-edged, as light split by a grating is: the band's colour holds almost to its edge.
+            const float w = smoothstep(1.f, 0.72f, std::abs(t)) * strength;
             const Rgb band =
                 fromOklch({std::min(0.95f, light + (pal.isLightGround() ? 0.02f : 0.12f)),
                            pal.isNeutral() ? 0.045f : std::max(0.11f, chroma),
@@ -1444,7 +1445,7 @@ void grunge(Scene& scene) {
     Rng& rng = scene.rng;
     const std::uint32_t ns = scene.noiseSeed;
     const Vec2 e = scene.extent();
-    const Motif stencil = scene.hero(0.34f);
+    const Motif stencil = scene.hero(0.38f);
     const bool dark = pal.isDarkGround(), lightGround = pal.isLightGround();
     // A screen-printed poster, worn: paper, a ground ink that fades out in a halftone, the element in a
     // second ink printed a little out of register over a third, then grit and scratches.
@@ -1515,25 +1516,6 @@ void grunge(Scene& scene) {
         if (i < count - 2)
             scratches.push_back(sc);
     }
-    // The poster's third ink: a bold disc behind the figure, off its centre, in a middle tone of the ink set.
-    // It holds the whole figure, so no stroke of it strays over the disc's edge onto the bare ground; it sits
-    // well off the figure's middle, and within the sheet's sides.
-    const float discTurn = rng.range(0.f, kTau);
-    Vec2 discAt = stencil.centre +
-                  Vec2{std::cos(discTurn), std::sin(discTurn)} * (rng.range(0.3f, 0.55f) * stencil.radius);
-    const float discMargin = rng.range(1.04f, 1.45f);
-    // A round element fills most of its disc: a disc behind it read as a lopsided flat plate, a disc in a
-    // disc, so it is printed on the bars alone.
-    int filled = 0;
-    for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x)
-            filled +=
-                elementShape(stencil.element, {(float(x) - 7.5f) / 8.f, (float(y) - 7.5f) / 8.f}).distance <
-                0.f;
-    const bool backed = float(filled) < 0.55f * 0.785f * 256.f;
-    const Rgb discInk = dark          ? pal.tone(0.55f + 0.45f * hashUnit(3, 77, ns))
-                        : lightGround ? pal.tone(rng.range(0.45f, 0.7f))
-                                      : pal.tone(rng.range(0.45f, 0.6f));
     // Rainbow prints in a few flat inks: the finish turns hue across the frame, so each pixel is turned
     // back to the nearest of a few steps, with a broad blend between them as on a split-fountain print.
     const bool fountain = pal.isRainbow();
@@ -1544,25 +1526,7 @@ void grunge(Scene& scene) {
     const float flatHue = (floorOf(sweep(stencil.centre) * 5.f) + 2.f) * inkStep;
     // The figure's distance is smooth, so a grid of it serves both of its inks.
     const auto shape = makeField<float>(canvas, 2, [&](Vec2 p) { return stencil.at(p).distance; });
-    auto reachFrom = [&](Vec2 at) {
-        float reach = 0.f;
-        for (int y = 0; y < shape.height; ++y)
-            for (int x = 0; x < shape.width; ++x)
-                if (shape.values[std::size_t(y) * shape.width + x] < 0.f)
-                    reach = std::max(reach, length(Vec2{(float(x) + 0.5f) / shape.unitPx,
-                                                        (float(y) + 0.5f) / shape.unitPx} -
-                                                   at));
-        return reach;
-    };
-    // A disc too wide for the sheet moves in towards the figure's middle, where it needs the least room,
-    // but keeps to its side of it, so the poster stays off-centre and each seed's stays its own.
-    const float inset = 0.03f * scene.shortSide(), room = std::min(0.5f * e.x, 0.5f * e.y) - inset;
-    for (int i = 0; i < 4 && reachFrom(discAt) * discMargin > room; ++i)
-        discAt = stencil.centre + (discAt - stencil.centre) * (i < 3 ? 0.6f : 0.f);
-    const float discRadius = std::min(std::max(reachFrom(discAt) * discMargin, stencil.radius * 1.05f), room);
-    discAt.x = std::clamp(discAt.x, discRadius + inset, e.x - discRadius - inset);
-    discAt.y = std::clamp(discAt.y, discRadius + inset, e.y - discRadius - inset);
-    // A bold printed bar across the lower sheet, under the disc: the poster's layout, placed by the seed.
+    // A bold printed bar across the lower sheet: the poster's layout, placed by the seed.
     const float barAngle = rng.range(-0.8f, 0.8f);
     const Vec2 barAt{rng.range(0.15f, 0.85f) * e.x, rng.range(0.42f, 0.9f) * e.y};
     const Vec2 barNormal{-std::sin(barAngle), std::cos(barAngle)};
@@ -1588,6 +1552,41 @@ void grunge(Scene& scene) {
     const float fineScale = 0.9f * canvas.detailUnitPx() / 6.f, gritScale = canvas.detailUnitPx() / 2.2f;
     const NoiseLattice roughness({-1.f, -1.f}, e * fineScale + Vec2{1.f, 1.f}, fineSeed, canvas.threads);
     const NoiseLattice pores({-1.f, -1.f}, e * gritScale + Vec2{1.f, 1.f}, fineSeed + 3, canvas.threads);
+    // Torn sheets pasted up behind the figure, as on a wall of gig posters: a large one in the poster's
+    // middle ink about the figure, a smaller scrap of an older poster beside it, each with ragged torn
+    // edges showing the pale core of the paper and a faint shadow where it lifts from the wall.
+    struct Sheet {
+        Vec2 at, axis, half;
+        Rgb ink;
+    };
+    std::array<Sheet, 2> sheets{};
+    // The big poster is printed solid in the deepest ink, so the figure stands out on it in its light ink
+    // (on White the reverse: a clean sheet under a dark figure).
+    const Rgb posterInk = dark          ? mix(pal.tone(0.f), pal.glow(0.2f), 0.3f)
+                          : lightGround ? paper
+                                        : pal.tone(0.03f) * 0.85f;
+    {
+        const float a0 = rng.range(-0.22f, 0.22f),
+                    a1 = a0 + rng.range(0.25f, 0.6f) * (rng.unit() < 0.5f ? -1.f : 1.f);
+        const float turn = rng.range(0.f, kTau);
+        sheets[0] = {stencil.centre +
+                         Vec2{std::cos(turn), std::sin(turn)} * (stencil.radius * rng.range(0.1f, 0.3f)),
+                     {std::cos(a0), std::sin(a0)},
+                     Vec2{rng.range(0.85f, 1.05f), rng.range(1.05f, 1.3f)} * stencil.radius,
+                     posterInk};
+        const float side = rng.unit() < 0.5f ? -1.f : 1.f;
+        sheets[1] = {stencil.centre +
+                         Vec2{side * rng.range(0.8f, 1.1f), rng.range(0.5f, 0.9f)} * stencil.radius,
+                     {std::cos(a1), std::sin(a1)},
+                     Vec2{rng.range(0.35f, 0.55f), rng.range(0.45f, 0.7f)} * stencil.radius,
+                     mix(paper, barInk, 0.55f)};
+    }
+    const float tearScale = 0.35f * fineScale;
+    auto sheetDistance = [&](const Sheet& sh, Vec2 p, float tear) {
+        const Vec2 q = p - sh.at;
+        const Vec2 local{std::abs(dot(q, sh.axis)), std::abs(q.x * sh.axis.y - q.y * sh.axis.x)};
+        return std::max(local.x - sh.half.x, local.y - sh.half.y) + tear;
+    };
     auto shade = [&](Vec2 p, const Wear& w, float calm, float dNear, float dOffRaw,
                      const std::vector<const Scratch*>& active) {
         // A screen prints a slightly ragged edge: fine noise on the figure's outline.
@@ -1630,19 +1629,32 @@ void grunge(Scene& scene) {
                 c = mix(c, barInk * (1.f + 0.5f * unevenness * (grit - 1.f)),
                         coverage(bar2D, canvas) * 0.92f * calm * (1.f - 0.5f * worn));
         }
-        // The figure: a third ink laid first, the figure's ink over it out of register, each worn on its own.
-        // The disc, worn with the ground ink; its edge is a plain circle, cut clean by the screen.
-        const float discD = length(p - discAt) - discRadius + 0.5f * roughEdge;
-        float flatInk = 0; // how much of the pixel is the disc's or the figure's flat ink
-        if (backed && discD < 0.005f) {
-            const float laid = coverage(discD, canvas) * 0.95f * (1.f - 0.45f * worn);
-            c = mix(c, discInk * (1.f + 0.5f * unevenness * (grit - 1.f)), laid);
-            // The disc is shaded like the figure, in dots of the ground ink over its side away from the
-            // light, so it reads as a printed globe with the figure before it rather than a flat plate.
-            const float discDot = 0.4f * smoothstep(0.05f, 1.f, dot(p - discAt, shadeDir) / discRadius);
-            if (discDot > 0.02f)
-                c = mix(c, groundInk, coverage((length(f) - discDot) * cell, canvas) * laid * 0.55f);
-            flatInk = laid;
+        float flatInk = 0; // how much of the pixel is a sheet's or the figure's flat ink
+        {
+            // The tear wanders at two scales: the long rip and the fibres along it.
+            const float tear =
+                0.012f * (w.mottle - 0.5f) + 0.004f * (roughness.at(p * tearScale) - 0.5f) + 0.0015f * rough;
+            for (int k = 1; k >= 0; --k) {
+                const Sheet& sh = sheets[std::size_t(k)];
+                const float sd = sheetDistance(sh, p, tear);
+                if (sd > 0.02f)
+                    continue;
+                // Its shadow on the wall below, where the paste let go.
+                const float lifted = sheetDistance(sh, p - Vec2{0.004f, 0.006f}, tear);
+                c = c * (1.f - (lightGround ? 0.06f : 0.18f) * coverage(lifted, canvas, 6.f) *
+                                   (1.f - coverage(sd, canvas)));
+                const float laid = coverage(sd, canvas) * (1.f - 0.35f * worn);
+                Rgb paperInk = sh.ink * (1.f + 0.5f * unevenness * (grit - 1.f));
+                // The older scrap still carries its own halftone.
+                if (k == 1)
+                    paperInk = mix(paperInk, groundInk, coverage((length(f) - 0.3f) * cell, canvas) * 0.5f);
+                c = mix(c, paperInk, laid * 0.96f);
+                // The torn edge shows the paper's pale core.
+                const float core =
+                    coverage(sd + 0.0025f + 0.002f * (roughness.at(p * fineScale * 0.7f) - 0.5f), canvas);
+                c = mix(c, paper, (laid - core) * 0.8f);
+                // (On Rainbow the sheets take the fountain's bands; only the figure is one flat ink.)
+            }
         }
         // The figure's ink wears where a scraper caught its edges, not in its middle.
         if (dOff < 0.01f) {
