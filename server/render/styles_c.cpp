@@ -1181,7 +1181,7 @@ void metallic(Scene& scene) {
     const float pieceSide = rng.unit() < 0.5f ? -1.f : 1.f;
     // On a desktop it keeps to the focus, centre-left.
     const Vec2 placed{
-        mixf(scene.extent().x * (0.5f + pieceSide * rng.range(0.04f, 0.2f)), focus.x, scene.landscape),
+        mixf(scene.extent().x * (0.5f + pieceSide * rng.range(0.08f, 0.24f)), focus.x, scene.landscape),
         focus.y + scene.shortSide() * rng.range(-0.1f, 0.14f) * (1.f - scene.landscape)};
     const Motif piece = scene.precomputed(
         scene.keepInFrame({scene.params.element, placed,
@@ -1270,15 +1270,27 @@ void metallic(Scene& scene) {
     // The camera looks a little down on the piece, so the horizon it mirrors lies below the middle of a
     // dome, and the middle mirrors the backdrop; the soft box sits high, a window in a dome's upper part.
     const float horizonTilt = rng.range(-0.12f, 0.12f), lift = rng.range(0.2f, 0.4f);
+    const float stripUp = rng.range(0.3f, 0.45f);
+    // Some sets light the floor about the piece, others leave it to the backdrop's glow.
+    const float floorPoolGain = rng.unit() < 0.5f ? 0.f : rng.range(0.5f, 1.f);
     auto studio = [&](float rx, float ry, float rz) {
         const float up = lift - ry - horizonTilt * rx;
         // The backdrop is dark low down and brightens steeply upwards, so the metal runs from near black
         // to near white, as polished metal does, rather than the even sheen of plastic.
         const float rise = smoothRise(0.f, 1.f / 0.85f, up);
-        const float sky = 0.06f + 0.95f * rise * rise;
-        const float box =
-            smoothRise(0.f, 1.f / 0.3f, 1.f - std::abs(rx - boxX) / 0.55f) * smoothRise(0.6f, 1.f / 0.3f, up);
-        const float above = std::max(sky * (0.8f - 0.25f * std::max(0.f, rz)), 1.15f * box);
+        const float sky = 0.04f + 0.62f * rise * rise;
+        // The lights: a key soft box high to one side and a dimmer fill low on the other, their edges soft
+        // but defined, and a long strip light across the top; the black cards between them keep the metal's
+        // darks deep, so its reflections read as polished metal rather than the even sheen of plastic.
+        const float box = smoothRise(0.f, 1.f / 0.12f, 1.f - std::abs(rx - boxX) / 0.45f) *
+                          smoothRise(0.55f, 1.f / 0.12f, up);
+        const float fill = smoothRise(0.f, 1.f / 0.15f, 1.f - std::abs(rx + 1.4f * boxX) / 0.3f) *
+                           smoothRise(0.2f, 1.f / 0.12f, up) * smoothRise(0.f, 1.f / 0.12f, 0.75f - up);
+        const float fromStrip = (up - stripUp) / 0.035f;
+        const float strip =
+            std::exp(-fromStrip * fromStrip) * smoothRise(0.f, 1.f / 0.2f, 1.f - std::abs(rx) / 1.1f);
+        const float above =
+            std::max({sky * (0.85f - 0.3f * std::max(0.f, rz)), 1.2f * box, 0.7f * fill, 0.95f * strip});
         const float below = 0.3f + 0.2f * smoothRise(0.f, 1.f / 0.8f, -up);
         const float v = up > 0.f ? above : below;
         return v * (1.f - 0.85f * std::exp(-std::abs(up) * 16.f));
@@ -1303,9 +1315,9 @@ void metallic(Scene& scene) {
         lightMetal = mix(pal.glow(0.8f), Rgb{1, 1, 1}, 0.3f);
     } else {
         shadowMetal =
-            yellow ? fromOklch({0.4f, 0.09f, hue - 32.f}) : fromOklch({0.24f, C * 0.85f, hue - 8.f});
+            yellow ? fromOklch({0.4f, 0.09f, hue - 32.f}) : fromOklch({0.22f, C * 0.9f, hue - 18.f});
         bodyMetal = fromOklch({yellow ? 0.78f : 0.62f, C, hue});
-        lightMetal = fromOklch({0.9f, C * 0.45f, hue + 10.f});
+        lightMetal = fromOklch({0.9f, C * 0.5f, hue + 16.f});
     }
     const Rgb rimLight = dark ? pal.glow(0.85f) : lightGround ? Rgb{1, 1, 1} : pal.glow(0.9f);
     auto metalColor = [&](float v) {
@@ -1335,13 +1347,16 @@ void metallic(Scene& scene) {
     const Vec2 shaftAt{e.x * rng.range(0.1f, 0.9f), 0.f};
     const float shaftAngle = rng.range(0.25f, 0.6f) * (rng.unit() < 0.5f ? -1.f : 1.f);
     const Vec2 shaftAcross{std::cos(shaftAngle), std::sin(shaftAngle)};
-    const float shaftWidth = rng.range(0.12f, 0.3f) * e.x, shaftStrength = rng.range(0.35f, 0.7f);
+    const float shaftWidth = rng.range(0.08f, 0.2f) * e.x, shaftStrength = rng.range(0.5f, 0.9f);
     auto sq = [](float v) { return v * v; };
     // Some sets are lit from the top, their backdrop brightest overhead and deepening towards the floor.
     const bool topLit = rng.unit() < 0.35f;
     // A faint mottle of the painted backdrop, the same grain both ways.
     const NoiseTable mottleNoise(-1.f, e.x * 9.f + 1.f, -1.f, e.y * 9.f + 1.f, ns + 4, canvas.threads);
     const Scene::Light room = scene.light();
+    // The room's uneven light falls on the backdrop in broad soft patches; White's stays fainter, so the
+    // sheet stays white.
+    const float roomBase = lightGround ? 0.82f : 0.7f;
     auto ground = [&](Vec2 p) {
         const Vec2 d = p - poolAt;
         const float glow = std::exp(-dot(d, d) / (poolRadius * poolRadius));
@@ -1352,16 +1367,22 @@ void metallic(Scene& scene) {
         const float shaft =
             std::exp(-sq(dot(p - shaftAt, shaftAcross) / shaftWidth)) * shaftStrength * (1.f - 0.5f * up);
         const float fall = smoothRise(0.f, 1.6f, up);
-        const Rgb wall =
-            mix(mix(pool, deep, topLit ? 0.75f * (1.f - fall) : fall), pool,
-                std::min(1.f, 0.85f * glow + shaft)) *
-            ((0.85f + 0.3f * room.at(p)) * (1.f + falloff * (p.x - piece.centre.x) / e.x) + mottle);
+        const Rgb wall = mix(mix(pool, deep, topLit ? 0.75f * (1.f - fall) : fall), pool,
+                             std::min(1.f, 0.85f * glow + shaft)) *
+                         ((roomBase + (1.f - roomBase) * 2.f * room.at(p)) *
+                              (1.f + falloff * (p.x - piece.centre.x) / e.x) +
+                          mottle);
         if (p.y < horizonY)
             return Rgb{std::min(wall.r, 0.95f), std::min(wall.g, 0.95f), std::min(wall.b, 0.95f)};
         // The floor: glossy, lit brightest near the horizon under the light, falling away towards the
         // viewer. White's floor falls away only a little, or the sheet turns grey.
         const float nearer = clamp01((p.y - horizonY) / std::max(0.05f, e.y - horizonY));
-        const float lit = 1.f - (lightGround ? 0.18f : 0.5f) * smoothRise(0.f, 1.f / 0.8f, nearer);
+        // A pool of the key light on the floor about the piece's foot.
+        const float px0 = (p.x - piece.centre.x - 0.3f * R * side) / (1.5f * R),
+                    py0 = (p.y - foot - 0.1f * R) / (0.4f * R);
+        const float floorPool = std::exp(-(px0 * px0 + py0 * py0));
+        const float lit = (1.f - (lightGround ? 0.18f : 0.5f) * smoothRise(0.f, 1.f / 0.8f, nearer)) *
+                          (1.f + (lightGround ? 0.05f : 0.25f) * floorPool * floorPoolGain);
         const Rgb floorLit = mix(wall, floorTone, smoothRise(0.f, 1.f / 0.4f, nearer)) * lit;
         return Rgb{std::min(floorLit.r, 0.95f), std::min(floorLit.g, 0.95f), std::min(floorLit.b, 0.95f)};
     };
