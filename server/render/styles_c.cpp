@@ -101,6 +101,20 @@ struct TwoOctaves {
     float at(Vec2 q) const { return (0.5f * first.at(q) + 0.25f * second.at(turn(q))) / 0.75f; }
 };
 
+// atan2 to within about 1e-5 radians, without the library call's cost: for angles read at every pixel.
+inline float fastAtan2(float y, float x) {
+    const float ax = std::abs(x), ay = std::abs(y);
+    const float a = std::min(ax, ay) / std::max(1e-20f, std::max(ax, ay)), a2 = a * a;
+    float r = a * (0.99997726f +
+                   a2 * (-0.33262347f +
+                         a2 * (0.19354346f + a2 * (-0.11643287f + a2 * (0.05265332f + a2 * -0.0117212f)))));
+    if (ay > ax)
+        r = 1.5707963f - r;
+    if (x < 0.f)
+        r = 3.14159265f - r;
+    return y < 0.f ? -r : r;
+}
+
 // The cells of a field a blur works on, bounds included.
 struct CellWindow {
     int x0, x1, y0, y1;
@@ -835,7 +849,7 @@ void hologram(Scene& scene) {
             Rgb foil = f.emblem * (1.f + 0.28f * bevel + 0.06f * grating);
             // The rays: thin lines a pixel or two wide at any distance from their centre, brightest near it.
             const Vec2 r = p - rayCentre;
-            const float around = std::atan2(r.y, r.x) * rayCount / kTau;
+            const float around = fastAtan2(r.y, r.x) * rayCount / kTau;
             const float across = std::abs(fract(around) - 0.5f) * kTau / rayCount * length(r);
             const float ray = coverage(across - 0.6f / canvas.detailUnitPx(), canvas) *
                               std::exp(-length(r) / (0.9f * hero.radius)) *
@@ -1039,6 +1053,36 @@ void digital(Scene& scene) {
     const int labelY = int((hero.centre.y + frameHalf) * canvas.unitPx) + capPx / 2;
     const int leftX = int((hero.centre.x - frameHalf) * canvas.unitPx);
     const int rightX = int((hero.centre.x + frameHalf) * canvas.unitPx) - textWidth(right, capPx) - 2;
+    // Each lattice point's dot, worked out once: whether it lies inside, its size, colour and light.
+    struct Node {
+        float radius, amount;
+        Rgb color;
+    };
+    const float nodeReach = 1.3f * hero.radius;
+    const int nodeI0 = int(floorOf((hero.centre.x - nodeReach) / lattice)),
+              nodeJ0 = int(floorOf((hero.centre.y - nodeReach) / lattice));
+    const int nodeColumns = int(2.f * nodeReach / lattice) + 3, nodeRows = nodeColumns;
+    std::vector<Node> nodes(std::size_t(nodeColumns) * std::size_t(nodeRows), Node{0.f, 0.f, Rgb{}});
+    parallelRows(canvas.threads, nodeRows, [&](int r0, int r1) {
+        for (int j = r0; j < r1; ++j)
+            for (int i = 0; i < nodeColumns; ++i) {
+                const Vec2 node{lattice * float(i + nodeI0), lattice * float(j + nodeJ0)};
+                const ShapeSample s = hero.at(node);
+                if (s.distance >= -0.3f * lattice)
+                    continue;
+                const float facing = clamp01(0.55f + 0.5f * dot(node - hero.centre, lightDir) / hero.radius +
+                                             0.6f * (s.shade - 0.5f));
+                const float rim = std::exp(std::max(0.f, -s.distance) / (-0.12f * hero.radius));
+                const float beam = std::exp(-std::abs(node.y - beamY) / (1.5f * lattice));
+                const float level = clamp01(0.35f + 0.45f * facing + 0.4f * rim + 0.6f * beam);
+                const bool flag = hashUnit(i + nodeI0, j + nodeJ0, ns + 35) > 0.97f;
+                nodes[std::size_t(j) * std::size_t(nodeColumns) + std::size_t(i)] = {
+                    (0.9f + 0.9f * level) * dpx, 0.35f + 0.75f * level,
+                    flag ? flagged : mix(dim, bright, level)};
+            }
+    });
+    // The element's distance on a grid, for its far copy's faint outline.
+    const auto outline = makeField<float>(canvas, 2, [&](Vec2 p) { return hero.at(p).distance; });
     const float scanPeriod = std::max(3.f, 4.f * canvas.unitPx / kReferenceUnitPx);
     const int gridPx = std::max(8, int(std::lround(16.f * canvas.unitPx * dpx)));
     const float reach = 1.3f * hero.radius + length(depth);
@@ -1089,7 +1133,7 @@ void digital(Scene& scene) {
                     if (front > 0.f)
                         c = mix(c, screenLight.sample(p), front);
                     // The far outline, hidden behind the object but for a faint trace.
-                    const float back = hero.at(p - depth).distance;
+                    const float back = outline.sample(p - depth);
                     const float backLine = coverage(std::abs(back) - lineHalf, canvas);
                     if (backLine > 0.f)
                         c = light(c, dim, backLine * (0.55f - 0.4f * front));
@@ -1103,22 +1147,15 @@ void digital(Scene& scene) {
                     }
                     if (d < 0.f) {
                         // The measured lattice: the nearest lattice point, a crisp dot if it lies inside.
-                        const Vec2 node{lattice * std::round(p.x / lattice),
-                                        lattice * std::round(p.y / lattice)};
-                        const ShapeSample s = hero.at(node);
-                        if (s.distance < -0.3f * lattice) {
-                            const float facing =
-                                clamp01(0.55f + 0.5f * dot(node - hero.centre, lightDir) / hero.radius +
-                                        0.6f * (s.shade - 0.5f));
-                            const float rim = std::exp(std::max(0.f, -s.distance) / (-0.12f * hero.radius));
-                            const float beam = std::exp(-std::abs(node.y - beamY) / (1.5f * lattice));
-                            const float level = clamp01(0.35f + 0.45f * facing + 0.4f * rim + 0.6f * beam);
-                            const float r = (0.9f + 0.9f * level) * dpx;
-                            const float dot_ = coverage(length(p - node) - r, canvas);
-                            const bool flag = hashUnit(int(std::lround(node.x / lattice)),
-                                                       int(std::lround(node.y / lattice)), ns + 35) > 0.97f;
-                            c = light(c, flag ? flagged : mix(dim, bright, level),
-                                      dot_ * (0.35f + 0.75f * level));
+                        const int ni = int(std::lround(p.x / lattice)), nj = int(std::lround(p.y / lattice));
+                        const Node& n = nodes[std::size_t(std::clamp(nj - nodeJ0, 0, nodeRows - 1)) *
+                                                  std::size_t(nodeColumns) +
+                                              std::size_t(std::clamp(ni - nodeI0, 0, nodeColumns - 1))];
+                        if (n.amount > 0.f) {
+                            const Vec2 node{lattice * float(ni), lattice * float(nj)};
+                            const float dot_ = coverage(length(p - node) - n.radius, canvas);
+                            if (dot_ > 0.f)
+                                c = light(c, n.color, dot_ * n.amount);
                         }
                         // A faint fill, so the object has a body as well as points.
                         c = light(c, dim, 0.06f * front);
@@ -1652,18 +1689,30 @@ void grunge(Scene& scene) {
         }
         float flatInk = 0; // how much of the pixel is a sheet's or the figure's flat ink
         {
-            // The tear wanders at two scales: the long rip and the fibres along it.
-            const float tear =
-                0.012f * (w.mottle - 0.5f) + 0.004f * (roughness.at(p * tearScale) - 0.5f) + 0.0015f * rough;
+            // The tear wanders at two scales: the long rip and the fibres along it. It moves an edge by at
+            // most a hundredth, so the sheets are measured untorn first and only their edges look it up.
+            float tear = 0.f;
+            bool torn = false;
             for (int k = 1; k >= 0; --k) {
                 const Sheet& sh = sheets[std::size_t(k)];
-                const float sd = sheetDistance(sh, p, tear);
+                const float untorn = sheetDistance(sh, p, 0.f);
+                if (untorn > 0.035f)
+                    continue;
+                if (untorn > -0.015f && !torn) {
+                    tear = 0.012f * (w.mottle - 0.5f) + 0.004f * (roughness.at(p * tearScale) - 0.5f) +
+                           0.0015f * rough;
+                    torn = true;
+                }
+                const bool edge = untorn > -0.015f;
+                const float sd = untorn + (edge ? tear : 0.f);
                 if (sd > 0.02f)
                     continue;
                 // Its shadow on the wall below, where the paste let go.
-                const float lifted = sheetDistance(sh, p - Vec2{0.004f, 0.006f}, tear);
-                c = c * (1.f - (lightGround ? 0.06f : 0.18f) * coverage(lifted, canvas, 6.f) *
-                                   (1.f - coverage(sd, canvas)));
+                if (edge) {
+                    const float lifted = sheetDistance(sh, p - Vec2{0.004f, 0.006f}, tear);
+                    c = c * (1.f - (lightGround ? 0.06f : 0.18f) * coverage(lifted, canvas, 6.f) *
+                                       (1.f - coverage(sd, canvas)));
+                }
                 const float laid = coverage(sd, canvas) * (1.f - 0.35f * worn);
                 Rgb paperInk = sh.ink * (1.f + 0.5f * unevenness * (grit - 1.f));
                 // The older scrap still carries its own halftone.
@@ -1671,9 +1720,11 @@ void grunge(Scene& scene) {
                     paperInk = mix(paperInk, groundInk, coverage((length(f) - 0.3f) * cell, canvas) * 0.5f);
                 c = mix(c, paperInk, laid * 0.96f);
                 // The torn edge shows the paper's pale core.
-                const float core =
-                    coverage(sd + 0.0025f + 0.002f * (roughness.at(p * fineScale * 0.7f) - 0.5f), canvas);
-                c = mix(c, paper, (laid - core) * 0.8f);
+                if (edge) {
+                    const float core =
+                        coverage(sd + 0.0025f + 0.002f * (roughness.at(p * fineScale * 0.7f) - 0.5f), canvas);
+                    c = mix(c, paper, (laid - core) * 0.8f);
+                }
                 // (On Rainbow the sheets take the fountain's bands; only the figure is one flat ink.)
             }
         }
