@@ -101,20 +101,6 @@ struct TwoOctaves {
     float at(Vec2 q) const { return (0.5f * first.at(q) + 0.25f * second.at(turn(q))) / 0.75f; }
 };
 
-// atan2 to within about 1e-5 radians, without the library call's cost: for angles read at every pixel.
-inline float fastAtan2(float y, float x) {
-    const float ax = std::abs(x), ay = std::abs(y);
-    const float a = std::min(ax, ay) / std::max(1e-20f, std::max(ax, ay)), a2 = a * a;
-    float r = a * (0.99997726f +
-                   a2 * (-0.33262347f +
-                         a2 * (0.19354346f + a2 * (-0.11643287f + a2 * (0.05265332f + a2 * -0.0117212f)))));
-    if (ay > ax)
-        r = 1.5707963f - r;
-    if (x < 0.f)
-        r = 3.14159265f - r;
-    return y < 0.f ? -r : r;
-}
-
 // The cells of a field a blur works on, bounds included.
 struct CellWindow {
     int x0, x1, y0, y1;
@@ -704,9 +690,8 @@ void hologram(Scene& scene) {
     const Vec2 bandFlow = Vec2{std::cos(bandTurn), std::sin(bandTurn)} * rng.range(2.2f, 3.4f);
     const Vec2 emblemFlow =
         Vec2{std::cos(bandTurn + 1.3f), std::sin(bandTurn + 1.3f)} * (rng.range(1.6f, 2.6f) / hero.radius);
-    // The sparkle of a holographic seal: fine bright rays from a point on the element, each a crisp line.
-    const Vec2 rayCentre = hero.centre + Vec2{rng.range(-0.4f, 0.4f), rng.range(-0.4f, 0.4f)} * hero.radius;
-    const float rayCount = float(18 + rng.below(14));
+    // (Drawn for the seed's sequence: fine bright rays on the element read as a starburst artefact.)
+    rng.range(-0.4f, 0.4f), rng.range(-0.4f, 0.4f), rng.below(14);
     struct Foil {
         Rgb ground, emblem;
         float shadow; // the emblem's soft shadow on the sheet, 0 to 1
@@ -846,16 +831,7 @@ void hologram(Scene& scene) {
             // The emblem's foil is ruled with a fine diffraction grating, crisp against the smooth sheet.
             // (A triangle wave: as smooth as a sine over a ruling four pixels wide, and cheaper.)
             const float grating = 1.f - 4.f * std::abs(fract(dot(p, gratingDir) * gratingFreq) - 0.5f);
-            Rgb foil = f.emblem * (1.f + 0.28f * bevel + 0.06f * grating);
-            // The rays: thin lines a pixel or two wide at any distance from their centre, brightest near it.
-            const Vec2 r = p - rayCentre;
-            const float around = fastAtan2(r.y, r.x) * rayCount / kTau;
-            const float across = std::abs(fract(around) - 0.5f) * kTau / rayCount * length(r);
-            const float ray = coverage(across - 0.6f / canvas.detailUnitPx(), canvas) *
-                              std::exp(-length(r) / (0.9f * hero.radius)) *
-                              (0.4f + 0.6f * hashUnit(int(floorOf(around)), 3, ns));
-            foil = pal.isLightGround() ? mix(foil, foil * 0.9f, ray)
-                                       : screen(foil, Rgb{1.f, 1.f, 1.f} * (0.55f * ray));
+            const Rgb foil = f.emblem * (1.f + 0.28f * bevel + 0.06f * grating);
             c = mix(c, foil, inside);
         }
         // A clean embossed outline: split into colour channels it read as a printing fault.
@@ -913,7 +889,6 @@ void digital(Scene& scene) {
         return lightGround ? mix(under, c, clamp01(amount)) : screen(under, c * amount);
     };
     const float dpx = 1.f / canvas.detailUnitPx(); // one screen pixel of the design, in layout units
-    const float px = 1.f / canvas.unitPx;
 
     // The plane of data points: a grid on a ground plane seen in perspective from above, its heights a
     // slow measured swell, each point a small crisp disc whose size and light fall with the distance. It
@@ -939,60 +914,47 @@ void digital(Scene& scene) {
                                    : mix(ground * 1.12f, ground * 0.7f, smoothstep(0.2f * e.y, e.y, p.y))) *
                       lamp;
         const float bloom = std::min(1.f, 0.35f * bloomNear.sample(p) + 0.7f * bloomFar.sample(p));
-        // The far plane, its points too close to tell apart, glows as a haze along the horizon.
-        const float below = p.y - horizon;
-        const float haze =
-            (below > 0.f ? std::exp(-below / 0.16f) : std::exp(below / 0.035f)) * scene.calm(p);
         // Black keeps its glows low, so the screen stays black.
         const float gain = pal.isDarkGround() ? 0.5f : 1.f;
-        const Rgb lit = lightGround ? mix(c, halo, 0.25f * bloom) : screen(c, halo * (0.45f * gain * bloom));
-        return light(lit, dim, 0.3f * gain * haze);
+        return lightGround ? mix(c, halo, 0.25f * bloom) : screen(c, halo * (0.45f * gain * bloom));
     });
 
-    // The camera's height over the plane, set by the nearest row's depth so that the plane's grain is alike
-    // however much of the frame lies below the horizon.
-    const float camera = rng.range(0.5f, 0.75f) * std::max(0.05f, e.y + 0.05f - horizon);
-    const float step = rng.range(0.03f, 0.045f);
-    const float nearest = camera / std::max(0.05f, e.y + 0.05f - horizon);
-    const float farthest = 1e3f;
-    const float swell = rng.range(0.08f, 0.16f), swellScale = rng.range(0.35f, 0.7f);
-    const Vec2 swellOff{rng.range(0, 50), rng.range(0, 50)};
-    const float planeX = hero.centre.x + rng.range(-0.5f, 0.5f) * step;
+    // Data streams: columns of hexadecimal digits running down the screen behind the display, each
+    // column's run bright at its head and fading behind it, as a dump scrolls; drawn once as coverage.
+    const int digitPx = std::max(6, int(std::lround(13.f * canvas.unitPx * dpx)));
+    const int columnPx = int(float(digitPx) * 1.5f), rowPx = int(float(digitPx) * 1.6f);
+    const int digitColumns = canvas.width / columnPx + 1, digitRows = canvas.height / rowPx + 1;
+    std::vector<float> streamLevel(std::size_t(digitColumns) * std::size_t(digitRows), 0.f);
+    for (int i = 0; i < digitColumns; ++i) {
+        const int runs = 1 + int(hashUnit(i, 1, ns + 51) * 2.f);
+        for (int k = 0; k < runs; ++k) {
+            const float head = hashUnit(i, 10 + k, ns + 52) * float(digitRows) * 1.2f;
+            const float length = float(digitRows) * (0.12f + 0.3f * hashUnit(i, 20 + k, ns + 53));
+            for (int j = 0; j < digitRows; ++j) {
+                const float behind = head - float(j);
+                if (behind < 0.f || behind > length)
+                    continue;
+                float& level = streamLevel[std::size_t(j) * std::size_t(digitColumns) + std::size_t(i)];
+                level = std::max(level, behind < 1.f ? 1.f : 0.75f * (1.f - behind / length));
+            }
+        }
+    }
+    Mask digits(canvas.width, canvas.height);
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    for (int j = 0; j < digitRows; ++j)
+        for (int i = 0; i < digitColumns; ++i)
+            if (streamLevel[std::size_t(j) * std::size_t(digitColumns) + std::size_t(i)] > 0.03f) {
+                const char glyph[2] = {kHex[int(hashUnit(i, j, ns + 54) * 15.99f)], 0};
+                drawText(digits, glyph, i * columnPx + (columnPx - digitPx) / 2, j * rowPx + digitPx,
+                         digitPx);
+            }
     struct Point {
         float x, y, radius; // pixels
         Rgb color;
         float amount;
     };
-    std::vector<Point> points;
-    for (int row = 0;; ++row) {
-        const float z = nearest + float(row) * step;
-        if (z > farthest)
-            break;
-        // Rows close up faster than columns towards the horizon: the closer of the two spacings decides.
-        const float spacingPx = step / z / dpx, rowPx = camera * step / (z * z) / dpx;
-        if (std::min(spacingPx, rowPx) < 2.5f)
-            break;
-        const float fade = smoothstep(2.5f, 6.f, std::min(spacingPx, rowPx));
-        const int firstColumn = int(std::floor(-(planeX + 0.02f) * z / step)),
-                  lastColumn = int(std::ceil((e.x + 0.02f - planeX) * z / step));
-        for (int col = firstColumn; col <= lastColumn; ++col) {
-            const float X = float(col) * step;
-            const float h = swell * (fbm(Vec2{X, z} * swellScale + swellOff, 3, ns + 31) - 0.45f);
-            const float sx = planeX + X / z, sy = horizon + (camera - h) / z;
-            if (sx < -0.01f || sx > e.x + 0.01f || sy < horizon - 0.2f || sy > e.y + 0.01f)
-                continue;
-            const float lift = clamp01(h / swell + 0.45f);
-            const bool flag = hashUnit(col, row, ns + 33) > 0.985f;
-            const Rgb c = flag ? flagged : mix(dim, bright, smoothstep(0.45f, 1.f, lift));
-            const float amount = fade * (0.6f + 0.6f * lift) * (flag ? 1.2f : 1.f) * scene.calm({sx, sy});
-            if (amount < 0.01f)
-                continue;
-            const float radius =
-                std::clamp(0.055f * std::min(spacingPx, 1.6f * rowPx), 0.6f, 4.f) * (canvas.unitPx * dpx);
-            points.push_back({sx * canvas.unitPx, sy * canvas.unitPx, radius, c, amount});
-        }
-    }
-    std::stable_sort(points.begin(), points.end(), [](const Point& a, const Point& b) { return a.y < b.y; });
+    const std::vector<Point> points; // (no plane of points: a grid floor read as a hologram's)
+    (void)horizon;
 
     // The scanned object: a lattice of points inside the element, lit by its facets and a light from above
     // to one side, each point brighter the nearer the outline; their spacing a fixed share of the element.
@@ -1024,7 +986,7 @@ void digital(Scene& scene) {
                 vertices.push_back(p);
         }
     }
-    const float lineHalf = 0.55f * dpx, markHalf = 3.f * dpx;
+    const float lineHalf = 0.55f * dpx;
     const float beamY = hero.centre.y + hero.radius * rng.range(-0.55f, 0.45f);
     // The viewfinder about the element and its readouts.
     const float frameHalf =
@@ -1068,8 +1030,13 @@ void digital(Scene& scene) {
             for (int i = 0; i < nodeColumns; ++i) {
                 const Vec2 node{lattice * float(i + nodeI0), lattice * float(j + nodeJ0)};
                 const ShapeSample s = hero.at(node);
-                if (s.distance >= -0.3f * lattice)
+                if (s.distance >= -0.3f * lattice) {
+                    const Vec2 off = node - hero.centre;
+                    if (std::max(std::abs(off.x), std::abs(off.y)) < frameHalf - lattice)
+                        nodes[std::size_t(j) * std::size_t(nodeColumns) + std::size_t(i)] = {0.8f * dpx,
+                                                                                             0.14f, dim};
                     continue;
+                }
                 const float facing = clamp01(0.55f + 0.5f * dot(node - hero.centre, lightDir) / hero.radius +
                                              0.6f * (s.shade - 0.5f));
                 const float rim = std::exp(std::max(0.f, -s.distance) / (-0.12f * hero.radius));
@@ -1077,7 +1044,7 @@ void digital(Scene& scene) {
                 const float level = clamp01(0.35f + 0.45f * facing + 0.4f * rim + 0.6f * beam);
                 const bool flag = hashUnit(i + nodeI0, j + nodeJ0, ns + 35) > 0.97f;
                 nodes[std::size_t(j) * std::size_t(nodeColumns) + std::size_t(i)] = {
-                    (0.9f + 0.9f * level) * dpx, 0.35f + 0.75f * level,
+                    (1.1f + 1.f * level) * dpx, 0.5f + 0.8f * level,
                     flag ? flagged : mix(dim, bright, level)};
             }
     });
@@ -1106,7 +1073,20 @@ void digital(Scene& scene) {
                 if (gridRow && x % (2 * gridPx) == 0)
                     out[x] = light(out[x], dim, 0.22f * calm);
             }
-            // The plane's points on this row, in their fixed order, behind the object.
+            // The data streams.
+            for (int x = 0; x < canvas.width; ++x) {
+                const float a = digits.at(x, y);
+                if (a <= 0.f)
+                    continue;
+                const float level =
+                    streamLevel[std::size_t(std::min(digitRows - 1, y / rowPx)) * std::size_t(digitColumns) +
+                                std::size_t(std::min(digitColumns - 1, x / columnPx))];
+                out[x] = light(out[x], level > 0.95f ? bright : dim, a * (0.2f + 0.5f * level) * calm);
+            }
+            // The plane's points on this row, in their fixed order, behind the object. (The points are
+            // sorted by height, so those wholly above this row are passed once and for all.)
+            while (first != points.end() && first->y < float(y) - maxRadius - 1.f)
+                ++first;
             for (auto it = first; it != points.end() && it->y < float(y) + maxRadius + 1.f; ++it) {
                 const float dy = std::abs(float(y) + 0.5f - it->y);
                 if (dy > it->radius + 1.f)
@@ -1132,21 +1112,9 @@ void digital(Scene& scene) {
                     // The object hides the plane behind it.
                     if (front > 0.f)
                         c = mix(c, screenLight.sample(p), front);
-                    // The far outline, hidden behind the object but for a faint trace.
-                    const float back = outline.sample(p - depth);
-                    const float backLine = coverage(std::abs(back) - lineHalf, canvas);
-                    if (backLine > 0.f)
-                        c = light(c, dim, backLine * (0.55f - 0.4f * front));
-                    // The depth lines from the marked vertices to their far copies.
-                    for (const Vec2& v : vertices) {
-                        const Vec2 ab = depth;
-                        const float t = clamp01(dot(p - v, ab) / dot(ab, ab));
-                        const float dl = length(p - (v + ab * t));
-                        if (dl < 4.f * px)
-                            c = light(c, dim, coverage(dl - lineHalf, canvas) * (0.5f - 0.35f * front));
-                    }
-                    if (d < 0.f) {
-                        // The measured lattice: the nearest lattice point, a crisp dot if it lies inside.
+                    {
+                        // The display's LEDs: the nearest lattice point, lit inside the element and faintly
+                        // showing unlit across the viewfinder.
                         const int ni = int(std::lround(p.x / lattice)), nj = int(std::lround(p.y / lattice));
                         const Node& n = nodes[std::size_t(std::clamp(nj - nodeJ0, 0, nodeRows - 1)) *
                                                   std::size_t(nodeColumns) +
@@ -1160,19 +1128,10 @@ void digital(Scene& scene) {
                         // A faint fill, so the object has a body as well as points.
                         c = light(c, dim, 0.06f * front);
                     }
-                    // The traced outline: a crisp line with a soft glow.
-                    const float traced = coverage(std::abs(d) - lineHalf, canvas);
-                    const float glow = std::exp(-std::abs(d) / (6.f * dpx));
-                    c = light(c, bright, std::min(1.f, traced + 0.25f * glow));
-                    // The vertex marks: small open squares.
-                    for (const Vec2& v : vertices) {
-                        const Vec2 q{std::abs(p.x - v.x), std::abs(p.y - v.y)};
-                        const float box = std::abs(std::max(q.x, q.y) - markHalf);
-                        if (box < 3.f * px)
-                            c = light(c, bright, coverage(box - lineHalf, canvas));
-                    }
+                    // A faint crisp edge where the lit LEDs end, so the shape reads, without a glow.
+                    c = light(c, dim, 0.35f * coverage(std::abs(d) - lineHalf, canvas));
                     // The scanning beam: a thin line across the viewfinder where the points light up.
-                    if (std::abs(p.x - hero.centre.x) < frameHalf) {
+                    if (std::abs(p.x - hero.centre.x) < frameHalf && std::abs(py - beamY) < 40.f * dpx) {
                         const float fromBeam = std::abs(py - beamY);
                         c = light(c, bright,
                                   (0.5f * coverage(fromBeam - 0.5f * dpx, canvas) +
