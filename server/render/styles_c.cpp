@@ -1048,8 +1048,6 @@ void digital(Scene& scene) {
                     flag ? flagged : mix(dim, bright, level)};
             }
     });
-    // The element's distance on a grid, for its far copy's faint outline.
-    const auto outline = makeField<float>(canvas, 2, [&](Vec2 p) { return hero.at(p).distance; });
     const float scanPeriod = std::max(3.f, 4.f * canvas.unitPx / kReferenceUnitPx);
     const int gridPx = std::max(8, int(std::lround(16.f * canvas.unitPx * dpx)));
     const float reach = 1.3f * hero.radius + length(depth);
