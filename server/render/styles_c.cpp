@@ -1,7 +1,11 @@
 // Styles Cosmic to Woven.
 #include "styles.h"
+#include "text.h"
+#include "wallpaper_choices.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdio>
 
 namespace orvanel::render::styles {
 
@@ -443,7 +447,12 @@ void watercolor(Scene& scene) {
     });
     // The element's wash follows its shape with the outline wobbled as wet paint spreads.
     const float wobble = hero.radius * 0.05f;
-    const Vec2 underShift = Vec2{rng.range(-1.f, 1.f), rng.range(-1.f, 1.f)} * (hero.radius * 0.06f);
+    // (Dots and particles keep their under wash in place: each drop with an offset copy read as a spot of
+    // mould beside its shadow.)
+    const bool drops = scene.params.element == choices::indexOf(choices::kElements, "Dots") ||
+                       scene.params.element == choices::indexOf(choices::kElements, "Particles");
+    const Vec2 underShift =
+        Vec2{rng.range(-1.f, 1.f), rng.range(-1.f, 1.f)} * (hero.radius * (drops ? 0.f : 0.06f));
     auto lay = [&](Rgb c, Rgb pigment, float amount) {
         if (dark)
             return mix(c, pigment, clamp01(amount));
@@ -515,7 +524,8 @@ void watercolor(Scene& scene) {
         // Paper is kept a little lighter about the element, as a painter reserves it, so its wash stands
         // clear; only a little, and close, or the pale ring reads as a glow about a pasted shape.
         const float dHero = f.hero;
-        const float reserve = 0.4f + 0.6f * smoothstep(-0.01f, 0.04f, dHero);
+        // (Not about dots and particles: a pale ring about each drop read as a halo round a spot.)
+        const float reserve = drops ? 1.f : 0.4f + 0.6f * smoothstep(-0.01f, 0.04f, dHero);
         // The sweep: two pigments wet-in-wet, blooms where water crept back into the drying wash.
         {
             const Laid l = wash(s.sweep + 0.02f * rag, s.hard, 0.05f);
@@ -619,11 +629,12 @@ void hologram(Scene& scene) {
     Canvas& canvas = scene.canvas;
     Rng& rng = scene.rng;
     const std::uint32_t ns = scene.noiseSeed;
-    const Motif hero = scene.hero(0.33f);
+    const Motif hero = scene.hero(0.38f);
     const Lch anchor = toOklch(pal.tone(0.6f));
     // Neutral foil still shimmers: a faint chroma that turns through the whole wheel, so it averages out
-    // to grey but never reads as plain grey film. Gray keeps it faintest, so it stays grey.
-    const float spread = pal.isRainbow() || pal.isNeutral() ? 180.f : 28.f;
+    // to grey but never reads as plain grey film. Gray keeps it faintest, so it stays grey. Rainbow's film
+    // swings less between its bands, which carry the spectrum, or the sheet is a garish marble.
+    const float spread = pal.isNeutral() ? 180.f : pal.isRainbow() ? 70.f : 28.f;
     // Green foil is fuller: at the others' chroma it read as a dull sage beside its turquoise crests.
     const bool greenFoil = !pal.isNeutral() && !pal.isRainbow() && anchor.h > 120.f && anchor.h < 175.f;
     const float chroma = greenFoil             ? 0.17f
@@ -674,6 +685,13 @@ void hologram(Scene& scene) {
     const float fringes = rng.range(11.f, 16.f) * 0.35f;
     const float slopeAngle = rng.range(0, kTau);
     const Vec2 slopeDir{std::cos(slopeAngle), std::sin(slopeAngle)}; // the side the light comes from
+    // The diffraction bands' direction and spacing on the sheet and, closer, on the element.
+    const float bandTurn = rng.range(0.f, kPi);
+    const Vec2 bandFlow = Vec2{std::cos(bandTurn), std::sin(bandTurn)} * rng.range(2.2f, 3.4f);
+    const Vec2 emblemFlow =
+        Vec2{std::cos(bandTurn + 1.3f), std::sin(bandTurn + 1.3f)} * (rng.range(1.6f, 2.6f) / hero.radius);
+    // (Drawn for the seed's sequence: fine bright rays on the element read as a starburst artefact.)
+    rng.range(-0.4f, 0.4f), rng.range(-0.4f, 0.4f), rng.below(14);
     struct Foil {
         Rgb ground, emblem;
         float shadow; // the emblem's soft shadow on the sheet, 0 to 1
@@ -740,6 +758,27 @@ void hologram(Scene& scene) {
             fromOklch({light + swing * (0.6f * ring + 0.3f) + 0.1f * lift, chroma * (0.85f + 0.15f * ring),
                        anchor.h + hueLean +
                            spread * (pal.isRainbow() ? 1.f : 1.2f) * (ring < 0.f ? downTurn * ring : ring)});
+        // Diffraction: across the sheet run a few crisp bands where the film splits the light into its
+        // spectrum, the hue turning from one edge of a band to the other; they bend with the pressed
+        // surface. On the element they run closer and at another angle, so it stands out as a separate
+        // piece of foil. Around the palette's hue they swing far but not all the way round, so the sheet
+        // keeps its colour; on the neutrals their chroma stays faint and the light carries them.
+        auto spectrum = [&](float phase, float width, float strength, Rgb under) {
+            const float t = (fract(phase) - 0.5f) / width;
+            if (std::abs(t) >= 1.f)
+                return under;
+            // Crisp-edged, as light split by a grating is: the band's colour holds almost to its edge.
+            const float w = smoothstep(1.f, 0.72f, std::abs(t)) * strength;
+            const Rgb band =
+                fromOklch({std::min(0.95f, light + (pal.isLightGround() ? 0.02f : 0.12f)),
+                           pal.isNeutral() ? 0.045f : std::max(0.11f, chroma),
+                           anchor.h + hueLean + (pal.isNeutral() || pal.isRainbow() ? 200.f : 150.f) * t});
+            return mix(under, band, w);
+        };
+        const float warp = 0.35f * h + 0.15f * raw;
+        const Rgb bandedGround =
+            spectrum(dot(p, bandFlow) + warp, 0.2f, 0.85f * (0.4f + 0.6f * scene.calm(p)), ground);
+        const Rgb bandedEmblem = spectrum(dot(p, emblemFlow) + 0.6f * warp, 0.34f, 0.9f, emblem);
         if (blackFoil) {
             // Hue turns across each band's width, as on a tilted diffraction film; the dark film between
             // keeps only a faint shimmer of the pressed surface.
@@ -753,7 +792,7 @@ void hologram(Scene& scene) {
                            anchor.h + 160.f * ring + 200.f * phase});
             return Foil{darkGround, darkEmblem, 0.f};
         }
-        return Foil{ground, emblem, shadowAt(p)};
+        return Foil{bandedGround, bandedEmblem, shadowAt(p)};
     });
     const Rgb line = pal.isNeutral() && !pal.isLightGround() ? pal.glow(0.9f) : pal.tone(0.2f);
     const Vec2 gratingDir{std::cos(emblemAngle + 1.2f), std::sin(emblemAngle + 1.2f)};
@@ -792,7 +831,8 @@ void hologram(Scene& scene) {
             // The emblem's foil is ruled with a fine diffraction grating, crisp against the smooth sheet.
             // (A triangle wave: as smooth as a sine over a ruling four pixels wide, and cheaper.)
             const float grating = 1.f - 4.f * std::abs(fract(dot(p, gratingDir) * gratingFreq) - 0.5f);
-            c = mix(c, f.emblem * (1.f + 0.28f * bevel + 0.06f * grating), inside);
+            const Rgb foil = f.emblem * (1.f + 0.28f * bevel + 0.06f * grating);
+            c = mix(c, foil, inside);
         }
         // A clean embossed outline: split into colour channels it read as a printing fault.
         if (std::abs(d) < 0.01f)
@@ -808,232 +848,314 @@ void digital(Scene& scene) {
     Rng& rng = scene.rng;
     const std::uint32_t ns = scene.noiseSeed;
     const Vec2 e = scene.extent();
-    const Motif hero = scene.hero(0.36f);
+    const Motif hero = scene.hero(0.34f);
     const bool lightGround = pal.isLightGround();
-    // Glitch art made on purpose: a lit element whose colour channels are pulled apart, its light
-    // pixel-sorted down the screen in clean strips, over a dark screen ruled by a faint grid and scanlines.
-    // A rainbow screen glows in its hues even where it is dark.
-    // A rainbow screen stays deep, or its hues swept through yellow turn olive.
+    // Data made visible: the element as a scanned object, a lattice of measured points inside a crisp
+    // traced outline, with a fainter copy of its outline behind it joined by a few depth lines, so it reads
+    // as a solid in wireframe; below it a plane of data points recedes to the horizon, rising and falling
+    // like a measured surface; a viewfinder, small readouts and faint scanlines make it an instrument's
+    // screen.
     // A coloured screen is a deep, saturated dark of its hue; warm hues lean a little towards red there,
-    // where dark yellow and orange would turn olive and mud.
+    // where dark yellow and orange would turn olive and mud. A rainbow screen stays deep.
     const Rgb ground = [&] {
         if (pal.isRainbow())
             return mix(pal.night(), pal.tone(0.3f), 0.42f) * 0.8f;
         if (pal.isNeutral())
-            return pal.night();
-        Lch g = toOklch(mix(pal.night(), pal.tone(0.3f), 0.35f));
-        const float warm = smoothstep(40.f, 70.f, g.h) * smoothstep(130.f, 100.f, g.h);
+            return lightGround ? pal.tone(0.f) * 0.97f : pal.night() * 0.8f;
+        Lch g = toOklch(mix(pal.night(), pal.tone(0.3f), 0.4f));
+        // Orange leans towards red, where dark orange would turn to mud.
+        const float warm = smoothstep(40.f, 60.f, g.h) * smoothstep(85.f, 70.f, g.h);
+        const float yellow = smoothstep(75.f, 90.f, g.h) * smoothstep(125.f, 110.f, g.h);
         g.h -= 14.f * warm;
         g.L = std::min(g.L, mixf(g.L, 0.2f, warm));
-        g.C = std::max(g.C, 0.075f);
+        g.C = std::max(g.C, 0.1f);
+        // Yellow's screen is a warm near-black, its yellow all in the light: any dark yellow reads olive.
+        g.L = mixf(g.L, 0.24f, yellow);
+        g.h = mixf(g.h, 70.f, yellow);
+        g.C = mixf(g.C, 0.035f, yellow);
         return fromOklch(g);
     }();
-    const Rgb halo = pal.glow(0.6f);
-    // On White the lit element is a mid tone, so the screen stays light.
-    const Rgb figureCore = lightGround       ? mix(ground, pal.glow(0.7f), 0.6f)
-                           : pal.isNeutral() ? pal.glow(0.78f)
-                                             : pal.tone(0.6f);
-    const Rgb figureRim = lightGround ? pal.glow(0.9f) : pal.glow(pal.isNeutral() ? 0.95f : 0.8f);
-    const Rgb deep = lightGround ? mix(ground, figureCore, 0.5f) : mix(ground, figureCore, 0.35f);
-    // The fringe of the channel split, a few screen pixels wide whatever the size.
-    const float split = pal.isNeutral() ? 0.f : 3.f / kReferenceUnitPx;
-    const float scanPeriod = std::max(3.f, 4.f * canvas.unitPx / kReferenceUnitPx);
-    // Where the screen is lit its pixel cells show, a fine dark lattice of whole screen pixels: the light
-    // reads as a display, and the lattice never falls between pixels. On frames too small for cells of six
-    // pixels it would be a coarse mesh, and on White a dark lattice would read as dirt, so there is none.
-    const int cellPx = int(std::lround(6.f * canvas.unitPx / kReferenceUnitPx));
-    const bool lattice = cellPx >= 6 && !lightGround;
-    const int gapPx = std::max(1, cellPx / 6);
-    const float px = 1.f / canvas.unitPx;
-    // The screen: its glow about the element and a slow fall of light towards the bottom, smooth enough
-    // for a coarse grid.
-    // The glow is the element's own light spread out: its coverage on a coarse grid, blurred at two
-    // reaches. (Glowing by the distance drew the square bounds that scattered elements keep between
-    // their parts.)
+    // The light of the data: its faint points in the palette's middle, the bright ones in its glow, and a
+    // few flagged points in the accent. On White the points are inked in greys.
+    const float anchorHue = toOklch(pal.tone(0.6f)).h;
+    const bool yellowish = !pal.isNeutral() && !pal.isRainbow() && anchorHue > 75.f && anchorHue < 125.f;
+    const Rgb dim = lightGround       ? pal.tone(0.55f)
+                    : pal.isNeutral() ? pal.glow(0.5f)
+                    : yellowish       ? pal.glow(0.75f)
+                                      : pal.tone(0.62f);
+    const Rgb bright = lightGround ? pal.tone(1.f) * 0.7f : pal.glow(pal.isNeutral() ? 0.95f : 0.85f);
+    const Rgb flagged = lightGround ? pal.tone(1.f) * 0.5f : pal.isNeutral() ? pal.glow(1.f) : pal.accent();
+    auto light = [&](Rgb under, Rgb c, float amount) {
+        return lightGround ? mix(under, c, clamp01(amount)) : screen(under, c * amount);
+    };
+    const float dpx = 1.f / canvas.detailUnitPx(); // one screen pixel of the design, in layout units
+
+    // The plane of data points: a grid on a ground plane seen in perspective from above, its heights a
+    // slow measured swell, each point a small crisp disc whose size and light fall with the distance. It
+    // fades out before its points crowd closer than a few pixels, so the far rows never beat into moire.
+    const float horizon = std::min(e.y * 0.8f, hero.centre.y + hero.radius * rng.range(0.1f, 0.9f)) +
+                          scene.landscape * hero.radius * 0.2f;
+    // The screen: a glow about the element (its coverage on a coarse grid, blurred at two reaches) and a
+    // slow fall of light towards the bottom.
     const float bloomCell = float(fieldFactor(canvas, 8)) / canvas.unitPx;
     auto bloomNear =
         makeField<float>(canvas, 8, [&](Vec2 p) { return clamp01(0.5f - hero.at(p).distance / bloomCell); });
     auto bloomFar = bloomNear;
-    blurField(bloomNear, 0.018f / bloomCell, canvas.threads);
-    blurField(bloomFar, (pal.isRainbow() ? 0.08f : 0.06f) / bloomCell, canvas.threads);
-    const float glowGain = pal.isRainbow() ? 0.7f : pal.isDarkGround() ? 0.5f : 0.62f;
+    blurField(bloomNear, 0.03f / bloomCell, canvas.threads);
+    blurField(bloomFar, 0.12f / bloomCell, canvas.threads);
+    // (Yellow's glow is taken bright: its middle tones on a dark screen read khaki.)
+    const Rgb halo = lightGround ? pal.tone(0.3f) : yellowish ? pal.glow(0.85f) * 0.8f : pal.glow(0.55f);
+    // The screen is lit a little more on one side, as from the instrument's own lamp.
+    const float lampSide = rng.unit() < 0.5f ? -1.f : 1.f;
     const auto screenLight = makeField<Rgb>(canvas, 8, [&](Vec2 p) {
-        const Rgb c =
-            mix(ground, ground * 0.8f, smoothstep(0.3f * e.y, e.y, p.y) * (lightGround ? 0.2f : 1.f));
-        const float bloom = std::min(1.f, 0.8f * bloomNear.sample(p) + 1.1f * bloomFar.sample(p));
-        return pal.shine(c, halo, (lightGround ? 0.2f : glowGain) * bloom);
+        const float lamp = 1.f + (lightGround ? 0.03f : 0.3f) * lampSide * (p.x / e.x - 0.5f);
+        // (White's sheet darkens a little downwards instead, so its top never clips.)
+        const Rgb c = (lightGround ? mix(ground, ground * 0.9f, smoothstep(0.f, e.y, p.y))
+                                   : mix(ground * 1.12f, ground * 0.7f, smoothstep(0.2f * e.y, e.y, p.y))) *
+                      lamp;
+        const float bloom = std::min(1.f, 0.35f * bloomNear.sample(p) + 0.7f * bloomFar.sample(p));
+        // Black keeps its glows low, so the screen stays black.
+        const float gain = pal.isDarkGround() ? 0.5f : 1.f;
+        return lightGround ? mix(c, halo, 0.25f * bloom) : screen(c, halo * (0.45f * gain * bloom));
     });
-    // Pixel sorting: the screen cut into strips a few pixels wide, whole pixels each so their sides stay
-    // crisp; past the element each strip's light is dragged into a sorted run, its length set by a slow
-    // curve across the strips (so the runs form a curtain) and a little by each strip. On a phone the runs
-    // fall down the screen; on a desktop they stream sideways into the wide frame, away from the focus.
-    const bool sideways = scene.landscape > 0.5f;
-    const int stripPx = std::max(2, int(std::lround(rng.range(0.006f, 0.01f) * 0.55f * canvas.unitPx)));
-    const int strips = ((sideways ? canvas.height : canvas.width) + stripPx - 1) / stripPx;
-    auto at = [&](float across, float along) { return sideways ? Vec2{along, across} : Vec2{across, along}; };
-    const float acrossCentre = sideways ? hero.centre.y : hero.centre.x;
-    const float alongCentre = sideways ? hero.centre.x : hero.centre.y, alongEnd = sideways ? e.x : e.y;
-    struct Strip {
-        float top = 1e9f, bottom = -1e9f, gain = 0;
-    };
-    std::vector<Strip> runs(std::size_t{std::size_t(strips)});
-    const float reachDown = (sideways ? rng.range(1.8f, 3.2f) : rng.range(1.2f, 2.2f)) * hero.radius;
-    const float curtainScale = rng.range(0.08f, 0.16f);
-    const float sortedShare = rng.range(0.55f, 0.8f);
-    for (int k = 0; k < strips; ++k) {
-        const float across = (float(k) + 0.5f) * float(stripPx) * px;
-        if (std::abs(across - acrossCentre) > 1.2f * hero.radius)
-            continue;
-        // The far edge of the element along a line: scanned, then found closely by halving; below zero
-        // where the line misses the element.
-        auto farEdge = [&](float across) {
-            const float step = hero.radius / 120.f;
-            float lowest = -1.f;
-            for (float y = alongCentre + 1.2f * hero.radius; y > alongCentre - 1.2f * hero.radius; y -= step)
-                if (hero.at(at(across, y)).distance < 0.f) {
-                    lowest = y;
-                    break;
-                }
-            if (lowest < 0.f)
-                return -1.f;
-            float in = lowest, out = lowest + step;
-            for (int i = 0; i < 8; ++i) {
-                const float mid = 0.5f * (in + out);
-                (hero.at(at(across, mid)).distance < 0.f ? in : out) = mid;
+
+    // Data streams: columns of hexadecimal digits running down the screen behind the display, each
+    // column's run bright at its head and fading behind it, as a dump scrolls; drawn once as coverage.
+    const int digitPx = std::max(6, int(std::lround(13.f * canvas.unitPx * dpx)));
+    const int columnPx = int(float(digitPx) * 1.5f), rowPx = int(float(digitPx) * 1.6f);
+    const int digitColumns = canvas.width / columnPx + 1, digitRows = canvas.height / rowPx + 1;
+    std::vector<float> streamLevel(std::size_t(digitColumns) * std::size_t(digitRows), 0.f);
+    for (int i = 0; i < digitColumns; ++i) {
+        const int runs = 1 + int(hashUnit(i, 1, ns + 51) * 2.f);
+        for (int k = 0; k < runs; ++k) {
+            const float head = hashUnit(i, 10 + k, ns + 52) * float(digitRows) * 1.2f;
+            const float length = float(digitRows) * (0.12f + 0.3f * hashUnit(i, 20 + k, ns + 53));
+            for (int j = 0; j < digitRows; ++j) {
+                const float behind = head - float(j);
+                if (behind < 0.f || behind > length)
+                    continue;
+                float& level = streamLevel[std::size_t(j) * std::size_t(digitColumns) + std::size_t(i)];
+                level = std::max(level, behind < 1.f ? 1.f : 0.75f * (1.f - behind / length));
             }
-            return in;
-        };
-        float in = farEdge(across);
-        if (in < 0.f)
-            continue;
-        // The run starts from the highest point of the edge across its strip, so under a slanting edge
-        // it meets the element along its whole width instead of leaving a stepped notch beside it.
-        for (const float side : {-0.5f, 0.5f}) {
-            const float edge = farEdge(across + side * float(stripPx - 1) * px);
-            if (edge >= 0.f)
-                in = std::min(in, edge);
         }
-        const float curtain = valueNoise({float(k) * curtainScale, 3.5f}, ns + 13);
-        const float jitter = hashUnit(k, 17, ns);
-        if (hashUnit(k, 19, ns) > sortedShare + 0.3f * curtain)
-            continue;
-        // Where the screen ends first, every run on the strip is shortened alike, so none is cut by it.
-        const float room = std::min(1.f, (alongEnd - 0.05f * scene.shortSide() - in) / (1.25f * reachDown));
-        const float length =
-            reachDown * room * (0.12f + 0.88f * std::pow(curtain, 1.5f)) * (0.88f + 0.24f * jitter);
-        Strip& s = runs[std::size_t(k)];
-        s.top = in - 2.f * px;
-        s.bottom = in + std::max(0.f, length);
-        s.gain = 0.85f + 0.3f * hashUnit(k, 23, ns);
     }
-    // A faint ruled grid, and brackets about the element as on a viewfinder.
-    const float gridStep = rng.range(0.05f, 0.08f);
-    const float lineHalf = 0.6f / canvas.detailUnitPx();
-    auto ruled = [&](float v) {
-        const float f = v / gridStep, off = std::abs(f - std::round(f)) * gridStep;
-        return coverage(off - lineHalf, canvas);
+    Mask digits(canvas.width, canvas.height);
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    for (int j = 0; j < digitRows; ++j)
+        for (int i = 0; i < digitColumns; ++i)
+            if (streamLevel[std::size_t(j) * std::size_t(digitColumns) + std::size_t(i)] > 0.03f) {
+                const char glyph[2] = {kHex[int(hashUnit(i, j, ns + 54) * 15.99f)], 0};
+                drawText(digits, glyph, i * columnPx + (columnPx - digitPx) / 2, j * rowPx + digitPx,
+                         digitPx);
+            }
+    struct Point {
+        float x, y, radius; // pixels
+        Rgb color;
+        float amount;
     };
-    std::vector<float> gridColumns(canvas.columnX.size());
-    for (int x = 0; x < canvas.width; ++x)
-        gridColumns[std::size_t(x)] = ruled(canvas.columnX[std::size_t(x)]);
-    const float frameHalf = std::min({1.22f * hero.radius, hero.centre.x - 0.03f, e.x - 0.03f - hero.centre.x,
-                                      e.y - 0.03f - hero.centre.y});
-    const float arm = 0.22f * hero.radius, bracketHalf = 1.f / canvas.detailUnitPx();
+    const std::vector<Point> points; // (no plane of points: a grid floor read as a hologram's)
+    (void)horizon;
+
+    // The scanned object: a lattice of points inside the element, lit by its facets and a light from above
+    // to one side, each point brighter the nearer the outline; their spacing a fixed share of the element.
+    // (Never closer than a few pixels of the design, or on a small frame the points run into a solid fill.)
+    const float lattice = std::max(hero.radius * rng.range(0.045f, 0.06f), 6.f * dpx);
+    const Vec2 lightRaw{rng.range(-0.8f, 0.8f), -1.f};
+    const Vec2 lightDir = lightRaw * (1.f / length(lightRaw));
+    const Vec2 depth = Vec2{rng.unit() < 0.5f ? -1.f : 1.f, -0.8f} * (hero.radius * rng.range(0.07f, 0.11f));
+    // Points found on the outline: the vertices of the trace, marked as a scanner marks what it measures,
+    // and the feet of the depth lines.
+    std::vector<Vec2> vertices;
+    {
+        const float ee = 0.5f / canvas.unitPx, spacing = hero.radius * 0.28f;
+        const float turn = rng.range(0, kTau);
+        for (int k = 0; k < 48 && vertices.size() < 10; ++k) {
+            const float a = turn + kTau * float((k * 29) % 48) / 48.f;
+            Vec2 p = hero.centre + Vec2{std::cos(a), std::sin(a)} * (hero.radius * 0.7f);
+            for (int it = 0; it < 10; ++it) {
+                const float d = hero.at(p).distance;
+                const Vec2 g{hero.at(p + Vec2{ee, 0}).distance - d, hero.at(p + Vec2{0, ee}).distance - d};
+                p = p - g * (d / std::max(1e-9f, length(g)));
+            }
+            if (std::abs(hero.at(p).distance) > 0.002f)
+                continue;
+            bool close = false;
+            for (const Vec2& v : vertices)
+                close = close || length(v - p) < spacing;
+            if (!close)
+                vertices.push_back(p);
+        }
+    }
+    const float lineHalf = 0.55f * dpx;
+    const float beamY = hero.centre.y + hero.radius * rng.range(-0.55f, 0.45f);
+    // The viewfinder about the element and its readouts.
+    const float frameHalf =
+        std::min({1.18f * hero.radius, hero.centre.x - 0.03f, e.x - 0.03f - hero.centre.x,
+                  e.y - 0.03f - hero.centre.y, hero.centre.y - mixf(0.2f * e.y, 0.03f, scene.landscape)});
+    const float arm = 0.16f * hero.radius, bracketHalf = 0.8f * dpx;
     auto bracket = [&](Vec2 p) {
         const Vec2 d{std::abs(p.x - hero.centre.x), std::abs(p.y - hero.centre.y)};
-        // Distance to the two arms of the nearest corner.
         const float ax = std::max(std::abs(d.y - frameHalf), std::max(0.f, frameHalf - arm - d.x)) +
                          std::max(0.f, d.x - frameHalf);
         const float ay = std::max(std::abs(d.x - frameHalf), std::max(0.f, frameHalf - arm - d.y)) +
                          std::max(0.f, d.y - frameHalf);
         return coverage(std::min(ax, ay) - bracketHalf, canvas);
     };
-    // Drawn and kept for the seed's sequence: a ghost of the element slipped sideways read as a stray slab.
-    rng.unit(), rng.range(-0.3f, 0.3f);
-    const Rgb gridInk = lightGround ? pal.tone(0.45f) : pal.glow(0.55f);
-    // A few slices of the element slipped sideways, as a corrupted frame tears: the lit shape gets the
-    // broken rhythm of glitch art instead of lying there as a plain disc. Only in its leading part, so the
-    // sorted runs still leave its far edge where they were found.
-    struct Slice {
-        float from, to, shift, gain;
+    // Readouts under the viewfinder's lower corners: the object's number and point count, its position.
+    const int capPx = std::max(7, int(std::lround(11.f * canvas.unitPx * dpx)));
+    char left[48], right[48];
+    std::snprintf(left, sizeof left, "OBJ %04X  N %d", unsigned(ns % 65536u),
+                  int(std::lround(kPi * hero.radius * hero.radius / (lattice * lattice) * 0.6f)));
+    std::snprintf(right, sizeof right, "X %.3f  Y %.3f", double(hero.centre.x / e.x),
+                  double(hero.centre.y / e.y));
+    const int labelW = std::max(textWidth(left, capPx), textWidth(right, capPx)) + 4;
+    Mask leftMask(labelW, capPx * 2), rightMask(labelW, capPx * 2);
+    drawText(leftMask, left, 1, int(1.5f * float(capPx)), capPx);
+    drawText(rightMask, right, 1, int(1.5f * float(capPx)), capPx);
+    const int labelY = int((hero.centre.y + frameHalf) * canvas.unitPx) + capPx / 2;
+    const int leftX = int((hero.centre.x - frameHalf) * canvas.unitPx);
+    const int rightX = int((hero.centre.x + frameHalf) * canvas.unitPx) - textWidth(right, capPx) - 2;
+    // Each lattice point's dot, worked out once: whether it lies inside, its size, colour and light.
+    struct Node {
+        float radius, amount;
+        Rgb color;
     };
-    std::array<Slice, 4> slices{};
-    const int sliceCount = 2 + int(hashUnit(7, 41, ns) * 3.f);
-    float maxShift = 0.f;
-    for (int k = 0; k < sliceCount; ++k) {
-        const float from = alongCentre - hero.radius * (0.95f - 0.8f * hashUnit(k, 42, ns));
-        const float width = hero.radius * (0.04f + 0.12f * hashUnit(k, 43, ns));
-        const float shift =
-            hero.radius * (0.035f + 0.07f * hashUnit(k, 44, ns)) * (hashUnit(k, 45, ns) < 0.5f ? -1.f : 1.f);
-        slices[std::size_t(k)] = {from, from + width, shift, 1.04f + 0.1f * hashUnit(k, 46, ns)};
-        maxShift = std::max(maxShift, std::abs(shift));
-    }
-    auto sliceAt = [&](float along) -> const Slice* {
-        for (int k = 0; k < sliceCount; ++k)
-            if (along >= slices[std::size_t(k)].from && along < slices[std::size_t(k)].to)
-                return &slices[std::size_t(k)];
-        return nullptr;
-    };
-    const float heroReach = 1.3f * hero.radius + split + maxShift;
+    const float nodeReach = 1.3f * hero.radius;
+    const int nodeI0 = int(floorOf((hero.centre.x - nodeReach) / lattice)),
+              nodeJ0 = int(floorOf((hero.centre.y - nodeReach) / lattice));
+    const int nodeColumns = int(2.f * nodeReach / lattice) + 3, nodeRows = nodeColumns;
+    std::vector<Node> nodes(std::size_t(nodeColumns) * std::size_t(nodeRows), Node{0.f, 0.f, Rgb{}});
+    parallelRows(canvas.threads, nodeRows, [&](int r0, int r1) {
+        for (int j = r0; j < r1; ++j)
+            for (int i = 0; i < nodeColumns; ++i) {
+                const Vec2 node{lattice * float(i + nodeI0), lattice * float(j + nodeJ0)};
+                const ShapeSample s = hero.at(node);
+                if (s.distance >= -0.3f * lattice) {
+                    const Vec2 off = node - hero.centre;
+                    if (std::max(std::abs(off.x), std::abs(off.y)) < frameHalf - lattice)
+                        nodes[std::size_t(j) * std::size_t(nodeColumns) + std::size_t(i)] = {0.8f * dpx,
+                                                                                             0.14f, dim};
+                    continue;
+                }
+                const float facing = clamp01(0.55f + 0.5f * dot(node - hero.centre, lightDir) / hero.radius +
+                                             0.6f * (s.shade - 0.5f));
+                const float rim = std::exp(std::max(0.f, -s.distance) / (-0.12f * hero.radius));
+                const float beam = std::exp(-std::abs(node.y - beamY) / (1.5f * lattice));
+                const float level = clamp01(0.35f + 0.45f * facing + 0.4f * rim + 0.6f * beam);
+                const bool flag = hashUnit(i + nodeI0, j + nodeJ0, ns + 35) > 0.97f;
+                nodes[std::size_t(j) * std::size_t(nodeColumns) + std::size_t(i)] = {
+                    (1.1f + 1.f * level) * dpx, 0.5f + 0.8f * level,
+                    flag ? flagged : mix(dim, bright, level)};
+            }
+    });
+    const float scanPeriod = std::max(3.f, 4.f * canvas.unitPx / kReferenceUnitPx);
+    const int gridPx = std::max(8, int(std::lround(16.f * canvas.unitPx * dpx)));
+    const float reach = 1.3f * hero.radius + length(depth);
+    const Rgb ink = lightGround ? pal.tone(0.8f) : pal.glow(0.7f);
     parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
+        // The plane's points that reach these rows.
+        const float maxRadius = 4.f * canvas.unitPx * dpx;
+        auto first = std::lower_bound(points.begin(), points.end(), float(y0) - maxRadius,
+                                      [](const Point& a, float y) { return a.y < y; });
         for (int y = y0; y < y1; ++y) {
             const float py = canvas.rowY(y);
             const float calm = scene.calm({0.f, py});
-            const float gridRow = ruled(py);
-            // Scanlines, left out of the clock's calm corner.
             const float scan = 0.5f + 0.5f * std::cos(kTau * (float(y) + 0.5f) / scanPeriod);
-            const float scanDim = 1.f - (lightGround ? 0.03f : 0.06f) * scan * calm;
-            const bool nearRow = std::abs(py - hero.centre.y) < heroReach;
+            const float scanDim = 1.f - (lightGround ? 0.02f : 0.05f) * scan * calm;
+            const bool nearRow = std::abs(py - hero.centre.y) < reach;
             Rgb* out = &canvas.at(0, y);
-            const bool rowGap = lattice && y % cellPx < gapPx;
+            // The screen, with a faint fine grid of points below the clock.
+            const bool gridRow = (y / gridPx) % 2 == 0 && y % gridPx == 0;
             for (int x = 0; x < canvas.width; ++x) {
-                const Vec2 p{canvas.columnX[std::size_t(x)], py};
-                const bool cellGap = lattice && (rowGap || x % cellPx < gapPx);
-                Rgb c = screenLight.sample(p);
-                const float grid = std::max(gridRow, gridColumns[std::size_t(x)]);
-                if (grid > 0.f)
-                    c = mix(c, gridInk, grid * 0.07f * calm);
-                // The sorted run: the element's rim light at its head, its body colour, then down into
-                // the screen; each run ends clean, as a sort interval does.
-                const Strip& s = runs[std::size_t((sideways ? y : x) / stripPx)];
-                const float along = sideways ? p.x : py;
-                if (along > s.top && along < s.bottom + px) {
-                    const float t = clamp01((along - s.top) / (s.bottom - s.top));
-                    const Rgb sorted = t < 0.25f ? mix(figureRim, figureCore, t / 0.25f)
-                                                 : mix(figureCore, deep, smoothstep(0.25f, 1.f, t));
-                    // The run melts away over its last stretch instead of stopping in a hard step.
-                    const float end = coverage(along - s.bottom, canvas) * (1.f - t * t * t * t);
-                    c = mix(c, sorted * (s.gain * (cellGap ? 0.9f : 1.f)), end * (0.95f - 0.35f * t) * calm);
+                out[x] = screenLight.sample(Vec2{canvas.columnX[std::size_t(x)], py});
+                if (gridRow && x % (2 * gridPx) == 0)
+                    out[x] = light(out[x], dim, 0.22f * calm);
+            }
+            // The data streams.
+            for (int x = 0; x < canvas.width; ++x) {
+                const float a = digits.at(x, y);
+                if (a <= 0.f)
+                    continue;
+                const float level =
+                    streamLevel[std::size_t(std::min(digitRows - 1, y / rowPx)) * std::size_t(digitColumns) +
+                                std::size_t(std::min(digitColumns - 1, x / columnPx))];
+                out[x] = light(out[x], level > 0.95f ? bright : dim, a * (0.2f + 0.5f * level) * calm);
+            }
+            // The plane's points on this row, in their fixed order, behind the object. (The points are
+            // sorted by height, so those wholly above this row are passed once and for all.)
+            while (first != points.end() && first->y < float(y) - maxRadius - 1.f)
+                ++first;
+            for (auto it = first; it != points.end() && it->y < float(y) + maxRadius + 1.f; ++it) {
+                const float dy = std::abs(float(y) + 0.5f - it->y);
+                if (dy > it->radius + 1.f)
+                    continue;
+                const int xa = std::max(0, int(it->x - it->radius - 1.f)),
+                          xb = std::min(canvas.width - 1, int(it->x + it->radius + 1.f));
+                for (int x = xa; x <= xb; ++x) {
+                    const float dx = float(x) + 0.5f - it->x;
+                    const float cover = clamp01(it->radius + 0.5f - std::sqrt(dx * dx + dy * dy));
+                    if (cover > 0.f)
+                        out[x] = light(out[x], it->color, cover * it->amount);
                 }
-                if (nearRow && std::abs(p.x - hero.centre.x) < heroReach) {
-                    const Slice* slice = sliceAt(sideways ? p.x : py);
-                    const Vec2 q = slice ? p - at(slice->shift, 0.f) : p;
-                    const float d = hero.at(q).distance;
-                    if (d < 0.01f) {
-                        // Each channel is lit where its own copy of the element lies: the core, brighter at
-                        // the rim and towards the top, as the sorted light falls from it.
-                        const float lift = clamp01((hero.centre.y - py) / hero.radius * 0.5f + 0.5f);
-                        auto channel = [&](float dd, float Rgb::*ch) {
-                            const float in = coverage(dd, canvas), rim = clamp01(1.f + dd / 0.006f);
-                            const float core =
-                                mixf(figureCore.*ch * 0.88f, figureRim.*ch, 0.5f * lift * lift);
-                            return std::pair{mixf(core, figureRim.*ch, rim), in};
-                        };
-                        const auto [rv, rin] =
-                            channel(split > 0.f ? hero.at(q - Vec2{split, 0}).distance : d, &Rgb::r);
-                        const auto [gv, gin] = channel(d, &Rgb::g);
-                        const auto [bv, bin] =
-                            channel(split > 0.f ? hero.at(q + Vec2{split, 0}).distance : d, &Rgb::b);
-                        const float cell = (cellGap ? 0.92f : 1.f) * (slice ? slice->gain : 1.f);
-                        c = Rgb{mixf(c.r, rv * cell, rin), mixf(c.g, gv * cell, gin),
-                                mixf(c.b, bv * cell, bin)};
+            }
+            const int xFrom = nearRow ? std::max(0, int((hero.centre.x - reach) * canvas.unitPx)) : 0,
+                      xTo = nearRow ? std::min(canvas.width, int((hero.centre.x + reach) * canvas.unitPx) + 1)
+                                    : 0;
+            for (int x = xFrom; x < xTo; ++x) {
+                const Vec2 p{canvas.columnX[std::size_t(x)], py};
+                Rgb c = out[x];
+                {
+                    const float d = hero.at(p).distance;
+                    const float front = coverage(d, canvas);
+                    // The object hides the plane behind it.
+                    if (front > 0.f)
+                        c = mix(c, screenLight.sample(p), front);
+                    {
+                        // The display's LEDs: the nearest lattice point, lit inside the element and faintly
+                        // showing unlit across the viewfinder.
+                        const int ni = int(std::lround(p.x / lattice)), nj = int(std::lround(p.y / lattice));
+                        const Node& n = nodes[std::size_t(std::clamp(nj - nodeJ0, 0, nodeRows - 1)) *
+                                                  std::size_t(nodeColumns) +
+                                              std::size_t(std::clamp(ni - nodeI0, 0, nodeColumns - 1))];
+                        if (n.amount > 0.f) {
+                            const Vec2 node{lattice * float(ni), lattice * float(nj)};
+                            const float dot_ = coverage(length(p - node) - n.radius, canvas);
+                            if (dot_ > 0.f)
+                                c = light(c, n.color, dot_ * n.amount);
+                        }
+                        // A faint fill, so the object has a body as well as points.
+                        c = light(c, dim, 0.06f * front);
+                    }
+                    // A faint crisp edge where the lit LEDs end, so the shape reads, without a glow.
+                    c = light(c, dim, 0.35f * coverage(std::abs(d) - lineHalf, canvas));
+                    // The scanning beam: a thin line across the viewfinder where the points light up.
+                    if (std::abs(p.x - hero.centre.x) < frameHalf && std::abs(py - beamY) < 40.f * dpx) {
+                        const float fromBeam = std::abs(py - beamY);
+                        c = light(c, bright,
+                                  (0.5f * coverage(fromBeam - 0.5f * dpx, canvas) +
+                                   0.12f * std::exp(-fromBeam / (5.f * dpx))) *
+                                      smoothstep(frameHalf, 0.6f * frameHalf, std::abs(p.x - hero.centre.x)));
                     }
                     const float b = bracket(p);
                     if (b > 0.f)
-                        c = mix(c, figureRim, b * 0.8f * calm);
+                        c = light(c, ink, b * 0.75f * calm);
                 }
-                out[x] = c * scanDim;
+                out[x] = c;
             }
+            // Readouts, inked as the viewfinder is.
+            for (const auto& [mask, x0] :
+                 {std::pair<const Mask*, int>{&leftMask, leftX}, {&rightMask, rightX}}) {
+                const int my = y - labelY;
+                if (my < 0 || my >= mask->height)
+                    continue;
+                for (int mx = 0; mx < mask->width; ++mx) {
+                    const int x = x0 + mx;
+                    if (x >= 0 && x < canvas.width && mask->at(mx, my) > 0.f)
+                        out[x] = light(out[x], ink, 0.7f * mask->at(mx, my) * calm);
+                }
+            }
+            for (int x = 0; x < canvas.width; ++x)
+                out[x] = out[x] * scanDim;
         }
     });
 }
@@ -1043,24 +1165,25 @@ void metallic(Scene& scene) {
     Canvas& canvas = scene.canvas;
     Rng& rng = scene.rng;
     const std::uint32_t ns = scene.noiseSeed;
-    const bool dark = pal.isDarkGround(), lightGround = pal.isLightGround();
-    // A product shot: the element as a solid piece of polished, anodised metal standing on a brushed metal
-    // floor before a deep studio backdrop, mirroring the studio's soft boxes and its dark horizon, with a
-    // soft reflection of itself in the floor.
+    const bool dark = pal.isDarkGround(), lightGround = pal.isLightGround(), neutral = pal.isNeutral();
+    // A product shot: the element as a solid piece of polished or anodised metal, its edges rounded and its
+    // face gently domed, standing on a glossy floor before a deep studio backdrop. It mirrors a plain
+    // studio (a soft box overhead, a dark horizon, the floor), so its reflections are broad smooth sweeps,
+    // and the floor mirrors it softly.
     // The piece stands a little to one side, with room beside it for the light on the backdrop.
     const Vec2 focus = scene.focus();
     const float pieceSide = rng.unit() < 0.5f ? -1.f : 1.f;
     // On a desktop it keeps to the focus, centre-left.
     const Vec2 placed{
-        mixf(scene.extent().x * (0.5f + pieceSide * rng.range(0.06f, 0.16f)), focus.x, scene.landscape),
-        focus.y};
+        mixf(scene.extent().x * (0.5f + pieceSide * rng.range(0.08f, 0.24f)), focus.x, scene.landscape),
+        focus.y + scene.shortSide() * rng.range(-0.1f, 0.14f) * (1.f - scene.landscape)};
     const Motif piece = scene.precomputed(
         scene.keepInFrame({scene.params.element, placed,
-                           rng.range(0.24f, 0.34f) * scene.shortSide() * mixf(1.f, 0.85f, scene.landscape),
-                           rng.range(-0.3f, 0.3f)}));
+                           rng.range(0.24f, 0.36f) * scene.shortSide() * mixf(1.f, 0.85f, scene.landscape),
+                           rng.range(-0.45f, 0.45f)}));
     const Vec2 e = scene.extent();
     const float R = piece.radius;
-    // The distance to the outline on a grid, for the slope of the rounded edge.
+    // The distance to the outline on a grid.
     const auto distance = makeField<float>(canvas, 2, [&](Vec2 p) { return piece.at(p).distance; });
     // The floor meets the backdrop at the piece's foot: its lowest point.
     float foot = piece.centre.y;
@@ -1069,56 +1192,139 @@ void metallic(Scene& scene) {
             if (distance.values[std::size_t(y) * distance.width + x] < 0.f)
                 foot = std::max(foot, (float(y) + 0.5f) / distance.unitPx);
     foot = std::min(foot, e.y - 0.02f);
-    // Where the floor turns up into the backdrop: at the foot for a low camera, behind the piece for a
-    // higher one.
     const float horizonY =
         std::max(0.28f * e.y, foot - R * (rng.unit() < 0.25f ? 0.f : rng.range(0.3f, 1.9f)));
     const float cellStep = 1.f / distance.unitPx;
-    const float bevel = 0.17f * R;
 
-    // The studio seen in the metal: a large soft box above to one side, a narrow strip light on the other,
-    // a dim fill facing the piece, and below the horizon the darker floor.
-    const float side = rng.unit() < 0.5f ? -1.f : 1.f;
-    const float boxX = side * rng.range(0.25f, 0.5f), boxY = -rng.range(0.45f, 0.7f);
-    const float stripX = -side * rng.range(0.62f, 0.8f);
-    const float horizonTilt = rng.range(-0.25f, 0.25f), horizonAt = rng.range(0.02f, 0.14f);
-    auto studio = [&](float rx, float ry, float rz) {
-        const float box = smoothRise(0.f, 1.f / 0.12f,
-                                     1.f - std::max(std::abs(rx - boxX) / 0.42f, std::abs(ry - boxY) / 0.3f));
-        const float strip = smoothRise(0.f, 1.f / 0.35f, 1.f - std::abs(rx - stripX) / 0.07f) *
-                            smoothRise(-0.9f, 1.f / 0.3f, -ry) * 0.9f;
-        const float h = ry - horizonAt - horizonTilt * rx;
-        // Above the horizon the backdrop, brightening towards it; a dark line where the floor turns away;
-        // the floor below lit in the middle tones.
-        const float backdrop = 0.26f + 0.26f * smoothRise(-0.8f, 1.f / 0.8f, ry) + 0.1f * std::max(0.f, rz);
-        const float floorLit = 0.26f + 0.16f * std::exp(-4.f * h);
-        float v = h < 0.f ? backdrop : floorLit;
-        v *= 1.f - 0.8f * std::exp(-std::abs(h) * 22.f);
-        return std::max(v, std::max(box * 1.25f, strip));
+    // The piece's relief: a rounded edge (a quarter round of the bevel's width) rising to a face that is
+    // flat or gently domed, smoothed a little so that where a thin limb's two bevels meet they join in a
+    // soft ridge rather than a crease. Its slope gives the surface's normal.
+    const float bevel = rng.range(0.1f, 0.15f) * R, dome = rng.range(0.15f, 0.9f) * bevel;
+    Field<float> height = distance;
+    const float reach = 1.25f * R;
+    const CellWindow window{
+        std::max(0, int((piece.centre.x - reach) * height.unitPx)),
+        std::min(height.width - 1, int((piece.centre.x + reach) * height.unitPx) + 1),
+        std::max(0, int((piece.centre.y - reach) * height.unitPx)),
+        std::min(height.height - 1, int((piece.centre.y + reach) * height.unitPx) + 1),
     };
-    // The metal's colour: anodised in the palette's hue, its highlights washing to white; chrome on the
-    // neutrals, a dark smoked chrome on Black.
-    const float hue = toOklch(pal.tone(0.6f)).h;
-    Rgb metal = pal.tone(0.72f);
-    if (!pal.isNeutral() && !pal.isRainbow())
-        metal = fromOklch({0.72f, std::max(0.12f, toOklch(pal.tone(0.6f)).C * 1.1f), hue});
-    if (pal.isNeutral())
-        metal = dark          ? Rgb{0.55f, 0.56f, 0.58f}
-                : lightGround ? Rgb{0.86f, 0.87f, 0.89f}
-                              : Rgb{0.8f, 0.8f, 0.82f};
-    // Yellow darkened turns olive, so the yellow metal keeps its shadows light.
-    const float shadowFloor =
-        lightGround || (hue > 70.f && hue < 118.f && !pal.isNeutral() && !pal.isRainbow()) ? 0.5f : 0.2f;
+    // (The dome rises with the bevel's smooth step, level at its top, so a small part's crown is not a
+    // cone's point.)
+    // How thick the part about each cell is: the deepest inset within a bevel's width. A part thinner than
+    // the bevel (a dot, a bead, a thin stroke) is rounded whole, as a bead or a rod, where a full bevel
+    // would meet itself in a point, a cone creased down its crown.
+    Field<float> thick = distance;
+    {
+        const int r = std::max(1, int(bevel * height.unitPx));
+        const int w = height.width;
+        std::vector<float> pass(thick.values.size(), 0.f);
+        parallelRows(canvas.threads, window.y1 - window.y0 + 1, [&](int r0, int r1) {
+            for (int y = window.y0 + r0; y < window.y0 + r1; ++y)
+                for (int x = window.x0; x <= window.x1; ++x) {
+                    float m = 0.f;
+                    for (int i = std::max(0, x - r); i <= std::min(w - 1, x + r); ++i)
+                        m = std::max(m, -distance.values[std::size_t(y) * w + i]);
+                    pass[std::size_t(y) * w + x] = m;
+                }
+        });
+        parallelRows(canvas.threads, window.y1 - window.y0 + 1, [&](int r0, int r1) {
+            for (int y = window.y0 + r0; y < window.y0 + r1; ++y)
+                for (int x = window.x0; x <= window.x1; ++x) {
+                    float m = 0.f;
+                    for (int j = std::max(window.y0, y - r); j <= std::min(window.y1, y + r); ++j)
+                        m = std::max(m, pass[std::size_t(j) * w + x]);
+                    thick.values[std::size_t(y) * w + x] = m;
+                }
+        });
+    }
+    parallelRows(canvas.threads, height.height, [&](int r0, int r1) {
+        for (int y = r0; y < r1; ++y)
+            for (int x = 0; x < height.width; ++x) {
+                const std::size_t at = std::size_t(y) * height.width + x;
+                float& h = height.values[at];
+                const float s = std::max(0.f, -h);
+                const bool inWindow = x >= window.x0 && x <= window.x1 && y >= window.y0 && y <= window.y1;
+                const float round =
+                    inWindow ? std::max(1e-4f, std::min(bevel, 0.97f * thick.values[at])) : bevel;
+                const float t = std::min(1.f, s / round);
+                const Vec2 c = Vec2{(float(x) + 0.5f), (float(y) + 0.5f)} * cellStep - piece.centre;
+                h = round * std::sqrt(1.f - (1.f - t) * (1.f - t)) +
+                    (s > 0.f ? dome * t * t * (3.f - 2.f * t) * std::max(0.f, 1.f - dot(c, c) / (R * R))
+                             : 0.f);
+            }
+    });
+    blurField(height, std::max(1.f, 0.22f * bevel * height.unitPx), 2.5f, window, canvas.threads);
+
+    // The studio seen in the metal, by the direction a ray leaves the surface (y down, z towards the
+    // viewer): a broad soft box overhead to one side, its light fading towards the horizon; a dark line
+    // where the floor turns away; the floor below, lit nearest the piece; the camera's side of the room
+    // dim. Every feature is broad and soft, so a dome mirrors it in smooth sweeps and never in loops.
+    const float side = rng.unit() < 0.5f ? -1.f : 1.f;
+    const float boxX = side * rng.range(0.15f, 0.4f);
+    // The camera looks a little down on the piece, so the horizon it mirrors lies below the middle of a
+    // dome, and the middle mirrors the backdrop; the soft box sits high, a window in a dome's upper part.
+    const float horizonTilt = rng.range(-0.12f, 0.12f), lift = rng.range(0.2f, 0.4f);
+    const float stripUp = rng.range(0.3f, 0.45f);
+    // Some sets light the floor about the piece, others leave it to the backdrop's glow.
+    const float floorPoolGain = rng.unit() < 0.5f ? 0.f : rng.range(0.5f, 1.f);
+    auto studio = [&](float rx, float ry, float rz) {
+        const float up = lift - ry - horizonTilt * rx;
+        // The backdrop is dark low down and brightens steeply upwards, so the metal runs from near black
+        // to near white, as polished metal does, rather than the even sheen of plastic.
+        const float rise = smoothRise(0.f, 1.f / 0.85f, up);
+        const float sky = 0.04f + 0.62f * rise * rise;
+        // The lights: a key soft box high to one side and a dimmer fill low on the other, their edges soft
+        // but defined, and a long strip light across the top; the black cards between them keep the metal's
+        // darks deep, so its reflections read as polished metal rather than the even sheen of plastic.
+        const float box = smoothRise(0.f, 1.f / 0.12f, 1.f - std::abs(rx - boxX) / 0.45f) *
+                          smoothRise(0.55f, 1.f / 0.12f, up);
+        const float fill = smoothRise(0.f, 1.f / 0.15f, 1.f - std::abs(rx + 1.4f * boxX) / 0.3f) *
+                           smoothRise(0.2f, 1.f / 0.12f, up) * smoothRise(0.f, 1.f / 0.12f, 0.75f - up);
+        const float fromStrip = (up - stripUp) / 0.035f;
+        const float strip =
+            std::exp(-fromStrip * fromStrip) * smoothRise(0.f, 1.f / 0.2f, 1.f - std::abs(rx) / 1.1f);
+        const float above =
+            std::max({sky * (0.85f - 0.3f * std::max(0.f, rz)), 1.2f * box, 0.7f * fill, 0.95f * strip});
+        const float below = 0.3f + 0.2f * smoothRise(0.f, 1.f / 0.8f, -up);
+        const float v = up > 0.f ? above : below;
+        return v * (1.f - 0.85f * std::exp(-std::abs(up) * 16.f));
+    };
+    // The metal's colours from shadow to light: anodised in the palette's hue, its shadows a deeper,
+    // slightly turned hue and its highlights paler towards white; silver on Gray and White, smoked
+    // chrome on Black. Yellow's shadows turn towards amber, as dimmed yellow goes olive.
+    const Lch anchor = toOklch(pal.tone(0.6f));
+    const float hue = anchor.h, C = std::max(0.12f, anchor.C * 1.1f);
+    const bool yellow = !neutral && !pal.isRainbow() && hue > 70.f && hue < 118.f;
+    Rgb shadowMetal, bodyMetal, lightMetal;
+    if (neutral) {
+        const Rgb tint = pal.glow(0.7f);
+        shadowMetal = dark          ? Rgb{0.05f, 0.05f, 0.06f}
+                      : lightGround ? Rgb{0.3f, 0.31f, 0.33f}
+                                    : Rgb{0.12f, 0.12f, 0.13f};
+        bodyMetal = mix(dark ? Rgb{0.42f, 0.43f, 0.45f} : Rgb{0.64f, 0.65f, 0.67f}, tint, 0.15f);
+        lightMetal = Rgb{0.93f, 0.94f, 0.96f};
+    } else if (pal.isRainbow()) {
+        shadowMetal = pal.tone(0.9f) * 0.25f;
+        bodyMetal = pal.tone(0.7f);
+        lightMetal = mix(pal.glow(0.8f), Rgb{1, 1, 1}, 0.3f);
+    } else {
+        shadowMetal =
+            yellow ? fromOklch({0.4f, 0.09f, hue - 32.f}) : fromOklch({0.22f, C * 0.9f, hue - 18.f});
+        bodyMetal = fromOklch({yellow ? 0.78f : 0.62f, C, hue});
+        lightMetal = fromOklch({0.9f, C * 0.5f, hue + 16.f});
+    }
     const Rgb rimLight = dark ? pal.glow(0.85f) : lightGround ? Rgb{1, 1, 1} : pal.glow(0.9f);
     auto metalColor = [&](float v) {
-        const Rgb body = metal * (shadowFloor + (1.1f - shadowFloor) * std::min(v, 1.f));
-        return mix(body, Rgb{1.f, 1.f, 1.f}, 0.85f * smoothRise(0.92f, 1.f / 0.3f, v));
+        const Rgb body = v < 0.5f ? mix(shadowMetal, bodyMetal, smoothstep(0.1f, 0.5f, v))
+                                  : mix(bodyMetal, lightMetal, smoothstep(0.5f, 0.95f, v));
+        return mix(body, Rgb{1.f, 1.f, 1.f}, 0.85f * smoothRise(0.98f, 1.f / 0.27f, v));
     };
 
-    // The backdrop: deep in the hue at the top, a pool of the key light behind the piece; the floor a
-    // brushed sheet, its grain running across the frame and fading into the distance.
+    // The backdrop: deep in the hue at the top, a pool of the key light behind the piece; the floor
+    // glossy, deepening towards the viewer.
     // Rainbow's studio is deep, its colour in the light, or the hues swept across it read as foil.
-    const Rgb deep = lightGround       ? pal.tone(0.05f)
+    // White's backdrop falls to a soft pearl grey, so the light on it gives the set its shape.
+    const Rgb deep = lightGround       ? pal.tone(0.3f)
                      : dark            ? pal.tone(0.04f)
                      : pal.isRainbow() ? pal.tone(0.f) * 0.55f
                                        : pal.tone(0.12f);
@@ -1135,49 +1341,50 @@ void metallic(Scene& scene) {
     const Vec2 shaftAt{e.x * rng.range(0.1f, 0.9f), 0.f};
     const float shaftAngle = rng.range(0.25f, 0.6f) * (rng.unit() < 0.5f ? -1.f : 1.f);
     const Vec2 shaftAcross{std::cos(shaftAngle), std::sin(shaftAngle)};
-    const float shaftWidth = rng.range(0.12f, 0.3f) * e.x, shaftStrength = rng.range(0.35f, 0.7f);
+    const float shaftWidth = rng.range(0.08f, 0.2f) * e.x, shaftStrength = rng.range(0.5f, 0.9f);
     auto sq = [](float v) { return v * v; };
     // Some sets are lit from the top, their backdrop brightest overhead and deepening towards the floor.
     const bool topLit = rng.unit() < 0.35f;
-    const float half = 0.5f * length(e) + 0.01f;
-    const NoiseTable grains(-half * 3.f, half * 3.f, -half * 700.f, half * 700.f, ns + 4, canvas.threads);
-    const NoiseTable fines(-half, half, -half * 2200.f, half * 2200.f, ns + 5, canvas.threads);
+    // A faint mottle of the painted backdrop, the same grain both ways.
+    const NoiseTable mottleNoise(-1.f, e.x * 9.f + 1.f, -1.f, e.y * 9.f + 1.f, ns + 4, canvas.threads);
     const Scene::Light room = scene.light();
+    // The room's uneven light falls on the backdrop in broad soft patches; White's stays fainter, so the
+    // sheet stays white.
+    const float roomBase = lightGround ? 0.82f : 0.7f;
     auto ground = [&](Vec2 p) {
         const Vec2 d = p - poolAt;
         const float glow = std::exp(-dot(d, d) / (poolRadius * poolRadius));
         // The backdrop sweeps down into the floor without a seam, as a studio's curved cyclorama does.
         const float up = std::max(0.f, horizonY - p.y) / horizonY;
-        // A faint mottle of the painted backdrop, which also keeps its smooth sweep from banding.
-        const float mottle = 0.03f * (grains.at(p.x * 9.f, p.y * 9.f) - 0.5f) +
-                             0.012f * (fines.at(p.x * 300.f, p.y * 300.f) - 0.5f);
+        const float mottle = 0.03f * (mottleNoise.at(p.x * 9.f, p.y * 9.f) - 0.5f);
         // A soft shaft of light slants across the backdrop from above.
         const float shaft =
             std::exp(-sq(dot(p - shaftAt, shaftAcross) / shaftWidth)) * shaftStrength * (1.f - 0.5f * up);
         const float fall = smoothRise(0.f, 1.6f, up);
-        const Rgb wall =
-            mix(mix(pool, deep, topLit ? 0.75f * (1.f - fall) : fall), pool,
-                std::min(1.f, 0.85f * glow + shaft)) *
-            ((0.85f + 0.3f * room.at(p)) * (1.f + falloff * (p.x - piece.centre.x) / e.x) + mottle);
+        const Rgb wall = mix(mix(pool, deep, topLit ? 0.75f * (1.f - fall) : fall), pool,
+                             std::min(1.f, 0.85f * glow + shaft)) *
+                         ((roomBase + (1.f - roomBase) * 2.f * room.at(p)) *
+                              (1.f + falloff * (p.x - piece.centre.x) / e.x) +
+                          mottle);
         if (p.y < horizonY)
             return Rgb{std::min(wall.r, 0.95f), std::min(wall.g, 0.95f), std::min(wall.b, 0.95f)};
-        // The floor: a brushed sheet lit brightest near the horizon under the light, falling away
-        // towards the viewer.
+        // The floor: glossy, lit brightest near the horizon under the light, falling away towards the
+        // viewer. White's floor falls away only a little, or the sheet turns grey.
         const float nearer = clamp01((p.y - horizonY) / std::max(0.05f, e.y - horizonY));
-        const float grain = grains.at(p.x * 3.f, p.y * 700.f) - 0.5f,
-                    fine = fines.at(p.x, p.y * 2200.f) - 0.5f;
-        // White's floor falls away only a little, or the sheet turns grey.
-        const float lit =
-            (1.f - (lightGround ? 0.18f : 0.5f) * smoothRise(0.f, 1.f / 0.8f, nearer)) +
-            (0.14f * grain + 0.06f * fine) * scene.calm(p) * smoothRise(0.f, 1.f / 0.25f, nearer);
+        // A pool of the key light on the floor about the piece's foot.
+        const float px0 = (p.x - piece.centre.x - 0.3f * R * side) / (1.5f * R),
+                    py0 = (p.y - foot - 0.1f * R) / (0.4f * R);
+        const float floorPool = std::exp(-(px0 * px0 + py0 * py0));
+        const float lit = (1.f - (lightGround ? 0.18f : 0.5f) * smoothRise(0.f, 1.f / 0.8f, nearer)) *
+                          (1.f + (lightGround ? 0.05f : 0.25f) * floorPool * floorPoolGain);
         const Rgb floorLit = mix(wall, floorTone, smoothRise(0.f, 1.f / 0.4f, nearer)) * lit;
         return Rgb{std::min(floorLit.r, 0.95f), std::min(floorLit.g, 0.95f), std::min(floorLit.b, 0.95f)};
     };
 
-    const float reach = 1.25f * R;
     const float eyeSpread = 0.9f / R;
-    // The piece turns a little towards the soft box, so the box's edge crosses its face in a long diagonal.
-    const float tiltX = side * rng.range(0.06f, 0.14f), tiltY = -rng.range(0.08f, 0.16f);
+    // The piece turns a little towards the soft box, so the light sweeps across its face on a diagonal.
+    const float tiltX = side * rng.range(0.08f, 0.2f), tiltY = -rng.range(0.04f, 0.14f);
+    const float slopeScale = 0.5f / cellStep;
     parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const float py = canvas.rowY(y);
@@ -1201,18 +1408,13 @@ void metallic(Scene& scene) {
                     out[x] = c;
                     continue;
                 }
-                // The rounded edge: the surface turns from facing the viewer to facing outward over the
-                // bevel.
-                const float gx = distance.sample(p + Vec2{cellStep, 0}) -
-                                 distance.sample(p - Vec2{cellStep, 0}),
-                            gy = distance.sample(p + Vec2{0, cellStep}) -
-                                 distance.sample(p - Vec2{0, cellStep});
-                const float gl = std::sqrt(gx * gx + gy * gy);
-                const float t = clamp01(1.f + d / bevel);
-                const float a = 1.45f * t * t * (gl > 1e-6f ? 1.f : 0.f);
-                const float sa = std::sin(a), ca = std::cos(a);
-                float nx = (gl > 1e-6f ? sa * gx / gl : 0.f) + ca * tiltX,
-                      ny = (gl > 1e-6f ? sa * gy / gl : 0.f) + ca * tiltY, nz = ca;
+                const float gx = (height.sample(p + Vec2{cellStep, 0}) -
+                                  height.sample(p - Vec2{cellStep, 0})) *
+                                 slopeScale,
+                            gy = (height.sample(p + Vec2{0, cellStep}) -
+                                  height.sample(p - Vec2{0, cellStep})) *
+                                 slopeScale;
+                float nx = -gx + tiltX, ny = -gy + tiltY, nz = 1.f;
                 const float nn = 1.f / std::sqrt(nx * nx + ny * ny + nz * nz);
                 nx *= nn, ny *= nn, nz *= nn;
                 // The eye sees the piece in perspective, so a flat face mirrors a sweep of the studio.
@@ -1223,14 +1425,10 @@ void metallic(Scene& scene) {
                 const float ez = en;
                 const float ne = nx * ex + ny * ey + nz * ez;
                 const float rx = 2.f * ne * nx - ex, ry = 2.f * ne * ny - ey, rz = 2.f * ne * nz - ez;
-                // Brushed: fine streaks run across the metal, so its reflections break as on aluminium rather
-                // than glass.
-                const float brushing = grains.at(p.x * 3.f, p.y * 700.f) - 0.5f;
-                const float v = studio(rx, ry, rz) * (1.f + 0.22f * brushing);
-                Rgb m = metalColor(v);
+                Rgb m = metalColor(studio(rx, ry, rz));
                 // Fresnel: at grazing angles the metal mirrors more, a bright rim round the piece.
                 const float graze = 1.f - std::max(0.f, ne);
-                m = mix(m, rimLight, 0.55f * graze * graze * graze);
+                m = mix(m, rimLight, 0.5f * graze * graze * graze);
                 out[x] = mix(c, m, inside);
             }
         }
@@ -1262,7 +1460,7 @@ void grunge(Scene& scene) {
     Rng& rng = scene.rng;
     const std::uint32_t ns = scene.noiseSeed;
     const Vec2 e = scene.extent();
-    const Motif stencil = scene.hero(0.34f);
+    const Motif stencil = scene.hero(0.38f);
     const bool dark = pal.isDarkGround(), lightGround = pal.isLightGround();
     // A screen-printed poster, worn: paper, a ground ink that fades out in a halftone, the element in a
     // second ink printed a little out of register over a third, then grit and scratches.
@@ -1333,25 +1531,6 @@ void grunge(Scene& scene) {
         if (i < count - 2)
             scratches.push_back(sc);
     }
-    // The poster's third ink: a bold disc behind the figure, off its centre, in a middle tone of the ink set.
-    // It holds the whole figure, so no stroke of it strays over the disc's edge onto the bare ground; it sits
-    // well off the figure's middle, and within the sheet's sides.
-    const float discTurn = rng.range(0.f, kTau);
-    Vec2 discAt = stencil.centre +
-                  Vec2{std::cos(discTurn), std::sin(discTurn)} * (rng.range(0.3f, 0.55f) * stencil.radius);
-    const float discMargin = rng.range(1.04f, 1.45f);
-    // A round element fills most of its disc: a disc behind it read as a lopsided flat plate, a disc in a
-    // disc, so it is printed on the bars alone.
-    int filled = 0;
-    for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x)
-            filled +=
-                elementShape(stencil.element, {(float(x) - 7.5f) / 8.f, (float(y) - 7.5f) / 8.f}).distance <
-                0.f;
-    const bool backed = float(filled) < 0.55f * 0.785f * 256.f;
-    const Rgb discInk = dark          ? pal.tone(0.55f + 0.45f * hashUnit(3, 77, ns))
-                        : lightGround ? pal.tone(rng.range(0.45f, 0.7f))
-                                      : pal.tone(rng.range(0.45f, 0.6f));
     // Rainbow prints in a few flat inks: the finish turns hue across the frame, so each pixel is turned
     // back to the nearest of a few steps, with a broad blend between them as on a split-fountain print.
     const bool fountain = pal.isRainbow();
@@ -1362,25 +1541,7 @@ void grunge(Scene& scene) {
     const float flatHue = (floorOf(sweep(stencil.centre) * 5.f) + 2.f) * inkStep;
     // The figure's distance is smooth, so a grid of it serves both of its inks.
     const auto shape = makeField<float>(canvas, 2, [&](Vec2 p) { return stencil.at(p).distance; });
-    auto reachFrom = [&](Vec2 at) {
-        float reach = 0.f;
-        for (int y = 0; y < shape.height; ++y)
-            for (int x = 0; x < shape.width; ++x)
-                if (shape.values[std::size_t(y) * shape.width + x] < 0.f)
-                    reach = std::max(reach, length(Vec2{(float(x) + 0.5f) / shape.unitPx,
-                                                        (float(y) + 0.5f) / shape.unitPx} -
-                                                   at));
-        return reach;
-    };
-    // A disc too wide for the sheet moves in towards the figure's middle, where it needs the least room,
-    // but keeps to its side of it, so the poster stays off-centre and each seed's stays its own.
-    const float inset = 0.03f * scene.shortSide(), room = std::min(0.5f * e.x, 0.5f * e.y) - inset;
-    for (int i = 0; i < 4 && reachFrom(discAt) * discMargin > room; ++i)
-        discAt = stencil.centre + (discAt - stencil.centre) * (i < 3 ? 0.6f : 0.f);
-    const float discRadius = std::min(std::max(reachFrom(discAt) * discMargin, stencil.radius * 1.05f), room);
-    discAt.x = std::clamp(discAt.x, discRadius + inset, e.x - discRadius - inset);
-    discAt.y = std::clamp(discAt.y, discRadius + inset, e.y - discRadius - inset);
-    // A bold printed bar across the lower sheet, under the disc: the poster's layout, placed by the seed.
+    // A bold printed bar across the lower sheet: the poster's layout, placed by the seed.
     const float barAngle = rng.range(-0.8f, 0.8f);
     const Vec2 barAt{rng.range(0.15f, 0.85f) * e.x, rng.range(0.42f, 0.9f) * e.y};
     const Vec2 barNormal{-std::sin(barAngle), std::cos(barAngle)};
@@ -1406,6 +1567,41 @@ void grunge(Scene& scene) {
     const float fineScale = 0.9f * canvas.detailUnitPx() / 6.f, gritScale = canvas.detailUnitPx() / 2.2f;
     const NoiseLattice roughness({-1.f, -1.f}, e * fineScale + Vec2{1.f, 1.f}, fineSeed, canvas.threads);
     const NoiseLattice pores({-1.f, -1.f}, e * gritScale + Vec2{1.f, 1.f}, fineSeed + 3, canvas.threads);
+    // Torn sheets pasted up behind the figure, as on a wall of gig posters: a large one in the poster's
+    // middle ink about the figure, a smaller scrap of an older poster beside it, each with ragged torn
+    // edges showing the pale core of the paper and a faint shadow where it lifts from the wall.
+    struct Sheet {
+        Vec2 at, axis, half;
+        Rgb ink;
+    };
+    std::array<Sheet, 2> sheets{};
+    // The big poster is printed solid in the deepest ink, so the figure stands out on it in its light ink
+    // (on White the reverse: a clean sheet under a dark figure).
+    const Rgb posterInk = dark          ? mix(pal.tone(0.f), pal.glow(0.2f), 0.3f)
+                          : lightGround ? paper
+                                        : pal.tone(0.03f) * 0.85f;
+    {
+        const float a0 = rng.range(-0.22f, 0.22f),
+                    a1 = a0 + rng.range(0.25f, 0.6f) * (rng.unit() < 0.5f ? -1.f : 1.f);
+        const float turn = rng.range(0.f, kTau);
+        sheets[0] = {stencil.centre +
+                         Vec2{std::cos(turn), std::sin(turn)} * (stencil.radius * rng.range(0.1f, 0.3f)),
+                     {std::cos(a0), std::sin(a0)},
+                     Vec2{rng.range(0.85f, 1.05f), rng.range(1.05f, 1.3f)} * stencil.radius,
+                     posterInk};
+        const float side = rng.unit() < 0.5f ? -1.f : 1.f;
+        sheets[1] = {stencil.centre +
+                         Vec2{side * rng.range(0.8f, 1.1f), rng.range(0.5f, 0.9f)} * stencil.radius,
+                     {std::cos(a1), std::sin(a1)},
+                     Vec2{rng.range(0.35f, 0.55f), rng.range(0.45f, 0.7f)} * stencil.radius,
+                     mix(paper, barInk, 0.55f)};
+    }
+    const float tearScale = 0.35f * fineScale;
+    auto sheetDistance = [&](const Sheet& sh, Vec2 p, float tear) {
+        const Vec2 q = p - sh.at;
+        const Vec2 local{std::abs(dot(q, sh.axis)), std::abs(q.x * sh.axis.y - q.y * sh.axis.x)};
+        return std::max(local.x - sh.half.x, local.y - sh.half.y) + tear;
+    };
     auto shade = [&](Vec2 p, const Wear& w, float calm, float dNear, float dOffRaw,
                      const std::vector<const Scratch*>& active) {
         // A screen prints a slightly ragged edge: fine noise on the figure's outline.
@@ -1448,19 +1644,46 @@ void grunge(Scene& scene) {
                 c = mix(c, barInk * (1.f + 0.5f * unevenness * (grit - 1.f)),
                         coverage(bar2D, canvas) * 0.92f * calm * (1.f - 0.5f * worn));
         }
-        // The figure: a third ink laid first, the figure's ink over it out of register, each worn on its own.
-        // The disc, worn with the ground ink; its edge is a plain circle, cut clean by the screen.
-        const float discD = length(p - discAt) - discRadius + 0.5f * roughEdge;
-        float flatInk = 0; // how much of the pixel is the disc's or the figure's flat ink
-        if (backed && discD < 0.005f) {
-            const float laid = coverage(discD, canvas) * 0.95f * (1.f - 0.45f * worn);
-            c = mix(c, discInk * (1.f + 0.5f * unevenness * (grit - 1.f)), laid);
-            // The disc is shaded like the figure, in dots of the ground ink over its side away from the
-            // light, so it reads as a printed globe with the figure before it rather than a flat plate.
-            const float discDot = 0.4f * smoothstep(0.05f, 1.f, dot(p - discAt, shadeDir) / discRadius);
-            if (discDot > 0.02f)
-                c = mix(c, groundInk, coverage((length(f) - discDot) * cell, canvas) * laid * 0.55f);
-            flatInk = laid;
+        float flatInk = 0; // how much of the pixel is a sheet's or the figure's flat ink
+        {
+            // The tear wanders at two scales: the long rip and the fibres along it. It moves an edge by at
+            // most a hundredth, so the sheets are measured untorn first and only their edges look it up.
+            float tear = 0.f;
+            bool torn = false;
+            for (int k = 1; k >= 0; --k) {
+                const Sheet& sh = sheets[std::size_t(k)];
+                const float untorn = sheetDistance(sh, p, 0.f);
+                if (untorn > 0.035f)
+                    continue;
+                if (untorn > -0.015f && !torn) {
+                    tear = 0.012f * (w.mottle - 0.5f) + 0.004f * (roughness.at(p * tearScale) - 0.5f) +
+                           0.0015f * rough;
+                    torn = true;
+                }
+                const bool edge = untorn > -0.015f;
+                const float sd = untorn + (edge ? tear : 0.f);
+                if (sd > 0.02f)
+                    continue;
+                // Its shadow on the wall below, where the paste let go.
+                if (edge) {
+                    const float lifted = sheetDistance(sh, p - Vec2{0.004f, 0.006f}, tear);
+                    c = c * (1.f - (lightGround ? 0.06f : 0.18f) * coverage(lifted, canvas, 6.f) *
+                                       (1.f - coverage(sd, canvas)));
+                }
+                const float laid = coverage(sd, canvas) * (1.f - 0.35f * worn);
+                Rgb paperInk = sh.ink * (1.f + 0.5f * unevenness * (grit - 1.f));
+                // The older scrap still carries its own halftone.
+                if (k == 1)
+                    paperInk = mix(paperInk, groundInk, coverage((length(f) - 0.3f) * cell, canvas) * 0.5f);
+                c = mix(c, paperInk, laid * 0.96f);
+                // The torn edge shows the paper's pale core.
+                if (edge) {
+                    const float core =
+                        coverage(sd + 0.0025f + 0.002f * (roughness.at(p * fineScale * 0.7f) - 0.5f), canvas);
+                    c = mix(c, paper, (laid - core) * 0.8f);
+                }
+                // (On Rainbow the sheets take the fountain's bands; only the figure is one flat ink.)
+            }
         }
         // The figure's ink wears where a scraper caught its edges, not in its middle.
         if (dOff < 0.01f) {
@@ -1584,7 +1807,7 @@ void woven(Scene& scene) {
     // lit by a raking light. Worked out on a coarse grid with the threads' sheen, which depends only on
     // the slope of the cloth and the direction of a thread.
     struct Drape {
-        float lit, warpSheen, weftSheen, dx, dy;
+        float lit, warpSheen, weftSheen, dx, dy, satin;
     };
     const Scene::Light room = scene.light();
     const float foldBase = rng.range(0.f, kPi);
@@ -1623,21 +1846,34 @@ void woven(Scene& scene) {
         const float s2 = s * s, s4 = s2 * s2;
         return s4 * s4 * s2; // sin^20
     };
+    // The brocade's floats are long and smooth, a satin stitch in a lustrous thread: their sheen is a broad
+    // lobe, so the figure catches the light over much of its surface, not in the ground's narrow glints.
+    auto satinSheen = [&](float slope) {
+        const float n = 1.f / std::sqrt(1.f + slope * slope);
+        const float th = (weftDir.x * hx + weftDir.y * hy + slope * hz) * n;
+        const float s = std::max(0.f, 1.f - th * th);
+        return s * s * s;
+    };
     const auto drape = makeField<Drape>(canvas, 8, [&](Vec2 p) {
         const float step = 0.004f;
         const float h = height(p);
         const float gx = (height(p + Vec2{step, 0}) - h) / step, gy = (height(p + Vec2{0, step}) - h) / step;
         const float nn = 1.f / std::sqrt(gx * gx + gy * gy + 1.f);
         const float diffuse = std::max(0.f, (-gx * lx - gy * ly + lz) * nn) / lz;
-        const float roomLit = 0.72f + 0.42f * room.at(p);
-        // The dye takes a little unevenly, in soft clouds, as on any real length of cloth.
+        const float roomLit = 0.84f + 0.3f * room.at(p);
+        // The dye takes a little unevenly, in soft clouds, as on any real length of cloth. The folds' shade
+        // stays open, as on silk in a bright room, never a murky dark.
         const float lit =
-            roomLit * (0.38f + 0.62f * std::min(diffuse, 1.6f)) * (0.9f + 0.2f * fbm(p * 3.1f, 2, ns + 77));
+            roomLit * (0.56f + 0.48f * std::min(diffuse, 1.6f)) * (0.92f + 0.16f * fbm(p * 3.1f, 2, ns + 77));
         // White linen keeps its shadows shallow, or it turns grey.
         if (lightGround)
-            return Drape{0.9f + 0.1f * std::min(lit, 1.3f), 0.f, 0.f, h * view.x, h * view.y};
-        return Drape{lit, sheen(warpDir, dot(Vec2{gx, gy}, warpDir)),
-                     sheen(weftDir, dot(Vec2{gx, gy}, weftDir)), h * view.x, h * view.y};
+            return Drape{0.9f + 0.1f * std::min(lit, 1.3f), 0.f, 0.f, h * view.x, h * view.y, 0.f};
+        return Drape{lit,
+                     sheen(warpDir, dot(Vec2{gx, gy}, warpDir)),
+                     sheen(weftDir, dot(Vec2{gx, gy}, weftDir)),
+                     h * view.x,
+                     h * view.y,
+                     satinSheen(dot(Vec2{gx, gy}, weftDir))};
     });
 
     // The cloth's cells: the frame's corners in cloth coordinates, with room for the drape's shift.
@@ -1676,18 +1912,22 @@ void woven(Scene& scene) {
         // On a deep cloth the figure is light; on a pale one (yellow, mint) it is the deeper, richer shade
         // of the hue, so it never fades into the ground; on yellow a warm gold, as a deep yellow turns olive.
         // (Orange keeps a light figure: its deeper shades turn brown.)
-        const bool lighter = groundL < 0.58f || (hue > 35.f && hue < 75.f) || pal.isRainbow();
+        // On a pale cloth it is a vivid jewel shade of the hue, saturated rather than dark (orange leans to
+        // red there rather than brown); on yellow a warm gold, as a deep yellow turns olive.
+        const bool lighter = groundL < 0.6f || pal.isRainbow();
         const bool golden = hue > 70.f && hue < 118.f;
+        const bool orange = hue > 35.f && hue < 75.f;
         const float chroma = toOklch(pal.tone(0.5f)).C;
         for (int k = 0; k < 4; ++k) {
             const float t = float(k) / 3.f;
             yarn[std::size_t(k)] =
                 lighter
-                    ? fromOklch({mixf(std::max(0.58f, groundL + 0.18f), 0.86f, t),
-                                 std::max(0.09f, chroma * mixf(1.2f, 0.95f, t)), hue + mixf(-6.f, 4.f, t)})
+                    ? fromOklch({mixf(std::max(0.6f, groundL + 0.14f), 0.9f, t),
+                                 std::max(0.1f, chroma * mixf(1.25f, 0.85f, t)), hue + mixf(-8.f, 6.f, t)})
                 : golden ? fromOklch({mixf(0.6f, 0.76f, t), 0.16f, hue - mixf(32.f, 20.f, t)})
-                         : fromOklch({mixf(groundL - 0.42f, groundL - 0.16f, t),
-                                      std::max(0.1f, chroma * 1.1f), hue - mixf(14.f, 4.f, t)});
+                : orange ? fromOklch({mixf(0.56f, 0.7f, t), 0.18f, hue - mixf(22.f, 12.f, t)})
+                         : fromOklch({mixf(std::max(0.4f, groundL - 0.42f), groundL - 0.2f, t),
+                                      std::max(0.12f, chroma * 1.3f), hue - mixf(14.f, 4.f, t)});
         }
     }
     const Vec2 lightFlat = towards;
@@ -1775,6 +2015,7 @@ void woven(Scene& scene) {
     const Vec2 shadowOffset = towards * (-0.9f * pitch);
     const float sheenAmount = lightGround ? 0.12f : dark ? 0.3f : 0.38f;
     const Rgb sheenTint = lightGround ? Rgb{1, 1, 1} : dark ? pal.glow(0.9f) : pal.tone(1.f);
+    const Rgb figureSheen = lightGround ? Rgb{1, 1, 1} : mix(pal.glow(0.9f), Rgb{1.f, 0.97f, 0.92f}, 0.5f);
     // A thread's relief at (across, along) in its cell, as weights of its own colour, the crossing thread's
     // beneath and the sheen. A thread is a twisted cylinder: lit along its crown, shaded to its sides, its
     // plies catching the light in slanting ridges; where it dives under a neighbour (bits 1 and 2 of
@@ -1888,9 +2129,24 @@ void woven(Scene& scene) {
                                                kSub +
                                            std::min(kSub - 1, int(u * float(kSub)))))];
                 }
+                // The ground's relief is kept shallow, a third of the way to its cell's mean: fine silk
+                // reads smooth, and a regular weave at full depth beats into moire when the picture is
+                // scaled down.
+                {
+                    const Weave& m = means[std::size_t(((warp ? 1 : 0) | dives | (phase << 3)))];
+                    const float flatten = figure ? 0.15f : 0.35f;
+                    w = {mixf(w.top, m.top, flatten), mixf(w.under, m.under, flatten), w.shine};
+                }
+                // The brocade is satin stitch in a lustrous thread: it catches the light more than the
+                // ground.
+                const float shine = figure ? 2.4f * sheenAmount : sheenAmount;
                 Rgb c = top * (w.top * d.lit * (0.96f + 0.08f * jitter)) + under * (w.under * d.lit) +
-                        sheenTint * (w.shine * (warp ? d.warpSheen : d.weftSheen) * sheenAmount *
-                                     std::min(d.lit, 1.2f));
+                        (figure ? figureSheen : sheenTint) *
+                            (w.shine *
+                             (figure && !warp ? std::max(d.weftSheen, 0.9f * d.satin)
+                              : warp          ? d.warpSheen
+                                              : d.weftSheen) *
+                             shine * std::min(d.lit, 1.2f));
                 // White linen is woven just as deep but reads light: its relief is kept shallow.
                 if (lightGround)
                     c = mix(top * d.lit, c, 0.45f);
