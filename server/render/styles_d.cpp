@@ -1426,413 +1426,391 @@ void retro(Scene& scene) {
     });
 }
 
+namespace {
+
+// c turned `degrees` round the hue circle in OKLCH, its lightness moved by `lift` and its chroma scaled: a
+// painter's light and shade of one colour, of slightly different hues.
+Rgb cubistTint(Rgb c, float degrees, float lift, float chromaScale) {
+    Lch l = toOklch(c);
+    l.h += degrees;
+    l.L = clamp01(l.L + lift);
+    l.C *= chromaScale;
+    return fromOklch(l);
+}
+
+// Degrees a light (warm) or a shade (cool) of a colour of this hue is turned by: lights towards orange,
+// shades towards blue, except that warm hues deepen towards red, since a yellow cooled greys to olive.
+float temperatureTurn(float hue, bool light) {
+    if (light)
+        return std::clamp(std::remainder(62.f - hue, 360.f), -10.f, 10.f);
+    const float h = std::fmod(hue + 360.f, 360.f);
+    if (h > 20.f && h < 140.f)
+        return -10.f;
+    return std::clamp(std::remainder(250.f - hue, 360.f), -12.f, 12.f);
+}
+
+} // namespace
+
 void cubist(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
     Rng& rng = scene.rng;
     const Vec2 e = scene.extent();
     const float S = scene.shortSide();
-    // A cubist canvas: overlapping translucent planes, each brushed from a lit edge to a shaded one, massed
-    // round the element, which is seen from several viewpoints at once: one view painted solid in the
-    // planes' own light, the others laid over it as veils and broken outlines. Contours are drawn in a
-    // dark line that breaks off, and some plane edges dissolve into their neighbours, as a painter's do.
-    const Motif first = scene.hero(0.3f);
-    const float R = first.radius;
-    const float baseAngle = rng.range(-0.3f, 0.3f);
-    std::vector<Motif> views = {scene.precomputed(Motif(first.element, first.centre, R, baseAngle))};
-    for (int k = 1; k < 3; ++k) {
-        const float turn = (k == 1 ? 1.f : -1.f) * rng.range(0.35f, 0.6f);
-        const float away = rng.range(0.f, kTau);
-        const Vec2 shift = Vec2{std::cos(away), std::sin(away)} * (R * rng.range(0.14f, 0.24f));
-        // The same shape turned and scaled: the first view's precomputed grid serves it too.
-        Motif view = scene.keepInFrame(
-            Motif(first.element, first.centre + shift, R * rng.range(0.86f, 1.f), baseAngle + turn));
-        view.grid = views[0].grid;
-        views.push_back(view);
-    }
-    const Vec2 focus = first.centre;
-    // The other views show only on one side of a line through the element, as facets of it turned to
-    // another angle, so they read as a second look rather than a misprint.
-    const float splitAngle = rng.range(0.f, kPi);
-    const Vec2 split{std::cos(splitAngle), std::sin(splitAngle)};
-    const bool dark = pal.isDarkGround(), lightGround = pal.isLightGround();
+    // A still life in the manner of synthetic cubism: a few long straight cuts, at angles squared up to one
+    // another, split the canvas into large planes; across every cut the planes turn from light to shade, and
+    // each is modelled hard along one of its edges. The element stands large in the middle, cut by the same
+    // lines into lit facets, and drawn with a heavy contour that breaks off here and there.
+    const Motif hero = scene.hero(0.42f);
+    const float R = hero.radius;
+    const Vec2 focus = hero.centre;
+    const bool dark = pal.isDarkGround(), lightGround = pal.isLightGround(), neutral = pal.isNeutral();
+    const bool rainbow = pal.isRainbow();
     const std::uint32_t ns = scene.noiseSeed;
-
-    // The planes: rectangles, wedges and cut discs at a few related angles, as a painter squares up a
-    // motif; the large ones behind fill the frame, the smaller ones cluster round the element.
-    struct Plane {
-        Vec2 centre, axis; // axis: the plane's long direction
-        float halfLong, halfShort, radius;
-        Vec2 cutNormal;
-        float cutOffset;
-        bool disc, cut;
-        std::uint8_t softEdges; // bit i: edge i dissolves into its neighbour instead of ending hard
-        int inkEdge;            // the edge drawn with a contour line, or -1
-        float tone, opacity, spread;
-        Vec2 gradient; // towards the plane's lit edge, per its size
-        Vec2 stroke;   // the brush's direction across it
-        bool accent, cluster;
-        Vec2 lo, hi; // where it can show
-    };
-    const float squareAngle = rng.range(-0.12f, 0.12f);
-    const float angles[] = {0.f, kPi / 2, 0.42f, -0.42f, 1.05f, -1.05f, 0.2f, -0.75f};
-    std::vector<Plane> planes;
     const Vec2 toLight = [&] {
-        const float a = rng.range(-2.4f, -0.7f);
+        const float a = rng.range(-2.5f, -0.65f);
         return Vec2{std::cos(a), std::sin(a)};
     }();
-    auto makePlane = [&](Vec2 centre, float halfLong, float halfShort, bool cluster) {
-        Plane pl{};
-        const float a = squareAngle + angles[std::size_t(rng.below(cluster ? 8 : 4))];
-        pl.centre = centre;
-        pl.axis = {std::cos(a), std::sin(a)};
-        pl.halfLong = halfLong;
-        pl.halfShort = halfShort;
-        pl.disc = cluster && rng.unit() < 0.18f;
-        pl.radius = halfLong * 0.8f;
-        pl.cut = pl.disc || rng.unit() < 0.45f;
-        const float ca =
-            a + (pl.disc ? rng.range(0.f, kTau) : rng.range(0.5f, 1.1f) * (rng.unit() < 0.5f ? 1 : -1));
-        pl.cutNormal = {std::cos(ca), std::sin(ca)};
-        pl.cutOffset = pl.disc ? rng.range(-0.2f, 0.3f) * pl.radius : rng.range(0.f, 0.6f) * halfShort;
-        pl.softEdges = std::uint8_t(rng.below(32));
-        pl.softEdges &= std::uint8_t(rng.below(32)); // about one edge in four dissolves
-        // Only the planes round the element are drawn: a lone line out on the ground read as a stray mark.
-        pl.inkEdge = rng.unit() < (cluster ? 0.6f : 0.f) ? rng.below(pl.cut ? 5 : 4) : -1;
-        if (pl.disc && pl.inkEdge > 0)
-            pl.inkEdge = 0;
-        if (pl.inkEdge >= 0)
-            pl.softEdges &= std::uint8_t(~(1u << pl.inkEdge));
-        pl.tone = cluster ? rng.range(0.25f, 0.7f) : rng.range(0.1f, 0.45f);
-        pl.opacity = cluster ? rng.range(0.45f, 0.8f) : rng.range(0.35f, 0.6f);
-        // Each plane turns to the light at its own angle: lit along one edge, shaded towards the other.
-        const float ga = std::atan2(toLight.y, toLight.x) + rng.range(-1.3f, 1.3f);
-        pl.gradient = Vec2{std::cos(ga), std::sin(ga)} * (1.f / std::max(halfLong, 1e-3f));
-        pl.spread = rng.range(0.12f, 0.26f);
-        const float sa = a + rng.range(-0.5f, 0.5f);
-        pl.stroke = {std::cos(sa), std::sin(sa)};
-        pl.cluster = cluster;
-        const float reach = (pl.disc ? pl.radius : std::hypot(halfLong, halfShort)) + 0.06f * S;
-        pl.lo = centre - Vec2{reach, reach};
-        pl.hi = centre + Vec2{reach, reach};
-        return pl;
-    };
-    // A wide frame gets more of them, so its far side is painted too and not left an empty ground.
-    const int background = 5 + rng.below(3) + int(std::lround(4.f * scene.landscape));
-    for (int i = 0; i < background; ++i)
-        planes.push_back(makePlane({e.x * rng.range(-0.05f, 1.05f), e.y * rng.range(0.05f, 1.05f)},
-                                   S * rng.range(0.3f, 0.75f), S * rng.range(0.14f, 0.4f), false));
-    const int cluster = 9 + rng.below(4);
-    for (int i = 0; i < cluster; ++i) {
-        const float a = rng.range(0.f, kTau), r = R * 1.25f * std::sqrt(rng.unit());
-        const Vec2 spread{1.f + 0.8f * scene.landscape, 1.f};
-        const Vec2 at = focus + Vec2{std::cos(a) * spread.x, std::sin(a) * spread.y} * r;
-        planes.push_back(makePlane(at, R * rng.range(0.35f, 1.05f), R * rng.range(0.14f, 0.5f), true));
-    }
-    // One plane or two in the accent, the painting's single note of another hue.
-    for (int k = 0, n = 1 + rng.below(2); k < n && !pal.isNeutral(); ++k)
-        planes[std::size_t(background + rng.below(cluster))].accent = true;
 
-    // Tones. The ground and planes from the lower ramp, the element in its upper light; on Black the
-    // light is the glow.
-    const Rgb ink = lightGround ? pal.tone(1.f) * 0.55f : mix(pal.tone(0.f), pal.night(), 0.5f) * 0.6f;
-    const Rgb figureLight = dark ? pal.glow(0.62f) : lightGround ? pal.tone(1.f) * 0.8f : pal.tone(0.92f);
-    // The accent is the painting's one note of another hue; a yellow-green one, dimmed on a plane, turns
-    // olive, so there it is an amber instead.
-    const Rgb accent = [&] {
-        Lch l = toOklch(pal.accent());
-        const float h = std::fmod(l.h + 360.f, 360.f);
-        if (h > 85.f && h < 140.f)
-            l.h = 62.f;
-        return fromOklch(l);
-    }();
-    // On White the ground is a warm primed canvas, so the grey planes are not all one cold grey.
-    const Rgb paper{1.f, 0.985f, 0.95f};
-    const float surround = lightGround ? 0.12f : 0.3f;
-    const float brushDepth = lightGround ? 0.03f : 0.06f;
-    auto planeTone = [&](float t) {
-        // White's ramp ends in a pale grey: its planes go a step deeper, graphite on the primed canvas.
-        return dark          ? mix(pal.tone(t * 0.6f), pal.glow(t * 0.45f), 0.35f * t)
-               : lightGround ? multiply(pal.tone(t), paper) * (1.f - 0.32f * t)
-                             : pal.tone(t);
+    // The cuts: lines at a few angles related to one square, the first ones through the element.
+    struct Cut {
+        Vec2 normal;
+        float offset, wobble; // how far the hand's wander moves it
+        float angle;
+        float inkFrom, inkTo; // the stretch of it drawn with a line, along its direction
+        bool circle;
+        Vec2 centre;
+        float radius;
+        Vec2 arcMid; // a circle's drawn arc: round this direction
+        float arcCos;
     };
+    const float squareAngle = rng.range(-0.3f, 0.3f);
+    const float family[] = {0.f, kPi / 2, 0.55f, -0.55f, 1.1f, -1.1f};
+    std::vector<Cut> cuts;
+    const int lineCount = 4 + rng.below(2) + int(std::lround(2.f * scene.landscape));
+    for (int i = 0, tries = 0; int(cuts.size()) < lineCount && tries < 200; ++tries) {
+        const float a = squareAngle + family[i < 2 ? std::size_t(i) : std::size_t(rng.below(6))] +
+                        rng.range(-0.04f, 0.04f);
+        const Vec2 n{-std::sin(a), std::cos(a)};
+        const Vec2 through = i < 3 ? focus + Vec2{rng.range(-0.45f, 0.45f), rng.range(-0.45f, 0.45f)} * R
+                                   : Vec2{e.x * rng.range(0.04f, 0.96f),
+                                          e.y * rng.range(mixf(0.16f, 0.05f, scene.landscape), 0.97f)};
+        const float offset = dot(through, n);
+        // No two cuts nearly alike: a sliver of a plane reads as a seam.
+        bool crowded = false;
+        for (const Cut& c : cuts)
+            crowded |=
+                std::abs(std::remainder(c.angle - a, kPi)) < 0.2f && std::abs(c.offset - offset) < 0.16f * S;
+        if (crowded)
+            continue;
+        Cut c{};
+        c.normal = n;
+        c.offset = offset;
+        c.angle = a;
+        c.wobble = rng.range(-1.f, 1.f) * 0.006f * S;
+        const float along = dot(focus, Vec2{n.y, -n.x});
+        c.inkFrom = along - R * rng.range(0.8f, 2.2f);
+        c.inkTo = along + R * rng.range(0.8f, 2.2f);
+        cuts.push_back(c);
+        ++i;
+    }
+    // A great arc, the rim of a bowl or a guitar's body, on most canvases.
+    if (rng.unit() < 0.7f) {
+        Cut c{};
+        c.circle = true;
+        const float a = rng.range(0.f, kTau);
+        c.centre = focus + Vec2{std::cos(a), std::sin(a)} * (R * rng.range(0.35f, 0.8f));
+        c.radius = R * rng.range(1.05f, 1.45f);
+        c.wobble = 0.004f * S;
+        const float m = rng.range(0.f, kTau);
+        c.arcMid = {std::cos(m), std::sin(m)};
+        c.arcCos = std::cos(rng.range(1.1f, 2.f));
+        cuts.push_back(c);
+    }
+    const int cutCount = int(cuts.size());
+    const std::size_t masks = std::size_t(1) << cutCount;
+
+    // Each plane's colours, by the cuts' sides it lies on: across every cut the light and the shade change
+    // places, lights warm and shades cool; inside the element the same planes in the ramp's upper light.
+    struct PlaneLook {
+        Rgb ground, figure;
+        float strength[12]; // how hard it is shaded along each cut, on the cut's shaded side
+        Vec2 stroke;        // the brush's direction across it
+        int texture;        // 0 plain, 1 stippled, 2 hatched
+    };
+    std::vector<PlaneLook> looks(masks);
+    const float baseHue = toOklch(pal.tone(0.5f)).h;
+    const float rainbowStart = rng.unit();
+    for (std::size_t m = 0; m < masks; ++m) {
+        PlaneLook& look = looks[m];
+        bool lit = false; // across every cut the parity of the sides changes
+        for (std::size_t b = m; b != 0; b >>= 1)
+            lit ^= (b & 1u) != 0;
+        const float h = hashUnit(int(m), 17, ns), h2 = hashUnit(int(m), 29, ns);
+        const float warm = temperatureTurn(baseHue, lit);
+        if (rainbow) {
+            // Each plane its own hue, spread round the wheel; a deep yellow-green would be olive, so the
+            // shaded planes skip past it.
+            float hue = 360.f * fract(rainbowStart + 0.618034f * float(m));
+            if (!lit && hue > 80.f && hue < 140.f)
+                hue += 60.f;
+            look.ground = fromOklch({lit ? 0.66f : 0.5f, lit ? 0.11f : 0.1f, hue});
+            look.figure = fromOklch({lit ? 0.9f : 0.8f, 0.08f, hue + 25.f});
+        } else if (dark) {
+            look.ground =
+                mix(pal.tone(lit ? 0.2f + 0.12f * h : 0.04f + 0.08f * h), pal.glow(0.1f), lit ? 0.12f : 0.f);
+            look.figure = pal.glow(lit ? 0.62f + 0.2f * h : 0.36f + 0.12f * h);
+        } else if (lightGround) {
+            const Rgb paper{1.f, 0.985f, 0.95f}, cool{0.95f, 0.975f, 1.f};
+            look.ground = multiply(pal.tone(lit ? 0.02f + 0.1f * h : 0.2f + 0.14f * h), lit ? paper : cool);
+            // The element in graphite greys that stand clear of the pale sheet.
+            look.figure =
+                multiply(pal.tone(1.f), lit ? paper : cool) * (lit ? 0.9f + 0.08f * h : 0.7f + 0.1f * h);
+        } else {
+            look.ground = pal.tone(lit ? 0.3f + 0.12f * h : 0.1f + 0.1f * h);
+            look.figure = pal.tone(lit ? 0.84f + 0.14f * h : 0.66f + 0.12f * h);
+        }
+        if (!rainbow) {
+            if (neutral) {
+                // Greys keep their value; a breath of warmth in the lights and of cold in the shades.
+                const Lch g = toOklch(look.ground), f = toOklch(look.figure);
+                look.ground = fromOklch({g.L, 0.012f, lit ? 70.f : 250.f});
+                look.figure = fromOklch({f.L, 0.01f, lit ? 75.f : 245.f});
+            } else {
+                look.ground = cubistTint(look.ground, warm, 0.f, lit ? 1.f : 0.85f);
+                look.figure = cubistTint(look.figure, warm * 0.7f, 0.f, 1.f);
+            }
+        }
+        for (int k = 0; k < 12; ++k)
+            look.strength[k] =
+                hashUnit(int(m), 40 + k, ns) < 0.45f ? 0.f : 0.12f + 0.22f * hashUnit(int(m), 60 + k, ns);
+        const float sa = squareAngle + (h2 < 0.5f ? 0.6f : -0.9f) + h2;
+        look.stroke = {std::cos(sa), std::sin(sa)};
+        look.texture = h2 > 0.86f ? 1 : h2 > 0.74f ? 2 : 0;
+    }
+    // Which plane a point lies on; the signed distances to the cuts (hand-drawn: a slow wander).
+    const auto wander =
+        makeField<float>(canvas, 8, [&](Vec2 p) { return fbm(p * (5.f / S), 3, ns ^ 0x3a1du) - 0.5f; });
+    auto sides = [&](Vec2 p, float* s) {
+        const float w = wander.sample(p) * 2.f;
+        std::uint32_t mask = 0;
+        for (int k = 0; k < cutCount; ++k) {
+            const Cut& c = cuts[std::size_t(k)];
+            s[k] = (c.circle ? length(p - c.centre) - c.radius : dot(p, c.normal) - c.offset) + w * c.wobble;
+            mask |= std::uint32_t(s[k] > 0.f) << k;
+        }
+        return mask;
+    };
+    // The accent, the painting's one note of another hue, on one plane of modest size near the element.
+    std::size_t accentMask = masks;
+    if (!neutral && !rainbow) {
+        std::vector<int> area(masks, 0);
+        constexpr int kProbe = 72;
+        float s[12];
+        for (int j = 0; j < kProbe; ++j)
+            for (int i = 0; i < kProbe; ++i)
+                ++area[sides({e.x * (float(i) + 0.5f) / kProbe, e.y * (float(j) + 0.5f) / kProbe}, s)];
+        float best = 1e9f;
+        for (int k = 0; k < 24; ++k) {
+            const float a = rng.range(0.f, kTau);
+            const Vec2 p = focus + Vec2{std::cos(a), std::sin(a)} * (R * rng.range(1.15f, 1.8f));
+            if (p.x < 0 || p.y < 0.25f * e.y || p.x > e.x || p.y > e.y)
+                continue;
+            const std::size_t m = sides(p, s);
+            const float share = float(area[m]) / float(kProbe * kProbe);
+            const float fit = std::abs(share - 0.06f);
+            if (share > 0.015f && share < 0.13f && fit < best)
+                best = fit, accentMask = m;
+        }
+        if (accentMask < masks) {
+            // A cool note against warm planes or a warm one against cool; a yellow-green dims to olive on a
+            // plane, so it is a slate blue instead.
+            Lch l = toOklch(pal.accent());
+            const float hue = std::fmod(l.h + 360.f, 360.f);
+            if (hue > 85.f && hue < 140.f)
+                l.h = 235.f;
+            l.L = std::clamp(l.L, 0.5f, 0.7f);
+            l.C = std::min(l.C, 0.13f);
+            looks[accentMask].ground = fromOklch(l);
+            looks[accentMask].texture = 0;
+        }
+    }
+
+    // On Rainbow the planes share the wheel out evenly: the largest first, each to the eighth of the wheel
+    // that holds the least area so far, so every hue has its share of the canvas and each plane stays one
+    // flat colour. Yellow-greens are kept light, as a deep one is olive.
+    if (rainbow) {
+        std::vector<int> count(masks, 0);
+        constexpr int kProbe = 72;
+        float s[12];
+        for (int j = 0; j < kProbe; ++j)
+            for (int i = 0; i < kProbe; ++i)
+                ++count[sides({e.x * (float(i) + 0.5f) / kProbe, e.y * (float(j) + 0.5f) / kProbe}, s)];
+        std::vector<std::size_t> order;
+        for (std::size_t m = 0; m < masks; ++m)
+            if (count[m] > 0)
+                order.push_back(m);
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::size_t a, std::size_t b) { return count[a] > count[b]; });
+        std::array<int, 8> held{};
+        const int turn = rng.below(8);
+        for (std::size_t m : order) {
+            int sector = turn;
+            for (int k = 0; k < 8; ++k)
+                if (held[std::size_t((turn + k) % 8)] < held[std::size_t(sector)])
+                    sector = (turn + k) % 8;
+            held[std::size_t(sector)] += count[m];
+            bool lit = false;
+            for (std::size_t b = m; b != 0; b >>= 1)
+                lit ^= (b & 1u) != 0;
+            const float hue = 45.f * float(sector) + 22.5f + 14.f * (hashUnit(int(m), 17, ns) - 0.5f);
+            const bool yellowGreen = hue > 80.f && hue < 150.f;
+            looks[m].ground = fromOklch({yellowGreen ? 0.78f : lit ? 0.68f : 0.54f, 0.11f, hue});
+            looks[m].figure = fromOklch({lit ? 0.9f : 0.82f, 0.08f, hue + 20.f});
+        }
+    }
+    const Rgb calmTone = mix(looks[0].ground, looks[1].ground, 0.5f);
+    const Rgb ink = dark          ? pal.tone(0.f) * 0.5f
+                    : lightGround ? pal.tone(1.f) * 0.42f
+                                  : mix(pal.tone(0.f), pal.night(), 0.5f) * 0.5f;
     const Scene::Light room = scene.light();
-
-    // Where lines break off and where edges dissolve: slow noise along the frame.
-    const auto breaks = makeField<float>(canvas, 4, [&](Vec2 p) { return fbm(p * 7.f, 3, ns ^ 0x51c3u); });
-    const auto pressure = makeField<float>(canvas, 4, [&](Vec2 p) { return fbm(p * 11.f, 2, ns ^ 0xc0b1u); });
-    const auto passage = makeField<float>(canvas, 8, [&](Vec2 p) { return fbm(p * 3.f, 2, ns ^ 0x9a55u); });
-    // The element throws a soft shade onto the planes behind it, away from the light.
-    const Vec2 shadowOffset = toLight * (-0.05f * R);
-    const auto shadowField =
-        makeField<float>(canvas, 6, [&](Vec2 p) { return views[0].at(p - shadowOffset).distance; });
-    Vec2 figureLo = focus, figureHi = focus;
-    for (const Motif& v : views) {
-        const float reach = elementReach(v.element, 0.03f / v.radius) * v.radius + 0.02f;
-        figureLo = {std::min(figureLo.x, v.centre.x - reach), std::min(figureLo.y, v.centre.y - reach)};
-        figureHi = {std::max(figureHi.x, v.centre.x + reach), std::max(figureHi.y, v.centre.y + reach)};
-    }
-    figureLo = figureLo - Vec2{0.02f, 0.02f};
-    figureHi = figureHi + Vec2{0.02f, 0.02f};
-    // Further out the element's light on the planes round it needs only its distance, from a coarse grid.
-    const Vec2 glowLo = figureLo - Vec2{0.5f, 0.5f} * R, glowHi = figureHi + Vec2{0.5f, 0.5f} * R;
-    const auto nearField = makeField<float>(canvas, 6, [&](Vec2 p) {
-        return p.x > glowLo.x && p.x < glowHi.x && p.y > glowLo.y && p.y < glowHi.y ? views[0].at(p).distance
-                                                                                    : 1.f;
+    const auto breaks =
+        makeField<float>(canvas, 4, [&](Vec2 p) { return fbm(p * (9.f / S), 3, ns ^ 0x51c3u); });
+    // The element's soft shade thrown away from the light, and its nearness for the dark surround that sets
+    // it off.
+    const Vec2 shadowOffset = toLight * (-0.07f * R);
+    const float figureReach = elementReach(hero.element, 0.05f) * R + 0.01f * S;
+    const auto shadowField = makeField<float>(canvas, 6, [&](Vec2 p) {
+        return length(p - focus) < figureReach + 0.5f * R ? hero.at(p - shadowOffset).distance : R;
     });
-
-    // The canvas's weave, a cosine per column and per row.
     const float weaveFrequency = kTau * kReferenceUnitPx / 3.2f;
     std::vector<float> weaveColumn(std::size_t(canvas.width));
     for (std::size_t x = 0; x < weaveColumn.size(); ++x)
         weaveColumn[x] = std::cos(canvas.columnX[x] * weaveFrequency);
-    const float softWidth = 0.014f * S;
+    const float px = canvas.unitPx, hugWidth = 0.05f * S;
+    const float lineWidth = 0.0011f * S, contourWidth = 0.0032f * S;
+    const float stipple = 0.024f * S, hatch = 0.013f * S;
+    const Vec2 grain{std::cos(squareAngle), std::sin(squareAngle)};
 
-    // The planes are worked out on a grid of the reference frame's density and sampled smoothly: on larger
-    // frames their edges keep the softness they have on a phone at a quarter of the cost.
-    struct Cell {
-        Rgb color;
-        float top;
+    // One plane's paint at p: its colour, turned towards the light across it and shaded along its edges.
+    auto paint = [&](std::uint32_t mask, const float* s, Vec2 p, bool figure, float calm) {
+        const PlaneLook& look = looks[mask];
+        Rgb c = figure ? look.figure : look.ground;
+        float shade = 0.f;
+        for (int k = 0; k < cutCount; ++k) {
+            const float st = look.strength[k];
+            if (st > 0.f && ((mask >> k) & 1u) == 0u) {
+                const float t = std::max(0.f, 1.f + s[k] / hugWidth);
+                shade = std::max(shade, st * t * t);
+            }
+        }
+        const float across = dot(p - focus, toLight) / S;
+        c = c * ((1.f - shade * (0.4f + 0.6f * calm)) * (1.f + 0.18f * across));
+        if (!figure && look.texture != 0 && calm > 0.f) {
+            float cover;
+            if (look.texture == 1) {
+                const Vec2 q{dot(p, grain) / stipple, (p.y * grain.x - p.x * grain.y) / stipple};
+                const Vec2 f{fract(q.x) - 0.5f, fract(q.y) - 0.5f};
+                cover = clamp01(0.5f - (length(f) - 0.27f) * stipple * px);
+            } else {
+                const float v = std::abs(
+                    fract(dot(p, Vec2{grain.x - grain.y, grain.x + grain.y}) * 0.7071f / hatch) - 0.5f);
+                cover = clamp01(0.5f - (v - 0.16f) * hatch * px);
+            }
+            c = c * (1.f - (dark ? -0.35f : 0.2f) * cover * calm);
+        }
+        return c;
     };
-    const int factor = fieldFactor(canvas, 1);
-    Field<Cell> layer;
-    layer.width = (canvas.width + factor - 1) / factor + 1;
-    layer.height = (canvas.height + factor - 1) / factor + 1;
-    layer.unitPx = canvas.unitPx / float(factor);
-    layer.values.resize(std::size_t(layer.width) * layer.height);
-    std::vector<float> cellX(std::size_t(layer.width));
-    for (std::size_t x = 0; x < cellX.size(); ++x)
-        cellX[x] = (float(x) + 0.5f) / layer.unitPx;
-    const int cells = layer.width;
-    const float cellPx = layer.unitPx;
-    parallelRows(canvas.threads, layer.height, [&](int y0, int y1) {
-        std::vector<Rgb> row(static_cast<std::size_t>(cells));
-        std::vector<float> shadeSum(static_cast<std::size_t>(cells));
-        std::vector<int> top(static_cast<std::size_t>(cells));
-        std::vector<float> inkCover(static_cast<std::size_t>(cells));
-        for (int y = y0; y < y1; ++y) {
-            const float py = (float(y) + 0.5f) / cellPx;
-            // The ground: the ramp's low tones under the room's light.
-            for (int x = 0; x < cells; ++x) {
-                const float l = room.at({cellX[std::size_t(x)], py});
-                row[std::size_t(x)] = dark          ? pal.tone(0.04f + 0.16f * l)
-                                      : lightGround ? multiply(pal.tone(0.02f + 0.2f * l), paper)
-                                                    : pal.tone(0.06f + 0.26f * l);
-                shadeSum[std::size_t(x)] = 0.f;
-                top[std::size_t(x)] = -1;
-                inkCover[std::size_t(x)] = 0.f;
-            }
-            const float calmRow = scene.calm({0.f, py});
-            for (std::size_t i = 0; i < planes.size(); ++i) {
-                const Plane& pl = planes[i];
-                if (py < pl.lo.y || py > pl.hi.y)
-                    continue;
-                // The columns the plane, its soft edges and its line can reach on this row.
-                const float margin = (pl.inkEdge >= 0 ? 0.025f * S + 0.012f : 0.f) + softWidth + 2.f / cellPx;
-                const float dy = py - pl.centre.y;
-                float left = pl.lo.x, right = pl.hi.x;
-                auto slab = [&](Vec2 n, float half) { // |dot(d, n)| <= half
-                    if (std::abs(n.x) < 1e-4f) {
-                        if (std::abs(dy * n.y) > half)
-                            left = right + 1.f;
-                        return;
-                    }
-                    const float x0 = (-half - dy * n.y) / n.x, x1 = (half - dy * n.y) / n.x;
-                    left = std::max(left, pl.centre.x + std::min(x0, x1));
-                    right = std::min(right, pl.centre.x + std::max(x0, x1));
-                };
-                if (pl.disc) {
-                    const float r = pl.radius + margin;
-                    if (std::abs(dy) > r)
-                        continue;
-                    const float w = std::sqrt(r * r - dy * dy);
-                    left = std::max(left, pl.centre.x - w);
-                    right = std::min(right, pl.centre.x + w);
-                } else {
-                    slab(pl.axis, pl.halfLong + margin);
-                    slab({-pl.axis.y, pl.axis.x}, pl.halfShort + margin);
-                }
-                if (left >= right)
-                    continue;
-                const int xa = std::max(0, int(left * cellPx)), xb = std::min(cells, int(right * cellPx) + 1);
-                const Vec2 across{-pl.axis.y, pl.axis.x};
-                const std::uint32_t softMask = pl.softEdges;
-                const float sharp = cellPx, blurred = 1.f / softWidth;
-                auto edgeCover = [&](float d, std::uint32_t bit) {
-                    if (softMask & bit) {
-                        const float t = clamp01(0.5f - d * blurred);
-                        return t * t * (3.f - 2.f * t);
-                    }
-                    return clamp01(0.5f - d * sharp);
-                };
-                const float planeCalm = pl.cluster ? calmRow : 0.4f + 0.6f * calmRow;
-                const float opacity = pl.opacity * planeCalm;
-                // The plane's tone from its shaded to its lit edge, through the ramp's middle on the way.
-                const Rgb dim = planeTone(pl.tone - pl.spread), mid = planeTone(pl.tone),
-                          bright = planeTone(pl.tone + pl.spread);
-                const int shadedEdge = pl.inkEdge >= 0 ? pl.inkEdge : 0;
-                const float hugScale = 1.f / (0.06f * S);
-                for (int x = xa; x < xb; ++x) {
-                    const Vec2 d = Vec2{cellX[std::size_t(x)], py} - pl.centre;
-                    float edges[5];
-                    float cover;
-                    if (pl.disc) {
-                        edges[0] = length(d) - pl.radius;
-                        edges[4] = dot(d, pl.cutNormal) - pl.cutOffset;
-                        cover = edgeCover(edges[0], 1u) * edgeCover(edges[4], 16u);
-                        edges[1] = edges[2] = edges[3] = -1e9f;
-                    } else {
-                        const float u = dot(d, pl.axis), v = dot(d, across);
-                        edges[0] = u - pl.halfLong;
-                        edges[1] = -u - pl.halfLong;
-                        edges[2] = v - pl.halfShort;
-                        edges[3] = -v - pl.halfShort;
-                        edges[4] = pl.cut ? dot(d, pl.cutNormal) - pl.cutOffset : -1e9f;
-                        cover = edgeCover(edges[0], 1u) * edgeCover(edges[1], 2u) * edgeCover(edges[2], 4u) *
-                                edgeCover(edges[3], 8u) * (pl.cut ? edgeCover(edges[4], 16u) : 1.f);
-                    }
-                    // An inked edge: a dark line along it, running a little past the corners and breaking
-                    // off.
-                    if (pl.inkEdge >= 0) {
-                        const float line = std::abs(edges[pl.inkEdge]);
-                        if (line < 0.012f) {
-                            float others = -1e9f;
-                            for (int k = 0; k < 5; ++k)
-                                if (k != pl.inkEdge)
-                                    others = std::max(others, edges[k]);
-                            if (others < 0.025f * S) {
-                                const Vec2 p = pl.centre + d;
-                                inkCover[std::size_t(x)] = std::max(
-                                    inkCover[std::size_t(x)],
-                                    clamp01(0.5f - (line - 0.0012f - 0.0036f * pressure.sample(p)) * sharp) *
-                                        smoothstep(0.025f * S, 0.f, others) * calmRow *
-                                        smoothstep(0.38f, 0.46f, breaks.sample(p)));
-                            }
-                        }
-                    }
-                    if (cover <= 0.f)
-                        continue;
-                    const float lit = clamp01(0.5f + 0.5f * dot(d, pl.gradient));
-                    // Shaded hard along its drawn edge, as a painter models a plane against its neighbour.
-                    const float hug = clamp01(1.f + edges[shadedEdge] * hugScale);
-                    Rgb c = (lit < 0.5f ? mix(dim, mid, 2.f * lit) : mix(mid, bright, 2.f * lit - 1.f)) *
-                            (1.f - 0.32f * hug * hug);
-                    if (pl.accent)
-                        c = mix(c, accent * (0.7f + 0.45f * lit), 0.8f);
-                    const float a = cover * opacity;
-                    row[std::size_t(x)] = mix(row[std::size_t(x)], c, a);
-                    shadeSum[std::size_t(x)] += a * (lit - 0.5f);
-                    if (a > 0.2f)
-                        top[std::size_t(x)] = int(i);
-                }
-            }
-            // The element, its views and the lines, and the brush's dabs along the top plane's direction.
-            Cell* out = &layer.values[std::size_t(y) * cells];
-            for (int x = 0; x < cells; ++x) {
-                const std::size_t xi = std::size_t(x);
-                const Vec2 p{cellX[xi], py};
-                Rgb c = row[xi];
-                float inkLine = inkCover[xi];
-                const bool nearFigure =
-                    p.x > figureLo.x && p.x < figureHi.x && p.y > figureLo.y && p.y < figureHi.y;
-                // The planes darken towards the element, so its light stands clear of them, as a painter
-                // sets a lit form against its shade.
-                if (!nearFigure && p.x > glowLo.x && p.x < glowHi.x && p.y > glowLo.y && p.y < glowHi.y)
-                    c = c * (1.f - surround * std::exp(-std::max(0.f, nearField.sample(p)) / (0.3f * R)));
-                if (nearFigure) {
-                    const float br = breaks.sample(p), pr = pressure.sample(p);
-                    const float shadow = clamp01(0.5f - shadowField.sample(p) / (0.04f * R));
-                    const ShapeSample s0 = views[0].at(p);
-                    // Each other view shows on its own side of the split only (and along it, the joint).
-                    const float side = dot(p - focus, split);
-                    const float d1 = side > -0.01f ? views[1].at(p).distance : 1.f;
-                    c = c * (1.f -
-                             (lightGround ? 0.18f : 0.35f) * shadow * smoothstep(-0.01f, 0.01f, s0.distance));
-                    // The second view as a veil of the figure's light.
-                    const float half = clamp01(0.5f + side * cellPx);
-                    const float veil = clamp01(0.5f - d1 * cellPx) * 0.3f * half;
-                    c = mix(c, figureLight, veil);
-                    // The first view painted solid: the planes' light carries on through it, lifted to the
-                    // figure's tone, so it is made of the same facets; here and there its outline gives way
-                    // (passage).
-                    const float dissolve = smoothstep(0.5f, 0.62f, passage.sample(p));
-                    const float inside = clamp01(0.5f - s0.distance * cellPx);
-                    if (s0.distance > 0.f)
-                        c = c * (1.f - surround * std::exp(-std::max(0.f, nearField.sample(p)) / (0.3f * R)));
-                    if (inside > 0.f) {
-                        const float form = 0.5f + 0.5f * dot(p - focus, toLight) / R;
-                        Rgb f = mix(c, figureLight, 0.8f);
-                        f = f *
-                            std::clamp(0.84f + 0.22f * form + 0.3f * (s0.shade - 0.5f) + 1.8f * shadeSum[xi],
-                                       0.55f, 1.15f);
-                        if (dark)
-                            f = mix(f, pal.glow(0.3f + 0.5f * form), 0.25f);
-                        c = mix(c, f, inside);
-                    }
-                    // Outlines: the first view's nearly whole and firm, the second's in broken pieces.
-                    const float w = 0.0022f + 0.0042f * pr;
-                    const float l0 = clamp01(0.5f - (std::abs(s0.distance) - w) * cellPx) *
-                                     smoothstep(0.2f, 0.28f, br) * (1.f - 0.7f * dissolve);
-                    const float l1 = clamp01(0.5f - (std::abs(d1) - 0.6f * w) * cellPx) *
-                                     smoothstep(0.45f, 0.52f, br) * 0.85f * half;
-                    // The line that joins the views, drawn along the split within the element.
-                    const float joint = clamp01(0.5f - (std::abs(side) - 0.5f * w) * cellPx) *
-                                        clamp01(0.5f - std::min(s0.distance, d1) * cellPx) * 0.8f;
-                    inkLine = std::max({inkLine, l0, l1, joint});
-                }
-                c = mix(c, ink, inkLine * 0.9f);
-                out[x] = {c, float(top[xi])};
-            }
-        }
-    });
-    const auto layerColumns = layer.columnSteps(canvas);
-    // The brush's dabs along the top plane's direction, smooth across a few pixels: a coarser grid serves.
-    const auto dabs = makeField<float>(canvas, 2, [&](Vec2 p) {
-        const int x = std::min(cells - 1, int(p.x * cellPx)),
-                  y = std::min(layer.height - 1, int(p.y * cellPx));
-        const int topPlane = int(layer.values[std::size_t(y) * cells + x].top);
-        const Vec2 dir = topPlane >= 0 ? planes[std::size_t(topPlane)].stroke : Vec2{0.8f, -0.6f};
-        return valueNoise({dot(p, dir) * 18.f, (p.x * dir.y - p.y * dir.x) * 45.f},
-                          ns + std::uint32_t(topPlane + 7));
-    });
-    // Each dab of the brush combed by its bristles, laid into the grid's colours: on larger frames the
-    // bristles keep their size in the design, so the grid resolves them.
-    parallelRows(canvas.threads, layer.height, [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y) {
-            const float py = (float(y) + 0.5f) / cellPx;
-            Cell* row = &layer.values[std::size_t(y) * cells];
-            for (int x = 0; x < cells; ++x) {
-                const Vec2 p{cellX[std::size_t(x)], py};
-                const int topPlane = int(row[x].top);
-                const Vec2 dir = topPlane >= 0 ? planes[std::size_t(topPlane)].stroke : Vec2{0.8f, -0.6f};
-                const float acrossStroke = p.x * dir.y - p.y * dir.x;
-                const std::uint32_t strokeSeed = ns + std::uint32_t(topPlane + 7);
-                const float dab = dabs.sample(p);
-                // Bristle tracks: a value per track across the stroke, blended between neighbours. Each track
-                // breaks off after a dab's length, at its own place, so they read as strokes and not as a
-                // brushed sheen.
-                const float track = acrossStroke * 420.f, trackFloor = floorOf(track);
-                const float along = dot(p, dir) * 16.f;
-                const int t0 = int(trackFloor);
-                const float bristle =
-                    mixf(hashUnit(t0, int(floorOf(along + 0.618f * float(t0 & 7))), strokeSeed),
-                         hashUnit(t0 + 1, int(floorOf(along + 0.618f * float((t0 + 1) & 7))), strokeSeed),
-                         track - trackFloor);
-                // On the pale ground every stroke shows: the brush is lighter there.
-                row[x].color = row[x].color * (1.f + brushDepth * ((dab - 0.5f) + (bristle - 0.5f) * dab));
-            }
-        }
-    });
+
     parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
+        float s[12];
         for (int y = y0; y < y1; ++y) {
-            const float weaveRow = std::cos(canvas.rowY(y) * weaveFrequency);
-            const auto layerRow = layer.rowStep(canvas, y);
+            const float py = canvas.rowY(y);
+            const float calm = scene.calm({0.f, py});
+            const float weaveRow = std::cos(py * weaveFrequency);
             Rgb* out = &canvas.at(0, y);
             for (int x = 0; x < canvas.width; ++x) {
-                const std::size_t xi = std::size_t(x);
-                // The canvas's tooth.
-                out[x] = layer.blend(layerColumns[xi], layerRow).color *
-                         (1.f + 0.035f * weaveColumn[xi] * weaveRow);
+                const Vec2 p{canvas.columnX[std::size_t(x)], py};
+                const std::uint32_t mask = sides(p, s);
+                // The nearest cut, for a clean edge one pixel wide.
+                int near = 0;
+                for (int k = 1; k < cutCount; ++k)
+                    if (std::abs(s[k]) < std::abs(s[near]))
+                        near = k;
+                const float edge = std::abs(s[near]) * px;
+                const bool nearFigure = length(p - focus) < figureReach;
+                const ShapeSample shape = nearFigure ? hero.at(p) : ShapeSample{R, 0.5f};
+                const float inside = clamp01(0.5f - shape.distance * px);
+                auto planeAt = [&](bool figure) {
+                    Rgb c = paint(mask, s, p, figure, calm);
+                    if (edge < 1.f)
+                        c = mix(paint(mask ^ (1u << near), s, p, figure, calm), c, 0.5f + 0.5f * edge);
+                    return c;
+                };
+                Rgb c{0, 0, 0};
+                if (inside < 1.f) {
+                    c = planeAt(false);
+                    // The room's light on the canvas, calm under the clock.
+                    const float l = room.at(p);
+                    c = c * (0.8f + 0.34f * l);
+                    const float sh = shadowField.sample(p);
+                    c = c * (1.f - (lightGround ? 0.16f : 0.32f) * smoothstep(0.05f * R, -0.08f * R, sh));
+                    // The planes quieten away from the still life and under the clock.
+                    const Vec2 off = (p - focus) * (1.f / (2.6f * R));
+                    const float keep = std::min(0.45f + 0.55f * calm,
+                                                rainbow ? 1.f : 0.55f + 0.45f * std::exp(-dot(off, off)));
+                    // On Rainbow the quiet is each plane's own hue, paled, not one shared tone.
+                    const Rgb quiet =
+                        rainbow ? mix(c, Rgb{1.f, 1.f, 1.f}, 0.3f) : calmTone * (0.8f + 0.34f * l);
+                    c = mix(quiet, c, keep);
+                }
+                if (inside > 0.f) {
+                    Rgb f = planeAt(true);
+                    const float form = dot(p - focus, toLight) / R;
+                    f = f *
+                        std::clamp(0.96f + 0.1f * form + 0.28f * (shape.shade - 0.5f) -
+                                       0.16f * std::exp(shape.distance / (0.06f * R)) * (0.5f - 0.5f * form),
+                                   0.5f, 1.2f);
+                    c = mix(c, f, inside);
+                }
+                // Lines: the cuts drawn along a stretch of each, breaking off, and the element's heavy
+                // contour.
+                const float br = breaks.sample(p);
+                float line = 0.f;
+                if (calm > 0.f) {
+                    for (int k = 0; k < cutCount; ++k) {
+                        const float d = std::abs(s[k]);
+                        if (d > 2.f * lineWidth + 1.f / px)
+                            continue;
+                        const Cut& cut = cuts[std::size_t(k)];
+                        float span;
+                        if (cut.circle) {
+                            const Vec2 r = p - cut.centre;
+                            span = smoothstep(cut.arcCos - 0.15f, cut.arcCos + 0.15f,
+                                              dot(r, cut.arcMid) / std::max(length(r), 1e-4f));
+                        } else {
+                            const float a = dot(p, Vec2{cut.normal.y, -cut.normal.x});
+                            span = smoothstep(cut.inkFrom, cut.inkFrom + 0.1f * S, a) *
+                                   smoothstep(cut.inkTo, cut.inkTo - 0.1f * S, a);
+                        }
+                        const float w = lineWidth * (0.7f + 0.9f * br);
+                        line = std::max(line, clamp01(0.5f - (d - w) * px) * span *
+                                                  smoothstep(0.36f, 0.44f, br) * (0.75f - 0.35f * inside));
+                    }
+                    line *= calm;
+                }
+                if (nearFigure) {
+                    const float w = contourWidth * (0.6f + 0.8f * br);
+                    line = std::max(line, clamp01(0.5f - (std::abs(shape.distance) - w) * px) *
+                                              smoothstep(0.26f, 0.33f, br));
+                }
+                c = mix(c, ink, line * 0.92f);
+                // The brush, along the plane's own direction, and the canvas's weave.
+                const Vec2 dir = looks[mask].stroke;
+                const float brush = valueNoise(
+                    {dot(p, dir) * (14.f / S), (p.x * dir.y - p.y * dir.x) * (110.f / S)}, ns + mask);
+                out[x] = c * (1.f + (lightGround ? 0.035f : 0.06f) * (brush - 0.5f) * (0.5f + 0.5f * calm) +
+                              0.03f * weaveColumn[std::size_t(x)] * weaveRow);
             }
         }
     });
