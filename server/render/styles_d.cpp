@@ -1934,7 +1934,7 @@ void liquid(Scene& scene) {
     // ripples bend them, and the element is a drop of the liquid standing on the floor in its shape. The
     // drop is seen through: it magnifies the floor under it, darkens at its rim where the light turns
     // away, glints where it faces the light and throws a shadow with a bright focus onto the floor.
-    const Motif hero = scene.hero(0.3f);
+    const Motif hero = scene.hero(0.36f);
     const float R = hero.radius;
     const bool dark = pal.isDarkGround(), light = pal.isLightGround();
     const std::uint32_t ns = scene.noiseSeed;
@@ -1942,55 +1942,58 @@ void liquid(Scene& scene) {
     const Vec2 toLight{std::cos(lightAngle), std::sin(lightAngle)};
     const float cell = rng.range(0.1f, 0.135f);
     const Vec2 warpShift{rng.range(0.f, 50.f), rng.range(0.f, 50.f)};
-    // Caustics: light focused by a wavy surface into bright threads that loop round rounded cells. The gap
-    // between the nearest and second-nearest of jittered points is zero along the cells' borders; a slow,
-    // smooth warp bends the borders into curves.
-    auto cellGap = [](Vec2 q, std::uint32_t seed) {
-        const float fx = floorOf(q.x), fy = floorOf(q.y);
-        float f1 = 1e9f, f2 = 1e9f;
-        for (int j = -1; j <= 1; ++j)
-            for (int i = -1; i <= 1; ++i) {
-                const int cx = int(fx) + i, cy = int(fy) + j;
-                const Vec2 at{float(cx) + 0.2f + 0.6f * hashUnit(cx, cy, seed),
-                              float(cy) + 0.2f + 0.6f * hashUnit(cx, cy, seed ^ 0x5bd1e995u)};
-                const float d = dot(q - at, q - at);
-                if (d < f1) {
-                    f2 = f1;
-                    f1 = d;
-                } else if (d < f2) {
-                    f2 = d;
-                }
-            }
-        return std::sqrt(f2) - std::sqrt(f1);
-    };
+    const Vec2 causticShift{rng.range(-252.f, -246.f), rng.range(-252.f, -246.f)};
+    const float causticPhase = rng.range(0.f, 40.f);
     // The floor: a mottled bed in the ramp's middle tones under the caustics' light.
-    const Rgb bedLow = dark ? pal.tone(0.02f) : light ? pal.tone(0.3f) : pal.tone(0.2f);
-    const Rgb bedHigh = dark ? pal.tone(0.16f) : light ? pal.tone(0.f) : pal.tone(0.5f);
-    const Rgb causticLight = dark    ? pal.glow(0.7f)
-                             : light ? pal.tone(0.45f)
-                                     : mix(pal.tone(1.f), pal.glow(0.9f), 0.5f);
+    // The floor's shade a little cooler and its light a little warmer than the ramp, so it is never one flat
+    // tone; on the neutrals a deep charcoal under a pearl light.
+    const bool neutral = pal.isNeutral();
+    const float hue = toOklch(pal.tone(0.5f)).h;
+    auto tinted = [&](Rgb c, bool lit) {
+        return neutral ? c : cubistTint(c, temperatureTurn(hue, lit), 0.f, 1.f);
+    };
+    const Rgb bedLow = tinted(dark ? pal.tone(0.f) : light ? pal.tone(0.38f) : pal.tone(0.06f), false);
+    const Rgb bedHigh = tinted(dark ? pal.tone(0.2f) : light ? pal.tone(0.f) : pal.tone(0.56f), true);
+    const Rgb causticLight = dark      ? pal.glow(0.75f)
+                             : light   ? pal.tone(0.5f)
+                             : neutral ? Rgb{1.f, 0.98f, 0.94f}
+                                       : mix(pal.tone(1.f), pal.glow(0.95f), 0.6f);
+    // The light's colours part as it is bent: one web of threads leans to the glow, the other to the accent
+    // (on the neutrals a cool silver against the warm pearl).
+    const Rgb causticFringe = dark      ? mix(pal.glow(0.6f), pal.accent(), 0.35f)
+                              : light   ? pal.tone(0.6f)
+                              : neutral ? Rgb{0.86f, 0.92f, 1.f}
+                                        : mix(pal.glow(0.85f), pal.accent(), 0.45f);
     const Scene::Light room = scene.light();
     const auto floorField = makeField<Rgb>(canvas, 2, [&](Vec2 p) {
         const float mottle = fbm(p * 2.2f + warpShift, 2, ns ^ 0x3c6eu);
-        const Vec2 q = p * (1.f / cell);
-        const Vec2 warp{valueNoise(q * 0.55f + warpShift, ns ^ 0x11u) - 0.5f,
-                        valueNoise(q * 0.55f - warpShift, ns ^ 0x22u) - 0.5f};
-        // Two webs a little apart, as the light's colours part: the threads braid and glow.
-        const float g1 = cellGap(q + warp * 1.1f, ns ^ 0xca05u);
-        const float g2 = cellGap(q + warp * 1.1f + Vec2{0.035f, 0.02f}, ns ^ 0xca05u);
-        const float strength = smoothstep(0.2f, 0.75f, valueNoise(p * 2.2f - warpShift, ns ^ 0x55u));
-        auto thread = [&](float g) {
-            const float core = smoothstep(0.06f + 0.05f * strength, 0.f, g);
-            return core * core + 0.3f * std::exp(-g * 9.f);
-        };
-        const float caustic = clamp01(0.6f * (thread(g1) + thread(g2))) * (0.3f + 0.7f * strength) *
-                              (0.35f + 0.65f * scene.calm(p));
+        // Caustics: the light through a wavy surface, found by bending the point through a few turns of
+        // sines; the bright threads are where the bends crowd together. A sharp core in the light's colour
+        // and a wider halo leaning to the accent, as the colours of bent light part.
+        const Vec2 q = p * (kTau / (6.f * cell)) + causticShift;
+        Vec2 bend = q;
+        float crowd = 1.f;
+        for (int n = 0; n < 4; ++n) {
+            const float t = causticPhase * (1.f - 3.5f / float(n + 1));
+            bend = q + Vec2{std::cos(t - bend.x) + std::sin(t + bend.y),
+                            std::sin(t - bend.y) + std::cos(t + bend.x)};
+            crowd +=
+                1.f / length(Vec2{q.x * 0.005f / std::sin(bend.x + t), q.y * 0.005f / std::cos(bend.y + t)});
+        }
+        crowd = std::abs(1.17f - std::pow(crowd * 0.25f, 1.4f));
+        const float c2 = crowd * crowd, c4 = c2 * c2;
+        const float strength = smoothstep(0.15f, 0.7f, valueNoise(p * 2.2f - warpShift, ns ^ 0x55u));
+        const float quiet = (0.35f + 0.65f * strength) * (0.35f + 0.65f * scene.calm(p));
+        const float main = clamp01(1.4f * c4 * c4) * quiet;
+        const float fringe = clamp01(c2 * crowd) * quiet;
         // The sun falls in a broad pool: there the web burns bright, in the deeper shade it fades, so the
         // floor has a lit place and a quiet one.
         const float l = room.at(p);
-        const float sun = smoothstep(0.25f, 0.85f, l);
-        Rgb bed = mix(bedLow, bedHigh, clamp01(0.15f + 0.45f * mottle + 0.45f * l));
-        return pal.shine(bed, causticLight, (light ? 0.75f : 0.9f) * caustic * (0.12f + 0.88f * sun));
+        const float sun = smoothstep(0.1f, 0.9f, l);
+        Rgb bed = mix(bedLow, bedHigh, clamp01(0.15f + 0.35f * mottle + 0.5f * l));
+        const float burn = (light ? 0.75f : 1.f) * (0.06f + 0.94f * sun);
+        bed = pal.shine(bed, causticFringe, 0.22f * fringe * burn);
+        return pal.shine(bed, causticLight, main * burn);
     });
     // Rings spread from the drop over the surface.
     const float ringLength = rng.range(0.06f, 0.085f);
@@ -2037,7 +2040,7 @@ void liquid(Scene& scene) {
     auto shadeAt = [&](Vec2 p, const Surface& s) {
         const float inside = coverage(s.d, canvas);
         // Seen through the surface the floor shifts up its slope: a magnifying lens under the drop.
-        const float depth = 0.045f + 0.2f * inside;
+        const float depth = 0.05f + 0.32f * inside;
         Rgb c = floorField.sample(p + Vec2{s.gx, s.gy} * depth);
         const float slope = std::sqrt(s.gx * s.gx + s.gy * s.gy);
         // The drop's shadow on the floor, away from the light, with the light it gathers focused in
@@ -2054,7 +2057,7 @@ void liquid(Scene& scene) {
         }
         if (inside > 0.f) {
             // The liquid's own colour in its depth, brighter where it gathers light.
-            Rgb drop = mix(c, body, 0.3f);
+            Rgb drop = mix(c, body, 0.15f);
             drop = pal.shine(drop, focusLight, 0.3f * clamp01(1.f - slope * 1.2f));
             // A thin dark meniscus at its rim, where light leaves it sideways.
             drop = drop * (1.f - (light ? 0.6f : 0.45f) * smoothstep(0.02f * R, 0.f, -s.d));
