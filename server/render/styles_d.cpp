@@ -671,14 +671,16 @@ void vintage(Scene& scene) {
                       : light ? mix(pal.tone(0.f), cream, 0.07f)
                               : mix(pal.tone(neutral ? 0.85f : 0.9f), cream, neutral ? 0.1f : 0.15f);
     // The inks, each faded towards the paper's warmth.
+    // On White the print is an etching in sepia: a deep brown-black line, a warm grey and a pearl wash, all
+    // of little colour, on a pale sheet.
     Rgb keyInk = dark    ? mix(pal.glow(0.9f), cream, 0.35f)
-                 : light ? Rgb{0.4f, 0.37f, 0.34f}
+                 : light ? Rgb{0.24f, 0.2f, 0.17f}
                          : mix(pal.tone(0.02f) * 0.55f, Rgb{0.2f, 0.15f, 0.1f}, 0.2f);
     Rgb colorInk = dark    ? pal.glow(0.45f) * 0.75f
-                   : light ? pal.tone(1.f)
+                   : light ? multiply(pal.tone(1.f), Rgb{0.84f, 0.8f, 0.75f})
                            : mix(pal.tone(neutral ? 0.45f : 0.4f), cream * 0.6f, 0.15f);
     Rgb secondInk = dark      ? mix(pal.glow(0.4f), cream, 0.2f) * 0.6f
-                    : light   ? pal.tone(1.f) * 0.85f
+                    : light   ? Rgb{0.98f, 0.92f, 0.82f}
                     : neutral ? mix(pal.tone(0.62f), cream, 0.2f)
                               : mix(pal.accent(), cream, 0.45f);
     // Dark yellow inks print olive and mustard: there they keep their lightness but little of their colour,
@@ -700,7 +702,8 @@ void vintage(Scene& scene) {
         secondInk = unmuddied(secondInk);
     }
     // Densities are lighter on White (a pale print) and dimmer on Black (light ink on dark stock).
-    const float groundScale = dark ? 0.3f : light ? 0.85f : 1.f;
+    // On White the ground is paler still, so the element, printed at full strength, stands clear of it.
+    const float groundScale = dark ? 0.3f : light ? 0.55f : 1.f;
 
     // The picture runs to the sheet's edges.
     const Vec2 picMin{0.f, 0.f}, picMax = e;
@@ -808,7 +811,10 @@ void vintage(Scene& scene) {
             // behind the element, streaks of cloud in the second ink.
             const float down = smoothstep(picMin.y, horizon, p.y);
             const Vec2 d = (p - hero.centre) * (1.f / (1.6f * hero.radius));
-            s.color = (0.14f + 0.42f * down) * (1.f - 0.55f * std::exp(-dot(d, d)));
+            // On White a pearl-grey sky that clears to the paper round the sun, so the sun glows.
+            const Vec2 ds = (p - posterSun) * (1.f / (1.8f * posterSunRadius));
+            s.color = light ? (0.26f + 0.2f * down) * (1.f - 0.8f * std::exp(-dot(ds, ds)))
+                            : (0.14f + 0.42f * down) * (1.f - 0.55f * std::exp(-dot(d, d)));
             const float cloud = fbm(Vec2{p.x * 1.4f, p.y * 7.f}, 4, ns ^ 0xc1u);
             s.second = 0.6f * smoothstep(0.56f, 0.72f, cloud) * scene.calm(p) * (1.f - 0.6f * down);
         }
@@ -858,7 +864,7 @@ void vintage(Scene& scene) {
     };
     const Rgb fox{0.55f, 0.36f, 0.18f};
     // Beyond this the element is further than its solid's reach (0.02 of the shorter side) and its lines.
-    const float heroReach = elementReach(hero.element, 0.025f * shortSide / hero.radius) * hero.radius;
+    const float heroReach = elementReach(hero.element, 0.055f * shortSide / hero.radius) * hero.radius;
     const Vec2 heroMin = hero.centre - Vec2{1.f, 1.f} * heroReach,
                heroMax = hero.centre + Vec2{1.f, 1.f} * heroReach;
     auto shade = [&](Vec2 p, int px, const Smooth& sm, Rgb sheet) {
@@ -875,7 +881,8 @@ void vintage(Scene& scene) {
             const ShapeSample s = nearHero ? hero.at(p) : ShapeSample{1e9f, 0.5f};
             // Rules and ridge lines stop short of the element: seen through its openings or touching its
             // edge they read as crossing it.
-            const float clearOfHero = smoothstep(0.006f * shortSide, 0.018f * shortSide, s.distance);
+            // They stop well short of it, so none shows between its strokes.
+            const float clearOfHero = smoothstep(0.012f * shortSide, 0.05f * shortSide, s.distance);
             // The land in front of the sky, each range deeper and with a key line along its top.
             // The poster's sun: a great disc of the second ink behind the element, setting behind the
             // ranges, so the figure stands against light as a travel poster's subject does.
@@ -925,7 +932,8 @@ void vintage(Scene& scene) {
                 const float solid = dark ? 0.18f + 0.6f * lit : 0.74f + 0.26f * lit;
                 color = mixf(color, clamp01(solid + 0.45f * sm.uneven), bodyColor);
                 second = mixf(second, 0.f, body);
-                if (plate) {
+                // On White the poster's element is engraved too: fills alone left it a grey shape.
+                if (plate || light) {
                     const float u = dot(p, hatchAxis) / 0.006f;
                     hatch =
                         coverage((std::abs(fract(u) - 0.5f) - 0.5f * clamp01(shading * 1.2f - 0.1f)) * 0.006f,
@@ -1952,8 +1960,14 @@ void liquid(Scene& scene) {
     auto tinted = [&](Rgb c, bool lit) {
         return neutral ? c : cubistTint(c, temperatureTurn(hue, lit), 0.f, 1.f);
     };
-    const Rgb bedLow = tinted(dark ? pal.tone(0.f) : light ? pal.tone(0.38f) : pal.tone(0.06f), false);
-    const Rgb bedHigh = tinted(dark ? pal.tone(0.2f) : light ? pal.tone(0.f) : pal.tone(0.56f), true);
+    const Rgb bedLow = tinted(dark    ? pal.tone(0.f)
+                              : light ? pal.tone(0.38f)
+                                      : pal.tone(neutral ? 0.14f : 0.06f),
+                              false);
+    const Rgb bedHigh = tinted(dark    ? pal.tone(0.2f)
+                               : light ? pal.tone(0.f)
+                                       : pal.tone(neutral ? 0.68f : 0.56f),
+                               true);
     const Rgb causticLight = dark      ? pal.glow(0.75f)
                              : light   ? pal.tone(0.5f)
                              : neutral ? Rgb{1.f, 0.98f, 0.94f}
@@ -1984,15 +1998,15 @@ void liquid(Scene& scene) {
         const float c2 = crowd * crowd, c4 = c2 * c2;
         const float strength = smoothstep(0.15f, 0.7f, valueNoise(p * 2.2f - warpShift, ns ^ 0x55u));
         const float quiet = (0.35f + 0.65f * strength) * (0.35f + 0.65f * scene.calm(p));
-        const float main = clamp01(1.4f * c4 * c4) * quiet;
-        const float fringe = clamp01(c2 * crowd) * quiet;
+        const float main = clamp01(1.5f * c4 * c4 * c4) * quiet;
+        const float fringe = clamp01(c4 * c2) * quiet;
         // The sun falls in a broad pool: there the web burns bright, in the deeper shade it fades, so the
         // floor has a lit place and a quiet one.
         const float l = room.at(p);
         const float sun = smoothstep(0.1f, 0.9f, l);
         Rgb bed = mix(bedLow, bedHigh, clamp01(0.15f + 0.35f * mottle + 0.5f * l));
         const float burn = (light ? 0.75f : 1.f) * (0.06f + 0.94f * sun);
-        bed = pal.shine(bed, causticFringe, 0.22f * fringe * burn);
+        bed = pal.shine(bed, causticFringe, 0.4f * fringe * burn);
         return pal.shine(bed, causticLight, main * burn);
     });
     // Rings spread from the drop over the surface.
