@@ -725,7 +725,7 @@ void vintage(Scene& scene) {
 
     // The poster's land: three ranges below a horizon, each a ridge per column with a key line on top.
     const float horizon =
-        mixf(hero.centre.y - 0.6f * hero.radius, picMax.y - 0.1f * hero.radius, rng.range(0.f, 0.6f));
+        mixf(hero.centre.y + 0.1f * hero.radius, picMax.y - 0.1f * hero.radius, rng.range(0.f, 0.6f));
     const float hillSpan = picMax.y - horizon;
     const float phase = rng.range(0.f, 50.f);
     const float hillTilt = rng.range(-0.12f, 0.12f) * e.y;
@@ -932,17 +932,13 @@ void vintage(Scene& scene) {
                 const float solid = dark ? 0.18f + 0.6f * lit : 0.74f + 0.26f * lit;
                 color = mixf(color, clamp01(solid + 0.45f * sm.uneven), bodyColor);
                 second = mixf(second, 0.f, body);
-                // On White the poster's element is engraved too: fills alone left it a grey shape.
-                if (plate || light) {
-                    const float u = dot(p, hatchAxis) / 0.006f;
-                    hatch =
-                        coverage((std::abs(fract(u) - 0.5f) - 0.5f * clamp01(shading * 1.2f - 0.1f)) * 0.006f,
+                // Engraved, on the plate and the poster alike, hatched on its shaded side: a flat fill read
+                // as clip art laid over the print.
+                const float u = dot(p, hatchAxis) / 0.006f;
+                hatch = coverage((std::abs(fract(u) - 0.5f) - 0.5f * clamp01(shading * 1.2f - 0.1f)) * 0.006f,
                                  canvas) *
                         body;
-                    key = mixf(key, 0.25f * shading, body);
-                } else {
-                    key = mixf(key, shading, body);
-                }
+                key = mixf(key, 0.25f * shading, body);
                 keyLine = coverage(std::abs(s.distance) - 0.0018f, canvas);
             }
             // The arched panel is framed by a double rule, a firm one and a fine one inside it, as an
@@ -1695,7 +1691,8 @@ void cubist(Scene& scene) {
     std::vector<float> weaveColumn(std::size_t(canvas.width));
     for (std::size_t x = 0; x < weaveColumn.size(); ++x)
         weaveColumn[x] = std::cos(canvas.columnX[x] * weaveFrequency);
-    const float px = canvas.unitPx, hugWidth = 0.05f * S;
+    const int factor = fieldFactor(canvas, 1);
+    const float px = canvas.unitPx / float(factor), hugWidth = 0.05f * S;
     const float lineWidth = 0.0011f * S, contourWidth = 0.0032f * S;
     const float stipple = 0.024f * S, hatch = 0.013f * S;
     const Vec2 grain{std::cos(squareAngle), std::sin(squareAngle)};
@@ -1730,95 +1727,104 @@ void cubist(Scene& scene) {
         return c;
     };
 
-    parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
+    // A pixel's paint, before the canvas's weave.
+    auto colourAt = [&](Vec2 p) {
         float s[12];
+        const float calm = scene.calm(p);
+        const std::uint32_t mask = sides(p, s);
+        // The nearest cut, for a clean edge one pixel wide.
+        int near = 0;
+        for (int k = 1; k < cutCount; ++k)
+            if (std::abs(s[k]) < std::abs(s[near]))
+                near = k;
+        const float edge = std::abs(s[near]) * px;
+        const bool nearFigure = length(p - focus) < figureReach;
+        const ShapeSample shape = nearFigure ? hero.at(p) : ShapeSample{R, 0.5f};
+        const float inside = clamp01(0.5f - shape.distance * px);
+        auto planeAt = [&](bool figure) {
+            Rgb c = paint(mask, s, p, figure, calm);
+            if (edge < 1.f)
+                c = mix(paint(mask ^ (1u << near), s, p, figure, calm), c, 0.5f + 0.5f * edge);
+            return c;
+        };
+        Rgb c{0, 0, 0};
+        if (inside < 1.f) {
+            c = planeAt(false);
+            // The room's light on the canvas, calm under the clock.
+            const float l = room.at(p);
+            c = c * (0.8f + 0.34f * l);
+            const float sh = shadowField.sample(p);
+            c = c * (1.f - (lightGround ? 0.16f : 0.32f) * smoothstep(0.05f * R, -0.08f * R, sh));
+            // The planes quieten away from the still life and under the clock.
+            const Vec2 off = (p - focus) * (1.f / (2.6f * R));
+            const float keep =
+                std::min(0.45f + 0.55f * calm, rainbow ? 1.f : 0.55f + 0.45f * std::exp(-dot(off, off)));
+            // On Rainbow the quiet is each plane's own hue, paled, not one shared tone.
+            const Rgb quiet = rainbow ? mix(c, Rgb{1.f, 1.f, 1.f}, 0.3f) : calmTone * (0.8f + 0.34f * l);
+            c = mix(quiet, c, keep);
+        }
+        if (inside > 0.f) {
+            Rgb f = planeAt(true);
+            const float form = dot(p - focus, toLight) / R;
+            f = f * std::clamp(0.96f + 0.1f * form + 0.28f * (shape.shade - 0.5f) -
+                                   0.16f * std::exp(shape.distance / (0.06f * R)) * (0.5f - 0.5f * form),
+                               0.5f, 1.2f);
+            c = mix(c, f, inside);
+        }
+        // Lines: the cuts drawn along a stretch of each, breaking off, and the element's heavy
+        // contour.
+        const float br = breaks.sample(p);
+        float line = 0.f;
+        if (calm > 0.f) {
+            for (int k = 0; k < cutCount; ++k) {
+                const float d = std::abs(s[k]);
+                if (d > 2.f * lineWidth + 1.f / px)
+                    continue;
+                const Cut& cut = cuts[std::size_t(k)];
+                float span;
+                if (cut.circle) {
+                    const Vec2 r = p - cut.centre;
+                    span = smoothstep(cut.arcCos - 0.15f, cut.arcCos + 0.15f,
+                                      dot(r, cut.arcMid) / std::max(length(r), 1e-4f));
+                } else {
+                    const float a = dot(p, Vec2{cut.normal.y, -cut.normal.x});
+                    span = smoothstep(cut.inkFrom, cut.inkFrom + 0.1f * S, a) *
+                           smoothstep(cut.inkTo, cut.inkTo - 0.1f * S, a);
+                }
+                const float w = lineWidth * (0.7f + 0.9f * br);
+                line = std::max(line, clamp01(0.5f - (d - w) * px) * span * smoothstep(0.36f, 0.44f, br) *
+                                          (0.75f - 0.35f * inside));
+            }
+            line *= calm;
+        }
+        if (nearFigure) {
+            const float w = contourWidth * (0.6f + 0.8f * br);
+            line = std::max(line, clamp01(0.5f - (std::abs(shape.distance) - w) * px) *
+                                      smoothstep(0.14f, 0.2f, br));
+        }
+        c = mix(c, ink, line * 0.92f);
+        // The brush, along the plane's own direction, and the canvas's weave.
+        const Vec2 dir = looks[mask].stroke;
+        const float brush =
+            valueNoise({dot(p, dir) * (14.f / S), (p.x * dir.y - p.y * dir.x) * (110.f / S)}, ns + mask);
+        return c * (1.f + (lightGround ? 0.035f : 0.06f) * (brush - 0.5f) * (0.5f + 0.5f * calm));
+    };
+    // On frames larger than the reference the paint is worked out on the reference frame's density and
+    // sampled between: its edges keep the softness they have on a phone at a quarter of the cost.
+    Field<Rgb> layer;
+    if (factor > 1)
+        layer = makeField<Rgb>(canvas, 1, colourAt);
+    const auto layerColumns = factor > 1 ? layer.columnSteps(canvas) : std::vector<Field<Rgb>::Step>{};
+    parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const float py = canvas.rowY(y);
-            const float calm = scene.calm({0.f, py});
             const float weaveRow = std::cos(py * weaveFrequency);
+            const auto layerRow = factor > 1 ? layer.rowStep(canvas, y) : Field<Rgb>::Step{};
             Rgb* out = &canvas.at(0, y);
             for (int x = 0; x < canvas.width; ++x) {
-                const Vec2 p{canvas.columnX[std::size_t(x)], py};
-                const std::uint32_t mask = sides(p, s);
-                // The nearest cut, for a clean edge one pixel wide.
-                int near = 0;
-                for (int k = 1; k < cutCount; ++k)
-                    if (std::abs(s[k]) < std::abs(s[near]))
-                        near = k;
-                const float edge = std::abs(s[near]) * px;
-                const bool nearFigure = length(p - focus) < figureReach;
-                const ShapeSample shape = nearFigure ? hero.at(p) : ShapeSample{R, 0.5f};
-                const float inside = clamp01(0.5f - shape.distance * px);
-                auto planeAt = [&](bool figure) {
-                    Rgb c = paint(mask, s, p, figure, calm);
-                    if (edge < 1.f)
-                        c = mix(paint(mask ^ (1u << near), s, p, figure, calm), c, 0.5f + 0.5f * edge);
-                    return c;
-                };
-                Rgb c{0, 0, 0};
-                if (inside < 1.f) {
-                    c = planeAt(false);
-                    // The room's light on the canvas, calm under the clock.
-                    const float l = room.at(p);
-                    c = c * (0.8f + 0.34f * l);
-                    const float sh = shadowField.sample(p);
-                    c = c * (1.f - (lightGround ? 0.16f : 0.32f) * smoothstep(0.05f * R, -0.08f * R, sh));
-                    // The planes quieten away from the still life and under the clock.
-                    const Vec2 off = (p - focus) * (1.f / (2.6f * R));
-                    const float keep = std::min(0.45f + 0.55f * calm,
-                                                rainbow ? 1.f : 0.55f + 0.45f * std::exp(-dot(off, off)));
-                    // On Rainbow the quiet is each plane's own hue, paled, not one shared tone.
-                    const Rgb quiet =
-                        rainbow ? mix(c, Rgb{1.f, 1.f, 1.f}, 0.3f) : calmTone * (0.8f + 0.34f * l);
-                    c = mix(quiet, c, keep);
-                }
-                if (inside > 0.f) {
-                    Rgb f = planeAt(true);
-                    const float form = dot(p - focus, toLight) / R;
-                    f = f *
-                        std::clamp(0.96f + 0.1f * form + 0.28f * (shape.shade - 0.5f) -
-                                       0.16f * std::exp(shape.distance / (0.06f * R)) * (0.5f - 0.5f * form),
-                                   0.5f, 1.2f);
-                    c = mix(c, f, inside);
-                }
-                // Lines: the cuts drawn along a stretch of each, breaking off, and the element's heavy
-                // contour.
-                const float br = breaks.sample(p);
-                float line = 0.f;
-                if (calm > 0.f) {
-                    for (int k = 0; k < cutCount; ++k) {
-                        const float d = std::abs(s[k]);
-                        if (d > 2.f * lineWidth + 1.f / px)
-                            continue;
-                        const Cut& cut = cuts[std::size_t(k)];
-                        float span;
-                        if (cut.circle) {
-                            const Vec2 r = p - cut.centre;
-                            span = smoothstep(cut.arcCos - 0.15f, cut.arcCos + 0.15f,
-                                              dot(r, cut.arcMid) / std::max(length(r), 1e-4f));
-                        } else {
-                            const float a = dot(p, Vec2{cut.normal.y, -cut.normal.x});
-                            span = smoothstep(cut.inkFrom, cut.inkFrom + 0.1f * S, a) *
-                                   smoothstep(cut.inkTo, cut.inkTo - 0.1f * S, a);
-                        }
-                        const float w = lineWidth * (0.7f + 0.9f * br);
-                        line = std::max(line, clamp01(0.5f - (d - w) * px) * span *
-                                                  smoothstep(0.36f, 0.44f, br) * (0.75f - 0.35f * inside));
-                    }
-                    line *= calm;
-                }
-                if (nearFigure) {
-                    const float w = contourWidth * (0.6f + 0.8f * br);
-                    line = std::max(line, clamp01(0.5f - (std::abs(shape.distance) - w) * px) *
-                                              smoothstep(0.26f, 0.33f, br));
-                }
-                c = mix(c, ink, line * 0.92f);
-                // The brush, along the plane's own direction, and the canvas's weave.
-                const Vec2 dir = looks[mask].stroke;
-                const float brush = valueNoise(
-                    {dot(p, dir) * (14.f / S), (p.x * dir.y - p.y * dir.x) * (110.f / S)}, ns + mask);
-                out[x] = c * (1.f + (lightGround ? 0.035f : 0.06f) * (brush - 0.5f) * (0.5f + 0.5f * calm) +
-                              0.03f * weaveColumn[std::size_t(x)] * weaveRow);
+                const Rgb c = factor > 1 ? layer.blend(layerColumns[std::size_t(x)], layerRow)
+                                         : colourAt({canvas.columnX[std::size_t(x)], py});
+                out[x] = c * (1.f + 0.03f * weaveColumn[std::size_t(x)] * weaveRow);
             }
         }
     });
@@ -1829,12 +1835,14 @@ void pinstripe(Scene& scene) {
     Canvas& canvas = scene.canvas;
     Rng& rng = scene.rng;
     // Line relief: the whole frame is fine, evenly spaced parallel lines, and the element rises out of
-    // them. Each line is drawn where the surface's height puts it, so over the element the lines lift
-    // and crowd, at its edge they step, and round it they bend in slow rings; the light on that relief
-    // is told only by the lines' weight and brightness, as on an engraved plate.
-    const Motif hero = scene.hero(0.32f);
+    // them as a rounded, sculpted form made of nothing but the lines. Each line is drawn where the
+    // surface's height puts it, so over the element the lines swell and crowd, at its edge they step, and
+    // round it they bend in a few slow rings that die away into a calm plate; the light on that relief is
+    // told by the lines' weight and brightness and by the ground between them, as on a lit engraving.
+    // Large, but not always as large: a figure filling the width always stood in the same place.
+    const Motif hero = scene.hero(scene.rng.range(0.3f, 0.4f));
     const float R = hero.radius;
-    const float pitch = rng.range(0.012f, 0.015f);
+    const float pitch = rng.range(0.014f, 0.017f); // wide enough to rest the eye
     // Mostly upright, as pinstripes run; some plates are ruled across or on the bias.
     const float pick = rng.unit();
     const float lineAngle = pick < 0.55f   ? rng.range(-0.12f, 0.12f)
@@ -1845,14 +1853,16 @@ void pinstripe(Scene& scene) {
     const Vec2 toLight{std::cos(lightAngle), std::sin(lightAngle)};
     const std::uint32_t ns = scene.noiseSeed;
     const Vec2 waveShift{rng.range(0.f, 40.f), rng.range(0.f, 40.f)};
-    const float rise = pitch * rng.range(2.6f, 3.6f), ringLength = rng.range(0.075f, 0.1f);
-    const Field<float> rings = spreadingRings(canvas, hero, {ringLength, 0.9f * pitch, 1.3f, 0.03f, 0.012f});
+    const float rise = pitch * rng.range(5.f, 6.5f), ringLength = rng.range(0.075f, 0.1f);
+    const Field<float> rings = spreadingRings(canvas, hero, {ringLength, 0.4f * pitch, 0.6f, 0.03f, 0.012f});
     // The surface's height, in layout units along `across`: a step and a dome where the element is,
     // slow rings spreading from it, a gentle swell over the whole plate; flat above the clock.
     auto height = [&](Vec2 p, float d) {
-        float h = rise * (0.42f * smoothstep(0.005f, -0.005f, d) + 0.58f * smoothstep(0.f, -0.3f * R, d));
+        // A low step at the outline and a full, rounded swell inside it, like a pillow pressed up.
+        const float t = clamp01(-d / (0.4f * R));
+        float h = rise * (0.12f * smoothstep(0.008f, -0.008f, d) + 0.88f * std::sqrt(t * (2.f - t)));
         h += rings.sample(p);
-        h += 3.f * pitch * (fbm(p * 0.9f + waveShift, 2, ns ^ 0x7a11u) - 0.5f);
+        h += 1.2f * pitch * (fbm(p * 0.9f + waveShift, 2, ns ^ 0x7a11u) - 0.5f);
         return h * scene.calm(p);
     };
     struct Relief {
@@ -1874,22 +1884,18 @@ void pinstripe(Scene& scene) {
     const Rgb groundDeep = light  ? pal.tone(0.f)
                            : dark ? pal.night() * 0.4f
                                   : mix(pal.night(), pal.tone(0.f), 0.7f);
-    const Rgb groundLit = light ? pal.tone(0.04f) : dark ? pal.tone(0.04f) : pal.tone(0.22f);
+    const Rgb groundLit = light ? pal.tone(0.04f) : dark ? pal.tone(0.04f) : pal.tone(0.3f);
     const Rgb lineShade = light ? pal.tone(0.55f) : dark ? pal.glow(0.2f) * 0.5f : pal.tone(0.5f);
     const Rgb lineLit = light  ? pal.tone(1.f) * 0.75f
                         : dark ? pal.glow(0.55f) * 0.85f
                                : mix(pal.tone(0.95f), pal.glow(0.7f), 0.5f);
-    // Over the element the plate is inverted: a lit face ruled in dark lines, so the figure is drawn by the
-    // same lines in the opposite ink and holds the eye.
+    // Over the element the lines take brighter inks, so the figure holds the eye though drawn in lines only.
     const Rgb faceShade = light  ? pal.tone(1.f) * 0.62f
                           : dark ? pal.glow(0.25f) * 0.55f
                                  : mix(pal.tone(0.6f), pal.accent(), pal.isNeutral() ? 0.f : 0.3f);
     const Rgb faceLit = light  ? pal.tone(1.f) * 0.85f
                         : dark ? pal.glow(0.55f) * 0.8f
                                : mix(pal.tone(1.f), pal.glow(0.9f), 0.4f);
-    const Rgb faceInk = light  ? pal.tone(0.f)
-                        : dark ? pal.night() * 0.5f
-                               : mix(pal.night(), pal.tone(0.f), 0.4f) * 0.8f;
     const Scene::Light room = scene.light();
     const auto roomColumns = room.field.columnSteps(canvas);
     const auto reliefColumns = relief.columnSteps(canvas);
@@ -1906,7 +1912,7 @@ void pinstripe(Scene& scene) {
                 const float l = room.field.blend(roomColumns[std::size_t(x)], roomRow);
                 // The slope turned to the light: lit faces bright and their lines heavy, the far faces dim.
                 const float slope = r.gx * toLight.x + r.gy * toLight.y;
-                const float lit = clamp01(0.45f + 0.45f * l - 0.9f * slope);
+                const float lit = clamp01(0.45f + 0.45f * l - 0.55f * slope);
                 // Where the lines lie: the height moves each along `across`; the distance to the nearest is
                 // divided by how fast the phase changes, so a crowded line keeps its width.
                 const float phase = (dot(p, across) + r.h) / pitch;
@@ -1919,15 +1925,18 @@ void pinstripe(Scene& scene) {
                                    (0.4f + 0.6f * scene.calm(p)) * (dark ? 0.75f : 1.f);
                 const float inside = coverage(r.d, canvas);
                 const Rgb ink = mix(lineShade, lineLit, lit);
-                Rgb ground = mix(groundDeep, groundLit, clamp01(0.2f + 0.8f * l) * (0.75f + 0.5f * lit));
+                Rgb ground = mix(groundDeep, groundLit, clamp01(0.05f + 1.05f * l) * (0.75f + 0.5f * lit));
                 // A soft light round the element, so it stands forward of the plate.
                 if (!light && r.d > 0.f)
                     ground = screen(ground, pal.glow(0.3f) * (0.16f * std::exp(-r.d / (0.5f * R))));
-                Rgb c = mix(ground, ink, line);
+                // Over the element the ground between the lines takes the relief's light and shade, and the
+                // lines take the figure's brighter inks: it is formed by the lines alone, not filled in.
                 if (inside > 0.f) {
-                    const Rgb face = mix(faceShade, faceLit, clamp01(0.15f + 0.85f * lit));
-                    c = mix(c, mix(face, faceInk, line * 0.85f), inside);
+                    const float form = clamp01(0.1f + 0.9f * lit);
+                    ground = mix(ground, mix(groundDeep, mix(groundLit, faceShade, 0.35f), form), inside);
                 }
+                const Rgb figureInk = mix(faceShade, faceLit, clamp01(0.1f + 0.9f * lit));
+                Rgb c = mix(ground, mix(ink, figureInk, inside), line);
                 out[x] = c;
             }
         }
@@ -2006,9 +2015,18 @@ void liquid(Scene& scene) {
         const float sun = smoothstep(0.1f, 0.9f, l);
         Rgb bed = mix(bedLow, bedHigh, clamp01(0.15f + 0.35f * mottle + 0.5f * l));
         const float burn = (light ? 0.75f : 1.f) * (0.06f + 0.94f * sun);
-        bed = pal.shine(bed, causticFringe, 0.4f * fringe * burn);
+        bed = pal.shine(bed, causticFringe, (pal.isRainbow() ? 0.f : 0.4f) * fringe * burn);
         return pal.shine(bed, causticLight, main * burn);
     });
+    // A macro lens's shallow depth of field: the floor is sharp in a band through the drop and melts into
+    // a soft blur above and below it, so the eye rests on the drop and the clock sits over a quiet blur.
+    Field<Rgb> floorSoft = floorField;
+    blur(floorSoft.values, floorSoft.width, floorSoft.height, 0.012f * floorSoft.unitPx, canvas.threads);
+    const float focusBand = 1.f / (1.1f * R);
+    auto floorAt = [&](Vec2 q) {
+        const float off = (q.y - hero.centre.y) * focusBand;
+        return mix(floorSoft.sample(q), floorField.sample(q), std::exp(-off * off));
+    };
     // Rings spread from the drop over the surface.
     const float ringLength = rng.range(0.06f, 0.085f);
     const Field<float> rings = spreadingRings(canvas, hero, {ringLength, 0.0035f, 1.1f, 0.02f, 0.01f});
@@ -2018,7 +2036,10 @@ void liquid(Scene& scene) {
     };
     const float domeHeight = 0.09f * R / 0.3f;
     Field<Surface> surface = makeField<Surface>(canvas, 2, [&](Vec2 p) {
-        const float d = hero.at(p).distance;
+        // Liquid keeps no straight edge: its outline wanders, and where it is thin it necks and beads.
+        const float wander =
+            0.05f * R * (valueNoise(p * (1.f / (0.24f * R)) + warpShift, ns ^ 0x6b1du) - 0.5f);
+        const float d = hero.at(p).distance + wander;
         const float t = clamp01(-d / (0.25f * R));
         const float chop = 0.0012f * (valueNoise(p * 9.f + warpShift, ns ^ 0x44u) - 0.5f);
         return Surface{domeHeight * (1.f - (1.f - t) * (1.f - t)) + (rings.sample(p) + chop) * scene.calm(p),
@@ -2055,7 +2076,7 @@ void liquid(Scene& scene) {
         const float inside = coverage(s.d, canvas);
         // Seen through the surface the floor shifts up its slope: a magnifying lens under the drop.
         const float depth = 0.05f + 0.32f * inside;
-        Rgb c = floorField.sample(p + Vec2{s.gx, s.gy} * depth);
+        Rgb c = floorAt(p + Vec2{s.gx, s.gy} * depth);
         const float slope = std::sqrt(s.gx * s.gx + s.gy * s.gy);
         // The drop's shadow on the floor, away from the light, with the light it gathers focused in
         // it.
