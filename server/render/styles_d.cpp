@@ -739,7 +739,11 @@ void vintage(Scene& scene) {
             const float px = canvas.columnX[std::size_t(x)];
             const float n = clamp01(
                 0.5f + 1.5f * (fbm({px * frequency + phase, 3.f * float(k)}, 4, ns ^ 0x4111u) - 0.5f));
-            ridges[k][std::size_t(x)] = base - amplitude * smoothstep(0.f, 1.f, n) +
+            // The ranges part in a valley where the element stands, so it rises against the sun, framed by
+            // the slopes, instead of being crossed by their ridges.
+            const float fromHero = (px - hero.centre.x) / (1.3f * hero.radius);
+            const float valley = 1.f - 0.75f * std::exp(-fromHero * fromHero);
+            ridges[k][std::size_t(x)] = base - amplitude * smoothstep(0.f, 1.f, n) * valley +
                                         hillTilt * (px / e.x - 0.5f) * (1.f - 0.3f * float(k));
         }
     }
@@ -1806,8 +1810,8 @@ void cubist(Scene& scene) {
         // The brush, along the plane's own direction, and the canvas's weave.
         const Vec2 dir = looks[mask].stroke;
         const float brush =
-            valueNoise({dot(p, dir) * (14.f / S), (p.x * dir.y - p.y * dir.x) * (110.f / S)}, ns + mask);
-        return c * (1.f + (lightGround ? 0.035f : 0.06f) * (brush - 0.5f) * (0.5f + 0.5f * calm));
+            valueNoise({dot(p, dir) * (40.f / S), (p.x * dir.y - p.y * dir.x) * (120.f / S)}, ns + mask);
+        return c * (1.f + (lightGround ? 0.03f : 0.05f) * (brush - 0.5f) * (0.5f + 0.5f * calm));
     };
     // On frames larger than the reference the paint is worked out on the reference frame's density and
     // sampled between: its edges keep the softness they have on a phone at a quarter of the cost.
@@ -1970,11 +1974,11 @@ void liquid(Scene& scene) {
         return neutral ? c : cubistTint(c, temperatureTurn(hue, lit), 0.f, 1.f);
     };
     const Rgb bedLow = tinted(dark    ? pal.tone(0.f)
-                              : light ? pal.tone(0.38f)
+                              : light ? pal.tone(0.7f)
                                       : pal.tone(neutral ? 0.14f : 0.06f),
                               false);
     const Rgb bedHigh = tinted(dark    ? pal.tone(0.2f)
-                               : light ? pal.tone(0.f)
+                               : light ? pal.tone(0.1f)
                                        : pal.tone(neutral ? 0.68f : 0.56f),
                                true);
     const Rgb causticLight = dark      ? pal.glow(0.75f)
@@ -2016,7 +2020,10 @@ void liquid(Scene& scene) {
         Rgb bed = mix(bedLow, bedHigh, clamp01(0.15f + 0.35f * mottle + 0.5f * l));
         const float burn = (light ? 0.75f : 1.f) * (0.06f + 0.94f * sun);
         bed = pal.shine(bed, causticFringe, (pal.isRainbow() ? 0.f : 0.4f) * fringe * burn);
-        return pal.shine(bed, causticLight, main * burn);
+        // On White the threads are the one thing whiter than the pearl-grey floor: light laid on, not a grey
+        // multiplied in.
+        return light ? mix(bed, Rgb{1.f, 0.995f, 0.98f}, clamp01(1.3f * main * burn))
+                     : pal.shine(bed, causticLight, main * burn);
     });
     // A macro lens's shallow depth of field: the floor is sharp in a band through the drop and melts into
     // a soft blur above and below it, so the eye rests on the drop and the clock sits over a quiet blur.
@@ -2095,7 +2102,7 @@ void liquid(Scene& scene) {
             Rgb drop = mix(c, body, 0.15f);
             drop = pal.shine(drop, focusLight, 0.3f * clamp01(1.f - slope * 1.2f));
             // A thin dark meniscus at its rim, where light leaves it sideways.
-            drop = drop * (1.f - (light ? 0.6f : 0.45f) * smoothstep(0.02f * R, 0.f, -s.d));
+            drop = drop * (1.f - (light ? 0.3f : 0.45f) * smoothstep(0.02f * R, 0.f, -s.d));
             c = mix(c, drop, inside);
         }
         // Glints where the surface faces half-way between the light and the eye.
