@@ -1992,7 +1992,7 @@ void liquid(Scene& scene) {
                               : neutral ? Rgb{0.86f, 0.92f, 1.f}
                                         : mix(pal.glow(0.85f), pal.accent(), 0.45f);
     const Scene::Light room = scene.light();
-    const auto floorField = makeField<Rgb>(canvas, 2, [&](Vec2 p) {
+    const auto floorField = makeField<Rgb>(canvas, 3, [&](Vec2 p) {
         const float mottle = fbm(p * 2.2f + warpShift, 2, ns ^ 0x3c6eu);
         // Caustics: the light through a wavy surface, found by bending the point through a few turns of
         // sines; the bright threads are where the bends crowd together. A sharp core in the light's colour
@@ -2007,7 +2007,8 @@ void liquid(Scene& scene) {
             crowd +=
                 1.f / length(Vec2{q.x * 0.005f / std::sin(bend.x + t), q.y * 0.005f / std::cos(bend.y + t)});
         }
-        crowd = std::abs(1.17f - std::pow(crowd * 0.25f, 1.4f));
+        crowd *= 0.25f;
+        crowd = std::abs(1.17f - crowd * std::sqrt(crowd)); // a power of 1.5: close to 1.4 and cheap
         const float c2 = crowd * crowd, c4 = c2 * c2;
         const float strength = smoothstep(0.15f, 0.7f, valueNoise(p * 2.2f - warpShift, ns ^ 0x55u));
         const float quiet = (0.35f + 0.65f * strength) * (0.35f + 0.65f * scene.calm(p));
@@ -2027,13 +2028,18 @@ void liquid(Scene& scene) {
     });
     // A macro lens's shallow depth of field: the floor is sharp in a band through the drop and melts into
     // a soft blur above and below it, so the eye rests on the drop and the clock sits over a quiet blur.
-    Field<Rgb> floorSoft = floorField;
-    blur(floorSoft.values, floorSoft.width, floorSoft.height, 0.012f * floorSoft.unitPx, canvas.threads);
-    const float focusBand = 1.f / (1.1f * R);
-    auto floorAt = [&](Vec2 q) {
-        const float off = (q.y - hero.centre.y) * focusBand;
-        return mix(floorSoft.sample(q), floorField.sample(q), std::exp(-off * off));
-    };
+    // The two are blended once, cell by cell, into the floor the drop and the surface see.
+    Field<Rgb> floor = floorField;
+    blur(floor.values, floor.width, floor.height, 0.007f * floor.unitPx, canvas.threads);
+    const float focusBand = 1.f / (1.6f * R);
+    for (int y = 0; y < floor.height; ++y) {
+        const float off = ((float(y) + 0.5f) / floor.unitPx - hero.centre.y) * focusBand;
+        const float sharp = std::exp(-off * off);
+        for (int x = 0; x < floor.width; ++x) {
+            const std::size_t i = std::size_t(y) * floor.width + x;
+            floor.values[i] = mix(floor.values[i], floorField.values[i], sharp);
+        }
+    }
     // Rings spread from the drop over the surface.
     const float ringLength = rng.range(0.06f, 0.085f);
     const Field<float> rings = spreadingRings(canvas, hero, {ringLength, 0.0035f, 1.1f, 0.02f, 0.01f});
@@ -2083,7 +2089,7 @@ void liquid(Scene& scene) {
         const float inside = coverage(s.d, canvas);
         // Seen through the surface the floor shifts up its slope: a magnifying lens under the drop.
         const float depth = 0.05f + 0.32f * inside;
-        Rgb c = floorAt(p + Vec2{s.gx, s.gy} * depth);
+        Rgb c = floor.sample(p + Vec2{s.gx, s.gy} * depth);
         const float slope = std::sqrt(s.gx * s.gx + s.gy * s.gy);
         // The drop's shadow on the floor, away from the light, with the light it gathers focused in
         // it.
