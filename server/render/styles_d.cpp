@@ -2069,7 +2069,7 @@ void liquid(Scene& scene) {
         setSlopes(surface, heights, canvas.threads);
     }
     const Rgb body = dark    ? pal.glow(0.35f) * 0.6f
-                     : light ? pal.tone(0.35f)
+                     : light ? pal.tone(1.f) * 0.9f
                              : mix(pal.tone(0.75f), pal.accent(), pal.isNeutral() ? 0.f : 0.25f);
     const Rgb sky = dark ? pal.glow(0.6f) : light ? Rgb{1, 1, 1} : mix(pal.tone(1.f), Rgb{1, 1, 1}, 0.6f);
     const Rgb focusLight = dark    ? pal.glow(0.9f)
@@ -2105,7 +2105,7 @@ void liquid(Scene& scene) {
         }
         if (inside > 0.f) {
             // The liquid's own colour in its depth, brighter where it gathers light.
-            Rgb drop = mix(c, body, 0.15f);
+            Rgb drop = mix(c, body, light ? 0.4f : 0.15f); // on White a clear drop would vanish
             drop = pal.shine(drop, focusLight, 0.3f * clamp01(1.f - slope * 1.2f));
             // A thin dark meniscus at its rim, where light leaves it sideways.
             drop = drop * (1.f - (light ? 0.3f : 0.45f) * smoothstep(0.02f * R, 0.f, -s.d));
