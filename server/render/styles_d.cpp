@@ -32,7 +32,7 @@ Rgb goldenOnYellow(const Scene& scene, Rgb c, float hue) {
 }
 
 // atan2 to within about 1e-6 radians, for per-pixel angles where the library call is costly.
-float fastAtan2(float y, float x) {
+[[maybe_unused]] float fastAtan2(float y, float x) {
     const float ax = std::abs(x), ay = std::abs(y);
     const float a = std::min(ax, ay) / std::max(std::max(ax, ay), 1e-30f);
     const float s = a * a;
@@ -664,7 +664,9 @@ void vintage(Scene& scene) {
     // element large and engraved, hatched on its shaded side, over a halftone medallion). On Black the inks
     // are light on a dark stock.
     const bool dark = pal.isDarkGround(), light = pal.isLightGround(), neutral = pal.isNeutral();
-    const bool plate = rng.unit() < 0.45f;
+    // The plate, a lone engraved element on a bare sheet, reads as a logo on a coloured stock; only the dark
+    // stock, where the light ink glows, keeps it. The colours are always the poster.
+    const bool plate = rng.unit() < 0.45f && dark;
     const Rgb cream{0.93f, 0.86f, 0.7f};
     // The paper keeps the colour's hue; only a little of the cream's warmth shows through.
     const Rgb paper = dark    ? mix(pal.tone(0.02f), Rgb{0.07f, 0.06f, 0.05f}, 0.4f)
@@ -787,7 +789,6 @@ void vintage(Scene& scene) {
         return std::abs(p.x - archX) - archHalf;
     };
     const Vec2 shadowOffset = Vec2{-toLight.x, 0.6f} * (0.035f * shortSide);
-    const int rayCount = 2 * (9 + rng.below(5));
     const Vec2 posterSun =
         hero.centre + Vec2{rng.range(-0.35f, 0.35f), rng.range(-0.35f, 0.05f)} * hero.radius;
     const float posterSunRadius = hero.radius * rng.range(1.15f, 1.35f);
@@ -935,6 +936,15 @@ void vintage(Scene& scene) {
                 const float lit = clamp01(0.5f + 0.6f * side - 0.4f * (0.5f - s.shade));
                 const float solid = dark ? 0.18f + 0.6f * lit : 0.74f + 0.26f * lit;
                 color = mixf(color, clamp01(solid + 0.45f * sm.uneven), bodyColor);
+                // On the poster the sun behind catches its edge on that side: a rim left in the paper's
+                // light, so the figure stands in the scene's light instead of lying on it like a sticker.
+                if (!plate) {
+                    const Vec2 out = p - hero.centre, sun = posterSun - hero.centre;
+                    const float facing = dot(out, sun) / std::max(1e-4f, length(out) * length(sun));
+                    const float rimLight = smoothstep(-0.016f * shortSide, -0.004f * shortSide, s.distance) *
+                                           smoothstep(0.f, 0.6f, facing) * body;
+                    color *= 1.f - 0.75f * rimLight;
+                }
                 second = mixf(second, 0.f, body);
                 // Engraved, on the plate and the poster alike, hatched on its shaded side: a flat fill read
                 // as clip art laid over the print.
@@ -957,16 +967,6 @@ void vintage(Scene& scene) {
                                       coverage(std::abs(panel - 0.012f * shortSide) - 0.0018f, canvas),
                                   0.7f * clearOfHero *
                                       coverage(std::abs(panel - 0.003f * shortSide) - 0.0007f, canvas)});
-                // Inside the round medallion the second ink lies in a sunburst of rays from behind the
-                // element, alternately full and thin, so the medallion glows round it.
-                if (!arch && panel < 0.f && second > 0.002f) {
-                    const Vec2 d = p - medallion;
-                    const float turns = (fastAtan2(d.y, d.x) * (1.f / kTau) + 0.5f) * float(rayCount);
-                    const float edge = (std::abs(fract(turns) - 0.5f) - 0.25f) * kTau / float(rayCount) *
-                                       std::max(length(d), 1e-4f);
-                    second *= 0.5f + 0.7f * coverage(edge, canvas) *
-                                         smoothstep(0.12f, 0.45f, length(d) / medallionRadius);
-                }
             }
             const float colorDot = screenDot(p + misregister, colorScreen, color);
             const float secondDot = screenDot(p, secondScreen, second);
@@ -1838,11 +1838,11 @@ void pinstripe(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
     Rng& rng = scene.rng;
-    // Line relief: the whole frame is fine, evenly spaced parallel lines, and the element rises out of
-    // them as a rounded, sculpted form made of nothing but the lines. Each line is drawn where the
-    // surface's height puts it, so over the element the lines swell and crowd, at its edge they step, and
-    // round it they bend in a few slow rings that die away into a calm plate; the light on that relief is
-    // told by the lines' weight and brightness and by the ground between them, as on a lit engraving.
+    // Line relief: the whole frame is fine, evenly spaced parallel lines that bend round the element in a
+    // few slow rings and die away into a calm plate. The element is made of lines too: inside its outline
+    // they run at another angle, finer and in a brighter ink, curving gently over its form, with a narrow
+    // channel of the ground between the two rulings, so the figure is drawn by the lines alone, with no
+    // bevel or fill; the light is told by the lines' weight and brightness, as on an engraving.
     // Large, but not always as large: a figure filling the width always stood in the same place.
     const Motif hero = scene.hero(scene.rng.range(0.3f, 0.4f));
     const float R = hero.radius;
@@ -1857,15 +1857,16 @@ void pinstripe(Scene& scene) {
     const Vec2 toLight{std::cos(lightAngle), std::sin(lightAngle)};
     const std::uint32_t ns = scene.noiseSeed;
     const Vec2 waveShift{rng.range(0.f, 40.f), rng.range(0.f, 40.f)};
-    const float rise = pitch * rng.range(5.f, 6.5f), ringLength = rng.range(0.075f, 0.1f);
+    const float rise = pitch * rng.range(2.f, 3.f), ringLength = rng.range(0.075f, 0.1f);
+    // The element's ruling: turned from the plate's and a little finer.
+    const float innerAngle = lineAngle + (rng.unit() < 0.5f ? 1.f : -1.f) * rng.range(0.7f, 1.1f);
+    const Vec2 innerAcross{std::cos(innerAngle), std::sin(innerAngle)};
+    const float innerPitch = pitch * 0.72f, channel = 0.0045f;
     const Field<float> rings = spreadingRings(canvas, hero, {ringLength, 0.4f * pitch, 0.6f, 0.03f, 0.012f});
     // The surface's height, in layout units along `across`: a step and a dome where the element is,
     // slow rings spreading from it, a gentle swell over the whole plate; flat above the clock.
-    auto height = [&](Vec2 p, float d) {
-        // A low step at the outline and a full, rounded swell inside it, like a pillow pressed up.
-        const float t = clamp01(-d / (0.4f * R));
-        float h = rise * (0.12f * smoothstep(0.008f, -0.008f, d) + 0.88f * std::sqrt(t * (2.f - t)));
-        h += rings.sample(p);
+    auto height = [&](Vec2 p) {
+        float h = rings.sample(p);
         h += 1.2f * pitch * (fbm(p * 0.9f + waveShift, 2, ns ^ 0x7a11u) - 0.5f);
         return h * scene.calm(p);
     };
@@ -1875,7 +1876,7 @@ void pinstripe(Scene& scene) {
     // Worked out on a grid, its slope by differences across the grid: the relief is smooth at its scale.
     Field<Relief> relief = makeField<Relief>(canvas, 2, [&](Vec2 p) {
         const float d = hero.at(p).distance;
-        return Relief{height(p, d), 0.f, 0.f, d};
+        return Relief{height(p), 0.f, 0.f, d};
     });
     {
         std::vector<float> heights(relief.values.size());
@@ -1927,20 +1928,33 @@ void pinstripe(Scene& scene) {
                 // Above the clock the lines are quieter as well as straight.
                 const float line = clamp01(0.5f - (off - weight) * canvas.unitPx) *
                                    (0.4f + 0.6f * scene.calm(p)) * (dark ? 0.75f : 1.f);
+                // The two rulings, each stopping short of the outline, the element's channel between them.
+                const float outsideRuling = clamp01(0.5f + (r.d - channel) * canvas.unitPx);
+                const float insideRuling = clamp01(0.5f + (-r.d - channel) * canvas.unitPx);
                 const float inside = coverage(r.d, canvas);
                 const Rgb ink = mix(lineShade, lineLit, lit);
-                Rgb ground = mix(groundDeep, groundLit, clamp01(0.05f + 1.05f * l) * (0.75f + 0.5f * lit));
+                Rgb ground = mix(groundDeep, groundLit, clamp01(0.2f + 0.8f * l) * (0.75f + 0.5f * lit));
                 // A soft light round the element, so it stands forward of the plate.
                 if (!light && r.d > 0.f)
                     ground = screen(ground, pal.glow(0.3f) * (0.16f * std::exp(-r.d / (0.5f * R))));
-                // Over the element the ground between the lines takes the relief's light and shade, and the
-                // lines take the figure's brighter inks: it is formed by the lines alone, not filled in.
-                if (inside > 0.f) {
-                    const float form = clamp01(0.1f + 0.9f * lit);
-                    ground = mix(ground, mix(groundDeep, mix(groundLit, faceShade, 0.35f), form), inside);
+                // Over the element the ground takes a soft light across its form, and its own ruling the
+                // figure's brighter inks.
+                Rgb c = mix(ground, ink, line * outsideRuling);
+                if (insideRuling > 0.f || inside > 0.f) {
+                    const float t = clamp01(-r.d / (0.6f * R));
+                    const float swell = rise * std::sqrt(t * (2.f - t));
+                    const float form =
+                        clamp01(0.5f + 0.45f * dot(p - hero.centre, toLight) / R + 0.3f * (l - 0.5f));
+                    const float innerPhase = (dot(p, innerAcross) + swell) / innerPitch;
+                    const float innerOff = std::abs(fract(innerPhase) - 0.5f) * innerPitch;
+                    const float innerLine =
+                        clamp01(0.5f - (innerOff - halfWidth * (1.f + 0.9f * form)) * canvas.unitPx) *
+                        insideRuling;
+                    const Rgb face =
+                        mix(groundDeep * 0.8f, groundLit, 0.15f + 0.35f * form); // a deeper window
+                    c = mix(c, face, inside);
+                    c = mix(c, mix(faceShade, faceLit, form), innerLine);
                 }
-                const Rgb figureInk = mix(faceShade, faceLit, clamp01(0.1f + 0.9f * lit));
-                Rgb c = mix(ground, mix(ink, figureInk, inside), line);
                 out[x] = c;
             }
         }
