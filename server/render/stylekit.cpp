@@ -145,8 +145,9 @@ StyleTraits styleTraits(int style) {
         return {false, 3.f, 0.2f};
     case 24: // Vintage: the sheet's worn edges are painted, so the vignette is light
         return {false, 4.f, 0.15f};
-    case 27: // Cubist: the tooth of a painted canvas, and a darker surround that holds the planes together
-        return {false, 6.f, 0.3f};
+    case 27: // Cubist: the tooth of a painted canvas, and a darker surround that holds the planes together;
+             // on Rainbow its planes take their own hues, so the finish turns them only a little
+        return {false, 6.f, 0.3f, 0.1f};
     default:
         return {false, 2.f, 0.2f};
     }

@@ -32,7 +32,7 @@ Rgb goldenOnYellow(const Scene& scene, Rgb c, float hue) {
 }
 
 // atan2 to within about 1e-6 radians, for per-pixel angles where the library call is costly.
-float fastAtan2(float y, float x) {
+[[maybe_unused]] float fastAtan2(float y, float x) {
     const float ax = std::abs(x), ay = std::abs(y);
     const float a = std::min(ax, ay) / std::max(std::max(ax, ay), 1e-30f);
     const float s = a * a;
@@ -664,21 +664,25 @@ void vintage(Scene& scene) {
     // element large and engraved, hatched on its shaded side, over a halftone medallion). On Black the inks
     // are light on a dark stock.
     const bool dark = pal.isDarkGround(), light = pal.isLightGround(), neutral = pal.isNeutral();
-    const bool plate = rng.unit() < 0.45f;
+    // The plate, a lone engraved element on a bare sheet, reads as a logo on a coloured stock; only the dark
+    // stock, where the light ink glows, keeps it. The colours are always the poster.
+    const bool plate = rng.unit() < 0.45f && dark;
     const Rgb cream{0.93f, 0.86f, 0.7f};
     // The paper keeps the colour's hue; only a little of the cream's warmth shows through.
     const Rgb paper = dark    ? mix(pal.tone(0.02f), Rgb{0.07f, 0.06f, 0.05f}, 0.4f)
                       : light ? mix(pal.tone(0.f), cream, 0.07f)
                               : mix(pal.tone(neutral ? 0.85f : 0.9f), cream, neutral ? 0.1f : 0.15f);
     // The inks, each faded towards the paper's warmth.
+    // On White the print is an etching in sepia: a deep brown-black line, a warm grey and a pearl wash, all
+    // of little colour, on a pale sheet.
     Rgb keyInk = dark    ? mix(pal.glow(0.9f), cream, 0.35f)
-                 : light ? Rgb{0.4f, 0.37f, 0.34f}
+                 : light ? Rgb{0.24f, 0.2f, 0.17f}
                          : mix(pal.tone(0.02f) * 0.55f, Rgb{0.2f, 0.15f, 0.1f}, 0.2f);
     Rgb colorInk = dark    ? pal.glow(0.45f) * 0.75f
-                   : light ? pal.tone(1.f)
+                   : light ? multiply(pal.tone(1.f), Rgb{0.84f, 0.8f, 0.75f})
                            : mix(pal.tone(neutral ? 0.45f : 0.4f), cream * 0.6f, 0.15f);
     Rgb secondInk = dark      ? mix(pal.glow(0.4f), cream, 0.2f) * 0.6f
-                    : light   ? pal.tone(1.f) * 0.85f
+                    : light   ? Rgb{0.98f, 0.92f, 0.82f}
                     : neutral ? mix(pal.tone(0.62f), cream, 0.2f)
                               : mix(pal.accent(), cream, 0.45f);
     // Dark yellow inks print olive and mustard: there they keep their lightness but little of their colour,
@@ -700,7 +704,8 @@ void vintage(Scene& scene) {
         secondInk = unmuddied(secondInk);
     }
     // Densities are lighter on White (a pale print) and dimmer on Black (light ink on dark stock).
-    const float groundScale = dark ? 0.3f : light ? 0.85f : 1.f;
+    // On White the ground is paler still, so the element, printed at full strength, stands clear of it.
+    const float groundScale = dark ? 0.3f : light ? 0.55f : 1.f;
 
     // The picture runs to the sheet's edges.
     const Vec2 picMin{0.f, 0.f}, picMax = e;
@@ -722,7 +727,7 @@ void vintage(Scene& scene) {
 
     // The poster's land: three ranges below a horizon, each a ridge per column with a key line on top.
     const float horizon =
-        mixf(hero.centre.y - 0.6f * hero.radius, picMax.y - 0.1f * hero.radius, rng.range(0.f, 0.6f));
+        mixf(hero.centre.y + 0.1f * hero.radius, picMax.y - 0.1f * hero.radius, rng.range(0.f, 0.6f));
     const float hillSpan = picMax.y - horizon;
     const float phase = rng.range(0.f, 50.f);
     const float hillTilt = rng.range(-0.12f, 0.12f) * e.y;
@@ -736,7 +741,11 @@ void vintage(Scene& scene) {
             const float px = canvas.columnX[std::size_t(x)];
             const float n = clamp01(
                 0.5f + 1.5f * (fbm({px * frequency + phase, 3.f * float(k)}, 4, ns ^ 0x4111u) - 0.5f));
-            ridges[k][std::size_t(x)] = base - amplitude * smoothstep(0.f, 1.f, n) +
+            // The ranges part in a valley where the element stands, so it rises against the sun, framed by
+            // the slopes, instead of being crossed by their ridges.
+            const float fromHero = (px - hero.centre.x) / (1.3f * hero.radius);
+            const float valley = 1.f - 0.75f * std::exp(-fromHero * fromHero);
+            ridges[k][std::size_t(x)] = base - amplitude * smoothstep(0.f, 1.f, n) * valley +
                                         hillTilt * (px / e.x - 0.5f) * (1.f - 0.3f * float(k));
         }
     }
@@ -780,7 +789,6 @@ void vintage(Scene& scene) {
         return std::abs(p.x - archX) - archHalf;
     };
     const Vec2 shadowOffset = Vec2{-toLight.x, 0.6f} * (0.035f * shortSide);
-    const int rayCount = 2 * (9 + rng.below(5));
     const Vec2 posterSun =
         hero.centre + Vec2{rng.range(-0.35f, 0.35f), rng.range(-0.35f, 0.05f)} * hero.radius;
     const float posterSunRadius = hero.radius * rng.range(1.15f, 1.35f);
@@ -808,7 +816,10 @@ void vintage(Scene& scene) {
             // behind the element, streaks of cloud in the second ink.
             const float down = smoothstep(picMin.y, horizon, p.y);
             const Vec2 d = (p - hero.centre) * (1.f / (1.6f * hero.radius));
-            s.color = (0.14f + 0.42f * down) * (1.f - 0.55f * std::exp(-dot(d, d)));
+            // On White a pearl-grey sky that clears to the paper round the sun, so the sun glows.
+            const Vec2 ds = (p - posterSun) * (1.f / (1.8f * posterSunRadius));
+            s.color = light ? (0.26f + 0.2f * down) * (1.f - 0.8f * std::exp(-dot(ds, ds)))
+                            : (0.14f + 0.42f * down) * (1.f - 0.55f * std::exp(-dot(d, d)));
             const float cloud = fbm(Vec2{p.x * 1.4f, p.y * 7.f}, 4, ns ^ 0xc1u);
             s.second = 0.6f * smoothstep(0.56f, 0.72f, cloud) * scene.calm(p) * (1.f - 0.6f * down);
         }
@@ -858,7 +869,7 @@ void vintage(Scene& scene) {
     };
     const Rgb fox{0.55f, 0.36f, 0.18f};
     // Beyond this the element is further than its solid's reach (0.02 of the shorter side) and its lines.
-    const float heroReach = elementReach(hero.element, 0.025f * shortSide / hero.radius) * hero.radius;
+    const float heroReach = elementReach(hero.element, 0.055f * shortSide / hero.radius) * hero.radius;
     const Vec2 heroMin = hero.centre - Vec2{1.f, 1.f} * heroReach,
                heroMax = hero.centre + Vec2{1.f, 1.f} * heroReach;
     auto shade = [&](Vec2 p, int px, const Smooth& sm, Rgb sheet) {
@@ -875,7 +886,8 @@ void vintage(Scene& scene) {
             const ShapeSample s = nearHero ? hero.at(p) : ShapeSample{1e9f, 0.5f};
             // Rules and ridge lines stop short of the element: seen through its openings or touching its
             // edge they read as crossing it.
-            const float clearOfHero = smoothstep(0.006f * shortSide, 0.018f * shortSide, s.distance);
+            // They stop well short of it, so none shows between its strokes.
+            const float clearOfHero = smoothstep(0.012f * shortSide, 0.05f * shortSide, s.distance);
             // The land in front of the sky, each range deeper and with a key line along its top.
             // The poster's sun: a great disc of the second ink behind the element, setting behind the
             // ranges, so the figure stands against light as a travel poster's subject does.
@@ -924,17 +936,23 @@ void vintage(Scene& scene) {
                 const float lit = clamp01(0.5f + 0.6f * side - 0.4f * (0.5f - s.shade));
                 const float solid = dark ? 0.18f + 0.6f * lit : 0.74f + 0.26f * lit;
                 color = mixf(color, clamp01(solid + 0.45f * sm.uneven), bodyColor);
+                // On the poster the sun behind catches its edge on that side: a rim left in the paper's
+                // light, so the figure stands in the scene's light instead of lying on it like a sticker.
+                if (!plate) {
+                    const Vec2 out = p - hero.centre, sun = posterSun - hero.centre;
+                    const float facing = dot(out, sun) / std::max(1e-4f, length(out) * length(sun));
+                    const float rimLight = smoothstep(-0.016f * shortSide, -0.004f * shortSide, s.distance) *
+                                           smoothstep(0.f, 0.6f, facing) * body;
+                    color *= 1.f - 0.75f * rimLight;
+                }
                 second = mixf(second, 0.f, body);
-                if (plate) {
-                    const float u = dot(p, hatchAxis) / 0.006f;
-                    hatch =
-                        coverage((std::abs(fract(u) - 0.5f) - 0.5f * clamp01(shading * 1.2f - 0.1f)) * 0.006f,
+                // Engraved, on the plate and the poster alike, hatched on its shaded side: a flat fill read
+                // as clip art laid over the print.
+                const float u = dot(p, hatchAxis) / 0.006f;
+                hatch = coverage((std::abs(fract(u) - 0.5f) - 0.5f * clamp01(shading * 1.2f - 0.1f)) * 0.006f,
                                  canvas) *
                         body;
-                    key = mixf(key, 0.25f * shading, body);
-                } else {
-                    key = mixf(key, shading, body);
-                }
+                key = mixf(key, 0.25f * shading, body);
                 keyLine = coverage(std::abs(s.distance) - 0.0018f, canvas);
             }
             // The arched panel is framed by a double rule, a firm one and a fine one inside it, as an
@@ -949,16 +967,6 @@ void vintage(Scene& scene) {
                                       coverage(std::abs(panel - 0.012f * shortSide) - 0.0018f, canvas),
                                   0.7f * clearOfHero *
                                       coverage(std::abs(panel - 0.003f * shortSide) - 0.0007f, canvas)});
-                // Inside the round medallion the second ink lies in a sunburst of rays from behind the
-                // element, alternately full and thin, so the medallion glows round it.
-                if (!arch && panel < 0.f && second > 0.002f) {
-                    const Vec2 d = p - medallion;
-                    const float turns = (fastAtan2(d.y, d.x) * (1.f / kTau) + 0.5f) * float(rayCount);
-                    const float edge = (std::abs(fract(turns) - 0.5f) - 0.25f) * kTau / float(rayCount) *
-                                       std::max(length(d), 1e-4f);
-                    second *= 0.5f + 0.7f * coverage(edge, canvas) *
-                                         smoothstep(0.12f, 0.45f, length(d) / medallionRadius);
-                }
             }
             const float colorDot = screenDot(p + misregister, colorScreen, color);
             const float secondDot = screenDot(p, secondScreen, second);
@@ -1426,413 +1434,401 @@ void retro(Scene& scene) {
     });
 }
 
+namespace {
+
+// c turned `degrees` round the hue circle in OKLCH, its lightness moved by `lift` and its chroma scaled: a
+// painter's light and shade of one colour, of slightly different hues.
+Rgb cubistTint(Rgb c, float degrees, float lift, float chromaScale) {
+    Lch l = toOklch(c);
+    l.h += degrees;
+    l.L = clamp01(l.L + lift);
+    l.C *= chromaScale;
+    return fromOklch(l);
+}
+
+// Degrees a light (warm) or a shade (cool) of a colour of this hue is turned by: lights towards orange,
+// shades towards blue, except that warm hues deepen towards red, since a yellow cooled greys to olive.
+float temperatureTurn(float hue, bool light) {
+    if (light)
+        return std::clamp(std::remainder(62.f - hue, 360.f), -10.f, 10.f);
+    const float h = std::fmod(hue + 360.f, 360.f);
+    if (h > 20.f && h < 140.f)
+        return -10.f;
+    return std::clamp(std::remainder(250.f - hue, 360.f), -12.f, 12.f);
+}
+
+} // namespace
+
 void cubist(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
     Rng& rng = scene.rng;
     const Vec2 e = scene.extent();
     const float S = scene.shortSide();
-    // A cubist canvas: overlapping translucent planes, each brushed from a lit edge to a shaded one, massed
-    // round the element, which is seen from several viewpoints at once: one view painted solid in the
-    // planes' own light, the others laid over it as veils and broken outlines. Contours are drawn in a
-    // dark line that breaks off, and some plane edges dissolve into their neighbours, as a painter's do.
-    const Motif first = scene.hero(0.3f);
-    const float R = first.radius;
-    const float baseAngle = rng.range(-0.3f, 0.3f);
-    std::vector<Motif> views = {scene.precomputed(Motif(first.element, first.centre, R, baseAngle))};
-    for (int k = 1; k < 3; ++k) {
-        const float turn = (k == 1 ? 1.f : -1.f) * rng.range(0.35f, 0.6f);
-        const float away = rng.range(0.f, kTau);
-        const Vec2 shift = Vec2{std::cos(away), std::sin(away)} * (R * rng.range(0.14f, 0.24f));
-        // The same shape turned and scaled: the first view's precomputed grid serves it too.
-        Motif view = scene.keepInFrame(
-            Motif(first.element, first.centre + shift, R * rng.range(0.86f, 1.f), baseAngle + turn));
-        view.grid = views[0].grid;
-        views.push_back(view);
-    }
-    const Vec2 focus = first.centre;
-    // The other views show only on one side of a line through the element, as facets of it turned to
-    // another angle, so they read as a second look rather than a misprint.
-    const float splitAngle = rng.range(0.f, kPi);
-    const Vec2 split{std::cos(splitAngle), std::sin(splitAngle)};
-    const bool dark = pal.isDarkGround(), lightGround = pal.isLightGround();
+    // A still life in the manner of synthetic cubism: a few long straight cuts, at angles squared up to one
+    // another, split the canvas into large planes; across every cut the planes turn from light to shade, and
+    // each is modelled hard along one of its edges. The element stands large in the middle, cut by the same
+    // lines into lit facets, and drawn with a heavy contour that breaks off here and there.
+    const Motif hero = scene.hero(0.42f);
+    const float R = hero.radius;
+    const Vec2 focus = hero.centre;
+    const bool dark = pal.isDarkGround(), lightGround = pal.isLightGround(), neutral = pal.isNeutral();
+    const bool rainbow = pal.isRainbow();
     const std::uint32_t ns = scene.noiseSeed;
-
-    // The planes: rectangles, wedges and cut discs at a few related angles, as a painter squares up a
-    // motif; the large ones behind fill the frame, the smaller ones cluster round the element.
-    struct Plane {
-        Vec2 centre, axis; // axis: the plane's long direction
-        float halfLong, halfShort, radius;
-        Vec2 cutNormal;
-        float cutOffset;
-        bool disc, cut;
-        std::uint8_t softEdges; // bit i: edge i dissolves into its neighbour instead of ending hard
-        int inkEdge;            // the edge drawn with a contour line, or -1
-        float tone, opacity, spread;
-        Vec2 gradient; // towards the plane's lit edge, per its size
-        Vec2 stroke;   // the brush's direction across it
-        bool accent, cluster;
-        Vec2 lo, hi; // where it can show
-    };
-    const float squareAngle = rng.range(-0.12f, 0.12f);
-    const float angles[] = {0.f, kPi / 2, 0.42f, -0.42f, 1.05f, -1.05f, 0.2f, -0.75f};
-    std::vector<Plane> planes;
     const Vec2 toLight = [&] {
-        const float a = rng.range(-2.4f, -0.7f);
+        const float a = rng.range(-2.5f, -0.65f);
         return Vec2{std::cos(a), std::sin(a)};
     }();
-    auto makePlane = [&](Vec2 centre, float halfLong, float halfShort, bool cluster) {
-        Plane pl{};
-        const float a = squareAngle + angles[std::size_t(rng.below(cluster ? 8 : 4))];
-        pl.centre = centre;
-        pl.axis = {std::cos(a), std::sin(a)};
-        pl.halfLong = halfLong;
-        pl.halfShort = halfShort;
-        pl.disc = cluster && rng.unit() < 0.18f;
-        pl.radius = halfLong * 0.8f;
-        pl.cut = pl.disc || rng.unit() < 0.45f;
-        const float ca =
-            a + (pl.disc ? rng.range(0.f, kTau) : rng.range(0.5f, 1.1f) * (rng.unit() < 0.5f ? 1 : -1));
-        pl.cutNormal = {std::cos(ca), std::sin(ca)};
-        pl.cutOffset = pl.disc ? rng.range(-0.2f, 0.3f) * pl.radius : rng.range(0.f, 0.6f) * halfShort;
-        pl.softEdges = std::uint8_t(rng.below(32));
-        pl.softEdges &= std::uint8_t(rng.below(32)); // about one edge in four dissolves
-        // Only the planes round the element are drawn: a lone line out on the ground read as a stray mark.
-        pl.inkEdge = rng.unit() < (cluster ? 0.6f : 0.f) ? rng.below(pl.cut ? 5 : 4) : -1;
-        if (pl.disc && pl.inkEdge > 0)
-            pl.inkEdge = 0;
-        if (pl.inkEdge >= 0)
-            pl.softEdges &= std::uint8_t(~(1u << pl.inkEdge));
-        pl.tone = cluster ? rng.range(0.25f, 0.7f) : rng.range(0.1f, 0.45f);
-        pl.opacity = cluster ? rng.range(0.45f, 0.8f) : rng.range(0.35f, 0.6f);
-        // Each plane turns to the light at its own angle: lit along one edge, shaded towards the other.
-        const float ga = std::atan2(toLight.y, toLight.x) + rng.range(-1.3f, 1.3f);
-        pl.gradient = Vec2{std::cos(ga), std::sin(ga)} * (1.f / std::max(halfLong, 1e-3f));
-        pl.spread = rng.range(0.12f, 0.26f);
-        const float sa = a + rng.range(-0.5f, 0.5f);
-        pl.stroke = {std::cos(sa), std::sin(sa)};
-        pl.cluster = cluster;
-        const float reach = (pl.disc ? pl.radius : std::hypot(halfLong, halfShort)) + 0.06f * S;
-        pl.lo = centre - Vec2{reach, reach};
-        pl.hi = centre + Vec2{reach, reach};
-        return pl;
-    };
-    // A wide frame gets more of them, so its far side is painted too and not left an empty ground.
-    const int background = 5 + rng.below(3) + int(std::lround(4.f * scene.landscape));
-    for (int i = 0; i < background; ++i)
-        planes.push_back(makePlane({e.x * rng.range(-0.05f, 1.05f), e.y * rng.range(0.05f, 1.05f)},
-                                   S * rng.range(0.3f, 0.75f), S * rng.range(0.14f, 0.4f), false));
-    const int cluster = 9 + rng.below(4);
-    for (int i = 0; i < cluster; ++i) {
-        const float a = rng.range(0.f, kTau), r = R * 1.25f * std::sqrt(rng.unit());
-        const Vec2 spread{1.f + 0.8f * scene.landscape, 1.f};
-        const Vec2 at = focus + Vec2{std::cos(a) * spread.x, std::sin(a) * spread.y} * r;
-        planes.push_back(makePlane(at, R * rng.range(0.35f, 1.05f), R * rng.range(0.14f, 0.5f), true));
-    }
-    // One plane or two in the accent, the painting's single note of another hue.
-    for (int k = 0, n = 1 + rng.below(2); k < n && !pal.isNeutral(); ++k)
-        planes[std::size_t(background + rng.below(cluster))].accent = true;
 
-    // Tones. The ground and planes from the lower ramp, the element in its upper light; on Black the
-    // light is the glow.
-    const Rgb ink = lightGround ? pal.tone(1.f) * 0.55f : mix(pal.tone(0.f), pal.night(), 0.5f) * 0.6f;
-    const Rgb figureLight = dark ? pal.glow(0.62f) : lightGround ? pal.tone(1.f) * 0.8f : pal.tone(0.92f);
-    // The accent is the painting's one note of another hue; a yellow-green one, dimmed on a plane, turns
-    // olive, so there it is an amber instead.
-    const Rgb accent = [&] {
-        Lch l = toOklch(pal.accent());
-        const float h = std::fmod(l.h + 360.f, 360.f);
-        if (h > 85.f && h < 140.f)
-            l.h = 62.f;
-        return fromOklch(l);
-    }();
-    // On White the ground is a warm primed canvas, so the grey planes are not all one cold grey.
-    const Rgb paper{1.f, 0.985f, 0.95f};
-    const float surround = lightGround ? 0.12f : 0.3f;
-    const float brushDepth = lightGround ? 0.03f : 0.06f;
-    auto planeTone = [&](float t) {
-        // White's ramp ends in a pale grey: its planes go a step deeper, graphite on the primed canvas.
-        return dark          ? mix(pal.tone(t * 0.6f), pal.glow(t * 0.45f), 0.35f * t)
-               : lightGround ? multiply(pal.tone(t), paper) * (1.f - 0.32f * t)
-                             : pal.tone(t);
+    // The cuts: lines at a few angles related to one square, the first ones through the element.
+    struct Cut {
+        Vec2 normal;
+        float offset, wobble; // how far the hand's wander moves it
+        float angle;
+        float inkFrom, inkTo; // the stretch of it drawn with a line, along its direction
+        bool circle;
+        Vec2 centre;
+        float radius;
+        Vec2 arcMid; // a circle's drawn arc: round this direction
+        float arcCos;
     };
+    const float squareAngle = rng.range(-0.3f, 0.3f);
+    const float family[] = {0.f, kPi / 2, 0.55f, -0.55f, 1.1f, -1.1f};
+    std::vector<Cut> cuts;
+    const int lineCount = 4 + rng.below(2) + int(std::lround(2.f * scene.landscape));
+    for (int i = 0, tries = 0; int(cuts.size()) < lineCount && tries < 200; ++tries) {
+        const float a = squareAngle + family[i < 2 ? std::size_t(i) : std::size_t(rng.below(6))] +
+                        rng.range(-0.04f, 0.04f);
+        const Vec2 n{-std::sin(a), std::cos(a)};
+        const Vec2 through = i < 3 ? focus + Vec2{rng.range(-0.45f, 0.45f), rng.range(-0.45f, 0.45f)} * R
+                                   : Vec2{e.x * rng.range(0.04f, 0.96f),
+                                          e.y * rng.range(mixf(0.16f, 0.05f, scene.landscape), 0.97f)};
+        const float offset = dot(through, n);
+        // No two cuts nearly alike: a sliver of a plane reads as a seam.
+        bool crowded = false;
+        for (const Cut& c : cuts)
+            crowded |=
+                std::abs(std::remainder(c.angle - a, kPi)) < 0.2f && std::abs(c.offset - offset) < 0.16f * S;
+        if (crowded)
+            continue;
+        Cut c{};
+        c.normal = n;
+        c.offset = offset;
+        c.angle = a;
+        c.wobble = rng.range(-1.f, 1.f) * 0.006f * S;
+        const float along = dot(focus, Vec2{n.y, -n.x});
+        c.inkFrom = along - R * rng.range(0.8f, 2.2f);
+        c.inkTo = along + R * rng.range(0.8f, 2.2f);
+        cuts.push_back(c);
+        ++i;
+    }
+    // A great arc, the rim of a bowl or a guitar's body, on most canvases.
+    if (rng.unit() < 0.7f) {
+        Cut c{};
+        c.circle = true;
+        const float a = rng.range(0.f, kTau);
+        c.centre = focus + Vec2{std::cos(a), std::sin(a)} * (R * rng.range(0.35f, 0.8f));
+        c.radius = R * rng.range(1.05f, 1.45f);
+        c.wobble = 0.004f * S;
+        const float m = rng.range(0.f, kTau);
+        c.arcMid = {std::cos(m), std::sin(m)};
+        c.arcCos = std::cos(rng.range(1.1f, 2.f));
+        cuts.push_back(c);
+    }
+    const int cutCount = int(cuts.size());
+    const std::size_t masks = std::size_t(1) << cutCount;
+
+    // Each plane's colours, by the cuts' sides it lies on: across every cut the light and the shade change
+    // places, lights warm and shades cool; inside the element the same planes in the ramp's upper light.
+    struct PlaneLook {
+        Rgb ground, figure;
+        float strength[12]; // how hard it is shaded along each cut, on the cut's shaded side
+        Vec2 stroke;        // the brush's direction across it
+        int texture;        // 0 plain, 1 stippled, 2 hatched
+    };
+    std::vector<PlaneLook> looks(masks);
+    const float baseHue = toOklch(pal.tone(0.5f)).h;
+    const float rainbowStart = rng.unit();
+    for (std::size_t m = 0; m < masks; ++m) {
+        PlaneLook& look = looks[m];
+        bool lit = false; // across every cut the parity of the sides changes
+        for (std::size_t b = m; b != 0; b >>= 1)
+            lit ^= (b & 1u) != 0;
+        const float h = hashUnit(int(m), 17, ns), h2 = hashUnit(int(m), 29, ns);
+        const float warm = temperatureTurn(baseHue, lit);
+        if (rainbow) {
+            // Each plane its own hue, spread round the wheel; a deep yellow-green would be olive, so the
+            // shaded planes skip past it.
+            float hue = 360.f * fract(rainbowStart + 0.618034f * float(m));
+            if (!lit && hue > 80.f && hue < 140.f)
+                hue += 60.f;
+            look.ground = fromOklch({lit ? 0.66f : 0.5f, lit ? 0.11f : 0.1f, hue});
+            look.figure = fromOklch({lit ? 0.9f : 0.8f, 0.08f, hue + 25.f});
+        } else if (dark) {
+            look.ground =
+                mix(pal.tone(lit ? 0.2f + 0.12f * h : 0.04f + 0.08f * h), pal.glow(0.1f), lit ? 0.12f : 0.f);
+            look.figure = pal.glow(lit ? 0.62f + 0.2f * h : 0.36f + 0.12f * h);
+        } else if (lightGround) {
+            const Rgb paper{1.f, 0.985f, 0.95f}, cool{0.95f, 0.975f, 1.f};
+            look.ground = multiply(pal.tone(lit ? 0.02f + 0.1f * h : 0.2f + 0.14f * h), lit ? paper : cool);
+            // The element in graphite greys that stand clear of the pale sheet.
+            look.figure =
+                multiply(pal.tone(1.f), lit ? paper : cool) * (lit ? 0.9f + 0.08f * h : 0.7f + 0.1f * h);
+        } else {
+            look.ground = pal.tone(lit ? 0.3f + 0.12f * h : 0.1f + 0.1f * h);
+            look.figure = pal.tone(lit ? 0.84f + 0.14f * h : 0.66f + 0.12f * h);
+        }
+        if (!rainbow) {
+            if (neutral) {
+                // Greys keep their value; a breath of warmth in the lights and of cold in the shades.
+                const Lch g = toOklch(look.ground), f = toOklch(look.figure);
+                look.ground = fromOklch({g.L, 0.012f, lit ? 70.f : 250.f});
+                look.figure = fromOklch({f.L, 0.01f, lit ? 75.f : 245.f});
+            } else {
+                look.ground = cubistTint(look.ground, warm, 0.f, lit ? 1.f : 0.85f);
+                look.figure = cubistTint(look.figure, warm * 0.7f, 0.f, 1.f);
+            }
+        }
+        for (int k = 0; k < 12; ++k)
+            look.strength[k] =
+                hashUnit(int(m), 40 + k, ns) < 0.45f ? 0.f : 0.12f + 0.22f * hashUnit(int(m), 60 + k, ns);
+        const float sa = squareAngle + (h2 < 0.5f ? 0.6f : -0.9f) + h2;
+        look.stroke = {std::cos(sa), std::sin(sa)};
+        look.texture = h2 > 0.86f ? 1 : h2 > 0.74f ? 2 : 0;
+    }
+    // Which plane a point lies on; the signed distances to the cuts (hand-drawn: a slow wander).
+    const auto wander =
+        makeField<float>(canvas, 8, [&](Vec2 p) { return fbm(p * (5.f / S), 3, ns ^ 0x3a1du) - 0.5f; });
+    auto sides = [&](Vec2 p, float* s) {
+        const float w = wander.sample(p) * 2.f;
+        std::uint32_t mask = 0;
+        for (int k = 0; k < cutCount; ++k) {
+            const Cut& c = cuts[std::size_t(k)];
+            s[k] = (c.circle ? length(p - c.centre) - c.radius : dot(p, c.normal) - c.offset) + w * c.wobble;
+            mask |= std::uint32_t(s[k] > 0.f) << k;
+        }
+        return mask;
+    };
+    // The accent, the painting's one note of another hue, on one plane of modest size near the element.
+    std::size_t accentMask = masks;
+    if (!neutral && !rainbow) {
+        std::vector<int> area(masks, 0);
+        constexpr int kProbe = 72;
+        float s[12];
+        for (int j = 0; j < kProbe; ++j)
+            for (int i = 0; i < kProbe; ++i)
+                ++area[sides({e.x * (float(i) + 0.5f) / kProbe, e.y * (float(j) + 0.5f) / kProbe}, s)];
+        float best = 1e9f;
+        for (int k = 0; k < 24; ++k) {
+            const float a = rng.range(0.f, kTau);
+            const Vec2 p = focus + Vec2{std::cos(a), std::sin(a)} * (R * rng.range(1.15f, 1.8f));
+            if (p.x < 0 || p.y < 0.25f * e.y || p.x > e.x || p.y > e.y)
+                continue;
+            const std::size_t m = sides(p, s);
+            const float share = float(area[m]) / float(kProbe * kProbe);
+            const float fit = std::abs(share - 0.06f);
+            if (share > 0.015f && share < 0.13f && fit < best)
+                best = fit, accentMask = m;
+        }
+        if (accentMask < masks) {
+            // A cool note against warm planes or a warm one against cool; a yellow-green dims to olive on a
+            // plane, so it is a slate blue instead.
+            Lch l = toOklch(pal.accent());
+            const float hue = std::fmod(l.h + 360.f, 360.f);
+            if (hue > 85.f && hue < 140.f)
+                l.h = 235.f;
+            l.L = std::clamp(l.L, 0.5f, 0.7f);
+            l.C = std::min(l.C, 0.13f);
+            looks[accentMask].ground = fromOklch(l);
+            looks[accentMask].texture = 0;
+        }
+    }
+
+    // On Rainbow the planes share the wheel out evenly: the largest first, each to the eighth of the wheel
+    // that holds the least area so far, so every hue has its share of the canvas and each plane stays one
+    // flat colour. Yellow-greens are kept light, as a deep one is olive.
+    if (rainbow) {
+        std::vector<int> count(masks, 0);
+        constexpr int kProbe = 72;
+        float s[12];
+        for (int j = 0; j < kProbe; ++j)
+            for (int i = 0; i < kProbe; ++i)
+                ++count[sides({e.x * (float(i) + 0.5f) / kProbe, e.y * (float(j) + 0.5f) / kProbe}, s)];
+        std::vector<std::size_t> order;
+        for (std::size_t m = 0; m < masks; ++m)
+            if (count[m] > 0)
+                order.push_back(m);
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::size_t a, std::size_t b) { return count[a] > count[b]; });
+        std::array<int, 8> held{};
+        const int turn = rng.below(8);
+        for (std::size_t m : order) {
+            int sector = turn;
+            for (int k = 0; k < 8; ++k)
+                if (held[std::size_t((turn + k) % 8)] < held[std::size_t(sector)])
+                    sector = (turn + k) % 8;
+            held[std::size_t(sector)] += count[m];
+            bool lit = false;
+            for (std::size_t b = m; b != 0; b >>= 1)
+                lit ^= (b & 1u) != 0;
+            const float hue = 45.f * float(sector) + 22.5f + 14.f * (hashUnit(int(m), 17, ns) - 0.5f);
+            const bool yellowGreen = hue > 80.f && hue < 150.f;
+            looks[m].ground = fromOklch({yellowGreen ? 0.78f : lit ? 0.68f : 0.54f, 0.11f, hue});
+            looks[m].figure = fromOklch({lit ? 0.9f : 0.82f, 0.08f, hue + 20.f});
+        }
+    }
+    const Rgb calmTone = mix(looks[0].ground, looks[1].ground, 0.5f);
+    const Rgb ink = dark          ? pal.tone(0.f) * 0.5f
+                    : lightGround ? pal.tone(1.f) * 0.42f
+                                  : mix(pal.tone(0.f), pal.night(), 0.5f) * 0.5f;
     const Scene::Light room = scene.light();
-
-    // Where lines break off and where edges dissolve: slow noise along the frame.
-    const auto breaks = makeField<float>(canvas, 4, [&](Vec2 p) { return fbm(p * 7.f, 3, ns ^ 0x51c3u); });
-    const auto pressure = makeField<float>(canvas, 4, [&](Vec2 p) { return fbm(p * 11.f, 2, ns ^ 0xc0b1u); });
-    const auto passage = makeField<float>(canvas, 8, [&](Vec2 p) { return fbm(p * 3.f, 2, ns ^ 0x9a55u); });
-    // The element throws a soft shade onto the planes behind it, away from the light.
-    const Vec2 shadowOffset = toLight * (-0.05f * R);
-    const auto shadowField =
-        makeField<float>(canvas, 6, [&](Vec2 p) { return views[0].at(p - shadowOffset).distance; });
-    Vec2 figureLo = focus, figureHi = focus;
-    for (const Motif& v : views) {
-        const float reach = elementReach(v.element, 0.03f / v.radius) * v.radius + 0.02f;
-        figureLo = {std::min(figureLo.x, v.centre.x - reach), std::min(figureLo.y, v.centre.y - reach)};
-        figureHi = {std::max(figureHi.x, v.centre.x + reach), std::max(figureHi.y, v.centre.y + reach)};
-    }
-    figureLo = figureLo - Vec2{0.02f, 0.02f};
-    figureHi = figureHi + Vec2{0.02f, 0.02f};
-    // Further out the element's light on the planes round it needs only its distance, from a coarse grid.
-    const Vec2 glowLo = figureLo - Vec2{0.5f, 0.5f} * R, glowHi = figureHi + Vec2{0.5f, 0.5f} * R;
-    const auto nearField = makeField<float>(canvas, 6, [&](Vec2 p) {
-        return p.x > glowLo.x && p.x < glowHi.x && p.y > glowLo.y && p.y < glowHi.y ? views[0].at(p).distance
-                                                                                    : 1.f;
+    const auto breaks =
+        makeField<float>(canvas, 4, [&](Vec2 p) { return fbm(p * (9.f / S), 3, ns ^ 0x51c3u); });
+    // The element's soft shade thrown away from the light, and its nearness for the dark surround that sets
+    // it off.
+    const Vec2 shadowOffset = toLight * (-0.07f * R);
+    const float figureReach = elementReach(hero.element, 0.05f) * R + 0.01f * S;
+    const auto shadowField = makeField<float>(canvas, 6, [&](Vec2 p) {
+        return length(p - focus) < figureReach + 0.5f * R ? hero.at(p - shadowOffset).distance : R;
     });
-
-    // The canvas's weave, a cosine per column and per row.
     const float weaveFrequency = kTau * kReferenceUnitPx / 3.2f;
     std::vector<float> weaveColumn(std::size_t(canvas.width));
     for (std::size_t x = 0; x < weaveColumn.size(); ++x)
         weaveColumn[x] = std::cos(canvas.columnX[x] * weaveFrequency);
-    const float softWidth = 0.014f * S;
-
-    // The planes are worked out on a grid of the reference frame's density and sampled smoothly: on larger
-    // frames their edges keep the softness they have on a phone at a quarter of the cost.
-    struct Cell {
-        Rgb color;
-        float top;
-    };
     const int factor = fieldFactor(canvas, 1);
-    Field<Cell> layer;
-    layer.width = (canvas.width + factor - 1) / factor + 1;
-    layer.height = (canvas.height + factor - 1) / factor + 1;
-    layer.unitPx = canvas.unitPx / float(factor);
-    layer.values.resize(std::size_t(layer.width) * layer.height);
-    std::vector<float> cellX(std::size_t(layer.width));
-    for (std::size_t x = 0; x < cellX.size(); ++x)
-        cellX[x] = (float(x) + 0.5f) / layer.unitPx;
-    const int cells = layer.width;
-    const float cellPx = layer.unitPx;
-    parallelRows(canvas.threads, layer.height, [&](int y0, int y1) {
-        std::vector<Rgb> row(static_cast<std::size_t>(cells));
-        std::vector<float> shadeSum(static_cast<std::size_t>(cells));
-        std::vector<int> top(static_cast<std::size_t>(cells));
-        std::vector<float> inkCover(static_cast<std::size_t>(cells));
-        for (int y = y0; y < y1; ++y) {
-            const float py = (float(y) + 0.5f) / cellPx;
-            // The ground: the ramp's low tones under the room's light.
-            for (int x = 0; x < cells; ++x) {
-                const float l = room.at({cellX[std::size_t(x)], py});
-                row[std::size_t(x)] = dark          ? pal.tone(0.04f + 0.16f * l)
-                                      : lightGround ? multiply(pal.tone(0.02f + 0.2f * l), paper)
-                                                    : pal.tone(0.06f + 0.26f * l);
-                shadeSum[std::size_t(x)] = 0.f;
-                top[std::size_t(x)] = -1;
-                inkCover[std::size_t(x)] = 0.f;
+    const float px = canvas.unitPx / float(factor), hugWidth = 0.05f * S;
+    const float lineWidth = 0.0011f * S, contourWidth = 0.0032f * S;
+    const float stipple = 0.024f * S, hatch = 0.013f * S;
+    const Vec2 grain{std::cos(squareAngle), std::sin(squareAngle)};
+
+    // One plane's paint at p: its colour, turned towards the light across it and shaded along its edges.
+    auto paint = [&](std::uint32_t mask, const float* s, Vec2 p, bool figure, float calm) {
+        const PlaneLook& look = looks[mask];
+        Rgb c = figure ? look.figure : look.ground;
+        float shade = 0.f;
+        for (int k = 0; k < cutCount; ++k) {
+            const float st = look.strength[k];
+            if (st > 0.f && ((mask >> k) & 1u) == 0u) {
+                const float t = std::max(0.f, 1.f + s[k] / hugWidth);
+                shade = std::max(shade, st * t * t);
             }
-            const float calmRow = scene.calm({0.f, py});
-            for (std::size_t i = 0; i < planes.size(); ++i) {
-                const Plane& pl = planes[i];
-                if (py < pl.lo.y || py > pl.hi.y)
+        }
+        const float across = dot(p - focus, toLight) / S;
+        c = c * ((1.f - shade * (0.4f + 0.6f * calm)) * (1.f + 0.18f * across));
+        if (!figure && look.texture != 0 && calm > 0.f) {
+            float cover;
+            if (look.texture == 1) {
+                const Vec2 q{dot(p, grain) / stipple, (p.y * grain.x - p.x * grain.y) / stipple};
+                const Vec2 f{fract(q.x) - 0.5f, fract(q.y) - 0.5f};
+                cover = clamp01(0.5f - (length(f) - 0.27f) * stipple * px);
+            } else {
+                const float v = std::abs(
+                    fract(dot(p, Vec2{grain.x - grain.y, grain.x + grain.y}) * 0.7071f / hatch) - 0.5f);
+                cover = clamp01(0.5f - (v - 0.16f) * hatch * px);
+            }
+            c = c * (1.f - (dark ? -0.35f : 0.2f) * cover * calm);
+        }
+        return c;
+    };
+
+    // A pixel's paint, before the canvas's weave.
+    auto colourAt = [&](Vec2 p) {
+        float s[12];
+        const float calm = scene.calm(p);
+        const std::uint32_t mask = sides(p, s);
+        // The nearest cut, for a clean edge one pixel wide.
+        int near = 0;
+        for (int k = 1; k < cutCount; ++k)
+            if (std::abs(s[k]) < std::abs(s[near]))
+                near = k;
+        const float edge = std::abs(s[near]) * px;
+        const bool nearFigure = length(p - focus) < figureReach;
+        const ShapeSample shape = nearFigure ? hero.at(p) : ShapeSample{R, 0.5f};
+        const float inside = clamp01(0.5f - shape.distance * px);
+        auto planeAt = [&](bool figure) {
+            Rgb c = paint(mask, s, p, figure, calm);
+            if (edge < 1.f)
+                c = mix(paint(mask ^ (1u << near), s, p, figure, calm), c, 0.5f + 0.5f * edge);
+            return c;
+        };
+        Rgb c{0, 0, 0};
+        if (inside < 1.f) {
+            c = planeAt(false);
+            // The room's light on the canvas, calm under the clock.
+            const float l = room.at(p);
+            c = c * (0.8f + 0.34f * l);
+            const float sh = shadowField.sample(p);
+            c = c * (1.f - (lightGround ? 0.16f : 0.32f) * smoothstep(0.05f * R, -0.08f * R, sh));
+            // The planes quieten away from the still life and under the clock.
+            const Vec2 off = (p - focus) * (1.f / (2.6f * R));
+            const float keep =
+                std::min(0.45f + 0.55f * calm, rainbow ? 1.f : 0.55f + 0.45f * std::exp(-dot(off, off)));
+            // On Rainbow the quiet is each plane's own hue, paled, not one shared tone.
+            const Rgb quiet = rainbow ? mix(c, Rgb{1.f, 1.f, 1.f}, 0.3f) : calmTone * (0.8f + 0.34f * l);
+            c = mix(quiet, c, keep);
+        }
+        if (inside > 0.f) {
+            Rgb f = planeAt(true);
+            const float form = dot(p - focus, toLight) / R;
+            f = f * std::clamp(0.96f + 0.1f * form + 0.28f * (shape.shade - 0.5f) -
+                                   0.16f * std::exp(shape.distance / (0.06f * R)) * (0.5f - 0.5f * form),
+                               0.5f, 1.2f);
+            c = mix(c, f, inside);
+        }
+        // Lines: the cuts drawn along a stretch of each, breaking off, and the element's heavy
+        // contour.
+        const float br = breaks.sample(p);
+        float line = 0.f;
+        if (calm > 0.f) {
+            for (int k = 0; k < cutCount; ++k) {
+                const float d = std::abs(s[k]);
+                if (d > 2.f * lineWidth + 1.f / px)
                     continue;
-                // The columns the plane, its soft edges and its line can reach on this row.
-                const float margin = (pl.inkEdge >= 0 ? 0.025f * S + 0.012f : 0.f) + softWidth + 2.f / cellPx;
-                const float dy = py - pl.centre.y;
-                float left = pl.lo.x, right = pl.hi.x;
-                auto slab = [&](Vec2 n, float half) { // |dot(d, n)| <= half
-                    if (std::abs(n.x) < 1e-4f) {
-                        if (std::abs(dy * n.y) > half)
-                            left = right + 1.f;
-                        return;
-                    }
-                    const float x0 = (-half - dy * n.y) / n.x, x1 = (half - dy * n.y) / n.x;
-                    left = std::max(left, pl.centre.x + std::min(x0, x1));
-                    right = std::min(right, pl.centre.x + std::max(x0, x1));
-                };
-                if (pl.disc) {
-                    const float r = pl.radius + margin;
-                    if (std::abs(dy) > r)
-                        continue;
-                    const float w = std::sqrt(r * r - dy * dy);
-                    left = std::max(left, pl.centre.x - w);
-                    right = std::min(right, pl.centre.x + w);
+                const Cut& cut = cuts[std::size_t(k)];
+                float span;
+                if (cut.circle) {
+                    const Vec2 r = p - cut.centre;
+                    span = smoothstep(cut.arcCos - 0.15f, cut.arcCos + 0.15f,
+                                      dot(r, cut.arcMid) / std::max(length(r), 1e-4f));
                 } else {
-                    slab(pl.axis, pl.halfLong + margin);
-                    slab({-pl.axis.y, pl.axis.x}, pl.halfShort + margin);
+                    const float a = dot(p, Vec2{cut.normal.y, -cut.normal.x});
+                    span = smoothstep(cut.inkFrom, cut.inkFrom + 0.1f * S, a) *
+                           smoothstep(cut.inkTo, cut.inkTo - 0.1f * S, a);
                 }
-                if (left >= right)
-                    continue;
-                const int xa = std::max(0, int(left * cellPx)), xb = std::min(cells, int(right * cellPx) + 1);
-                const Vec2 across{-pl.axis.y, pl.axis.x};
-                const std::uint32_t softMask = pl.softEdges;
-                const float sharp = cellPx, blurred = 1.f / softWidth;
-                auto edgeCover = [&](float d, std::uint32_t bit) {
-                    if (softMask & bit) {
-                        const float t = clamp01(0.5f - d * blurred);
-                        return t * t * (3.f - 2.f * t);
-                    }
-                    return clamp01(0.5f - d * sharp);
-                };
-                const float planeCalm = pl.cluster ? calmRow : 0.4f + 0.6f * calmRow;
-                const float opacity = pl.opacity * planeCalm;
-                // The plane's tone from its shaded to its lit edge, through the ramp's middle on the way.
-                const Rgb dim = planeTone(pl.tone - pl.spread), mid = planeTone(pl.tone),
-                          bright = planeTone(pl.tone + pl.spread);
-                const int shadedEdge = pl.inkEdge >= 0 ? pl.inkEdge : 0;
-                const float hugScale = 1.f / (0.06f * S);
-                for (int x = xa; x < xb; ++x) {
-                    const Vec2 d = Vec2{cellX[std::size_t(x)], py} - pl.centre;
-                    float edges[5];
-                    float cover;
-                    if (pl.disc) {
-                        edges[0] = length(d) - pl.radius;
-                        edges[4] = dot(d, pl.cutNormal) - pl.cutOffset;
-                        cover = edgeCover(edges[0], 1u) * edgeCover(edges[4], 16u);
-                        edges[1] = edges[2] = edges[3] = -1e9f;
-                    } else {
-                        const float u = dot(d, pl.axis), v = dot(d, across);
-                        edges[0] = u - pl.halfLong;
-                        edges[1] = -u - pl.halfLong;
-                        edges[2] = v - pl.halfShort;
-                        edges[3] = -v - pl.halfShort;
-                        edges[4] = pl.cut ? dot(d, pl.cutNormal) - pl.cutOffset : -1e9f;
-                        cover = edgeCover(edges[0], 1u) * edgeCover(edges[1], 2u) * edgeCover(edges[2], 4u) *
-                                edgeCover(edges[3], 8u) * (pl.cut ? edgeCover(edges[4], 16u) : 1.f);
-                    }
-                    // An inked edge: a dark line along it, running a little past the corners and breaking
-                    // off.
-                    if (pl.inkEdge >= 0) {
-                        const float line = std::abs(edges[pl.inkEdge]);
-                        if (line < 0.012f) {
-                            float others = -1e9f;
-                            for (int k = 0; k < 5; ++k)
-                                if (k != pl.inkEdge)
-                                    others = std::max(others, edges[k]);
-                            if (others < 0.025f * S) {
-                                const Vec2 p = pl.centre + d;
-                                inkCover[std::size_t(x)] = std::max(
-                                    inkCover[std::size_t(x)],
-                                    clamp01(0.5f - (line - 0.0012f - 0.0036f * pressure.sample(p)) * sharp) *
-                                        smoothstep(0.025f * S, 0.f, others) * calmRow *
-                                        smoothstep(0.38f, 0.46f, breaks.sample(p)));
-                            }
-                        }
-                    }
-                    if (cover <= 0.f)
-                        continue;
-                    const float lit = clamp01(0.5f + 0.5f * dot(d, pl.gradient));
-                    // Shaded hard along its drawn edge, as a painter models a plane against its neighbour.
-                    const float hug = clamp01(1.f + edges[shadedEdge] * hugScale);
-                    Rgb c = (lit < 0.5f ? mix(dim, mid, 2.f * lit) : mix(mid, bright, 2.f * lit - 1.f)) *
-                            (1.f - 0.32f * hug * hug);
-                    if (pl.accent)
-                        c = mix(c, accent * (0.7f + 0.45f * lit), 0.8f);
-                    const float a = cover * opacity;
-                    row[std::size_t(x)] = mix(row[std::size_t(x)], c, a);
-                    shadeSum[std::size_t(x)] += a * (lit - 0.5f);
-                    if (a > 0.2f)
-                        top[std::size_t(x)] = int(i);
-                }
+                const float w = lineWidth * (0.7f + 0.9f * br);
+                line = std::max(line, clamp01(0.5f - (d - w) * px) * span * smoothstep(0.36f, 0.44f, br) *
+                                          (0.75f - 0.35f * inside));
             }
-            // The element, its views and the lines, and the brush's dabs along the top plane's direction.
-            Cell* out = &layer.values[std::size_t(y) * cells];
-            for (int x = 0; x < cells; ++x) {
-                const std::size_t xi = std::size_t(x);
-                const Vec2 p{cellX[xi], py};
-                Rgb c = row[xi];
-                float inkLine = inkCover[xi];
-                const bool nearFigure =
-                    p.x > figureLo.x && p.x < figureHi.x && p.y > figureLo.y && p.y < figureHi.y;
-                // The planes darken towards the element, so its light stands clear of them, as a painter
-                // sets a lit form against its shade.
-                if (!nearFigure && p.x > glowLo.x && p.x < glowHi.x && p.y > glowLo.y && p.y < glowHi.y)
-                    c = c * (1.f - surround * std::exp(-std::max(0.f, nearField.sample(p)) / (0.3f * R)));
-                if (nearFigure) {
-                    const float br = breaks.sample(p), pr = pressure.sample(p);
-                    const float shadow = clamp01(0.5f - shadowField.sample(p) / (0.04f * R));
-                    const ShapeSample s0 = views[0].at(p);
-                    // Each other view shows on its own side of the split only (and along it, the joint).
-                    const float side = dot(p - focus, split);
-                    const float d1 = side > -0.01f ? views[1].at(p).distance : 1.f;
-                    c = c * (1.f -
-                             (lightGround ? 0.18f : 0.35f) * shadow * smoothstep(-0.01f, 0.01f, s0.distance));
-                    // The second view as a veil of the figure's light.
-                    const float half = clamp01(0.5f + side * cellPx);
-                    const float veil = clamp01(0.5f - d1 * cellPx) * 0.3f * half;
-                    c = mix(c, figureLight, veil);
-                    // The first view painted solid: the planes' light carries on through it, lifted to the
-                    // figure's tone, so it is made of the same facets; here and there its outline gives way
-                    // (passage).
-                    const float dissolve = smoothstep(0.5f, 0.62f, passage.sample(p));
-                    const float inside = clamp01(0.5f - s0.distance * cellPx);
-                    if (s0.distance > 0.f)
-                        c = c * (1.f - surround * std::exp(-std::max(0.f, nearField.sample(p)) / (0.3f * R)));
-                    if (inside > 0.f) {
-                        const float form = 0.5f + 0.5f * dot(p - focus, toLight) / R;
-                        Rgb f = mix(c, figureLight, 0.8f);
-                        f = f *
-                            std::clamp(0.84f + 0.22f * form + 0.3f * (s0.shade - 0.5f) + 1.8f * shadeSum[xi],
-                                       0.55f, 1.15f);
-                        if (dark)
-                            f = mix(f, pal.glow(0.3f + 0.5f * form), 0.25f);
-                        c = mix(c, f, inside);
-                    }
-                    // Outlines: the first view's nearly whole and firm, the second's in broken pieces.
-                    const float w = 0.0022f + 0.0042f * pr;
-                    const float l0 = clamp01(0.5f - (std::abs(s0.distance) - w) * cellPx) *
-                                     smoothstep(0.2f, 0.28f, br) * (1.f - 0.7f * dissolve);
-                    const float l1 = clamp01(0.5f - (std::abs(d1) - 0.6f * w) * cellPx) *
-                                     smoothstep(0.45f, 0.52f, br) * 0.85f * half;
-                    // The line that joins the views, drawn along the split within the element.
-                    const float joint = clamp01(0.5f - (std::abs(side) - 0.5f * w) * cellPx) *
-                                        clamp01(0.5f - std::min(s0.distance, d1) * cellPx) * 0.8f;
-                    inkLine = std::max({inkLine, l0, l1, joint});
-                }
-                c = mix(c, ink, inkLine * 0.9f);
-                out[x] = {c, float(top[xi])};
-            }
+            line *= calm;
         }
-    });
-    const auto layerColumns = layer.columnSteps(canvas);
-    // The brush's dabs along the top plane's direction, smooth across a few pixels: a coarser grid serves.
-    const auto dabs = makeField<float>(canvas, 2, [&](Vec2 p) {
-        const int x = std::min(cells - 1, int(p.x * cellPx)),
-                  y = std::min(layer.height - 1, int(p.y * cellPx));
-        const int topPlane = int(layer.values[std::size_t(y) * cells + x].top);
-        const Vec2 dir = topPlane >= 0 ? planes[std::size_t(topPlane)].stroke : Vec2{0.8f, -0.6f};
-        return valueNoise({dot(p, dir) * 18.f, (p.x * dir.y - p.y * dir.x) * 45.f},
-                          ns + std::uint32_t(topPlane + 7));
-    });
-    // Each dab of the brush combed by its bristles, laid into the grid's colours: on larger frames the
-    // bristles keep their size in the design, so the grid resolves them.
-    parallelRows(canvas.threads, layer.height, [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y) {
-            const float py = (float(y) + 0.5f) / cellPx;
-            Cell* row = &layer.values[std::size_t(y) * cells];
-            for (int x = 0; x < cells; ++x) {
-                const Vec2 p{cellX[std::size_t(x)], py};
-                const int topPlane = int(row[x].top);
-                const Vec2 dir = topPlane >= 0 ? planes[std::size_t(topPlane)].stroke : Vec2{0.8f, -0.6f};
-                const float acrossStroke = p.x * dir.y - p.y * dir.x;
-                const std::uint32_t strokeSeed = ns + std::uint32_t(topPlane + 7);
-                const float dab = dabs.sample(p);
-                // Bristle tracks: a value per track across the stroke, blended between neighbours. Each track
-                // breaks off after a dab's length, at its own place, so they read as strokes and not as a
-                // brushed sheen.
-                const float track = acrossStroke * 420.f, trackFloor = floorOf(track);
-                const float along = dot(p, dir) * 16.f;
-                const int t0 = int(trackFloor);
-                const float bristle =
-                    mixf(hashUnit(t0, int(floorOf(along + 0.618f * float(t0 & 7))), strokeSeed),
-                         hashUnit(t0 + 1, int(floorOf(along + 0.618f * float((t0 + 1) & 7))), strokeSeed),
-                         track - trackFloor);
-                // On the pale ground every stroke shows: the brush is lighter there.
-                row[x].color = row[x].color * (1.f + brushDepth * ((dab - 0.5f) + (bristle - 0.5f) * dab));
-            }
+        if (nearFigure) {
+            const float w = contourWidth * (0.6f + 0.8f * br);
+            line = std::max(line, clamp01(0.5f - (std::abs(shape.distance) - w) * px) *
+                                      smoothstep(0.14f, 0.2f, br));
         }
-    });
+        c = mix(c, ink, line * 0.92f);
+        // The brush, along the plane's own direction, and the canvas's weave.
+        const Vec2 dir = looks[mask].stroke;
+        const float brush =
+            valueNoise({dot(p, dir) * (40.f / S), (p.x * dir.y - p.y * dir.x) * (120.f / S)}, ns + mask);
+        return c * (1.f + (lightGround ? 0.03f : 0.05f) * (brush - 0.5f) * (0.5f + 0.5f * calm));
+    };
+    // On frames larger than the reference the paint is worked out on the reference frame's density and
+    // sampled between: its edges keep the softness they have on a phone at a quarter of the cost.
+    Field<Rgb> layer;
+    if (factor > 1)
+        layer = makeField<Rgb>(canvas, 1, colourAt);
+    const auto layerColumns = factor > 1 ? layer.columnSteps(canvas) : std::vector<Field<Rgb>::Step>{};
     parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
-            const float weaveRow = std::cos(canvas.rowY(y) * weaveFrequency);
-            const auto layerRow = layer.rowStep(canvas, y);
+            const float py = canvas.rowY(y);
+            const float weaveRow = std::cos(py * weaveFrequency);
+            const auto layerRow = factor > 1 ? layer.rowStep(canvas, y) : Field<Rgb>::Step{};
             Rgb* out = &canvas.at(0, y);
             for (int x = 0; x < canvas.width; ++x) {
-                const std::size_t xi = std::size_t(x);
-                // The canvas's tooth.
-                out[x] = layer.blend(layerColumns[xi], layerRow).color *
-                         (1.f + 0.035f * weaveColumn[xi] * weaveRow);
+                const Rgb c = factor > 1 ? layer.blend(layerColumns[std::size_t(x)], layerRow)
+                                         : colourAt({canvas.columnX[std::size_t(x)], py});
+                out[x] = c * (1.f + 0.03f * weaveColumn[std::size_t(x)] * weaveRow);
             }
         }
     });
@@ -1842,13 +1838,15 @@ void pinstripe(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
     Rng& rng = scene.rng;
-    // Line relief: the whole frame is fine, evenly spaced parallel lines, and the element rises out of
-    // them. Each line is drawn where the surface's height puts it, so over the element the lines lift
-    // and crowd, at its edge they step, and round it they bend in slow rings; the light on that relief
-    // is told only by the lines' weight and brightness, as on an engraved plate.
-    const Motif hero = scene.hero(0.32f);
+    // Line relief: the whole frame is fine, evenly spaced parallel lines that bend round the element in a
+    // few slow rings and die away into a calm plate. The element is made of lines too: inside its outline
+    // they run at another angle, finer and in a brighter ink, curving gently over its form, with a narrow
+    // channel of the ground between the two rulings, so the figure is drawn by the lines alone, with no
+    // bevel or fill; the light is told by the lines' weight and brightness, as on an engraving.
+    // Large, but not always as large: a figure filling the width always stood in the same place.
+    const Motif hero = scene.hero(scene.rng.range(0.3f, 0.4f));
     const float R = hero.radius;
-    const float pitch = rng.range(0.012f, 0.015f);
+    const float pitch = rng.range(0.014f, 0.017f); // wide enough to rest the eye
     // Mostly upright, as pinstripes run; some plates are ruled across or on the bias.
     const float pick = rng.unit();
     const float lineAngle = pick < 0.55f   ? rng.range(-0.12f, 0.12f)
@@ -1859,14 +1857,17 @@ void pinstripe(Scene& scene) {
     const Vec2 toLight{std::cos(lightAngle), std::sin(lightAngle)};
     const std::uint32_t ns = scene.noiseSeed;
     const Vec2 waveShift{rng.range(0.f, 40.f), rng.range(0.f, 40.f)};
-    const float rise = pitch * rng.range(2.6f, 3.6f), ringLength = rng.range(0.075f, 0.1f);
-    const Field<float> rings = spreadingRings(canvas, hero, {ringLength, 0.9f * pitch, 1.3f, 0.03f, 0.012f});
+    const float rise = pitch * rng.range(2.f, 3.f), ringLength = rng.range(0.075f, 0.1f);
+    // The element's ruling: turned from the plate's and a little finer.
+    const float innerAngle = lineAngle + (rng.unit() < 0.5f ? 1.f : -1.f) * rng.range(0.7f, 1.1f);
+    const Vec2 innerAcross{std::cos(innerAngle), std::sin(innerAngle)};
+    const float innerPitch = pitch * 0.72f, channel = 0.0045f;
+    const Field<float> rings = spreadingRings(canvas, hero, {ringLength, 0.4f * pitch, 0.6f, 0.03f, 0.012f});
     // The surface's height, in layout units along `across`: a step and a dome where the element is,
     // slow rings spreading from it, a gentle swell over the whole plate; flat above the clock.
-    auto height = [&](Vec2 p, float d) {
-        float h = rise * (0.42f * smoothstep(0.005f, -0.005f, d) + 0.58f * smoothstep(0.f, -0.3f * R, d));
-        h += rings.sample(p);
-        h += 3.f * pitch * (fbm(p * 0.9f + waveShift, 2, ns ^ 0x7a11u) - 0.5f);
+    auto height = [&](Vec2 p) {
+        float h = rings.sample(p);
+        h += 1.2f * pitch * (fbm(p * 0.9f + waveShift, 2, ns ^ 0x7a11u) - 0.5f);
         return h * scene.calm(p);
     };
     struct Relief {
@@ -1875,7 +1876,7 @@ void pinstripe(Scene& scene) {
     // Worked out on a grid, its slope by differences across the grid: the relief is smooth at its scale.
     Field<Relief> relief = makeField<Relief>(canvas, 2, [&](Vec2 p) {
         const float d = hero.at(p).distance;
-        return Relief{height(p, d), 0.f, 0.f, d};
+        return Relief{height(p), 0.f, 0.f, d};
     });
     {
         std::vector<float> heights(relief.values.size());
@@ -1888,22 +1889,18 @@ void pinstripe(Scene& scene) {
     const Rgb groundDeep = light  ? pal.tone(0.f)
                            : dark ? pal.night() * 0.4f
                                   : mix(pal.night(), pal.tone(0.f), 0.7f);
-    const Rgb groundLit = light ? pal.tone(0.04f) : dark ? pal.tone(0.04f) : pal.tone(0.22f);
+    const Rgb groundLit = light ? pal.tone(0.04f) : dark ? pal.tone(0.04f) : pal.tone(0.3f);
     const Rgb lineShade = light ? pal.tone(0.55f) : dark ? pal.glow(0.2f) * 0.5f : pal.tone(0.5f);
     const Rgb lineLit = light  ? pal.tone(1.f) * 0.75f
                         : dark ? pal.glow(0.55f) * 0.85f
                                : mix(pal.tone(0.95f), pal.glow(0.7f), 0.5f);
-    // Over the element the plate is inverted: a lit face ruled in dark lines, so the figure is drawn by the
-    // same lines in the opposite ink and holds the eye.
+    // Over the element the lines take brighter inks, so the figure holds the eye though drawn in lines only.
     const Rgb faceShade = light  ? pal.tone(1.f) * 0.62f
                           : dark ? pal.glow(0.25f) * 0.55f
                                  : mix(pal.tone(0.6f), pal.accent(), pal.isNeutral() ? 0.f : 0.3f);
     const Rgb faceLit = light  ? pal.tone(1.f) * 0.85f
                         : dark ? pal.glow(0.55f) * 0.8f
                                : mix(pal.tone(1.f), pal.glow(0.9f), 0.4f);
-    const Rgb faceInk = light  ? pal.tone(0.f)
-                        : dark ? pal.night() * 0.5f
-                               : mix(pal.night(), pal.tone(0.f), 0.4f) * 0.8f;
     const Scene::Light room = scene.light();
     const auto roomColumns = room.field.columnSteps(canvas);
     const auto reliefColumns = relief.columnSteps(canvas);
@@ -1920,7 +1917,7 @@ void pinstripe(Scene& scene) {
                 const float l = room.field.blend(roomColumns[std::size_t(x)], roomRow);
                 // The slope turned to the light: lit faces bright and their lines heavy, the far faces dim.
                 const float slope = r.gx * toLight.x + r.gy * toLight.y;
-                const float lit = clamp01(0.45f + 0.45f * l - 0.9f * slope);
+                const float lit = clamp01(0.45f + 0.45f * l - 0.55f * slope);
                 // Where the lines lie: the height moves each along `across`; the distance to the nearest is
                 // divided by how fast the phase changes, so a crowded line keeps its width.
                 const float phase = (dot(p, across) + r.h) / pitch;
@@ -1931,16 +1928,32 @@ void pinstripe(Scene& scene) {
                 // Above the clock the lines are quieter as well as straight.
                 const float line = clamp01(0.5f - (off - weight) * canvas.unitPx) *
                                    (0.4f + 0.6f * scene.calm(p)) * (dark ? 0.75f : 1.f);
+                // The two rulings, each stopping short of the outline, the element's channel between them.
+                const float outsideRuling = clamp01(0.5f + (r.d - channel) * canvas.unitPx);
+                const float insideRuling = clamp01(0.5f + (-r.d - channel) * canvas.unitPx);
                 const float inside = coverage(r.d, canvas);
                 const Rgb ink = mix(lineShade, lineLit, lit);
                 Rgb ground = mix(groundDeep, groundLit, clamp01(0.2f + 0.8f * l) * (0.75f + 0.5f * lit));
                 // A soft light round the element, so it stands forward of the plate.
                 if (!light && r.d > 0.f)
                     ground = screen(ground, pal.glow(0.3f) * (0.16f * std::exp(-r.d / (0.5f * R))));
-                Rgb c = mix(ground, ink, line);
-                if (inside > 0.f) {
-                    const Rgb face = mix(faceShade, faceLit, clamp01(0.15f + 0.85f * lit));
-                    c = mix(c, mix(face, faceInk, line * 0.85f), inside);
+                // Over the element the ground takes a soft light across its form, and its own ruling the
+                // figure's brighter inks.
+                Rgb c = mix(ground, ink, line * outsideRuling);
+                if (insideRuling > 0.f || inside > 0.f) {
+                    const float t = clamp01(-r.d / (0.6f * R));
+                    const float swell = rise * std::sqrt(t * (2.f - t));
+                    const float form =
+                        clamp01(0.5f + 0.45f * dot(p - hero.centre, toLight) / R + 0.3f * (l - 0.5f));
+                    const float innerPhase = (dot(p, innerAcross) + swell) / innerPitch;
+                    const float innerOff = std::abs(fract(innerPhase) - 0.5f) * innerPitch;
+                    const float innerLine =
+                        clamp01(0.5f - (innerOff - halfWidth * (1.f + 0.9f * form)) * canvas.unitPx) *
+                        insideRuling;
+                    const Rgb face =
+                        mix(groundDeep * 0.8f, groundLit, 0.15f + 0.35f * form); // a deeper window
+                    c = mix(c, face, inside);
+                    c = mix(c, mix(faceShade, faceLit, form), innerLine);
                 }
                 out[x] = c;
             }
@@ -1956,7 +1969,7 @@ void liquid(Scene& scene) {
     // ripples bend them, and the element is a drop of the liquid standing on the floor in its shape. The
     // drop is seen through: it magnifies the floor under it, darkens at its rim where the light turns
     // away, glints where it faces the light and throws a shadow with a bright focus onto the floor.
-    const Motif hero = scene.hero(0.3f);
+    const Motif hero = scene.hero(0.36f);
     const float R = hero.radius;
     const bool dark = pal.isDarkGround(), light = pal.isLightGround();
     const std::uint32_t ns = scene.noiseSeed;
@@ -1964,56 +1977,83 @@ void liquid(Scene& scene) {
     const Vec2 toLight{std::cos(lightAngle), std::sin(lightAngle)};
     const float cell = rng.range(0.1f, 0.135f);
     const Vec2 warpShift{rng.range(0.f, 50.f), rng.range(0.f, 50.f)};
-    // Caustics: light focused by a wavy surface into bright threads that loop round rounded cells. The gap
-    // between the nearest and second-nearest of jittered points is zero along the cells' borders; a slow,
-    // smooth warp bends the borders into curves.
-    auto cellGap = [](Vec2 q, std::uint32_t seed) {
-        const float fx = floorOf(q.x), fy = floorOf(q.y);
-        float f1 = 1e9f, f2 = 1e9f;
-        for (int j = -1; j <= 1; ++j)
-            for (int i = -1; i <= 1; ++i) {
-                const int cx = int(fx) + i, cy = int(fy) + j;
-                const Vec2 at{float(cx) + 0.2f + 0.6f * hashUnit(cx, cy, seed),
-                              float(cy) + 0.2f + 0.6f * hashUnit(cx, cy, seed ^ 0x5bd1e995u)};
-                const float d = dot(q - at, q - at);
-                if (d < f1) {
-                    f2 = f1;
-                    f1 = d;
-                } else if (d < f2) {
-                    f2 = d;
-                }
-            }
-        return std::sqrt(f2) - std::sqrt(f1);
-    };
+    const Vec2 causticShift{rng.range(-252.f, -246.f), rng.range(-252.f, -246.f)};
+    const float causticPhase = rng.range(0.f, 40.f);
     // The floor: a mottled bed in the ramp's middle tones under the caustics' light.
-    const Rgb bedLow = dark ? pal.tone(0.02f) : light ? pal.tone(0.3f) : pal.tone(0.2f);
-    const Rgb bedHigh = dark ? pal.tone(0.16f) : light ? pal.tone(0.f) : pal.tone(0.5f);
-    const Rgb causticLight = dark    ? pal.glow(0.7f)
-                             : light ? pal.tone(0.45f)
-                                     : mix(pal.tone(1.f), pal.glow(0.9f), 0.5f);
+    // The floor's shade a little cooler and its light a little warmer than the ramp, so it is never one flat
+    // tone; on the neutrals a deep charcoal under a pearl light.
+    const bool neutral = pal.isNeutral();
+    const float hue = toOklch(pal.tone(0.5f)).h;
+    auto tinted = [&](Rgb c, bool lit) {
+        return neutral ? c : cubistTint(c, temperatureTurn(hue, lit), 0.f, 1.f);
+    };
+    const Rgb bedLow = tinted(dark    ? pal.tone(0.f)
+                              : light ? pal.tone(0.7f)
+                                      : pal.tone(neutral ? 0.14f : 0.06f),
+                              false);
+    const Rgb bedHigh = tinted(dark    ? pal.tone(0.2f)
+                               : light ? pal.tone(0.1f)
+                                       : pal.tone(neutral ? 0.68f : 0.56f),
+                               true);
+    const Rgb causticLight = dark      ? pal.glow(0.75f)
+                             : light   ? pal.tone(0.5f)
+                             : neutral ? Rgb{1.f, 0.98f, 0.94f}
+                                       : mix(pal.tone(1.f), pal.glow(0.95f), 0.6f);
+    // The light's colours part as it is bent: one web of threads leans to the glow, the other to the accent
+    // (on the neutrals a cool silver against the warm pearl).
+    const Rgb causticFringe = dark      ? mix(pal.glow(0.6f), pal.accent(), 0.35f)
+                              : light   ? pal.tone(0.6f)
+                              : neutral ? Rgb{0.86f, 0.92f, 1.f}
+                                        : mix(pal.glow(0.85f), pal.accent(), 0.45f);
     const Scene::Light room = scene.light();
-    const auto floorField = makeField<Rgb>(canvas, 2, [&](Vec2 p) {
+    const auto floorField = makeField<Rgb>(canvas, 3, [&](Vec2 p) {
         const float mottle = fbm(p * 2.2f + warpShift, 2, ns ^ 0x3c6eu);
-        const Vec2 q = p * (1.f / cell);
-        const Vec2 warp{valueNoise(q * 0.55f + warpShift, ns ^ 0x11u) - 0.5f,
-                        valueNoise(q * 0.55f - warpShift, ns ^ 0x22u) - 0.5f};
-        // Two webs a little apart, as the light's colours part: the threads braid and glow.
-        const float g1 = cellGap(q + warp * 1.1f, ns ^ 0xca05u);
-        const float g2 = cellGap(q + warp * 1.1f + Vec2{0.035f, 0.02f}, ns ^ 0xca05u);
-        const float strength = smoothstep(0.2f, 0.75f, valueNoise(p * 2.2f - warpShift, ns ^ 0x55u));
-        auto thread = [&](float g) {
-            const float core = smoothstep(0.06f + 0.05f * strength, 0.f, g);
-            return core * core + 0.3f * std::exp(-g * 9.f);
-        };
-        const float caustic = clamp01(0.6f * (thread(g1) + thread(g2))) * (0.3f + 0.7f * strength) *
-                              (0.35f + 0.65f * scene.calm(p));
+        // Caustics: the light through a wavy surface, found by bending the point through a few turns of
+        // sines; the bright threads are where the bends crowd together. A sharp core in the light's colour
+        // and a wider halo leaning to the accent, as the colours of bent light part.
+        const Vec2 q = p * (kTau / (6.f * cell)) + causticShift;
+        Vec2 bend = q;
+        float crowd = 1.f;
+        for (int n = 0; n < 4; ++n) {
+            const float t = causticPhase * (1.f - 3.5f / float(n + 1));
+            bend = q + Vec2{std::cos(t - bend.x) + std::sin(t + bend.y),
+                            std::sin(t - bend.y) + std::cos(t + bend.x)};
+            crowd +=
+                1.f / length(Vec2{q.x * 0.005f / std::sin(bend.x + t), q.y * 0.005f / std::cos(bend.y + t)});
+        }
+        crowd *= 0.25f;
+        crowd = std::abs(1.17f - crowd * std::sqrt(crowd)); // a power of 1.5: close to 1.4 and cheap
+        const float c2 = crowd * crowd, c4 = c2 * c2;
+        const float strength = smoothstep(0.15f, 0.7f, valueNoise(p * 2.2f - warpShift, ns ^ 0x55u));
+        const float quiet = (0.35f + 0.65f * strength) * (0.35f + 0.65f * scene.calm(p));
+        const float main = clamp01(1.5f * c4 * c4 * c4) * quiet;
+        const float fringe = clamp01(c4 * c2) * quiet;
         // The sun falls in a broad pool: there the web burns bright, in the deeper shade it fades, so the
         // floor has a lit place and a quiet one.
         const float l = room.at(p);
-        const float sun = smoothstep(0.25f, 0.85f, l);
-        Rgb bed = mix(bedLow, bedHigh, clamp01(0.15f + 0.45f * mottle + 0.45f * l));
-        return pal.shine(bed, causticLight, (light ? 0.75f : 0.9f) * caustic * (0.12f + 0.88f * sun));
+        const float sun = smoothstep(0.1f, 0.9f, l);
+        Rgb bed = mix(bedLow, bedHigh, clamp01(0.15f + 0.35f * mottle + 0.5f * l));
+        const float burn = (light ? 0.75f : 1.f) * (0.06f + 0.94f * sun);
+        bed = pal.shine(bed, causticFringe, (pal.isRainbow() ? 0.f : 0.4f) * fringe * burn);
+        // On White the threads are the one thing whiter than the pearl-grey floor: light laid on, not a grey
+        // multiplied in.
+        return light ? mix(bed, Rgb{1.f, 0.995f, 0.98f}, clamp01(1.3f * main * burn))
+                     : pal.shine(bed, causticLight, main * burn);
     });
+    // A macro lens's shallow depth of field: the floor is sharp in a band through the drop and melts into
+    // a soft blur above and below it, so the eye rests on the drop and the clock sits over a quiet blur.
+    // The two are blended once, cell by cell, into the floor the drop and the surface see.
+    Field<Rgb> floor = floorField;
+    blur(floor.values, floor.width, floor.height, 0.007f * floor.unitPx, canvas.threads);
+    const float focusBand = 1.f / (1.6f * R);
+    for (int y = 0; y < floor.height; ++y) {
+        const float off = ((float(y) + 0.5f) / floor.unitPx - hero.centre.y) * focusBand;
+        const float sharp = std::exp(-off * off);
+        for (int x = 0; x < floor.width; ++x) {
+            const std::size_t i = std::size_t(y) * floor.width + x;
+            floor.values[i] = mix(floor.values[i], floorField.values[i], sharp);
+        }
+    }
     // Rings spread from the drop over the surface.
     const float ringLength = rng.range(0.06f, 0.085f);
     const Field<float> rings = spreadingRings(canvas, hero, {ringLength, 0.0035f, 1.1f, 0.02f, 0.01f});
@@ -2023,7 +2063,10 @@ void liquid(Scene& scene) {
     };
     const float domeHeight = 0.09f * R / 0.3f;
     Field<Surface> surface = makeField<Surface>(canvas, 2, [&](Vec2 p) {
-        const float d = hero.at(p).distance;
+        // Liquid keeps no straight edge: its outline wanders, and where it is thin it necks and beads.
+        const float wander =
+            0.05f * R * (valueNoise(p * (1.f / (0.24f * R)) + warpShift, ns ^ 0x6b1du) - 0.5f);
+        const float d = hero.at(p).distance + wander;
         const float t = clamp01(-d / (0.25f * R));
         const float chop = 0.0012f * (valueNoise(p * 9.f + warpShift, ns ^ 0x44u) - 0.5f);
         return Surface{domeHeight * (1.f - (1.f - t) * (1.f - t)) + (rings.sample(p) + chop) * scene.calm(p),
@@ -2040,7 +2083,7 @@ void liquid(Scene& scene) {
         setSlopes(surface, heights, canvas.threads);
     }
     const Rgb body = dark    ? pal.glow(0.35f) * 0.6f
-                     : light ? pal.tone(0.35f)
+                     : light ? pal.tone(1.f) * 0.9f
                              : mix(pal.tone(0.75f), pal.accent(), pal.isNeutral() ? 0.f : 0.25f);
     const Rgb sky = dark ? pal.glow(0.6f) : light ? Rgb{1, 1, 1} : mix(pal.tone(1.f), Rgb{1, 1, 1}, 0.6f);
     const Rgb focusLight = dark    ? pal.glow(0.9f)
@@ -2059,8 +2102,8 @@ void liquid(Scene& scene) {
     auto shadeAt = [&](Vec2 p, const Surface& s) {
         const float inside = coverage(s.d, canvas);
         // Seen through the surface the floor shifts up its slope: a magnifying lens under the drop.
-        const float depth = 0.045f + 0.2f * inside;
-        Rgb c = floorField.sample(p + Vec2{s.gx, s.gy} * depth);
+        const float depth = 0.05f + 0.32f * inside;
+        Rgb c = floor.sample(p + Vec2{s.gx, s.gy} * depth);
         const float slope = std::sqrt(s.gx * s.gx + s.gy * s.gy);
         // The drop's shadow on the floor, away from the light, with the light it gathers focused in
         // it.
@@ -2076,10 +2119,10 @@ void liquid(Scene& scene) {
         }
         if (inside > 0.f) {
             // The liquid's own colour in its depth, brighter where it gathers light.
-            Rgb drop = mix(c, body, 0.3f);
+            Rgb drop = mix(c, body, light ? 0.4f : 0.15f); // on White a clear drop would vanish
             drop = pal.shine(drop, focusLight, 0.3f * clamp01(1.f - slope * 1.2f));
             // A thin dark meniscus at its rim, where light leaves it sideways.
-            drop = drop * (1.f - (light ? 0.6f : 0.45f) * smoothstep(0.02f * R, 0.f, -s.d));
+            drop = drop * (1.f - (light ? 0.3f : 0.45f) * smoothstep(0.02f * R, 0.f, -s.d));
             c = mix(c, drop, inside);
         }
         // Glints where the surface faces half-way between the light and the eye.
