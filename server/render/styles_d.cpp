@@ -464,31 +464,34 @@ void textual(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
     Rng& rng = scene.rng;
-    // A typographic poster: the element's name set once, large, over the element drawn as a broad field
-    // engraved in fine horizontal rules that thicken into its shaded side, a tint over the sheet that the
-    // word crosses in front. A hairline rule and a line of small capitals on the same margin give the
-    // scale contrast.
+    const std::uint32_t ns = scene.noiseSeed;
+    // Letterpress on heavy coloured board, lit from a window: the element's name pressed blind into the
+    // sheet, very large and tone on tone, so it reads by its walls catching and losing the light rather
+    // than by ink; the element stamped once as a tint plate ringed by a fine foil line that runs over
+    // the letters and down into them. Nothing but the lit sheet under the clock.
     const std::string name = upper(choices::kElements[std::size_t(scene.params.element)]);
     const int W = canvas.width, H = canvas.height;
     const bool wide = scene.landscape > 0.5f;
     const float px = canvas.unitPx;
     const Vec2 e = scene.extent();
     const float ss = scene.shortSide();
+    const bool dark = pal.isDarkGround(), light = pal.isLightGround(), rainbow = pal.isRainbow();
+    const bool neutral = pal.isNeutral();
 
-    // On a phone the word crosses the field's foot or, as often, its head; the field stands high or low
-    // to match, so the pair fills the frame below the clock.
-    const bool overHead = !wide && rng.unit() < 0.45f;
-    // A word hung from the right margin has the field to its left, and the other way round.
-    const bool alignRight = !wide && rng.unit() < 0.45f;
-    const float fieldSide = alignRight ? rng.range(0.24f, 0.44f) : rng.range(0.56f, 0.76f);
-    // The field: large, whole inside the frame, off centre.
-    const Vec2 fieldAt = wide       ? Vec2{e.x * rng.range(0.3f, 0.38f), e.y * rng.range(0.46f, 0.54f)}
-                         : overHead ? Vec2{e.x * fieldSide, e.y * rng.range(0.52f, 0.64f)}
-                                    : Vec2{e.x * fieldSide, e.y * rng.range(0.38f, 0.49f)};
-    const Motif field = scene.precomputed(scene.keepInFrame(
-        {scene.params.element, fieldAt, ss * (wide ? rng.range(0.38f, 0.44f) : rng.range(0.4f, 0.5f)),
-         rng.range(-0.45f, 0.45f)}));
-    const float fieldX = field.centre.x * px, fieldY = field.centre.y * px, fieldR = field.radius * px;
+    // The element: large, the picture's frame; on a phone in the middle of the frame below the clock, the
+    // word crossing its lower half; on a desktop centre-left, the word running from it to the right.
+    const bool wordLeft = rng.unit() < 0.5f; // on a phone, the side the word stands on
+    const Vec2 elementAt = wide       ? Vec2{e.x * rng.range(0.3f, 0.4f), e.y * rng.range(0.44f, 0.54f)}
+                           : wordLeft ? Vec2{e.x * rng.range(0.5f, 0.6f), e.y * rng.range(0.44f, 0.54f)}
+                                      : Vec2{e.x * rng.range(0.4f, 0.5f), e.y * rng.range(0.44f, 0.54f)};
+    Motif element = scene.keepInFrame({scene.params.element, elementAt,
+                                       ss * (wide ? rng.range(0.36f, 0.42f) : rng.range(0.36f, 0.44f)),
+                                       rng.range(-0.35f, 0.35f)});
+    // On a large frame its shape is worked out once on a grid; one fine line and a flat plate keep crisp
+    // on a grid coarser than the reference frame's pixels.
+    if (canvas.unitPx > 1.25f * kReferenceUnitPx)
+        element.grid = std::make_shared<const ShapeGrid>(
+            shapeGrid(element.element, 0.6f * element.radius * kReferenceUnitPx, canvas.threads));
 
     // The name in lines, a word a line: "CLOUD" over "FORMS".
     std::vector<std::string> lines;
@@ -497,155 +500,227 @@ void textual(Scene& scene) {
         lines.push_back(name.substr(at, space - at));
         at = space + 1;
     }
-    const float track = rng.range(0.0f, 0.06f); // letter spacing, a share of the cap height
-    auto trackedWidth = [&](const std::string& s, int capHeight, float spacing) {
+    const float track = rng.range(0.02f, 0.08f); // letter spacing, a share of the cap height
+    auto trackedWidth = [&](const std::string& s, int capHeight) {
         int width = 0;
         for (char c : s)
             width += textWidth(std::string(1, c), capHeight);
-        return width + int(spacing * float(capHeight) * float(std::max<std::size_t>(1, s.size()) - 1));
+        return width + int(track * float(capHeight) * float(std::max<std::size_t>(1, s.size()) - 1));
     };
-    auto setTracked = [&](Mask& mask, const std::string& s, int x, int baseline, int capHeight,
-                          float spacing) {
-        for (char c : s) {
-            const std::string glyph(1, c);
-            drawText(mask, glyph, x, baseline, capHeight);
-            x += textWidth(glyph, capHeight) + int(spacing * float(capHeight));
-        }
-    };
-    const int margin = int(0.08f * float(std::min(W, H)));
-    // On a phone the name spans the frame between the margins; on a desktop it runs from over the field's
-    // right side to the right margin.
-    const int left = wide ? int(fieldX + 0.35f * fieldR) : margin;
-    // The full measure or, as often on a phone, a shorter one hung from one margin.
-    const int measure =
-        int((wide || rng.unit() < 0.5f ? 1.f : rng.range(0.72f, 0.86f)) * float(W - margin - left));
+    const int margin = int(0.07f * float(std::min(W, H)));
+    const float elementX = element.centre.x * px, elementY = element.centre.y * px,
+                elementR = element.radius * px;
+    // On a phone the word runs up the frame's long side, as on a book's spine, from near its foot to below
+    // the clock, in letters a third of the width tall; on a desktop it lies across, starting inside the
+    // element. The mask is set in the word's own frame (along, across) and read turned on a phone.
+    const bool upright = !wide;
+    const int along = upright ? H : W, across = upright ? W : H;
+    const int start = upright ? int(0.07f * float(H)) : int(elementX + rng.range(0.1f, 0.5f) * elementR);
+    const int end = upright ? int(0.76f * float(H)) : W - margin;
     int widest = 1;
     for (const auto& l : lines)
-        widest = std::max(widest, trackedWidth(l, 100, track));
-    int cap = int(100.f * float(measure) / float(widest));
-    cap = std::min(cap, int((wide ? (lines.size() > 1 ? 0.17f : 0.22f) : 0.15f) * float(H)));
-    const int leading = int(1.1f * float(cap));
+        widest = std::max(widest, trackedWidth(l, 100));
+    int cap = int(100.f * float(end - start) / float(widest));
+    cap = std::min(cap, int((upright            ? (lines.size() > 1 ? 0.24f : 0.3f)
+                             : lines.size() > 1 ? 0.2f
+                                                : 0.26f) *
+                            float(across)));
+    const int leading = int(1.12f * float(cap));
     const int blockHeight = cap + leading * (int(lines.size()) - 1);
-    const int small = std::max(6, int(0.016f * float(std::min(W, H))));
-    // The word crosses the field's lower part on a phone, its middle on a desktop; the colophon below it.
-    int top = wide       ? int(fieldY - 0.5f * float(blockHeight) + rng.range(-0.1f, 0.2f) * fieldR)
-              : overHead ? int(fieldY - rng.range(0.2f, 0.8f) * fieldR) - blockHeight
-                         : int(fieldY + rng.range(0.2f, 1.15f) * fieldR);
-    const int foot = H - margin - 3 * small; // the lowest the word's last baseline may reach
-    top = std::clamp(top, int((wide ? 0.08f : 0.3f) * float(H)), std::max(0, foot - blockHeight - small * 3));
-    Mask word(W, H), fine(W, H);
-    int ruleX0 = W, ruleX1 = 0;
+    // Upright, the block's top (its letters' heads) faces the frame's left edge; it stands by the left or the
+    // right margin, away from the element's side.
+    const bool nearSide = wordLeft;
+    int top = upright ? (nearSide ? margin : W - margin - blockHeight)
+                      : int(elementY - 0.5f * float(blockHeight) + rng.range(-0.15f, 0.15f) * elementR);
+    top = std::clamp(top, upright ? 0 : int(0.1f * float(H)), std::max(0, across - margin - blockHeight));
+    Mask set(along, across);
+    int wordX0 = along, wordX1 = 0;
+    // Upright, the word reads from the foot up; its lines are flush with its start there.
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        const int width = trackedWidth(lines[i], cap, track);
-        const int x = alignRight ? W - margin - width : left;
-        setTracked(word, lines[i], x, top + cap + int(i) * leading, cap, track);
-        ruleX0 = std::min(ruleX0, x), ruleX1 = std::max(ruleX1, x + width);
+        int x = start;
+        const int baseline = top + cap + int(i) * leading;
+        for (char c : lines[i]) {
+            const std::string glyph(1, c);
+            drawText(set, glyph, x, baseline, cap);
+            x += textWidth(glyph, cap) + int(track * float(cap));
+        }
+        wordX0 = std::min(wordX0, start), wordX1 = std::max(wordX1, x);
     }
-    ruleX0 = alignRight ? ruleX0 : left, ruleX1 = alignRight ? W - margin : std::max(ruleX1, W - margin);
-    // The rule and small line go on the side of the word away from the field: below it when it crosses the
-    // field's foot, above it when it crosses its head.
-    const int ruleY = overHead ? top - int(0.45f * float(cap)) : top + blockHeight + int(0.45f * float(cap));
-    const int ruleThick = std::max(1, int(0.0015f * float(std::min(W, H)) + 0.5f));
-    // The small line: the plate number at one end of the rule, the colour's name at the other, widely spaced.
-    const int figure = 1 + int(scene.params.seed % 99);
-    const std::string number = std::string("NO. ") + (figure < 10 ? "0" : "") + std::to_string(figure);
-    const std::string colour = upper(choices::kColors[std::size_t(scene.params.color)]);
-    const int smallBase =
-        overHead ? ruleY - int(0.9f * float(small)) : ruleY + ruleThick + int(1.9f * float(small));
-    setTracked(fine, number, ruleX0, smallBase, small, 0.3f);
-    if (trackedWidth(number, small, 0.3f) + trackedWidth(colour, small, 0.3f) + 2 * small < ruleX1 - ruleX0)
-        setTracked(fine, colour, ruleX1 - trackedWidth(colour, small, 0.3f), smallBase, small, 0.3f);
+    // The word's coverage at a frame pixel: upright, the frame's y runs back along the word.
+    auto wordAt = [&](int x, int y) { return upright ? set.at(H - 1 - y, x) : set.at(x, y); };
+    // The word's box in the frame.
+    const int ax0 = std::max(0, wordX0), ax1 = std::min(along, wordX1);
+    const int cx0 = std::max(0, top - cap / 3), cx1 = std::min(across, top + blockHeight + cap / 3);
+    const int boxLeft = upright ? cx0 : ax0, boxRight = upright ? cx1 : ax1;
+    const int boxTop = upright ? H - ax1 : cx0, boxBottom = upright ? H - ax0 : cx1;
 
-    const bool dark = pal.isDarkGround(), light = pal.isLightGround(), rainbow = pal.isRainbow();
-    const Rgb ground = light     ? pal.tone(0.4f)
-                       : dark    ? pal.tone(0.f)
-                       : rainbow ? rainbowHue(pal, 0.f, 0.3f, 0.12f)
-                                 : pal.tone(pal.isNeutral() ? 0.1f : 0.04f);
-    const Rgb groundLit = light     ? mix(pal.tone(0.f), Rgb{1, 1, 1}, 0.8f)
-                          : dark    ? pal.tone(0.1f)
-                          : rainbow ? rainbowHue(pal, 0.f, 0.38f, 0.13f)
-                                    : pal.tone(pal.isNeutral() ? 0.45f : 0.34f);
-    // The field in two inks of the ramp, lit across it, the accent warming its lit side.
-    Rgb fieldLit = light             ? pal.tone(0.62f)
-                   : dark            ? pal.glow(0.05f) * 0.55f
-                   : rainbow         ? rainbowHue(pal, 0.45f, 0.66f, 0.16f)
-                   : pal.isNeutral() ? pal.tone(0.62f)
-                                     : mix(pal.tone(0.66f), pal.accent(), 0.2f);
-    Rgb fieldShade = light     ? pal.glow(0.2f)
-                     : dark    ? pal.glow(0.f) * 0.38f
-                     : rainbow ? rainbowHue(pal, 0.3f, 0.52f, 0.16f)
-                               : pal.tone(pal.isNeutral() ? 0.42f : 0.44f);
-    const auto golden = [&](Rgb c) { return goldenOnYellow(scene, c, 92.f); }; // golden, not lime
-    fieldLit = golden(fieldLit), fieldShade = golden(fieldShade);
-    // A pale ground (Yellow) would lose a pale word: there the word is set in a deep cool ink.
-    const bool pale = !light && toOklch(pal.tone(0.f)).L > 0.6f;
-    const Rgb ink = light  ? pal.glow(1.f) * 0.8f
-                    : dark ? pal.glow(0.9f)
-                    : pale ? fromOklch({0.3f, 0.04f, 300.f})
-                           : golden(mix(pal.tone(1.f), Rgb{1, 1, 1}, 0.35f));
-    const Rgb smallInk = mix(ink, ground, 0.3f);
-    const float lightAngle = rng.range(0.f, kTau);
-    const Vec2 lightFrom{std::cos(lightAngle), std::sin(lightAngle)};
-    // The engraving's rules: a whole number of pixels apart so they never beat against the pixel grid.
-    const float period = std::max(3.f, std::round(0.0075f * float(std::min(W, H))));
-    const float glowReach = 1.6f * field.radius;
-    // From the left or the right, a little up or down.
-    const Vec2 sheetLight = [&] {
-        const Vec2 d{rng.unit() < 0.5f ? -1.f : 1.f, rng.range(-0.5f, 0.5f)};
+    // The pressed relief: the letters' coverage blurred a little, so their walls slope over a few pixels
+    // and catch the light; worked out only over the word's box.
+    const int wall = std::max(2, int(std::lround(0.0035f * float(std::min(W, H)))));
+    const int pad = 4 * wall;
+    const int bx0 = std::max(0, boxLeft - pad), bx1 = std::min(W, boxRight + pad);
+    const int by0 = std::max(0, boxTop - pad), by1 = std::min(H, boxBottom + pad);
+    const int bw = std::max(1, bx1 - bx0), bh = std::max(1, by1 - by0);
+    std::vector<float> relief(std::size_t(bw) * bh);
+    parallelRows(canvas.threads, bh, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < bw; ++x)
+                relief[std::size_t(y) * bw + x] = wordAt(bx0 + x, by0 + y);
+    });
+    boxBlur(relief, bw, bh, std::max(1, wall / 2), canvas.threads);
+    // Blind debossed, pressed into the sheet, or, as often, embossed, raised from behind.
+    const float raise = rng.unit() < 0.5f ? -1.f : 1.f;
+
+    // The window's light: from the left or the right and from above, across the sheet and a soft pool of it
+    // on the word and element, where the eye rests; the sheet falls into shade at its far side.
+    const float fromSide = rng.unit() < 0.5f ? -1.f : 1.f;
+    const Vec2 toLight = [&] {
+        const Vec2 d{fromSide, -rng.range(0.5f, 1.1f)};
         return d * (1.f / length(d));
     }();
-    const Vec2 sheetMiddle{e.x * rng.range(0.4f, 0.6f), e.y * 0.5f};
-    // Daylight through a window falls across the sheet in a broad slanting shaft, its edges soft.
-    const float shaftAt = e.x * rng.range(0.1f, 0.9f), shaftSlant = rng.range(-0.5f, 0.5f),
-                shaftWidth = e.x * rng.range(0.18f, 0.35f);
-    // The ground: a soft light pooled behind the field, as a lamp on the sheet, falling across the sheet
-    // from a seeded side, and the shaft; smooth, so worked out on a coarse grid.
+    const Vec2 pool{element.centre.x + fromSide * rng.range(0.f, 0.3f) * element.radius,
+                    element.centre.y - rng.range(0.f, 0.3f) * element.radius};
+    const float poolRadius = ss * rng.range(0.55f, 0.75f);
+    const Vec2 grainOffset{rng.range(0.f, 40.f), rng.range(0.f, 40.f)};
+
+    // The sheet's colours: a mid tone of the ramp, its light warmer and paler, its shade deeper and
+    // cooler; neutral sheets take value and a pearl sheen instead of hue.
+    auto hueShift = [](Rgb c, float degrees) {
+        return turnHue(c, std::cos(degrees * (kPi / 180.f)), std::sin(degrees * (kPi / 180.f)));
+    };
+    Rgb paper, paperLit, paperShade, highlight;
+    if (light) {
+        paper = mix(pal.tone(0.f), Rgb{1, 1, 1}, 0.3f), paperLit = Rgb{1, 1, 1};
+        paperShade = pal.glow(0.25f), highlight = Rgb{1, 1, 1};
+    } else if (dark) {
+        paper = pal.tone(0.08f), paperLit = mix(pal.tone(0.2f), pal.glow(0.2f), 0.15f);
+        paperShade = pal.tone(0.f) * 0.6f, highlight = mix(pal.glow(0.3f), Rgb{1, 1, 1}, 0.3f) * 0.6f;
+    } else if (rainbow) {
+        paper = rainbowHue(pal, 0.f, 0.5f, 0.11f), paperLit = rainbowHue(pal, 0.04f, 0.72f, 0.1f);
+        paperShade = rainbowHue(pal, -0.04f, 0.25f, 0.1f), highlight = rainbowHue(pal, 0.05f, 0.9f, 0.06f);
+    } else if (neutral) {
+        paper = pal.tone(0.3f), paperLit = pal.tone(0.62f);
+        paperShade = pal.tone(0.02f), highlight = mix(pal.tone(0.9f), Rgb{1, 1, 1}, 0.5f);
+    } else {
+        paper = pal.tone(0.3f), paperLit = hueShift(mix(pal.tone(0.58f), pal.glow(0.3f), 0.2f), -4.f);
+        paperShade = hueShift(pal.tone(0.02f) * 0.8f, 10.f),
+        highlight = mix(pal.glow(0.6f), Rgb{1, 1, 1}, 0.3f);
+    }
+    // The window the light comes through, cast on the sheet round the element, skewed away from the light.
+    const Vec2 windowHalf{ss * rng.range(0.28f, 0.46f), ss * rng.range(0.4f, 0.75f)};
+    // On a phone its top stays below the clock.
+    const Vec2 window{element.centre.x + rng.range(-0.3f, 0.3f) * element.radius,
+                      std::max(mixf(0.2f * e.y + windowHalf.y, 0.f, scene.landscape),
+                               element.centre.y + rng.range(-0.4f, 0.4f) * element.radius)};
+    const float windowTurn = rng.range(-0.35f, 0.35f), windowSkew = -fromSide * rng.range(0.2f, 0.7f);
+    const float windowSoft = 0.035f * ss, windowBar = 0.03f * ss;
+    const Vec2 windowCross{windowHalf.x * rng.range(-0.4f, 0.4f), windowHalf.y * rng.range(-0.5f, 0.1f)};
+    // The sheet lit: a smooth field, so worked out on a coarse grid.
     const auto sheet = makeField<Rgb>(canvas, 8, [&](Vec2 p) {
-        const Vec2 off = (p - field.centre) * (1.f / glowReach);
-        const float across = std::abs(p.x - shaftAt - shaftSlant * (p.y - 0.5f * e.y)) - 0.5f * shaftWidth;
-        const float shaft = 1.f - smoothstep(-0.06f * e.x, 0.06f * e.x, across);
-        const float pool =
-            clamp01(0.45f * std::exp(-1.2f * dot(off, off)) +
-                    0.7f * clamp01(0.5f + dot(p - sheetMiddle, sheetLight) / (1.1f * e.x)) + 0.45f * shaft);
-        return mix(ground, groundLit, 0.85f * pool);
+        const float side = clamp01(0.5f + dot(p - e * 0.5f, toLight) / (1.3f * std::max(e.x, e.y)));
+        const Vec2 d = (p - pool) * (1.f / poolRadius);
+        const float spot = std::exp(-dot(d, d));
+        const float uneven = fbm(p * (1.3f / ss) + grainOffset, 3, ns ^ 0x7e47u) - 0.5f;
+        // The window's image: a skewed bright pane cut by the soft shadows of its bars.
+        const Vec2 q = rotate(p - window, windowTurn);
+        const float u = q.x - windowSkew * q.y, v = q.y;
+        const float pane = (1.f - smoothstep(-windowSoft, windowSoft, std::abs(u) - windowHalf.x)) *
+                           (1.f - smoothstep(-windowSoft, windowSoft, std::abs(v) - windowHalf.y));
+        const float bars = std::max(1.f - smoothstep(0.f, windowBar, std::abs(u - windowCross.x)),
+                                    1.f - smoothstep(0.f, windowBar, std::abs(v - windowCross.y)));
+        const float lit =
+            clamp01(0.05f + 0.4f * side + 0.35f * spot + 0.5f * uneven + 0.5f * pane * (1.f - 0.85f * bars));
+        return lit < 0.45f ? mix(paperShade, paper, smoothstep(-0.25f, 0.45f, lit))
+                           : mix(paper, paperLit, smoothstep(0.45f, 1.1f, lit));
     });
-    // The field's box in pixels: outside it the shape is not looked up at all.
-    const float fieldReach = (elementReach(field.element, 0.f) + 0.02f) * field.radius * px;
-    const int fieldX0 = std::max(0, int(fieldX - fieldReach)),
-              fieldX1 = std::min(W, int(fieldX + fieldReach) + 1);
-    const int fieldY0 = std::max(0, int(fieldY - fieldReach)),
-              fieldY1 = std::min(H, int(fieldY + fieldReach) + 1);
+    // The board's tooth: fine fibres, lit like the letters, worked out at a few pixels a cell.
+    // The fibres catch the light on one side: what is kept is their slope along the light, not a speckle.
+    auto tooth = makeField<float>(canvas, 2, [&](Vec2 p) {
+        return fbm({p.x * (170.f / ss), p.y * (130.f / ss)}, 3, ns ^ 0x2007u);
+    });
+    {
+        const std::vector<float> heights = tooth.values;
+        const int tw = tooth.width, th = tooth.height;
+        parallelRows(canvas.threads, th, [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y)
+                for (int x = 0; x < tw; ++x) {
+                    auto at = [&](int i, int j) {
+                        return heights[std::size_t(std::clamp(j, 0, th - 1)) * tw +
+                                       std::size_t(std::clamp(i, 0, tw - 1))];
+                    };
+                    tooth.values[std::size_t(y) * tw + x] =
+                        0.22f * ((at(x + 1, y) - at(x - 1, y)) * toLight.x +
+                                 (at(x, y + 1) - at(x, y - 1)) * toLight.y);
+                }
+        });
+    }
     const auto sheetColumns = sheet.columnSteps(canvas);
+    const auto toothColumns = tooth.columnSteps(canvas);
+
+    // The foil: the element's outline, fine, a metal in the palette's light, its sheen changing
+    // along the lines as a stamped foil's does with the angle to the window.
+    const float lineWidth = std::max(1.6f / px, 0.004f * ss);
+    Rgb foilDeep, foilBright;
+    if (light)
+        foilDeep = pal.glow(0.9f) * 0.55f, foilBright = pal.glow(0.5f);
+    else if (dark || neutral)
+        foilDeep = Rgb{0.42f, 0.43f, 0.45f}, foilBright = Rgb{0.97f, 0.97f, 0.98f};
+    else if (rainbow)
+        foilDeep = rainbowHue(pal, 0.5f, 0.55f, 0.12f), foilBright = rainbowHue(pal, 0.55f, 0.93f, 0.07f);
+    else
+        foilDeep = mix(pal.accent(), pal.tone(0.7f), 0.4f),
+        foilBright = mix(pal.glow(0.5f), Rgb{1, 1, 1}, 0.5f);
+    const Rgb tint = light ? pal.glow(0.1f) : dark ? pal.tone(0.3f) : mix(paperShade, paper, 0.35f);
+    const float foilReach = (elementReach(element.element, lineWidth / element.radius) + 0.02f) * elementR;
+    const int fx0 = std::max(0, int(elementX - foilReach)), fx1 = std::min(W, int(elementX + foilReach) + 1);
+    const int fy0 = std::max(0, int(elementY - foilReach)), fy1 = std::min(H, int(elementY + foilReach) + 1);
+    const float wallPx = float(wall);
+
     parallelRows(canvas.threads, H, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const auto sheetRow = sheet.rowStep(canvas, y);
+            const auto toothRow = tooth.rowStep(canvas, y);
             const float py = canvas.rowY(y);
-            const bool fieldRow = y >= fieldY0 && y < fieldY1;
-            // Each rule as wide as the shade is deep, its edges anti-aliased across a pixel.
-            const float d = std::abs(fract((float(y) + 0.5f) / period) - 0.5f) * period;
-            const bool ruleRow = y >= ruleY && y < ruleY + ruleThick;
+            const bool reliefRow = y >= by0 && y < by1, foilRow = y >= fy0 && y < fy1;
             Rgb* out = &canvas.at(0, y);
             for (int x = 0; x < W; ++x) {
                 Rgb c = sheet.blend(sheetColumns[std::size_t(x)], sheetRow);
-                if (fieldRow && x >= fieldX0 && x < fieldX1) {
+                float slope = tooth.blend(toothColumns[std::size_t(x)], toothRow);
+                float pressed = 0.f;
+                if (reliefRow && x >= bx0 && x < bx1) {
+                    const int rx = x - bx0, ry = y - by0;
+                    auto at = [&](int i, int j) {
+                        return relief[std::size_t(std::clamp(j, 0, bh - 1)) * bw +
+                                      std::size_t(std::clamp(i, 0, bw - 1))];
+                    };
+                    pressed = at(rx, ry);
+                    // The walls' slope, scaled so the steepest is about one, lit from the window.
+                    const float gx = (at(rx + 1, ry) - at(rx - 1, ry)) * 0.5f * wallPx * 1.6f;
+                    const float gy = (at(rx, ry + 1) - at(rx, ry - 1)) * 0.5f * wallPx * 1.6f;
+                    slope += raise * (gx * toLight.x + gy * toLight.y);
+                }
+                // A pressed floor is a shade deeper than the sheet (the board is denser there); a raised
+                // face a shade lighter.
+                c = raise < 0 ? mix(c, paperShade, 0.3f * pressed) : mix(c, paperLit, 0.15f * pressed);
+                if (foilRow && x >= fx0 && x < fx1) {
                     const Vec2 p{canvas.columnX[std::size_t(x)], py};
-                    const ShapeSample s = field.at(p);
-                    const float inField = coverage(s.distance, canvas);
-                    if (inField > 0.f) {
-                        const Vec2 across = (p - field.centre) * (1.f / field.radius);
-                        const float litSide =
-                            clamp01(0.5f - 0.45f * dot(across, lightFrom) + 0.25f * (s.shade - 0.5f));
-                        const float rule = clamp01(mixf(0.88f, 0.12f, litSide) * 0.5f * period - d + 0.5f);
-                        // A tint over the sheet rather than a solid, so the word reads over it without
-                        // cutting it.
-                        c = mix(c, mix(fieldLit, fieldShade, rule), 0.72f * inField);
+                    const float d = element.at(p).distance;
+                    // A tint plate fills the element, a shade off the sheet, so it stands as a form.
+                    c = mix(c, tint, 0.32f * coverage(d, canvas));
+                    const float line = clamp01(0.5f + (0.5f * lineWidth - std::abs(d)) * px);
+                    if (line > 0.f) {
+                        const float sheen = 0.5f + 0.5f * std::sin(dot(p - element.centre, Vec2{0.8f, 0.6f}) *
+                                                                       (5.f / element.radius) +
+                                                                   2.f * slope);
+                        const Rgb foil = mix(foilDeep, foilBright, clamp01(sheen + 2.f * slope));
+                        c = mix(c, foil, line);
                     }
                 }
-                if (ruleRow && x >= ruleX0 && x < ruleX1)
-                    c = smallInk;
-                c = mix(c, smallInk, fine.at(x, y));
-                // The word in front, in one ink over sheet and field alike.
-                out[x] = mix(c, ink, word.at(x, y));
+                // Light and shade from the slopes: the lit side towards the highlight, the far side towards
+                // the shade.
+                c = slope > 0.f ? mix(c, highlight, std::min(0.75f, slope))
+                                : mix(c, paperShade, std::min(0.85f, -slope * 1.1f));
+                out[x] = c;
             }
         }
     });
