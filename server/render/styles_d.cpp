@@ -1077,48 +1077,40 @@ void neon(Scene& scene) {
     Rng& rng = scene.rng;
     const Vec2 e = scene.extent();
     const Rgb night = pal.night();
-    // A sign on a wall at night, seen across a wet floor: one sign at the focus and a few small ones, each
-    // whole inside the frame and clear of the sign, their light hazing the air and lying mirrored, rippled
-    // and streaked, in the wet floor below. The tubes run from one colour of the ramp into another.
-    // Half the signs are boxed in by a second tube in the other colour, a rounded frame; the sign is
-    // smaller then, and the box is kept whole below the clock and inside the frame.
-    const bool boxed = rng.unit() < 0.5f;
-    Motif hero = scene.hero(boxed ? 0.25f : 0.31f);
+    // A sign on a dark wall at night, seen across a wet floor: one sign at the focus, its light hazing the
+    // air and lying mirrored, soft and streaked, in the wet floor below, which the wall runs into without a
+    // hard line. The tubes run from one colour of the ramp into another.
+    // No box of tube round the sign: a rounded square round it read as an app's icon. The draws that
+    // framed it are still taken, here and below, so every seed keeps the rest of its scene.
+    const bool wasBoxed = rng.unit() < 0.5f;
+    // Smaller than the frame allows, so it hangs anywhere along the wall, not always in its middle.
+    Motif hero = scene.hero(wasBoxed ? 0.22f : 0.24f);
     // The sign hangs high enough on the wall to leave a floor below it.
     hero.centre.y =
         std::min(hero.centre.y - rng.range(0.f, 0.08f) * e.y, mixf(0.52f * e.y, 0.5f * e.y, scene.landscape));
     // On a phone the sign may hang well to either side, the floor's reflection then beside the wall's
     // bare stretch.
     if (scene.landscape < 0.5f)
-        hero.centre = {e.x * (rng.unit() < 0.5f ? rng.range(0.3f, 0.42f) : rng.range(0.58f, 0.7f)),
-                       e.y * rng.range(0.36f, 0.5f)};
+        hero.centre = {e.x * (rng.unit() < 0.5f ? rng.range(0.25f, 0.42f) : rng.range(0.58f, 0.75f)),
+                       e.y * rng.range(0.3f, 0.54f)};
     // Upright, as a sign is hung: a tilted one read as arbitrary. Its shape, worked out in its own frame,
     // holds at any angle.
     {
-        Motif upright{hero.element, hero.centre, hero.radius, 0.f};
+        // Some signs are larger, some smaller, so walls differ.
+        Motif upright{hero.element, hero.centre, hero.radius * rng.range(0.85f, 1.25f), 0.f};
         upright.grid = hero.grid;
         hero = scene.keepInFrame(upright);
     }
-    const Vec2 box = Vec2{1.f, 1.f} * (hero.radius * 1.12f + rng.range(0.05f, 0.08f) * scene.shortSide());
-    const float boxRound = rng.range(0.03f, 0.1f) * scene.shortSide();
-    if (boxed) {
-        const float margin = 0.04f * scene.shortSide(), top = mixf(0.22f * e.y, margin, scene.landscape);
-        hero.centre = {std::clamp(hero.centre.x, margin + box.x, e.x - margin - box.x),
-                       std::clamp(hero.centre.y, top + box.y, e.y - margin - box.y)};
-    }
-    // The floor meets the wall a little below the sign (its box when boxed).
-    const float signFoot = hero.centre.y + (boxed ? box.y : 1.1f * hero.radius);
+    rng.range(0.05f, 0.08f), rng.range(0.03f, 0.1f);
+    // The floor meets the wall a little below the sign.
+    const float signFoot = hero.centre.y + 1.1f * hero.radius;
     const float floorY = std::min(e.y * 0.94f, signFoot + rng.range(0.02f, 0.3f) * scene.shortSide());
-    auto boxDistance = [&](Vec2 p) {
-        const Vec2 q{std::abs(p.x - hero.centre.x) - box.x + boxRound,
-                     std::abs(p.y - hero.centre.y) - box.y + boxRound};
-        return std::abs(length(Vec2{std::max(q.x, 0.f), std::max(q.y, 0.f)}) +
-                        std::min(std::max(q.x, q.y), 0.f) - boxRound);
-    };
     std::vector<Motif> tubes = {hero};
-    // Two or three: more cluttered the wall round the sign.
+    // The sign alone: small copies of it about the wall read as duplicates. The draws that placed them are
+    // still taken, so every seed keeps the rest of its scene.
     const int extra = 2 + rng.below(2);
-    for (int tries = 0; tries < 40 && int(tubes.size()) < 1 + extra; ++tries) {
+    std::vector<Motif> unused;
+    for (int tries = 0; tries < 40; ++tries) {
         const float r = rng.range(0.045f, 0.09f) * scene.shortSide();
         const Vec2 at{rng.range(0.f, 1.f) * e.x, rng.range(mixf(0.3f, 0.f, scene.landscape), 1.f) * e.y};
         // The draw that once tilted the small signs, still taken so every seed keeps its wall: upright like
@@ -1128,12 +1120,13 @@ void neon(Scene& scene) {
         // Only on the wall, above the floor.
         if (m.centre.y + 1.2f * m.radius > floorY)
             continue;
-        bool clear = !boxed || std::abs(m.centre.x - hero.centre.x) > box.x + 1.3f * m.radius + 0.03f ||
-                     std::abs(m.centre.y - hero.centre.y) > box.y + 1.3f * m.radius + 0.03f;
+        bool clear = true;
         for (const Motif& other : tubes)
             clear = clear && length(m.centre - other.centre) > 1.25f * (m.radius + other.radius) + 0.04f;
         if (clear)
-            tubes.push_back(m);
+            unused.push_back(m);
+        if (int(unused.size()) >= extra)
+            break;
     }
     const bool lightGround = pal.isLightGround(), dark = pal.isDarkGround();
     // On the White wall grey light would only smudge it: the signs there are daylit coloured glass in
@@ -1154,16 +1147,54 @@ void neon(Scene& scene) {
             l.C *= 0.45f;
         return fromOklch(l);
     };
-    const Rgb brick = lightGround
-                          ? pal.tone(0.f)
-                          : unmuddied(mix(night, pal.tone(0.2f), dark ? 0.3f : 0.35f) * (dark ? 0.7f : 0.8f));
+    // Warm hues' walls are a deep, rich amber turned a little towards red, rather than their own dark, which
+    // reads as khaki fog.
+    const float wallHue = std::fmod(toOklch(pal.tone(0.5f)).h + 360.f, 360.f);
+    const bool warmWall = !pal.isNeutral() && !pal.isRainbow() && wallHue > 45.f && wallHue < 125.f;
+    // Yellow's dark turns olive soonest: its wall goes furthest towards amber.
+    const float warmTurn = wallHue > 85.f ? 24.f : 14.f;
+    const Rgb brick = lightGround ? pal.tone(0.f)
+                      : warmWall  ? fromOklch({0.36f, 0.085f, wallHue - warmTurn})
+                      : dark      ? fromOklch({0.22f, 0.008f, toOklch(night).h})
+                                  : unmuddied(mix(night, pal.tone(0.2f), 0.3f) * 0.75f);
     // Draws that once laid the bricks, still taken so every seed keeps the rest of its scene; the bond's
     // offset now shifts the plaster's mottling.
     rng.range(0.028f, 0.038f), rng.range(2.6f, 3.2f);
     const Vec2 bond{rng.range(0.f, 1.f), rng.range(0.f, 1.f)};
     const Scene::Light ambient = scene.light();
-    const float washX = e.x * (rng.unit() < 0.5f ? rng.range(-0.1f, 0.25f) : rng.range(0.75f, 1.1f));
-    const float washWidth = rng.range(0.3f, 0.55f) * e.x, washStrength = rng.range(0.35f, 0.75f);
+    const float lightFromSide = rng.unit() < 0.5f ? -1.2f : 1.2f;
+    // Light bars: one or two straight tubes standing on the floor against the wall, clear of the sign, in
+    // the second colour: neon for the room rather than a copy of the sign. Their tops stay below the clock.
+    struct Bar {
+        float x, top;
+    };
+    std::vector<Bar> bars;
+    {
+        const int count = 1 + rng.below(3);
+        for (int tries = 0; tries < 24 && int(bars.size()) < count; ++tries) {
+            const float x = e.x * rng.range(0.06f, 0.94f);
+            const float top = std::max(mixf(0.26f * e.y, 0.06f * e.y, scene.landscape),
+                                       floorY - rng.range(0.25f, 0.75f) * (floorY - 0.2f * e.y));
+            bool clear = std::abs(x - hero.centre.x) > 1.35f * hero.radius + 0.04f;
+            for (const Bar& b : bars)
+                clear = clear && std::abs(x - b.x) > 0.18f * e.x;
+            if (clear)
+                bars.push_back({x, top});
+        }
+    }
+    const Rgb barColor = colors[1];
+    // Distance to the nearest bar's tube, an upright segment from its top to the floor.
+    auto barDistance = [&](Vec2 p) {
+        float best = 1e9f;
+        for (const Bar& b : bars) {
+            const float dy = p.y < b.top ? b.top - p.y : p.y > floorY ? p.y - floorY : 0.f;
+            best = std::min(best, std::sqrt((p.x - b.x) * (p.x - b.x) + dy * dy));
+        }
+        return best;
+    };
+    // A lamp above the wall throws a broad soft wash down it at one side.
+    const float washX = e.x * rng.range(0.f, 1.f);
+    const float washWidth = rng.range(0.2f, 0.35f) * e.x, washStrength = rng.range(0.5f, 0.9f);
     // The light on the wall: the tubes' own, falling off with distance, and the room's; worked out coarsely.
     struct Spill {
         Rgb color;
@@ -1180,20 +1211,30 @@ void neon(Scene& scene) {
             c = c + colors[i % 4] * w;
             total += w;
         }
-        // A wash of light from above at one side of the wall, and the room's uneven light.
+        // The bars' light on the wall round them.
+        if (!bars.empty()) {
+            const float w = 0.9f * std::exp(-barDistance(p) / 0.1f);
+            c = c + barColor * w;
+            total += w;
+        }
+        // The room's light falls across the wall from one side, and a lamp's wash from above.
+        const float sideLight = clamp01(0.5f + lightFromSide * (p.x / e.x - 0.5f));
         const float wash = washStrength * std::exp(-std::pow((p.x - washX) / washWidth, 2.f));
-        // Plaster, mottled in broad soft patches.
-        const float mottle = 0.88f + 0.24f * fbm(p * 3.f + bond * 20.f, 3, scene.noiseSeed ^ 0x6a11u);
-        const float wall = (lightGround       ? 0.96f + 0.04f * ambient.at(p)
-                            : pal.isRainbow() ? 0.45f + 0.35f * ambient.at(p) + 0.3f * wash
-                                              : 0.3f + 0.6f * ambient.at(p) + wash) *
-                           (lightGround ? 1.f
-                            : dark      ? 0.65f * mottle
-                                        : mottle);
+        // Plaster, mottled in broad soft patches, smooth rather than fine, which read as murky fog.
+        const float mottle = 0.86f + 0.28f * fbm(p * 2.f + bond * 20.f, 2, scene.noiseSeed ^ 0x6a11u);
+        const float wall =
+            (lightGround       ? 0.84f + 0.1f * ambient.at(p) + 0.06f * sideLight
+             : pal.isRainbow() ? 0.35f + 0.3f * ambient.at(p) + 0.25f * wash
+                               : 0.1f + 0.3f * ambient.at(p) + 0.4f * sideLight + 0.6f * wash) *
+            (lightGround ? 1.f
+             : dark      ? 0.95f * mottle
+                         : mottle);
         return Spill{total > 0 ? c * (1.f / total) : c, std::min(1.f, total), wall};
     });
     const std::uint32_t ns = scene.noiseSeed;
     const float wallShine = pal.isRainbow() ? 0.12f : dark ? 0.3f : 0.5f;
+    // A warm tube's light dims to amber on the charcoal wall; its own hue there reads as olive.
+    const Rgb amber = fromOklch({0.74f, 0.14f, wallHue - warmTurn - 4.f});
     std::vector<Field<Spill>::Step> spillColumns(std::size_t(canvas.width));
     for (int x = 0; x < canvas.width; ++x)
         spillColumns[std::size_t(x)] = spill.step(canvas.columnX[std::size_t(x)], spill.width);
@@ -1206,7 +1247,8 @@ void neon(Scene& scene) {
                 const Spill s = spill.blend(spillColumns[std::size_t(x)], spillRow);
                 const Rgb c = brick * s.wall;
                 out[x] = lightGround ? mix(c, mix(c, s.color, 0.3f), 0.25f * s.amount)
-                                     : pal.shine(c, s.color, wallShine * s.amount);
+                                     : pal.shine(c, warmWall ? mix(s.color, amber, 0.5f) : s.color,
+                                                 wallShine * s.amount);
             }
         }
     });
@@ -1224,17 +1266,15 @@ void neon(Scene& scene) {
             const float across = (p.x - tubes[0].centre.x) / tubes[0].radius;
             tube = mix(tube, blend, 0.65f * smoothstep(-0.9f, 0.9f, across * blendSide));
         }
-        if (i == 0 && boxed) {
-            const float frame = boxDistance(p);
-            if (frame < std::abs(s.distance)) {
-                s.distance = frame;
-                tube = colors[1];
-            }
-        }
         const float core = coverage(std::abs(s.distance) - (lightGround ? 0.0048f : 0.0035f) * scale, canvas);
         // glowAround's halo, its exponentials read from a table: two per pixel over the halo's reach cost.
+        // Past 1.6 radii the sign's distance is only a round bound, nearer than the true one, so the halo
+        // is tapered to nothing before it: read there, the bound lit a disc round the sign.
+        const Motif& m = tubes[std::size_t(i)];
+        const float r = length(p - m.centre);
         const float d = std::max(0.f, std::abs(s.distance) - 0.0035f * scale);
-        const float halo = 0.7f * fade(d / (0.008f * scale)) + 0.35f * fade(d / (0.05f * scale));
+        const float taper = 1.f - smoothstep(1.1f * m.radius, 1.55f * m.radius, r);
+        const float halo = 0.7f * fade(d / (0.008f * scale)) + 0.35f * taper * fade(d / (0.05f * scale));
         if (lightGround) {
             // Daylit glass: a tinted bloom close to the tube, the tube in its colour with a pale line of
             // light along its middle.
@@ -1246,23 +1286,58 @@ void neon(Scene& scene) {
         const Rgb lit = pal.shine(under, tube, std::min(1.f, halo * 0.9f) * (0.4f + 0.6f * scene.calm(p)));
         return mix(lit, mix(tube, Rgb{1, 1, 1}, 0.65f), core);
     };
-    drawMotifs(canvas, main, boxed ? 0.3f : 0.22f, paint);
+    drawMotifs(canvas, main, 0.22f, paint);
+    // The bars: a white-hot core in their colour and a halo, drawn within their reach only.
+    for (const Bar& b : bars) {
+        const float reach = 0.16f;
+        const int x0 = std::max(0, int((b.x - reach) * canvas.unitPx)),
+                  x1 = std::min(canvas.width, int((b.x + reach) * canvas.unitPx) + 1);
+        const int y0 = std::max(0, int((b.top - reach) * canvas.unitPx)),
+                  y1 = std::min(canvas.height, int(floorY * canvas.unitPx) + 1);
+        parallelRows(canvas.threads, y1 - y0, [&](int r0, int r1) {
+            for (int y = y0 + r0; y < y0 + r1; ++y) {
+                const float py = canvas.rowY(y);
+                for (int x = x0; x < x1; ++x) {
+                    const Vec2 p{canvas.columnX[std::size_t(x)], py};
+                    const float dy = py < b.top ? b.top - py : 0.f;
+                    const float dist = std::sqrt((p.x - b.x) * (p.x - b.x) + dy * dy);
+                    const float d = std::max(0.f, dist - 0.004f);
+                    const float taper = 1.f - smoothstep(0.6f * reach, reach, dist);
+                    const float halo = 0.7f * fade(d / 0.008f) + 0.35f * taper * fade(d / 0.05f);
+                    const float core = coverage(dist - (lightGround ? 0.005f : 0.004f), canvas);
+                    Rgb& out = canvas.at(x, y);
+                    if (lightGround) {
+                        const Rgb lit = mix(out, mix(out, barColor, 0.3f), std::min(1.f, halo));
+                        const float middle = coverage(dist - 0.0014f, canvas);
+                        out = mix(lit, mix(barColor, Rgb{1, 1, 1}, 0.55f * middle), core);
+                    } else {
+                        const Rgb lit = pal.shine(out, barColor, std::min(1.f, halo * 0.9f));
+                        out = mix(lit, mix(barColor, Rgb{1, 1, 1}, 0.65f), core);
+                    }
+                }
+            }
+        });
+    }
     drawMotifs(canvas, small, 0.08f,
                [&](int i, ShapeSample s, Vec2 p, Rgb under) { return paint(i + 1, s, p, under); });
-    // The wet floor: the wall and its signs mirrored in it, broken sideways by ripples and streaked
-    // downwards, brightest in the puddles; a dry floor round them takes only a dim blur of the light.
-    const int floorRow = std::min(canvas.height, int(std::ceil(floorY * canvas.unitPx - 0.5f)));
+    // The wet floor: the wall and its sign mirrored in it, soft, broken sideways by ripples and streaked
+    // downwards, brightest in the puddles; a dry floor round them takes only a dim blur of the light. The
+    // wall runs into it over a soft band, as a wall's foot fades into the dark, not at a hard line.
+    const float seam = 0.025f * e.y;
+    const int floorRow =
+        std::min(canvas.height, std::max(0, int(std::ceil((floorY - seam) * canvas.unitPx - 0.5f))));
     const float floorDepth = std::max(1e-3f, e.y - floorY);
-    const float wallEnd = (float(floorRow) - 1.5f) / canvas.unitPx;
-    const Rgb floorTone = lightGround ? pal.tone(0.12f) : brick * 0.45f;
+    const float wallEnd = floorY;
+    // White's floor a few shades deeper than its wall, so the wall has a foot and the frame a range of value.
+    const Rgb floorTone = lightGround ? pal.tone(0.4f) * 0.88f : brick * 0.45f;
     const auto puddles = makeField<float>(canvas, 8, [&](Vec2 p) {
         return smoothstep(0.3f, 0.7f, fbm(Vec2{p.x * 2.5f, p.y * 7.f} + bond * 30.f, 3, ns ^ 0x9dd1u));
     });
     // The mirror image, soft as a wet floor gives it, worked out on cells of two reference pixels: six
     // looks close together down the mirror streak it (further apart they read as doubled lines), and a
     // ripple shifts them sideways.
-    const auto mirror = makeField<Rgb>(canvas, 2, [&](Vec2 p) {
-        if (p.y < floorY - 0.02f)
+    auto mirror = makeField<Rgb>(canvas, 2, [&](Vec2 p) {
+        if (p.y < floorY - seam - 0.02f)
             return Rgb{};
         const float depth = std::max(0.f, p.y - floorY) / floorDepth;
         const float wet = puddles.sample(p);
@@ -1270,14 +1345,15 @@ void neon(Scene& scene) {
             (valueNoise({p.x * 25.f, p.y * 220.f}, ns ^ 0x51u) - 0.5f) * (0.0012f + 0.005f * depth);
         Rgb seen{0, 0, 0};
         for (int k = 0; k < 6; ++k) {
-            // Never from the floor's own rows, which other threads are writing.
             const float sy = std::clamp(floorY - std::max(0.f, p.y - floorY) -
-                                            float(k) * (0.0015f + 0.006f * depth) * (1.2f - 0.5f * wet),
+                                            float(k) * (0.002f + 0.01f * depth) * (1.2f - 0.5f * wet),
                                         0.f, wallEnd);
             seen = seen + canvas.sample({p.x + ripple, sy}) * (1.f / 6.f);
         }
         return seen;
     });
+    // Softened, as a wet floor's mirror is: it never repeats the tube's crisp line.
+    blur(mirror.values, mirror.width, mirror.height, 2.5f, canvas.threads);
     parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
         for (int y = std::max(y0, floorRow); y < y1; ++y) {
             const float py = canvas.rowY(y);
@@ -1290,9 +1366,10 @@ void neon(Scene& scene) {
                 const Rgb seen = mirror.sample({px, py});
                 const Spill s = spill.blend(spillColumns[std::size_t(x)], spillRow);
                 const Rgb base = floorTone * (0.6f + 0.4f * s.wall);
-                const float reflect = (0.5f + 0.25f * wet) * (1.f - 0.45f * depth) * (dark ? 0.55f : 1.f);
-                out[x] =
+                const float reflect = (0.3f + 0.45f * wet) * (1.f - 0.55f * depth) * (dark ? 0.55f : 1.f);
+                const Rgb floor =
                     lightGround ? mix(base, seen, 0.25f * reflect + 0.05f) : pal.shine(base, seen, reflect);
+                out[x] = mix(out[x], floor, smoothstep(floorY - seam, floorY + seam, py));
             }
         }
     });
@@ -1306,7 +1383,8 @@ void retro(Scene& scene) {
     const float ss = scene.shortSide();
     const std::uint32_t ns = scene.noiseSeed;
     // An eighties poster: a striped sun setting between ridged mountains, a neon grid or a mirror-still
-    // sea below, and the element etched into the sun.
+    // sea below, and the element hung in the sky beside the sun as a chrome emblem, mirrored with it. The
+    // neutral colours are done in chrome: deep black, silver light and a sun of polished metal.
     const bool dark = pal.isDarkGround(), light = pal.isLightGround();
     const float horizon =
         e.y * rng.range(mixf(0.5f, 0.58f, scene.landscape), mixf(0.74f, 0.72f, scene.landscape));
@@ -1322,10 +1400,29 @@ void retro(Scene& scene) {
     const Vec2 sun{focusX,
                    horizon - sunRadius * (rng.unit() < 0.3f ? rng.range(0.9f, 1.2f) : rng.range(0.2f, 0.5f))};
     const float clock = mixf(0.2f * e.y, 0.03f * e.y, scene.landscape);
-    // The element is etched into the sun's upper half, above its bands: a sunk relief of a deeper tone
-    // with a lit rim, part of the disc and mirrored with it, not an icon floating in the sky.
-    const Motif emblem =
-        scene.precomputed({scene.params.element, {sun.x, sun.y - 0.42f * sunRadius}, 0.36f * sunRadius, 0.f});
+    // The emblem: a chrome form standing on the floor a little in front of the horizon, to the side of
+    // the sun so the sun rims it, its foot on the floor and mirrored in it.
+    const int element = scene.params.element;
+    float foot = 0.f; // the lowest point of the shape in its unit frame
+    for (int j = 0; j <= 60; ++j)
+        for (int i = 0; i <= 60; ++i) {
+            const Vec2 q{float(i) / 30.f - 1.f, float(j) / 30.f - 1.f};
+            if (elementShape(element, q * 1.2f).distance < 0)
+                foot = std::max(foot, q.y * 1.2f);
+        }
+    const float emblemRadius = ss * rng.range(0.17f, 0.23f) * mixf(1.f, 0.9f, scene.landscape);
+    const float footY = horizon + (e.y - horizon) * rng.range(0.1f, 0.36f);
+    // Now and then it stands in front of the sun, a silhouette against the disc, a little off its middle.
+    const bool beforeSun = rng.unit() < 0.35f;
+    const float emblemX =
+        beforeSun            ? sun.x + (rng.unit() < 0.5f ? -1.f : 1.f) * sunRadius * rng.range(0.3f, 0.7f)
+        : sun.x > 0.5f * e.x ? e.x * mixf(rng.range(0.22f, 0.34f), rng.range(0.1f, 0.2f), scene.landscape)
+                             : e.x * mixf(rng.range(0.66f, 0.78f), rng.range(0.62f, 0.8f), scene.landscape);
+    const Motif emblem = scene.precomputed(
+        {element,
+         {std::clamp(emblemX, 1.2f * emblemRadius, e.x - 1.2f * emblemRadius), footY - foot * emblemRadius},
+         emblemRadius,
+         0.f});
     const float emblemReach = 1.1f * ShapeGrid::kReach * emblem.radius;
     const bool sea = rng.unit() < 0.4f;
     const int cuts = 5 + rng.below(3);
@@ -1372,27 +1469,52 @@ void retro(Scene& scene) {
     const bool yellow = warm && hue > 80.f;
     if (yellow)
         sunTop = Rgb{1, 1, 1}, sunLow = fromOklch({0.72f, 0.17f, 55.f});
+    // Chrome for the neutrals: a deep black sky over a silver horizon, or on White a pearl one; a sun of
+    // polished metal, the sky above its horizon line and the dark ground below.
+    const bool chrome = pal.isNeutral();
+    if (chrome) {
+        skyTop = light  ? Rgb{0.8f, 0.805f, 0.815f}
+                 : dark ? Rgb{0.012f, 0.012f, 0.014f}
+                        : Rgb{0.05f, 0.05f, 0.055f};
+        skyLow = light ? Rgb{0.99f, 0.99f, 0.99f} : dark ? Rgb{0.3f, 0.3f, 0.31f} : Rgb{0.56f, 0.56f, 0.57f};
+        sunTop = Rgb{1, 1, 1}, sunLow = light ? Rgb{0.5f, 0.5f, 0.51f} : Rgb{0.82f, 0.82f, 0.84f};
+    }
     const Rgb farMountain = light ? pal.tone(0.45f) : mix(skyLow, skyTop, 0.55f);
     const Rgb nearMountain = light ? pal.glow(0.15f) : mix(skyTop, night, 0.5f);
-    const Rgb neon = dark ? pal.glow(0.75f) : light ? pal.glow(0.6f) : pal.glow(0.55f);
+    const Rgb neon = chrome  ? (light ? Rgb{0.55f, 0.55f, 0.56f} : Rgb{0.9f, 0.9f, 0.92f})
+                     : dark  ? pal.glow(0.75f)
+                     : light ? pal.glow(0.6f)
+                             : pal.glow(0.55f);
     // Yellow's floor is amber: its sky mixed with the plum night turned olive.
-    const Rgb floorTone = light    ? pal.tone(0.12f)
+    const Rgb floorTone = chrome   ? (light ? Rgb{0.93f, 0.93f, 0.935f} : Rgb{0.015f, 0.015f, 0.017f})
+                          : light  ? pal.tone(0.12f)
                           : yellow ? fromOklch({0.48f, 0.11f, 62.f})
                                    : mix(night, skyTop, 0.35f);
+    // The emblem's chrome: reflecting the sky above its horizon line and the dark ground below it.
+    const Rgb chromeSky =
+        chrome ? (light ? Rgb{0.55f, 0.56f, 0.58f} : Rgb{0.45f, 0.46f, 0.48f}) : mix(skyTop, skyLow, 0.4f);
+    const Rgb chromeBright = chrome ? Rgb{1, 1, 1} : mix(sunTop, Rgb{1, 1, 1}, 0.6f);
+    const Rgb chromeDeep = chrome ? Rgb{0.06f, 0.06f, 0.07f} : mix(night, skyTop, 0.3f);
+    const Rgb chromeLow = chrome ? (light ? Rgb{0.6f, 0.6f, 0.61f} : Rgb{0.7f, 0.7f, 0.72f}) : sunLow;
     const Fade fade;
     const float px = 1.f / canvas.unitPx;
+    const float skyTilt = rng.unit() < 0.5f ? -1.2f : 1.2f;
 
     // The sky and everything standing in it at p (above the horizon).
     auto skyAt = [&](Vec2 p, int column) {
         const float up = clamp01((horizon - p.y) / (horizon - clock * 0.5f));
         Rgb c = mix(skyLow, skyTop, std::pow(up, 0.7f));
+        // A chrome sky is lit from one side, so the metal's light has a direction.
+        if (chrome)
+            c = mix(c, skyTop, 0.8f * clamp01(0.5f + skyTilt * (p.x / e.x - 0.5f)) * (0.3f + 0.7f * up));
         const Vec2 fromSun = p - sun;
         const float r = length(fromSun);
         // Haze round the sun and a glow along the horizon.
         c = pal.shine(c, sunLow,
-                      (light  ? 0.25f
-                       : dark ? 0.3f
-                              : 0.5f) *
+                      (light && chrome ? 0.1f
+                       : light         ? 0.25f
+                       : dark          ? 0.3f
+                                       : 0.5f) *
                           fade(std::max(0.f, r - sunRadius) / (0.8f * sunRadius)));
         c = pal.shine(c, sunLow,
                       (light  ? 0.15f
@@ -1415,6 +1537,18 @@ void retro(Scene& scene) {
         if (disc > 0.f) {
             const float v = clamp01((p.y - (sun.y - sunRadius)) / (2.f * sunRadius));
             Rgb face = mix(sunTop, sunLow, smoothstep(0.1f, 0.9f, v));
+            if (chrome) {
+                // Polished metal: the pale sky above a sharp horizon line, the dark ground below it
+                // lightening towards the rim.
+                const Rgb deep = light ? Rgb{0.3f, 0.3f, 0.31f} : Rgb{0.1f, 0.1f, 0.11f};
+                // On White the metal's sky is a steel grey, so the disc stands out of the pearl sky.
+                face = v < 0.46f ? mix(light ? Rgb{0.42f, 0.42f, 0.44f} : skyLow, Rgb{1, 1, 1},
+                                       smoothstep(0.f, 0.46f, v))
+                                 : mix(deep, sunLow, smoothstep(0.46f, 1.f, v));
+                face = mix(
+                    face, Rgb{1, 1, 1},
+                    0.6f * coverage(std::abs(v - 0.46f) * 2.f * sunRadius - 0.6f / canvas.unitPx, canvas));
+            }
             float open = 1.f;
             if (v > 0.5f) {
                 const float f = fract((v - 0.5f) / 0.5f * float(cuts));
@@ -1424,18 +1558,6 @@ void retro(Scene& scene) {
                 const float into =
                     (f < gap ? std::min(f, gap - f) : -std::min(f - gap, 1.f - f)) * bandHeight;
                 open = 1.f - coverage(-into, canvas);
-            }
-            // The etching: a deeper tone inside the element's outline, its lower edges catching the light.
-            const Vec2 d = p - emblem.centre;
-            if (std::abs(d.x) < emblemReach && std::abs(d.y) < emblemReach) {
-                const ShapeSample s = emblem.at(p);
-                const float sunk = coverage(s.distance, canvas);
-                const float lip =
-                    coverage(std::abs(emblem.at(p - Vec2{0.f, 0.004f * ss}).distance) - 0.0015f * ss,
-                             canvas) *
-                    (1.f - sunk);
-                face = mix(face, mix(sunLow, night, light ? 0.1f : 0.35f), 0.75f * sunk);
-                face = mix(face, mix(sunTop, Rgb{1, 1, 1}, 0.5f), 0.6f * lip);
             }
             c = mix(c, face, disc * open);
         }
@@ -1489,13 +1611,57 @@ void retro(Scene& scene) {
         c = pal.shine(c, sunLow, (light ? 0.2f : 0.45f) * fade(across * across) * (1.f - depth));
         return pal.shine(c, neon, grid * (0.55f + 0.45f * depth));
     };
+    // The emblem over whatever is behind it: chrome, the sky's light over a sharp horizon line across its
+    // middle, the ground's dark under it, a rim lit from above and from the sun; below its foot its
+    // reflection in the floor, fading with distance.
+    auto chromeAt = [&](Vec2 p, float dist) {
+        const Vec2 toEmblem = p - emblem.centre;
+        const float v = toEmblem.y / emblem.radius; // -1 at its top to 1 at its foot
+        const float line = 0.08f + 0.1f * toEmblem.x / emblem.radius;
+        Rgb metal = v < line ? mix(chromeSky, chromeBright, smoothstep(-1.f, line, v))
+                             : mix(chromeDeep, chromeLow, smoothstep(line, 1.f, v));
+        const float rimWidth = 0.06f * emblem.radius;
+        if (dist > -rimWidth) {
+            const float above = emblem.at(p - Vec2{0.f, 0.5f * rimWidth}).distance;
+            const float towardSun =
+                emblem.at(p + Vec2{sun.x > p.x ? 0.5f * rimWidth : -0.5f * rimWidth, 0.f}).distance;
+            const float facing = clamp01(0.5f + (dist - above) / rimWidth);
+            const float sunRim = clamp01((dist - towardSun) / rimWidth * 2.f);
+            metal = mix(metal, mix(chromeDeep, Rgb{1, 1, 1}, facing), 0.8f);
+            metal = pal.shine(metal, sunLow, 0.9f * sunRim);
+        }
+        return metal;
+    };
+    const float emblemTop = emblem.centre.y - emblemReach;
+    const float emblemBottom = footY + (footY - emblemTop);
+    auto emblemOver = [&](Vec2 p, Rgb c) {
+        if (p.y < emblemTop || p.y > emblemBottom || std::abs(p.x - emblem.centre.x) > emblemReach)
+            return c;
+        if (p.y < footY + 1.f / canvas.unitPx) {
+            const float dist = emblem.at(p).distance;
+            const float inside = coverage(dist, canvas);
+            return inside > 0.f ? mix(c, chromeAt(p, dist), inside) : c;
+        }
+        const Vec2 q{p.x, 2.f * footY - p.y};
+        const float dist = emblem.at(q).distance;
+        const float inside = coverage(dist, canvas);
+        // A soft shadow of contact on the floor round its foot.
+        const float contact =
+            fade(std::abs(p.y - footY) / (0.015f * ss)) *
+            fade(std::max(0.f, std::abs(p.x - emblem.centre.x) - 0.3f * emblem.radius) / (0.1f * ss));
+        c = mix(c, chromeDeep, 0.5f * contact);
+        if (inside <= 0.f)
+            return c;
+        const float reach = clamp01((p.y - footY) / (emblemBottom - footY));
+        return mix(c, chromeAt(q, dist), inside * 0.55f * (1.f - reach));
+    };
     parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const float py = canvas.rowY(y);
             Rgb* out = &canvas.at(0, y);
             for (int x = 0; x < canvas.width; ++x) {
                 const Vec2 p{canvas.columnX[std::size_t(x)], py};
-                out[x] = p.y < horizon ? skyAt(p, x) : below(p, x);
+                out[x] = emblemOver(p, p.y < horizon ? skyAt(p, x) : below(p, x));
             }
         }
     });
