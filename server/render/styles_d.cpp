@@ -186,9 +186,10 @@ void pixelated(Scene& scene) {
     const float ss = scene.shortSide();
     const std::uint32_t ns = scene.noiseSeed;
     // A pixel-art landscape at dusk, as a modern indie game draws it: a dithered sky round a low sun, two
-    // ranges of ridges hazed by distance, and on a rocky islet at the horizon the element raised as a stone
-    // monument on a plinth, a silhouette rimmed by the sun beside it; a still lake mirrors it all, and a
-    // dark bank of reeds in the foreground gives the depth.
+    // ranges of ridges hazed by distance, and the element rising from the lake as a great stone monolith,
+    // its foot sunk in the water, a silhouette rimmed by the sun beside it; the still lake mirrors it all,
+    // and a dark bank of reeds in the foreground gives the depth. No plinth or islet under it: a plinth
+    // made it a figure on a stand.
     const int side = pixelBlock(canvas.width, canvas.height);
     const float block = float(side) / canvas.unitPx;
     const int columns = (canvas.width + side - 1) / side, rows = (canvas.height + side - 1) / side;
@@ -202,10 +203,10 @@ void pixelated(Scene& scene) {
     Vec2 focus = scene.focus();
     // On a phone the monument may stand well to either side of the lake.
     if (scene.landscape < 0.5f)
-        focus.x = e.x * (rng.unit() < 0.5f ? rng.range(0.26f, 0.42f) : rng.range(0.58f, 0.74f));
+        focus.x = e.x * (rng.unit() < 0.5f ? rng.range(0.2f, 0.44f) : rng.range(0.56f, 0.8f));
     const float radius = ss * rng.range(0.16f, 0.25f) * mixf(1.f, 0.9f, scene.landscape);
     const int element = scene.params.element;
-    // The element stands upright; its foot and its breadth near the foot decide the plinth.
+    // The element stands upright, its lowest part a little under the waterline.
     float foot = 0.f;
     for (int j = 0; j <= 80; ++j)
         for (int i = 0; i <= 80; ++i) {
@@ -213,24 +214,11 @@ void pixelated(Scene& scene) {
             if (elementShape(element, q * 1.3f).distance < 0)
                 foot = std::max(foot, q.y * 1.3f);
         }
-    float footLeft = 0.f, footRight = 0.f;
-    for (int i = 0; i <= 80; ++i) {
-        const float x = float(i) / 40.f - 1.f;
-        for (float y = foot - 0.25f; y <= foot; y += 0.05f)
-            if (elementShape(element, {x * 1.3f, y}).distance < 0) {
-                footLeft = std::min(footLeft, x * 1.3f), footRight = std::max(footRight, x * 1.3f);
-                break;
-            }
-    }
-    const float plinthStep = std::max(2.f, std::round(0.018f * ss / block)) * block;
-    const float groundY = horizon - std::max(2.f * block, 0.012f * ss);
-    // The monument's centre x on the block grid, so the plinth is symmetric to the block.
+    // Its centre x on the block grid, so it stands symmetric to the blocks.
     const float monX =
         (std::round(std::clamp(focus.x, radius * 1.3f, e.x - radius * 1.3f) / block) + 0.5f) * block;
-    const Vec2 monCentre{monX, groundY - 2.f * plinthStep - foot * radius};
+    const Vec2 monCentre{monX, horizon - (foot - rng.range(0.1f, 0.45f)) * radius};
     const Motif monument{element, monCentre, radius, 0.f};
-    const float plinthHalf = std::max(0.45f * radius, 0.5f * (footRight - footLeft) * radius + block * 2.f);
-    const float plinthMid = monX + 0.5f * (footLeft + footRight) * radius;
 
     // The sun low behind the monument, to one side, so it rims the figure and not hides behind it.
     float sunSide = rng.unit() < 0.5f ? -1.f : 1.f;
@@ -290,23 +278,13 @@ void pixelated(Scene& scene) {
     auto farTop = [&](float x) { return farBase - farHeight * ridge(x, 2.2f, farPhase, 0xa11u); };
     auto midTop = [&](float x) { return midBase - midHeight * ridge(x, 4.5f, midPhase, 0xb22u); };
 
-    // The islet: a low rock under the plinth, a little wider, sloping to the water.
-    const float isletHalf = plinthHalf + radius * rng.range(0.3f, 0.5f);
-    auto isletTop = [&](float x) {
-        const float s = std::abs(x - plinthMid) - (plinthHalf + 2.f * block);
-        if (s < 0)
-            return groundY;
-        const float bumps = 0.008f * ss * fbm({x * 14.f / ss, 3.5f}, 2, ns ^ 0xc33u);
-        return s > isletHalf - plinthHalf
-                   ? horizon + 1.f
-                   : groundY + (horizon - groundY) * s / (isletHalf - plinthHalf) + bumps;
-    };
     // The near bank: reeds and grass rising from the frame's foot on one side, dark against the water.
     const float bankSide = rng.unit() < 0.5f ? -1.f : 1.f;
-    const float bankHeight = e.y * (rng.unit() < 0.5f ? rng.range(0.05f, 0.08f) : rng.range(0.12f, 0.2f));
+    const float bankHeight = e.y * (rng.unit() < 0.5f ? rng.range(0.05f, 0.09f) : rng.range(0.12f, 0.24f));
+    const float bankReach = rng.range(0.45f, 0.95f); // how far across the frame the bank runs
     auto bankTop = [&](float x) {
         const float from = bankSide < 0 ? x / e.x : 1.f - x / e.x; // 0 at the bank's own edge
-        const float rise = 1.f - smoothstep(0.2f, 0.75f, from);
+        const float rise = 1.f - smoothstep(0.25f * bankReach, bankReach, from);
         const float n = fbm({x * 6.f / ss, 7.5f}, 3, ns ^ 0xe55u);
         return e.y - bankHeight * (0.35f + 0.65f * rise) * (0.7f + 0.6f * n);
     };
@@ -334,13 +312,7 @@ void pixelated(Scene& scene) {
     };
     auto inMonument = [&](Vec2 p) {
         // Parts finer than a block are widened to one, so a thin bar is never lost between blocks' centres.
-        if (monument.at(p).distance < 0.4f * block)
-            return true;
-        // The plinth: two stone steps under the foot, the lower one wider.
-        const float dx = std::abs(p.x - plinthMid);
-        if (p.y > groundY - plinthStep && p.y < groundY + block && dx < plinthHalf + 2.f * block)
-            return true;
-        return p.y > groundY - 2.f * plinthStep && p.y <= groundY - plinthStep && dx < plinthHalf;
+        return monument.at(p).distance < 0.4f * block;
     };
     // Above the waterline: sky, sun, ridges, headland and monument.
     auto above = [&](int bx, int by) -> Cell {
@@ -359,12 +331,6 @@ void pixelated(Scene& scene) {
             const float across = dot(p - monCentre, toSun) / radius;
             // Flat steps, not a dither: a dithered body read as a checkered cloth, not stone.
             return {0.1f + faces + 0.06f * std::round(across), false};
-        }
-        const float land = isletTop(p.x);
-        if (p.y >= land) {
-            if (p.y - land < block)
-                return {0.3f, false}; // the rock's crest catching the last light
-            return {0.12f, false};
         }
         const float mid = midTop(p.x);
         if (p.y >= mid) {
@@ -657,21 +623,11 @@ void textual(Scene& scene) {
     const auto sheetColumns = sheet.columnSteps(canvas);
     const auto toothColumns = tooth.columnSteps(canvas);
 
-    // The foil: the element's outline, fine, a metal in the palette's light, its sheen changing
-    // along the lines as a stamped foil's does with the angle to the window.
-    const float lineWidth = std::max(1.6f / px, 0.004f * ss);
-    Rgb foilDeep, foilBright;
-    if (light)
-        foilDeep = pal.glow(0.9f) * 0.55f, foilBright = pal.glow(0.5f);
-    else if (dark || neutral)
-        foilDeep = Rgb{0.42f, 0.43f, 0.45f}, foilBright = Rgb{0.97f, 0.97f, 0.98f};
-    else if (rainbow)
-        foilDeep = rainbowHue(pal, 0.5f, 0.55f, 0.12f), foilBright = rainbowHue(pal, 0.55f, 0.93f, 0.07f);
-    else
-        foilDeep = mix(pal.accent(), pal.tone(0.7f), 0.4f),
-        foilBright = mix(pal.glow(0.5f), Rgb{1, 1, 1}, 0.5f);
-    const Rgb tint = light ? pal.glow(0.1f) : dark ? pal.tone(0.3f) : mix(paperShade, paper, 0.35f);
-    const float foilReach = (elementReach(element.element, lineWidth / element.radius) + 0.02f) * elementR;
+    // The element pressed in the other sense from the word, raised where the word is sunk: a broad soft
+    // bevel round it catches the window's light on one side and loses it on the other.
+    const float bevel = 0.012f * ss;
+    const float elementRaise = -raise;
+    const float foilReach = (elementReach(element.element, bevel / element.radius) + 0.02f) * elementR;
     const int fx0 = std::max(0, int(elementX - foilReach)), fx1 = std::min(W, int(elementX + foilReach) + 1);
     const int fy0 = std::max(0, int(elementY - foilReach)), fy1 = std::min(H, int(elementY + foilReach) + 1);
     const float wallPx = float(wall);
@@ -695,25 +651,26 @@ void textual(Scene& scene) {
                     };
                     pressed = at(rx, ry);
                     // The walls' slope, scaled so the steepest is about one, lit from the window.
-                    const float gx = (at(rx + 1, ry) - at(rx - 1, ry)) * 0.5f * wallPx * 1.6f;
-                    const float gy = (at(rx, ry + 1) - at(rx, ry - 1)) * 0.5f * wallPx * 1.6f;
+                    const float gx = (at(rx + 1, ry) - at(rx - 1, ry)) * 0.5f * wallPx * 1.1f;
+                    const float gy = (at(rx, ry + 1) - at(rx, ry - 1)) * 0.5f * wallPx * 1.1f;
                     slope += raise * (gx * toLight.x + gy * toLight.y);
                 }
                 // A pressed floor is a shade deeper than the sheet (the board is denser there); a raised
                 // face a shade lighter.
-                c = raise < 0 ? mix(c, paperShade, 0.3f * pressed) : mix(c, paperLit, 0.15f * pressed);
+                c = raise < 0 ? mix(c, paperShade, 0.18f * pressed) : mix(c, paperLit, 0.1f * pressed);
                 if (foilRow && x >= fx0 && x < fx1) {
                     const Vec2 p{canvas.columnX[std::size_t(x)], py};
                     const float d = element.at(p).distance;
-                    // A tint plate fills the element, a shade off the sheet, so it stands as a form.
-                    c = mix(c, tint, 0.32f * coverage(d, canvas));
-                    const float line = clamp01(0.5f + (0.5f * lineWidth - std::abs(d)) * px);
-                    if (line > 0.f) {
-                        const float sheen = 0.5f + 0.5f * std::sin(dot(p - element.centre, Vec2{0.8f, 0.6f}) *
-                                                                       (5.f / element.radius) +
-                                                                   2.f * slope);
-                        const Rgb foil = mix(foilDeep, foilBright, clamp01(sheen + 2.f * slope));
-                        c = mix(c, foil, line);
+                    const float inside = smoothstep(bevel, -bevel, d);
+                    c = elementRaise > 0 ? mix(c, paperLit, 0.1f * inside)
+                                         : mix(c, paperShade, 0.16f * inside);
+                    if (std::abs(d) < bevel) {
+                        // The bevel's slope: along the outline's outward normal, steepest at the edge.
+                        const float step = 1.5f / px;
+                        const Vec2 n{(element.at(p + Vec2{step, 0.f}).distance - d) / step,
+                                     (element.at(p + Vec2{0.f, step}).distance - d) / step};
+                        const float t = d / bevel;
+                        slope += elementRaise * 0.7f * (1.f - t * t) * (n.x * toLight.x + n.y * toLight.y);
                     }
                 }
                 // Light and shade from the slopes: the lit side towards the highlight, the far side towards
@@ -1418,12 +1375,18 @@ void retro(Scene& scene) {
         beforeSun            ? sun.x + (rng.unit() < 0.5f ? -1.f : 1.f) * sunRadius * rng.range(0.3f, 0.7f)
         : sun.x > 0.5f * e.x ? e.x * mixf(rng.range(0.22f, 0.34f), rng.range(0.1f, 0.2f), scene.landscape)
                              : e.x * mixf(rng.range(0.66f, 0.78f), rng.range(0.62f, 0.8f), scene.landscape);
-    const Motif emblem = scene.precomputed(
-        {element,
-         {std::clamp(emblemX, 1.2f * emblemRadius, e.x - 1.2f * emblemRadius), footY - foot * emblemRadius},
-         emblemRadius,
-         0.f});
-    const float emblemReach = 1.1f * ShapeGrid::kReach * emblem.radius;
+    Motif emblem{
+        element,
+        {std::clamp(emblemX, 1.2f * emblemRadius, e.x - 1.2f * emblemRadius), footY - foot * emblemRadius},
+        emblemRadius,
+        0.f};
+    // On a large frame its shape is worked out once on a grid, coarser than the reference frame's pixels:
+    // its smooth chrome and one rim keep crisp on it.
+    if (canvas.unitPx > 1.25f * kReferenceUnitPx)
+        emblem.grid = std::make_shared<const ShapeGrid>(
+            shapeGrid(element, 0.6f * emblemRadius * kReferenceUnitPx, canvas.threads));
+    // Beyond this reach from its centre nothing of it is drawn.
+    const float emblemReach = (elementReach(element, 0.f) + 0.1f) * emblem.radius;
     const bool sea = rng.unit() < 0.4f;
     const int cuts = 5 + rng.below(3);
     // Mountains either side of the sun, their ridges sharp, the far range paler; lowest at the sun.
