@@ -1213,6 +1213,8 @@ void neon(Scene& scene) {
     // to match: the halo's reach is what the drawing costs.
     const std::vector<Motif> main(tubes.begin(), tubes.begin() + 1), small(tubes.begin() + 1, tubes.end());
     const Fade fade;
+    // Where the daylight on the White wall throws each glass tube's shadow.
+    const Vec2 glassShadow = Vec2{0.01f, 0.018f} * (hero.radius / 0.25f);
     const Rgb blend = pal.isNeutral() ? pal.glow(0.9f) : mix(pal.accent(), pal.glow(0.2f), 0.35f);
     const float blendSide = rng.unit() < 0.5f ? -1.f : 1.f;
     auto paint = [&](int i, ShapeSample s, Vec2 p, Rgb under) {
@@ -1234,11 +1236,17 @@ void neon(Scene& scene) {
         const float halo = 0.7f * fade(d / (0.008f * scale)) + 0.35f * taper * fade(d / (0.05f * scale));
         if (lightGround) {
             // Daylit glass: a tinted bloom close to the tube, the tube in its colour with a pale line of
-            // light along its middle.
+            // light along its middle, and its soft shadow cast down the wall by the daylight, which gives
+            // the pale sign its depth.
+            const float cast = m.at(p - glassShadow).distance;
+            const float shade =
+                0.22f * fade(std::max(0.f, std::abs(cast) - 0.004f * scale) / (0.007f * scale));
+            const Rgb shaded = mix(under, multiply(under, pal.glow(0.3f)), shade);
             const Rgb lit =
-                mix(under, mix(under, tube, 0.3f), std::min(1.f, halo) * (0.4f + 0.6f * scene.calm(p)));
-            const float middle = coverage(std::abs(s.distance) - 0.0012f * scale, canvas);
-            return mix(lit, mix(tube, Rgb{1, 1, 1}, 0.55f * middle), core);
+                mix(shaded, mix(shaded, tube, 0.3f), std::min(1.f, halo) * (0.4f + 0.6f * scene.calm(p)));
+            // The glass's light is soft across its middle: a sharp pale line split the tube in two.
+            const float middle = 1.f - smoothstep(0.f, 0.003f * scale, std::abs(s.distance));
+            return mix(lit, mix(tube, Rgb{1, 1, 1}, 0.4f * middle), core);
         }
         const Rgb lit = pal.shine(under, tube, std::min(1.f, halo * 0.9f) * (0.4f + 0.6f * scene.calm(p)));
         return mix(lit, mix(tube, Rgb{1, 1, 1}, 0.65f), core);
@@ -1265,8 +1273,8 @@ void neon(Scene& scene) {
                     Rgb& out = canvas.at(x, y);
                     if (lightGround) {
                         const Rgb lit = mix(out, mix(out, barColor, 0.3f), std::min(1.f, halo));
-                        const float middle = coverage(dist - 0.0014f, canvas);
-                        out = mix(lit, mix(barColor, Rgb{1, 1, 1}, 0.55f * middle), core);
+                        const float middle = 1.f - smoothstep(0.f, 0.0035f, dist);
+                        out = mix(lit, mix(barColor, Rgb{1, 1, 1}, 0.4f * middle), core);
                     } else {
                         const Rgb lit = pal.shine(out, barColor, std::min(1.f, halo * 0.9f));
                         out = mix(lit, mix(barColor, Rgb{1, 1, 1}, 0.65f), core);
@@ -1608,11 +1616,11 @@ void retro(Scene& scene) {
         const Vec2 q{p.x, 2.f * footY - p.y};
         const float dist = emblem.at(q).distance;
         const float inside = coverage(dist, canvas);
-        // A soft shadow of contact on the floor round its foot.
-        const float contact =
-            fade(std::abs(p.y - footY) / (0.015f * ss)) *
-            fade(std::max(0.f, std::abs(p.x - emblem.centre.x) - 0.3f * emblem.radius) / (0.1f * ss));
-        c = mix(c, chromeDeep, 0.5f * contact);
+        // A soft shade of contact on the floor under its foot, gone well inside the box drawn round it.
+        const float contact = fade(std::abs(p.y - footY) / (0.01f * ss)) *
+                              fade(std::max(0.f, std::abs(p.x - emblem.centre.x) - 0.2f * emblem.radius) /
+                                   (0.08f * emblem.radius));
+        c = mix(c, chromeDeep, 0.4f * contact);
         if (inside <= 0.f)
             return c;
         const float reach = clamp01((p.y - footY) / (emblemBottom - footY));
