@@ -164,7 +164,9 @@ std::vector<Rgb> pixelRamp(const Palette& pal, int levels) {
         const Lch base = toOklch(light ? pal.tone(1.f - v) : pal.tone(v));
         const float L = lo + (hi - lo) * (dark ? std::pow(v, 1.6f) : v);
         float C = base.C * (pal.isRainbow() ? 1.f : mixf(1.15f, 0.8f, v));
-        float h = base.h;
+        // A pale yellow ramp reads as mustard at the sky's middle steps: it leans golden there.
+        float h =
+            pale ? base.h - 14.f * smoothstep(0.2f, 0.7f, v) * (1.f - smoothstep(0.85f, 1.f, v)) : base.h;
         // The top steps run to a near-white core, as light does.
         C *= 1.f - 0.7f * smoothstep(0.85f, 1.f, v);
         Rgb c = fromOklch({L, C, h});
