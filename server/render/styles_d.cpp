@@ -446,85 +446,62 @@ void textual(Scene& scene) {
     const bool dark = pal.isDarkGround(), light = pal.isLightGround(), rainbow = pal.isRainbow();
     const bool neutral = pal.isNeutral();
 
-    // The element: large, the picture's frame; on a phone in the middle of the frame below the clock, the
-    // word crossing its lower half; on a desktop centre-left, the word running from it to the right.
-    const bool wordLeft = rng.unit() < 0.5f; // on a phone, the side the word stands on
-    const Vec2 elementAt = wide       ? Vec2{e.x * rng.range(0.3f, 0.4f), e.y * rng.range(0.44f, 0.54f)}
-                           : wordLeft ? Vec2{e.x * rng.range(0.5f, 0.6f), e.y * rng.range(0.44f, 0.54f)}
-                                      : Vec2{e.x * rng.range(0.4f, 0.5f), e.y * rng.range(0.44f, 0.54f)};
+    // The element: large, the picture's subject; on a phone in the middle of the frame below the clock,
+    // on a desktop centre-left; the word sits quietly under it.
+    const bool wordLeft = rng.unit() < 0.5f; // on a phone, whether the word is set from the left margin
+    const Vec2 elementAt = wide ? Vec2{e.x * rng.range(0.3f, 0.4f), e.y * rng.range(0.4f, 0.48f)}
+                                : Vec2{e.x * rng.range(0.38f, 0.62f), e.y * rng.range(0.4f, 0.5f)};
     Motif element = scene.keepInFrame({scene.params.element, elementAt,
                                        ss * (wide ? rng.range(0.36f, 0.42f) : rng.range(0.36f, 0.44f)),
                                        rng.range(-0.35f, 0.35f)});
-    // On a large frame its shape is worked out once on a grid; one fine line and a flat plate keep crisp
-    // on a grid coarser than the reference frame's pixels.
+    // On a large frame its shape is worked out once on a grid; its soft bevel keeps crisp on a grid
+    // coarser than the reference frame's pixels.
     if (canvas.unitPx > 1.25f * kReferenceUnitPx)
         element.grid = std::make_shared<const ShapeGrid>(
             shapeGrid(element.element, 0.6f * element.radius * kReferenceUnitPx, canvas.threads));
 
-    // The name in lines, a word a line: "CLOUD" over "FORMS".
-    std::vector<std::string> lines;
-    for (std::size_t at = 0; at <= name.size();) {
-        const std::size_t space = std::min(name.find(' ', at), name.size());
-        lines.push_back(name.substr(at, space - at));
-        at = space + 1;
-    }
-    const float track = rng.range(0.02f, 0.08f); // letter spacing, a share of the cap height
+    // The name on one line in widely spaced small capitals, as a letterpress colophon: quiet, pressed
+    // tone on tone into the lower part of the sheet, below the element that carries the picture. On a
+    // phone it is centred or set from the left margin; on a desktop it sits under the element's right side.
+    const std::string& line = name;
+    const float track = rng.range(0.32f, 0.5f); // letter spacing, a share of the cap height
     auto trackedWidth = [&](const std::string& s, int capHeight) {
         int width = 0;
         for (char c : s)
             width += textWidth(std::string(1, c), capHeight);
         return width + int(track * float(capHeight) * float(std::max<std::size_t>(1, s.size()) - 1));
     };
-    const int margin = int(0.07f * float(std::min(W, H)));
+    const int margin = int(0.08f * float(std::min(W, H)));
     const float elementX = element.centre.x * px, elementY = element.centre.y * px,
                 elementR = element.radius * px;
-    // On a phone the word runs up the frame's long side, as on a book's spine, from near its foot to below
-    // the clock, in letters a third of the width tall; on a desktop it lies across, starting inside the
-    // element. The mask is set in the word's own frame (along, across) and read turned on a phone.
-    const bool upright = !wide;
-    const int along = upright ? H : W, across = upright ? W : H;
-    const int start = upright ? int(0.07f * float(H)) : int(elementX + rng.range(0.1f, 0.5f) * elementR);
-    const int end = upright ? int(0.76f * float(H)) : W - margin;
-    int widest = 1;
-    for (const auto& l : lines)
-        widest = std::max(widest, trackedWidth(l, 100));
-    int cap = int(100.f * float(end - start) / float(widest));
-    cap = std::min(cap, int((upright            ? (lines.size() > 1 ? 0.24f : 0.3f)
-                             : lines.size() > 1 ? 0.2f
-                                                : 0.26f) *
-                            float(across)));
-    const int leading = int(1.12f * float(cap));
-    const int blockHeight = cap + leading * (int(lines.size()) - 1);
-    // Upright, the block's top (its letters' heads) faces the frame's left edge; it stands by the left or the
-    // right margin, away from the element's side.
-    const bool nearSide = wordLeft;
-    int top = upright ? (nearSide ? margin : W - margin - blockHeight)
-                      : int(elementY - 0.5f * float(blockHeight) + rng.range(-0.15f, 0.15f) * elementR);
-    top = std::clamp(top, upright ? 0 : int(0.1f * float(H)), std::max(0, across - margin - blockHeight));
-    Mask set(along, across);
-    int wordX0 = along, wordX1 = 0;
-    // Upright, the word reads from the foot up; its lines are flush with its start there.
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        int x = start;
-        const int baseline = top + cap + int(i) * leading;
-        for (char c : lines[i]) {
-            const std::string glyph(1, c);
-            drawText(set, glyph, x, baseline, cap);
-            x += textWidth(glyph, cap) + int(track * float(cap));
-        }
-        wordX0 = std::min(wordX0, start), wordX1 = std::max(wordX1, x);
+    int cap = int((wide ? 0.045f : 0.03f) * float(H));
+    // Never wider than the measure between the margins.
+    cap = std::max(
+        4, std::min(cap, int(100.f * float(W - 2 * margin) / float(std::max(1, trackedWidth(line, 100))))));
+    const int lineWidth = trackedWidth(line, cap);
+    const bool centred = !wide && !wordLeft;
+    const int start = wide      ? std::clamp(int(elementX + 0.2f * elementR), margin, W - margin - lineWidth)
+                      : centred ? (W - lineWidth) / 2
+                                : margin;
+    // Below the element, clear of it, and above the frame's foot.
+    const int baseline = std::min(H - margin, std::max(int(elementY + 1.12f * elementR) + 2 * cap,
+                                                       int((wide ? 0.8f : 0.84f) * float(H))));
+    const int top = baseline - cap;
+    Mask set(W, H);
+    int x = start;
+    for (char c : line) {
+        const std::string glyph(1, c);
+        drawText(set, glyph, x, baseline, cap);
+        x += textWidth(glyph, cap) + int(track * float(cap));
     }
-    // The word's coverage at a frame pixel: upright, the frame's y runs back along the word.
-    auto wordAt = [&](int x, int y) { return upright ? set.at(H - 1 - y, x) : set.at(x, y); };
+    auto wordAt = [&](int px_, int py_) { return set.at(px_, py_); };
     // The word's box in the frame.
-    const int ax0 = std::max(0, wordX0), ax1 = std::min(along, wordX1);
-    const int cx0 = std::max(0, top - cap / 3), cx1 = std::min(across, top + blockHeight + cap / 3);
-    const int boxLeft = upright ? cx0 : ax0, boxRight = upright ? cx1 : ax1;
-    const int boxTop = upright ? H - ax1 : cx0, boxBottom = upright ? H - ax0 : cx1;
+    const int boxLeft = std::max(0, start), boxRight = std::min(W, x);
+    const int boxTop = std::max(0, top - cap / 3), boxBottom = std::min(H, baseline + cap / 3);
 
     // The pressed relief: the letters' coverage blurred a little, so their walls slope over a few pixels
     // and catch the light; worked out only over the word's box.
-    const int wall = std::max(2, int(std::lround(0.0035f * float(std::min(W, H)))));
+    const int wall = std::max(2, int(std::lround(0.0022f * float(std::min(W, H)))));
     const int pad = 4 * wall;
     const int bx0 = std::max(0, boxLeft - pad), bx1 = std::min(W, boxRight + pad);
     const int by0 = std::max(0, boxTop - pad), by1 = std::min(H, boxBottom + pad);
@@ -653,8 +630,8 @@ void textual(Scene& scene) {
                     };
                     pressed = at(rx, ry);
                     // The walls' slope, scaled so the steepest is about one, lit from the window.
-                    const float gx = (at(rx + 1, ry) - at(rx - 1, ry)) * 0.5f * wallPx * 1.1f;
-                    const float gy = (at(rx, ry + 1) - at(rx, ry - 1)) * 0.5f * wallPx * 1.1f;
+                    const float gx = (at(rx + 1, ry) - at(rx - 1, ry)) * 0.5f * wallPx * 0.9f;
+                    const float gy = (at(rx, ry + 1) - at(rx, ry - 1)) * 0.5f * wallPx * 0.9f;
                     slope += raise * (gx * toLight.x + gy * toLight.y);
                 }
                 // A pressed floor is a shade deeper than the sheet (the board is denser there); a raised
