@@ -1106,17 +1106,21 @@ void neon(Scene& scene) {
     };
     std::vector<Bar> bars;
     {
-        const int count = 1 + rng.below(3);
-        for (int tries = 0; tries < 24 && int(bars.size()) < count; ++tries) {
+        // Two or three, never one alone, which read as a stray line; anywhere along the wall clear of the
+        // sign and of each other, at their own heights.
+        const int count = 2 + rng.below(2);
+        for (int tries = 0; tries < 40 && int(bars.size()) < count; ++tries) {
             const float x = e.x * rng.range(0.06f, 0.94f);
             const float top = std::max(mixf(0.26f * e.y, 0.06f * e.y, scene.landscape),
                                        floorY - rng.range(0.25f, 0.75f) * (floorY - 0.2f * e.y));
             bool clear = std::abs(x - hero.centre.x) > 1.35f * hero.radius + 0.04f;
             for (const Bar& b : bars)
-                clear = clear && std::abs(x - b.x) > 0.18f * e.x;
+                clear = clear && std::abs(x - b.x) > 0.1f * e.x;
             if (clear)
                 bars.push_back({x, top});
         }
+        if (bars.size() < 2)
+            bars.clear();
     }
     const Rgb barColor = colors[1];
     // Distance to the nearest bar's tube, an upright segment from its top to the floor.
@@ -1211,7 +1215,7 @@ void neon(Scene& scene) {
         const Motif& m = tubes[std::size_t(i)];
         const float r = length(p - m.centre);
         const float d = std::max(0.f, std::abs(s.distance) - 0.0035f * scale);
-        const float taper = 1.f - smoothstep(1.1f * m.radius, 1.55f * m.radius, r);
+        const float taper = 1.f - smoothstep(1.f * m.radius, 1.4f * m.radius, r);
         const float halo = 0.7f * fade(d / (0.008f * scale)) + 0.35f * taper * fade(d / (0.05f * scale));
         if (lightGround) {
             // Daylit glass: a tinted bloom close to the tube, the tube in its colour with a pale line of
@@ -1267,7 +1271,7 @@ void neon(Scene& scene) {
     // The wet floor: the wall and its sign mirrored in it, soft, broken sideways by ripples and streaked
     // downwards, brightest in the puddles; a dry floor round them takes only a dim blur of the light. The
     // wall runs into it over a soft band, as a wall's foot fades into the dark, not at a hard line.
-    const float seam = 0.025f * e.y;
+    const float seam = 0.05f * e.y;
     const int floorRow =
         std::min(canvas.height, std::max(0, int(std::ceil((floorY - seam) * canvas.unitPx - 0.5f))));
     const float floorDepth = std::max(1e-3f, e.y - floorY);
@@ -1502,7 +1506,8 @@ void retro(Scene& scene) {
             float open = 1.f;
             if (v > 0.5f) {
                 const float f = fract((v - 0.5f) / 0.5f * float(cuts));
-                const float gap = 0.15f + 0.45f * (v - 0.5f) / 0.5f; // share of the band that is cut
+                // Share of the band that is cut: even the first cut is a clear band, not a faint line.
+                const float gap = 0.28f + 0.37f * (v - 0.5f) / 0.5f;
                 const float bandHeight = 2.f * sunRadius * 0.5f / float(cuts);
                 // Signed depth into the cut at the top of this band: positive inside it.
                 const float into =
