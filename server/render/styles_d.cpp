@@ -458,7 +458,7 @@ void textual(Scene& scene) {
     // coarser than the reference frame's pixels.
     if (canvas.unitPx > 1.25f * kReferenceUnitPx)
         element.grid = std::make_shared<const ShapeGrid>(
-            shapeGrid(element.element, 0.6f * element.radius * kReferenceUnitPx, canvas.threads));
+            shapeGrid(element.element, 0.4f * element.radius * kReferenceUnitPx, canvas.threads));
 
     // The name on one line in widely spaced small capitals, as a letterpress colophon: quiet, pressed
     // tone on tone into the lower part of the sheet, below the element that carries the picture. On a
@@ -645,7 +645,9 @@ void textual(Scene& scene) {
                                          : mix(c, paperShade, 0.16f * inside);
                     if (std::abs(d) < bevel) {
                         // The bevel's slope: along the outline's outward normal, steepest at the edge.
-                        const float step = 1.5f / px;
+                        // A step of a third of the bevel: on a coarse grid a pixel step picks up its cells as
+                        // ribs.
+                        const float step = std::max(1.5f / px, 0.33f * bevel);
                         const Vec2 n{(element.at(p + Vec2{step, 0.f}).distance - d) / step,
                                      (element.at(p + Vec2{0.f, step}).distance - d) / step};
                         const float t = d / bevel;
