@@ -1377,7 +1377,7 @@ void retro(Scene& scene) {
     // its smooth chrome and one rim keep crisp on it.
     if (canvas.unitPx > 1.25f * kReferenceUnitPx)
         emblem.grid = std::make_shared<const ShapeGrid>(
-            shapeGrid(element, 0.6f * emblemRadius * kReferenceUnitPx, canvas.threads));
+            shapeGrid(element, 0.4f * emblemRadius * kReferenceUnitPx, canvas.threads));
     // Beyond this reach from its centre nothing of it is drawn.
     const float emblemReach = (elementReach(element, 0.f) + 0.1f) * emblem.radius;
     const bool sea = rng.unit() < 0.4f;
@@ -1591,15 +1591,23 @@ void retro(Scene& scene) {
     };
     const float emblemTop = emblem.centre.y - emblemReach;
     const float emblemBottom = footY + (footY - emblemTop);
+    // Its distance on a coarse grid, to pass over the pixels well clear of it without looking it up.
+    const auto coarse = makeField<float>(canvas, 8, [&](Vec2 p) { return emblem.at(p).distance; });
+    const float clearance = 2.5f / coarse.unitPx;
     auto emblemOver = [&](Vec2 p, Rgb c) {
         if (p.y < emblemTop || p.y > emblemBottom || std::abs(p.x - emblem.centre.x) > emblemReach)
             return c;
         if (p.y < footY + 1.f / canvas.unitPx) {
+            if (coarse.sample(p) > clearance)
+                return c;
             const float dist = emblem.at(p).distance;
             const float inside = coverage(dist, canvas);
             return inside > 0.f ? mix(c, chromeAt(p, dist), inside) : c;
         }
         const Vec2 q{p.x, 2.f * footY - p.y};
+        const bool nearFoot = p.y - footY < 0.08f * ss;
+        if (!nearFoot && coarse.sample(q) > clearance)
+            return c;
         const float dist = emblem.at(q).distance;
         const float inside = coverage(dist, canvas);
         // A soft shade of contact on the floor under its foot, gone well inside the box drawn round it.
