@@ -128,10 +128,11 @@ StyleTraits styleTraits(int style) {
     case 17: // Hologram
     case 18: // Digital
     case 22: // Pixelated
-    case 23: // Textual
     case 25: // Neon
     case 28: // Pinstripe
         return {true, 1.5f, 0.15f};
+    case 23: // Textual: a fine board's tooth
+        return {true, 2.f, 0.15f};
     case 20: // Grunge
         return {false, 4.f, 0.35f};
     case 7: // Blur: a fine film grain keeps the defocus crisp; its own dark shape at the lens shades a corner

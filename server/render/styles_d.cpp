@@ -164,7 +164,9 @@ std::vector<Rgb> pixelRamp(const Palette& pal, int levels) {
         const Lch base = toOklch(light ? pal.tone(1.f - v) : pal.tone(v));
         const float L = lo + (hi - lo) * (dark ? std::pow(v, 1.6f) : v);
         float C = base.C * (pal.isRainbow() ? 1.f : mixf(1.15f, 0.8f, v));
-        float h = base.h;
+        // A pale yellow ramp reads as mustard at the sky's middle steps: it leans golden there.
+        float h =
+            pale ? base.h - 14.f * smoothstep(0.2f, 0.7f, v) * (1.f - smoothstep(0.85f, 1.f, v)) : base.h;
         // The top steps run to a near-white core, as light does.
         C *= 1.f - 0.7f * smoothstep(0.85f, 1.f, v);
         Rgb c = fromOklch({L, C, h});
@@ -186,9 +188,10 @@ void pixelated(Scene& scene) {
     const float ss = scene.shortSide();
     const std::uint32_t ns = scene.noiseSeed;
     // A pixel-art landscape at dusk, as a modern indie game draws it: a dithered sky round a low sun, two
-    // ranges of ridges hazed by distance, and on a rocky islet at the horizon the element raised as a stone
-    // monument on a plinth, a silhouette rimmed by the sun beside it; a still lake mirrors it all, and a
-    // dark bank of reeds in the foreground gives the depth.
+    // ranges of ridges hazed by distance, and the element rising from the lake as a great stone monolith,
+    // its foot sunk in the water, a silhouette rimmed by the sun beside it; the still lake mirrors it all,
+    // and a dark bank of reeds in the foreground gives the depth. No plinth or islet under it: a plinth
+    // made it a figure on a stand.
     const int side = pixelBlock(canvas.width, canvas.height);
     const float block = float(side) / canvas.unitPx;
     const int columns = (canvas.width + side - 1) / side, rows = (canvas.height + side - 1) / side;
@@ -202,10 +205,10 @@ void pixelated(Scene& scene) {
     Vec2 focus = scene.focus();
     // On a phone the monument may stand well to either side of the lake.
     if (scene.landscape < 0.5f)
-        focus.x = e.x * (rng.unit() < 0.5f ? rng.range(0.26f, 0.42f) : rng.range(0.58f, 0.74f));
+        focus.x = e.x * (rng.unit() < 0.5f ? rng.range(0.2f, 0.44f) : rng.range(0.56f, 0.8f));
     const float radius = ss * rng.range(0.16f, 0.25f) * mixf(1.f, 0.9f, scene.landscape);
     const int element = scene.params.element;
-    // The element stands upright; its foot and its breadth near the foot decide the plinth.
+    // The element stands upright, its lowest part a little under the waterline.
     float foot = 0.f;
     for (int j = 0; j <= 80; ++j)
         for (int i = 0; i <= 80; ++i) {
@@ -213,24 +216,11 @@ void pixelated(Scene& scene) {
             if (elementShape(element, q * 1.3f).distance < 0)
                 foot = std::max(foot, q.y * 1.3f);
         }
-    float footLeft = 0.f, footRight = 0.f;
-    for (int i = 0; i <= 80; ++i) {
-        const float x = float(i) / 40.f - 1.f;
-        for (float y = foot - 0.25f; y <= foot; y += 0.05f)
-            if (elementShape(element, {x * 1.3f, y}).distance < 0) {
-                footLeft = std::min(footLeft, x * 1.3f), footRight = std::max(footRight, x * 1.3f);
-                break;
-            }
-    }
-    const float plinthStep = std::max(2.f, std::round(0.018f * ss / block)) * block;
-    const float groundY = horizon - std::max(2.f * block, 0.012f * ss);
-    // The monument's centre x on the block grid, so the plinth is symmetric to the block.
+    // Its centre x on the block grid, so it stands symmetric to the blocks.
     const float monX =
         (std::round(std::clamp(focus.x, radius * 1.3f, e.x - radius * 1.3f) / block) + 0.5f) * block;
-    const Vec2 monCentre{monX, groundY - 2.f * plinthStep - foot * radius};
+    const Vec2 monCentre{monX, horizon - (foot - rng.range(0.1f, 0.45f)) * radius};
     const Motif monument{element, monCentre, radius, 0.f};
-    const float plinthHalf = std::max(0.45f * radius, 0.5f * (footRight - footLeft) * radius + block * 2.f);
-    const float plinthMid = monX + 0.5f * (footLeft + footRight) * radius;
 
     // The sun low behind the monument, to one side, so it rims the figure and not hides behind it.
     float sunSide = rng.unit() < 0.5f ? -1.f : 1.f;
@@ -290,23 +280,13 @@ void pixelated(Scene& scene) {
     auto farTop = [&](float x) { return farBase - farHeight * ridge(x, 2.2f, farPhase, 0xa11u); };
     auto midTop = [&](float x) { return midBase - midHeight * ridge(x, 4.5f, midPhase, 0xb22u); };
 
-    // The islet: a low rock under the plinth, a little wider, sloping to the water.
-    const float isletHalf = plinthHalf + radius * rng.range(0.3f, 0.5f);
-    auto isletTop = [&](float x) {
-        const float s = std::abs(x - plinthMid) - (plinthHalf + 2.f * block);
-        if (s < 0)
-            return groundY;
-        const float bumps = 0.008f * ss * fbm({x * 14.f / ss, 3.5f}, 2, ns ^ 0xc33u);
-        return s > isletHalf - plinthHalf
-                   ? horizon + 1.f
-                   : groundY + (horizon - groundY) * s / (isletHalf - plinthHalf) + bumps;
-    };
     // The near bank: reeds and grass rising from the frame's foot on one side, dark against the water.
     const float bankSide = rng.unit() < 0.5f ? -1.f : 1.f;
-    const float bankHeight = e.y * (rng.unit() < 0.5f ? rng.range(0.05f, 0.08f) : rng.range(0.12f, 0.2f));
+    const float bankHeight = e.y * (rng.unit() < 0.5f ? rng.range(0.05f, 0.09f) : rng.range(0.12f, 0.24f));
+    const float bankReach = rng.range(0.45f, 0.95f); // how far across the frame the bank runs
     auto bankTop = [&](float x) {
         const float from = bankSide < 0 ? x / e.x : 1.f - x / e.x; // 0 at the bank's own edge
-        const float rise = 1.f - smoothstep(0.2f, 0.75f, from);
+        const float rise = 1.f - smoothstep(0.25f * bankReach, bankReach, from);
         const float n = fbm({x * 6.f / ss, 7.5f}, 3, ns ^ 0xe55u);
         return e.y - bankHeight * (0.35f + 0.65f * rise) * (0.7f + 0.6f * n);
     };
@@ -334,13 +314,7 @@ void pixelated(Scene& scene) {
     };
     auto inMonument = [&](Vec2 p) {
         // Parts finer than a block are widened to one, so a thin bar is never lost between blocks' centres.
-        if (monument.at(p).distance < 0.4f * block)
-            return true;
-        // The plinth: two stone steps under the foot, the lower one wider.
-        const float dx = std::abs(p.x - plinthMid);
-        if (p.y > groundY - plinthStep && p.y < groundY + block && dx < plinthHalf + 2.f * block)
-            return true;
-        return p.y > groundY - 2.f * plinthStep && p.y <= groundY - plinthStep && dx < plinthHalf;
+        return monument.at(p).distance < 0.4f * block;
     };
     // Above the waterline: sky, sun, ridges, headland and monument.
     auto above = [&](int bx, int by) -> Cell {
@@ -359,12 +333,6 @@ void pixelated(Scene& scene) {
             const float across = dot(p - monCentre, toSun) / radius;
             // Flat steps, not a dither: a dithered body read as a checkered cloth, not stone.
             return {0.1f + faces + 0.06f * std::round(across), false};
-        }
-        const float land = isletTop(p.x);
-        if (p.y >= land) {
-            if (p.y - land < block)
-                return {0.3f, false}; // the rock's crest catching the last light
-            return {0.12f, false};
         }
         const float mid = midTop(p.x);
         if (p.y >= mid) {
@@ -464,188 +432,233 @@ void textual(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
     Rng& rng = scene.rng;
-    // A typographic poster: the element's name set once, large, over the element drawn as a broad field
-    // engraved in fine horizontal rules that thicken into its shaded side, a tint over the sheet that the
-    // word crosses in front. A hairline rule and a line of small capitals on the same margin give the
-    // scale contrast.
+    const std::uint32_t ns = scene.noiseSeed;
+    // Letterpress on heavy coloured board, lit from a window: the element's name pressed blind into the
+    // sheet, very large and tone on tone, so it reads by its walls catching and losing the light rather
+    // than by ink; the element stamped once as a tint plate ringed by a fine foil line that runs over
+    // the letters and down into them. Nothing but the lit sheet under the clock.
     const std::string name = upper(choices::kElements[std::size_t(scene.params.element)]);
     const int W = canvas.width, H = canvas.height;
     const bool wide = scene.landscape > 0.5f;
     const float px = canvas.unitPx;
     const Vec2 e = scene.extent();
     const float ss = scene.shortSide();
+    const bool dark = pal.isDarkGround(), light = pal.isLightGround(), rainbow = pal.isRainbow();
+    const bool neutral = pal.isNeutral();
 
-    // On a phone the word crosses the field's foot or, as often, its head; the field stands high or low
-    // to match, so the pair fills the frame below the clock.
-    const bool overHead = !wide && rng.unit() < 0.45f;
-    // A word hung from the right margin has the field to its left, and the other way round.
-    const bool alignRight = !wide && rng.unit() < 0.45f;
-    const float fieldSide = alignRight ? rng.range(0.24f, 0.44f) : rng.range(0.56f, 0.76f);
-    // The field: large, whole inside the frame, off centre.
-    const Vec2 fieldAt = wide       ? Vec2{e.x * rng.range(0.3f, 0.38f), e.y * rng.range(0.46f, 0.54f)}
-                         : overHead ? Vec2{e.x * fieldSide, e.y * rng.range(0.52f, 0.64f)}
-                                    : Vec2{e.x * fieldSide, e.y * rng.range(0.38f, 0.49f)};
-    const Motif field = scene.precomputed(scene.keepInFrame(
-        {scene.params.element, fieldAt, ss * (wide ? rng.range(0.38f, 0.44f) : rng.range(0.4f, 0.5f)),
-         rng.range(-0.45f, 0.45f)}));
-    const float fieldX = field.centre.x * px, fieldY = field.centre.y * px, fieldR = field.radius * px;
+    // The element: large, the picture's subject; on a phone in the middle of the frame below the clock,
+    // on a desktop centre-left; the word sits quietly under it.
+    const bool wordLeft = rng.unit() < 0.5f; // on a phone, whether the word is set from the left margin
+    const Vec2 elementAt = wide ? Vec2{e.x * rng.range(0.3f, 0.4f), e.y * rng.range(0.4f, 0.48f)}
+                                : Vec2{e.x * rng.range(0.38f, 0.62f), e.y * rng.range(0.4f, 0.5f)};
+    Motif element = scene.keepInFrame({scene.params.element, elementAt,
+                                       ss * (wide ? rng.range(0.36f, 0.42f) : rng.range(0.36f, 0.44f)),
+                                       rng.range(-0.35f, 0.35f)});
+    // On a large frame its shape is worked out once on a grid; its soft bevel keeps crisp on a grid
+    // coarser than the reference frame's pixels.
+    if (canvas.unitPx > 1.25f * kReferenceUnitPx)
+        element.grid = std::make_shared<const ShapeGrid>(
+            shapeGrid(element.element, 0.4f * element.radius * kReferenceUnitPx, canvas.threads));
 
-    // The name in lines, a word a line: "CLOUD" over "FORMS".
-    std::vector<std::string> lines;
-    for (std::size_t at = 0; at <= name.size();) {
-        const std::size_t space = std::min(name.find(' ', at), name.size());
-        lines.push_back(name.substr(at, space - at));
-        at = space + 1;
-    }
-    const float track = rng.range(0.0f, 0.06f); // letter spacing, a share of the cap height
-    auto trackedWidth = [&](const std::string& s, int capHeight, float spacing) {
+    // The name on one line in widely spaced small capitals, as a letterpress colophon: quiet, pressed
+    // tone on tone into the lower part of the sheet, below the element that carries the picture. On a
+    // phone it is centred or set from the left margin; on a desktop it sits under the element's right side.
+    const std::string& line = name;
+    const float track = rng.range(0.32f, 0.5f); // letter spacing, a share of the cap height
+    auto trackedWidth = [&](const std::string& s, int capHeight) {
         int width = 0;
         for (char c : s)
             width += textWidth(std::string(1, c), capHeight);
-        return width + int(spacing * float(capHeight) * float(std::max<std::size_t>(1, s.size()) - 1));
-    };
-    auto setTracked = [&](Mask& mask, const std::string& s, int x, int baseline, int capHeight,
-                          float spacing) {
-        for (char c : s) {
-            const std::string glyph(1, c);
-            drawText(mask, glyph, x, baseline, capHeight);
-            x += textWidth(glyph, capHeight) + int(spacing * float(capHeight));
-        }
+        return width + int(track * float(capHeight) * float(std::max<std::size_t>(1, s.size()) - 1));
     };
     const int margin = int(0.08f * float(std::min(W, H)));
-    // On a phone the name spans the frame between the margins; on a desktop it runs from over the field's
-    // right side to the right margin.
-    const int left = wide ? int(fieldX + 0.35f * fieldR) : margin;
-    // The full measure or, as often on a phone, a shorter one hung from one margin.
-    const int measure =
-        int((wide || rng.unit() < 0.5f ? 1.f : rng.range(0.72f, 0.86f)) * float(W - margin - left));
-    int widest = 1;
-    for (const auto& l : lines)
-        widest = std::max(widest, trackedWidth(l, 100, track));
-    int cap = int(100.f * float(measure) / float(widest));
-    cap = std::min(cap, int((wide ? (lines.size() > 1 ? 0.17f : 0.22f) : 0.15f) * float(H)));
-    const int leading = int(1.1f * float(cap));
-    const int blockHeight = cap + leading * (int(lines.size()) - 1);
-    const int small = std::max(6, int(0.016f * float(std::min(W, H))));
-    // The word crosses the field's lower part on a phone, its middle on a desktop; the colophon below it.
-    int top = wide       ? int(fieldY - 0.5f * float(blockHeight) + rng.range(-0.1f, 0.2f) * fieldR)
-              : overHead ? int(fieldY - rng.range(0.2f, 0.8f) * fieldR) - blockHeight
-                         : int(fieldY + rng.range(0.2f, 1.15f) * fieldR);
-    const int foot = H - margin - 3 * small; // the lowest the word's last baseline may reach
-    top = std::clamp(top, int((wide ? 0.08f : 0.3f) * float(H)), std::max(0, foot - blockHeight - small * 3));
-    Mask word(W, H), fine(W, H);
-    int ruleX0 = W, ruleX1 = 0;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const int width = trackedWidth(lines[i], cap, track);
-        const int x = alignRight ? W - margin - width : left;
-        setTracked(word, lines[i], x, top + cap + int(i) * leading, cap, track);
-        ruleX0 = std::min(ruleX0, x), ruleX1 = std::max(ruleX1, x + width);
+    const float elementX = element.centre.x * px, elementY = element.centre.y * px,
+                elementR = element.radius * px;
+    int cap = int((wide ? 0.045f : 0.03f) * float(H));
+    // Never wider than the measure between the margins.
+    cap = std::max(
+        4, std::min(cap, int(100.f * float(W - 2 * margin) / float(std::max(1, trackedWidth(line, 100))))));
+    const int lineWidth = trackedWidth(line, cap);
+    const bool centred = !wide && !wordLeft;
+    const int start = wide      ? std::clamp(int(elementX + 0.2f * elementR), margin, W - margin - lineWidth)
+                      : centred ? (W - lineWidth) / 2
+                                : margin;
+    // Below the element, clear of it, and above the frame's foot.
+    const int baseline = std::min(H - margin, std::max(int(elementY + 1.12f * elementR) + 2 * cap,
+                                                       int((wide ? 0.8f : 0.84f) * float(H))));
+    const int top = baseline - cap;
+    Mask set(W, H);
+    int x = start;
+    for (char c : line) {
+        const std::string glyph(1, c);
+        drawText(set, glyph, x, baseline, cap);
+        x += textWidth(glyph, cap) + int(track * float(cap));
     }
-    ruleX0 = alignRight ? ruleX0 : left, ruleX1 = alignRight ? W - margin : std::max(ruleX1, W - margin);
-    // The rule and small line go on the side of the word away from the field: below it when it crosses the
-    // field's foot, above it when it crosses its head.
-    const int ruleY = overHead ? top - int(0.45f * float(cap)) : top + blockHeight + int(0.45f * float(cap));
-    const int ruleThick = std::max(1, int(0.0015f * float(std::min(W, H)) + 0.5f));
-    // The small line: the plate number at one end of the rule, the colour's name at the other, widely spaced.
-    const int figure = 1 + int(scene.params.seed % 99);
-    const std::string number = std::string("NO. ") + (figure < 10 ? "0" : "") + std::to_string(figure);
-    const std::string colour = upper(choices::kColors[std::size_t(scene.params.color)]);
-    const int smallBase =
-        overHead ? ruleY - int(0.9f * float(small)) : ruleY + ruleThick + int(1.9f * float(small));
-    setTracked(fine, number, ruleX0, smallBase, small, 0.3f);
-    if (trackedWidth(number, small, 0.3f) + trackedWidth(colour, small, 0.3f) + 2 * small < ruleX1 - ruleX0)
-        setTracked(fine, colour, ruleX1 - trackedWidth(colour, small, 0.3f), smallBase, small, 0.3f);
+    auto wordAt = [&](int px_, int py_) { return set.at(px_, py_); };
+    // The word's box in the frame.
+    const int boxLeft = std::max(0, start), boxRight = std::min(W, x);
+    const int boxTop = std::max(0, top - cap / 3), boxBottom = std::min(H, baseline + cap / 3);
 
-    const bool dark = pal.isDarkGround(), light = pal.isLightGround(), rainbow = pal.isRainbow();
-    const Rgb ground = light     ? pal.tone(0.4f)
-                       : dark    ? pal.tone(0.f)
-                       : rainbow ? rainbowHue(pal, 0.f, 0.3f, 0.12f)
-                                 : pal.tone(pal.isNeutral() ? 0.1f : 0.04f);
-    const Rgb groundLit = light     ? mix(pal.tone(0.f), Rgb{1, 1, 1}, 0.8f)
-                          : dark    ? pal.tone(0.1f)
-                          : rainbow ? rainbowHue(pal, 0.f, 0.38f, 0.13f)
-                                    : pal.tone(pal.isNeutral() ? 0.45f : 0.34f);
-    // The field in two inks of the ramp, lit across it, the accent warming its lit side.
-    Rgb fieldLit = light             ? pal.tone(0.62f)
-                   : dark            ? pal.glow(0.05f) * 0.55f
-                   : rainbow         ? rainbowHue(pal, 0.45f, 0.66f, 0.16f)
-                   : pal.isNeutral() ? pal.tone(0.62f)
-                                     : mix(pal.tone(0.66f), pal.accent(), 0.2f);
-    Rgb fieldShade = light     ? pal.glow(0.2f)
-                     : dark    ? pal.glow(0.f) * 0.38f
-                     : rainbow ? rainbowHue(pal, 0.3f, 0.52f, 0.16f)
-                               : pal.tone(pal.isNeutral() ? 0.42f : 0.44f);
-    const auto golden = [&](Rgb c) { return goldenOnYellow(scene, c, 92.f); }; // golden, not lime
-    fieldLit = golden(fieldLit), fieldShade = golden(fieldShade);
-    // A pale ground (Yellow) would lose a pale word: there the word is set in a deep cool ink.
-    const bool pale = !light && toOklch(pal.tone(0.f)).L > 0.6f;
-    const Rgb ink = light  ? pal.glow(1.f) * 0.8f
-                    : dark ? pal.glow(0.9f)
-                    : pale ? fromOklch({0.3f, 0.04f, 300.f})
-                           : golden(mix(pal.tone(1.f), Rgb{1, 1, 1}, 0.35f));
-    const Rgb smallInk = mix(ink, ground, 0.3f);
-    const float lightAngle = rng.range(0.f, kTau);
-    const Vec2 lightFrom{std::cos(lightAngle), std::sin(lightAngle)};
-    // The engraving's rules: a whole number of pixels apart so they never beat against the pixel grid.
-    const float period = std::max(3.f, std::round(0.0075f * float(std::min(W, H))));
-    const float glowReach = 1.6f * field.radius;
-    // From the left or the right, a little up or down.
-    const Vec2 sheetLight = [&] {
-        const Vec2 d{rng.unit() < 0.5f ? -1.f : 1.f, rng.range(-0.5f, 0.5f)};
+    // The pressed relief: the letters' coverage blurred a little, so their walls slope over a few pixels
+    // and catch the light; worked out only over the word's box.
+    const int wall = std::max(2, int(std::lround(0.0022f * float(std::min(W, H)))));
+    const int pad = 4 * wall;
+    const int bx0 = std::max(0, boxLeft - pad), bx1 = std::min(W, boxRight + pad);
+    const int by0 = std::max(0, boxTop - pad), by1 = std::min(H, boxBottom + pad);
+    const int bw = std::max(1, bx1 - bx0), bh = std::max(1, by1 - by0);
+    std::vector<float> relief(std::size_t(bw) * bh);
+    parallelRows(canvas.threads, bh, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < bw; ++x)
+                relief[std::size_t(y) * bw + x] = wordAt(bx0 + x, by0 + y);
+    });
+    boxBlur(relief, bw, bh, std::max(1, wall / 2), canvas.threads);
+    // Blind debossed, pressed into the sheet, or, as often, embossed, raised from behind.
+    const float raise = rng.unit() < 0.5f ? -1.f : 1.f;
+
+    // The window's light: from the left or the right and from above, across the sheet and a soft pool of it
+    // on the word and element, where the eye rests; the sheet falls into shade at its far side.
+    const float fromSide = rng.unit() < 0.5f ? -1.f : 1.f;
+    const Vec2 toLight = [&] {
+        const Vec2 d{fromSide, -rng.range(0.5f, 1.1f)};
         return d * (1.f / length(d));
     }();
-    const Vec2 sheetMiddle{e.x * rng.range(0.4f, 0.6f), e.y * 0.5f};
-    // Daylight through a window falls across the sheet in a broad slanting shaft, its edges soft.
-    const float shaftAt = e.x * rng.range(0.1f, 0.9f), shaftSlant = rng.range(-0.5f, 0.5f),
-                shaftWidth = e.x * rng.range(0.18f, 0.35f);
-    // The ground: a soft light pooled behind the field, as a lamp on the sheet, falling across the sheet
-    // from a seeded side, and the shaft; smooth, so worked out on a coarse grid.
+    const Vec2 pool{element.centre.x + fromSide * rng.range(0.f, 0.3f) * element.radius,
+                    element.centre.y - rng.range(0.f, 0.3f) * element.radius};
+    const float poolRadius = ss * rng.range(0.55f, 0.75f);
+    const Vec2 grainOffset{rng.range(0.f, 40.f), rng.range(0.f, 40.f)};
+
+    // The sheet's colours: a mid tone of the ramp, its light warmer and paler, its shade deeper and
+    // cooler; neutral sheets take value and a pearl sheen instead of hue.
+    auto hueShift = [](Rgb c, float degrees) {
+        return turnHue(c, std::cos(degrees * (kPi / 180.f)), std::sin(degrees * (kPi / 180.f)));
+    };
+    Rgb paper, paperLit, paperShade, highlight;
+    if (light) {
+        paper = mix(pal.tone(0.f), Rgb{1, 1, 1}, 0.3f), paperLit = Rgb{1, 1, 1};
+        paperShade = pal.glow(0.25f), highlight = Rgb{1, 1, 1};
+    } else if (dark) {
+        paper = pal.tone(0.08f), paperLit = mix(pal.tone(0.2f), pal.glow(0.2f), 0.15f);
+        paperShade = pal.tone(0.f) * 0.6f, highlight = mix(pal.glow(0.3f), Rgb{1, 1, 1}, 0.3f) * 0.6f;
+    } else if (rainbow) {
+        paper = rainbowHue(pal, 0.f, 0.5f, 0.11f), paperLit = rainbowHue(pal, 0.04f, 0.72f, 0.1f);
+        paperShade = rainbowHue(pal, -0.04f, 0.25f, 0.1f), highlight = rainbowHue(pal, 0.05f, 0.9f, 0.06f);
+    } else if (neutral) {
+        paper = pal.tone(0.3f), paperLit = pal.tone(0.62f);
+        paperShade = pal.tone(0.02f), highlight = mix(pal.tone(0.9f), Rgb{1, 1, 1}, 0.5f);
+    } else {
+        paper = pal.tone(0.3f), paperLit = hueShift(mix(pal.tone(0.58f), pal.glow(0.3f), 0.2f), -4.f);
+        paperShade = hueShift(pal.tone(0.02f) * 0.8f, 10.f),
+        highlight = mix(pal.glow(0.6f), Rgb{1, 1, 1}, 0.3f);
+    }
+    // The window the light comes through, cast on the sheet round the element, skewed away from the light.
+    const Vec2 windowHalf{ss * rng.range(0.28f, 0.46f), ss * rng.range(0.4f, 0.75f)};
+    // On a phone its top stays below the clock.
+    const Vec2 window{element.centre.x + rng.range(-0.3f, 0.3f) * element.radius,
+                      std::max(mixf(0.2f * e.y + windowHalf.y, 0.f, scene.landscape),
+                               element.centre.y + rng.range(-0.4f, 0.4f) * element.radius)};
+    const float windowTurn = rng.range(-0.35f, 0.35f), windowSkew = -fromSide * rng.range(0.2f, 0.7f);
+    const float windowSoft = 0.035f * ss, windowBar = 0.03f * ss;
+    const Vec2 windowCross{windowHalf.x * rng.range(-0.4f, 0.4f), windowHalf.y * rng.range(-0.5f, 0.1f)};
+    // The sheet lit: a smooth field, so worked out on a coarse grid.
     const auto sheet = makeField<Rgb>(canvas, 8, [&](Vec2 p) {
-        const Vec2 off = (p - field.centre) * (1.f / glowReach);
-        const float across = std::abs(p.x - shaftAt - shaftSlant * (p.y - 0.5f * e.y)) - 0.5f * shaftWidth;
-        const float shaft = 1.f - smoothstep(-0.06f * e.x, 0.06f * e.x, across);
-        const float pool =
-            clamp01(0.45f * std::exp(-1.2f * dot(off, off)) +
-                    0.7f * clamp01(0.5f + dot(p - sheetMiddle, sheetLight) / (1.1f * e.x)) + 0.45f * shaft);
-        return mix(ground, groundLit, 0.85f * pool);
+        const float side = clamp01(0.5f + dot(p - e * 0.5f, toLight) / (1.3f * std::max(e.x, e.y)));
+        const Vec2 d = (p - pool) * (1.f / poolRadius);
+        const float spot = std::exp(-dot(d, d));
+        const float uneven = fbm(p * (1.3f / ss) + grainOffset, 3, ns ^ 0x7e47u) - 0.5f;
+        // The window's image: a skewed bright pane cut by the soft shadows of its bars.
+        const Vec2 q = rotate(p - window, windowTurn);
+        const float u = q.x - windowSkew * q.y, v = q.y;
+        const float pane = (1.f - smoothstep(-windowSoft, windowSoft, std::abs(u) - windowHalf.x)) *
+                           (1.f - smoothstep(-windowSoft, windowSoft, std::abs(v) - windowHalf.y));
+        const float bars = std::max(1.f - smoothstep(0.f, windowBar, std::abs(u - windowCross.x)),
+                                    1.f - smoothstep(0.f, windowBar, std::abs(v - windowCross.y)));
+        const float lit =
+            clamp01(0.05f + 0.4f * side + 0.35f * spot + 0.5f * uneven + 0.5f * pane * (1.f - 0.85f * bars));
+        return lit < 0.45f ? mix(paperShade, paper, smoothstep(-0.25f, 0.45f, lit))
+                           : mix(paper, paperLit, smoothstep(0.45f, 1.1f, lit));
     });
-    // The field's box in pixels: outside it the shape is not looked up at all.
-    const float fieldReach = (elementReach(field.element, 0.f) + 0.02f) * field.radius * px;
-    const int fieldX0 = std::max(0, int(fieldX - fieldReach)),
-              fieldX1 = std::min(W, int(fieldX + fieldReach) + 1);
-    const int fieldY0 = std::max(0, int(fieldY - fieldReach)),
-              fieldY1 = std::min(H, int(fieldY + fieldReach) + 1);
+    // The board's tooth: fine fibres, lit like the letters, worked out at a few pixels a cell.
+    // The fibres catch the light on one side: what is kept is their slope along the light, not a speckle.
+    auto tooth = makeField<float>(canvas, 2, [&](Vec2 p) {
+        return fbm({p.x * (170.f / ss), p.y * (130.f / ss)}, 3, ns ^ 0x2007u);
+    });
+    {
+        const std::vector<float> heights = tooth.values;
+        const int tw = tooth.width, th = tooth.height;
+        parallelRows(canvas.threads, th, [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y)
+                for (int x = 0; x < tw; ++x) {
+                    auto at = [&](int i, int j) {
+                        return heights[std::size_t(std::clamp(j, 0, th - 1)) * tw +
+                                       std::size_t(std::clamp(i, 0, tw - 1))];
+                    };
+                    tooth.values[std::size_t(y) * tw + x] =
+                        0.22f * ((at(x + 1, y) - at(x - 1, y)) * toLight.x +
+                                 (at(x, y + 1) - at(x, y - 1)) * toLight.y);
+                }
+        });
+    }
     const auto sheetColumns = sheet.columnSteps(canvas);
+    const auto toothColumns = tooth.columnSteps(canvas);
+
+    // The element pressed in the other sense from the word, raised where the word is sunk: a broad soft
+    // bevel round it catches the window's light on one side and loses it on the other.
+    const float bevel = 0.012f * ss;
+    const float elementRaise = -raise;
+    const float foilReach = (elementReach(element.element, bevel / element.radius) + 0.02f) * elementR;
+    const int fx0 = std::max(0, int(elementX - foilReach)), fx1 = std::min(W, int(elementX + foilReach) + 1);
+    const int fy0 = std::max(0, int(elementY - foilReach)), fy1 = std::min(H, int(elementY + foilReach) + 1);
+    const float wallPx = float(wall);
+
     parallelRows(canvas.threads, H, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const auto sheetRow = sheet.rowStep(canvas, y);
+            const auto toothRow = tooth.rowStep(canvas, y);
             const float py = canvas.rowY(y);
-            const bool fieldRow = y >= fieldY0 && y < fieldY1;
-            // Each rule as wide as the shade is deep, its edges anti-aliased across a pixel.
-            const float d = std::abs(fract((float(y) + 0.5f) / period) - 0.5f) * period;
-            const bool ruleRow = y >= ruleY && y < ruleY + ruleThick;
+            const bool reliefRow = y >= by0 && y < by1, foilRow = y >= fy0 && y < fy1;
             Rgb* out = &canvas.at(0, y);
             for (int x = 0; x < W; ++x) {
                 Rgb c = sheet.blend(sheetColumns[std::size_t(x)], sheetRow);
-                if (fieldRow && x >= fieldX0 && x < fieldX1) {
+                float slope = tooth.blend(toothColumns[std::size_t(x)], toothRow);
+                float pressed = 0.f;
+                if (reliefRow && x >= bx0 && x < bx1) {
+                    const int rx = x - bx0, ry = y - by0;
+                    auto at = [&](int i, int j) {
+                        return relief[std::size_t(std::clamp(j, 0, bh - 1)) * bw +
+                                      std::size_t(std::clamp(i, 0, bw - 1))];
+                    };
+                    pressed = at(rx, ry);
+                    // The walls' slope, scaled so the steepest is about one, lit from the window.
+                    const float gx = (at(rx + 1, ry) - at(rx - 1, ry)) * 0.5f * wallPx * 0.9f;
+                    const float gy = (at(rx, ry + 1) - at(rx, ry - 1)) * 0.5f * wallPx * 0.9f;
+                    slope += raise * (gx * toLight.x + gy * toLight.y);
+                }
+                // A pressed floor is a shade deeper than the sheet (the board is denser there); a raised
+                // face a shade lighter.
+                c = raise < 0 ? mix(c, paperShade, 0.18f * pressed) : mix(c, paperLit, 0.1f * pressed);
+                if (foilRow && x >= fx0 && x < fx1) {
                     const Vec2 p{canvas.columnX[std::size_t(x)], py};
-                    const ShapeSample s = field.at(p);
-                    const float inField = coverage(s.distance, canvas);
-                    if (inField > 0.f) {
-                        const Vec2 across = (p - field.centre) * (1.f / field.radius);
-                        const float litSide =
-                            clamp01(0.5f - 0.45f * dot(across, lightFrom) + 0.25f * (s.shade - 0.5f));
-                        const float rule = clamp01(mixf(0.88f, 0.12f, litSide) * 0.5f * period - d + 0.5f);
-                        // A tint over the sheet rather than a solid, so the word reads over it without
-                        // cutting it.
-                        c = mix(c, mix(fieldLit, fieldShade, rule), 0.72f * inField);
+                    const float d = element.at(p).distance;
+                    const float inside = smoothstep(bevel, -bevel, d);
+                    c = elementRaise > 0 ? mix(c, paperLit, 0.1f * inside)
+                                         : mix(c, paperShade, 0.16f * inside);
+                    if (std::abs(d) < bevel) {
+                        // The bevel's slope: along the outline's outward normal, steepest at the edge.
+                        // A step of a third of the bevel: on a coarse grid a pixel step picks up its cells as
+                        // ribs.
+                        const float step = std::max(1.5f / px, 0.33f * bevel);
+                        const Vec2 n{(element.at(p + Vec2{step, 0.f}).distance - d) / step,
+                                     (element.at(p + Vec2{0.f, step}).distance - d) / step};
+                        const float t = d / bevel;
+                        slope += elementRaise * 0.7f * (1.f - t * t) * (n.x * toLight.x + n.y * toLight.y);
                     }
                 }
-                if (ruleRow && x >= ruleX0 && x < ruleX1)
-                    c = smallInk;
-                c = mix(c, smallInk, fine.at(x, y));
-                // The word in front, in one ink over sheet and field alike.
-                out[x] = mix(c, ink, word.at(x, y));
+                // Light and shade from the slopes: the lit side towards the highlight, the far side towards
+                // the shade.
+                c = slope > 0.f ? mix(c, highlight, std::min(0.75f, slope))
+                                : mix(c, paperShade, std::min(0.85f, -slope * 1.1f));
+                out[x] = c;
             }
         }
     });
@@ -1010,48 +1023,40 @@ void neon(Scene& scene) {
     Rng& rng = scene.rng;
     const Vec2 e = scene.extent();
     const Rgb night = pal.night();
-    // A sign on a wall at night, seen across a wet floor: one sign at the focus and a few small ones, each
-    // whole inside the frame and clear of the sign, their light hazing the air and lying mirrored, rippled
-    // and streaked, in the wet floor below. The tubes run from one colour of the ramp into another.
-    // Half the signs are boxed in by a second tube in the other colour, a rounded frame; the sign is
-    // smaller then, and the box is kept whole below the clock and inside the frame.
-    const bool boxed = rng.unit() < 0.5f;
-    Motif hero = scene.hero(boxed ? 0.25f : 0.31f);
+    // A sign on a dark wall at night, seen across a wet floor: one sign at the focus, its light hazing the
+    // air and lying mirrored, soft and streaked, in the wet floor below, which the wall runs into without a
+    // hard line. The tubes run from one colour of the ramp into another.
+    // No box of tube round the sign: a rounded square round it read as an app's icon. The draws that
+    // framed it are still taken, here and below, so every seed keeps the rest of its scene.
+    const bool wasBoxed = rng.unit() < 0.5f;
+    // Smaller than the frame allows, so it hangs anywhere along the wall, not always in its middle.
+    Motif hero = scene.hero(wasBoxed ? 0.22f : 0.24f);
     // The sign hangs high enough on the wall to leave a floor below it.
     hero.centre.y =
         std::min(hero.centre.y - rng.range(0.f, 0.08f) * e.y, mixf(0.52f * e.y, 0.5f * e.y, scene.landscape));
     // On a phone the sign may hang well to either side, the floor's reflection then beside the wall's
     // bare stretch.
     if (scene.landscape < 0.5f)
-        hero.centre = {e.x * (rng.unit() < 0.5f ? rng.range(0.3f, 0.42f) : rng.range(0.58f, 0.7f)),
-                       e.y * rng.range(0.36f, 0.5f)};
+        hero.centre = {e.x * (rng.unit() < 0.5f ? rng.range(0.25f, 0.42f) : rng.range(0.58f, 0.75f)),
+                       e.y * rng.range(0.3f, 0.54f)};
     // Upright, as a sign is hung: a tilted one read as arbitrary. Its shape, worked out in its own frame,
     // holds at any angle.
     {
-        Motif upright{hero.element, hero.centre, hero.radius, 0.f};
+        // Some signs are larger, some smaller, so walls differ.
+        Motif upright{hero.element, hero.centre, hero.radius * rng.range(0.85f, 1.25f), 0.f};
         upright.grid = hero.grid;
         hero = scene.keepInFrame(upright);
     }
-    const Vec2 box = Vec2{1.f, 1.f} * (hero.radius * 1.12f + rng.range(0.05f, 0.08f) * scene.shortSide());
-    const float boxRound = rng.range(0.03f, 0.1f) * scene.shortSide();
-    if (boxed) {
-        const float margin = 0.04f * scene.shortSide(), top = mixf(0.22f * e.y, margin, scene.landscape);
-        hero.centre = {std::clamp(hero.centre.x, margin + box.x, e.x - margin - box.x),
-                       std::clamp(hero.centre.y, top + box.y, e.y - margin - box.y)};
-    }
-    // The floor meets the wall a little below the sign (its box when boxed).
-    const float signFoot = hero.centre.y + (boxed ? box.y : 1.1f * hero.radius);
+    rng.range(0.05f, 0.08f), rng.range(0.03f, 0.1f);
+    // The floor meets the wall a little below the sign.
+    const float signFoot = hero.centre.y + 1.1f * hero.radius;
     const float floorY = std::min(e.y * 0.94f, signFoot + rng.range(0.02f, 0.3f) * scene.shortSide());
-    auto boxDistance = [&](Vec2 p) {
-        const Vec2 q{std::abs(p.x - hero.centre.x) - box.x + boxRound,
-                     std::abs(p.y - hero.centre.y) - box.y + boxRound};
-        return std::abs(length(Vec2{std::max(q.x, 0.f), std::max(q.y, 0.f)}) +
-                        std::min(std::max(q.x, q.y), 0.f) - boxRound);
-    };
     std::vector<Motif> tubes = {hero};
-    // Two or three: more cluttered the wall round the sign.
+    // The sign alone: small copies of it about the wall read as duplicates. The draws that placed them are
+    // still taken, so every seed keeps the rest of its scene.
     const int extra = 2 + rng.below(2);
-    for (int tries = 0; tries < 40 && int(tubes.size()) < 1 + extra; ++tries) {
+    std::vector<Motif> unused;
+    for (int tries = 0; tries < 40; ++tries) {
         const float r = rng.range(0.045f, 0.09f) * scene.shortSide();
         const Vec2 at{rng.range(0.f, 1.f) * e.x, rng.range(mixf(0.3f, 0.f, scene.landscape), 1.f) * e.y};
         // The draw that once tilted the small signs, still taken so every seed keeps its wall: upright like
@@ -1061,12 +1066,13 @@ void neon(Scene& scene) {
         // Only on the wall, above the floor.
         if (m.centre.y + 1.2f * m.radius > floorY)
             continue;
-        bool clear = !boxed || std::abs(m.centre.x - hero.centre.x) > box.x + 1.3f * m.radius + 0.03f ||
-                     std::abs(m.centre.y - hero.centre.y) > box.y + 1.3f * m.radius + 0.03f;
+        bool clear = true;
         for (const Motif& other : tubes)
             clear = clear && length(m.centre - other.centre) > 1.25f * (m.radius + other.radius) + 0.04f;
         if (clear)
-            tubes.push_back(m);
+            unused.push_back(m);
+        if (int(unused.size()) >= extra)
+            break;
     }
     const bool lightGround = pal.isLightGround(), dark = pal.isDarkGround();
     // On the White wall grey light would only smudge it: the signs there are daylit coloured glass in
@@ -1087,16 +1093,58 @@ void neon(Scene& scene) {
             l.C *= 0.45f;
         return fromOklch(l);
     };
-    const Rgb brick = lightGround
-                          ? pal.tone(0.f)
-                          : unmuddied(mix(night, pal.tone(0.2f), dark ? 0.3f : 0.35f) * (dark ? 0.7f : 0.8f));
+    // Warm hues' walls are a deep, rich amber turned a little towards red, rather than their own dark, which
+    // reads as khaki fog.
+    const float wallHue = std::fmod(toOklch(pal.tone(0.5f)).h + 360.f, 360.f);
+    const bool warmWall = !pal.isNeutral() && !pal.isRainbow() && wallHue > 45.f && wallHue < 125.f;
+    // Yellow's dark turns olive soonest: its wall goes furthest towards amber.
+    const float warmTurn = wallHue > 85.f ? 24.f : 14.f;
+    const Rgb brick = lightGround ? pal.tone(0.f)
+                      : warmWall  ? fromOklch({0.36f, 0.085f, wallHue - warmTurn})
+                      : dark      ? fromOklch({0.22f, 0.008f, toOklch(night).h})
+                                  : unmuddied(mix(night, pal.tone(0.2f), 0.3f) * 0.75f);
     // Draws that once laid the bricks, still taken so every seed keeps the rest of its scene; the bond's
     // offset now shifts the plaster's mottling.
     rng.range(0.028f, 0.038f), rng.range(2.6f, 3.2f);
     const Vec2 bond{rng.range(0.f, 1.f), rng.range(0.f, 1.f)};
     const Scene::Light ambient = scene.light();
-    const float washX = e.x * (rng.unit() < 0.5f ? rng.range(-0.1f, 0.25f) : rng.range(0.75f, 1.1f));
-    const float washWidth = rng.range(0.3f, 0.55f) * e.x, washStrength = rng.range(0.35f, 0.75f);
+    const float lightFromSide = rng.unit() < 0.5f ? -1.2f : 1.2f;
+    // Light bars: one or two straight tubes standing on the floor against the wall, clear of the sign, in
+    // the second colour: neon for the room rather than a copy of the sign. Their tops stay below the clock.
+    struct Bar {
+        float x, top;
+    };
+    std::vector<Bar> bars;
+    {
+        // Two or three, never one alone, which read as a stray line; anywhere along the wall clear of the
+        // sign and of each other, at their own heights.
+        const int count = 2 + rng.below(2);
+        for (int tries = 0; tries < 40 && int(bars.size()) < count; ++tries) {
+            const float x = e.x * rng.range(0.06f, 0.94f);
+            const float top = std::max(mixf(0.26f * e.y, 0.06f * e.y, scene.landscape),
+                                       floorY - rng.range(0.25f, 0.75f) * (floorY - 0.2f * e.y));
+            bool clear = std::abs(x - hero.centre.x) > 1.35f * hero.radius + 0.04f;
+            for (const Bar& b : bars)
+                clear = clear && std::abs(x - b.x) > 0.1f * e.x;
+            if (clear)
+                bars.push_back({x, top});
+        }
+        if (bars.size() < 2)
+            bars.clear();
+    }
+    const Rgb barColor = colors[1];
+    // Distance to the nearest bar's tube, an upright segment from its top to the floor.
+    auto barDistance = [&](Vec2 p) {
+        float best = 1e9f;
+        for (const Bar& b : bars) {
+            const float dy = p.y < b.top ? b.top - p.y : p.y > floorY ? p.y - floorY : 0.f;
+            best = std::min(best, std::sqrt((p.x - b.x) * (p.x - b.x) + dy * dy));
+        }
+        return best;
+    };
+    // A lamp above the wall throws a broad soft wash down it at one side.
+    const float washX = e.x * rng.range(0.f, 1.f);
+    const float washWidth = rng.range(0.2f, 0.35f) * e.x, washStrength = rng.range(0.5f, 0.9f);
     // The light on the wall: the tubes' own, falling off with distance, and the room's; worked out coarsely.
     struct Spill {
         Rgb color;
@@ -1113,20 +1161,30 @@ void neon(Scene& scene) {
             c = c + colors[i % 4] * w;
             total += w;
         }
-        // A wash of light from above at one side of the wall, and the room's uneven light.
+        // The bars' light on the wall round them.
+        if (!bars.empty()) {
+            const float w = 0.9f * std::exp(-barDistance(p) / 0.1f);
+            c = c + barColor * w;
+            total += w;
+        }
+        // The room's light falls across the wall from one side, and a lamp's wash from above.
+        const float sideLight = clamp01(0.5f + lightFromSide * (p.x / e.x - 0.5f));
         const float wash = washStrength * std::exp(-std::pow((p.x - washX) / washWidth, 2.f));
-        // Plaster, mottled in broad soft patches.
-        const float mottle = 0.88f + 0.24f * fbm(p * 3.f + bond * 20.f, 3, scene.noiseSeed ^ 0x6a11u);
-        const float wall = (lightGround       ? 0.96f + 0.04f * ambient.at(p)
-                            : pal.isRainbow() ? 0.45f + 0.35f * ambient.at(p) + 0.3f * wash
-                                              : 0.3f + 0.6f * ambient.at(p) + wash) *
-                           (lightGround ? 1.f
-                            : dark      ? 0.65f * mottle
-                                        : mottle);
+        // Plaster, mottled in broad soft patches, smooth rather than fine, which read as murky fog.
+        const float mottle = 0.86f + 0.28f * fbm(p * 2.f + bond * 20.f, 2, scene.noiseSeed ^ 0x6a11u);
+        const float wall =
+            (lightGround       ? 0.84f + 0.1f * ambient.at(p) + 0.06f * sideLight
+             : pal.isRainbow() ? 0.35f + 0.3f * ambient.at(p) + 0.25f * wash
+                               : 0.1f + 0.3f * ambient.at(p) + 0.4f * sideLight + 0.6f * wash) *
+            (lightGround ? 1.f
+             : dark      ? 0.95f * mottle
+                         : mottle);
         return Spill{total > 0 ? c * (1.f / total) : c, std::min(1.f, total), wall};
     });
     const std::uint32_t ns = scene.noiseSeed;
     const float wallShine = pal.isRainbow() ? 0.12f : dark ? 0.3f : 0.5f;
+    // A warm tube's light dims to amber on the charcoal wall; its own hue there reads as olive.
+    const Rgb amber = fromOklch({0.74f, 0.14f, wallHue - warmTurn - 4.f});
     std::vector<Field<Spill>::Step> spillColumns(std::size_t(canvas.width));
     for (int x = 0; x < canvas.width; ++x)
         spillColumns[std::size_t(x)] = spill.step(canvas.columnX[std::size_t(x)], spill.width);
@@ -1139,7 +1197,8 @@ void neon(Scene& scene) {
                 const Spill s = spill.blend(spillColumns[std::size_t(x)], spillRow);
                 const Rgb c = brick * s.wall;
                 out[x] = lightGround ? mix(c, mix(c, s.color, 0.3f), 0.25f * s.amount)
-                                     : pal.shine(c, s.color, wallShine * s.amount);
+                                     : pal.shine(c, warmWall ? mix(s.color, amber, 0.5f) : s.color,
+                                                 wallShine * s.amount);
             }
         }
     });
@@ -1147,6 +1206,8 @@ void neon(Scene& scene) {
     // to match: the halo's reach is what the drawing costs.
     const std::vector<Motif> main(tubes.begin(), tubes.begin() + 1), small(tubes.begin() + 1, tubes.end());
     const Fade fade;
+    // Where the daylight on the White wall throws each glass tube's shadow.
+    const Vec2 glassShadow = Vec2{0.01f, 0.018f} * (hero.radius / 0.25f);
     const Rgb blend = pal.isNeutral() ? pal.glow(0.9f) : mix(pal.accent(), pal.glow(0.2f), 0.35f);
     const float blendSide = rng.unit() < 0.5f ? -1.f : 1.f;
     auto paint = [&](int i, ShapeSample s, Vec2 p, Rgb under) {
@@ -1157,45 +1218,84 @@ void neon(Scene& scene) {
             const float across = (p.x - tubes[0].centre.x) / tubes[0].radius;
             tube = mix(tube, blend, 0.65f * smoothstep(-0.9f, 0.9f, across * blendSide));
         }
-        if (i == 0 && boxed) {
-            const float frame = boxDistance(p);
-            if (frame < std::abs(s.distance)) {
-                s.distance = frame;
-                tube = colors[1];
-            }
-        }
         const float core = coverage(std::abs(s.distance) - (lightGround ? 0.0048f : 0.0035f) * scale, canvas);
         // glowAround's halo, its exponentials read from a table: two per pixel over the halo's reach cost.
+        // Past 1.6 radii the sign's distance is only a round bound, nearer than the true one, so the halo
+        // is tapered to nothing before it: read there, the bound lit a disc round the sign.
+        const Motif& m = tubes[std::size_t(i)];
+        const float r = length(p - m.centre);
         const float d = std::max(0.f, std::abs(s.distance) - 0.0035f * scale);
-        const float halo = 0.7f * fade(d / (0.008f * scale)) + 0.35f * fade(d / (0.05f * scale));
+        const float taper = 1.f - smoothstep(1.f * m.radius, 1.4f * m.radius, r);
+        const float halo = 0.7f * fade(d / (0.008f * scale)) + 0.35f * taper * fade(d / (0.05f * scale));
         if (lightGround) {
             // Daylit glass: a tinted bloom close to the tube, the tube in its colour with a pale line of
-            // light along its middle.
+            // light along its middle, and its soft shadow cast down the wall by the daylight, which gives
+            // the pale sign its depth.
+            const float cast = m.at(p - glassShadow).distance;
+            const float shade =
+                0.22f * fade(std::max(0.f, std::abs(cast) - 0.004f * scale) / (0.007f * scale));
+            const Rgb shaded = mix(under, multiply(under, pal.glow(0.3f)), shade);
             const Rgb lit =
-                mix(under, mix(under, tube, 0.3f), std::min(1.f, halo) * (0.4f + 0.6f * scene.calm(p)));
-            const float middle = coverage(std::abs(s.distance) - 0.0012f * scale, canvas);
-            return mix(lit, mix(tube, Rgb{1, 1, 1}, 0.55f * middle), core);
+                mix(shaded, mix(shaded, tube, 0.3f), std::min(1.f, halo) * (0.4f + 0.6f * scene.calm(p)));
+            // The glass's light is soft across its middle: a sharp pale line split the tube in two.
+            const float middle = 1.f - smoothstep(0.f, 0.003f * scale, std::abs(s.distance));
+            return mix(lit, mix(tube, Rgb{1, 1, 1}, 0.4f * middle), core);
         }
         const Rgb lit = pal.shine(under, tube, std::min(1.f, halo * 0.9f) * (0.4f + 0.6f * scene.calm(p)));
         return mix(lit, mix(tube, Rgb{1, 1, 1}, 0.65f), core);
     };
-    drawMotifs(canvas, main, boxed ? 0.3f : 0.22f, paint);
+    drawMotifs(canvas, main, 0.22f, paint);
+    // The bars: a white-hot core in their colour and a halo, drawn within their reach only.
+    for (const Bar& b : bars) {
+        const float reach = 0.16f;
+        const int x0 = std::max(0, int((b.x - reach) * canvas.unitPx)),
+                  x1 = std::min(canvas.width, int((b.x + reach) * canvas.unitPx) + 1);
+        const int y0 = std::max(0, int((b.top - reach) * canvas.unitPx)),
+                  y1 = std::min(canvas.height, int(floorY * canvas.unitPx) + 1);
+        parallelRows(canvas.threads, y1 - y0, [&](int r0, int r1) {
+            for (int y = y0 + r0; y < y0 + r1; ++y) {
+                const float py = canvas.rowY(y);
+                for (int x = x0; x < x1; ++x) {
+                    const Vec2 p{canvas.columnX[std::size_t(x)], py};
+                    const float dy = py < b.top ? b.top - py : 0.f;
+                    const float dist = std::sqrt((p.x - b.x) * (p.x - b.x) + dy * dy);
+                    const float d = std::max(0.f, dist - 0.004f);
+                    const float taper = 1.f - smoothstep(0.6f * reach, reach, dist);
+                    const float halo = 0.7f * fade(d / 0.008f) + 0.35f * taper * fade(d / 0.05f);
+                    const float core = coverage(dist - (lightGround ? 0.005f : 0.004f), canvas);
+                    Rgb& out = canvas.at(x, y);
+                    if (lightGround) {
+                        const Rgb lit = mix(out, mix(out, barColor, 0.3f), std::min(1.f, halo));
+                        const float middle = 1.f - smoothstep(0.f, 0.0035f, dist);
+                        out = mix(lit, mix(barColor, Rgb{1, 1, 1}, 0.4f * middle), core);
+                    } else {
+                        const Rgb lit = pal.shine(out, barColor, std::min(1.f, halo * 0.9f));
+                        out = mix(lit, mix(barColor, Rgb{1, 1, 1}, 0.65f), core);
+                    }
+                }
+            }
+        });
+    }
     drawMotifs(canvas, small, 0.08f,
                [&](int i, ShapeSample s, Vec2 p, Rgb under) { return paint(i + 1, s, p, under); });
-    // The wet floor: the wall and its signs mirrored in it, broken sideways by ripples and streaked
-    // downwards, brightest in the puddles; a dry floor round them takes only a dim blur of the light.
-    const int floorRow = std::min(canvas.height, int(std::ceil(floorY * canvas.unitPx - 0.5f)));
+    // The wet floor: the wall and its sign mirrored in it, soft, broken sideways by ripples and streaked
+    // downwards, brightest in the puddles; a dry floor round them takes only a dim blur of the light. The
+    // wall runs into it over a soft band, as a wall's foot fades into the dark, not at a hard line.
+    const float seam = 0.05f * e.y;
+    const int floorRow =
+        std::min(canvas.height, std::max(0, int(std::ceil((floorY - seam) * canvas.unitPx - 0.5f))));
     const float floorDepth = std::max(1e-3f, e.y - floorY);
-    const float wallEnd = (float(floorRow) - 1.5f) / canvas.unitPx;
-    const Rgb floorTone = lightGround ? pal.tone(0.12f) : brick * 0.45f;
+    const float wallEnd = floorY;
+    // White's floor a few shades deeper than its wall, so the wall has a foot and the frame a range of value.
+    const Rgb floorTone = lightGround ? pal.tone(0.4f) * 0.88f : brick * 0.45f;
     const auto puddles = makeField<float>(canvas, 8, [&](Vec2 p) {
         return smoothstep(0.3f, 0.7f, fbm(Vec2{p.x * 2.5f, p.y * 7.f} + bond * 30.f, 3, ns ^ 0x9dd1u));
     });
     // The mirror image, soft as a wet floor gives it, worked out on cells of two reference pixels: six
     // looks close together down the mirror streak it (further apart they read as doubled lines), and a
     // ripple shifts them sideways.
-    const auto mirror = makeField<Rgb>(canvas, 2, [&](Vec2 p) {
-        if (p.y < floorY - 0.02f)
+    auto mirror = makeField<Rgb>(canvas, 2, [&](Vec2 p) {
+        if (p.y < floorY - seam - 0.02f)
             return Rgb{};
         const float depth = std::max(0.f, p.y - floorY) / floorDepth;
         const float wet = puddles.sample(p);
@@ -1203,14 +1303,15 @@ void neon(Scene& scene) {
             (valueNoise({p.x * 25.f, p.y * 220.f}, ns ^ 0x51u) - 0.5f) * (0.0012f + 0.005f * depth);
         Rgb seen{0, 0, 0};
         for (int k = 0; k < 6; ++k) {
-            // Never from the floor's own rows, which other threads are writing.
             const float sy = std::clamp(floorY - std::max(0.f, p.y - floorY) -
-                                            float(k) * (0.0015f + 0.006f * depth) * (1.2f - 0.5f * wet),
+                                            float(k) * (0.002f + 0.01f * depth) * (1.2f - 0.5f * wet),
                                         0.f, wallEnd);
             seen = seen + canvas.sample({p.x + ripple, sy}) * (1.f / 6.f);
         }
         return seen;
     });
+    // Softened, as a wet floor's mirror is: it never repeats the tube's crisp line.
+    blur(mirror.values, mirror.width, mirror.height, 2.5f, canvas.threads);
     parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
         for (int y = std::max(y0, floorRow); y < y1; ++y) {
             const float py = canvas.rowY(y);
@@ -1223,9 +1324,10 @@ void neon(Scene& scene) {
                 const Rgb seen = mirror.sample({px, py});
                 const Spill s = spill.blend(spillColumns[std::size_t(x)], spillRow);
                 const Rgb base = floorTone * (0.6f + 0.4f * s.wall);
-                const float reflect = (0.5f + 0.25f * wet) * (1.f - 0.45f * depth) * (dark ? 0.55f : 1.f);
-                out[x] =
+                const float reflect = (0.3f + 0.45f * wet) * (1.f - 0.55f * depth) * (dark ? 0.55f : 1.f);
+                const Rgb floor =
                     lightGround ? mix(base, seen, 0.25f * reflect + 0.05f) : pal.shine(base, seen, reflect);
+                out[x] = mix(out[x], floor, smoothstep(floorY - seam, floorY + seam, py));
             }
         }
     });
@@ -1239,7 +1341,8 @@ void retro(Scene& scene) {
     const float ss = scene.shortSide();
     const std::uint32_t ns = scene.noiseSeed;
     // An eighties poster: a striped sun setting between ridged mountains, a neon grid or a mirror-still
-    // sea below, and the element etched into the sun.
+    // sea below, and the element hung in the sky beside the sun as a chrome emblem, mirrored with it. The
+    // neutral colours are done in chrome: deep black, silver light and a sun of polished metal.
     const bool dark = pal.isDarkGround(), light = pal.isLightGround();
     const float horizon =
         e.y * rng.range(mixf(0.5f, 0.58f, scene.landscape), mixf(0.74f, 0.72f, scene.landscape));
@@ -1255,11 +1358,36 @@ void retro(Scene& scene) {
     const Vec2 sun{focusX,
                    horizon - sunRadius * (rng.unit() < 0.3f ? rng.range(0.9f, 1.2f) : rng.range(0.2f, 0.5f))};
     const float clock = mixf(0.2f * e.y, 0.03f * e.y, scene.landscape);
-    // The element is etched into the sun's upper half, above its bands: a sunk relief of a deeper tone
-    // with a lit rim, part of the disc and mirrored with it, not an icon floating in the sky.
-    const Motif emblem =
-        scene.precomputed({scene.params.element, {sun.x, sun.y - 0.42f * sunRadius}, 0.36f * sunRadius, 0.f});
-    const float emblemReach = 1.1f * ShapeGrid::kReach * emblem.radius;
+    // The emblem: a chrome form standing on the floor a little in front of the horizon, to the side of
+    // the sun so the sun rims it, its foot on the floor and mirrored in it.
+    const int element = scene.params.element;
+    float foot = 0.f; // the lowest point of the shape in its unit frame
+    for (int j = 0; j <= 60; ++j)
+        for (int i = 0; i <= 60; ++i) {
+            const Vec2 q{float(i) / 30.f - 1.f, float(j) / 30.f - 1.f};
+            if (elementShape(element, q * 1.2f).distance < 0)
+                foot = std::max(foot, q.y * 1.2f);
+        }
+    const float emblemRadius = ss * rng.range(0.17f, 0.23f) * mixf(1.f, 0.9f, scene.landscape);
+    const float footY = horizon + (e.y - horizon) * rng.range(0.1f, 0.36f);
+    // Now and then it stands in front of the sun, a silhouette against the disc, a little off its middle.
+    const bool beforeSun = rng.unit() < 0.35f;
+    const float emblemX =
+        beforeSun            ? sun.x + (rng.unit() < 0.5f ? -1.f : 1.f) * sunRadius * rng.range(0.3f, 0.7f)
+        : sun.x > 0.5f * e.x ? e.x * mixf(rng.range(0.22f, 0.34f), rng.range(0.1f, 0.2f), scene.landscape)
+                             : e.x * mixf(rng.range(0.66f, 0.78f), rng.range(0.62f, 0.8f), scene.landscape);
+    Motif emblem{
+        element,
+        {std::clamp(emblemX, 1.2f * emblemRadius, e.x - 1.2f * emblemRadius), footY - foot * emblemRadius},
+        emblemRadius,
+        0.f};
+    // On a large frame its shape is worked out once on a grid, coarser than the reference frame's pixels:
+    // its smooth chrome and one rim keep crisp on it.
+    if (canvas.unitPx > 1.25f * kReferenceUnitPx)
+        emblem.grid = std::make_shared<const ShapeGrid>(
+            shapeGrid(element, 0.4f * emblemRadius * kReferenceUnitPx, canvas.threads));
+    // Beyond this reach from its centre nothing of it is drawn.
+    const float emblemReach = (elementReach(element, 0.f) + 0.1f) * emblem.radius;
     const bool sea = rng.unit() < 0.4f;
     const int cuts = 5 + rng.below(3);
     // Mountains either side of the sun, their ridges sharp, the far range paler; lowest at the sun.
@@ -1305,27 +1433,52 @@ void retro(Scene& scene) {
     const bool yellow = warm && hue > 80.f;
     if (yellow)
         sunTop = Rgb{1, 1, 1}, sunLow = fromOklch({0.72f, 0.17f, 55.f});
+    // Chrome for the neutrals: a deep black sky over a silver horizon, or on White a pearl one; a sun of
+    // polished metal, the sky above its horizon line and the dark ground below.
+    const bool chrome = pal.isNeutral();
+    if (chrome) {
+        skyTop = light  ? Rgb{0.8f, 0.805f, 0.815f}
+                 : dark ? Rgb{0.012f, 0.012f, 0.014f}
+                        : Rgb{0.05f, 0.05f, 0.055f};
+        skyLow = light ? Rgb{0.99f, 0.99f, 0.99f} : dark ? Rgb{0.3f, 0.3f, 0.31f} : Rgb{0.56f, 0.56f, 0.57f};
+        sunTop = Rgb{1, 1, 1}, sunLow = light ? Rgb{0.5f, 0.5f, 0.51f} : Rgb{0.82f, 0.82f, 0.84f};
+    }
     const Rgb farMountain = light ? pal.tone(0.45f) : mix(skyLow, skyTop, 0.55f);
     const Rgb nearMountain = light ? pal.glow(0.15f) : mix(skyTop, night, 0.5f);
-    const Rgb neon = dark ? pal.glow(0.75f) : light ? pal.glow(0.6f) : pal.glow(0.55f);
+    const Rgb neon = chrome  ? (light ? Rgb{0.55f, 0.55f, 0.56f} : Rgb{0.9f, 0.9f, 0.92f})
+                     : dark  ? pal.glow(0.75f)
+                     : light ? pal.glow(0.6f)
+                             : pal.glow(0.55f);
     // Yellow's floor is amber: its sky mixed with the plum night turned olive.
-    const Rgb floorTone = light    ? pal.tone(0.12f)
+    const Rgb floorTone = chrome   ? (light ? Rgb{0.93f, 0.93f, 0.935f} : Rgb{0.015f, 0.015f, 0.017f})
+                          : light  ? pal.tone(0.12f)
                           : yellow ? fromOklch({0.48f, 0.11f, 62.f})
                                    : mix(night, skyTop, 0.35f);
+    // The emblem's chrome: reflecting the sky above its horizon line and the dark ground below it.
+    const Rgb chromeSky =
+        chrome ? (light ? Rgb{0.55f, 0.56f, 0.58f} : Rgb{0.45f, 0.46f, 0.48f}) : mix(skyTop, skyLow, 0.4f);
+    const Rgb chromeBright = chrome ? Rgb{1, 1, 1} : mix(sunTop, Rgb{1, 1, 1}, 0.6f);
+    const Rgb chromeDeep = chrome ? Rgb{0.06f, 0.06f, 0.07f} : mix(night, skyTop, 0.3f);
+    const Rgb chromeLow = chrome ? (light ? Rgb{0.6f, 0.6f, 0.61f} : Rgb{0.7f, 0.7f, 0.72f}) : sunLow;
     const Fade fade;
     const float px = 1.f / canvas.unitPx;
+    const float skyTilt = rng.unit() < 0.5f ? -1.2f : 1.2f;
 
     // The sky and everything standing in it at p (above the horizon).
     auto skyAt = [&](Vec2 p, int column) {
         const float up = clamp01((horizon - p.y) / (horizon - clock * 0.5f));
         Rgb c = mix(skyLow, skyTop, std::pow(up, 0.7f));
+        // A chrome sky is lit from one side, so the metal's light has a direction.
+        if (chrome)
+            c = mix(c, skyTop, 0.8f * clamp01(0.5f + skyTilt * (p.x / e.x - 0.5f)) * (0.3f + 0.7f * up));
         const Vec2 fromSun = p - sun;
         const float r = length(fromSun);
         // Haze round the sun and a glow along the horizon.
         c = pal.shine(c, sunLow,
-                      (light  ? 0.25f
-                       : dark ? 0.3f
-                              : 0.5f) *
+                      (light && chrome ? 0.1f
+                       : light         ? 0.25f
+                       : dark          ? 0.3f
+                                       : 0.5f) *
                           fade(std::max(0.f, r - sunRadius) / (0.8f * sunRadius)));
         c = pal.shine(c, sunLow,
                       (light  ? 0.15f
@@ -1348,27 +1501,28 @@ void retro(Scene& scene) {
         if (disc > 0.f) {
             const float v = clamp01((p.y - (sun.y - sunRadius)) / (2.f * sunRadius));
             Rgb face = mix(sunTop, sunLow, smoothstep(0.1f, 0.9f, v));
+            if (chrome) {
+                // Polished metal: the pale sky above a sharp horizon line, the dark ground below it
+                // lightening towards the rim.
+                const Rgb deep = light ? Rgb{0.3f, 0.3f, 0.31f} : Rgb{0.1f, 0.1f, 0.11f};
+                // On White the metal's sky is a steel grey, so the disc stands out of the pearl sky.
+                face = v < 0.46f ? mix(light ? Rgb{0.42f, 0.42f, 0.44f} : skyLow, Rgb{1, 1, 1},
+                                       smoothstep(0.f, 0.46f, v))
+                                 : mix(deep, sunLow, smoothstep(0.46f, 1.f, v));
+                face = mix(
+                    face, Rgb{1, 1, 1},
+                    0.6f * coverage(std::abs(v - 0.46f) * 2.f * sunRadius - 0.6f / canvas.unitPx, canvas));
+            }
             float open = 1.f;
             if (v > 0.5f) {
                 const float f = fract((v - 0.5f) / 0.5f * float(cuts));
-                const float gap = 0.15f + 0.45f * (v - 0.5f) / 0.5f; // share of the band that is cut
+                // Share of the band that is cut: even the first cut is a clear band, not a faint line.
+                const float gap = 0.28f + 0.37f * (v - 0.5f) / 0.5f;
                 const float bandHeight = 2.f * sunRadius * 0.5f / float(cuts);
                 // Signed depth into the cut at the top of this band: positive inside it.
                 const float into =
                     (f < gap ? std::min(f, gap - f) : -std::min(f - gap, 1.f - f)) * bandHeight;
                 open = 1.f - coverage(-into, canvas);
-            }
-            // The etching: a deeper tone inside the element's outline, its lower edges catching the light.
-            const Vec2 d = p - emblem.centre;
-            if (std::abs(d.x) < emblemReach && std::abs(d.y) < emblemReach) {
-                const ShapeSample s = emblem.at(p);
-                const float sunk = coverage(s.distance, canvas);
-                const float lip =
-                    coverage(std::abs(emblem.at(p - Vec2{0.f, 0.004f * ss}).distance) - 0.0015f * ss,
-                             canvas) *
-                    (1.f - sunk);
-                face = mix(face, mix(sunLow, night, light ? 0.1f : 0.35f), 0.75f * sunk);
-                face = mix(face, mix(sunTop, Rgb{1, 1, 1}, 0.5f), 0.6f * lip);
             }
             c = mix(c, face, disc * open);
         }
@@ -1422,13 +1576,65 @@ void retro(Scene& scene) {
         c = pal.shine(c, sunLow, (light ? 0.2f : 0.45f) * fade(across * across) * (1.f - depth));
         return pal.shine(c, neon, grid * (0.55f + 0.45f * depth));
     };
+    // The emblem over whatever is behind it: chrome, the sky's light over a sharp horizon line across its
+    // middle, the ground's dark under it, a rim lit from above and from the sun; below its foot its
+    // reflection in the floor, fading with distance.
+    auto chromeAt = [&](Vec2 p, float dist) {
+        const Vec2 toEmblem = p - emblem.centre;
+        const float v = toEmblem.y / emblem.radius; // -1 at its top to 1 at its foot
+        const float line = 0.08f + 0.1f * toEmblem.x / emblem.radius;
+        Rgb metal = v < line ? mix(chromeSky, chromeBright, smoothstep(-1.f, line, v))
+                             : mix(chromeDeep, chromeLow, smoothstep(line, 1.f, v));
+        const float rimWidth = 0.06f * emblem.radius;
+        if (dist > -rimWidth) {
+            const float above = emblem.at(p - Vec2{0.f, 0.5f * rimWidth}).distance;
+            const float towardSun =
+                emblem.at(p + Vec2{sun.x > p.x ? 0.5f * rimWidth : -0.5f * rimWidth, 0.f}).distance;
+            const float facing = clamp01(0.5f + (dist - above) / rimWidth);
+            const float sunRim = clamp01((dist - towardSun) / rimWidth * 2.f);
+            metal = mix(metal, mix(chromeDeep, Rgb{1, 1, 1}, facing), 0.8f);
+            metal = pal.shine(metal, sunLow, 0.9f * sunRim);
+        }
+        return metal;
+    };
+    const float emblemTop = emblem.centre.y - emblemReach;
+    const float emblemBottom = footY + (footY - emblemTop);
+    // Its distance on a coarse grid, to pass over the pixels well clear of it without looking it up.
+    const auto coarse = makeField<float>(canvas, 8, [&](Vec2 p) { return emblem.at(p).distance; });
+    const float clearance = 2.5f / coarse.unitPx;
+    auto emblemOver = [&](Vec2 p, Rgb c) {
+        if (p.y < emblemTop || p.y > emblemBottom || std::abs(p.x - emblem.centre.x) > emblemReach)
+            return c;
+        if (p.y < footY + 1.f / canvas.unitPx) {
+            if (coarse.sample(p) > clearance)
+                return c;
+            const float dist = emblem.at(p).distance;
+            const float inside = coverage(dist, canvas);
+            return inside > 0.f ? mix(c, chromeAt(p, dist), inside) : c;
+        }
+        const Vec2 q{p.x, 2.f * footY - p.y};
+        const bool nearFoot = p.y - footY < 0.08f * ss;
+        if (!nearFoot && coarse.sample(q) > clearance)
+            return c;
+        const float dist = emblem.at(q).distance;
+        const float inside = coverage(dist, canvas);
+        // A soft shade of contact on the floor under its foot, gone well inside the box drawn round it.
+        const float contact = fade(std::abs(p.y - footY) / (0.01f * ss)) *
+                              fade(std::max(0.f, std::abs(p.x - emblem.centre.x) - 0.2f * emblem.radius) /
+                                   (0.08f * emblem.radius));
+        c = mix(c, chromeDeep, 0.4f * contact);
+        if (inside <= 0.f)
+            return c;
+        const float reach = clamp01((p.y - footY) / (emblemBottom - footY));
+        return mix(c, chromeAt(q, dist), inside * 0.55f * (1.f - reach));
+    };
     parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const float py = canvas.rowY(y);
             Rgb* out = &canvas.at(0, y);
             for (int x = 0; x < canvas.width; ++x) {
                 const Vec2 p{canvas.columnX[std::size_t(x)], py};
-                out[x] = p.y < horizon ? skyAt(p, x) : below(p, x);
+                out[x] = emblemOver(p, p.y < horizon ? skyAt(p, x) : below(p, x));
             }
         }
     });
