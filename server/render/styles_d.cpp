@@ -1815,15 +1815,21 @@ void cubist(Scene& scene) {
         }
         return mask;
     };
-    // The accent, the painting's one note of another hue, on one plane of modest size near the element.
-    std::size_t accentMask = masks;
-    if (!neutral && !rainbow) {
+    // Each plane's area, counted on a grid of probes, for the accent's plane and Rainbow's shares.
+    constexpr int kProbe = 72;
+    const auto planeAreas = [&] {
         std::vector<int> area(masks, 0);
-        constexpr int kProbe = 72;
         float s[12];
         for (int j = 0; j < kProbe; ++j)
             for (int i = 0; i < kProbe; ++i)
                 ++area[sides({e.x * (float(i) + 0.5f) / kProbe, e.y * (float(j) + 0.5f) / kProbe}, s)];
+        return area;
+    };
+    // The accent, the painting's one note of another hue, on one plane of modest size near the element.
+    std::size_t accentMask = masks;
+    if (!neutral && !rainbow) {
+        const std::vector<int> area = planeAreas();
+        float s[12];
         float best = 1e9f;
         for (int k = 0; k < 24; ++k) {
             const float a = rng.range(0.f, kTau);
@@ -1854,12 +1860,7 @@ void cubist(Scene& scene) {
     // that holds the least area so far, so every hue has its share of the canvas and each plane stays one
     // flat colour. Yellow-greens are kept light, as a deep one is olive.
     if (rainbow) {
-        std::vector<int> count(masks, 0);
-        constexpr int kProbe = 72;
-        float s[12];
-        for (int j = 0; j < kProbe; ++j)
-            for (int i = 0; i < kProbe; ++i)
-                ++count[sides({e.x * (float(i) + 0.5f) / kProbe, e.y * (float(j) + 0.5f) / kProbe}, s)];
+        const std::vector<int> count = planeAreas();
         std::vector<std::size_t> order;
         for (std::size_t m = 0; m < masks; ++m)
             if (count[m] > 0)
