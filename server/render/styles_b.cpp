@@ -1013,7 +1013,10 @@ void vortex(Scene& scene) {
         for (int j = j0; j < j1; ++j)
             for (int i = 0; i < nodeColumns; ++i) {
                 Node& n = nodes[std::size_t(j) * nodeColumns + i];
-                n.local = exactLocal(canvas.point(left + i * step, top + j * step), n.clear);
+                // The last nodes lie past the canvas's last column, so their position is worked out
+                // rather than read from the canvas's columns.
+                const Vec2 p{(float(left + i * step) + 0.5f) / canvas.unitPx, canvas.rowY(top + j * step)};
+                n.local = exactLocal(p, n.clear);
             }
     });
     auto localAt = [&](Vec2 p) {
