@@ -36,8 +36,8 @@ struct Canvas {
 
     Rgb& at(int x, int y) { return pixels[std::size_t(y) * width + x]; }
     Rgb at(int x, int y) const { return pixels[std::size_t(y) * width + x]; }
-    // Layout position of a pixel's centre.
-    Vec2 point(int x, int y) const { return {columnX[std::size_t(x)], rowY(y)}; }
+    // Layout position of a pixel's centre; also for pixels past the edges, as grids of nodes reach there.
+    Vec2 point(int x, int y) const { return {(float(x) + 0.5f) / unitPx, rowY(y)}; }
     float rowY(int y) const { return (float(y) + 0.5f) / unitPx; }
     // Bilinear sample at a layout position, clamped to the edge.
     Rgb sample(Vec2 p) const;

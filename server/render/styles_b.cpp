@@ -113,8 +113,7 @@ void paintAdaptive(Canvas& canvas, Vec2 centre, float reach, int referenceFactor
     parallelRows(canvas.threads, rows, [&](int y0, int y1) {
         for (int j = y0; j < y1; ++j)
             for (int i = 0; i < columns; ++i) {
-                const Vec2 p{(float(left + i * factor) + 0.5f) / canvas.unitPx,
-                             (float(top + j * factor) + 0.5f) / canvas.unitPx};
+                const Vec2 p = canvas.point(left + i * factor, top + j * factor);
                 float clearance = 1e9f;
                 const Rgb b = fn(p, Rgb{0, 0, 0}, clearance);
                 const Rgb white = fn(p, Rgb{1, 1, 1}, clearance);
@@ -1013,10 +1012,7 @@ void vortex(Scene& scene) {
         for (int j = j0; j < j1; ++j)
             for (int i = 0; i < nodeColumns; ++i) {
                 Node& n = nodes[std::size_t(j) * nodeColumns + i];
-                // The last nodes lie past the canvas's last column, so their position is worked out
-                // rather than read from the canvas's columns.
-                const Vec2 p{(float(left + i * step) + 0.5f) / canvas.unitPx, canvas.rowY(top + j * step)};
-                n.local = exactLocal(p, n.clear);
+                n.local = exactLocal(canvas.point(left + i * step, top + j * step), n.clear);
             }
     });
     auto localAt = [&](Vec2 p) {
