@@ -55,17 +55,27 @@ struct Motif {
     // The shape at layout position p, its distance in layout units.
     ShapeSample at(Vec2 p) const {
         const Vec2 d = p - centre;
+        const float far2 = dot(d, d);
         // Far from the disc every shape is empty: a cheap bound instead of the shape.
-        if (dot(d, d) > 2.56f * radius * radius)
-            return {length(d) - 1.05f * radius, 0.5f};
+        if (far2 > kFar * kFar * radius * radius)
+            return {farBound(far2), 0.5f};
         const Vec2 local{undo.x * d.x - undo.y * d.y, undo.y * d.x + undo.x * d.y};
         const Vec2 unit = local * (1.f / radius);
         ShapeSample s = grid && grid->covers(unit) ? grid->sample(unit) : elementShape(element, unit);
         s.distance *= radius;
+        // Ease into the bound before it takes over, so glows and fields built on the distance show no
+        // ring where the two meet.
+        if (far2 > kBlend * kBlend * radius * radius) {
+            const float t = (std::sqrt(far2) / radius - kBlend) / (kFar - kBlend);
+            s.distance += (farBound(far2) - s.distance) * t * t * (3.f - 2.f * t);
+        }
         return s;
     }
 
   private:
+    static constexpr float kBlend = 1.2f, kFar = 1.6f; // radii: where the bound starts to blend in, and rules
+    float farBound(float far2) const { return std::sqrt(far2) - 1.05f * radius; }
+
     Vec2 undo; // cosine and sine of the inverse rotation, worked out once
 };
 
