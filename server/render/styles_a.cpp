@@ -2075,18 +2075,33 @@ void mosaic(Scene& scene) {
 
 namespace {
 
-// A soft pool of colour in Blur's ground: a Gaussian of the given reach, laid over what lies beneath.
-struct ColourPool {
-    Vec2 centre, axis;
-    float inverseLength2, inverseWidth2;
-    Rgb color;
-    float strength;
-
-    float weight(Vec2 p) const {
-        const Vec2 d = p - centre;
-        const float a = dot(d, axis), b = axis.x * d.y - axis.y * d.x;
-        return strength * std::exp(-a * a * inverseLength2 - b * b * inverseWidth2);
+// Stops of light from the deep shadow to the hot core of a light, blended in OKLab and looked up from a
+// table, so a melt keeps its hue and depth from shadow to light instead of greying between stops.
+class LightRamp {
+  public:
+    explicit LightRamp(std::initializer_list<Rgb> stops) {
+        std::vector<Lab> labs;
+        for (Rgb c : stops)
+            labs.push_back(toOklab(c));
+        const int last = int(labs.size()) - 1;
+        for (int k = 0; k < kSteps; ++k) {
+            const float f = float(k) / float(kSteps - 1) * float(last);
+            const int i = std::min(int(f), last - 1);
+            const float t = f - float(i);
+            const Lab a = labs[std::size_t(i)], b = labs[std::size_t(i + 1)];
+            const Rgb c = fromOklab({mixf(a.L, b.L, t), mixf(a.a, b.a, t), mixf(a.b, b.b, t)});
+            table_[std::size_t(k)] = {clamp01(c.r), clamp01(c.g), clamp01(c.b)};
+        }
     }
+    Rgb at(float t) const {
+        const float f = clamp01(t) * float(kSteps - 1);
+        const int i = std::min(int(f), kSteps - 2);
+        return mix(table_[std::size_t(i)], table_[std::size_t(i + 1)], f - float(i));
+    }
+
+  private:
+    static constexpr int kSteps = 256;
+    std::array<Rgb, kSteps> table_{};
 };
 
 } // namespace
@@ -2098,156 +2113,127 @@ void blurred(Scene& scene) {
     const Vec2 e = scene.extent();
     const float s = scene.shortSide();
     const float wide = scene.landscape;
-    // Frosted glass over light: broad fields of colour melted far out of focus, and the element a large pane
-    // of frosted glass in front of them, its edge a crisp rim of light, with a smaller pane further back and
-    // softer. The crisp glass against the soft ground is what makes the blur read as deliberate.
+    // Glass over light: a field of light melted far out of focus, composed like a photograph (one luminous
+    // source off the frame's edge, a shaft of its light falling diagonally across, a mass of shadow in the
+    // far corner) and the element a large pane of frosted glass standing in the shaft, its edge a crisp line
+    // of light with a thin fringe of split colour, its shadow and the light it focuses cast on the ground.
     const bool white = pal.isLightGround(), dark = pal.isDarkGround(), neutral = pal.isNeutral();
-    // The light anywhere round the frame's edge, bright but soft enough to leave the clock calm.
-    const float lightAngle = rng.range(0.f, kTau);
-    const Vec2 lightAt{e.x * (0.5f + rng.range(0.3f, 0.45f) * std::cos(lightAngle)),
-                       e.y * (0.5f + rng.range(0.3f, 0.4f) * std::sin(lightAngle))};
-    const float side = lightAt.x < 0.5f * e.x ? -1.f : 1.f; // the light's side
 
-    // The ground's tones, from the deep shadow to the light itself. Neutrals take value and a silver light
-    // instead of hue.
-    Rgb deep, mid, bright, lamp, second;
-    if (white) {
-        // A pearl morning: a cool grey-blue depth under white light, so the white glass has a real range
-        // of value to stand against.
-        const float hue = rng.range(230.f, 265.f);
-        deep = fromOklch({rng.range(0.66f, 0.72f), 0.028f, hue}), mid = fromOklch({0.86f, 0.016f, hue}),
-        bright = fromOklch({0.975f, 0.01f, 80.f}), lamp = fromOklch({0.99f, 0.012f, 85.f}),
-        second = fromOklch({0.78f, 0.03f, hue + 40.f});
-    } else if (dark) {
-        deep = pal.night() * 0.12f, mid = pal.glow(0.05f) * 0.035f, bright = pal.glow(0.3f) * 0.12f,
-        lamp = pal.glow(0.9f) * 0.4f, second = pal.glow(0.2f) * 0.07f;
-    } else if (neutral) {
-        deep = pal.tone(0.02f) * 0.8f, mid = pal.tone(0.35f), bright = pal.tone(0.75f),
-        lamp = pal.glow(0.85f), second = pal.tone(0.55f);
-    } else {
-        deep = mix(pal.night(), pal.tone(0.f), 0.25f) * 0.8f, mid = pal.tone(rng.range(0.4f, 0.55f)),
-        bright = pal.tone(rng.range(0.75f, 0.9f)), lamp = pal.glow(rng.range(0.6f, 0.85f)),
-        second = pal.accent();
-    }
-    const float lampReach = rng.range(0.38f, 0.5f) * s;
-    std::vector<ColourPool> pools;
-    // Each pool drawn out along its own slant, so none reads as a round disc of defocused light.
-    auto pool = [&](Vec2 at, float reach, Rgb c, float strength) {
-        const float angle = rng.range(0.f, kPi), stretch = rng.range(1.8f, 2.8f);
-        pools.push_back({at,
-                         {std::cos(angle), std::sin(angle)},
-                         1.f / (reach * reach * stretch),
-                         stretch / (reach * reach),
-                         c,
-                         strength});
-    };
-    // A broad body of the middle tone, a bright field leaning from the light, the deep shadow in the far
-    // corner, a second colour between, and the light itself.
-    pool({e.x * (0.5f - side * rng.range(0.1f, 0.3f)), e.y * rng.range(0.45f, 0.7f)},
-         rng.range(0.7f, 0.9f) * s, mid, 0.85f);
-    pool(lightAt + Vec2{-side * rng.range(0.f, 0.2f), rng.range(0.2f, 0.45f)} * s, rng.range(0.45f, 0.6f) * s,
-         bright, 0.75f);
-    // The ground darkens away from the light, along a seeded slant; the deep shadow sits on that side.
-    const Vec2 fall = rotate(unitVector(e * 0.5f - lightAt), rng.range(-0.6f, 0.6f));
-    pool(e * 0.5f + Vec2{fall.x * e.x, fall.y * e.y} * rng.range(0.3f, 0.55f), rng.range(0.5f, 0.7f) * s,
-         deep, 0.8f);
-    pool({e.x * (0.5f + side * rng.range(-0.1f, 0.35f)), e.y * rng.range(0.68f, 0.95f)},
-         rng.range(0.28f, 0.4f) * s, second, neutral ? 0.5f : 0.65f);
-    if (wide > 0.5f) // the far half of a desktop answers with its own pool
-        pool({e.x * (0.5f - side * 0.4f), e.y * rng.range(0.2f, 0.5f)}, rng.range(0.4f, 0.55f) * s, bright,
-             0.5f);
-    pool(lightAt, lampReach, lamp, 0.9f);
-    // Smaller, stronger shapes of light, nearer the panes, so the glass has something to melt and bend.
-    const int small = 3 + rng.below(2);
-    for (int i = 0; i < small; ++i) {
-        const Rgb c = i == 0 ? lamp : i == 1 && !neutral ? second : i == 2 ? mix(mid, deep, 0.4f) : bright;
-        pool({e.x * rng.range(0.1f, 0.9f), e.y * rng.range(mixf(0.35f, 0.15f, wide), 0.92f)},
-             rng.range(0.14f, 0.24f) * s, c, rng.range(0.6f, 0.85f));
-    }
+    // The light at the frame's edge anywhere but straight above, so the clock sits in its soft haze rather
+    // than on its core.
+    const float lightAngle = -0.5f * kPi + (rng.unit() < 0.5f ? -1.f : 1.f) * rng.range(0.55f, 2.4f);
+    const Vec2 lightAt{e.x * (0.5f + rng.range(0.46f, 0.56f) * std::cos(lightAngle)),
+                       e.y * (0.5f + mixf(0.4f, 0.46f, wide) * std::sin(lightAngle))};
+    const float side = lightAt.x < 0.5f * e.x ? -1.f : 1.f;
 
-    // The front pane, large, on the side away from the light; the back pane smaller, towards the light.
-    Motif front =
-        scene.keepInFrame({scene.params.element,
-                           {e.x * (0.5f - side * mixf(rng.range(0.f, 0.25f), rng.range(0.05f, 0.2f), wide)),
-                            e.y * mixf(rng.range(0.42f, 0.74f), rng.range(0.42f, 0.6f), wide)},
-                           rng.range(0.27f, 0.42f) * s * mixf(1.f, 0.85f, wide),
-                           rng.range(-0.5f, 0.5f)});
-    const Vec2 toLight = unitVector(lightAt - front.centre);
-    Motif back = scene.keepInFrame(
+    // The pane, large, in the middle third, a little to the side away from the light.
+    Motif front = scene.keepInFrame(
         {scene.params.element,
-         front.centre + rotate(toLight, rng.range(-0.7f, 0.7f)) * (front.radius * rng.range(0.9f, 1.4f)),
-         front.radius * rng.range(0.5f, 0.62f), rng.range(-0.8f, 0.8f)});
-    // The shapes worked out once on grids: the back pane's coarsely, as it is out of focus; on large frames
-    // the front pane's at 0.3 of the reference density, enough for a crisp edge, as the distance is smooth.
-    back.grid = std::make_shared<const ShapeGrid>(
-        shapeGrid(back.element, std::min(160.f, back.radius * 400.f), canvas.threads));
+         {e.x * (0.5f - side * mixf(rng.range(-0.1f, 0.16f), rng.range(-0.04f, 0.16f), wide)),
+          e.y * mixf(rng.range(0.46f, 0.68f), rng.range(0.42f, 0.6f), wide)},
+         rng.range(0.32f, 0.47f) * s * mixf(1.f, 0.86f, wide),
+         rng.range(-0.4f, 0.4f)});
     if (canvas.unitPx > 1.25f * kReferenceUnitPx)
         front.grid = std::make_shared<const ShapeGrid>(
             shapeGrid(front.element, front.radius * 0.3f * kReferenceUnitPx, canvas.threads));
+    const Vec2 toLight = unitVector(lightAt - front.centre);
+    // The shaft runs from the light through the pane and on into the shadow's corner.
+    const Vec2 shaft = rotate(unitVector(front.centre - lightAt), rng.range(-0.45f, 0.45f));
+    const Vec2 across{-shaft.y, shaft.x};
+    const Vec2 shadowAt = front.centre + rotate(shaft, side * rng.range(0.5f, 0.9f)) *
+                                             (rng.range(0.75f, 0.95f) * length(e) * 0.5f);
 
-    // The ground, worked out coarsely: it is all out of focus. The pools' coordinates are bent a little by
-    // slow noise, so they melt like real out-of-focus shapes rather than perfect Gaussians.
+    // The ground's light, from the deep shadow to the light's white-hot core. Light and shadow take hues a
+    // little apart (shadows turned one way, light the other), so the melt is never one flat tone; neutrals
+    // take value and a silver or pearl light instead of hue.
+    const Lch anchor = toOklch(pal.tone(0.5f));
+    auto tint = [&](float L, float C, float turn) { return unmuddy(fromOklch({L, C, anchor.h + turn})); };
+    const LightRamp ramp = [&] {
+        if (white)
+            return LightRamp{fromOklch({0.62f, 0.03f, 255.f}),  fromOklch({0.76f, 0.024f, 250.f}),
+                             fromOklch({0.87f, 0.014f, 240.f}), fromOklch({0.95f, 0.01f, 85.f}),
+                             fromOklch({0.985f, 0.012f, 80.f}), Rgb{1, 1, 1}};
+        if (dark)
+            return LightRamp{fromOklch({0.04f, 0.004f, 260.f}), fromOklch({0.08f, 0.008f, 255.f}),
+                             fromOklch({0.14f, 0.01f, 250.f}),  fromOklch({0.3f, 0.012f, 240.f}),
+                             fromOklch({0.6f, 0.012f, 80.f}),   fromOklch({0.94f, 0.008f, 80.f})};
+        if (neutral)
+            return LightRamp{fromOklch({0.17f, 0.008f, 255.f}), fromOklch({0.35f, 0.012f, 252.f}),
+                             fromOklch({0.56f, 0.012f, 245.f}), fromOklch({0.76f, 0.01f, 230.f}),
+                             fromOklch({0.88f, 0.012f, 80.f}),  fromOklch({0.985f, 0.008f, 80.f})};
+        const Lch g = toOklch(pal.glow(0.5f));
+        const float depth = std::max(0.14f, 0.5f * toOklch(pal.tone(0.f)).L);
+        return LightRamp{tint(depth, std::min(0.08f, 0.6f * anchor.C), -16.f),
+                         tint(depth + 0.13f, 0.8f * anchor.C, -9.f),
+                         tint(std::max(anchor.L, depth + 0.28f), anchor.C, -3.f),
+                         unmuddy(fromOklch({std::max(g.L - 0.06f, anchor.L + 0.14f), g.C, g.h + 4.f})),
+                         unmuddy(pal.glow(0.85f)),
+                         mix(pal.glow(1.f), Rgb{1, 1, 1}, 0.3f)};
+    }();
+    // A second light of the accent's hue in the shadow's side: a small share of the frame, so the shadow is
+    // coloured rather than merely dark.
+    const Rgb second = white     ? fromOklch({0.8f, 0.035f, 290.f})
+                       : dark    ? fromOklch({0.32f, 0.014f, 250.f})
+                       : neutral ? fromOklch({0.55f, 0.014f, 260.f})
+                                 : unmuddy(mix(pal.accent(), pal.tone(0.5f), 0.25f));
+    const Rgb flare = ramp.at(0.8f);
+    const Vec2 secondAt =
+        shadowAt + rotate(across * side, rng.range(-0.4f, 0.4f)) * (rng.range(0.25f, 0.4f) * s);
+    const float secondReach = rng.range(0.22f, 0.3f) * s;
+    // Smaller lights, one further along the shaft and two anywhere below the clock, melted as far as the
+    // rest: the scene the light falls on.
+    std::vector<Vec2> flares{lightAt + shaft * (rng.range(0.6f, 1.4f) * s) +
+                             across * (rng.range(-0.3f, 0.3f) * s)};
+    for (int i = 0; i < 2; ++i)
+        flares.push_back({e.x * rng.range(0.05f, 0.95f), e.y * rng.range(mixf(0.3f, 0.1f, wide), 0.95f)});
+    const float flareReach = rng.range(0.12f, 0.2f) * s;
+
+    // The ground, worked out coarsely: it is all out of focus. Coordinates are bent a little by slow noise,
+    // so the light melts like a real out-of-focus scene rather than perfect Gaussians.
     const std::uint32_t seed = scene.noiseSeed ^ 0xb1u;
     const Vec2 drift{rng.range(0.f, 40.f), rng.range(0.f, 40.f)};
-    const bool rich = !neutral && !pal.isRainbow();
+    const float shaftWidth = rng.range(0.16f, 0.22f) * s;
+    const float diagonal = length(e);
     Field<Rgb> ground = makeField<Rgb>(canvas, 4, [&](Vec2 p) {
-        const Vec2 q = p + Vec2{fbm(p * (1.4f / s) + drift, 2, seed) - 0.5f,
-                                fbm(p * (1.4f / s) + drift + Vec2{17.f, 5.f}, 2, seed) - 0.5f} *
-                               (0.35f * s);
-        const float down = clamp01(0.5f + dot(p - e * 0.5f, fall) / length(e));
-        Rgb c = mix(mix(deep, mid, 0.45f), deep, 0.7f * down);
-        for (const ColourPool& g : pools)
-            c = mix(c, g.color, g.weight(q));
-        // A haze of the light over everything near it: the atmosphere the light hangs in.
-        const Vec2 d = p - lightAt;
-        const float haze = std::exp(-length(d) / (0.7f * s));
-        c = white ? mix(c, Rgb{1, 1, 1}, 0.35f * haze) : screen(c, lamp * (0.22f * haze));
-        if (!rich)
-            return c;
-        // Light through a lens wide open keeps its colour: the melt is a little purer than the tones mixed.
-        const float l = luma(c);
-        return unmuddy(
-            {clamp01(l + 1.2f * (c.r - l)), clamp01(l + 1.2f * (c.g - l)), clamp01(l + 1.2f * (c.b - l))});
+        const Vec2 q = p + Vec2{fbm(p * (1.3f / s) + drift, 2, seed) - 0.5f,
+                                fbm(p * (1.3f / s) + drift + Vec2{17.f, 5.f}, 2, seed) - 0.5f} *
+                               (0.3f * s);
+        const Vec2 d = q - lightAt;
+        const float r = length(d);
+        const float along = dot(d, shaft), off = dot(d, across);
+        const float width = shaftWidth + 0.16f * std::max(0.f, along);
+        const float o2 = off * off / (width * width);
+        const float beam = std::exp(-o2 * o2) * std::exp(-std::max(0.f, along) / (2.2f * s)) *
+                           smoothstep(-0.15f * s, 0.25f * s, along);
+        // Light falls away across the frame from the light's side; the shadow's mass darkens its corner.
+        const float ambient = clamp01(0.55f - 0.9f * dot(q - e * 0.5f, shaft) / diagonal);
+        const Vec2 ds = q - shadowAt;
+        const float mass = std::exp(-dot(ds, ds) / (0.4f * s * s));
+        float light = 0.05f + 0.22f * ambient + 0.45f * std::exp(-r / (0.32f * s)) +
+                      0.4f * std::exp(-r * r / (0.025f * s * s)) + 0.5f * beam;
+        light *= (1.f - 0.8f * mass) * (0.75f + 0.5f * fbm(q * (2.2f / s) + drift, 2, seed ^ 0x5u));
+        Rgb c = ramp.at(1.f - std::exp(-1.7f * light));
+        for (const Vec2& f : flares) {
+            const Vec2 df = q - f;
+            c = mix(c, flare, 0.55f * std::exp(-dot(df, df) / (flareReach * flareReach)));
+        }
+        const Vec2 da = q - secondAt;
+        return mix(c, second, 0.55f * std::exp(-dot(da, da) / (secondReach * secondReach)));
     });
-    // Frosted glass lifts what it blurs: light scattered in the glass, a touch of the light's colour.
+    // Frosted glass lifts what it blurs: light scattered in the glass.
+    const Rgb lamp = ramp.at(0.85f), bright = ramp.at(0.6f);
     auto frosted = [&](Rgb c) {
         if (white)
             return mix(c, Rgb{1, 1, 1}, 0.22f);
         if (dark)
-            return screen(c, Rgb{0.06f, 0.06f, 0.065f} + lamp * 0.05f);
-        return mix(screen(c, lamp * 0.14f), bright, 0.06f);
+            return screen(c, Rgb{0.05f, 0.05f, 0.055f} + lamp * 0.05f);
+        return mix(screen(c, lamp * 0.12f), bright, 0.05f);
     };
-    auto blurredCopy = [&](float reach) {
-        std::vector<Rgb> v = ground.values;
-        blur(v, ground.width, ground.height, reach * ground.unitPx, canvas.threads);
-        return v;
-    };
-    // The back pane, out of focus: frosted, its rim soft, drawn into the ground so the front pane frosts it
-    // in turn.
-    {
-        const std::vector<Rgb> behind = blurredCopy(0.05f * s);
-        const float soft = 0.012f * s;
-        parallelRows(canvas.threads, ground.height, [&](int y0, int y1) {
-            for (int y = y0; y < y1; ++y)
-                for (int x = 0; x < ground.width; ++x) {
-                    const Vec2 p{(float(x) + 0.5f) / ground.unitPx, (float(y) + 0.5f) / ground.unitPx};
-                    const float d = back.at(p).distance;
-                    if (d > 4.f * soft)
-                        continue;
-                    const std::size_t i = std::size_t(y) * ground.width + x;
-                    const float inside = smoothstep(soft, -soft, d);
-                    Rgb c = mix(ground.values[i], frosted(behind[i]), 0.85f * inside);
-                    const float rim = std::exp(-std::abs(d) / (0.6f * soft));
-                    c = white ? c * (1.f - 0.08f * rim) : screen(c, lamp * (0.22f * rim));
-                    ground.values[i] = c;
-                }
-        });
-    }
     Field<Rgb> glass = ground;
-    glass.values = blurredCopy(0.035f * s);
+    blur(glass.values, glass.width, glass.height, 0.04f * s * glass.unitPx, canvas.threads);
     for (Rgb& c : glass.values)
         c = frosted(c);
-    // The front pane's distance, coarsely: for its contact shadow and the direction its edges face.
+    // The front pane's distance, coarsely: for its shadow, its caustic and the direction its edges face.
     const Field<float> shape = makeField<float>(canvas, 4, [&](Vec2 p) { return front.at(p).distance; });
     Field<Vec2> normals{shape.width, shape.height, shape.unitPx, std::vector<Vec2>(shape.values.size())};
     for (int y = 0; y < shape.height; ++y)
@@ -2267,26 +2253,37 @@ void blurred(Scene& scene) {
     const Vec2 sheenAcross = unitVector(toLight + Vec2{-toLight.y, toLight.x} * rng.range(-0.6f, 0.6f));
     const float sheenAt = rng.range(0.1f, 0.5f);
     const Field<float> sheen = makeField<float>(canvas, 8, [&](Vec2 p) {
-        const float across = clamp01(0.5f + 0.5f * dot(p - front.centre, toLight) / front.radius);
+        const float towards = clamp01(0.5f + 0.5f * dot(p - front.centre, toLight) / front.radius);
         const float off = dot(p - front.centre, sheenAcross) / front.radius - sheenAt;
-        return 0.6f * across + std::exp(-off * off * 6.f);
+        const float streak = off - 0.28f;
+        return 0.6f * towards + std::exp(-off * off * 6.f) + 0.7f * std::exp(-streak * streak * 90.f);
     });
 
-    const float rimWidth = 1.1f / canvas.detailUnitPx();
+    const float px = 1.f / canvas.detailUnitPx();
+    const float rimWidth = 1.1f * px;
     const float shadowReach = 0.05f * s;
-    const Vec2 shadowShift = toLight * (0.03f * s);
+    const float bevelWidth = 0.028f * s; // the glass's thick edge, within the per-pixel band
+    const Vec2 shadowShift = toLight * (0.035f * s);
+    // The light the pane gathers falls further off, beyond its shadow.
+    const Vec2 causticShift = toLight * (0.07f * s);
     const Rgb rimLight = white ? Rgb{1, 1, 1} : dark ? pal.glow(1.f) : mix(lamp, Rgb{1, 1, 1}, 0.55f);
-    const float shadowDepth = white ? 0.1f : dark ? 0.25f : 0.2f;
-    const auto columns = ground.columnSteps(canvas);
+    const Rgb caustic = white ? Rgb{1, 1, 1} : dark ? pal.glow(0.6f) * 0.4f : mix(lamp, second, 0.2f) * 0.8f;
+    const float shadowDepth = white ? 0.12f : dark ? 0.3f : 0.26f;
+    // The split colour at the rim: the light's hue turned either way, as a bevel splits white light.
+    const float split = neutral ? 0.35f : 0.7f;
+    const Rgb fringeWarm = turnHue(rimLight, std::cos(split), std::sin(split)),
+              fringeCool = turnHue(rimLight, std::cos(-split), std::sin(-split));
     const auto shapeColumns = shape.columnSteps(canvas);
     const std::uint32_t frost = scene.noiseSeed ^ 0xf057u;
     // Behind the glass: the ground blurred further and lifted, seen a little magnified, bent outwards near
     // the edge as a thick pane bends it.
     auto pane = [&](Vec2 p, float d, Vec2 normal) {
-        const float edge = std::exp(std::min(0.f, d) / (0.006f * s));
-        const Rgb g = glass.sample(front.centre + (p - front.centre) * 0.8f + normal * (0.015f * s * edge));
+        // The thick edge bends the view outwards most at the rim, compressing what lies beyond.
+        const float edge = smoothstep(-bevelWidth, 0.f, d);
+        const Rgb g =
+            glass.sample(front.centre + (p - front.centre) * 0.78f + normal * (0.06f * s * edge * edge));
         const float lift = sheen.sample(p);
-        return white ? mix(g, Rgb{1, 1, 1}, 0.2f * lift) : screen(g, rimLight * (0.1f * lift));
+        return white ? mix(g, Rgb{1, 1, 1}, 0.2f * lift) : screen(g, rimLight * (0.12f * lift));
     };
     // Deep inside, where the edge bends nothing, the pane is smooth: worked out on the ground's grid.
     const Field<Rgb> inner = makeField<Rgb>(canvas, 4, [&](Vec2 p) { return pane(p, -1.f, {}); });
@@ -2298,14 +2295,18 @@ void blurred(Scene& scene) {
     const float reach = front.radius * 1.1f + 0.01f * s;
     const int left = std::max(0, int((front.centre.x - reach) * canvas.unitPx)),
               right = std::min(canvas.width, int((front.centre.x + reach) * canvas.unitPx) + 1);
-    // The pane stands off the ground: its shadow falls away from the light, soft and close; soft enough to
-    // lay on the ground's grid (under the pane the glass covers it).
+    // The pane stands off the ground: its shadow falls away from the light, soft and close, and beyond it
+    // the light the glass gathers; soft enough to lay on the ground's grid (under the pane the glass covers
+    // them).
     for (int y = 0; y < ground.height; ++y)
         for (int x = 0; x < ground.width; ++x) {
             const Vec2 p{(float(x) + 0.5f) / ground.unitPx, (float(y) + 0.5f) / ground.unitPx};
             const float cast = shape.sample(p + shadowShift);
             Rgb& c = ground.values[std::size_t(y) * ground.width + x];
             c = c * (1.f - shadowDepth * (1.f - smoothstep(-0.04f * s, shadowReach, cast)));
+            const float gathered = shape.sample(p + causticShift);
+            const float focus = smoothstep(0.05f * s, -0.06f * s, gathered);
+            c = white ? mix(c, caustic, 0.4f * focus) : screen(c, caustic * (0.35f * focus));
             // Deep inside, the pane too is smooth enough for the grid; nearer the edge it is drawn per pixel.
             if (shape.values[std::size_t(y) * shape.width + x] < -0.018f * s)
                 c = inner.values[std::size_t(y) * ground.width + x];
@@ -2334,21 +2335,32 @@ void blurred(Scene& scene) {
                 if (cover > 0.f) {
                     Rgb g = pane(p, d, normal) + grain(x, rowHash);
                     // The bevel: the edge facing the light catches it, the other side falls into shade.
-                    const float bevel = std::exp(std::min(0.f, d) / (0.008f * s));
-                    g = white ? mix(g * (1.f - 0.1f * bevel * std::max(0.f, -facing)), Rgb{1, 1, 1},
+                    const float band = smoothstep(-bevelWidth, 0.f, d);
+                    const float bevel =
+                        0.55f * band * band + 0.45f * std::exp(std::min(0.f, d) / (0.006f * s));
+                    g = white ? mix(g * (1.f - 0.12f * bevel * std::max(0.f, -facing)), Rgb{1, 1, 1},
                                     0.6f * bevel * std::max(0.f, facing))
-                              : screen(g * (1.f - 0.18f * bevel * std::max(0.f, -facing)),
-                                       rimLight * (0.3f * bevel * std::max(0.f, facing)));
+                              : screen(g * (1.f - 0.3f * bevel * std::max(0.f, -facing)),
+                                       rimLight * (0.45f * bevel * std::max(0.f, facing)));
+                    // The thin split fringe just inside the rim, strongest where the edge turns from the
+                    // light, as refraction splits colour most at a glancing edge.
+                    const float strength = 0.25f + 0.3f * std::max(0.f, -facing);
+                    // One band running on from the rim, its hue turning across it, so it reads as the
+                    // rim's own colour split rather than a second outline.
+                    const float t = (d + 2.2f * px) / (1.7f * px);
+                    const float f = strength * std::exp(-t * t);
+                    const Rgb split = mix(fringeCool, fringeWarm, smoothstep(-4.f * px, -1.f * px, d));
+                    g = white ? mix(g, g * 0.9f, f) : screen(g, split * f);
                     c = mix(c, g, cover);
                 }
                 // The rim: a crisp line of light, brightest where the edge faces the light; on White a fine
                 // grey line on the shaded side and white light on the lit one give the pane its edge.
                 const float rim = std::exp(-(d * d) / (rimWidth * rimWidth));
                 if (white)
-                    c = mix(c * (1.f - rim * (0.08f + 0.2f * std::max(0.f, -facing))), Rgb{1, 1, 1},
+                    c = mix(c * (1.f - rim * (0.1f + 0.22f * std::max(0.f, -facing))), Rgb{1, 1, 1},
                             0.9f * rim * std::max(0.f, facing));
                 else
-                    c = screen(c, rimLight * (rim * (0.3f + 0.6f * std::max(0.f, facing))));
+                    c = screen(c, rimLight * (rim * (0.4f + 0.6f * std::max(0.f, facing))));
                 out[x] = c;
             }
         }
