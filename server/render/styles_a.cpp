@@ -820,7 +820,7 @@ void gradient(Scene& scene) {
         const float bend = foldDepth * std::sin(phase) + 0.1f * (fbm(p * (0.6f / s) + warp, 3, seed) - 0.5f);
         return std::pow(clamp01(a + bend), bias);
     };
-    auto colourAt = [&](float u, float fold) {
+    auto colourAt = [&](float u, float fold, float seamGain) {
         Rgb c = fields[0];
         for (int i = 0; i < 3; ++i)
             c = mix(c, fields[std::size_t(i) + 1],
@@ -838,14 +838,14 @@ void gradient(Scene& scene) {
             if (i == accentFront)
                 ribbon = std::exp(-d * d * 500.f);
         }
-        light *= 0.55f;
+        light *= 0.55f * seamGain;
         if (!neutral)
             c = mix(c, accent, 0.55f * ribbon);
         return white ? mix(c, seam, 0.7f * std::min(1.f, light))
                      : screen(c, seam * std::min(1.f, 0.6f * light));
     };
     // Large: a field of the gradient, not a figure on it.
-    Motif hero = scene.placedHero(rng.range(0.5f, 0.6f));
+    Motif hero = scene.placedHero(rng.range(0.42f, 0.6f));
     // The soft outline is read from a grid: at a few pixels a cell it is exact enough.
     hero.grid = std::make_shared<const ShapeGrid>(
         shapeGrid(hero.element, std::min(400.f, hero.radius * 0.4f * kReferenceUnitPx), canvas.threads));
@@ -856,24 +856,63 @@ void gradient(Scene& scene) {
         Rgb out, in;
         float distance;
     };
+    // A second, nearer bloom of light and a pool of shade at seeded places, as on a mesh of colour: the
+    // silk catches light in one place and falls into shadow in another.
+    const Vec2 bloomAt{e.x * rng.range(0.1f, 0.9f),
+                       e.y * rng.range(mixf(0.35f, 0.15f, scene.landscape), 0.95f)};
+    const Vec2 shadeAt{e.x * rng.range(0.f, 1.f), e.y * rng.range(0.3f, 1.f)};
+    const float bloomReach = rng.range(0.3f, 0.45f) * s, shadeReach = rng.range(0.35f, 0.5f) * s;
+    const Rgb bloomLight = white  ? pal.tone(0.6f)
+                           : dark ? pal.glow(0.5f) * 0.3f
+                                  : pal.glow(neutral ? 0.8f : 0.4f);
     auto finish = [&](Rgb c, Vec2 p) {
         // Broad light from the flow's light end, the room's one lamp.
         const float glow = std::exp(-length(p - lamp) / (0.9f * s));
         c = white ? mix(c, Rgb{1, 1, 1}, 0.3f * glow) : screen(c, seam * (0.18f * glow));
+        const Vec2 db = p - bloomAt, ds = p - shadeAt;
+        const float bloom = std::exp(-dot(db, db) / (bloomReach * bloomReach));
+        c = white ? mix(c, bloomLight, 0.35f * bloom)
+                  : screen(mix(c, bloomLight, 0.3f * bloom), bloomLight * (0.3f * bloom));
+        c = c * (1.f - (white ? 0.06f : 0.4f) * std::exp(-dot(ds, ds) / (shadeReach * shadeReach)));
         return pal.isRainbow() || neutral ? c : unmuddy(c);
     };
+    const Vec2 toLamp = (lamp - hero.centre) * (1.f / std::max(1e-4f, length(lamp - hero.centre)));
+    // On Black a pearl light, so the figure has a real range of value rather than a dark plane.
+    const Rgb insideLight = white ? pal.tone(1.f) : dark ? pal.glow(0.6f) * 0.5f : colourAt(0.95f, 0.f, 0.f);
+    const Rgb insideDeep = neutral ? (white ? pal.glow(0.1f) : colourAt(0.2f, 0.f, 0.f))
+                                   : mix(colourAt(0.25f, 0.f, 0.f), accent * 0.8f, 0.3f);
+    // Running back against the flow outside, so the figure is light where the silk round it is deep and
+    // deep where it is light: the whole outline holds its contrast.
+    const Vec2 inner = rotate(along * -1.f, rng.range(-0.6f, 0.6f));
     const auto field = makeField<Cell>(canvas, 2, [&](Vec2 p) {
         float fold = 0.f;
         const float u = flow(p, fold);
         const float d = softDistance(hero, p);
-        const Rgb out = finish(colourAt(u, fold), p);
-        // Inside, the flow runs back, light where the ground is deep and deep where it is light, and turns a
-        // little towards the accent.
+        // The seam of light passes behind the element: it fades as it nears the outline, so it never cuts
+        // across the figure.
+        const float clear = smoothstep(0.f, 0.14f * s, d);
+        Rgb out = finish(colourAt(u, fold, clear), p);
+        // The element stands a little in front of the silk: a soft shade falls from it away from the lamp.
+        const float shade =
+            std::exp(-std::max(0.f, softDistance(hero, p + toLamp * (0.03f * s))) / (0.05f * s));
+        out = out * (1.f - (white ? 0.06f : 0.14f) * shade * smoothstep(-0.01f * s, 0.01f * s, d));
+        // The outline is the aurora's own seam: light trailing out from it into the silk, strongest on the
+        // side towards the lamp.
+        if (d > 0.f) {
+            const Vec2 from = p - hero.centre;
+            const float facing = dot(from, toLamp) / std::max(1e-4f, length(from));
+            const float trail = (0.6f * std::exp(-d / (0.05f * s)) + 0.4f * std::exp(-d / (0.16f * s))) *
+                                (0.25f + 0.75f * std::max(0.f, facing));
+            out = white ? mix(out, pal.tone(0.3f), 0.5f * trail) : screen(out, seam * (0.5f * trail));
+        }
+        // Inside, the same silk lit from within: further along towards its light (on White deeper), purer,
+        // and brightest towards the lamp, so the whole outline stands clear of the ground.
         Rgb in = out;
         if (d < 0.04f * s) {
-            in = colourAt(clamp01(1.05f - 1.1f * u), -fold);
-            if (!neutral)
-                in = mix(in, accent * (0.6f + 0.5f * luma(in)), 0.18f);
+            // A gradient of its own running across the flow outside, from the lamp's light to a deep tone
+            // turned towards the accent: the outline is where the two gradients meet.
+            const float t = clamp01(0.5f + 0.55f * dot(p - hero.centre, inner) / hero.radius);
+            in = mix(insideDeep, insideLight, t * t * (3.f - 2.f * t));
             in = finish(in, p);
         }
         return Cell{out, in, d};
@@ -897,7 +936,7 @@ void gradient(Scene& scene) {
                 // A faint hairline on the outline, only enough to keep it crisp where the two sides meet in
                 // like tones.
                 const float core = std::exp(-d * d / (line * line));
-                c = white ? mix(c, edgeLine, 0.2f * core) : screen(c, edgeLine * (0.25f * core));
+                c = white ? mix(c, edgeLine, 0.45f * core) : screen(c, edgeLine * (0.5f * core));
                 px[x] = c;
             }
         }
