@@ -1583,16 +1583,17 @@ void dynamic(Scene& scene) {
     // The head anywhere across the middle of a phone below the clock, centre-left on a desktop. The path
     // comes from any way below the level (so its trails keep clear of the clock): the side nearer the head's
     // far side more often, so a strong diagonal crosses the frame.
-    const Vec2 head{e.x * mixf(rng.range(0.24f, 0.76f), rng.range(0.3f, 0.42f), wide),
-                    e.y * mixf(rng.range(0.36f, 0.7f), rng.range(0.3f, 0.6f), wide)};
+    const float third = rng.unit() < 0.5f ? 1.f / 3.f : 2.f / 3.f;
+    const Vec2 head{e.x * mixf(third + rng.range(-0.06f, 0.06f), rng.range(0.3f, 0.4f), wide),
+                    e.y * mixf(rng.range(0.42f, 0.6f), rng.range(0.36f, 0.56f), wide)};
     const float away = wide > 0.5f ? 0.f : head.x < 0.5f * e.x ? 0.f : kPi; // towards the farther side
-    const float from = wide > 0.5f ? rng.range(0.15f, 1.2f) : mixf(away, kPi - away, rng.range(0.12f, 0.7f));
+    const float from = wide > 0.5f ? rng.range(0.35f, 1.f) : mixf(away, kPi - away, rng.range(0.16f, 0.36f));
     const Vec2 tail =
         head + Vec2{std::cos(from), std::max(0.12f, std::sin(from))} * (rng.range(1.4f, 2.f) * s);
     // The path: an arc through tail and head, bulging to a seeded side.
     const Vec2 chord = head - tail;
     const float chordLength = length(chord);
-    const float sweep = rng.range(0.4f, 1.5f); // the arc's angle in radians
+    const float sweep = rng.range(0.2f, 0.6f); // the arc's angle in radians: gentle, so one diagonal reads
     const float radius = 0.5f * chordLength / std::sin(0.5f * sweep);
     const Vec2 normal = unitVector({-chord.y, chord.x}) * (rng.unit() < 0.5f ? 1.f : -1.f);
     const Vec2 centre = (head + tail) * 0.5f + normal * (radius * std::cos(0.5f * sweep));
@@ -1619,7 +1620,7 @@ void dynamic(Scene& scene) {
     // An element with a heading points the way it travels; others keep a seeded tilt to it.
     const float tilt = scene.params.element == kArrows ? 0.f : rng.range(-0.5f, 0.5f);
     auto frameAngle = [&](Vec2 tangent) { return std::atan2(tangent.y, tangent.x) + 0.5f * kPi + tilt; };
-    const float headRadius = rng.range(0.17f, 0.25f) * s * mixf(1.f, 0.85f, wide);
+    const float headRadius = rng.range(0.21f, 0.27f) * s * mixf(1.f, 0.85f, wide);
     Motif lead{scene.params.element, head, headRadius, frameAngle(heading)};
     // On large frames the head's shape is read from a grid at 0.4 of the reference density: its distance is
     // smooth, so the edge stays crisp.
@@ -1629,14 +1630,15 @@ void dynamic(Scene& scene) {
     const Motif halo{scene.params.element, head, headRadius, frameAngle(heading)};
 
     // Colours: a deep ground, the light of the trails, the echoes from a deeper tone at the tail to the glow.
+    // On White a pale ground and the flight in the deeper greys, so it holds its contrast.
     const Rgb deep = white  ? pal.tone(0.f)
                      : dark ? pal.night() * 0.25f
-                            : mix(pal.night(), pal.tone(0.f), 0.3f);
-    const Rgb ground2 = white ? pal.tone(0.25f) : dark ? pal.night() : pal.tone(rng.range(0.38f, 0.5f));
-    const Rgb light = white  ? pal.tone(0.85f)
+                            : mix(pal.night(), pal.tone(0.f), 0.2f) * 0.85f;
+    const Rgb ground2 = white ? pal.tone(0.3f) : dark ? pal.night() : pal.tone(rng.range(0.32f, 0.42f));
+    const Rgb light = white  ? pal.glow(0.35f)
                       : dark ? pal.glow(0.6f) * 0.85f
                              : pal.glow(rng.range(0.55f, 0.8f));
-    const Rgb hot = white ? pal.tone(1.f) : mix(light, Rgb{1, 1, 1}, neutral ? 0.6f : 0.45f);
+    const Rgb hot = white ? pal.glow(1.f) * 0.8f : mix(light, Rgb{1, 1, 1}, neutral ? 0.6f : 0.45f);
     const Rgb accent = neutral ? light : pal.accent();
     auto add = [&](Rgb under, Rgb c, float amount) {
         return white ? mix(under, c, clamp01(amount)) : screen(under, c * amount);
@@ -1718,8 +1720,9 @@ void dynamic(Scene& scene) {
         Rgb color;
     };
     std::vector<Echo> echoes;
-    const int echoCount = 7;
-    const float spacing = std::min(pathLength / float(echoCount + 1), rng.range(1.6f, 2.6f) * headRadius);
+    // Few, and spaced clear of each other: each flash reads whole and the frame stays calm behind icons.
+    const int echoCount = 4;
+    const float spacing = std::min(pathLength / float(echoCount + 1), rng.range(2.3f, 2.8f) * headRadius);
     for (int k = echoCount; k >= 1; --k) { // tail first, so nearer echoes lie over farther ones
         const float at = pathLength - float(k) * spacing;
         if (at < 0.f)
@@ -1727,9 +1730,11 @@ void dynamic(Scene& scene) {
         const float t = at / pathLength, age = float(k) / float(echoCount);
         const Vec2 tangent = tangentAt(t);
         const float a = frameAngle(tangent);
-        echoes.push_back({at, headRadius * (1.f - 0.2f * age), 1.1f + 2.f * age, (0.004f + 0.035f * age) * s,
-                          0.5f * (1.f - age) * (1.f - age) + 0.05f, std::cos(-a), std::sin(-a), tangent,
-                          mix(light, k % 3 == 0 ? accent : ground2, 0.3f + 0.5f * age)});
+        // Crisp, like the flashes of a strobe, so the echoes read as the element caught again and again
+        // rather than smeared; they only thin and fade towards the tail.
+        echoes.push_back({at, headRadius * (1.f - 0.25f * age), 1.f + 0.35f * age, 1.2f * px,
+                          0.55f * (1.f - age) * (1.f - age) + 0.08f, std::cos(-a), std::sin(-a), tangent,
+                          mix(mix(light, hot, 0.3f), k % 3 == 0 ? accent : light, 0.4f * age)});
     }
     const auto shape = std::make_shared<const ShapeGrid>(shapeGrid(
         scene.params.element, std::min(300.f, headRadius * 0.5f * kReferenceUnitPx), canvas.threads));
@@ -1783,7 +1788,7 @@ void dynamic(Scene& scene) {
             const float d = shape->sample(u).distance * echo.radius;
             const float body = smoothstep(echo.soft, -echo.soft, d);
             const float edge = std::exp(-std::abs(d) / (0.5f * echo.soft + 0.002f * s));
-            c = add(c, echo.color, echo.strength * (0.55f * body + 0.6f * edge));
+            c = add(c, echo.color, echo.strength * (0.3f * body + 0.8f * edge));
         }
         return c;
     };
