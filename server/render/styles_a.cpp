@@ -214,7 +214,7 @@ void fluid(Scene& scene) {
     };
     // Held a little outside the element's outline, where its distance is rounded: the paint runs round the
     // corners of the shape instead of keeping them, and wanders with the flow.
-    constexpr float kHold = 0.075f;
+    constexpr float kHold = 0.04f;
     const float heroReach = 1.05f * hero.radius + kHold + 0.08f;
     const auto flow =
         makeField<FlowCell>(canvas, canvas.unitPx < 0.7f * kReferenceUnitPx ? 2 : 4, [&](Vec2 p) {
@@ -270,7 +270,6 @@ void fluid(Scene& scene) {
         const float facing = dot(g, lightDir) / (2.f * h) * 0.05f;
         return smoothstep(0.f, 1.2f, facing) * scene.calm(p);
     });
-    const float pixel = 1.f / canvas.unitPx;
     const float detail = canvas.unitPx / canvas.detailUnitPx(); // pixels per reference pixel
     const float laceWidth = 0.9f * detail;
     // On frames smaller than the reference a line a pixel wide would cover more of the design than it
@@ -395,60 +394,70 @@ void fluid(Scene& scene) {
                     gx = ((b - a) + ((d - cc) - (b - a)) * fy.t) * cellsPerPixel;
                     gy = (lowerRow - upper) * cellsPerPixel;
                 };
+                // The paint for a flow value and its change over a pixel: the layer, its edges and lacing.
+                auto paint = [&](float w, float gx, float gy) {
+                    const float slope = cycles * std::max(1e-6f, std::sqrt(gx * gx + gy * gy));
+                    const float v = fract(w * cycles + phase);
+                    const int k = layerOf(v);
+                    const float lo = k == 0 ? 0.f : ends[k - 1], hi = ends[k];
+                    // Distance in pixels to the nearer edge of this layer, and the layer beyond it.
+                    const bool lower = v - lo < hi - v;
+                    const float gap = lower ? v - lo : hi - v;
+                    const float edgePx = gap / slope;
+                    const int beyond = (lower ? k + kLayers - 1 : k + 1) % kLayers;
+                    // Where the flow barely changes an edge has no clear line, so none is drawn there (no
+                    // smears).
+                    const float definite = smoothstep(0.3e-3f, 1.2e-3f, slope * detail);
+                    // Paint thins towards its edge, a little deeper in tone there: each body has some volume.
+                    Rgb c = mix(layer[k] * (dark ? 0.75f : 0.94f), layer[k],
+                                1.f - (1.f - smoothstep(0.f, 18.f * detail, edgePx)) * definite);
+                    // Anti-aliased edge; where the flow is nearly flat the edge is let soften over a band
+                    // instead of stepping along the grid.
+                    const float flatFloor = 1.2e-3f / detail;
+                    const float aaPx = gap / std::max(slope, flatFloor);
+                    c = mix(c, layer[beyond], clamp01(0.5f - aaPx));
+                    // The lacing along every edge between layers, the element's own in the second colour.
+                    const bool heroEdge = k == heroLayer || beyond == heroLayer;
+                    // Lacing where paints meet the pale band only: a line on every edge reads as a contour
+                    // map.
+                    const float laceCover =
+                        clamp01(laceWidth + 0.5f - edgePx) * laceCalm * definite * (heroEdge ? 1.f : 0.25f);
+                    const Rgb laceColor = heroEdge ? laceAlt : lace;
+                    if (dark) {
+                        // Veins of light on black: a hot thread with a soft halo.
+                        const float halo = std::exp(-edgePx / (2.5f * detail)) * haloCalm * definite;
+                        c = screen(c, laceColor * std::min(1.f, laceCover + halo));
+                    } else {
+                        c = mix(c, laceColor, 0.85f * laceCover);
+                    }
+                    return c;
+                };
                 float w, gx, gy;
                 patch(&FlowCell::free, w, gx, gy);
                 const Vec2 p{canvas.columnX[std::size_t(x)], py};
                 const Vec2 rel = p - hero.centre;
+                Rgb c = paint(w, gx, gy);
+                // The element is a pool of one paint cut crisply into the pour, as a cell is, its own paint
+                // marbled inside and a thread of lacing round its edge, so its outline reads as poured on
+                // purpose; the outline wanders a little with the flow.
                 if (dot(rel, rel) < heroReach * heroReach) {
                     const FlowCell f = flow.blend(fx, fy);
-                    float d = 1e9f;
-                    const float hold = holdOf(f, p, d);
-                    if (hold > 0.f) {
-                        float held, hx, hy;
-                        patch(&FlowCell::held, held, hx, hy);
-                        const float apart = held - w;
-                        w += apart * hold, gx += (hx - gx) * hold, gy += (hy - gy) * hold;
-                        if (hold < 1.f) {
-                            // The hold's own change across the element's edge, from its distance a pixel on.
-                            const Vec2 at = p + Vec2{f.nudgeX, f.nudgeY};
-                            const float t = (kHold - d) / kHold, ease = 6.f * t * (1.f - t) / kHold;
-                            gx += apart * ease * (hero.at(at + Vec2{pixel, 0}).distance - d);
-                            gy += apart * ease * (hero.at(at + Vec2{0, pixel}).distance - d);
+                    if (f.rough < roughMargin) {
+                        const float d =
+                            f.rough < -roughMargin ? -1.f : hero.at(p + Vec2{f.nudgeX, f.nudgeY}).distance;
+                        const float inside = coverage(d, canvas);
+                        if (inside > 0.f) {
+                            float held, hx, hy;
+                            patch(&FlowCell::held, held, hx, hy);
+                            // Its marbling eased to stay inside its own paint, so no part of the outline is
+                            // left open to the same paint outside.
+                            const float reach = 0.8f * heroHalf / cycles;
+                            const float t = std::tanh((held - heroValue) / reach), ease = 1.f - t * t;
+                            c = mix(c, paint(heroValue + reach * t, hx * ease, hy * ease), inside);
                         }
+                        const float ring = coverage(std::abs(d) - 1.5f * ringHalf, canvas) * thin;
+                        c = dark ? screen(c, laceAlt * (0.8f * ring)) : mix(c, lace, 0.9f * ring);
                     }
-                }
-                const float slope = cycles * std::max(1e-6f, std::sqrt(gx * gx + gy * gy));
-                const float v = fract(w * cycles + phase);
-                const int k = layerOf(v);
-                const float lo = k == 0 ? 0.f : ends[k - 1], hi = ends[k];
-                // Distance in pixels to the nearer edge of this layer, and the layer beyond it.
-                const bool lower = v - lo < hi - v;
-                const float gap = lower ? v - lo : hi - v;
-                const float edgePx = gap / slope;
-                const int beyond = (lower ? k + kLayers - 1 : k + 1) % kLayers;
-                // Where the flow barely changes an edge has no clear line, so none is drawn there (no
-                // smears).
-                const float definite = smoothstep(0.3e-3f, 1.2e-3f, slope * detail);
-                // Paint thins towards its edge, a little deeper in tone there: each body has some volume.
-                Rgb c = mix(layer[k] * (dark ? 0.75f : 0.94f), layer[k],
-                            1.f - (1.f - smoothstep(0.f, 18.f * detail, edgePx)) * definite);
-                // Anti-aliased edge; where the flow is nearly flat the edge is let soften over a band instead
-                // of stepping along the grid.
-                const float flatFloor = 1.2e-3f / detail;
-                const float aaPx = gap / std::max(slope, flatFloor);
-                c = mix(c, layer[beyond], clamp01(0.5f - aaPx));
-                // The lacing along every edge between layers, the element's own in the second colour.
-                const bool heroEdge = k == heroLayer || beyond == heroLayer;
-                // Lacing where paints meet the pale band only: a line on every edge reads as a contour map.
-                const float laceCover =
-                    clamp01(laceWidth + 0.5f - edgePx) * laceCalm * definite * (heroEdge ? 1.f : 0.25f);
-                const Rgb laceColor = heroEdge ? laceAlt : lace;
-                if (dark) {
-                    // Veins of light on black: a hot thread with a soft halo.
-                    const float halo = std::exp(-edgePx / (2.5f * detail)) * haloCalm * definite;
-                    c = screen(c, laceColor * std::min(1.f, laceCover + halo));
-                } else {
-                    c = mix(c, laceColor, 0.85f * laceCover);
                 }
                 {
                     const Vec2 p{canvas.columnX[std::size_t(x)], py};
