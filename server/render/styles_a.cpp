@@ -2247,7 +2247,15 @@ void blurred(Scene& scene) {
     const Vec2 drift{rng.range(0.f, 40.f), rng.range(0.f, 40.f)};
     const float shaftWidth = rng.range(0.16f, 0.22f) * s;
     const float diagonal = length(e);
-    Field<Rgb> ground = makeField<Rgb>(canvas, 4, [&](Vec2 p) {
+    // The shaft falls through slats (a blind or a louvred window): crisp rays of light and shadow fanning
+    // from the light, drawn per pixel over the ground, which holds the scene both unlit and lit by the shaft.
+    // Outside the pane the rays are sharp; the glass melts them into the glow they average to.
+    struct Lit {
+        Rgb dark, lit;
+    };
+    const float slatTurns = 1.f / rng.range(0.07f, 0.11f), slatOpen = rng.range(0.58f, 0.72f); // per radian
+    const float slatShift = rng.range(0.f, 1.f);
+    Field<Lit> ground = makeField<Lit>(canvas, 4, [&](Vec2 p) {
         const Vec2 q = p + Vec2{fbm(p * (1.3f / s) + drift, 2, seed) - 0.5f,
                                 fbm(p * (1.3f / s) + drift + Vec2{17.f, 5.f}, 2, seed) - 0.5f} *
                                (0.3f * s);
@@ -2262,17 +2270,33 @@ void blurred(Scene& scene) {
         const float ambient = clamp01(0.55f - 0.9f * dot(q - e * 0.5f, shaft) / diagonal);
         const Vec2 ds = q - shadowAt;
         const float mass = std::exp(-dot(ds, ds) / (0.4f * s * s));
-        float light = 0.05f + 0.22f * ambient + 0.45f * std::exp(-r / (0.32f * s)) +
-                      0.4f * std::exp(-r * r / (0.025f * s * s)) + 0.5f * beam;
-        light *= (1.f - 0.8f * mass) * (0.75f + 0.5f * fbm(q * (2.2f / s) + drift, 2, seed ^ 0x5u));
-        Rgb c = ramp.at(1.f - std::exp(-1.7f * light));
-        for (const Vec2& f : flares) {
-            const Vec2 df = q - f;
-            c = mix(c, flare, 0.55f * std::exp(-dot(df, df) / (flareReach * flareReach)));
-        }
-        const Vec2 da = q - secondAt;
-        return mix(c, second, 0.55f * std::exp(-dot(da, da) / (secondReach * secondReach)));
+        const float base = 0.05f + 0.22f * ambient + 0.45f * std::exp(-r / (0.32f * s)) +
+                           0.4f * std::exp(-r * r / (0.025f * s * s));
+        const float lift = (1.f - 0.8f * mass) * (0.75f + 0.5f * fbm(q * (2.2f / s) + drift, 2, seed ^ 0x5u));
+        auto shade = [&](float light) {
+            Rgb c = ramp.at(1.f - std::exp(-1.7f * light * lift));
+            for (const Vec2& f : flares) {
+                const Vec2 df = q - f;
+                c = mix(c, flare, 0.55f * std::exp(-dot(df, df) / (flareReach * flareReach)));
+            }
+            const Vec2 da = q - secondAt;
+            return mix(c, second, 0.55f * std::exp(-dot(da, da) / (secondReach * secondReach)));
+        };
+        return Lit{shade(base), shade(base + 0.7f * beam)};
     });
+    // The slats' light at p: open between them, shut behind them, the edges soft over a few pixels.
+    const float slatSoft = std::max(0.01f * s, 1.5f / canvas.unitPx);
+    // The rays come from well beyond the frame, as sunlight through a window does: they spread only a little.
+    const Vec2 rayOrigin = lightAt - shaft * (rng.range(0.9f, 1.4f) * s);
+    auto slats = [&](Vec2 p) {
+        const Vec2 d = p - rayOrigin;
+        const float reach = std::sqrt(dot(d, d) + 1e-6f);
+        // Across the shaft as an angle seen from the light (its sine, cheaper than the angle itself), so
+        // the rays run straight out from it.
+        const float v = fract(dot(d, across) / reach * slatTurns + slatShift);
+        const float edge = std::min(0.3f, slatSoft / reach * slatTurns);
+        return smoothstep(0.f, edge, v) * (1.f - smoothstep(slatOpen - edge, slatOpen, v));
+    };
     // Frosted glass lifts what it blurs: light scattered in the glass.
     const Rgb lamp = ramp.at(0.85f), bright = ramp.at(0.6f);
     auto frosted = [&](Rgb c) {
@@ -2282,7 +2306,9 @@ void blurred(Scene& scene) {
             return screen(c, Rgb{0.05f, 0.05f, 0.055f} + lamp * 0.05f);
         return mix(screen(c, lamp * 0.12f), bright, 0.05f);
     };
-    Field<Rgb> glass = ground;
+    Field<Rgb> glass{ground.width, ground.height, ground.unitPx, std::vector<Rgb>(ground.values.size())};
+    for (std::size_t i = 0; i < ground.values.size(); ++i)
+        glass.values[i] = mix(ground.values[i].dark, ground.values[i].lit, slatOpen);
     blur(glass.values, glass.width, glass.height, 0.04f * s * glass.unitPx, canvas.threads);
     for (Rgb& c : glass.values)
         c = frosted(c);
@@ -2355,16 +2381,31 @@ void blurred(Scene& scene) {
         for (int x = 0; x < ground.width; ++x) {
             const Vec2 p{(float(x) + 0.5f) / ground.unitPx, (float(y) + 0.5f) / ground.unitPx};
             const float cast = shape.sample(p + shadowShift);
-            Rgb& c = ground.values[std::size_t(y) * ground.width + x];
-            c = c * (1.f - shadowDepth * (1.f - smoothstep(-0.04f * s, shadowReach, cast)));
             const float gathered = shape.sample(p + causticShift);
             const float focus = smoothstep(0.05f * s, -0.06f * s, gathered);
-            c = white ? mix(c, caustic, 0.4f * focus) : screen(c, caustic * (0.35f * focus));
+            Lit& l = ground.values[std::size_t(y) * ground.width + x];
+            for (Rgb* c : {&l.dark, &l.lit}) {
+                *c = *c * (1.f - shadowDepth * (1.f - smoothstep(-0.04f * s, shadowReach, cast)));
+                *c = white ? mix(*c, caustic, 0.4f * focus) : screen(*c, caustic * (0.35f * focus));
+            }
             // Deep inside, the pane too is smooth enough for the grid; nearer the edge it is drawn per pixel.
             if (shape.values[std::size_t(y) * shape.width + x] < -0.018f * s)
-                c = inner.values[std::size_t(y) * ground.width + x];
+                l.dark = l.lit = inner.values[std::size_t(y) * ground.width + x];
         }
-    fillFrom(canvas, ground);
+    {
+        const auto columns = ground.columnSteps(canvas);
+        parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y) {
+                const auto row = ground.rowStep(canvas, y);
+                const float py = canvas.rowY(y);
+                Rgb* out = &canvas.at(0, y);
+                for (int x = 0; x < canvas.width; ++x) {
+                    const Lit l = ground.blend(columns[std::size_t(x)], row);
+                    out[x] = mix(l.dark, l.lit, slats({canvas.columnX[std::size_t(x)], py}));
+                }
+            }
+        });
+    }
     const int top = std::max(0, int((front.centre.y - reach) * canvas.unitPx)),
               bottom = std::min(canvas.height, int((front.centre.y + reach) * canvas.unitPx) + 1);
     parallelRows(canvas.threads, bottom - top, [&](int r0, int r1) {
