@@ -788,7 +788,8 @@ void gradient(Scene& scene) {
         fields = {pal.tone(0.85f), pal.tone(0.5f), pal.tone(0.15f), Rgb{1, 1, 1}};
         seam = Rgb{1, 1, 1};
     } else if (dark) {
-        fields = {pal.night() * 0.2f, pal.glow(0.f) * 0.04f, pal.glow(0.3f) * 0.11f, pal.glow(0.7f) * 0.28f};
+        // A pearl sheen on the dark: a real range of value, from near black to a silver light.
+        fields = {pal.night() * 0.2f, pal.glow(0.f) * 0.06f, pal.glow(0.3f) * 0.16f, pal.glow(0.7f) * 0.36f};
         seam = pal.glow(1.f) * 0.55f;
     } else if (neutral) {
         fields = {pal.tone(0.02f), pal.tone(0.3f), pal.tone(0.65f), pal.glow(0.8f)};
@@ -805,7 +806,11 @@ void gradient(Scene& scene) {
     // The accent, for a narrow ribbon along one front only.
     const Rgb accent = neutral ? pal.tone(0.5f) : pal.accent();
     // The flow: from a seeded side of the frame towards the other, its fronts bent into slow folds.
-    const float angle = rng.range(0.f, kTau);
+    // Up or down the frame on a slant: the light end at the top or the foot, the mesh's own pools of light
+    // and shade giving each picture its place across it. On Black, where the dark end fills most of the
+    // frame, the sheen may run any way.
+    const float angle =
+        dark ? rng.range(0.f, kTau) : (rng.unit() < 0.5f ? 0.5f : -0.5f) * kPi + rng.range(-0.6f, 0.6f);
     const Vec2 along{std::cos(angle), std::sin(angle)}, across{-along.y, along.x};
     const float span = std::abs(e.x * along.x) + std::abs(e.y * along.y);
     // The folds never turn the flow back on itself (a front would close into an island): their steepest
@@ -818,7 +823,7 @@ void gradient(Scene& scene) {
                                          rng.range(0.68f, 0.8f)};
     const int accentFront = rng.below(3);
     // On Black most of the frame stays deep: the flow is pushed towards its dark end.
-    const float bias = dark ? 2.f : white ? 0.8f : 1.f;
+    const float bias = dark ? 1.8f : white ? 0.8f : 1.f;
     const std::uint32_t seed = scene.noiseSeed ^ 0x96u;
     // The light the folds catch: from the flow's light end.
     auto flow = [&](Vec2 p, float& fold) {
@@ -829,29 +834,20 @@ void gradient(Scene& scene) {
         const float bend = foldDepth * std::sin(phase) + 0.1f * (fbm(p * (0.6f / s) + warp, 3, seed) - 0.5f);
         return std::pow(clamp01(a + bend), bias);
     };
-    auto colourAt = [&](float u, float fold, float seamGain) {
+    auto colourAt = [&](float u, float fold, float tint) {
         Rgb c = fields[0];
         for (int i = 0; i < 3; ++i)
             c = mix(c, fields[std::size_t(i) + 1],
                     smoothstep(fronts[std::size_t(i)] - 0.14f, fronts[std::size_t(i)] + 0.12f, u));
-        // Silk: each fold's crest a little lighter, its trough a little deeper.
-        c = c * (0.88f + 0.16f * fold);
-        // One seam, on the middle front: a bright core with its light trailing towards the lighter field, as
-        // an aurora's curtain trails upwards from its sharp lower edge; the other fronts are broad blends.
-        float light = 0.f, ribbon = 0.f;
-        for (int i = 0; i < 3; ++i) {
-            const float d = u - fronts[std::size_t(i)];
-            if (i == 1)
-                light = d < 0.f ? std::exp(-d * d * 1500.f)
-                                : std::exp(-d * 10.f) * 0.5f + std::exp(-d * d * 1500.f) * 0.5f;
-            if (i == accentFront)
-                ribbon = std::exp(-d * d * 500.f);
-        }
-        light *= 0.55f * seamGain;
+        // Silk: each fold's crest a little lighter, its trough a little deeper, gently: stronger folds read
+        // as brushed metal.
+        c = c * (0.93f + 0.09f * fold);
+        // The accent along one front, broad, a colour the fronts pass through rather than a stripe; no front
+        // carries a highlight (a bright line on a gradient reads as a metal's sheen).
+        const float d = u - fronts[std::size_t(accentFront)];
         if (!neutral)
-            c = mix(c, accent, 0.55f * ribbon);
-        return white ? mix(c, seam, 0.7f * std::min(1.f, light))
-                     : screen(c, seam * std::min(1.f, 0.6f * light));
+            c = mix(c, accent, 0.45f * std::exp(-d * d * 70.f) * tint);
+        return c;
     };
     // Large: a field of the gradient, not a figure on it.
     Motif hero = scene.placedHero(rng.range(0.42f, 0.6f));
@@ -870,9 +866,9 @@ void gradient(Scene& scene) {
     const Vec2 bloomAt{e.x * rng.range(0.1f, 0.9f),
                        e.y * rng.range(mixf(0.35f, 0.15f, scene.landscape), 0.95f)};
     const Vec2 shadeAt{e.x * rng.range(0.f, 1.f), e.y * rng.range(0.3f, 1.f)};
-    const float bloomReach = rng.range(0.3f, 0.45f) * s, shadeReach = rng.range(0.35f, 0.5f) * s;
+    const float bloomReach = rng.range(0.3f, 0.45f) * s, shadeReach = rng.range(0.4f, 0.55f) * s;
     const Rgb bloomLight = white  ? pal.tone(0.6f)
-                           : dark ? pal.glow(0.5f) * 0.3f
+                           : dark ? pal.glow(0.6f) * 0.5f
                                   : pal.glow(neutral ? 0.8f : 0.4f);
     auto finish = [&](Rgb c, Vec2 p) {
         // Broad light from the flow's light end, the room's one lamp.
@@ -880,9 +876,9 @@ void gradient(Scene& scene) {
         c = white ? mix(c, Rgb{1, 1, 1}, 0.3f * glow) : screen(c, seam * (0.18f * glow));
         const Vec2 db = p - bloomAt, ds = p - shadeAt;
         const float bloom = std::exp(-dot(db, db) / (bloomReach * bloomReach));
-        c = white ? mix(c, bloomLight, 0.35f * bloom)
-                  : screen(mix(c, bloomLight, 0.3f * bloom), bloomLight * (0.3f * bloom));
-        c = c * (1.f - (white ? 0.06f : 0.4f) * std::exp(-dot(ds, ds) / (shadeReach * shadeReach)));
+        c = white ? mix(c, bloomLight, 0.45f * bloom)
+                  : screen(mix(c, bloomLight, 0.45f * bloom), bloomLight * (0.3f * bloom));
+        c = c * (1.f - (white ? 0.1f : 0.5f) * std::exp(-dot(ds, ds) / (shadeReach * shadeReach)));
         return pal.isRainbow() || neutral ? c : unmuddy(c);
     };
     const Vec2 toLamp = (lamp - hero.centre) * (1.f / std::max(1e-4f, length(lamp - hero.centre)));
@@ -892,36 +888,26 @@ void gradient(Scene& scene) {
                                    : mix(colourAt(0.25f, 0.f, 0.f), accent * 0.8f, 0.3f);
     // Running back against the flow outside, so the figure is light where the silk round it is deep and
     // deep where it is light: the whole outline holds its contrast.
-    const Vec2 inner = rotate(along * -1.f, rng.range(-0.6f, 0.6f));
+    const Vec2 innerLight = hero.centre + rotate(along * -1.f, rng.range(-1.4f, 1.4f)) * (0.5f * hero.radius);
     const auto field = makeField<Cell>(canvas, 2, [&](Vec2 p) {
         float fold = 0.f;
         const float u = flow(p, fold);
         const float d = softDistance(hero, p);
-        // The seam of light passes behind the element: it fades as it nears the outline, so it never cuts
-        // across the figure.
-        const float clear = smoothstep(0.f, 0.14f * s, d);
-        Rgb out = finish(colourAt(u, fold, clear), p);
+        Rgb out = finish(colourAt(u, fold, 1.f), p);
         // The element stands a little in front of the silk: a soft shade falls from it away from the lamp.
         const float shade =
             std::exp(-std::max(0.f, softDistance(hero, p + toLamp * (0.03f * s))) / (0.05f * s));
         out = out * (1.f - (white ? 0.06f : 0.14f) * shade * smoothstep(-0.01f * s, 0.01f * s, d));
-        // The outline is the aurora's own seam: light trailing out from it into the silk, strongest on the
-        // side towards the lamp.
-        if (d > 0.f) {
-            const Vec2 from = p - hero.centre;
-            const float facing = dot(from, toLamp) / std::max(1e-4f, length(from));
-            const float trail = (0.6f * std::exp(-d / (0.05f * s)) + 0.4f * std::exp(-d / (0.16f * s))) *
-                                (0.25f + 0.75f * std::max(0.f, facing));
-            out = white ? mix(out, pal.tone(0.3f), 0.5f * trail) : screen(out, seam * (0.5f * trail));
-        }
         // Inside, the same silk lit from within: further along towards its light (on White deeper), purer,
         // and brightest towards the lamp, so the whole outline stands clear of the ground.
         Rgb in = out;
         if (d < 0.04f * s) {
             // A gradient of its own running across the flow outside, from the lamp's light to a deep tone
             // turned towards the accent: the outline is where the two gradients meet.
-            const float t = clamp01(0.5f + 0.55f * dot(p - hero.centre, inner) / hero.radius);
-            in = mix(insideDeep, insideLight, t * t * (3.f - 2.f * t));
+            // Round from a light point off its centre: a radial blend reads as colour, a straight one as a
+            // sheen.
+            const float t = 1.f - smoothstep(0.f, 1.8f * hero.radius, length(p - innerLight));
+            in = mix(insideDeep, insideLight, t);
             in = finish(in, p);
         }
         return Cell{out, in, d};
@@ -945,7 +931,7 @@ void gradient(Scene& scene) {
                 // A faint hairline on the outline, only enough to keep it crisp where the two sides meet in
                 // like tones.
                 const float core = std::exp(-d * d / (line * line));
-                c = white ? mix(c, edgeLine, 0.45f * core) : screen(c, edgeLine * (0.5f * core));
+                c = white ? mix(c, edgeLine, 0.45f * core) : c * (1.f - 0.22f * core);
                 px[x] = c;
             }
         }
