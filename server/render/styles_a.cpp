@@ -1579,10 +1579,10 @@ void dynamic(Scene& scene) {
     // comes from any way below the level (so its trails keep clear of the clock): the side nearer the head's
     // far side more often, so a strong diagonal crosses the frame.
     const float third = rng.unit() < 0.5f ? 1.f / 3.f : 2.f / 3.f;
-    const Vec2 head{e.x * mixf(third + rng.range(-0.06f, 0.06f), rng.range(0.3f, 0.4f), wide),
+    const Vec2 head{e.x * mixf(third + rng.range(-0.09f, 0.09f), rng.range(0.3f, 0.4f), wide),
                     e.y * mixf(rng.range(0.42f, 0.6f), rng.range(0.36f, 0.56f), wide)};
     const float away = wide > 0.5f ? 0.f : head.x < 0.5f * e.x ? 0.f : kPi; // towards the farther side
-    const float from = wide > 0.5f ? rng.range(0.35f, 1.f) : mixf(away, kPi - away, rng.range(0.16f, 0.36f));
+    const float from = wide > 0.5f ? rng.range(0.35f, 1.f) : mixf(away, kPi - away, rng.range(0.1f, 0.42f));
     const Vec2 tail =
         head + Vec2{std::cos(from), std::max(0.12f, std::sin(from))} * (rng.range(1.4f, 2.f) * s);
     // The path: an arc through tail and head, bulging to a seeded side.
@@ -1733,7 +1733,8 @@ void dynamic(Scene& scene) {
     }
     const auto shape = std::make_shared<const ShapeGrid>(shapeGrid(
         scene.params.element, std::min(300.f, headRadius * 0.5f * kReferenceUnitPx), canvas.threads));
-    const float reach = std::max(trailReach, 1.7f * headRadius);
+    // Across the path, the reach of the crisp trails and of the echoes' shapes and the light of their edges.
+    const float reach = std::max(trailReach, 1.1f * headRadius + 0.015f * s);
 
     // Trails and echoes soft enough for a grid are drawn with the ground on one; the path's coordinates go
     // with them, smooth everywhere the path reaches, so sampled they are exact to a fraction of a pixel.
@@ -1771,8 +1772,9 @@ void dynamic(Scene& scene) {
         for (const Echo& echo : echoes) {
             if ((echo.soft > 0.012f * s) != soft)
                 continue;
-            const float a = q.x - echo.at;
-            if (std::abs(a) > 1.6f * echo.radius * echo.stretch || std::abs(q.y) > 1.7f * echo.radius)
+            // Every shape lies within 1.05 radii of its centre; its edge's light reaches a little past that.
+            const float a = q.x - echo.at, bound = 1.1f * echo.radius + 2.f * echo.soft + 0.01f * s;
+            if (std::abs(a) > bound * echo.stretch || std::abs(q.y) > bound)
                 continue;
             // The echo's own frame: along the path squeezed by its stretch, then the element's rotation.
             const Vec2 w = echo.tangent * (a / echo.stretch) + Vec2{-echo.tangent.y, echo.tangent.x} * q.y;
@@ -1787,15 +1789,48 @@ void dynamic(Scene& scene) {
         }
         return c;
     };
+    // The whole frame moves with the flight: streaks of light parallel to it at several depths, far ones
+    // fine and crisp, near ones broad and soft, each a dash of its own length and strength, as the lights of
+    // a scene drawn out in a long exposure.
+    const Vec2 flightAlong = unitVector(chord), flightAcross{-flightAlong.y, flightAlong.x};
+    const std::uint32_t streakSeed = scene.noiseSeed ^ 0x57e4u;
+    struct Depth {
+        float spacing, width, strength;
+        std::uint32_t seed;
+    };
+    const Depth far{0.045f * s, 1.1f * px, 0.3f, streakSeed},
+        nearer{0.11f * s, 0.012f * s, 0.22f, streakSeed + 7};
+    auto streaks = [&](Vec2 p, const Depth& depth) {
+        const float a = dot(p, flightAcross) / depth.spacing, k = floorOf(a);
+        const int line = int(k);
+        const float h1 = hashUnit(line, 1, depth.seed), h2 = hashUnit(line, 2, depth.seed),
+                    h3 = hashUnit(line, 3, depth.seed);
+        if (h3 < 0.35f)
+            return 0.f; // not every lane holds a streak
+        const float d = (a - k - (0.2f + 0.6f * h1)) * depth.spacing / (depth.width * (0.7f + 0.6f * h2));
+        if (std::abs(d) > 3.f)
+            return 0.f;
+        // A dash along the flight: its own length and place, faded in at its tail, quick at its head.
+        const float t = dot(p, flightAlong) / s + 7.f * h2, period = 1.4f + 1.6f * h1;
+        const float u = fract(t / period);
+        const float dash =
+            smoothstep(0.f, 0.6f, u) * (1.f - smoothstep(0.62f + 0.3f * h3, 0.7f + 0.3f * h3, u));
+        return std::exp(-d * d) * dash * depth.strength * (0.4f + 0.6f * h3);
+    };
+    // On Black fainter, so the ground stays black.
+    const Rgb streakLight = mix(light, hot, 0.4f) * (dark ? 0.45f : 1.f);
     const auto field = makeField<Cell>(canvas, 2, [&](Vec2 p) {
         const Vec2 q = pathAt(p);
-        return Cell{echoLight(trailLight(groundAt(p), q, true), q, true), q};
+        Rgb c = groundAt(p);
+        c = add(c, streakLight, streaks(p, nearer) * scene.calm(p));
+        return Cell{echoLight(trailLight(c, q, true), q, true), q};
     });
     const auto columns = field.columnSteps(canvas);
     parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const auto row = field.rowStep(canvas, y);
             const float py = canvas.rowY(y);
+            const float calmRow = scene.calm({0.5f * e.x, py});
             Rgb* out = &canvas.at(0, y);
             for (int x = 0; x < canvas.width; ++x) {
                 const Cell cell = field.blend(columns[std::size_t(x)], row);
@@ -1803,6 +1838,7 @@ void dynamic(Scene& scene) {
                 const Vec2 q = cell.path;
                 const Vec2 p{canvas.columnX[std::size_t(x)], py};
                 const bool nearHead = dot(p - head, p - head) < 2.f * headRadius * headRadius;
+                c = add(c, streakLight, streaks(p, far) * calmRow);
                 if (std::abs(q.y) < reach) {
                     c = trailLight(c, q, false);
                     c = echoLight(c, q, false);
@@ -1813,13 +1849,12 @@ void dynamic(Scene& scene) {
                     const float cover = coverage(d, canvas);
                     if (cover > 0.f) {
                         const float front = clamp01(0.5f + 0.5f * dot(p - head, heading) / headRadius);
-                        const float depth = clamp01(-d / (0.05f * s));
-                        // Lit from the way it travels: white-hot on the leading side, the colour deepening
-                        // towards the trailing side and inwards.
-                        Rgb body = mix(mix(light * 0.8f, hot, 0.15f + 0.75f * front * front), light * 0.9f,
-                                       0.35f * depth);
+                        const float depth = clamp01(-d / (0.06f * s));
+                        // A body of light, not a pane: its colour at the rim, burning white-hot inwards and
+                        // on the leading side.
+                        Rgb body = mix(light, hot, clamp01(0.2f + 0.55f * std::sqrt(depth) + 0.35f * front));
                         if (white)
-                            body = mix(pal.tone(0.6f), pal.tone(1.f), 0.4f + 0.4f * front);
+                            body = mix(pal.glow(0.2f), pal.glow(1.f), 0.3f + 0.6f * front);
                         c = mix(c, body, cover);
                     }
                     // A fine rim of white light round the outline.
