@@ -450,10 +450,13 @@ void fluid(Scene& scene) {
                             float held, hx, hy;
                             patch(&FlowCell::held, held, hx, hy);
                             // Its marbling eased to stay inside its own paint, so no part of the outline is
-                            // left open to the same paint outside.
+                            // left open to the same paint outside; a shade deeper towards its rim, where it
+                            // is thinnest, as the cells are.
                             const float reach = 0.8f * heroHalf / cycles;
                             const float t = std::tanh((held - heroValue) / reach), ease = 1.f - t * t;
-                            c = mix(c, paint(heroValue + reach * t, hx * ease, hy * ease), inside);
+                            Rgb pool = paint(heroValue + reach * t, hx * ease, hy * ease);
+                            pool = mix(pool * (dark ? 0.8f : 0.9f), pool, smoothstep(0.f, 0.06f, -d));
+                            c = mix(c, pool, inside);
                         }
                         const float ring = coverage(std::abs(d) - 1.5f * ringHalf, canvas) * thin;
                         c = dark ? screen(c, laceAlt * (0.8f * ring)) : mix(c, lace, 0.9f * ring);
