@@ -2271,13 +2271,14 @@ void blurred(Scene& scene) {
     const Vec2 drift{rng.range(0.f, 40.f), rng.range(0.f, 40.f)};
     const float shaftWidth = rng.range(0.16f, 0.22f) * s;
     const float diagonal = length(e);
-    // The shaft falls through slats (a blind or a louvred window): crisp rays of light and shadow fanning
-    // from the light, drawn per pixel over the ground, which holds the scene both unlit and lit by the shaft.
-    // Outside the pane the rays are sharp; the glass melts them into the glow they average to.
+    // The shaft falls through slats (a blind or a louvred window): rays of light and shadow fanning a little
+    // from the light, their edges soft over a few pixels as real shadows are; the ground holds the scene both
+    // unlit and lit by the shaft. Outside the pane the rays are sharp; the glass melts them into the glow
+    // they average to.
     struct Lit {
         Rgb dark, lit;
     };
-    const float slatTurns = 1.f / rng.range(0.07f, 0.11f), slatOpen = rng.range(0.58f, 0.72f); // per radian
+    const float slatTurns = 1.f / rng.range(0.06f, 0.12f), slatOpen = rng.range(0.58f, 0.72f); // per radian
     const float slatShift = rng.range(0.f, 1.f);
     Field<Lit> ground = makeField<Lit>(canvas, 4, [&](Vec2 p) {
         const Vec2 q = p + Vec2{fbm(p * (1.3f / s) + drift, 2, seed) - 0.5f,
@@ -2297,29 +2298,34 @@ void blurred(Scene& scene) {
         const float base = 0.05f + 0.22f * ambient + 0.45f * std::exp(-r / (0.32f * s)) +
                            0.4f * std::exp(-r * r / (0.025f * s * s));
         const float lift = (1.f - 0.8f * mass) * (0.75f + 0.5f * fbm(q * (2.2f / s) + drift, 2, seed ^ 0x5u));
+        float flareWeights[3];
+        for (std::size_t i = 0; i < 3; ++i) {
+            const Vec2 df = q - flares[i];
+            flareWeights[i] = 0.55f * std::exp(-dot(df, df) / (flareReach * flareReach));
+        }
+        const Vec2 da = q - secondAt;
+        const float secondWeight = 0.55f * std::exp(-dot(da, da) / (secondReach * secondReach));
         auto shade = [&](float light) {
             Rgb c = ramp.at(1.f - std::exp(-1.7f * light * lift));
-            for (const Vec2& f : flares) {
-                const Vec2 df = q - f;
-                c = mix(c, flare, 0.55f * std::exp(-dot(df, df) / (flareReach * flareReach)));
-            }
-            const Vec2 da = q - secondAt;
-            return mix(c, second, 0.55f * std::exp(-dot(da, da) / (secondReach * secondReach)));
+            for (const float w : flareWeights)
+                c = mix(c, flare, w);
+            return mix(c, second, secondWeight);
         };
         return Lit{shade(base), shade(base + 0.7f * beam)};
     });
     // The slats' light at p: open between them, shut behind them, the edges soft over a few pixels.
-    const float slatSoft = std::max(0.01f * s, 1.5f / canvas.unitPx);
+    const float slatSoft = std::max(0.01f * s, 10.f / canvas.unitPx); // over two cells of the grid at least
     // The rays come from well beyond the frame, as sunlight through a window does: they spread only a little.
     const Vec2 rayOrigin = lightAt - shaft * (rng.range(0.9f, 1.4f) * s);
     auto slats = [&](Vec2 p) {
         const Vec2 d = p - rayOrigin;
-        const float reach = std::sqrt(dot(d, d) + 1e-6f);
-        // Across the shaft as an angle seen from the light (its sine, cheaper than the angle itself), so
-        // the rays run straight out from it.
-        const float v = fract(dot(d, across) / reach * slatTurns + slatShift);
-        const float edge = std::min(0.3f, slatSoft / reach * slatTurns);
-        return smoothstep(0.f, edge, v) * (1.f - smoothstep(slatOpen - edge, slatOpen, v));
+        // Across the shaft as an angle seen from the light (its tangent, cheaper than the angle itself), so
+        // the rays run straight out from it; the origin lies well behind the frame, so the distance along
+        // the shaft is never small.
+        const float inverse = slatTurns / std::max(0.2f * s, dot(d, shaft));
+        const float v = fract(dot(d, across) * inverse + slatShift);
+        const float edge = std::min(0.3f, slatSoft * inverse), ramp = 1.f / edge;
+        return clamp01(v * ramp) * clamp01((slatOpen - v) * ramp);
     };
     // Frosted glass lifts what it blurs: light scattered in the glass.
     const Rgb lamp = ramp.at(0.85f), bright = ramp.at(0.6f);
@@ -2417,18 +2423,19 @@ void blurred(Scene& scene) {
                 l.dark = l.lit = inner.values[std::size_t(y) * ground.width + x];
         }
     {
-        const auto columns = ground.columnSteps(canvas);
-        parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
-            for (int y = y0; y < y1; ++y) {
-                const auto row = ground.rowStep(canvas, y);
-                const float py = canvas.rowY(y);
-                Rgb* out = &canvas.at(0, y);
-                for (int x = 0; x < canvas.width; ++x) {
-                    const Lit l = ground.blend(columns[std::size_t(x)], row);
-                    out[x] = mix(l.dark, l.lit, slats({canvas.columnX[std::size_t(x)], py}));
+        // The rays' edges are soft over several of the ground's cells, so they are laid on its grid too.
+        Field<Rgb> lit{ground.width, ground.height, ground.unitPx, std::vector<Rgb>(ground.values.size())};
+        parallelRows(canvas.threads, ground.height, [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y)
+                for (int x = 0; x < ground.width; ++x) {
+                    const std::size_t i = std::size_t(y) * ground.width + std::size_t(x);
+                    const Lit l = ground.values[i];
+                    lit.values[i] =
+                        mix(l.dark, l.lit,
+                            slats({(float(x) + 0.5f) / ground.unitPx, (float(y) + 0.5f) / ground.unitPx}));
                 }
-            }
         });
+        fillFrom(canvas, lit);
     }
     const int top = std::max(0, int((front.centre.y - reach) * canvas.unitPx)),
               bottom = std::min(canvas.height, int((front.centre.y + reach) * canvas.unitPx) + 1);
