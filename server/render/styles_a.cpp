@@ -884,9 +884,8 @@ void gradient(Scene& scene) {
         c = c * (1.f - (white ? 0.1f : 0.5f) * std::exp(-dot(ds, ds) / (shadeReach * shadeReach)));
         return pal.isRainbow() || neutral ? c : unmuddy(c);
     };
-    const Vec2 toLamp = (lamp - hero.centre) * (1.f / std::max(1e-4f, length(lamp - hero.centre)));
     // On Black a pearl light, so the figure has a real range of value rather than a dark plane.
-    const Rgb insideLight = white ? pal.tone(1.f) : dark ? pal.glow(0.6f) * 0.5f : colourAt(0.95f, 0.f, 0.f);
+    const Rgb insideLight = white ? pal.tone(1.f) : dark ? pal.glow(0.8f) * 0.7f : colourAt(0.95f, 0.f, 0.f);
     const Rgb insideDeep = neutral ? (white ? pal.glow(0.1f) : colourAt(0.2f, 0.f, 0.f))
                                    : mix(colourAt(0.25f, 0.f, 0.f), accent * 0.8f, 0.3f);
     // Running back against the flow outside, so the figure is light where the silk round it is deep and
@@ -897,10 +896,6 @@ void gradient(Scene& scene) {
         const float u = flow(p, fold);
         const float d = softDistance(hero, p);
         Rgb out = finish(colourAt(u, fold, 1.f), p);
-        // The element stands a little in front of the silk: a soft shade falls from it away from the lamp.
-        const float shade =
-            std::exp(-std::max(0.f, softDistance(hero, p + toLamp * (0.03f * s))) / (0.05f * s));
-        out = out * (1.f - (white ? 0.06f : 0.14f) * shade * smoothstep(-0.01f * s, 0.01f * s, d));
         // Inside, the same silk lit from within: further along towards its light (on White deeper), purer,
         // and brightest towards the lamp, so the whole outline stands clear of the ground.
         Rgb in = out;
