@@ -1798,29 +1798,51 @@ void dynamic(Scene& scene) {
     };
     const Depth far{0.045f * s, 1.1f * px, 0.3f, streakSeed},
         nearer{0.11f * s, 0.012f * s, 0.22f, streakSeed + 7};
-    auto streaks = [&](Vec2 p, const Depth& depth) {
+    // Each lane's streak worked out once: where it lies in its lane, its width, its dashes and strength.
+    struct Lane {
+        float centre, inverseWidth, phase, inversePeriod, end, strength;
+    };
+    const float acrossLow = std::min({dot(e, flightAcross), e.x * flightAcross.x, e.y * flightAcross.y, 0.f}),
+                acrossHigh =
+                    std::max({dot(e, flightAcross), e.x * flightAcross.x, e.y * flightAcross.y, 0.f});
+    struct Lanes {
+        int first;
+        std::vector<Lane> lanes;
+    };
+    auto lanesOf = [&](const Depth& depth) {
+        Lanes out{int(floorOf(acrossLow / depth.spacing)) - 1, {}};
+        const int last = int(floorOf(acrossHigh / depth.spacing)) + 1;
+        for (int line = out.first; line <= last; ++line) {
+            const float h1 = hashUnit(line, 1, depth.seed), h2 = hashUnit(line, 2, depth.seed),
+                        h3 = hashUnit(line, 3, depth.seed);
+            // Not every lane holds a streak.
+            out.lanes.push_back({0.2f + 0.6f * h1, depth.spacing / (depth.width * (0.7f + 0.6f * h2)),
+                                 7.f * h2, 1.f / (1.4f + 1.6f * h1), 0.62f + 0.3f * h3,
+                                 h3 < 0.35f ? 0.f : depth.strength * (0.4f + 0.6f * h3)});
+        }
+        return out;
+    };
+    const Lanes farLanes = lanesOf(far), nearLanes = lanesOf(nearer);
+    auto streaks = [&](Vec2 p, const Depth& depth, const Lanes& lanes) {
         const float a = dot(p, flightAcross) / depth.spacing, k = floorOf(a);
-        const int line = int(k);
-        const float h1 = hashUnit(line, 1, depth.seed), h2 = hashUnit(line, 2, depth.seed),
-                    h3 = hashUnit(line, 3, depth.seed);
-        if (h3 < 0.35f)
-            return 0.f; // not every lane holds a streak
-        const float d = (a - k - (0.2f + 0.6f * h1)) * depth.spacing / (depth.width * (0.7f + 0.6f * h2));
+        const int index = std::clamp(int(k) - lanes.first, 0, int(lanes.lanes.size()) - 1);
+        const Lane& lane = lanes.lanes[std::size_t(index)];
+        if (lane.strength <= 0.f)
+            return 0.f;
+        const float d = (a - k - lane.centre) * lane.inverseWidth;
         if (std::abs(d) > 3.f)
             return 0.f;
         // A dash along the flight: its own length and place, faded in at its tail, quick at its head.
-        const float t = dot(p, flightAlong) / s + 7.f * h2, period = 1.4f + 1.6f * h1;
-        const float u = fract(t / period);
-        const float dash =
-            smoothstep(0.f, 0.6f, u) * (1.f - smoothstep(0.62f + 0.3f * h3, 0.7f + 0.3f * h3, u));
-        return std::exp(-d * d) * dash * depth.strength * (0.4f + 0.6f * h3);
+        const float u = fract((dot(p, flightAlong) / s + lane.phase) * lane.inversePeriod);
+        const float dash = smoothstep(0.f, 0.6f, u) * (1.f - smoothstep(lane.end, lane.end + 0.08f, u));
+        return std::exp(-d * d) * dash * lane.strength;
     };
     // On Black fainter, so the ground stays black.
     const Rgb streakLight = mix(light, hot, 0.4f) * (dark ? 0.45f : 1.f);
     const auto field = makeField<Cell>(canvas, 2, [&](Vec2 p) {
         const Vec2 q = pathAt(p);
         Rgb c = groundAt(p);
-        c = add(c, streakLight, streaks(p, nearer) * scene.calm(p));
+        c = add(c, streakLight, streaks(p, nearer, nearLanes) * scene.calm(p));
         return Cell{echoLight(trailLight(c, q, true), q, true), q};
     });
     const auto columns = field.columnSteps(canvas);
@@ -1829,6 +1851,27 @@ void dynamic(Scene& scene) {
             const auto row = field.rowStep(canvas, y);
             const float py = canvas.rowY(y);
             const float calmRow = scene.calm({0.5f * e.x, py});
+            // The columns this row's fine streaks cross, lane by lane in order along the row: only there is
+            // a streak worked out.
+            std::vector<std::pair<int, int>> crossings;
+            if (calmRow > 0.f && std::abs(flightAcross.x) > 0.05f) {
+                const float halfWidth = 3.f * far.width * 1.3f / std::abs(flightAcross.x);
+                for (std::size_t k = 0; k < farLanes.lanes.size(); ++k) {
+                    if (farLanes.lanes[k].strength <= 0.f)
+                        continue;
+                    const float at =
+                        ((float(farLanes.first + int(k)) + farLanes.lanes[k].centre) * far.spacing -
+                         py * flightAcross.y) /
+                        flightAcross.x;
+                    const int x0 = std::max(0, int((at - halfWidth) * canvas.unitPx) - 1),
+                              x1 = std::min(canvas.width - 1, int((at + halfWidth) * canvas.unitPx) + 1);
+                    if (x0 <= x1)
+                        crossings.push_back({x0, x1});
+                }
+                std::sort(crossings.begin(), crossings.end());
+            }
+            const bool everyColumn = calmRow > 0.f && std::abs(flightAcross.x) <= 0.05f;
+            std::size_t crossing = 0;
             Rgb* out = &canvas.at(0, y);
             for (int x = 0; x < canvas.width; ++x) {
                 const Cell cell = field.blend(columns[std::size_t(x)], row);
@@ -1836,7 +1879,10 @@ void dynamic(Scene& scene) {
                 const Vec2 q = cell.path;
                 const Vec2 p{canvas.columnX[std::size_t(x)], py};
                 const bool nearHead = dot(p - head, p - head) < 2.f * headRadius * headRadius;
-                c = add(c, streakLight, streaks(p, far) * calmRow);
+                while (crossing < crossings.size() && crossings[crossing].second < x)
+                    ++crossing;
+                if (everyColumn || (crossing < crossings.size() && crossings[crossing].first <= x))
+                    c = add(c, streakLight, streaks(p, far, farLanes) * calmRow);
                 if (std::abs(q.y) < reach) {
                     c = trailLight(c, q, false);
                     c = echoLight(c, q, false);
