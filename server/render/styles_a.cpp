@@ -159,7 +159,8 @@ void fluid(Scene& scene) {
         // A narrow stretch of the wheel in light and dark; the finish sweeps it round the frame.
         const float w0 = rng.range(0.f, 0.8f);
         const float w[kLayers] = {w0, w0 + 0.03f, w0 + 0.05f, w0 + 0.07f, w0 + 0.1f};
-        const float lift[kLayers] = {-0.22f, 0.1f, 0.6f, 0.32f, -0.05f};
+        // The element's paint lifted less than a pastel, so its colour holds against the swept hues.
+        const float lift[kLayers] = {-0.22f, 0.1f, 0.38f, 0.32f, -0.05f};
         for (int k = 0; k < kLayers; ++k)
             layer[k] =
                 lift[k] > 0 ? mix(pal.tone(w[k]), Rgb{1, 1, 1}, lift[k]) : pal.tone(w[k]) * (1.f + lift[k]);
