@@ -616,6 +616,10 @@ void geometric(Scene& scene) {
         inkFigure = fromOklch({lightScheme ? 0.45f : 0.9f, 0.15f, hue(240)});
         accent = fromOklch({0.75f, 0.16f, hue(180)});
     }
+    // Now and then the accent is one of the great shapes, a second ink beside the colour (brown and
+    // mustard), and the small disc takes the colour's strongest tone instead.
+    if (!pal.isNeutral() && !pal.isRainbow() && !dark && rng.unit() < 0.4f)
+        std::swap(inkB, accent), accent = lightScheme ? tone(0.97f) : unmuddy(pal.tone(0.95f));
     // On a light sheet the inks' own tones are what multiply; on a deep one what screens.
     const bool multiply = lightScheme && !dark;
 
@@ -979,8 +983,20 @@ void minimalist(Scene& scene) {
     struct Plane {
         Rgb lit, shade;
     };
-    auto plane = [&](float t, int index) {
+    // The planes' lightness, one deep and one light even on the light colors (Cyan, Mint, Yellow): close
+    // tones read as an empty, flat sheet.
+    auto lightness = [&](float t) { return toOklch(unmuddy(pal.tone(t))).L; };
+    float lightA = lightness(tA), lightB = lightness(tB), lightC = lightness(tC);
+    if (!white && !black && !rainbow && std::abs(lightA - lightB) < 0.3f) {
+        float& deeper = lightA < lightB ? lightA : lightB;
+        deeper = std::max(0.2f, std::max(lightA, lightB) - 0.3f);
+        if (!darkFirst)
+            lightC = std::min(lightC, deeper - 0.08f);
+    }
+    auto plane = [&](float t, int index, float L = -1.f) {
         Lch l = toOklch(unmuddy(pal.tone(t)));
+        if (L >= 0.f)
+            l.L = L;
         if (rainbow) {
             const float h = ink(index);
             // Light inks softer, deep ones richer; greens, which glare first, a little softer still.
@@ -989,10 +1005,10 @@ void minimalist(Scene& scene) {
         }
         const float step = white ? 0.05f : black ? 0.045f : 0.085f;
         const float turn = pal.isNeutral() ? 0.f : 10.f;
-        return Plane{fromOklch({l.L + step, l.C * 0.95f, l.h - turn}),
-                     fromOklch({l.L - step, l.C * 1.05f, l.h + turn})};
+        return Plane{unmuddy(fromOklch({l.L + step, l.C * 0.95f, l.h - turn})),
+                     unmuddy(fromOklch({l.L - step, l.C * 1.05f, l.h + turn}))};
     };
-    const Plane A = plane(tA, 0), B = plane(tB, 1), C = plane(tC, 2);
+    const Plane A = plane(tA, 0, lightA), B = plane(tB, 1, lightB), C = plane(tC, 2, lightC);
     // The further bands of Rainbow, lighter than the first.
     const std::array<Plane, 3> inkBands = {plane(0.7f, 2), plane(0.78f, 3), plane(0.72f, 4)};
     // Inside the element the planes trade tones. On White the planes are too close to carry the figure:
@@ -1013,9 +1029,36 @@ void minimalist(Scene& scene) {
     const Vec2 phoneAt{e.x * ((left ? 1.f / 3.f : 2.f / 3.f) + rng.range(-0.07f, 0.07f)),
                        e.y * rng.range(0.44f, 0.7f)};
     const Vec2 deskAt{e.x * rng.range(0.3f, 0.42f), e.y * rng.range(0.42f, 0.58f)};
-    Motif hero = scene.keepInFrame({scene.params.element, phoneAt + (deskAt - phoneAt) * scene.landscape,
-                                    rng.range(0.25f, 0.34f) * s * mixf(1.f, 0.9f, scene.landscape),
-                                    rng.range(-0.25f, 0.25f)});
+    const float heroRadius = rng.range(0.25f, 0.34f) * s * mixf(1.f, 0.9f, scene.landscape);
+    const float heroAngle = rng.range(-0.25f, 0.25f);
+    Motif hero = scene.keepInFrame(
+        {scene.params.element, phoneAt + (deskAt - phoneAt) * scene.landscape, heroRadius, heroAngle});
+    {
+        // A slender element (a shard, a plume) fills little of its disc: it is drawn larger, so that what
+        // shows spans well over a third of the shorter side and reads at once as the subject.
+        Vec2 lo{1e9f, 1e9f}, hi{-1e9f, -1e9f};
+        float area = 0.f;
+        const float cellArea = (2.2f * hero.radius / 40.f) * (2.2f * hero.radius / 40.f);
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 40; ++x) {
+                const Vec2 p =
+                    hero.centre + Vec2{(float(x) + 0.5f) / 20.f - 1.f, (float(y) + 0.5f) / 20.f - 1.f} *
+                                      (1.1f * hero.radius);
+                if (hero.at(p).distance < 0.f)
+                    lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)},
+                    hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)}, area += cellArea;
+            }
+        const float span = std::max(hi.x - lo.x, hi.y - lo.y);
+        if (span > 0.f) {
+            const Vec2 centre = hero.centre;
+            hero = scene.keepInFrame(
+                Motif{hero.element, centre,
+                      hero.radius * std::clamp(std::max(0.6f * s * mixf(1.f, 0.9f, scene.landscape) / span,
+                                                        std::sqrt(0.09f * s * s / area)),
+                                               1.f, 1.5f),
+                      heroAngle});
+        }
+    }
     hero = scene.precomputed(hero);
     const float r = hero.radius;
     const float clock = mixf(0.2f * e.y, 0.f, scene.landscape) + 0.04f * s;
@@ -1541,6 +1584,9 @@ void textured(Scene& scene) {
         return hero.at(p).distance - widen - swell + ragged * (fbm(p * raggedScale, 2, ns + 23) - 0.5f) * 2.f;
     };
     const float dragAcross = 260.f / s, dragAlong = 5.f / s;
+    // Light from one side, a little above: shading from the paint field's own slopes.
+    const float angle = rng.unit() < 0.5f ? rng.range(-2.8f, -2.2f) : rng.range(-0.95f, -0.35f);
+    const Vec2 towardLight = Vec2{std::cos(angle), std::sin(angle)} * (1.f / hero.radius);
     const auto paint = makeField<Paint>(canvas, 2, [&](Vec2 p) {
         const float d = edgeAt(p);
         const float calm = scene.calm(p);
@@ -1575,12 +1621,14 @@ void textured(Scene& scene) {
             const float body = smoothstep(0.008f * s, 0.022f * s, -d);
             height =
                 mixf(height, he * 0.75f * body + wall, smoothstep(1.5f * cellUnits, -1.5f * cellUnits, d));
-            tone = mixf(tone, mixf(1.f, te, body), inside);
+            // The element is modelled as a low dome of paint, lighter on the side the light falls from, and
+            // a solid's faces in lighter and deeper paint: not a flat cut-out.
+            const float faces = 1.6f * (hero.at(p).shade - 0.5f) +
+                                0.7f * std::clamp(dot(p - hero.centre, towardLight), -1.f, 1.f);
+            tone = mixf(tone, mixf(1.f, te, body) + faces, inside);
         }
         return Paint{height, tone, inside};
     });
-    // Light from one side, a little above: shading from the paint field's own slopes.
-    const float angle = rng.unit() < 0.5f ? rng.range(-2.8f, -2.2f) : rng.range(-0.95f, -0.35f);
     // On Black the light rakes lower, so the ridges of the paint catch it crisply over the dark ground.
     const float elevation = dark ? 0.4f : 0.55f;
     const float lx = std::cos(angle) * std::cos(elevation), ly = std::sin(angle) * std::cos(elevation),
@@ -1639,6 +1687,15 @@ void textured(Scene& scene) {
     Rgb groundTones[3], heroTones[3];
     for (int k = 0; k < 3; ++k) {
         groundTones[k] = pal.tone(t0 + tStep * float(k - 1));
+        // The lightest strokes are a second paint on the knife, part accent: one colour in many strengths
+        // reads as dull.
+        if (k == 2 && !pal.isNeutral() && !pal.isRainbow() && !dark) {
+            // Never a lime beside yellow or green: there the accent is taken from the palette's other side.
+            Lch a = toOklch(pal.accent());
+            if (a.h > 95.f && a.h < 150.f)
+                a.h = std::fmod(2.f * toOklch(pal.tone(t0)).h - a.h + 360.f, 360.f);
+            groundTones[k] = unmuddy(mix(pal.tone(t0 + 1.6f * tStep), fromOklch(a), 0.4f));
+        }
         // The finish turns Rainbow's hues round the frame: a ground in softer, paler paint lets that sweep
         // read as a painted one rather than a garish screen gradient, the element keeping the full colour.
         if (pal.isRainbow())
@@ -1665,7 +1722,7 @@ void textured(Scene& scene) {
     if (deepPaint) {
         // The element is a contrasting paint, deep and rich against the mid ground: a pale one reads as a
         // smeared ghost. Yellow's deep paint is an amber.
-        te = std::max(0.f, t0 - (scene.params.color == kYellow ? 0.3f : 0.36f));
+        te = std::max(0.f, t0 - (scene.params.color == kYellow ? 0.4f : 0.36f));
     }
     for (int k = 0; k < 3; ++k) {
         if (dark)
@@ -1686,10 +1743,14 @@ void textured(Scene& scene) {
                 l = toOklch(pal.tone(te + 0.08f * float(k)));
                 if (scene.params.color != kYellow && !pal.isNeutral()) {
                     const Lch a = toOklch(pal.accent()), base = toOklch(pal.tone(t0));
-                    const float h =
-                        a.h > 40.f && a.h < 140.f ? std::fmod(2.f * base.h - a.h + 360.f, 360.f) : a.h;
-                    l = {std::clamp(base.L - 0.3f, 0.26f, 0.45f) + 0.05f * float(k), std::max(a.C, 0.13f),
-                         h + 4.f * float(k - 1)};
+                    // Deep, these hues turn brown or olive: failing both sides, a deep crimson.
+                    auto muddy = [](float hue) { return hue > 15.f && hue < 140.f; };
+                    const float mirrored = std::fmod(2.f * base.h - a.h + 360.f, 360.f);
+                    const float h = !muddy(a.h) ? a.h : !muddy(mirrored) ? mirrored : 352.f;
+                    l = {std::clamp(base.L - 0.3f, 0.24f, 0.42f) + (thin ? 0.05f : 0.1f) * float(k),
+                         std::max(a.C, 0.13f), h + 4.f * float(k - 1)};
+                } else if (scene.params.color == kYellow) {
+                    l = {0.5f + 0.05f * float(k), 0.17f, 40.f + 5.f * float(k)}; // a deep cadmium red-orange
                 }
             }
             heroTones[k] = unmuddy(fromOklch(l));
