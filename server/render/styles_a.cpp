@@ -1059,7 +1059,11 @@ void minimalist(Scene& scene) {
                       heroAngle});
         }
     }
-    hero = scene.precomputed(hero);
+    // On large frames the shape is worked out once on a grid, no finer than an unscaled element's: an
+    // enlarged one would otherwise cost several times as many shape samples for no visible gain.
+    if (canvas.unitPx > 1.25f * kReferenceUnitPx)
+        hero.grid = std::make_shared<const ShapeGrid>(
+            shapeGrid(hero.element, std::min(hero.radius, heroRadius) * kReferenceUnitPx, canvas.threads));
     const float r = hero.radius;
     const float clock = mixf(0.2f * e.y, 0.f, scene.landscape) + 0.04f * s;
 
