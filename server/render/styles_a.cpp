@@ -997,6 +997,11 @@ void minimalist(Scene& scene) {
         Lch l = toOklch(unmuddy(pal.tone(t)));
         if (L >= 0.f)
             l.L = L;
+        // Yellow's deeper planes are a clear golden amber, never a mustard.
+        if (scene.params.color == kYellow && l.L < 0.8f) {
+            const float depth = clamp01((0.85f - l.L) / 0.25f);
+            l.h = mixf(l.h, 80.f, depth), l.C = std::max(l.C, 0.13f);
+        }
         if (rainbow) {
             const float h = ink(index);
             // Light inks softer, deep ones richer; greens, which glare first, a little softer still.
@@ -1241,7 +1246,7 @@ void minimalist(Scene& scene) {
         if (depth[i] > 0.f)
             figureFar = std::max(figureFar, cut(cellAt[i]));
     // A third plane beyond the element on the B side, a band's width on.
-    const float band = figureFar + rng.range(0.12f, 0.3f) * s;
+    const float band = std::max(figureFar, 0.f) + rng.range(0.15f, 0.3f) * s;
     // Only where it is a plane in its own right: a sliver along the frame's edge or a small disc in a
     // corner reads as a clipped leftover.
     const bool third = !rainbow && rng.unit() < 0.8f && [&] {
