@@ -575,12 +575,15 @@ void geometric(Scene& scene) {
         inkFigure = pal.glow(rng.range(0.5f, 0.7f));
         accent = pal.glow(0.35f) * 0.85f; // a silver disc, dimmer than the element
     } else if (white) {
-        inkA = pal.tone(0.4f), inkB = pal.tone(0.7f), inkFigure = pal.tone(1.f) * 0.45f;
-        accent = pal.tone(0.85f);
+        // A real range of greys, from a pale silver to a deep one, so the print is not washed out.
+        inkA = fromOklch({0.9f, 0.012f, 250.f}), inkB = fromOklch({0.86f, 0.016f, 70.f});
+        inkFigure = fromOklch({0.32f, 0.01f, 250.f}); // the one deep charcoal
+        accent = fromOklch({0.62f, 0.01f, 250.f});
     } else {
         inkA = tone(rng.range(0.35f, 0.45f)), inkB = tone(rng.range(0.6f, 0.72f));
         inkFigure = tone(0.95f);
-        accent = pal.isNeutral() ? tone(0.8f) : unmuddy(poster(pal.accent()));
+        // On Gray the accent is a pearl disc, the one light note among the greys.
+        accent = pal.isNeutral() ? fromOklch({0.96f, 0.006f, 250.f}) : unmuddy(poster(pal.accent()));
         // A lime accent beside yellow or green reads as a mistake: it is taken from the palette's other side.
         const Lch a = toOklch(accent), mid = toOklch(pal.tone(0.6f));
         if (!pal.isNeutral() && !pal.isRainbow() && a.C > 0.05f && a.h > 95.f && a.h < 150.f)
@@ -790,7 +793,7 @@ void geometric(Scene& scene) {
                         // shape, as a print keeps its figure legible.
                         const Rgb ink = mix(inkFigure, inkFigure * 0.82f, sm.shade - 0.5f);
                         const bool reverse = multiply ? luma(c) < 0.38f : luma(c) > 0.62f;
-                        c = reverse ? mix(c, mix(paper, c, 0.25f), cover) : lay(c, ink, cover, true, grain);
+                        c = reverse ? mix(c, mix(paper, c, 0.25f), cover) : lay(c, ink, cover, false, grain);
                     }
                 }
                 row[x] = c;
@@ -997,6 +1000,9 @@ void minimalist(Scene& scene) {
         Lch l = toOklch(unmuddy(pal.tone(t)));
         if (L >= 0.f)
             l.L = L;
+        // White is a pearl sheet: the whitest plane a cool pearl, the others warm light greys.
+        if (white)
+            l = t < 0.2f ? Lch{0.965f, 0.008f, 250.f} : Lch{0.93f - 0.16f * t, 0.014f, 75.f};
         // Yellow's deeper planes are a clear golden amber, never a mustard.
         if (scene.params.color == kYellow && l.L < 0.8f) {
             const float depth = clamp01((0.85f - l.L) / 0.25f);
@@ -1021,9 +1027,11 @@ void minimalist(Scene& scene) {
     // rather than as one more washed-out grey.
     Plane onA = B, onBPlane = A;
     if (white) {
-        const float l = rng.range(0.6f, 0.68f);
-        const Plane silver{fromOklch({l + 0.05f, 0.008f, 250.f}), fromOklch({l - 0.05f, 0.012f, 255.f})};
-        (tA < tB ? onA : onBPlane) = silver;
+        // Over the pearl plane the figure is a deep charcoal, over the warm grey a white: one deep note in
+        // the pearl range, so it reads crisply rather than as one more washed-out grey.
+        const float l = rng.range(0.3f, 0.38f);
+        const Plane charcoal{fromOklch({l + 0.05f, 0.008f, 250.f}), fromOklch({l - 0.05f, 0.012f, 255.f})};
+        (tA < tB ? onA : onBPlane) = charcoal;
     }
     // On Black the planes are night and the element is the light: two tones of glow, one for each side.
     const Rgb glowA = pal.glow(rng.range(0.55f, 0.8f)), glowB = pal.glow(rng.range(0.15f, 0.35f));
@@ -1404,6 +1412,7 @@ void textured(Scene& scene) {
     const std::uint32_t ns = scene.noiseSeed;
     const bool dark = pal.isDarkGround(), white = pal.isLightGround();
     static const int kYellow = choices::indexOf(choices::kColors, "Yellow");
+    const bool gray = pal.isNeutral() && !dark && !white;
     // Thick paint laid with a palette knife: overlapping flat strokes with ridged lips and fine drag lines,
     // two or three close tones, the element built up in its own smaller strokes that follow its form, all
     // under a light from one side.
@@ -1698,6 +1707,10 @@ void textured(Scene& scene) {
         groundTones[k] = pal.tone(t0 + tStep * float(k - 1));
         // The lightest strokes are a second paint on the knife, part accent: one colour in many strengths
         // reads as dull.
+        // On Gray the greys lean a little warm and cool, as real paints do, and stay neutral.
+        if (gray)
+            groundTones[k] = fromOklch({toOklch(groundTones[k]).L + (k == 2 ? 0.05f : 0.f),
+                                        k == 2 ? 0.005f : 0.009f, k == 2 ? 80.f : 250.f});
         if (k == 2 && !pal.isNeutral() && !pal.isRainbow() && !dark) {
             // Never a lime beside yellow or green: there the accent is taken from the palette's other side.
             Lch a = toOklch(pal.accent());
@@ -1758,12 +1771,20 @@ void textured(Scene& scene) {
                     const float h = !muddy(a.h) ? a.h : !muddy(mirrored) ? mirrored : 352.f;
                     l = {std::clamp(base.L - 0.3f, 0.24f, 0.42f) + (thin ? 0.05f : 0.1f) * float(k),
                          std::max(a.C, 0.13f), h + 4.f * float(k - 1)};
+                    // On the warm colours (orange, brown) a plum clashes: the deep paint is a deep cadmium
+                    // red.
+                    if (base.h > 35.f && base.h < 90.f)
+                        l = {std::clamp(base.L - 0.26f, 0.4f, 0.5f) + 0.06f * float(k), 0.17f,
+                             27.f + 5.f * float(k)};
                 } else if (scene.params.color == kYellow) {
                     l = {0.5f + 0.05f * float(k), 0.17f, 40.f + 5.f * float(k)}; // a deep cadmium red-orange
                 }
             }
             heroTones[k] = unmuddy(fromOklch(l));
         }
+        // On Gray the element is a pearl paint, light against the grey: a charcoal one reads as gloom.
+        if (gray)
+            heroTones[k] = fromOklch({0.86f + 0.045f * float(k), 0.008f, 250.f - 60.f * float(k)});
     }
     // A few of the element's strokes carry a touch of the accent, a second paint on the knife.
     // Never a lime one: among yellow paint it reads as a stain.
@@ -2210,6 +2231,8 @@ void mosaic(Scene& scene) {
         return cut;
     };
     const bool dark = pal.isDarkGround(), light = pal.isLightGround(), rainbow = pal.isRainbow();
+    static const int kYellow = choices::indexOf(choices::kColors, "Yellow");
+    const bool yellow = scene.params.color == kYellow;
     auto groundColor = [&](Vec2 site, float jitter, int row) {
         const float calm = 0.3f + 0.7f * scene.calm(site);
         // On White the ground stays nearly white and the element's tiles carry the contrast. On Rainbow the
@@ -2245,7 +2268,13 @@ void mosaic(Scene& scene) {
             const float clarity = hashUnit(int(site.x * 613.f), int(site.y * 617.f), seed + 9);
             c = c * (0.88f + 0.24f * clarity * calm);
         }
-        // Deep yellow glass turns mustard: warmed towards amber and kept clear.
+        // Deep yellow glass turns mustard: warmed towards amber and kept clear, a golden glass.
+        if (yellow) {
+            Lch g = toOklch(c);
+            const float depth = clamp01((0.88f - g.L) / 0.3f);
+            g.h = mixf(g.h, 78.f, depth), g.C = std::max(g.C, 0.13f), g.L += 0.06f * depth;
+            c = fromOklch(g);
+        }
         return unmuddy(c);
     };
     // The color's glass at its purest: chroma raised towards the middle of the ramp, where pigments are
@@ -2346,7 +2375,7 @@ void mosaic(Scene& scene) {
         const float d = softDistance(hero, coarse.at[i / std::size_t(groundRows + 1)]);
         // Fine dark lead throughout, only a little shallower away from the figure.
         groundJoints[i] =
-            mix(groutColor, coarseColors[i] * 0.6f, 0.45f * smoothstep(1.5f * groundRow, 5.f * groundRow, d));
+            mix(groutColor, coarseColors[i] * 0.6f, 0.65f * smoothstep(1.5f * groundRow, 5.f * groundRow, d));
     }
     canvas.fill([&](Vec2 p) {
         const float d = softDistance(hero, p);
