@@ -2268,11 +2268,12 @@ void mosaic(Scene& scene) {
             const float clarity = hashUnit(int(site.x * 613.f), int(site.y * 617.f), seed + 9);
             c = c * (0.88f + 0.24f * clarity * calm);
         }
-        // Deep yellow glass turns mustard: warmed towards amber and kept clear, a golden glass.
+        // Deep yellow glass turns mustard: warmed towards amber and kept clear, a deep golden glass under
+        // the light figure.
         if (yellow) {
             Lch g = toOklch(c);
             const float depth = clamp01((0.88f - g.L) / 0.3f);
-            g.h = mixf(g.h, 78.f, depth), g.C = std::max(g.C, 0.13f), g.L += 0.06f * depth;
+            g.h = mixf(g.h, 76.f, depth), g.C = std::max(g.C, 0.13f), g.L -= 0.06f * depth;
             c = fromOklch(g);
         }
         return unmuddy(c);
