@@ -518,6 +518,41 @@ Rgb poster(Rgb c) {
     l.C *= 1.3f;
     return fromOklch(l);
 }
+
+// One flat shape of a printed poster, set on the module grid; its distance in layout units.
+struct Print {
+    enum Kind { Rect, Disc, Half, Quarter, Triangle } kind;
+    Vec2 centre; // of the rectangle (a triangle's too), or the disc's centre (a half's or quarter's corner)
+    Vec2 half;   // a rectangle's half extent; a disc's radius in x
+    Vec2 facing; // a half disc's round side; a quarter's quadrant; the corner a triangle keeps, as signs
+    Rgb ink;
+    bool over = true; // overprinted (multiplied, or lightened on a dark sheet) rather than laid on opaque
+
+    float distance(Vec2 p) const {
+        const Vec2 d = p - centre;
+        switch (kind) {
+        case Rect:
+        case Triangle: {
+            const Vec2 q{std::abs(d.x) - half.x, std::abs(d.y) - half.y};
+            const float box =
+                length(Vec2{std::max(q.x, 0.f), std::max(q.y, 0.f)}) + std::min(std::max(q.x, q.y), 0.f);
+            if (kind == Rect)
+                return box;
+            // The rectangle cut along a diagonal, keeping the corner `facing` points to.
+            const Vec2 n = Vec2{-facing.x * half.y, -facing.y * half.x} * (1.f / length(half));
+            return std::max(box, dot(d, n));
+        }
+        case Disc:
+            return length(d) - half.x;
+        case Half:
+            return std::max(length(d) - half.x, -dot(d, facing));
+        case Quarter:
+            return std::max({length(d) - half.x, -d.x * facing.x, -d.y * facing.y});
+        }
+        return 1e9f;
+    }
+    float reach() const { return kind == Disc || kind == Half || kind == Quarter ? half.x : length(half); }
+};
 } // namespace
 
 void geometric(Scene& scene) {
@@ -525,253 +560,258 @@ void geometric(Scene& scene) {
     Canvas& canvas = scene.canvas;
     Rng& rng = scene.rng;
     const Vec2 e = scene.extent();
-    const float s = scene.shortSide();
     const bool dark = pal.isDarkGround(), white = pal.isLightGround();
-    // A poster of flat, hard-edged figures: a great disc carrying the element, a quarter disc in a corner,
-    // orbit lines, a block of bars, a triangle and a grid of dots, each placed clear of the others.
+    // A Swiss poster: a few flat shapes (a block, a disc or half disc, a quarter, a bar, a triangle) set on
+    // a modular grid, aligning to its lines and to one another and overprinting where they overlap; the
+    // element large on a strong point of the grid as the anchor, one small accent, fine print grain.
+    const bool phone = scene.landscape < 0.5f;
+    const int modules = 5 + rng.below(3);
+    const float m = (phone ? e.x : e.y) / float(modules); // the module
     // Where the ramp's deep end is an ochre (Yellow), the poster is printed on its light end: a deep
     // yellow ground reads as mustard.
     const bool ochre = !dark && !pal.isNeutral() && [&] {
         const Lch d = toOklch(pal.tone(0.1f));
         return d.C > 0.04f && d.h > 55.f && d.h < 120.f;
     }();
-    const bool lightScheme = white || (!dark && rng.unit() < 0.4f) || ochre;
-    const float g0 = dark ? 0.f : white ? 0.f : lightScheme ? rng.range(0.82f, 0.9f) : rng.range(0.08f, 0.2f);
-    const Rgb ground = dark ? pal.night() : pal.tone(g0);
+    // Printed on a light paper, or in light inks on a deep sheet.
+    const bool lightScheme = !dark && (white || ochre || rng.unit() < 0.6f);
     auto tone = [&](float t) { return unmuddy(pal.tone(lightScheme && !white ? 1.f - t : t)); };
-    Rgb strong = dark    ? pal.glow(rng.range(0.2f, 0.45f))
-                 : white ? pal.tone(rng.range(0.75f, 1.f))
-                         : tone(rng.range(0.75f, 0.95f));
-    Rgb middle = dark ? pal.tone(0.3f) : white ? pal.tone(0.3f) : tone(rng.range(0.45f, 0.6f));
-    Rgb accent = pal.isNeutral() ? (dark ? pal.glow(0.6f) : mix(strong, middle, 0.5f))
-                 : dark          ? mix(pal.accent(), pal.glow(0.5f), 0.3f)
-                                 : unmuddy(poster(pal.accent()));
-
-    // A lime accent beside yellow or green reads as a mistake: it is taken from the palette's other side.
-    if (!pal.isNeutral() && !pal.isRainbow() && !dark) {
+    Rgb paper = dark ? pal.night() : white ? pal.tone(0.f) : tone(rng.range(0.06f, 0.12f));
+    if (pal.isRainbow())
+        paper = lightScheme ? fromOklch({0.92f, 0.06f, toOklch(pal.tone(0.5f)).h + 60.f})
+                            : fromOklch({0.3f, 0.08f, toOklch(pal.tone(0.5f)).h + 60.f});
+    // Inks as they print on white paper; overprinted, they multiply (on a deep sheet they lighten).
+    Rgb inkA, inkB, inkFigure, accent;
+    if (dark) {
+        // Deep greys for the large shapes, so the sheet still reads black; the light is the element's.
+        inkA = pal.glow(0.1f) * 0.2f, inkB = pal.glow(0.3f) * 0.3f;
+        inkFigure = pal.glow(rng.range(0.5f, 0.7f));
+        accent = pal.glow(0.35f) * 0.85f; // a silver disc, dimmer than the element
+    } else if (white) {
+        // A real range of greys, from a pale silver to a deep one, so the print is not washed out.
+        inkA = fromOklch({0.9f, 0.012f, 250.f}), inkB = fromOklch({0.86f, 0.016f, 70.f});
+        inkFigure = fromOklch({0.32f, 0.01f, 250.f}); // the one deep charcoal
+        accent = fromOklch({0.62f, 0.01f, 250.f});
+    } else {
+        inkA = tone(rng.range(0.35f, 0.45f)), inkB = tone(rng.range(0.6f, 0.72f));
+        inkFigure = tone(0.95f);
+        // On Gray the accent is a pearl disc, the one light note among the greys.
+        accent = pal.isNeutral() ? fromOklch({0.96f, 0.006f, 250.f}) : unmuddy(poster(pal.accent()));
+        // A lime accent beside yellow or green reads as a mistake: it is taken from the palette's other side.
         const Lch a = toOklch(accent), mid = toOklch(pal.tone(0.6f));
-        if (a.C > 0.05f && a.h > 95.f && a.h < 150.f)
+        if (!pal.isNeutral() && !pal.isRainbow() && a.C > 0.05f && a.h > 95.f && a.h < 150.f)
             accent = unmuddy(poster(fromOklch({a.L, a.C, 2.f * mid.h - a.h})));
+        // A yellow accent short of its full light reads as mustard: it is a clear, light yellow.
+        const Lch y = toOklch(accent);
+        if (y.C > 0.05f && y.h > 75.f && y.h < 115.f)
+            accent = fromOklch({std::max(y.L, 0.87f), y.C, y.h});
+        if (ochre) {
+            // On the light end of an ochre ramp the inks are pale, muted mustard and peach: a print's yellows
+            // and oranges are clear.
+            auto clear = [](Rgb c) {
+                Lch l = toOklch(c);
+                l.C = std::max(l.C * 1.4f, 0.12f);
+                return fromOklch(l);
+            };
+            inkA = clear(inkA), inkB = clear(inkB), inkFigure = fromOklch({0.55f, 0.15f, 48.f});
+        }
+        if (!lightScheme) {
+            // Light inks on a deep sheet: what lightens shows them.
+            inkA = tone(0.35f), inkB = tone(0.6f), inkFigure = tone(0.95f);
+        }
     }
-    // On the light end of an ochre ramp the inks are pale and read as muted mustard and peach: a print's
-    // yellows and oranges are clear, so there they are made purer.
-    if (ochre) {
-        auto clear = [](Rgb c) {
-            Lch l = toOklch(c);
-            l.C = std::max(l.C * 1.5f, 0.12f);
-            return fromOklch(l);
+    if (pal.isRainbow()) {
+        // Each ink its own hue, spread round the wheel, on a lightly tinted paper; the finish sweeps them all
+        // round the wheel across the frame. Never a lime, which glares beside the others.
+        auto hue = [&](float turn) {
+            const float h = std::fmod(toOklch(pal.tone(0.5f)).h + turn, 360.f);
+            return h > 95.f && h < 150.f ? (h < 122.f ? 70.f : 165.f) : h;
         };
-        strong = clear(strong), middle = clear(middle), accent = clear(accent);
+        const float lift = lightScheme ? 0.f : 0.1f;
+        inkA = fromOklch({0.78f + lift, 0.14f, hue(0)}), inkB = fromOklch({0.7f + lift, 0.15f, hue(120)});
+        inkFigure = fromOklch({lightScheme ? 0.45f : 0.9f, 0.15f, hue(240)});
+        accent = fromOklch({0.75f, 0.16f, hue(180)});
     }
-    Motif hero = scene.hero(rng.range(0.16f, 0.24f));
-    // The disc lies whole inside the frame and below the clock. The element is set off its centre and
-    // breaks out over its rim, printed in a second ink where it overlaps: an element centred in a disc
-    // reads as an app's icon.
-    const float discR = std::min(hero.radius * rng.range(1.35f, 1.65f), 0.5f * e.x - 0.05f * s);
-    hero.radius = std::min(hero.radius, discR / 1.35f);
-    hero.centre = {std::clamp(hero.centre.x, discR + 0.05f * s, e.x - discR - 0.05f * s),
-                   std::clamp(hero.centre.y, mixf(0.22f * e.y, 0.05f * s, scene.landscape) + discR,
-                              e.y - discR - 0.05f * s)};
-    const Vec2 discCentre = hero.centre;
-    {
-        // Towards the frame's middle, so the element never meets its edge.
-        const float side = hero.centre.x < 0.5f * e.x ? 1.f : -1.f;
-        const float a = rng.range(0.5f, 1.05f);
-        // Well out over the rim, so what lies off the disc is a bold part of the figure, not a stray tip.
-        hero.radius = discR * rng.range(0.86f, 0.94f);
-        hero.centre = hero.centre + Vec2{side * std::cos(a), -std::sin(a)} * (0.62f * discR);
-        hero.centre.x = std::clamp(hero.centre.x, hero.radius + 0.05f * s, e.x - hero.radius - 0.05f * s);
-        // Nor the frame's top, nor the clock above it.
-        hero.centre.y = std::max(hero.centre.y, mixf(0.2f * e.y, 0.04f * s, scene.landscape) + hero.radius);
+    // Now and then the accent is one of the great shapes, a second ink beside the colour (brown and
+    // mustard), and the small disc takes the colour's strongest tone instead.
+    if (!pal.isNeutral() && !pal.isRainbow() && !dark && rng.unit() < 0.4f)
+        std::swap(inkB, accent), accent = lightScheme ? tone(0.97f) : unmuddy(pal.tone(0.95f));
+    // On a light sheet the inks' own tones are what multiply; on a deep one what screens.
+    const bool multiply = lightScheme && !dark;
+
+    // The anchor: a grid crossing on a strong point, a third across and below the middle on a phone,
+    // centre-left on a desktop. The composition opens towards the wider side.
+    const int columns = int(std::round(e.x / m)), rows = int(std::floor(e.y / m));
+    const int third = int(std::round(float(columns) / 3.f));
+    const int anchorColumn = phone ? (rng.unit() < 0.5f ? third : columns - third)
+                                   : int(std::round(float(columns) * 0.34f)) + rng.below(2);
+    // On a desktop the tiles below the anchor need room down to the foot.
+    const int anchorRow =
+        phone ? int(std::round(float(rows) * rng.range(0.56f, 0.66f)))
+              : std::clamp(int(std::round(float(rows) * 0.5f)) + rng.below(3) - 1, 2, rows - 3);
+    const Vec2 anchor{float(anchorColumn) * m, float(anchorRow) * m};
+    // The composition opens towards the wider side; where both are alike, either way.
+    const float dir = std::abs(anchor.x - 0.5f * e.x) < 0.5f * m ? (rng.unit() < 0.5f ? 1.f : -1.f)
+                      : anchor.x < 0.5f * e.x                    ? 1.f
+                                                                 : -1.f;
+    // Modules free on the open side of the anchor.
+    const float open = (dir > 0 ? e.x - anchor.x : anchor.x) / m;
+    // Each part's measures, in modules, drawn once.
+    auto pick = [&](std::initializer_list<float> options) {
+        return *(options.begin() + rng.below(int(options.size())));
+    };
+    // The calm band above the composition on a phone: the clock's, down to a grid line.
+    const float calmTop = phone ? std::ceil(0.2f * e.y / m) * m : 0.f;
+    // A point on the grid relative to the anchor, in modules, x towards the open side; far values bleed
+    // off the frame.
+    auto at = [&](float x, float y) {
+        return Vec2{std::clamp(anchor.x + dir * x * m, -m, e.x + m),
+                    std::clamp(anchor.y + y * m, calmTop - m, e.y + m)};
+    };
+    // A rectangle between two grid points.
+    auto rect = [&](Vec2 a, Vec2 b, Rgb ink) {
+        const Vec2 lo{std::min(a.x, b.x), std::max(std::min(a.y, b.y), calmTop)},
+            hi{std::max(a.x, b.x), std::max(a.y, b.y)};
+        return Print{Print::Rect, (lo + hi) * 0.5f, (hi - lo) * 0.5f, {}, ink};
+    };
+    // A small disc kept whole inside the frame, below the calm band.
+    auto smallDisc = [&](Vec2 c, float radius, Rgb ink) {
+        const float margin = radius + 0.3f * m;
+        return Print{Print::Disc,
+                     {std::clamp(c.x, margin, e.x - margin), std::clamp(c.y, calmTop + margin, e.y - margin)},
+                     {radius, 0},
+                     {},
+                     ink,
+                     false};
+    };
+    std::vector<Print> prints;
+    // The tiles need four modules of room on the open side.
+    const int layout = [&] {
+        const int drawn = rng.below(4);
+        return drawn == 3 && open < 4.f ? 1 : drawn;
+    }();
+    const float bottom = e.y + m;              // bleeds off the foot
+    const Vec2 foot{dir > 0 ? e.x : 0.f, e.y}; // the foot's corner on the open side
+    if (layout == 0) {
+        // A tall block rising from the foot beside the anchor, a half disc rising from the foot on the other
+        // side, a heavy bar across both, the accent on the block's upper corner.
+        const float width = pick({2, 3, 3}), rise = pick({2, 3, 4});
+        prints.push_back(rect(at(0, -rise), Vec2{at(width, 0).x, bottom}, inkA));
+        prints.push_back(
+            {Print::Half, Vec2{at(pick({-1, 0, 1}), 0).x, e.y}, {pick({2, 2.5f, 3}) * m, 0}, {0, -1}, inkB});
+        const float barAt = pick({2, 2.5f, 3});
+        prints.push_back(rect(at(-pick({1, 2}), barAt), at(width + 1, barAt + 0.4f), inkB));
+        prints.push_back(smallDisc(at(width, -rise), pick({0.45f, 0.55f}) * m, accent));
+    } else if (layout == 1) {
+        // A great disc behind the anchor's open side, a band bleeding off the near edge below it, a quarter
+        // disc in the foot's open corner, the accent beside the disc.
+        const float radius = pick({1.5f, 2, 2.5f}), shift = pick({1, 1.5f});
+        const Vec2 centre = at(shift, -shift);
+        prints.push_back({Print::Disc, centre, {std::min(radius * m, centre.y - calmTop), 0}, {}, inkA});
+        const float bandAt = pick({1, 1.5f, 2});
+        prints.push_back(
+            rect(Vec2{dir > 0 ? -m : e.x + m, at(0, bandAt).y}, at(pick({2, 3}), bandAt + 1.f), inkB));
+        prints.push_back({Print::Quarter, foot, {pick({2.5f, 3, 3.5f}) * m, 0}, {-dir, -1}, inkA});
+        prints.push_back(smallDisc(at(-1, -pick({2.5f, 3})), pick({0.45f, 0.55f}) * m, accent));
+    } else if (layout == 2) {
+        // A field below a horizon on the grid, a great disc rising over it beside the anchor, a tall bar
+        // standing in the field, the accent high on the open side.
+        const float horizon = pick({0.5f, 1, 1.5f});
+        prints.push_back(rect(Vec2{-m, at(0, horizon).y}, Vec2{e.x + m, bottom}, inkA));
+        prints.push_back({Print::Disc, at(pick({1.5f, 2}), horizon), {pick({1.5f, 2}) * m, 0}, {}, inkB});
+        const float barX = -pick({1, 1.5f});
+        prints.push_back(rect(at(barX, -pick({1.5f, 2.5f})), at(barX - 0.4f, bottom / m), inkB));
+        prints.push_back(smallDisc(at(pick({2.5f, 3}), -pick({2, 2.5f})), pick({0.45f, 0.55f}) * m, accent));
+    } else {
+        // Bauhaus tiles: a square block above the open side, a right triangle beneath it, a quarter disc
+        // under the anchor, a tall bar at the block's edge, the accent on a crossing below.
+        // The tiles and their bar kept whole inside the frame.
+        const float size = open >= 4.5f ? pick({1.5f, 2}) : 1.5f;
+        const float from = open - size >= 3.3f ? pick({1, 1.5f}) : 1.f;
+        prints.push_back(rect(at(from, -size), at(from + size, 0), inkA));
+        prints.push_back({Print::Triangle,
+                          (at(from, 0) + at(from + size, size)) * 0.5f,
+                          Vec2{size, size} * (0.5f * m),
+                          {-dir, pick({1, -1})},
+                          inkB});
+        prints.push_back({Print::Quarter, at(-pick({0, 1}), pick({1.5f, 2})), {2.f * m, 0}, {dir, 1}, inkB});
+        const float barX = from + size + pick({0.3f, 0.6f});
+        prints.push_back(rect(at(barX, -pick({2, 3})), at(barX + 0.4f, pick({2, 3})), inkA));
+        prints.push_back(
+            smallDisc(at(from + size * 0.5f, size + pick({1.f, 1.5f})), pick({0.4f, 0.5f}) * m, accent));
     }
-    std::vector<Figure> figures;
-    // The ground is one sheet: a second plane cut across it read as a seam through the frame. Its draws are
-    // kept so the rest of the layout for a seed stays where it was.
-    for (int n = 0, cut = rng.below(3); n < (cut == 0 ? 5 : 4); ++n)
-        rng.unit();
-    const Rgb discColor = dark ? mix(pal.night(), pal.glow(0.1f), rng.range(0.3f, 0.4f))
-                          : rng.unit() < 0.35f && !pal.isNeutral() && !white ? accent
-                                                                             : middle;
-    figures.push_back({Figure::Disc, discCentre, discR, 0, 0, discColor, true});
-    float outer = discR;
-    if (rng.unit() < 0.75f) {
-        // Orbit lines around the disc, as many as fit inside the frame.
-        const Vec2 c = figures.back().centre;
-        const float inner = discR * rng.range(1.1f, 1.2f), spacing = rng.range(0.026f, 0.036f) * s;
-        const float room =
-            std::min({c.x, e.x - c.x, e.y - c.y, c.y - mixf(0.2f, 0.f, scene.landscape) * e.y}) - 0.03f * s;
-        const int rings = std::min(3 + rng.below(3), int((room - inner) / spacing) + 1);
-        if (rings >= 2) {
-            figures.push_back({Figure::Rings, c, inner,
-                               rng.range(-0.6f, 0.6f) + (rng.unit() < 0.5f ? kPi : 0.f), spacing,
-                               dark ? pal.glow(0.25f) * 0.8f : strong, false, rings});
-            outer = inner + float(rings - 1) * spacing;
-        }
-    }
-    // Smaller figures, each at the best of a few tries away from everything placed so far.
-    const float top = mixf(0.3f, 0.06f, scene.landscape) * e.y;
-    std::vector<std::pair<Vec2, float>> taken = {{figures[0].centre, outer + 0.02f * s},
-                                                 {hero.centre, hero.radius + 0.03f * s}};
-    // A great quarter disc rising from the lower corner away from the element: a bold block of colour that
-    // anchors the poster (a deliberate cut by the frame, as in a printed poster), under everything else.
-    {
-        // Mostly in the far corner, sometimes the near one, sometimes a half disc rising from the bottom
-        // edge.
-        // (A half disc from the bottom edge read as a circle the frame happens to cut: the draw is kept so
-        // the rest of a seed's layout stays, but the quarter always sits in a corner.)
-        const float where = 0.8f * rng.unit();
-        const bool right = (hero.centre.x < 0.5f * e.x) == (where < 0.6f);
-        const float r = (where < 0.8f ? rng.range(0.42f, 0.62f) : rng.range(0.3f, 0.42f)) * s;
-        const float x = where < 0.8f ? (right ? e.x : 0.f) : e.x * rng.range(0.3f, 0.7f);
-        // In the palette's own hue, made a clear poster ink: a great block of the accent would pull the
-        // picture off its colour.
-        const Rgb c = dark                       ? mix(pal.night(), pal.glow(0.2f), 0.35f)
-                      : pal.isNeutral() || white ? (lightScheme ? tone(0.45f) : tone(0.7f))
-                                                 : poster(pal.tone(rng.range(0.55f, 0.85f)));
-        taken.push_back({{x, e.y}, r + 0.02f * s});
-        // A second, smaller quarter inside it in another ink: a set of bands reads as a figure designed to
-        // meet the frame, where one plain disc reads as a shape the frame happens to cut.
-        const Rgb inner = dark                       ? mix(pal.night(), pal.glow(0.35f), 0.5f)
-                          : white || pal.isNeutral() ? strong
-                          : rng.unit() < 0.5f &&
-                                  [&] {
-                                      // A great block of a far hue (lime on teal) reads as a muddy clash.
-                                      const float d = std::abs(toOklch(accent).h - toOklch(strong).h);
-                                      return std::min(d, 360.f - d) < 45.f;
-                                  }()
-                              ? accent
-                              : strong;
-        figures.insert(figures.begin(),
-                       Figure{Figure::Disc, {x, e.y}, r * rng.range(0.5f, 0.64f), 0, 0, inner, true});
-        figures.insert(figures.begin(), Figure{Figure::Disc, {x, e.y}, r, 0, 0, c, !dark});
-    }
-    const Figure::Kind kinds[] = {Figure::Stripes, Figure::Triangle, Figure::Dots, Figure::Disc};
-    const float module = e.x / 6.f;
-    int count = 3 + rng.below(2);
-    const int first = rng.below(4);
-    for (int n = 0; n < count; ++n) {
-        const Figure::Kind kind = kinds[(first + n) % 4];
-        float size = (kind == Figure::Disc ? rng.range(0.06f, 0.1f) : rng.range(0.12f, 0.19f)) * s;
-        Vec2 best{};
-        float bestGap = -1e9f;
-        // Where a figure finds no room it tries again smaller, so no poster is left with the disc alone.
-        for (int attempt = 0; attempt < 36; ++attempt) {
-            if (attempt == 12 || attempt == 24) {
-                if (bestGap >= -0.02f * s)
-                    break;
-                size *= 0.75f;
-                bestGap = -1e9f;
-            }
-            // On the poster's module grid, so the small figures line up with one another and with the
-            // frame's divisions rather than floating where they fell.
-            const float loX = size * 1.3f + 0.04f * s, hiX = e.x - size * 1.3f - 0.04f * s;
-            const float loY = top + size * 1.3f, hiY = e.y - size * 1.3f - 0.04f * s;
-            const Vec2 c{std::clamp(std::round(rng.range(loX, hiX) / module) * module, loX, hiX),
-                         std::clamp(std::round(rng.range(loY, hiY) / module) * module, loY, hiY)};
-            float gap = 1e9f;
-            for (const auto& [at, r] : taken)
-                gap = std::min(gap, length(c - at) - r - size * 1.3f);
-            if (gap > bestGap)
-                bestGap = gap, best = c;
-        }
-        if (bestGap < -0.02f * s)
-            continue; // no room: leave it out rather than crowd the disc
-        taken.push_back({best, size * 1.3f});
-        const Rgb color = n == 0 ? accent : n == 1 ? strong : (dark ? pal.glow(0.1f) : middle);
-        const float spin = kind == Figure::Triangle  ? rng.range(-0.5f, 0.5f)
-                           : kind == Figure::Stripes ? (rng.unit() < 0.5f ? 0.f : kPi * 0.25f)
-                                                     : 0.f;
-        figures.push_back({kind, best, size, spin, kind == Figure::Dots ? size * 0.5f : size * 0.22f, color,
-                           kind != Figure::Dots});
-    }
-    // Shadows fall a little away from a seeded light, giving the flat figures a layer each.
-    const float lightAngle = rng.range(0.f, kTau);
-    const Vec2 cast = Vec2{std::cos(lightAngle), std::sin(lightAngle)} * (0.012f * s);
-    const float shadowSoft = 0.02f * s;
-    const Scene::Light light = scene.light();
-    for (Figure& f : figures)
-        f.prepare();
-    const float margin = length(cast) + 2.f * shadowSoft + 2.f / canvas.unitPx;
-    // Printed, not rendered: the inks lie a little unevenly on the sheet, a slow mottle of a few per cent.
-    const std::uint32_t inkSeed = scene.noiseSeed ^ 0x6b1du;
-    const auto mottle = makeField<float>(canvas, 6, [&](Vec2 p) {
-        return fbm(p * 9.f, 3, inkSeed) - 0.5f + 0.5f * (fbm(p * 34.f + Vec2{7, 3}, 2, inkSeed + 1) - 0.5f);
+    // A block the frame leaves only a strip of reads as a stray line along the edge: it is left out.
+    std::erase_if(prints, [&](const Print& f) {
+        if (f.kind != Print::Rect)
+            return false;
+        const float w = std::min(f.centre.x + f.half.x, e.x) - std::max(f.centre.x - f.half.x, 0.f);
+        const float h = std::min(f.centre.y + f.half.y, e.y) - std::max(f.centre.y - f.half.y, 0.f);
+        return std::min(w, h) < 0.3f * m;
     });
-    // The mottle's place on its grid worked out once per column and row.
+    // The element, large on the anchor.
+    Motif hero = scene.keepInFrame({scene.params.element, anchor, rng.range(1.7f, 2.f) * m, 0.f});
+    hero = scene.precomputed(hero);
+
+    // The sheet: a soft light from one side, the inks lying a little unevenly, and a fine tooth.
+    // Light falls across the sheet from a seeded side, a little stronger in a broad pool.
+    const float lightAngle = rng.range(0.f, kTau);
+    const Vec2 lightDir{std::cos(lightAngle), std::sin(lightAngle)};
+    const Vec2 pool{e.x * rng.range(0.2f, 0.8f), e.y * rng.range(0.3f, 0.7f)};
+    const float poolReach2 = 1.f / (0.9f * scene.shortSide() * 0.9f * scene.shortSide());
+    const float diagonal = length(e);
+    const std::uint32_t inkSeed = scene.noiseSeed ^ 0x6b1du;
+    const auto mottle = makeField<float>(canvas, 3, [&](Vec2 p) {
+        const float tooth = hashUnit(int(p.x * 360.f), int(p.y * 360.f), inkSeed + 2) - 0.5f;
+        return 0.5f * (fbm(p * 9.f, 2, inkSeed) - 0.5f) +
+               0.3f * (fbm(p * 34.f + Vec2{7, 3}, 2, inkSeed + 1) - 0.5f) + 0.6f * tooth;
+    });
     const auto mottleColumns = mottle.columnSteps(canvas);
-    auto paint = [&](Vec2 p, const Field<float>::Step& mottleX, const Field<float>::Step& mottleY) {
-        const float calm = scene.calm(p);
-        const float lit = light.at(p);
-        float ink = -1.f; // looked up only where a figure lies
-        // Flat paper under a faint light: a strong falloff reads as a soft app backdrop.
-        Rgb c = mix(ground, ground * (dark ? 0.8f : 0.95f), 1.f - lit);
-        for (const Figure& f : figures) {
-            // Far from a figure neither it nor its shadow shows.
-            const Vec2 d = p - f.centre;
-            if (dot(d, d) > (f.reach + margin) * (f.reach + margin))
-                continue;
-            if (f.shadow) {
-                const float sd = f.distance(p - cast);
-                c = mix(c, c * 0.7f, 0.5f * calm * smoothstep(shadowSoft, -shadowSoft, sd));
-            }
-            const float cover = coverage(f.distance(p), canvas) * calm;
-            if (cover <= 0.f)
-                continue;
-            if (ink < 0.f)
-                ink = 1.f + 0.045f * mottle.blend(mottleX, mottleY);
-            c = mix(c, f.color * ink, cover);
-        }
-        return c;
+    const float elementReach = 1.2f * hero.radius;
+    auto lay = [&](Rgb under, Rgb ink, float cover, bool over, float grain) {
+        const Rgb printed = ink * (1.f + (white ? 0.02f : 0.04f) * grain);
+        if (!over)
+            return mix(under, printed, cover);
+        const Rgb blended =
+            multiply ? Rgb{under.r * printed.r, under.g * printed.g, under.b * printed.b} * (1.f / 0.95f)
+                     : screen(under, printed);
+        return mix(under, blended, cover);
     };
     parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const float py = canvas.rowY(y);
             const auto mottleY = mottle.rowStep(canvas, y);
             Rgb* row = &canvas.at(0, y);
-            for (int x = 0; x < canvas.width; ++x)
-                row[x] =
-                    paint(Vec2{canvas.columnX[std::size_t(x)], py}, mottleColumns[std::size_t(x)], mottleY);
+            for (int x = 0; x < canvas.width; ++x) {
+                const Vec2 p{canvas.columnX[std::size_t(x)], py};
+                const float grain = mottle.blend(mottleColumns[std::size_t(x)], mottleY);
+                const Vec2 fromPool = p - pool;
+                const float lit = clamp01(0.45f + 0.6f * dot(p - e * 0.5f, lightDir) / diagonal +
+                                          0.35f * std::exp(-dot(fromPool, fromPool) * poolReach2));
+                Rgb c = paper * ((dark ? 0.7f : 0.92f) + (dark ? 0.3f : 0.1f) * lit + 0.015f * grain);
+                for (const Print& f : prints) {
+                    const Vec2 d = p - f.centre;
+                    const float r = f.reach() + 2.f / canvas.unitPx;
+                    if (dot(d, d) > r * r)
+                        continue;
+                    const float cover = coverage(f.distance(p), canvas);
+                    if (cover > 0.f)
+                        c = lay(c, f.ink, cover, f.over, grain);
+                }
+                if (std::abs(p.x - hero.centre.x) < elementReach &&
+                    std::abs(p.y - hero.centre.y) < elementReach) {
+                    const ShapeSample sm = hero.at(p);
+                    const float cover = coverage(sm.distance, canvas);
+                    if (cover > 0.f) {
+                        // Overprinted where the sheet or a light shape lies beneath; reversed out of a deep
+                        // shape, as a print keeps its figure legible.
+                        const Rgb ink = mix(inkFigure, inkFigure * 0.82f, sm.shade - 0.5f);
+                        const bool reverse = multiply ? luma(c) < 0.38f : luma(c) > 0.62f;
+                        c = reverse ? mix(c, mix(paper, c, 0.25f), cover) : lay(c, ink, cover, false, grain);
+                    }
+                }
+                row[x] = c;
+            }
         }
-    });
-    // Upright in its disc: a badge tilted a few degrees off its own circle reads as set down carelessly.
-    Motif upright{hero.element, hero.centre, hero.radius, 0.f};
-    upright.grid = hero.grid;
-    const std::vector<Motif> heroes = {upright};
-    // Whichever of the ramp's ends, deepened or lifted, stands furthest in lightness from what lies under:
-    // an element of close tones reads as a blank.
-    auto contrasting = [&](Rgb under) {
-        // The deepened end keeps its chroma (scaled in RGB a yellow greys to olive) and turns to amber.
-        Lch deepened = toOklch(pal.tone(1.f));
-        deepened.L *= 0.62f;
-        // On an ochre ramp the deep ink is a clear burnt orange rather than a brown.
-        const Rgb deepInk = ochre ? fromOklch({0.58f, 0.16f, 50.f}) : unmuddy(fromOklch(deepened));
-        const Rgb options[] = {pal.tone(0.03f), pal.tone(1.f), deepInk,
-                               mix(pal.tone(0.03f), Rgb{1, 1, 1}, 0.55f)};
-        Rgb best = options[0];
-        for (const Rgb& o : options)
-            if (std::abs(luma(o) - luma(under)) > std::abs(luma(best) - luma(under)))
-                best = o;
-        return best;
-    };
-    const float glowPick = rng.range(0.45f, 0.7f);
-    const Rgb heroColor = dark ? pal.glow(glowPick) : white ? pal.tone(1.f) * 0.42f : contrasting(discColor);
-    // Off the disc the element is printed in the ink that stands out from the ground.
-    const Rgb heroOut = dark    ? pal.glow(std::max(0.2f, glowPick - 0.3f))
-                        : white ? pal.tone(0.35f)
-                                : [&] {
-                                      // The accent where it reads on the ground and differs from the ink on
-                                      // the disc.
-                                      for (const Rgb& c : {accent, strong})
-                                          if (std::abs(luma(c) - luma(ground)) > 0.25f && [](Lab a, Lab b) {
-                                                  return std::hypot(a.L - b.L, a.a - b.a, a.b - b.b);
-                                              }(toOklab(c), toOklab(heroColor)) > 0.12f)
-                                              return c;
-                                      return contrasting(ground);
-                                  }();
-    drawMotifs(canvas, heroes, 0.5f * hero.radius, [&](int, ShapeSample sm, Vec2 p, Rgb under) {
-        const float onDisc = coverage(length(p - discCentre) - discR, canvas);
-        const Rgb ink = mix(heroOut, heroColor, onDisc) * (1.f + 0.045f * mottle.sample(p));
-        return mix(under, mix(ink, ink * 0.85f, sm.shade - 0.5f), coverage(sm.distance, canvas));
     });
 }
 
@@ -946,8 +986,8 @@ void minimalist(Scene& scene) {
     // A poster: two or three large planes of the ramp meeting at one considered cut (a horizon, a
     // diagonal or the rim of a great disc), and the element once, on a strong point, straddling the cut
     // and cut out of the planes: inside it the planes trade tones, so the figure is made of the ground.
-    // A lamp lights the sheet, the figure stands a little proud of it and casts a soft shadow, and one
-    // fine rule of the accent runs beside the cut.
+    // A lamp lights the gouache sheet, the figure stands a little proud of it and casts a soft shadow, and
+    // often a third plane of the accent answers the palette.
     const bool white = pal.isLightGround(), black = pal.isDarkGround(), rainbow = pal.isRainbow();
     static const int kYellow = choices::indexOf(choices::kColors, "Yellow");
     // Yellow's deep end is an ochre: its planes keep to the clear, light part of the ramp.
@@ -979,20 +1019,40 @@ void minimalist(Scene& scene) {
     struct Plane {
         Rgb lit, shade;
     };
-    auto plane = [&](float t, int index) {
+    // The planes' lightness, one deep and one light even on the light colors (Cyan, Mint, Yellow): close
+    // tones read as an empty, flat sheet.
+    auto lightness = [&](float t) { return toOklch(unmuddy(pal.tone(t))).L; };
+    float lightA = lightness(tA), lightB = lightness(tB), lightC = lightness(tC);
+    if (!white && !black && !rainbow && std::abs(lightA - lightB) < 0.3f) {
+        float& deeper = lightA < lightB ? lightA : lightB;
+        deeper = std::max(0.2f, std::max(lightA, lightB) - 0.3f);
+        if (!darkFirst)
+            lightC = std::min(lightC, deeper - 0.08f);
+    }
+    auto plane = [&](float t, int index, float L = -1.f) {
         Lch l = toOklch(unmuddy(pal.tone(t)));
+        if (L >= 0.f)
+            l.L = L;
+        // White is a pearl sheet: the whitest plane a cool pearl, the others warm light greys.
+        if (white)
+            l = t < 0.2f ? Lch{0.965f, 0.008f, 250.f} : Lch{0.93f - 0.16f * t, 0.014f, 75.f};
+        // Yellow's deeper planes are a clear golden amber, never a mustard.
+        if (scene.params.color == kYellow && l.L < 0.8f) {
+            const float depth = clamp01((0.85f - l.L) / 0.25f);
+            l.h = mixf(l.h, 80.f, depth), l.C = std::max(l.C, 0.13f);
+        }
         if (rainbow) {
             const float h = ink(index);
             // Light inks softer, deep ones richer; greens, which glare first, a little softer still.
             const float chroma = mixf(0.14f, 0.1f, t) * (h > 140.f && h < 180.f ? 0.8f : 1.f);
             l = {std::max(mixf(0.5f, 0.84f, t), h < 100.f && h > 60.f ? 0.86f : 0.f), chroma, h};
         }
-        const float step = white ? 0.045f : black ? 0.03f : 0.06f;
+        const float step = white ? 0.05f : black ? 0.045f : 0.085f;
         const float turn = pal.isNeutral() ? 0.f : 10.f;
-        return Plane{fromOklch({l.L + step, l.C * 0.95f, l.h - turn}),
-                     fromOklch({l.L - step, l.C * 1.05f, l.h + turn})};
+        return Plane{unmuddy(fromOklch({l.L + step, l.C * 0.95f, l.h - turn})),
+                     unmuddy(fromOklch({l.L - step, l.C * 1.05f, l.h + turn}))};
     };
-    const Plane A = plane(tA, 0), B = plane(tB, 1), C = plane(tC, 2);
+    const Plane A = plane(tA, 0, lightA), B = plane(tB, 1, lightB), C = plane(tC, 2, lightC);
     // The further bands of Rainbow, lighter than the first.
     const std::array<Plane, 3> inkBands = {plane(0.7f, 2), plane(0.78f, 3), plane(0.72f, 4)};
     // Inside the element the planes trade tones. On White the planes are too close to carry the figure:
@@ -1000,9 +1060,11 @@ void minimalist(Scene& scene) {
     // rather than as one more washed-out grey.
     Plane onA = B, onBPlane = A;
     if (white) {
-        const float l = rng.range(0.6f, 0.68f);
-        const Plane silver{fromOklch({l + 0.05f, 0.008f, 250.f}), fromOklch({l - 0.05f, 0.012f, 255.f})};
-        (tA < tB ? onA : onBPlane) = silver;
+        // Over the pearl plane the figure is a deep charcoal, over the warm grey a white: one deep note in
+        // the pearl range, so it reads crisply rather than as one more washed-out grey.
+        const float l = rng.range(0.3f, 0.38f);
+        const Plane charcoal{fromOklch({l + 0.05f, 0.008f, 250.f}), fromOklch({l - 0.05f, 0.012f, 255.f})};
+        (tA < tB ? onA : onBPlane) = charcoal;
     }
     // On Black the planes are night and the element is the light: two tones of glow, one for each side.
     const Rgb glowA = pal.glow(rng.range(0.55f, 0.8f)), glowB = pal.glow(rng.range(0.15f, 0.35f));
@@ -1013,113 +1075,44 @@ void minimalist(Scene& scene) {
     const Vec2 phoneAt{e.x * ((left ? 1.f / 3.f : 2.f / 3.f) + rng.range(-0.07f, 0.07f)),
                        e.y * rng.range(0.44f, 0.7f)};
     const Vec2 deskAt{e.x * rng.range(0.3f, 0.42f), e.y * rng.range(0.42f, 0.58f)};
-    Motif hero = scene.keepInFrame({scene.params.element, phoneAt + (deskAt - phoneAt) * scene.landscape,
-                                    rng.range(0.25f, 0.34f) * s * mixf(1.f, 0.9f, scene.landscape),
-                                    rng.range(-0.25f, 0.25f)});
-    hero = scene.precomputed(hero);
+    const float heroRadius = rng.range(0.25f, 0.34f) * s * mixf(1.f, 0.9f, scene.landscape);
+    const float heroAngle = rng.range(-0.25f, 0.25f);
+    Motif hero = scene.keepInFrame(
+        {scene.params.element, phoneAt + (deskAt - phoneAt) * scene.landscape, heroRadius, heroAngle});
+    {
+        // A slender element (a shard, a plume) fills little of its disc: it is drawn larger, so that what
+        // shows spans well over a third of the shorter side and reads at once as the subject.
+        Vec2 lo{1e9f, 1e9f}, hi{-1e9f, -1e9f};
+        float area = 0.f;
+        const float cellArea = (2.2f * hero.radius / 40.f) * (2.2f * hero.radius / 40.f);
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 40; ++x) {
+                const Vec2 p =
+                    hero.centre + Vec2{(float(x) + 0.5f) / 20.f - 1.f, (float(y) + 0.5f) / 20.f - 1.f} *
+                                      (1.1f * hero.radius);
+                if (hero.at(p).distance < 0.f)
+                    lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)},
+                    hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)}, area += cellArea;
+            }
+        const float span = std::max(hi.x - lo.x, hi.y - lo.y);
+        if (span > 0.f) {
+            const Vec2 centre = hero.centre;
+            hero = scene.keepInFrame(
+                Motif{hero.element, centre,
+                      hero.radius * std::clamp(std::max(0.6f * s * mixf(1.f, 0.9f, scene.landscape) / span,
+                                                        std::sqrt(0.09f * s * s / area)),
+                                               1.f, 1.5f),
+                      heroAngle});
+        }
+    }
+    // On large frames the shape is worked out once on a grid, no finer than an unscaled element's: an
+    // enlarged one would otherwise cost several times as many shape samples for no visible gain.
+    if (canvas.unitPx > 1.25f * kReferenceUnitPx)
+        hero.grid = std::make_shared<const ShapeGrid>(
+            shapeGrid(hero.element, std::min(hero.radius, heroRadius) * kReferenceUnitPx, canvas.threads));
     const float r = hero.radius;
     const float clock = mixf(0.2f * e.y, 0.f, scene.landscape) + 0.04f * s;
 
-    // The cut: a signed distance, positive on the B side. It passes through the element a little off its
-    // centre, so the element holds both tones.
-    const int kind = rng.below(3); // 0 a horizon, 1 a diagonal, 2 the rim of a great disc
-    // Never through the middle: a cut across a symmetric figure's centre reads as a reflection, and any
-    // unevenness in the figure as a misregistered print.
-    const float off = rng.range(0.28f, 0.5f) * r * (rng.unit() < 0.5f ? -1.f : 1.f);
-    Vec2 normal{0, 1};
-    Vec2 discCentre{};
-    float discRadius = 0;
-    if (kind == 1) {
-        // Steep enough to read as meant, never so steep it climbs into the clock.
-        const float room = hero.centre.y - clock;
-        const float reach = std::max(hero.centre.x, e.x - hero.centre.x);
-        const float angle = std::min(rng.range(0.3f, 0.55f), std::atan(0.9f * room / reach)) *
-                            (rng.unit() < 0.5f ? -1.f : 1.f);
-        normal = {std::sin(angle), std::cos(angle)};
-    } else if (kind == 2) {
-        discRadius = rng.range(0.9f, 1.5f) * s;
-        // The disc rises from below or from a side; its top stays clear of the clock.
-        const float topRoom = hero.centre.y + off - clock;
-        const float widest = std::acos(std::clamp(1.f - topRoom / discRadius, -1.f, 1.f));
-        const float angle = std::min(rng.range(0.2f, 1.2f), widest) * (left ? 1.f : -1.f);
-        const Vec2 towardCentre{std::sin(angle), std::cos(angle)};
-        discCentre = hero.centre + towardCentre * (discRadius + off);
-        normal = towardCentre;
-    }
-    const Vec2 through = hero.centre + normal * off;
-    auto cut = [&](Vec2 p) {
-        return kind == 2 ? discRadius - length(p - discCentre) : dot(p - through, normal);
-    };
-    // A third plane beyond the element on the B side, a band's width on.
-    const float band = off + 1.05f * r + rng.range(0.1f, 0.3f) * s;
-    // Only where it is a plane in its own right: a sliver along the frame's edge or a small disc in a
-    // corner reads as a clipped leftover.
-    const bool third = !rainbow && rng.unit() < 0.65f && [&] {
-        int in = 0, all = 0;
-        for (float y = 0.5f; y < 36.f; y += 1.f)
-            for (float x = 0.5f; x < 20.f; x += 1.f, ++all)
-                in += cut({e.x * x / 20.f, e.y * y / 36.f}) > band;
-        const float share = float(in) / float(all);
-        return share > 0.12f && share < 0.4f;
-    }();
-    // Rainbow's bands: from just past the element to the foot of the frame in four even steps, each broad
-    // enough to read as a band; where the element leaves too little room they start nearer the cut, and
-    // the element crosses them.
-    const float foot = cut({0.5f * e.x, e.y});
-    const float bandWidth = std::max(0.1f * s, (foot - (off + 1.05f * r + 0.04f * s)) / 4.f);
-    const float bandsFrom =
-        std::max(0.03f * s, std::min(off + 1.05f * r + 0.04f * s, foot - 3.6f * bandWidth));
-    // The accent rule: one fine line on the B side, parallel to the cut, between it and the third plane.
-    const float ruleAt = third ? mixf(off + 1.05f * r, band, rng.range(0.45f, 0.7f))
-                               : off + 1.05f * r + rng.range(0.06f, 0.14f) * s;
-    const float ruleHalf = rainbow ? -1.f : 0.0016f * s; // Rainbow has its bands instead
-    Rgb rule = pal.accent();
-    if (rainbow)
-        rule = fromOklch({0.93f, 0.03f, ink(0)});
-    else if (white)
-        rule = fromOklch({0.72f, 0.01f, 250.f});
-    else if (black || pal.isNeutral())
-        rule = fromOklch({0.88f, 0.008f, 250.f}); // a silver line
-    else
-        rule = unmuddy(mix(rule, pal.tone(tA < tB ? 0.95f : 0.1f), 0.25f));
-
-    const float diagonal = length(e);
-    const float lightAngle = rng.range(0.f, kTau);
-    const Vec2 lightDir{std::cos(lightAngle), std::sin(lightAngle)};
-    // Broad light from one side, as from a window, and a soft pool of it high on the sheet, as a lamp on a
-    // printed poster.
-    const Vec2 lamp{e.x * rng.range(0.f, 1.f),
-                    e.y * mixf(rng.range(0.2f, 0.45f), rng.range(0.2f, 0.6f), scene.landscape)};
-    const float lampReach2 = 1.f / (0.8f * s * 0.8f * s);
-    // Smooth at a coarse grid, so worked out once there.
-    const Field<float> litField = makeField<float>(canvas, 8, [&](Vec2 p) {
-        const Vec2 d = p - lamp;
-        const float side = dot(p - e * 0.5f, lightDir) / diagonal;
-        return clamp01(0.25f + 0.45f * side + 0.55f * std::exp(-dot(d, d) * lampReach2));
-    });
-    auto litness = [&](Vec2 p) { return litField.sample(p); };
-    auto planeAt = [&](const Plane& pl, float l) { return mix(pl.shade, pl.lit, l); };
-    // Each column's place on the light's grid worked out once.
-    const auto litColumns = litField.columnSteps(canvas);
-    parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y) {
-            const float py = canvas.rowY(y);
-            const auto litRow = litField.rowStep(canvas, y);
-            Rgb* row = &canvas.at(0, y);
-            for (int x = 0; x < canvas.width; ++x) {
-                const Vec2 p{canvas.columnX[std::size_t(x)], py};
-                const float l = litField.blend(litColumns[std::size_t(x)], litRow);
-                const float d = cut(p);
-                Rgb c = mix(planeAt(A, l), planeAt(B, l), coverage(-d, canvas));
-                if (third)
-                    c = mix(c, planeAt(C, l), coverage(band - d, canvas));
-                for (int k = 0; rainbow && k < 3; ++k)
-                    c = mix(c, planeAt(inkBands[std::size_t(k)], l),
-                            coverage(bandsFrom + float(k) * bandWidth - d, canvas));
-                row[x] = mix(c, rule, coverage(std::abs(d - ruleAt) - ruleHalf, canvas));
-            }
-        }
-    });
     static const int kCubes = choices::indexOf(choices::kElements, "Cubes"),
                      kPrisms = choices::indexOf(choices::kElements, "Prisms"),
                      kCrystals = choices::indexOf(choices::kElements, "Crystals");
@@ -1131,6 +1124,257 @@ void minimalist(Scene& scene) {
     const float closeUp = hero.element == kFractals    ? 0.045f * r
                           : hero.element == kParticles ? 0.06f * r
                                                        : 0.f;
+
+    // The cut: a signed distance, positive on the B side. It passes through the element a little off its
+    // centre, so the element holds both tones.
+    int kind = rng.below(3); // 0 a horizon, 1 a diagonal, 2 the rim of a great disc
+    // Never through the middle: a cut across a symmetric figure's centre reads as a reflection, and any
+    // unevenness in the figure as a misregistered print.
+    const float drawnOff = rng.range(0.28f, 0.5f) * r * (rng.unit() < 0.5f ? -1.f : 1.f);
+    Vec2 normal{0, 1};
+    float discRadius = 0;
+    if (kind == 1) {
+        // Steep enough to read as meant, never so steep it climbs into the clock.
+        const float room = hero.centre.y - clock;
+        const float reach = std::max(hero.centre.x, e.x - hero.centre.x);
+        const float angle = std::min(rng.range(0.3f, 0.55f), std::atan(0.9f * room / reach)) *
+                            (rng.unit() < 0.5f ? -1.f : 1.f);
+        normal = {std::sin(angle), std::cos(angle)};
+    } else if (kind == 2) {
+        discRadius = rng.range(0.9f, 1.5f) * s;
+        // The disc rises from below or from a side; its top stays clear of the clock.
+        const float topRoom = hero.centre.y + drawnOff - clock;
+        const float widest = std::acos(std::clamp(1.f - topRoom / discRadius, -1.f, 1.f));
+        const float angle = std::min(rng.range(0.2f, 1.2f), widest) * (left ? 1.f : -1.f);
+        normal = {std::sin(angle), std::cos(angle)}; // towards the disc's centre
+    }
+    Vec2 through{}, discCentre{};
+    auto cutAt = [&](float offset) {
+        through = hero.centre + normal * offset;
+        discCentre = hero.centre + normal * (discRadius + offset);
+    };
+    auto cut = [&](Vec2 p) {
+        return kind == 2 ? discRadius - length(p - discCentre) : dot(p - through, normal);
+    };
+    // Where the cut may cross the figure. No piece of it may be left a sliver in the other tone (a bolt's
+    // tip, the end of an arc): each piece the cut splits must part into bold halves, and a figure the cut
+    // passes by keeps a plane's breadth between them. The figure is sampled once on a grid round it.
+    constexpr int kCells = 64;
+    std::vector<Vec2> cellAt(kCells * kCells);
+    std::vector<float> depth(cellAt.size()); // inside the figure, how far from its edge
+    for (int y = 0; y < kCells; ++y)
+        for (int x = 0; x < kCells; ++x) {
+            const Vec2 p = hero.centre + Vec2{(float(x) + 0.5f) / kCells * 2.f - 1.f,
+                                              (float(y) + 0.5f) / kCells * 2.f - 1.f} *
+                                             (1.15f * r);
+            cellAt[std::size_t(y * kCells + x)] = p;
+            depth[std::size_t(y * kCells + x)] = closeUp - hero.at(p).distance;
+        }
+    // Labels the figure's cells into groups joined through neighbours for which joined(a, b) holds.
+    std::vector<int> pieceOf, fragmentOf, stack;
+    auto label = [&](std::vector<int>& labels, auto joined) {
+        labels.assign(cellAt.size(), -1);
+        int count = 0;
+        for (int i = 0; i < int(cellAt.size()); ++i) {
+            if (depth[std::size_t(i)] <= 0.f || labels[std::size_t(i)] >= 0)
+                continue;
+            labels[std::size_t(i)] = count;
+            stack.assign(1, i);
+            while (!stack.empty()) {
+                const int c = stack.back();
+                stack.pop_back();
+                const int cx = c % kCells, cy = c / kCells;
+                const int around[4][2] = {{cx - 1, cy}, {cx + 1, cy}, {cx, cy - 1}, {cx, cy + 1}};
+                for (const auto& [nx, ny] : around) {
+                    const int n = ny * kCells + nx;
+                    if (nx < 0 || ny < 0 || nx >= kCells || ny >= kCells || depth[std::size_t(n)] <= 0.f ||
+                        labels[std::size_t(n)] >= 0 || !joined(c, n))
+                        continue;
+                    labels[std::size_t(n)] = count;
+                    stack.push_back(n);
+                }
+            }
+            ++count;
+        }
+        return count;
+    };
+    const int pieces = label(pieceOf, [](int, int) { return true; });
+    std::vector<float> pieceArea(std::size_t(pieces), 0.f), pieceDepth(std::size_t(pieces), 0.f);
+    for (std::size_t i = 0; i < cellAt.size(); ++i)
+        if (pieceOf[i] >= 0) {
+            pieceArea[std::size_t(pieceOf[i])] += 1.f;
+            pieceDepth[std::size_t(pieceOf[i])] = std::max(pieceDepth[std::size_t(pieceOf[i])], depth[i]);
+        }
+    // The frame sampled coarsely, for the planes' shares.
+    auto shareBeyond = [&](float at) {
+        int in = 0, all = 0;
+        for (float y = 0.5f; y < 36.f; y += 1.f)
+            for (float x = 0.5f; x < 20.f; x += 1.f, ++all)
+                in += cut({e.x * x / 20.f, e.y * y / 36.f}) > at;
+        return float(in) / float(all);
+    };
+    std::vector<float> side(cellAt.size());
+    // 2 where the cut splits the figure into bold pieces, 1 where it passes clear of it by a plane's
+    // breadth, 0 where it would leave a sliver.
+    auto judge = [&](float offset) {
+        cutAt(offset);
+        for (std::size_t i = 0; i < cellAt.size(); ++i)
+            side[i] = cut(cellAt[i]);
+        // The clock's band stays one calm plane, and each plane is a real share of the frame.
+        for (float x = 0.f; x <= 1.f && scene.landscape < 0.5f; x += 0.05f)
+            if (cut({x * e.x, clock - 0.04f * s}) > 0.f)
+                return 0;
+        const float b = shareBeyond(0.f);
+        if (b < 0.18f || b > 0.82f)
+            return 0;
+        const int fragments = label(fragmentOf, [&](int a, int c) {
+            return (side[std::size_t(a)] > 0.f) == (side[std::size_t(c)] > 0.f);
+        });
+        std::vector<float> area(std::size_t(fragments), 0.f), thick(std::size_t(fragments), 0.f);
+        std::vector<int> split(std::size_t(pieces), 0);
+        std::vector<int> owner(std::size_t(fragments), 0);
+        float gap = 1e9f;
+        for (std::size_t i = 0; i < cellAt.size(); ++i) {
+            const int f = fragmentOf[i];
+            if (f < 0)
+                continue;
+            area[std::size_t(f)] += 1.f;
+            thick[std::size_t(f)] = std::max(thick[std::size_t(f)], std::min(depth[i], std::abs(side[i])));
+            owner[std::size_t(f)] = pieceOf[i];
+            gap = std::min(gap, std::abs(side[i]));
+        }
+        for (int f = 0; f < fragments; ++f)
+            ++split[std::size_t(owner[std::size_t(f)])];
+        bool any = false;
+        for (int f = 0; f < fragments; ++f) {
+            const int piece = owner[std::size_t(f)];
+            if (split[std::size_t(piece)] < 2)
+                continue;
+            any = true;
+            // A thin piece (a ray, a ribbon, a line) cut across reads as two scraps.
+            if (pieceDepth[std::size_t(piece)] < 0.045f * s ||
+                thick[std::size_t(f)] < std::min(0.05f * s, 0.8f * pieceDepth[std::size_t(piece)]) ||
+                area[std::size_t(f)] < 0.3f * pieceArea[std::size_t(piece)])
+                return 0;
+        }
+        if (any)
+            return 2;
+        return gap > 0.1f * s ? 1 : 0;
+    };
+    // The drawn cut if it is bold, else the nearest that is; a cut clear of the figure only where none
+    // through it is.
+    // Where a slanting cut finds no such place, a level horizon is tried.
+    float off = drawnOff;
+    for (int best = 0, attempt = 0; attempt < 2 && best == 0; ++attempt) {
+        if (attempt == 1) {
+            if (kind == 0)
+                break;
+            kind = 0, normal = {0, 1};
+        }
+        best = judge(drawnOff);
+        for (int k = 1; k <= 36 && best < 2; ++k)
+            for (const float sign : {1.f, -1.f}) {
+                const float o = drawnOff + sign * float(k) * 0.05f * r;
+                const int verdict = judge(o);
+                if (verdict > best)
+                    best = verdict, off = o;
+            }
+    }
+    cutAt(off);
+    // How far the figure reaches beyond the cut on the B side.
+    float figureFar = 0.f;
+    for (std::size_t i = 0; i < cellAt.size(); ++i)
+        if (depth[i] > 0.f)
+            figureFar = std::max(figureFar, cut(cellAt[i]));
+    // A third plane beyond the element on the B side, a band's width on.
+    const float band = std::max(figureFar, 0.f) + rng.range(0.15f, 0.3f) * s;
+    // Only where it is a plane in its own right: a sliver along the frame's edge or a small disc in a
+    // corner reads as a clipped leftover.
+    const bool third = !rainbow && rng.unit() < 0.8f && [&] {
+        const float share = shareBeyond(band);
+        return share > 0.12f && share < 0.4f;
+    }();
+    // On a hue the third plane is often the accent: a small share of a second paint.
+    const bool accentThird = third && !pal.isNeutral() && rng.unit() < 0.55f;
+    const Plane accentPlane = [&] {
+        Lch l = toOklch(pal.accent());
+        // A lime or olive beside yellow or green reads as a mistake: the accent is taken from the
+        // palette's other side.
+        if (l.h > 85.f && l.h < 140.f) {
+            const float mid = toOklch(pal.tone(0.6f)).h;
+            l.h = 2.f * mid - l.h;
+        }
+        l.L = std::clamp(l.L, 0.45f, 0.8f);
+        l.C = std::max(l.C, 0.11f); // a clear paint: a pale accent reads as tan or khaki
+        return Plane{unmuddy(fromOklch({l.L + 0.06f, l.C * 0.95f, l.h - 8.f})),
+                     unmuddy(fromOklch({l.L - 0.06f, l.C, l.h + 8.f}))};
+    }();
+    const Plane& thirdPlane = accentThird ? accentPlane : C;
+    // Rainbow's bands: from just past the element to the foot of the frame in four even steps, each broad
+    // enough to read as a band; where the element leaves too little room they start nearer the cut, and
+    // the element crosses them.
+    const float foot = cut({0.5f * e.x, e.y});
+    const float bandWidth = std::max(0.1f * s, (foot - (figureFar + 0.04f * s)) / 4.f);
+    const float bandsFrom = std::max(0.1f * s, std::min(figureFar + 0.04f * s, foot - 3.6f * bandWidth));
+    const float diagonal = length(e);
+    const float lightAngle = rng.range(0.f, kTau);
+    const Vec2 lightDir{std::cos(lightAngle), std::sin(lightAngle)};
+    // Broad light from one side, as from a window, and a soft pool of it high on the sheet, as a lamp on a
+    // printed poster.
+    const Vec2 lamp{e.x * rng.range(0.f, 1.f),
+                    e.y * mixf(rng.range(0.2f, 0.45f), rng.range(0.2f, 0.6f), scene.landscape)};
+    const float lampReach2 = 1.f / (0.8f * s * 0.8f * s);
+    // The gouache lies a little unevenly, a slow mottle; smooth at a coarse grid, so worked out once there.
+    const std::uint32_t paintSeed = scene.noiseSeed ^ 0x51a7u;
+    const Field<float> broadLight = makeField<float>(canvas, 8, [&](Vec2 p) {
+        const Vec2 d = p - lamp;
+        const float side = dot(p - e * 0.5f, lightDir) / diagonal;
+        const float mottle = fbm(p * (7.f / s), 3, paintSeed) - 0.5f;
+        return clamp01(0.25f + 0.5f * side + 0.55f * std::exp(-dot(d, d) * lampReach2)) + 0.1f * mottle;
+    });
+    // The paper's tooth: a fine grain a few reference pixels across, the same size in the design on any
+    // frame, folded into the light so each pixel reads one field.
+    const float toothScale = kReferenceUnitPx / 3.f;
+    const Field<float> litField = makeField<float>(canvas, 3, [&](Vec2 p) {
+        const int tx = int(p.x * toothScale), ty = int(p.y * toothScale);
+        const float tooth = hashUnit(tx, ty, paintSeed) + 0.5f * hashUnit(tx >> 2, ty >> 2, paintSeed + 1);
+        return broadLight.sample(p) + 0.08f * (tooth - 0.75f);
+    });
+    auto litness = [&](Vec2 p) { return litField.sample(p); };
+    // Beyond 0..1 the light runs on along the same line between the plane's shade and lit tones.
+    auto planeAt = [&](const Plane& pl, float l) { return pl.shade + (pl.lit + pl.shade * -1.f) * l; };
+    // The nearer sheet (the B side, and the third plane over it) lies on the further one and casts a thin
+    // soft shadow along its edge.
+    const float edgeSoft = 0.012f * s;
+    auto edgeShadow = [&](float beyond) {
+        const float t = clamp01(1.f + beyond / edgeSoft);
+        return 1.f - (white ? 0.05f : 0.1f) * t * t;
+    };
+    // Each column's place on the light's grid worked out once.
+    const auto litColumns = litField.columnSteps(canvas);
+    parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const float py = canvas.rowY(y);
+            const auto litRow = litField.rowStep(canvas, y);
+            Rgb* row = &canvas.at(0, y);
+            for (int x = 0; x < canvas.width; ++x) {
+                const Vec2 p{canvas.columnX[std::size_t(x)], py};
+                const float l = litField.blend(litColumns[std::size_t(x)], litRow);
+                const float d = cut(p);
+                const float onB = coverage(-d, canvas);
+                Rgb c = mix(planeAt(A, l) * (d < 0.f ? edgeShadow(d) : 1.f), planeAt(B, l), onB);
+                if (third) {
+                    const float beyond = d - band;
+                    c = mix(c * (beyond < 0.f ? edgeShadow(beyond) : 1.f), planeAt(thirdPlane, l),
+                            coverage(-beyond, canvas));
+                }
+                for (int k = 0; rainbow && k < 3; ++k)
+                    c = mix(c, planeAt(inkBands[std::size_t(k)], l),
+                            coverage(bandsFrom + float(k) * bandWidth - d, canvas));
+                row[x] = c;
+            }
+        }
+    });
     // The figure stands a little off the sheet: its shadow falls away from the lamp, soft and short,
     // and its edge facing the lamp catches a thin line of light.
     Vec2 away = hero.centre - lamp;
@@ -1174,7 +1418,8 @@ void minimalist(Scene& scene) {
             return under;
         const float l = litness(p);
         const float onB = coverage(-cut(p), canvas);
-        Rgb inside = black ? mix(glowA, glowB, onB) : mix(planeAt(onA, l), planeAt(onBPlane, l), onB);
+        Rgb inside = black ? mix(glowA, glowB, onB) * (0.85f + 0.2f * l)
+                           : mix(planeAt(onA, l), planeAt(onBPlane, l), onB);
         // Solids keep their faces as clear steps of the same tone; every other element stays one flat cut
         // (a faint step across a flat shape reads as a seam).
         if (solid) {
@@ -1200,6 +1445,7 @@ void textured(Scene& scene) {
     const std::uint32_t ns = scene.noiseSeed;
     const bool dark = pal.isDarkGround(), white = pal.isLightGround();
     static const int kYellow = choices::indexOf(choices::kColors, "Yellow");
+    const bool gray = pal.isNeutral() && !dark && !white;
     // Thick paint laid with a palette knife: overlapping flat strokes with ridged lips and fine drag lines,
     // two or three close tones, the element built up in its own smaller strokes that follow its form, all
     // under a light from one side.
@@ -1208,6 +1454,21 @@ void textured(Scene& scene) {
     if (!hero.grid)
         hero.grid = std::make_shared<const ShapeGrid>(
             shapeGrid(hero.element, hero.radius * std::min(canvas.unitPx, kReferenceUnitPx), canvas.threads));
+    // A thin element (a line, a wave, a spiral, rings) is laid as one thick, confident knife stroke along
+    // its form: its outline is widened to a stroke's breadth, and the paint is dragged along it.
+    const float deepest = [&] {
+        float most = 0.f;
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 48; ++x)
+                most = std::max(most, -hero.at(hero.centre + Vec2{(float(x) + 0.5f) / 24.f - 1.f,
+                                                                  (float(y) + 0.5f) / 24.f - 1.f} *
+                                                                 (1.1f * hero.radius))
+                                           .distance);
+        return most;
+    }();
+    const bool thin = deepest < 0.03f * s;
+    const float strokeHalf = std::max(deepest, 0.021f * s);
+    const float widen = thin ? strokeHalf - deepest : 0.f;
     // The direction along the element's outline at p (the distance's gradient turned a quarter).
     auto tangent = [&](Vec2 p) {
         const float h = 0.004f * s;
@@ -1366,10 +1627,17 @@ void textured(Scene& scene) {
         height = h, tone = t;
     };
     // The element's edge is where the knife left it: broken by the ends of its strokes, not cut by a stencil.
-    const float ragged = 0.0055f * s, raggedScale = 28.f / s;
+    // A thin element's single stroke keeps a cleaner edge.
+    const float ragged = (thin ? 0.0025f : 0.0055f) * s, raggedScale = 28.f / s;
+    // The thin stroke swells and narrows along its length as the knife's pressure changes.
     auto edgeAt = [&](Vec2 p) {
-        return hero.at(p).distance + ragged * (fbm(p * raggedScale, 2, ns + 23) - 0.5f) * 2.f;
+        const float swell = thin ? 0.7f * widen * (fbm(p * (7.f / s), 2, ns + 29) - 0.5f) * 2.f : 0.f;
+        return hero.at(p).distance - widen - swell + ragged * (fbm(p * raggedScale, 2, ns + 23) - 0.5f) * 2.f;
     };
+    const float dragAcross = 260.f / s, dragAlong = 5.f / s;
+    // Light from one side, a little above: shading from the paint field's own slopes.
+    const float angle = rng.unit() < 0.5f ? rng.range(-2.8f, -2.2f) : rng.range(-0.95f, -0.35f);
+    const Vec2 towardLight = Vec2{std::cos(angle), std::sin(angle)} * (1.f / hero.radius);
     const auto paint = makeField<Paint>(canvas, 2, [&](Vec2 p) {
         const float d = edgeAt(p);
         const float calm = scene.calm(p);
@@ -1381,7 +1649,21 @@ void textured(Scene& scene) {
         float height =
             hg * (0.35f + 0.65f * calm) + 0.12f * std::exp(-std::max(0.f, d) / (0.012f * s)) * calm;
         float tone = tg * (0.4f + 0.6f * calm);
-        if (wallFoot > 0.f) {
+        if (wallFoot > 0.f && thin) {
+            // Across the stroke: a lip of paint squeezed up along each side, a lower crown, and drag lines
+            // running with the form, varying slowly along it.
+            const float across = clamp01(-d / strokeHalf);
+            const float lip = smoothstep(0.02f, 0.18f, across) * (1.f - smoothstep(0.2f, 0.45f, across));
+            const float along = fbm(p * dragAlong, 2, ns + 31) * 6.f;
+            const float drag = fbm({-d * dragAcross, along}, 2, ns + 37);
+            // A flat, dragged plateau with a lip at each side; the brush carried a streak of a second,
+            // lighter paint, which shows in some of the drag lines.
+            const float body = 0.6f + 0.35f * lip + 0.55f * (drag - 0.5f);
+            height = mixf(height, body + 0.25f, wallFoot);
+            const float streak =
+                smoothstep(0.58f, 0.72f, fbm({-d * dragAcross * 0.35f, along * 0.5f}, 2, ns + 41));
+            tone = mixf(tone, std::clamp(0.5f + 1.2f * (drag - 0.5f), 0.f, 1.f) + streak, inside);
+        } else if (wallFoot > 0.f) {
             strokeAt(built, p, he, te);
             // The element is thicker paint laid over the ground, a low step up, not a stamped plateau.
             const float wall = 0.2f + 0.18f * smoothstep(0.f, 0.03f * s, -d);
@@ -1390,12 +1672,14 @@ void textured(Scene& scene) {
             const float body = smoothstep(0.008f * s, 0.022f * s, -d);
             height =
                 mixf(height, he * 0.75f * body + wall, smoothstep(1.5f * cellUnits, -1.5f * cellUnits, d));
-            tone = mixf(tone, mixf(1.f, te, body), inside);
+            // The element is modelled as a low dome of paint, lighter on the side the light falls from, and
+            // a solid's faces in lighter and deeper paint: not a flat cut-out.
+            const float faces = 1.6f * (hero.at(p).shade - 0.5f) +
+                                0.7f * std::clamp(dot(p - hero.centre, towardLight), -1.f, 1.f);
+            tone = mixf(tone, mixf(1.f, te, body) + faces, inside);
         }
         return Paint{height, tone, inside};
     });
-    // Light from one side, a little above: shading from the paint field's own slopes.
-    const float angle = rng.unit() < 0.5f ? rng.range(-2.8f, -2.2f) : rng.range(-0.95f, -0.35f);
     // On Black the light rakes lower, so the ridges of the paint catch it crisply over the dark ground.
     const float elevation = dark ? 0.4f : 0.55f;
     const float lx = std::cos(angle) * std::cos(elevation), ly = std::sin(angle) * std::cos(elevation),
@@ -1454,6 +1738,19 @@ void textured(Scene& scene) {
     Rgb groundTones[3], heroTones[3];
     for (int k = 0; k < 3; ++k) {
         groundTones[k] = pal.tone(t0 + tStep * float(k - 1));
+        // The lightest strokes are a second paint on the knife, part accent: one colour in many strengths
+        // reads as dull.
+        // On Gray the greys lean a little warm and cool, as real paints do, and stay neutral.
+        if (gray)
+            groundTones[k] = fromOklch({toOklch(groundTones[k]).L + (k == 2 ? 0.05f : 0.f),
+                                        k == 2 ? 0.005f : 0.009f, k == 2 ? 80.f : 250.f});
+        if (k == 2 && !pal.isNeutral() && !pal.isRainbow() && !dark) {
+            // Never a lime beside yellow or green: there the accent is taken from the palette's other side.
+            Lch a = toOklch(pal.accent());
+            if (a.h > 95.f && a.h < 150.f)
+                a.h = std::fmod(2.f * toOklch(pal.tone(t0)).h - a.h + 360.f, 360.f);
+            groundTones[k] = unmuddy(mix(pal.tone(t0 + 1.6f * tStep), fromOklch(a), 0.4f));
+        }
         // The finish turns Rainbow's hues round the frame: a ground in softer, paler paint lets that sweep
         // read as a painted one rather than a garish screen gradient, the element keeping the full colour.
         if (pal.isRainbow())
@@ -1476,16 +1773,51 @@ void textured(Scene& scene) {
         if (deep.h > 40.f && deep.h < 125.f && scene.params.color != kYellow)
             te = std::min(0.88f, t0 + 0.36f);
     }
+    const bool deepPaint = !dark && !white && !pal.isRainbow();
+    if (deepPaint) {
+        // The element is a contrasting paint, deep and rich against the mid ground: a pale one reads as a
+        // smeared ghost. Yellow's deep paint is an amber.
+        te = std::max(0.f, t0 - (scene.params.color == kYellow ? 0.4f : 0.36f));
+    }
     for (int k = 0; k < 3; ++k) {
         if (dark)
             heroTones[k] = mix(pal.night(), pal.glow(0.2f + 0.15f * float(k)), 0.6f + 0.12f * float(k));
         else if (white)
             // On White the element is a mid-grey that reads at a glance against the near-white ground.
-            heroTones[k] = pal.tone(1.f) * (0.7f + 0.055f * float(k));
+            heroTones[k] = pal.tone(1.f) * ((thin ? 0.5f : 0.7f) + 0.055f * float(k));
         else
             // On Rainbow a step along the ramp is a step round the wheel: the element keeps to a narrow one,
             // or its strokes turn to a garish patchwork of hues.
             heroTones[k] = unmuddy(pal.tone(te + (pal.isRainbow() ? 0.02f : 0.1f) * float(k - 1)));
+        if (deepPaint) {
+            // Two deep paints and, streaked through them, a light one of the ground's colour. The deep paint
+            // is the accent's hue, taken from the side away from ochre and brown (Yellow keeps its amber).
+            Lch l = toOklch(pal.tone(std::min(0.95f, t0 + 0.38f)));
+            l.C *= 1.2f;
+            if (k < 2 || !thin) {
+                l = toOklch(pal.tone(te + 0.08f * float(k)));
+                if (scene.params.color != kYellow && !pal.isNeutral()) {
+                    const Lch a = toOklch(pal.accent()), base = toOklch(pal.tone(t0));
+                    // Deep, these hues turn brown or olive: failing both sides, a deep crimson.
+                    auto muddy = [](float hue) { return hue > 15.f && hue < 140.f; };
+                    const float mirrored = std::fmod(2.f * base.h - a.h + 360.f, 360.f);
+                    const float h = !muddy(a.h) ? a.h : !muddy(mirrored) ? mirrored : 352.f;
+                    l = {std::clamp(base.L - 0.3f, 0.24f, 0.42f) + (thin ? 0.05f : 0.1f) * float(k),
+                         std::max(a.C, 0.13f), h + 4.f * float(k - 1)};
+                    // On the warm colours (orange, brown) a plum clashes: the deep paint is a deep cadmium
+                    // red.
+                    if (base.h > 35.f && base.h < 90.f)
+                        l = {std::clamp(base.L - 0.26f, 0.4f, 0.5f) + 0.06f * float(k), 0.17f,
+                             27.f + 5.f * float(k)};
+                } else if (scene.params.color == kYellow) {
+                    l = {0.5f + 0.05f * float(k), 0.17f, 40.f + 5.f * float(k)}; // a deep cadmium red-orange
+                }
+            }
+            heroTones[k] = unmuddy(fromOklch(l));
+        }
+        // On Gray the element is a pearl paint, light against the grey: a charcoal one reads as gloom.
+        if (gray)
+            heroTones[k] = fromOklch({0.86f + 0.045f * float(k), 0.008f, 250.f - 60.f * float(k)});
     }
     // A few of the element's strokes carry a touch of the accent, a second paint on the knife.
     // Never a lime one: among yellow paint it reads as a stain.
@@ -2018,6 +2350,8 @@ void mosaic(Scene& scene) {
         return cut;
     };
     const bool dark = pal.isDarkGround(), light = pal.isLightGround(), rainbow = pal.isRainbow();
+    static const int kYellow = choices::indexOf(choices::kColors, "Yellow");
+    const bool yellow = scene.params.color == kYellow;
     auto groundColor = [&](Vec2 site, float jitter, int row) {
         const float calm = 0.3f + 0.7f * scene.calm(site);
         // On White the ground stays nearly white and the element's tiles carry the contrast. On Rainbow the
@@ -2048,7 +2382,19 @@ void mosaic(Scene& scene) {
                  hashUnit(int(site.x * 997.f), int(site.y * 991.f), seed + 4) < 0.05f * scene.calm(site))
             // On Black a few panes of the ground let a little light through.
             c = mix(c, pal.glow(0.1f), 0.2f + 0.2f * jitter);
-        // Deep yellow glass turns mustard: warmed towards amber and kept clear.
+        // Each pane passes the light a little differently: some clearer, some denser glass.
+        if (!light) {
+            const float clarity = hashUnit(int(site.x * 613.f), int(site.y * 617.f), seed + 9);
+            c = c * (0.88f + 0.24f * clarity * calm);
+        }
+        // Deep yellow glass turns mustard: warmed towards amber and kept clear, a deep golden glass under
+        // the light figure.
+        if (yellow) {
+            Lch g = toOklch(c);
+            const float depth = clamp01((0.88f - g.L) / 0.3f);
+            g.h = mixf(g.h, 76.f, depth), g.C = std::max(g.C, 0.13f), g.L -= 0.06f * depth;
+            c = fromOklch(g);
+        }
         return unmuddy(c);
     };
     // The color's glass at its purest: chroma raised towards the middle of the ramp, where pigments are
@@ -2113,10 +2459,26 @@ void mosaic(Scene& scene) {
         const Vec2 d = site - lightAt;
         return light ? 0.f : std::exp(-dot(d, d) * lightReach2);
     };
+    // Daylight falls across the whole panel from one side, so the window runs from a deep to a lit glass.
+    const float panelAngle = scene.rng.range(0.f, kTau);
+    const Vec2 panelLight{std::cos(panelAngle), std::sin(panelAngle)};
+    const float panelSpan = 1.f / length(canvas.extent);
+    // A few panes near the figure are a brighter glass that the light sets glowing.
+    const Rgb litGlass = light     ? pal.tone(0.3f)
+                         : rainbow ? pal.glow(0.5f)
+                         : dark    ? pal.glow(0.35f)
+                                   : jewel(0.75f);
     for (std::size_t i = 0; i < coarseColors.size(); ++i) {
-        const Vec2 site = coarse.at[i / std::size_t(groundRows + 1)];
+        const std::size_t siteIndex = i / std::size_t(groundRows + 1);
+        const Vec2 site = coarse.at[siteIndex];
+        const float across = clamp01(0.5f + 1.2f * dot(site - canvas.extent * 0.5f, panelLight) * panelSpan);
         if (!light)
-            coarseColors[i] = coarseColors[i] * (0.85f + 0.3f * lightThrough(site) * scene.calm(site));
+            coarseColors[i] = coarseColors[i] * (0.85f + 0.3f * lightThrough(site) * scene.calm(site)) *
+                              (0.78f + 0.36f * across);
+        const float near = softDistance(hero, site);
+        const float chance = 0.3f * (1.f - smoothstep(2.f * groundRow, 4.f * groundRow, near));
+        if (near > 0.5f * groundRow && hashUnit(int(siteIndex), 7, seed + 13) < chance * scene.calm(site))
+            coarseColors[i] = mix(coarseColors[i], litGlass, light ? 0.45f : 0.55f);
     }
     // The figure's panes: their glass lit through, and how much more light their hearts pass.
     std::vector<float> fineHearts(fine.at.size());
@@ -2131,8 +2493,9 @@ void mosaic(Scene& scene) {
     std::vector<Rgb> groundJoints(coarseColors.size());
     for (std::size_t i = 0; i < coarseColors.size(); ++i) {
         const float d = softDistance(hero, coarse.at[i / std::size_t(groundRows + 1)]);
+        // Fine dark lead throughout, only a little shallower away from the figure.
         groundJoints[i] =
-            mix(groutColor, coarseColors[i] * 0.84f, 0.9f * smoothstep(1.5f * groundRow, 5.f * groundRow, d));
+            mix(groutColor, coarseColors[i] * 0.6f, 0.65f * smoothstep(1.5f * groundRow, 5.f * groundRow, d));
     }
     canvas.fill([&](Vec2 p) {
         const float d = softDistance(hero, p);
@@ -2172,6 +2535,11 @@ void mosaic(Scene& scene) {
         // Glazed tiles: a touch darker where they dip towards the grout.
         const float calm = scene.calm(p);
         Rgb tile = base * (1.f - 0.1f * calm * (1.f - smoothstep(0.f, 0.3f * cell, edge)));
+        // The light comes through each pane a little unevenly, brighter on the side it falls from.
+        if (!light)
+            tile = tile * (1.f + 0.09f * calm *
+                                     std::clamp(dot(p - cut.site, panelLight) / (inside ? 0.5f * cell : cell),
+                                                -1.f, 1.f));
         // Each pane is brightest at its heart, where the glass is thickest and the light comes through.
         if (inside && !light)
             tile = screen(tile, tile * (fineHearts[siteIndex] * smoothstep(0.f, 0.45f * cell, edge)));
