@@ -254,6 +254,32 @@ Aperture makeAperture(int element, int threads) {
     return a;
 }
 
+// A placed element's outline, in its frame, with its notches and pockets filled and its corners rounded
+// (grown, smoothed and shrunk back by about as much), for ripples that spread from it without closing into
+// islands in its hollows.
+Aperture roundedOutline(const Motif& m, int threads) {
+    Aperture a;
+    a.cells = 160;
+    const int n = a.cells + 1;
+    const float cell = 2.f * Aperture::kReach / float(a.cells), grow = 0.08f;
+    std::vector<float> values(std::size_t(n) * std::size_t(n));
+    parallelRows(threads, n, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < n; ++x)
+                values[std::size_t(y) * n + x] = m.at(m.centre + Vec2{float(x) * cell - Aperture::kReach,
+                                                                      float(y) * cell - Aperture::kReach} *
+                                                                     m.radius)
+                                                         .distance /
+                                                     m.radius -
+                                                 grow;
+    });
+    boxBlur(values, n, n, 4, threads);
+    for (float& v : values)
+        v += 0.7f * grow;
+    a.distance = std::move(values);
+    return a;
+}
+
 } // namespace
 
 void bokeh(Scene& scene) {
@@ -1461,7 +1487,7 @@ void trippy(Scene& scene) {
     // A psychedelic poster: the element sends out ripples of colour that melt as they spread, bands of a
     // screen-printed poster whose colours roll slowly across the sheet. The element is their source: its
     // outline is the first ripple, and the bands run on inside it towards its heart.
-    const Motif hero = scene.hero(rng.range(0.17f, 0.22f));
+    const Motif hero = scene.hero(rng.range(0.27f, 0.32f));
     const float R = hero.radius;
     const float swirl = rng.range(0.7f, 1.4f) * (rng.unit() < 0.5f ? -1.f : 1.f);
     const float melt = rng.range(0.16f, 0.24f) * unit;
@@ -1507,11 +1533,6 @@ void trippy(Scene& scene) {
                       0.85f * C, H + turn),
         inks[4] = lch(yellow ? 0.9f : 0.78f, 0.85f * C, H + 4.f);
     }
-    // The source's heart glows in the lightest ink.
-    const Rgb heartGlow = dark              ? lch(0.98f, 0.f, H)
-                          : light           ? lch(1.f, 0.f, H)
-                          : pal.isNeutral() ? lch(1.f, 0.f, H)
-                                            : lch(0.95f, 0.35f * C, H);
     const Rgb outlineInk = dark              ? lch(1.f, 0.f, H)
                            : light           ? lch(0.35f, 0.01f, H)
                            : pal.isNeutral() ? lch(0.12f, 0.f, H)
@@ -1550,7 +1571,20 @@ void trippy(Scene& scene) {
         const float f = t - float(i);
         return r - mixf(extentAt[std::size_t(i % kAngles)], extentAt[std::size_t((i + 1) % kAngles)], f);
     };
-    const auto field = makeField<float>(canvas, 2, [&](Vec2 p) {
+    // Inside the source the same inks run as straight bands at another angle, bowed out over its middle
+    // as if the sheet bulged there: the element is printed in the poster's own bands, cut out of the
+    // ripples round it rather than laid on them.
+    const float stripeAngle = rng.range(0, kPi);
+    const Vec2 across{std::cos(stripeAngle), std::sin(stripeAngle)};
+    const float stripeWidth = std::max(0.75f * width, 0.2f * R), bulge = rng.range(0.25f, 0.4f) * R;
+    const Aperture rounded = roundedOutline(hero, canvas.threads);
+    auto roundedAt = [&](Vec2 p) { return rounded.at((p - hero.centre) * (1.f / R)) * R; };
+    struct Phases {
+        float source;  // across the bands from the element's own outline: below 0 inside it
+        float stripes; // across the straight bands inside it
+        float ripples; // across the ripples round it
+    };
+    const auto field = makeField<Phases>(canvas, 2, [&](Vec2 p) {
         const Vec2 d = p - hero.centre;
         const float r = length(d);
         const float grow = smoothstep(1.2f * R, 4.f * R, r);
@@ -1564,10 +1598,15 @@ void trippy(Scene& scene) {
         const float ra = length(da);
         // Only the first ripples follow the outline's own corners; further out they take the smoothed
         // extent, so no crease of the outline runs on through the bands as a kink.
-        const float near = ra < 1.55f * R ? hero.at(at).distance : ra;
+        const float exact = ra < 1.55f * R ? hero.at(at).distance : ra;
+        const float near = ra < 1.25f * R ? roundedAt(at) : ra;
         const float blend = smoothstep(0.05f * R, 0.4f * R, near);
         const float f = blend >= 1.f ? farDistance(da, ra) : mixf(near, farDistance(da, ra), blend);
-        return phaseOf(f);
+        // A dome over the source's disc, smooth everywhere: bowed along the element's own distance, the
+        // bands kinked where its corners' bisectors meet.
+        const float depth = std::sqrt(clamp01(1.f - r * r / (1.1f * 1.1f * R * R)));
+        return Phases{phaseOf(exact), (dot(d, across) + bulge * depth) / stripeWidth,
+                      std::max(0.3f, phaseOf(f))};
     });
     const auto columns = field.columnSteps(canvas);
     // Yellow does not roll: either way round, half its sheet would turn olive or green.
@@ -1586,16 +1625,10 @@ void trippy(Scene& scene) {
             for (int i = 0; i < kInks; ++i)
                 rolled[i] = mix(turnHue(inks[i], std::cos(roll), std::sin(roll)), calmInk, quiet);
             Rgb* out = &canvas.at(0, y);
-            for (int x = 0; x < canvas.width; ++x) {
-                const auto& column = columns[std::size_t(x)];
-                const float phase = field.blend(column, row);
-                const float right = field.blend(columns[std::size_t(std::min(x + 1, canvas.width - 1))], row);
-                const float down = field.blend(column, below);
-                const float perPixel =
-                    std::max(1e-3f, std::sqrt(power(right - phase, 2) + power(down - phase, 2)));
+            // Flat screen-printed inks, each band's edges anti-aliased against the bands either side.
+            auto bands = [&](float phase, float perPixel, int shift) {
                 const float n = floorOf(phase), f = phase - n;
-                const int k = ((int(n) % kInks) + kInks) % kInks;
-                // Flat screen-printed inks, each band's edges anti-aliased against the bands either side.
+                const int k = ((int(n) + shift) % kInks + kInks) % kInks;
                 Rgb c = rolled[k];
                 // The deep band is filled with fine stripes of itself and the palest ink (on Black a grey,
                 // so the night stays black): an op-art shimmer that makes the ripples vibrate.
@@ -1604,16 +1637,27 @@ void trippy(Scene& scene) {
                     c = mix(rolled[dark ? 4 : 1], c, clamp01(0.5f + (wave - 0.5f) / (8.f * perPixel)));
                 }
                 c = mix(c, rolled[(k + 1) % kInks], clamp01((f - 1.f) / perPixel + 0.5f));
-                c = mix(c, rolled[(k + kInks - 1) % kInks], clamp01(0.5f - f / perPixel));
-                // The source's outline in the poster's ink, and its heart lit.
-                // Fine, so a slender element is drawn in the bands' own line rather than a bold stroke.
-                const float outline = clamp01(0.5f + (0.08f - std::abs(phase + 0.04f)) / perPixel);
-                // Inside its outline the source is one clean lit shape: rings running on inside it left
-                // slivers and squiggles at its heart.
-                if (phase < 0.f)
-                    c = mix(c, heartGlow, clamp01(0.5f - (phase + 0.08f) / perPixel));
-                c = mix(c, outlineInk, outline);
-                out[x] = c;
+                return mix(c, rolled[(k + kInks - 1) % kInks], clamp01(0.5f - f / perPixel));
+            };
+            for (int x = 0; x < canvas.width; ++x) {
+                const auto& column = columns[std::size_t(x)];
+                const Phases here = field.blend(column, row);
+                const Phases right =
+                    field.blend(columns[std::size_t(std::min(x + 1, canvas.width - 1))], row);
+                const Phases down = field.blend(column, below);
+                auto slope = [](float a, float b, float c) {
+                    return std::max(1e-3f, std::sqrt(power(b - a, 2) + power(c - a, 2)));
+                };
+                const float phase = here.source, perPixel = slope(phase, right.source, down.source);
+                Rgb c = bands(here.ripples, slope(here.ripples, right.ripples, down.ripples), 0);
+                const float inside = clamp01(0.5f - phase / perPixel);
+                if (inside > 0.f)
+                    c = mix(c, bands(here.stripes, slope(here.stripes, right.stripes, down.stripes), 2),
+                            inside);
+                // A fine line of the deep ink along the cut, so the source holds its shape where a band
+                // inside it meets one of the same ink outside.
+                const float outline = clamp01(0.5f + (0.05f - std::abs(phase)) / perPixel);
+                out[x] = mix(c, outlineInk, 0.8f * outline);
             }
         }
     });
