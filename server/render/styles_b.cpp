@@ -1045,7 +1045,8 @@ void vortex(Scene& scene) {
     const float windAt = twist * std::log(orbit / unit + 0.05f);
     // The element's frame is unwound along the spiral through its centre, so it bends with the arm,
     // drawn out along it and narrowed across it.
-    constexpr float kAlong = 0.86f, kAcross = 1.08f, kBend = 0.45f;
+    // Gently: bent further, a round element reads as a bean and rings as stray loops.
+    constexpr float kAlong = 0.95f, kAcross = 1.03f, kBend = 0.2f;
     // The box round the element's reach (1.55 radii in its own frame) bent along the arm at a bearing.
     auto boundsAt = [&](float at, Vec2& low, Vec2& high) {
         low = {1e9f, 1e9f};
@@ -1055,7 +1056,7 @@ void vortex(Scene& scene) {
             const Vec2 local = Vec2{std::cos(a), std::sin(a)} * (1.55f * size);
             const float r = orbit + local.y / kAcross;
             const float turn =
-                at + local.x / (orbit * kAlong) - kBend * (twist * std::log(r / unit + 0.05f) - windAt);
+                at + local.x / (r * kAlong) - kBend * (twist * std::log(r / unit + 0.05f) - windAt);
             const Vec2 q = centre + Vec2{std::cos(turn), std::sin(turn)} * r;
             low = {std::min(low.x, q.x), std::min(low.y, q.y)};
             high = {std::max(high.x, q.x), std::max(high.y, q.y)};
@@ -1132,9 +1133,14 @@ void vortex(Scene& scene) {
             c = screen(c, spill * (0.5f * decay(std::max(0.f, near - 0.5f * size) / (0.28f * unit)) *
                                    (0.25f + 0.75f * arm) * (0.35f + 0.65f * calm)));
         }
-        // The eye: the water falls away into the dark, the arms dimming as they wind down into it.
+        // The eye: the water falls away into the dark, the arms dimming as they wind down into it, their
+        // crests catching a last glint of light at the lip of the funnel.
         const float well = 1.f - smoothstep(0.f, rim, r);
         c = mix(c, deepest, 0.9f * well * (2.f - well) * (1.f - 0.3f * arm * smoothstep(0.2f * rim, rim, r)));
+        if (!pal.isLightGround()) {
+            const float lip = (r - 0.8f * rim) / (0.25f * rim);
+            c = screen(c, spill * (0.22f * power(arm, 3) * decay(lip * lip) * (0.35f + 0.65f * calm)));
+        }
         return c;
     });
     fillFrom(canvas, field);
@@ -1147,7 +1153,9 @@ void vortex(Scene& scene) {
         float turn = std::atan2(d.y, d.x) + kBend * (twist * std::log(r / unit + 0.05f) - windAt) - bearing;
         turn -= kTau * floorOf(turn / kTau + 0.5f);
         clear = std::abs(turn) < 2.5f;
-        return along * (orbit * turn * kAlong) + outward * ((r - orbit) * kAcross);
+        // Along the arc at its own radius, so a round element curves with the flow without narrowing
+        // on the inner side into a bean.
+        return along * (r * turn * kAlong) + outward * ((r - orbit) * kAcross);
     };
     // The frame is smooth, so it is worked out on a grid of nodes over the element's box and blended
     // between them; cells that straddle the wrap are worked out exactly.
@@ -1230,8 +1238,10 @@ void vortex(Scene& scene) {
         const bool shaded = s.distance > -2.f / canvas.unitPx && s.distance < 0.45f * eye.radius;
         const float cast = shaded ? caught(p - Vec2{0.06f, 0.1f} * eye.radius).distance : eye.radius;
         const float shadow = 0.45f * (1.f - smoothstep(-0.05f * eye.radius, 0.3f * eye.radius, cast));
-        const Rgb water = screen(under, light * 0.35f);
-        const Rgb body = mix(light, water, 0.75f * smoothstep(0.04f, 0.5f, inside));
+        // A solid body of light that thins a little towards its heart, so the shape reads whole rather
+        // than as glowing loops of outline.
+        const Rgb water = screen(under, light * 0.55f);
+        const Rgb body = mix(light, water, 0.45f * smoothstep(0.04f, 0.6f, inside));
         const Rgb lit = mix(body, body * 0.85f, 0.4f * s.shade);
         const Rgb fill = mix(lit, Rgb{1, 1, 1}, 0.7f * decay(inside / 0.025f));
         return mix(
@@ -1357,12 +1367,16 @@ void fractal(Scene& scene) {
     // the ramp, for the per-pixel cost.
     const Lch mid = toOklch(pal.tone(0.5f));
     const bool enrich = !light && !dark && !pal.isNeutral() && !pal.isRainbow() && mid.C > 0.13f;
+    const bool warmHue = enrich && mid.h > 35.f && mid.h < 120.f;
     constexpr int kRampSteps = 64;
     std::vector<Rgb> ramp(kRampSteps + 1);
     for (int k = 0; k <= kRampSteps; ++k) {
         const Rgb t = pal.tone(float(k) / kRampSteps);
         Lch l = toOklch(t);
         l.C = std::max(l.C, std::min(mid.C, 0.32f * l.L));
+        // Orange's shadows turn a little towards red, where darkened orange reads brown.
+        if (warmHue && mid.h < 75.f)
+            l.h -= 15.f * (1.f - smoothstep(0.35f, 0.7f, l.L));
         ramp[std::size_t(k)] = enrich ? fromOklch(l) : t;
     }
     // A second ramp in the accent's hue, turned away from olive: the escape bands swing between the two,
@@ -1388,7 +1402,10 @@ void fractal(Scene& scene) {
     // A coloured set's body is a deep, clear tone with pools of the accent in it, not a heavy dark mass.
     // White's body is bright pearl frost on the silver paper, with cooler pools, so the fine graphite
     // edge carries the contrast and no large mid-grey mass reads as murk.
-    const Rgb inside = light ? fromOklch({0.985f, 0.006f, 85.f}) : tone(dark ? 0.03f : 0.22f),
+    // An orange set's body is a clean vermilion rather than the ramp's dark, which is brown.
+    const Rgb inside = light                     ? fromOklch({0.985f, 0.006f, 85.f})
+                       : warmHue && mid.h < 75.f ? fromOklch({0.52f, 0.17f, mid.h - 15.f})
+                                                 : tone(dark ? 0.03f : 0.22f),
               insideMark = light  ? fromOklch({0.92f, 0.012f, 250.f})
                            : dark ? tone(0.3f)
                                   : accentTone(0.5f);
@@ -1667,7 +1684,8 @@ void layered(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
     Rng& rng = scene.rng;
-    const Motif hero = scene.hero(0.3f);
+    // Large: the tunnel is the diorama's architecture, not a badge on its hills.
+    const Motif hero = scene.hero(pal.isDarkGround() ? 0.3f : 0.33f);
     const std::uint32_t ns = scene.noiseSeed;
     const int levels = 6 + rng.below(4);
     const float tilt = rng.range(-0.25f, 0.25f), frequency = rng.range(1.2f, 2.4f),
@@ -1801,7 +1819,7 @@ void layered(Scene& scene) {
     const Rgb lampNear = pal.isLightGround()  ? fromOklch({0.995f, 0.016f, 85.f})
                          : pal.isDarkGround() ? mix(pal.glow(0.7f), deepGlow, 0.5f)
                          : pal.isRainbow()    ? rainbowTone(pal, 1.f)
-                                              : fromOklch({0.9f, 0.11f * lampChroma, lampHue});
+                                              : fromOklch({0.96f, 0.09f * lampChroma, lampHue});
     const Rgb lampFar = pal.isLightGround()  ? fromOklch({toOklch(pal.tone(0.f)).L, 0.03f, 75.f})
                         : pal.isDarkGround() ? deepGlow * 0.45f
                         : pal.isRainbow()    ? rainbowTone(pal, 0.7f)
@@ -1824,7 +1842,14 @@ void layered(Scene& scene) {
     };
     // Gray's bloom is white: its warmth over the grey shadows would turn them brown.
     const Rgb bloom = grey ? Rgb{0.85f, 0.85f, 0.85f} : lampNear;
-    const float bloomReach = 0.035f * scene.shortSide(), bloomBox = 1.4f * hero.radius + 7.f * bloomReach;
+    // On Black the bloom stays close, so the card keeps black.
+    const float bloomReach = (pal.isDarkGround() ? 0.035f : 0.05f) * scene.shortSide(),
+                bloomBox = 1.4f * hero.radius + 7.f * bloomReach;
+    // The air between the sheets: the far ones fade into a luminous haze of the lamp's light, as hills
+    // do towards the horizon, so the stack recedes rather than reads as flat layers of one weight.
+    const Rgb haze =
+        pal.isRainbow() ? rainbowTone(pal, 0.8f) : fromOklch({0.84f, 0.04f * lampChroma, lampHue});
+
     // One lamp from a high side over the whole diorama: the sheets brighten towards it and sink into
     // shade across the frame, so the stack has a light and a mood rather than one even tone.
     const Vec2 lampSide = Vec2{rng.unit() < 0.5f ? -0.85f : 0.85f, -0.53f};
@@ -1872,6 +1897,11 @@ void layered(Scene& scene) {
             c = screen(c, deepGlow * (0.9f * glow));
             c = screen(c, mix(edgeLight, deepGlow, clamp01(2.f * glow)) * (0.55f * lip));
         }
+        if (!pal.isLightGround() && !pal.isDarkGround()) {
+            const float back = 1.f - clamp01(level / float(levels));
+            c = mix(c, haze, 0.32f * back * back);
+        }
+
         // The sheet in front casts a soft shadow on this one.
         // The window's own rim casts only a short, crisp shadow; the hills cast long soft ones.
         const float rim = height.sample(p + lightFromBelow * 0.3f).x * float(levels) - level - 1.f;
@@ -1894,7 +1924,7 @@ void layered(Scene& scene) {
             if (dot(r, r) < bloomBox * bloomBox) {
                 const float d = hero.at(p).distance;
                 if (d > 0.f)
-                    c = screen(c, bloom * (0.35f * decay(d / bloomReach)));
+                    c = screen(c, bloom * ((pal.isDarkGround() ? 0.35f : 0.5f) * decay(d / bloomReach)));
             }
         }
         return c * (1.f - sideDepth * (0.65f - side));
