@@ -321,7 +321,9 @@ void bokeh(Scene& scene) {
         const float a = dot(d, along) / (0.9f * unit), c = dot(d, across) / (0.35f * unit);
         const float glow = decay(a * a + c * c);
         const float corner = clamp01(length((p - e * 0.5f) * (1.f / length(e * 0.5f))));
-        return mix(mix(night, haze, glow), night * 0.82f, 0.5f * corner * corner);
+        // A brighter heart to the pool, so the picture has one clear luminous place.
+        const Rgb lit = screen(mix(night, haze, glow), haze * (0.3f * decay(4.f * (a * a + c * c))));
+        return mix(lit, night * 0.82f, 0.5f * corner * corner);
     });
     fillFrom(canvas, ground);
 
@@ -351,25 +353,33 @@ void bokeh(Scene& scene) {
         lights.push_back({p, radius, base * (0.6f + 0.6f * near) * (hot ? 1.7f : 1.f), hue, depth});
     };
     const bool faint = pal.isLightGround();
-    const int far = faint ? 70 + rng.below(30) : 44 + rng.below(20), mid = 12 + rng.below(6),
-              front = 3 + rng.below(3);
+    // Few enough that each light's shape reads, on a clear ladder of sizes: the far ones small and many,
+    // the near ones few and large.
+    const int far = faint ? 45 + rng.below(20) : 26 + rng.below(12), mid = 7 + rng.below(5),
+              front = 3 + rng.below(2);
+    // The picture's focus: one large light burning hot in the pool, where the eye rests.
+    place(1, pool + along * (rng.range(-0.08f, 0.08f) * unit), unit * rng.range(0.15f, 0.19f));
+    if (!lights.empty()) {
+        lights.back().strength = faint ? 0.75f : 1.05f;
+        lights.back().hue = 0.85f;
+    }
     for (int i = 0; i < front; ++i) {
         // Near lights sit towards the lower corners, out of the pool's way.
         const float side =
             (i % 2 == 0) == (focus.x > 0.5f * e.x) ? rng.range(0.f, 0.2f) : rng.range(0.8f, 1.f);
-        place(2, {side * e.x, e.y * rng.range(0.55f, 1.0f)}, unit * rng.range(0.16f, 0.24f));
+        place(2, {side * e.x, e.y * rng.range(0.55f, 1.0f)}, unit * rng.range(0.2f, 0.28f));
     }
     for (int i = 0; i < mid; ++i) {
         const Vec2 p = pool + along * (rng.bell(-1.f, 1.f) * 0.9f * length(e)) * 0.5f +
                        across * (rng.bell(-1.f, 1.f) * 0.6f * unit);
         if (p.y > top * e.y + 0.06f * unit)
-            place(1, p, unit * rng.range(0.065f, 0.12f));
+            place(1, p, unit * rng.range(0.075f, 0.13f));
     }
     for (int i = 0; i < far; ++i) {
         const Vec2 p = pool + along * (rng.bell(-1.f, 1.f) * 1.4f * length(e)) * 0.5f +
                        across * (rng.bell(-1.f, 1.f) * 0.45f * unit);
         if (p.y > top * e.y)
-            place(0, p, unit * rng.range(0.022f, 0.045f));
+            place(0, p, unit * rng.range(0.026f, 0.05f));
     }
     // Far first, so nearer light lies over it.
     std::stable_sort(lights.begin(), lights.end(),
@@ -424,7 +434,13 @@ void bokeh(Scene& scene) {
         const float fringe = (0.012f + 0.03f * edge) * (l.depth == 0 ? 0.6f : 1.f);
         const Vec2 eye = out * ((l.depth == 0 ? 0.2f : 0.45f) * edge);
         // Nearer lights are more defocused: softer edges, as a fraction of their size.
-        const float soft = (l.depth == 2 ? 0.1f : l.depth == 1 ? 0.06f : 0.07f) + 1.2f / (R * canvas.unitPx);
+        // On White the lights are pale tinted glass seen far out of focus: softer still, or they read as
+        // cut-out confetti on the paper.
+        const float soft = (l.depth == 2   ? 0.1f
+                            : l.depth == 1 ? 0.06f
+                                           : 0.07f) *
+                               (pal.isLightGround() ? 2.2f : 1.f) +
+                           1.2f / (R * canvas.unitPx);
         const float rimWidth = l.depth == 2 ? 0.14f : 0.1f;
         const Rgb color = colors[i];
         const float calmTop = 0.25f + 0.75f * scene.calm(c);
@@ -436,7 +452,11 @@ void bokeh(Scene& scene) {
             const float rim = body * decay(std::max(0.f, -d) / rimWidth);
             // Round the brighter ones, a faint bloom in the air.
             const float air = bloom * decay(std::max(0.f, d) / 0.25f) * (1.f - body);
-            return body * (0.5f + onion) + rim * (l.depth == 2 ? 0.4f : 0.7f) + air;
+            return body * (0.5f + onion) +
+                   rim * (pal.isLightGround() ? 0.25f
+                          : l.depth == 2      ? 0.4f
+                                              : 0.7f) +
+                   air;
         };
         paintAdaptive(canvas, c, 1.6f * R, 2, [&](Vec2 p, Rgb under, float& clearance) {
             const Vec2 q = (p - c) * (1.f / R);
@@ -603,7 +623,14 @@ void marble(Scene& scene) {
     const float pixel = 1.f / canvas.unitPx;
     // A polished slab with one stone inlaid in it. The slab's veins are level lines of a flow that parts
     // round the inlay, as sediment folded round a harder stone, so the veins hug it and the eye is led there.
-    const Motif hero = scene.hero(rng.range(0.25f, 0.3f));
+    // Set off the middle, on a third of the frame, so the slab's veins have room to sweep round it and it
+    // does not sit pasted in the centre (a desktop's focus is off centre already).
+    const Motif hero = [&] {
+        Motif m = scene.hero(rng.range(0.25f, 0.3f));
+        if (scene.landscape < 0.5f)
+            m.centre.x = e.x * (rng.unit() < 0.5f ? rng.range(0.3f, 0.37f) : rng.range(0.63f, 0.7f));
+        return scene.keepInFrame(m);
+    }();
     // A slender element (a plume, a stroke, a ribbon) is cut a little fuller, so the inlay reads as a
     // piece of stone with a body rather than a thin worm of it.
     float thicken = 0.f;
@@ -1046,7 +1073,7 @@ void vortex(Scene& scene) {
     // The element's frame is unwound along the spiral through its centre, so it bends with the arm,
     // drawn out along it and narrowed across it.
     // Gently: bent further, a round element reads as a bean and rings as stray loops.
-    constexpr float kAlong = 0.95f, kAcross = 1.03f, kBend = 0.2f;
+    constexpr float kAlong = 1.f, kAcross = 1.f, kBend = 0.12f;
     // The box round the element's reach (1.55 radii in its own frame) bent along the arm at a bearing.
     auto boundsAt = [&](float at, Vec2& low, Vec2& high) {
         low = {1e9f, 1e9f};
@@ -1240,10 +1267,12 @@ void vortex(Scene& scene) {
         const float shadow = 0.45f * (1.f - smoothstep(-0.05f * eye.radius, 0.3f * eye.radius, cast));
         // A solid body of light that thins a little towards its heart, so the shape reads whole rather
         // than as glowing loops of outline.
-        const Rgb water = screen(under, light * 0.55f);
-        const Rgb body = mix(light, water, 0.45f * smoothstep(0.04f, 0.6f, inside));
+        // Its body is the water itself lit up, the current's streaks showing through, so it reads as part
+        // of the whirlpool rather than a pale blob laid on it; its edge is the brightest.
+        const Rgb water = screen(under, light * 0.6f);
+        const Rgb body = mix(light, water, 0.7f * smoothstep(0.03f, 0.3f, inside));
         const Rgb lit = mix(body, body * 0.85f, 0.4f * s.shade);
-        const Rgb fill = mix(lit, Rgb{1, 1, 1}, 0.7f * decay(inside / 0.025f));
+        const Rgb fill = mix(lit, Rgb{1, 1, 1}, 0.5f * decay(inside / 0.02f));
         return mix(
             under,
             mix(pal.shine(under * (1.f - shadow), light, 0.8f * halo), fill, coverage(s.distance, canvas)),
@@ -1684,14 +1713,30 @@ void layered(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
     Rng& rng = scene.rng;
-    // Large: the tunnel is the diorama's architecture, not a badge on its hills.
-    const Motif hero = scene.hero(pal.isDarkGround() ? 0.3f : 0.33f);
+    // Large: the tunnel is the diorama's architecture, not a badge on its hills. Elements of a few
+    // parallel strokes (lines, waves, zigzags) are cut as long channels through the sheets, running off
+    // the frame's sides, rather than a small sign of three strokes in the middle.
+    const Vec2 e = canvas.extent;
+    const int element = scene.params.element;
+    const bool channels = element == 1 || element == 4 || element == 33;
+    const float channelTilt = channels ? rng.range(-0.15f, 0.15f) : 0.f;
+    const Vec2 channelNormal{-std::sin(channelTilt), std::cos(channelTilt)};
+    const Motif hero = channels ? scene.precomputed(Motif(element, {0.5f * e.x, scene.focus().y},
+                                                          std::min(0.62f * e.x, 0.7f * e.y), channelTilt))
+                                : scene.hero(pal.isDarkGround() ? 0.3f : 0.33f);
+    // The channels are drawn out along their length, so even the shorter strokes run off the frame.
+    const float stretch = element == 1 ? 0.45f : channels ? mixf(1.f, 0.7f, scene.landscape) : 1.f;
+    auto windowAt = [&](Vec2 p) {
+        if (stretch >= 1.f)
+            return hero.at(p);
+        const Vec2 d = p - hero.centre, n = channelNormal, t{n.y, -n.x};
+        return hero.at(hero.centre + t * (dot(d, t) * stretch) + n * dot(d, n));
+    };
     const std::uint32_t ns = scene.noiseSeed;
     const int levels = 6 + rng.below(4);
     const float tilt = rng.range(-0.25f, 0.25f), frequency = rng.range(1.2f, 2.4f),
                 relief = rng.range(0.25f, 0.45f);
     const bool lightFront = rng.unit() < 0.6f;
-    const Vec2 e = canvas.extent;
     // Sheets of cut paper stacked like hills from the back (top) to the front (bottom); the element is
     // cut as a raised frame through them. Worked out at half resolution: the level is smooth.
     // Stored twice: with the window cut (the level drawn) and without it (the hills alone), so that the
@@ -1726,7 +1771,10 @@ void layered(Scene& scene) {
     auto hillsAt = [&](Vec2 p) {
         const float h = std::min(std::max(rawHills(p), top), bottom);
         const Vec2 r = p - hero.centre;
-        const float w = smoothstep(2.f * hero.radius, 1.1f * hero.radius, std::sqrt(dot(r, r)));
+        // Round channels the hills level off over the band they run in, and roll above and below it.
+        const float w =
+            channels ? smoothstep(0.95f * hero.radius, 0.7f * hero.radius, std::abs(dot(r, channelNormal)))
+                     : smoothstep(2.f * hero.radius, 1.1f * hero.radius, std::sqrt(dot(r, r)));
         // Still sloping gently down the sheet, so it keeps the light falling off under its cut.
         const float slope = std::clamp(r.y / (4.f * hero.radius), -0.45f, 0.45f) * 0.8f / float(levels);
         return mixf(h, plateau + slope, w);
@@ -1738,8 +1786,8 @@ void layered(Scene& scene) {
     for (int j = 0; j < 40; ++j)
         for (int i = 0; i < 40; ++i)
             deepest = std::max(deepest,
-                               -hero.at(hero.centre + Vec2{float(i) / 39.f - 0.5f, float(j) / 39.f - 0.5f} *
-                                                          (2.2f * hero.radius))
+                               -windowAt(hero.centre + Vec2{float(i) / 39.f - 0.5f, float(j) / 39.f - 0.5f} *
+                                                           (2.2f * hero.radius))
                                     .distance);
     const int plateauLevel = int(floorOf(plateau * float(levels)));
     const float inset = 0.07f * hero.radius;
@@ -1759,13 +1807,13 @@ void layered(Scene& scene) {
     };
     const Vec2 lightFromBelow{0.01f, 0.024f};
     const auto height = makeField<Height>(canvas, 2, [&](Vec2 p) {
-        const ShapeSample inWindow = hero.at(p);
+        const ShapeSample inWindow = windowAt(p);
         const float base = hillsAt(p);
         const float last = float(steps - 1) * inset;
         const float window = smoothstep(0.004f, -0.004f, inWindow.distance + last);
         // The tunnel is deep: its walls on the lit side cast a soft shadow across the lit sheet at its end.
         const float cast =
-            window * smoothstep(-0.01f, 0.004f, hero.at(p + lightFromBelow * 0.5f).distance + last);
+            window * smoothstep(-0.01f, 0.004f, windowAt(p + lightFromBelow * 0.5f).distance + last);
         return Height{base - tunnel(inWindow.distance) / float(levels), base, cast,
                       inWindow.distance < 0.f ? inWindow.shade : 0.5f};
     });
@@ -1871,13 +1919,13 @@ void layered(Scene& scene) {
         // would blur the line into steps.
         float face = here.shade;
         if (int(level) == floorLevel || int(level) - 1 == floorLevel) {
-            const ShapeSample at = hero.at(p);
+            const ShapeSample at = windowAt(p);
             if (at.distance < 0.f) {
                 face = at.shade;
                 const float o = 1.5f * float(fieldFactor(canvas, 2)) * pixel;
                 const Vec2 offsets[4] = {{o, 0.f}, {-o, 0.f}, {0.f, o}, {0.f, -o}};
                 for (const Vec2& d : offsets)
-                    if (std::abs(hero.at(p + d).shade - face) > 0.05f)
+                    if (std::abs(windowAt(p + d).shade - face) > 0.05f)
                         clearance = 0.f;
             }
         }
@@ -1922,7 +1970,7 @@ void layered(Scene& scene) {
         if (!pal.isLightGround()) {
             const Vec2 r = p - hero.centre;
             if (dot(r, r) < bloomBox * bloomBox) {
-                const float d = hero.at(p).distance;
+                const float d = windowAt(p).distance;
                 if (d > 0.f)
                     c = screen(c, bloom * ((pal.isDarkGround() ? 0.35f : 0.5f) * decay(d / bloomReach)));
             }
