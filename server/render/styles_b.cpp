@@ -152,7 +152,11 @@ void paintAdaptive(Canvas& canvas, Vec2 centre, float reach, int referenceFactor
 // busy, so that lines, spirals or a fractal's lace still read when every light takes the shape and its edge
 // is out of focus.
 struct Aperture {
-    static constexpr float kReach = 1.3f; // the grid spans [-kReach, kReach] on both axes
+    // The grid spans [-kReach, kReach] on both axes: all a light's box holds, its faint bloom too, so
+    // the rough bound past it never meets the grid's values inside a light's box, where the step drew a
+    // square round the light.
+    static constexpr float kReach = 1.7f;
+    static constexpr int kCells = 208; // cells of about a sixtieth of the element's radius
     int cells = 0;
     std::vector<float> distance; // (cells + 1)^2 corners, in units of the element's frame
 
@@ -220,7 +224,7 @@ float apertureShape(int element, Vec2 q) {
 
 Aperture makeAperture(int element, int threads) {
     Aperture a;
-    a.cells = 160;
+    a.cells = Aperture::kCells;
     const int n = a.cells + 1;
     const float cell = 2.f * Aperture::kReach / float(a.cells);
     std::vector<float> values(std::size_t(n) * std::size_t(n));
@@ -259,7 +263,7 @@ Aperture makeAperture(int element, int threads) {
 // islands in its hollows.
 Aperture roundedOutline(const Motif& m, int threads) {
     Aperture a;
-    a.cells = 160;
+    a.cells = Aperture::kCells;
     const int n = a.cells + 1;
     const float cell = 2.f * Aperture::kReach / float(a.cells), grow = 0.08f;
     std::vector<float> values(std::size_t(n) * std::size_t(n));
@@ -1685,17 +1689,24 @@ void trippy(Scene& scene) {
                 c = mix(c, rolled[(k + 1) % kInks], clamp01((f - 1.f) / perPixel + 0.5f));
                 return mix(c, rolled[(k + kInks - 1) % kInks], clamp01(0.5f - f / perPixel));
             };
+            // Each pixel's right neighbour is the next pixel: blended once and carried along.
+            Phases right = field.blend(columns[0], row);
             for (int x = 0; x < canvas.width; ++x) {
                 const auto& column = columns[std::size_t(x)];
-                const Phases here = field.blend(column, row);
-                const Phases right =
-                    field.blend(columns[std::size_t(std::min(x + 1, canvas.width - 1))], row);
+                const Phases here = right;
+                right = field.blend(columns[std::size_t(std::min(x + 1, canvas.width - 1))], row);
                 const Phases down = field.blend(column, below);
                 auto slope = [](float a, float b, float c) {
                     return std::max(1e-3f, std::sqrt(power(b - a, 2) + power(c - a, 2)));
                 };
-                const float phase = here.source, perPixel = slope(phase, right.source, down.source);
                 Rgb c = bands(here.ripples, slope(here.ripples, right.ripples, down.ripples), 0);
+                // Past the first band out from the source neither its cut nor its outline reaches.
+                const float phase = here.source;
+                if (phase > 0.6f) {
+                    out[x] = c;
+                    continue;
+                }
+                const float perPixel = slope(phase, right.source, down.source);
                 const float inside = clamp01(0.5f - phase / perPixel);
                 if (inside > 0.f)
                     c = mix(c, bands(here.stripes, slope(here.stripes, right.stripes, down.stripes), 2),
