@@ -1631,7 +1631,6 @@ void trippy(Scene& scene) {
     auto roundedAt = [&](Vec2 p) { return rounded.at((p - hero.centre) * (1.f / R)) * R; };
     struct Phases {
         float source;  // across the bands from the element's own outline: below 0 inside it
-        float stripes; // across the straight bands inside it
         float ripples; // across the ripples round it
     };
     const auto field = makeField<Phases>(canvas, 2, [&](Vec2 p) {
@@ -1652,11 +1651,7 @@ void trippy(Scene& scene) {
         const float near = ra < 1.25f * R ? roundedAt(at) : ra;
         const float blend = smoothstep(0.05f * R, 0.4f * R, near);
         const float f = blend >= 1.f ? farDistance(da, ra) : mixf(near, farDistance(da, ra), blend);
-        // A dome over the source's disc, smooth everywhere: bowed along the element's own distance, the
-        // bands kinked where its corners' bisectors meet.
-        const float depth = std::sqrt(clamp01(1.f - r * r / (1.1f * 1.1f * R * R)));
-        return Phases{phaseOf(exact), (dot(d, across) + bulge * depth) / stripeWidth,
-                      std::max(0.3f, phaseOf(f))};
+        return Phases{phaseOf(exact), std::max(0.3f, phaseOf(f))};
     });
     const auto columns = field.columnSteps(canvas);
     // Yellow does not roll: either way round, half its sheet would turn olive or green.
@@ -1708,9 +1703,17 @@ void trippy(Scene& scene) {
                 }
                 const float perPixel = slope(phase, right.source, down.source);
                 const float inside = clamp01(0.5f - phase / perPixel);
-                if (inside > 0.f)
-                    c = mix(c, bands(here.stripes, slope(here.stripes, right.stripes, down.stripes), 2),
-                            inside);
+                if (inside > 0.f) {
+                    // The bands inside, worked out here with their slope: over a dome on the source's disc,
+                    // smooth everywhere (bowed along the element's own distance, they kinked where its
+                    // corners' bisectors meet).
+                    const Vec2 d = Vec2{canvas.columnX[std::size_t(x)], py} - hero.centre;
+                    const float dome = 1.f / (1.21f * R * R);
+                    const float depth = std::sqrt(std::max(1e-4f, 1.f - dot(d, d) * dome));
+                    const float stripes = (dot(d, across) + bulge * depth) / stripeWidth;
+                    const Vec2 gradient = (across - d * (bulge * dome / depth)) * (1.f / stripeWidth);
+                    c = mix(c, bands(stripes, std::max(1e-3f, length(gradient) / canvas.unitPx), 2), inside);
+                }
                 // A fine line of the deep ink along the cut, so the source holds its shape where a band
                 // inside it meets one of the same ink outside.
                 const float outline = clamp01(0.5f + (0.05f - std::abs(phase)) / perPixel);
