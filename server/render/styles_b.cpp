@@ -265,7 +265,7 @@ Aperture roundedOutline(const Motif& m, int threads) {
     Aperture a;
     a.cells = Aperture::kCells;
     const int n = a.cells + 1;
-    const float cell = 2.f * Aperture::kReach / float(a.cells), grow = 0.08f;
+    const float cell = 2.f * Aperture::kReach / float(a.cells), grow = 0.05f;
     std::vector<float> values(std::size_t(n) * std::size_t(n));
     parallelRows(threads, n, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y)
@@ -277,7 +277,7 @@ Aperture roundedOutline(const Motif& m, int threads) {
                                                      m.radius -
                                                  grow;
     });
-    boxBlur(values, n, n, 4, threads);
+    boxBlur(values, n, n, 3, threads);
     for (float& v : values)
         v += 0.7f * grow;
     a.distance = std::move(values);
@@ -630,7 +630,7 @@ void marble(Scene& scene) {
     // Set off the middle, on a third of the frame, so the slab's veins have room to sweep round it and it
     // does not sit pasted in the centre (a desktop's focus is off centre already).
     const Motif hero = [&] {
-        Motif m = scene.hero(rng.range(0.25f, 0.3f));
+        Motif m = scene.hero(rng.range(0.31f, 0.36f));
         if (scene.landscape < 0.5f)
             m.centre.x = e.x * (rng.unit() < 0.5f ? rng.range(0.3f, 0.37f) : rng.range(0.63f, 0.7f));
         return scene.keepInFrame(m);
@@ -1070,7 +1070,7 @@ void vortex(Scene& scene) {
     const float rim = unit * rng.range(0.2f, 0.26f);
     // Where on the arms the element rides: the first of a few seeded bearings that keeps it in the frame
     // and clear of the clock.
-    const float orbit = unit * rng.range(0.3f, 0.36f), size = unit * rng.range(0.15f, 0.18f);
+    const float orbit = unit * rng.range(0.3f, 0.36f), size = unit * rng.range(0.2f, 0.23f);
     const Vec2 ex = scene.extent();
     const float clockLine = mixf(0.2f * ex.y, 0.f, scene.landscape), margin = 0.03f * unit;
     const float windAt = twist * std::log(orbit / unit + 0.05f);
@@ -1874,18 +1874,25 @@ void layered(Scene& scene) {
     // Gray's lamp is a faint warm light, the one warmth among cool grey card, kept below the chroma
     // at which the picture would stop reading grey.
     const bool grey = pal.isNeutral() && !pal.isLightGround() && !pal.isDarkGround();
-    const float lampHue = grey ? 70.f : toOklch(pal.tone(0.8f)).h, lampChroma = grey              ? 0.25f
-                                                                                : pal.isNeutral() ? 0.f
-                                                                                                  : 1.f;
+    // Yellow's lamp is a warmer gold, and its far light stays light: a lemon light dimmed reads olive.
+    const float ownLampHue = toOklch(pal.tone(0.8f)).h;
+    const bool lemon = !pal.isNeutral() && !pal.isRainbow() && ownLampHue > 85.f && ownLampHue < 125.f;
+    const float lampHue = grey    ? 70.f
+                          : lemon ? 84.f
+                                  : ownLampHue,
+                lampChroma = grey              ? 0.25f
+                             : pal.isNeutral() ? 0.f
+                                               : 1.f;
     // White's is warm white, a lamp behind paper, within the faint tints White allows.
     const Rgb lampNear = pal.isLightGround()  ? fromOklch({0.995f, 0.016f, 85.f})
                          : pal.isDarkGround() ? mix(pal.glow(0.7f), deepGlow, 0.5f)
                          : pal.isRainbow()    ? rainbowTone(pal, 1.f)
                                               : fromOklch({0.96f, 0.09f * lampChroma, lampHue});
-    const Rgb lampFar = pal.isLightGround()  ? fromOklch({toOklch(pal.tone(0.f)).L, 0.03f, 75.f})
-                        : pal.isDarkGround() ? deepGlow * 0.45f
-                        : pal.isRainbow()    ? rainbowTone(pal, 0.7f)
-                                          : fromOklch({0.74f, (grey ? 0.05f : 0.17f) * lampChroma, lampHue});
+    const Rgb lampFar =
+        pal.isLightGround()  ? fromOklch({toOklch(pal.tone(0.f)).L, 0.03f, 75.f})
+        : pal.isDarkGround() ? deepGlow * 0.45f
+        : pal.isRainbow()    ? rainbowTone(pal, 0.7f)
+                          : fromOklch({lemon ? 0.85f : 0.74f, (grey ? 0.05f : 0.17f) * lampChroma, lampHue});
     auto sheetColor = [&](float level, Vec2 p, float shade) {
         const int at = int(level);
         if (at < floorLevel || at >= plateauLevel)
