@@ -304,7 +304,7 @@ void bokeh(Scene& scene) {
         l.L = std::min(l.L, 0.72f);
         return fromOklch(l);
     };
-    const Rgb night = pal.isRainbow() ? fromOklch({0.2f, 0.085f, 285.f}) : awayFromOlive(pal.night());
+    const Rgb night = pal.isRainbow() ? fromOklch({0.15f, 0.08f, 285.f}) : awayFromOlive(pal.night());
     // The lights gather along a seeded diagonal through the picture's focus, as a street's lights would,
     // round a luminous pool, and thin out towards the corners.
     const Vec2 focus = scene.focus();
@@ -316,7 +316,7 @@ void bokeh(Scene& scene) {
     const Vec2 across{-along.y, along.x};
     const Vec2 pool = focus + across * (rng.range(-0.12f, 0.12f) * unit);
     const Rgb haze = mix(night,
-                         pal.isRainbow()       ? fromOklch({0.42f, 0.12f, 285.f})
+                         pal.isRainbow()       ? fromOklch({0.34f, 0.13f, 285.f})
                          : pal.isLightGround() ? pal.tone(0.25f)
                                                : awayFromOlive(pal.tone(0.5f)),
                          0.45f);
