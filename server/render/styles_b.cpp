@@ -148,6 +148,142 @@ void paintAdaptive(Canvas& canvas, Vec2 centre, float reach, int referenceFactor
     });
 }
 
+// The element as a lens's aperture: its silhouette filled out where it is thin and rounded where it is
+// busy, so that lines, spirals or a fractal's lace still read when every light takes the shape and its edge
+// is out of focus.
+struct Aperture {
+    // The grid spans [-kReach, kReach] on both axes: all a light's box holds, its faint bloom too, so
+    // the rough bound past it never meets the grid's values inside a light's box, where the step drew a
+    // square round the light.
+    static constexpr float kReach = 1.7f;
+    static constexpr int kCells = 208; // cells of about a sixtieth of the element's radius
+    int cells = 0;
+    std::vector<float> distance; // (cells + 1)^2 corners, in units of the element's frame
+
+    float at(Vec2 q) const {
+        if (std::abs(q.x) >= kReach || std::abs(q.y) >= kReach)
+            return std::max(0.05f, length(q) - 1.15f);
+        const float scale = float(cells) / (2.f * kReach);
+        const float fx = (q.x + kReach) * scale, fy = (q.y + kReach) * scale;
+        const int ix = std::min(int(fx), cells - 1), iy = std::min(int(fy), cells - 1);
+        const float tx = fx - float(ix), ty = fy - float(iy);
+        const float* row = &distance[std::size_t(iy) * std::size_t(cells + 1) + std::size_t(ix)];
+        const float* next = row + cells + 1;
+        const float top = row[0] + (row[1] - row[0]) * tx, bottom = next[0] + (next[1] - next[0]) * tx;
+        return top + (bottom - top) * ty;
+    }
+};
+
+// Distance to a segment, for the apertures drawn here.
+float segmentDistance(Vec2 p, Vec2 a, Vec2 b) {
+    const Vec2 pa = p - a, ba = b - a;
+    const float h = clamp01(dot(pa, ba) / dot(ba, ba));
+    return length(pa - ba * h);
+}
+
+// Elements drawn as three parallel strokes (lines, waves, zigzags) give an aperture of their middle
+// stroke alone, thickened: three bars of light in one light read as a sign, one bar as a light. Dots give
+// their middle few, enlarged, and particles one round particle. Others are the element.
+float apertureShape(int element, Vec2 q) {
+    switch (element) {
+    case 1: // Lines
+        return segmentDistance(q, {-0.85f, 0}, {0.85f, 0}) - 0.17f;
+    case 4: { // Waves: the middle wave, followed along its length in short chords
+        float d = 1e9f;
+        Vec2 last{-0.85f, 0.16f * std::sin(-0.85f * 5.f + 0.9f)};
+        for (int i = 1; i <= 24; ++i) {
+            const float x = -0.85f + 1.7f * float(i) / 24.f;
+            const Vec2 next{x, 0.16f * std::sin(x * 5.f + 0.9f)};
+            d = std::min(d, segmentDistance(q, last, next));
+            last = next;
+        }
+        return d - 0.14f;
+    }
+    case 33: { // Zigzags: the middle one
+        float d = 1e9f;
+        auto at = [](float x) {
+            return Vec2{x, (std::abs(fract(x * 1.5f + 0.25f) - 0.5f) * 4.f - 1.f) * 0.2f};
+        };
+        const float xs[] = {-0.85f, -0.5f, -1.f / 6, 1.f / 6, 0.5f, 0.85f};
+        for (std::size_t k = 1; k < std::size(xs); ++k)
+            d = std::min(d, segmentDistance(q, at(xs[k - 1]), at(xs[k])));
+        return d - 0.13f;
+    }
+    case 8: { // Dots
+        const Vec2 inner = q * 0.45f;
+        return std::max(elementShape(element, inner).distance,
+                        std::max(std::abs(inner.x), std::abs(inner.y)) - 0.45f) /
+               0.45f;
+    }
+    case 15: // Particles: each light is one round particle of light
+        return length(q) - 0.9f;
+    default:
+        return elementShape(element, q).distance;
+    }
+}
+
+Aperture makeAperture(int element, int threads) {
+    Aperture a;
+    a.cells = Aperture::kCells;
+    const int n = a.cells + 1;
+    const float cell = 2.f * Aperture::kReach / float(a.cells);
+    std::vector<float> values(std::size_t(n) * std::size_t(n));
+    parallelRows(threads, n, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < n; ++x)
+                values[std::size_t(y) * n + x] = apertureShape(
+                    element, {float(x) * cell - Aperture::kReach, float(y) * cell - Aperture::kReach});
+    });
+    // Filled out by the least margin that covers about two fifths of the unit disc: a full shape is left
+    // as it is, a thin one thickens until a defocused light of it still shows its form.
+    float fill = 0;
+    for (; fill < 0.1f; fill += 0.01f) {
+        int inside = 0, total = 0;
+        for (int y = 0; y < n; y += 2)
+            for (int x = 0; x < n; x += 2) {
+                const float px = float(x) * cell - Aperture::kReach, py = float(y) * cell - Aperture::kReach;
+                if (px * px + py * py > 1.f)
+                    continue;
+                ++total;
+                inside += values[std::size_t(y) * n + x] < fill ? 1 : 0;
+            }
+        if (float(inside) >= 0.4f * float(total))
+            break;
+    }
+    for (float& v : values)
+        v -= fill;
+    // Detail finer than a defocused edge would blur away is smoothed out of the outline.
+    boxBlur(values, n, n, fill > 0.f ? 2 : 1, threads);
+    a.distance = std::move(values);
+    return a;
+}
+
+// A placed element's outline, in its frame, with its notches and pockets filled and its corners rounded
+// (grown, smoothed and shrunk back by about as much), for ripples that spread from it without closing into
+// islands in its hollows.
+Aperture roundedOutline(const Motif& m, int threads) {
+    Aperture a;
+    a.cells = Aperture::kCells;
+    const int n = a.cells + 1;
+    const float cell = 2.f * Aperture::kReach / float(a.cells), grow = 0.05f;
+    std::vector<float> values(std::size_t(n) * std::size_t(n));
+    parallelRows(threads, n, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < n; ++x)
+                values[std::size_t(y) * n + x] = m.at(m.centre + Vec2{float(x) * cell - Aperture::kReach,
+                                                                      float(y) * cell - Aperture::kReach} *
+                                                                     m.radius)
+                                                         .distance /
+                                                     m.radius -
+                                                 grow;
+    });
+    boxBlur(values, n, n, 3, threads);
+    for (float& v : values)
+        v += 0.7f * grow;
+    a.distance = std::move(values);
+    return a;
+}
+
 } // namespace
 
 void bokeh(Scene& scene) {
@@ -158,163 +294,216 @@ void bokeh(Scene& scene) {
     const float unit = scene.shortSide();
     // Rainbow's night is a deep clean blue of its own: its ramp's dark end, swept through every hue by the
     // finish, turns olive and maroon behind the lights.
-    const Rgb night = pal.isRainbow() ? fromOklch({0.2f, 0.085f, 285.f}) : pal.night();
-    // The one element in focus; the lights behind it gather along a seeded diagonal through it, as a
-    // string of city lights would, and thin out towards the corners.
-    const Motif focus = scene.hero(rng.range(0.25f, 0.3f));
+    // Yellow's dark tones turn olive and mustard: its haze is the deep gold of lamplight instead, and the
+    // lights carry the lemon.
+    auto awayFromOlive = [&](Rgb c) {
+        Lch l = toOklch(c);
+        if (pal.isNeutral() || pal.isRainbow() || l.h < 68.f || l.h > 125.f)
+            return c;
+        l.h = 82.f;
+        l.L = std::min(l.L, 0.72f);
+        return fromOklch(l);
+    };
+    const Rgb night = pal.isRainbow() ? fromOklch({0.15f, 0.08f, 285.f}) : awayFromOlive(pal.night());
+    // The lights gather along a seeded diagonal through the picture's focus, as a street's lights would,
+    // round a luminous pool, and thin out towards the corners.
+    const Vec2 focus = scene.focus();
     // On a desktop the band runs across the frame, not down it: down, it would leave half the frame dark.
     const float tilt = rng.range(-0.9f, 0.9f);
     const bool upright = rng.unit() < 0.5f && scene.landscape < 0.5f;
     const float lineAngle = upright ? tilt + kPi * 0.5f : scene.landscape < 0.5f ? tilt : 0.5f * tilt;
     const Vec2 along{std::cos(lineAngle), std::sin(lineAngle)};
     const Vec2 across{-along.y, along.x};
-    const Vec2 pool = focus.centre + across * (rng.range(-0.12f, 0.12f) * unit);
+    const Vec2 pool = focus + across * (rng.range(-0.12f, 0.12f) * unit);
     const Rgb haze = mix(night,
-                         pal.isRainbow()       ? fromOklch({0.42f, 0.12f, 285.f})
+                         pal.isRainbow()       ? fromOklch({0.34f, 0.13f, 285.f})
                          : pal.isLightGround() ? pal.tone(0.25f)
-                                               : pal.tone(0.5f),
+                                               : awayFromOlive(pal.tone(0.5f)),
                          0.45f);
     const auto ground = makeField<Rgb>(canvas, 8, [&](Vec2 p) {
         const Vec2 d = p - pool;
         const float a = dot(d, along) / (0.9f * unit), c = dot(d, across) / (0.35f * unit);
         const float glow = decay(a * a + c * c);
         const float corner = clamp01(length((p - e * 0.5f) * (1.f / length(e * 0.5f))));
-        return mix(mix(night, haze, glow), night * 0.82f, 0.5f * corner * corner);
+        // A brighter heart to the pool, so the picture has one clear luminous place.
+        const Rgb lit = screen(mix(night, haze, glow), haze * (0.3f * decay(4.f * (a * a + c * c))));
+        return mix(lit, night * 0.82f, 0.5f * corner * corner);
     });
     fillFrom(canvas, ground);
-    // Three depths of out-of-focus light: many small far ones along the band, mid ones, and a few
-    // large, faint near ones at the frame's edge that frame the subject.
+
+    // Every out-of-focus light takes the aperture's shape, the element: many small far ones along the
+    // band, mid ones round the pool where the shape reads best, and a few large, faint near ones at the
+    // frame's edge.
+    const Aperture aperture = makeAperture(scene.params.element, canvas.threads);
     struct Light {
-        float strength, hue;
+        Vec2 centre;
+        float radius, strength, hue;
         int depth;
     };
-    std::vector<Motif> discs;
     std::vector<Light> lights;
     const float top = mixf(0.2f, -0.05f, scene.landscape);
     auto place = [&](int depth, Vec2 p, float radius) {
-        // The subject stands clear: a light on or against it would read as a second copy stacked on it.
-        if (length(p - focus.centre) < focus.radius * 1.12f + 0.3f * radius)
-            return;
-        discs.push_back(Motif(scene.params.element, p, radius, rng.range(-0.25f, 0.25f)));
+        // Lights of one depth overlap only a little, so each one's shape can be read.
+        for (const Light& l : lights)
+            if (l.depth == depth && length(l.centre - p) < (depth == 0 ? 0.6f : 0.85f) * (l.radius + radius))
+                return;
         const float near = decay(dot(p - pool, p - pool) / (0.3f * unit * unit));
-        const float base = depth == 0   ? rng.range(0.35f, 0.75f)
-                           : depth == 1 ? rng.range(0.25f, 0.5f)
-                                        : rng.range(0.1f, 0.2f);
-        const float hue = clamp01(0.55f + 0.35f * near + rng.range(-0.3f, 0.3f));
-        lights.push_back({base * (0.6f + 0.6f * near), hue, depth});
+        const float base = depth == 0   ? rng.range(0.3f, 0.7f)
+                           : depth == 1 ? rng.range(0.28f, 0.5f)
+                                        : rng.range(0.12f, 0.22f);
+        // A few lights by the pool burn hot and pale; the rest are dimmer and deeper in colour.
+        const bool hot = depth < 2 && rng.unit() < 0.1f + 0.3f * near;
+        const float hue = clamp01((hot ? 0.8f : 0.45f) + 0.25f * near + rng.range(-0.25f, 0.2f));
+        lights.push_back({p, radius, base * (0.6f + 0.6f * near) * (hot ? 1.7f : 1.f), hue, depth});
     };
-    // Fewer lights on a dark ground, so the band behind the subject is not cluttered; White's faint tinted
-    // glass keeps more, or the seeds' pictures differ too little.
     const bool faint = pal.isLightGround();
-    const int far = faint ? 70 + rng.below(40) : 36 + rng.below(20),
-              mid = faint ? 18 + rng.below(10) : 11 + rng.below(6), front = 3 + rng.below(3);
+    // Few enough that each light's shape reads, on a clear ladder of sizes: the far ones small and many,
+    // the near ones few and large.
+    const int far = faint ? 45 + rng.below(20) : 26 + rng.below(12), mid = 7 + rng.below(5),
+              front = 3 + rng.below(2);
+    // The picture's focus: one large light burning hot in the pool, where the eye rests.
+    place(1, pool + along * (rng.range(-0.08f, 0.08f) * unit), unit * rng.range(0.15f, 0.19f));
+    if (!lights.empty()) {
+        lights.back().strength = faint ? 0.75f : 1.05f;
+        lights.back().hue = 0.85f;
+    }
+    for (int i = 0; i < front; ++i) {
+        // Near lights sit towards the lower corners, out of the pool's way.
+        const float side =
+            (i % 2 == 0) == (focus.x > 0.5f * e.x) ? rng.range(0.f, 0.2f) : rng.range(0.8f, 1.f);
+        place(2, {side * e.x, e.y * rng.range(0.55f, 1.0f)}, unit * rng.range(0.2f, 0.28f));
+    }
+    for (int i = 0; i < mid; ++i) {
+        const Vec2 p = pool + along * (rng.bell(-1.f, 1.f) * 0.9f * length(e)) * 0.5f +
+                       across * (rng.bell(-1.f, 1.f) * 0.6f * unit);
+        if (p.y > top * e.y + 0.06f * unit)
+            place(1, p, unit * rng.range(0.075f, 0.13f));
+    }
     for (int i = 0; i < far; ++i) {
         const Vec2 p = pool + along * (rng.bell(-1.f, 1.f) * 1.4f * length(e)) * 0.5f +
                        across * (rng.bell(-1.f, 1.f) * 0.45f * unit);
         if (p.y > top * e.y)
-            place(0, p, unit * rng.range(0.014f, 0.045f));
-    }
-    for (int i = 0; i < mid; ++i) {
-        const Vec2 p = pool + along * (rng.range(-0.8f, 0.8f) * length(e)) * 0.5f +
-                       across * (rng.bell(-1.f, 1.f) * 0.8f * unit);
-        if (p.y > top * e.y + 0.03f * unit)
-            place(1, p, unit * rng.range(0.055f, 0.11f));
-    }
-    for (int i = 0; i < front; ++i) {
-        // Near lights sit towards the lower corners, out of the subject's way.
-        const float side =
-            (i % 2 == 0) == (focus.centre.x > 0.5f * e.x) ? rng.range(0.f, 0.2f) : rng.range(0.8f, 1.f);
-        place(2, {side * e.x, e.y * rng.range(0.55f, 1.0f)}, unit * rng.range(0.16f, 0.26f));
+            place(0, p, unit * rng.range(0.026f, 0.05f));
     }
     // Far first, so nearer light lies over it.
-    std::vector<std::size_t> order(discs.size());
-    for (std::size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return lights[a].depth < lights[b].depth; });
-    std::vector<Motif> sorted;
-    std::vector<Light> sortedLights;
-    for (std::size_t i : order) {
-        sorted.push_back(discs[i]);
-        sortedLights.push_back(lights[i]);
-    }
+    std::stable_sort(lights.begin(), lights.end(),
+                     [](const Light& a, const Light& b) { return a.depth < b.depth; });
     // Each light's colour, worked out once. On a coloured night about a third of them burn in a
-    // neighbouring hue, turned away from olive, as a street's lights are never all one colour.
+    // neighbouring hue, turned away from olive, and a few in the accent, as a street's lights are never
+    // all one colour.
     const bool chromatic = !pal.isNeutral() && !pal.isRainbow();
     const float lightTurn = chromatic ? clearTurn(toOklch(pal.glow(0.6f)).h, 40.f) : 0.f;
-    std::vector<Rgb> lightColors;
-    for (std::size_t i = 0; i < sortedLights.size(); ++i) {
-        Rgb c = pal.glow(sortedLights[i].hue);
-        if (chromatic && hashUnit(int(i), 23, scene.noiseSeed) < 0.33f) {
+    const Rgb warm = fromOklch({0.8f, 0.07f, 65.f}), cool = fromOklch({0.78f, 0.07f, 235.f});
+    // Beside lemon lights a lime accent reads as a sickly green: Yellow's accent is amber instead.
+    const Rgb accent = [&] {
+        Lch a = toOklch(pal.accent());
+        const float h = toOklch(pal.glow(0.6f)).h;
+        if (chromatic && h > 85.f && h < 125.f && a.h > 100.f && a.h < 160.f)
+            a.h = 62.f;
+        return fromOklch(a);
+    }();
+    std::vector<Rgb> colors;
+    for (std::size_t i = 0; i < lights.size(); ++i) {
+        Rgb c = pal.glow(lights[i].hue);
+        const float pick = hashUnit(int(i), 23, scene.noiseSeed);
+        if (pal.isLightGround())
+            c = lights[i].hue < 0.72f ? warm : cool;
+        else if (chromatic && pick < 0.3f) {
             Lch l = toOklch(c);
             l.h += lightTurn;
             c = fromOklch(l);
+        } else if (chromatic && pick > 0.93f)
+            c = mix(accent, Rgb{1, 1, 1}, 0.25f);
+        // A dim pale lemon light screened on the dark reads khaki or olive; Yellow's lights burn a rich gold
+        // instead, the brightest turning lemon.
+        Lch l = toOklch(c);
+        if (chromatic && l.h > 85.f && l.h < 125.f) {
+            l.h = mixf(76.f, 94.f, smoothstep(0.8f, 1.2f, lights[i].strength));
+            l.C = std::max(l.C, 0.17f);
+            l.L = std::min(l.L, 0.86f);
+            c = fromOklch(l);
         }
-        lightColors.push_back(c);
+        colors.push_back(c);
     }
-    // Every light is the element, so on large frames its shape is worked out once, at the density the
-    // largest light needs, and shared.
-    if (!sorted.empty()) {
-        const auto largest = std::max_element(
-            sorted.begin(), sorted.end(), [](const Motif& a, const Motif& b) { return a.radius < b.radius; });
-        const auto grid = scene.precomputed(*largest).grid;
-        for (Motif& m : sorted)
-            m.grid = grid;
-    }
-    const Rgb warm = fromOklch({0.8f, 0.07f, 65.f}), cool = fromOklch({0.78f, 0.07f, 235.f});
-    auto disc = [&](int i, ShapeSample s, Vec2 p, Rgb under, float& clearance) {
-        const Light& l = sortedLights[std::size_t(i)];
-        const float r = sorted[std::size_t(i)].radius;
-        // Every defocused light is round, as a fast lens renders it: the element is the lights in focus.
-        const Vec2 c = sorted[std::size_t(i)].centre;
-        const float R = (l.depth == 0 ? 0.7f : l.depth == 1 ? 0.8f : 0.85f) * r;
-        s.distance = length(p - c) - R;
-        if (l.depth > 0) {
-            // Towards the frame's edge the lens clips its discs into cat's eyes, long across the radius.
-            const Vec2 out = (c - e * 0.5f) * (1.f / length(e * 0.5f));
-            s.distance = std::max(s.distance, length(p - (c - out * (0.55f * R))) - R);
-        }
-        // Nearer lights are more defocused: softer edges, and a brighter rim as a real lens shows.
-        // Even the far ones are clearly out of focus, so that none reads as a small sharp sign.
-        const float softPx = (1.5f + r * canvas.unitPx *
-                                         (l.depth == 2   ? 0.14f
-                                          : l.depth == 1 ? 0.1f
-                                                         : 0.14f));
-        // The edge's ramp starts and ends within a pixel or two; all else is smooth over many.
-        clearance = std::abs(s.distance) - (0.5f * softPx + 1.5f) / canvas.unitPx;
-        if (s.distance > 0.5f * softPx / canvas.unitPx)
-            return under; // past the light's edge
-        const float body = coverage(s.distance, canvas, softPx);
-        const float rim =
-            body * smoothstep(-0.18f * r, -0.02f * r, s.distance) * (l.depth == 2 ? 0.3f : 0.6f);
-        float inner = 0.8f + 0.2f * clamp01(-s.distance / (0.5f * r));
-        // The near discs carry the faint onion rings of an aspherical lens element.
-        if (l.depth == 2)
-            inner *= 1.f + 0.035f * std::sin(length(p - c) / R * 26.f);
-        // On White the lights are soft tinted glass, warm or cool, kept faint so that the subject stays
-        // the darkest figure.
-        const Rgb color = pal.isLightGround() ? (l.hue < 0.72f ? warm : cool) : lightColors[std::size_t(i)];
-        const float amount = (body * inner + rim) * l.strength * (pal.isLightGround() ? 0.95f : 1.f);
-        return pal.shine(under, color, amount * (0.25f + 0.75f * scene.calm(p)));
+    const Vec2 middle = e * 0.5f;
+    const float halfDiagonal = length(middle);
+    auto paintLight = [&](std::size_t i) {
+        const Light& l = lights[i];
+        const float R = l.radius;
+        const Vec2 c = l.centre;
+        // Towards the frame's edge the lens clips its lights into cat's eyes and splits their colour a
+        // little, red outwards and blue inwards.
+        const float edge = clamp01(length(c - middle) / halfDiagonal);
+        const Vec2 out = length(c - middle) > 1e-4f ? (c - middle) * (1.f / length(c - middle)) : Vec2{1, 0};
+        const float fringe = (0.012f + 0.03f * edge) * (l.depth == 0 ? 0.6f : 1.f);
+        const Vec2 eye = out * ((l.depth == 0 ? 0.2f : 0.45f) * edge);
+        // Nearer lights are more defocused: softer edges, as a fraction of their size.
+        // On White the lights are pale tinted glass seen far out of focus: softer still, or they read as
+        // cut-out confetti on the paper.
+        const float soft = (l.depth == 2   ? 0.1f
+                            : l.depth == 1 ? 0.06f
+                                           : 0.07f) *
+                               (pal.isLightGround() ? 2.2f : 1.f) +
+                           1.2f / (R * canvas.unitPx);
+        const float rimWidth = l.depth == 2 ? 0.14f : 0.1f;
+        const Rgb color = colors[i];
+        const float calmTop = 0.25f + 0.75f * scene.calm(c);
+        auto shape = [&](Vec2 q) { return std::max(aperture.at(q), length(q + eye) - 1.3f); };
+        const bool smooth = soft * R * canvas.unitPx > 2.5f * float(fieldFactor(canvas, 2));
+        auto intensity = [&](float d, float onion, float bloom) {
+            const float body = smoothstep(soft, -soft, d);
+            // A bright rim and a softer heart, as the light of a real lens gathers at its aperture's edge.
+            const float rim = body * decay(std::max(0.f, -d) / rimWidth);
+            // Round the brighter ones, a faint bloom in the air.
+            const float air = bloom * decay(std::max(0.f, d) / 0.25f) * (1.f - body);
+            return body * (0.5f + onion) +
+                   rim * (pal.isLightGround() ? 0.25f
+                          : l.depth == 2      ? 0.4f
+                                              : 0.7f) +
+                   air;
+        };
+        paintAdaptive(canvas, c, 1.6f * R, 2, [&](Vec2 p, Rgb under, float& clearance) {
+            const Vec2 q = (p - c) * (1.f / R);
+            const float dG = shape(q);
+            // An edge soft over several grid cells is drawn exactly enough by the grid alone.
+            if (!smooth)
+                clearance = (std::abs(dG) - soft - fringe) * R - 1.5f / canvas.unitPx;
+            const float bloom = l.depth == 2 ? 0.f : 0.18f * smoothstep(1.55f, 1.15f, length(q));
+            if (dG > soft + fringe && bloom <= 0.f)
+                return under;
+            const float dR = shape(q - out * fringe), dB = shape(q + out * fringe);
+            // The near lights carry the faint onion rings of an aspherical lens element.
+            const float onion = l.depth == 2 ? 0.03f * std::sin(length(q) * 24.f) : 0.f;
+            // On White the lights are faint tinted glass, which needs more of itself to show.
+            const float amount = l.strength * calmTop * (pal.isLightGround() ? 1.5f : 1.f);
+            const Rgb a{intensity(dR, onion, bloom) * amount, intensity(dG, onion, bloom) * amount,
+                        intensity(dB, onion, bloom) * amount};
+            const Rgb light{color.r * a.r, color.g * a.g, color.b * a.b};
+            if (pal.isLightGround())
+                return Rgb{under.r * (1.f - a.r + light.r), under.g * (1.f - a.g + light.g),
+                           under.b * (1.f - a.b + light.b)};
+            return screen(under, light);
+        });
     };
-    // The far lights are small and many; the nearer ones are large and soft, so they are worked out on a
-    // coarse grid except along their edges.
-    const auto nearer = canvas.unitPx > 1.25f * kReferenceUnitPx
-                            ? std::find_if(sortedLights.begin(), sortedLights.end(),
-                                           [](const Light& l) { return l.depth > 0; })
-                            : sortedLights.end();
-    const std::size_t farCount = std::size_t(nearer - sortedLights.begin());
-    float unused = 0;
-    drawMotifs(canvas, std::vector<Motif>(sorted.begin(), sorted.begin() + std::ptrdiff_t(farCount)), 0.02f,
-               [&](int i, ShapeSample s, Vec2 p, Rgb under) { return disc(i, s, p, under, unused); });
-    for (std::size_t i = farCount; i < sorted.size(); ++i) {
-        const Motif& m = sorted[i];
-        paintAdaptive(
-            canvas, m.centre, m.radius * 1.15f + 0.02f, 2,
-            [&](Vec2 p, Rgb under, float& clearance) { return disc(int(i), m.at(p), p, under, clearance); });
-    }
-    // The subject, in focus: a string of fairy lights laid along the element's outline, each a small
-    // crisp point of light with its own soft glow, the shape read from the lights rather than drawn.
+    for (std::size_t i = 0; i < lights.size(); ++i)
+        paintLight(i);
+
+    // The one thing in focus: a string of small fairy lights slung across the frame below the clock, a
+    // fine wire catching a little light and its bulbs crisp points with their own glow, those at its
+    // nearer end a little larger and softer, so the string hangs in depth.
+    const float wireLeft = -0.05f * e.x, wireRight = 1.05f * e.x;
+    const float endLow = mixf(0.23f, 0.1f, scene.landscape), endHigh = mixf(0.5f, 0.35f, scene.landscape);
+    const float leftY = e.y * rng.range(endLow, endHigh), rightY = e.y * rng.range(endLow, endHigh);
+    const float sag = rng.range(0.14f, 0.28f) * unit;
+    auto wireY = [&](float x) {
+        const float t = (x - wireLeft) / (wireRight - wireLeft);
+        return mixf(leftY, rightY, t) + 4.f * sag * t * (1.f - t);
+    };
+    auto wireSlope = [&](float x) {
+        const float t = (x - wireLeft) / (wireRight - wireLeft);
+        return ((rightY - leftY) + 4.f * sag * (1.f - 2.f * t)) / (wireRight - wireLeft);
+    };
+    const bool nearLeft = rng.unit() < 0.5f;
     struct Bulb {
         Vec2 at;
         float radius, softPx, strength;
@@ -322,64 +511,73 @@ void bokeh(Scene& scene) {
     };
     std::vector<Bulb> bulbs;
     {
-        const float spacing = std::max(0.11f * focus.radius, 0.03f * unit);
-        const float step = 0.25f * spacing, span = 1.15f * focus.radius;
-        std::vector<Vec2> candidates;
-        for (float y = -span; y <= span; y += step)
-            for (float x = -span; x <= span; x += step) {
-                const Vec2 p = focus.centre + Vec2{x, y};
-                if (std::abs(focus.at(p).distance + 0.02f * focus.radius) < 0.5f * step)
-                    candidates.push_back(p);
-            }
-        // The string runs slantwise through the depth of field: bulbs on its near side are larger, softer
-        // and brighter, those on its far side small and crisp, so it has depth rather than reading as an
-        // even ring of dots. Thinned to a string whose gaps vary a little, as a hand-hung one's do: a
-        // candidate is kept when no kept bulb lies within its own share of the spacing.
-        const float slant = rng.range(0, kTau);
-        const Vec2 nearSide{std::cos(slant), std::sin(slant)};
         const Rgb warmWhite =
             pal.isNeutral() ? pal.glow(1.f) : mix(pal.glow(1.f), Rgb{1, 0.95f, 0.85f}, 0.5f);
-        for (std::size_t n = 0; n < candidates.size(); ++n) {
-            const Vec2 rel = candidates[n] - focus.centre;
-            const float near = clamp01(0.5f + 0.5f * dot(rel, nearSide) / focus.radius);
-            // Seen in perspective: foreshortened along the depth axis and spread wider on the near side, so
-            // a round shape reads as a hoop of lights turned in space, not a flat badge. Spaced as seen,
-            // wider where the bulbs are nearer and larger.
-            const Vec2 c =
-                focus.centre + (rel - nearSide * (0.2f * dot(rel, nearSide))) * (0.93f + 0.14f * near);
-            const float own =
-                spacing * (0.8f + 0.45f * hashUnit(int(n), 44, scene.noiseSeed)) * (0.85f + 0.4f * near);
-            bool clear = true;
-            for (const Bulb& b : bulbs)
-                if (dot(b.at - c, b.at - c) < own * own) {
-                    clear = false;
-                    break;
-                }
-            if (!clear)
+        const float step = 0.002f * unit;
+        float travelled = 0, next = 0.02f * unit;
+        Vec2 last{wireLeft, wireY(wireLeft)};
+        for (float x = wireLeft; x <= wireRight; x += step) {
+            const Vec2 p{x, wireY(x)};
+            travelled += length(p - last);
+            last = p;
+            if (travelled < next)
                 continue;
+            const float t = (x - wireLeft) / (wireRight - wireLeft);
+            const float near = nearLeft ? 1.f - t : t;
             const int k = int(bulbs.size());
             const float pick = hashUnit(k, 41, scene.noiseSeed);
-            const Rgb color = pal.isLightGround()               ? pal.tone(1.f) * 0.58f
-                              : pick < 0.3f                     ? warmWhite
-                              : pick < 0.88f || pal.isNeutral() ? pal.glow(0.4f + 0.2f * pick)
-                                                                : pal.accent();
-            const float size = (0.0048f + 0.003f * hashUnit(k, 42, scene.noiseSeed)) * (0.75f + 0.6f * near);
-            bulbs.push_back({c, size * unit, 1.2f + near * near * 0.005f * unit * canvas.unitPx,
-                             (0.7f + 0.3f * hashUnit(k, 43, scene.noiseSeed)) * (0.85f + 0.3f * near),
-                             color});
+            const Rgb color = pal.isLightGround()              ? pal.tone(1.f) * 0.58f
+                              : pick < 0.45f                   ? warmWhite
+                              : pick < 0.9f || pal.isNeutral() ? pal.glow(0.45f + 0.3f * pick)
+                                                               : accent;
+            const float size = (0.0042f + 0.0025f * hashUnit(k, 42, scene.noiseSeed)) * (0.7f + 0.7f * near);
+            // Each bulb hangs just below the wire.
+            bulbs.push_back(
+                {p + Vec2{0, 0.006f * unit}, size * unit, 1.2f + near * near * 0.004f * unit * canvas.unitPx,
+                 (0.75f + 0.25f * hashUnit(k, 43, scene.noiseSeed)) * (0.85f + 0.3f * near), color});
+            next = travelled +
+                   unit * 0.05f * (0.75f + 0.5f * near) * (0.85f + 0.3f * hashUnit(k, 44, scene.noiseSeed));
         }
     }
-    const float bulbReach = 0.06f * unit;
+    const float bulbReach = 0.05f * unit;
+    const float wireHalf = 0.0007f * unit;
+    float stringTop = 1e9f, stringBottom = -1e9f;
+    for (float x = wireLeft; x <= wireRight; x += 0.01f * unit) {
+        stringTop = std::min(stringTop, wireY(x));
+        stringBottom = std::max(stringBottom, wireY(x));
+    }
+    stringTop -= bulbReach;
+    stringBottom += bulbReach + 0.01f * unit;
     std::sort(bulbs.begin(), bulbs.end(), [](const Bulb& a, const Bulb& b) { return a.at.y < b.at.y; });
+    // The wire's height over each column and how steeply it runs there, worked out once.
+    std::vector<float> wireRows(std::size_t(canvas.width)), wireCos(std::size_t(canvas.width));
+    for (int x = 0; x < canvas.width; ++x) {
+        const float px = canvas.columnX[std::size_t(x)], slope = wireSlope(px);
+        wireRows[std::size_t(x)] = wireY(px);
+        wireCos[std::size_t(x)] = 1.f / std::sqrt(1.f + slope * slope);
+    }
     const float glowFill = pal.isLightGround() ? 0.f : 1.f;
+    const Rgb wireColor = pal.isLightGround() ? pal.tone(1.f) * 0.5f : pal.glow(0.35f);
     parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
         std::vector<Rgb> light(std::size_t(canvas.width));
         std::vector<float> cover(std::size_t(canvas.width));
         for (int y = y0; y < y1; ++y) {
             const float py = canvas.rowY(y);
-            if (py < focus.centre.y - 1.3f * focus.radius - bulbReach ||
-                py > focus.centre.y + 1.3f * focus.radius + bulbReach)
+            if (py < stringTop || py > stringBottom)
                 continue;
+            Rgb* row = &canvas.at(0, y);
+            // The wire, lit only where the pool's light reaches it.
+            for (int x = 0; x < canvas.width; ++x) {
+                const float px = canvas.columnX[std::size_t(x)];
+                const float d = std::abs(py - wireRows[std::size_t(x)]) * wireCos[std::size_t(x)];
+                if (d > wireHalf + 2.f / canvas.unitPx)
+                    continue;
+                const float c = coverage(d - wireHalf, canvas);
+                const Vec2 toPool = Vec2{px, py} - pool;
+                const float lit = 0.25f + 0.5f * decay(dot(toPool, toPool) / (0.25f * unit * unit));
+                row[x] = pal.isLightGround() ? mix(row[x], wireColor, 0.6f * c)
+                                             : screen(row[x], wireColor * (c * lit));
+            }
             std::fill(light.begin(), light.end(), Rgb{0, 0, 0});
             std::fill(cover.begin(), cover.end(), 0.f);
             int lo = canvas.width, hi = 0;
@@ -396,32 +594,15 @@ void bokeh(Scene& scene) {
                     const float edge = coverage(r - b.radius, canvas, b.softPx) * b.strength;
                     // A bright core, paler at its heart, and a glow that falls away fast and then slowly.
                     const float halo = glowFill *
-                                       (0.4f * decay((r - b.radius) / (0.005f * unit)) +
-                                        0.1f * decay((r - b.radius) / (0.018f * unit))) *
+                                       (0.4f * decay((r - b.radius) / (0.004f * unit)) +
+                                        0.12f * decay((r - b.radius) / (0.015f * unit))) *
                                        (1.f - edge) * smoothstep(bulbReach, 0.6f * bulbReach, r);
                     const float heart = decay(r / (0.45f * b.radius));
-                    const Rgb c = mix(b.color, Rgb{1, 1, 1}, pal.isLightGround() ? 0.f : 0.45f * heart);
+                    const Rgb c = mix(b.color, Rgb{1, 1, 1}, pal.isLightGround() ? 0.f : 0.5f * heart);
                     light[std::size_t(x)] = light[std::size_t(x)] + b.color * (halo * b.strength) + c * edge;
                     cover[std::size_t(x)] = std::max(cover[std::size_t(x)], edge);
                 }
             }
-            Rgb* row = &canvas.at(0, y);
-            // The string lights the air round it a little, a soft pool of its light, so the shape glows as
-            // one. (Not traced along the outline: the bulbs sit on it turned in perspective, and a glow
-            // on the flat outline would show as a second, offset ring.)
-            if (glowFill > 0.f)
-                for (int x = std::max(0, int((focus.centre.x - 1.4f * focus.radius) * canvas.unitPx));
-                     x < std::min(canvas.width, int((focus.centre.x + 1.4f * focus.radius) * canvas.unitPx));
-                     ++x) {
-                    const Vec2 p{canvas.columnX[std::size_t(x)], py};
-                    const Vec2 q = (p - focus.centre) * (1.f / focus.radius);
-                    if (dot(q, q) > 1.4f * 1.4f)
-                        continue;
-                    const float air = 0.1f * decay(dot(q, q) * 1.2f) * smoothstep(1.4f, 1.1f, length(q));
-                    light[std::size_t(x)] = light[std::size_t(x)] + pal.glow(0.5f) * air;
-                    lo = std::min(lo, x);
-                    hi = std::max(hi, x + 1);
-                }
             for (int x = lo; x < hi; ++x) {
                 const Rgb l = light[std::size_t(x)];
                 if (pal.isLightGround()) {
@@ -446,7 +627,14 @@ void marble(Scene& scene) {
     const float pixel = 1.f / canvas.unitPx;
     // A polished slab with one stone inlaid in it. The slab's veins are level lines of a flow that parts
     // round the inlay, as sediment folded round a harder stone, so the veins hug it and the eye is led there.
-    const Motif hero = scene.hero(rng.range(0.25f, 0.3f));
+    // Set off the middle, on a third of the frame, so the slab's veins have room to sweep round it and it
+    // does not sit pasted in the centre (a desktop's focus is off centre already).
+    const Motif hero = [&] {
+        Motif m = scene.hero(rng.range(0.31f, 0.36f));
+        if (scene.landscape < 0.5f)
+            m.centre.x = e.x * (rng.unit() < 0.5f ? rng.range(0.3f, 0.37f) : rng.range(0.63f, 0.7f));
+        return scene.keepInFrame(m);
+    }();
     // A slender element (a plume, a stroke, a ribbon) is cut a little fuller, so the inlay reads as a
     // piece of stone with a body rather than a thin worm of it.
     float thicken = 0.f;
@@ -882,13 +1070,14 @@ void vortex(Scene& scene) {
     const float rim = unit * rng.range(0.2f, 0.26f);
     // Where on the arms the element rides: the first of a few seeded bearings that keeps it in the frame
     // and clear of the clock.
-    const float orbit = unit * rng.range(0.3f, 0.36f), size = unit * rng.range(0.15f, 0.18f);
+    const float orbit = unit * rng.range(0.3f, 0.36f), size = unit * rng.range(0.2f, 0.23f);
     const Vec2 ex = scene.extent();
     const float clockLine = mixf(0.2f * ex.y, 0.f, scene.landscape), margin = 0.03f * unit;
     const float windAt = twist * std::log(orbit / unit + 0.05f);
     // The element's frame is unwound along the spiral through its centre, so it bends with the arm,
     // drawn out along it and narrowed across it.
-    constexpr float kAlong = 0.86f, kAcross = 1.08f, kBend = 0.45f;
+    // Gently: bent further, a round element reads as a bean and rings as stray loops.
+    constexpr float kAlong = 1.f, kAcross = 1.f, kBend = 0.12f;
     // The box round the element's reach (1.55 radii in its own frame) bent along the arm at a bearing.
     auto boundsAt = [&](float at, Vec2& low, Vec2& high) {
         low = {1e9f, 1e9f};
@@ -898,7 +1087,7 @@ void vortex(Scene& scene) {
             const Vec2 local = Vec2{std::cos(a), std::sin(a)} * (1.55f * size);
             const float r = orbit + local.y / kAcross;
             const float turn =
-                at + local.x / (orbit * kAlong) - kBend * (twist * std::log(r / unit + 0.05f) - windAt);
+                at + local.x / (r * kAlong) - kBend * (twist * std::log(r / unit + 0.05f) - windAt);
             const Vec2 q = centre + Vec2{std::cos(turn), std::sin(turn)} * r;
             low = {std::min(low.x, q.x), std::min(low.y, q.y)};
             high = {std::max(high.x, q.x), std::max(high.y, q.y)};
@@ -975,9 +1164,14 @@ void vortex(Scene& scene) {
             c = screen(c, spill * (0.5f * decay(std::max(0.f, near - 0.5f * size) / (0.28f * unit)) *
                                    (0.25f + 0.75f * arm) * (0.35f + 0.65f * calm)));
         }
-        // The eye: the water falls away into the dark, the arms dimming as they wind down into it.
+        // The eye: the water falls away into the dark, the arms dimming as they wind down into it, their
+        // crests catching a last glint of light at the lip of the funnel.
         const float well = 1.f - smoothstep(0.f, rim, r);
         c = mix(c, deepest, 0.9f * well * (2.f - well) * (1.f - 0.3f * arm * smoothstep(0.2f * rim, rim, r)));
+        if (!pal.isLightGround()) {
+            const float lip = (r - 0.8f * rim) / (0.25f * rim);
+            c = screen(c, spill * (0.22f * power(arm, 3) * decay(lip * lip) * (0.35f + 0.65f * calm)));
+        }
         return c;
     });
     fillFrom(canvas, field);
@@ -990,7 +1184,9 @@ void vortex(Scene& scene) {
         float turn = std::atan2(d.y, d.x) + kBend * (twist * std::log(r / unit + 0.05f) - windAt) - bearing;
         turn -= kTau * floorOf(turn / kTau + 0.5f);
         clear = std::abs(turn) < 2.5f;
-        return along * (orbit * turn * kAlong) + outward * ((r - orbit) * kAcross);
+        // Along the arc at its own radius, so a round element curves with the flow without narrowing
+        // on the inner side into a bean.
+        return along * (r * turn * kAlong) + outward * ((r - orbit) * kAcross);
     };
     // The frame is smooth, so it is worked out on a grid of nodes over the element's box and blended
     // between them; cells that straddle the wrap are worked out exactly.
@@ -1073,10 +1269,14 @@ void vortex(Scene& scene) {
         const bool shaded = s.distance > -2.f / canvas.unitPx && s.distance < 0.45f * eye.radius;
         const float cast = shaded ? caught(p - Vec2{0.06f, 0.1f} * eye.radius).distance : eye.radius;
         const float shadow = 0.45f * (1.f - smoothstep(-0.05f * eye.radius, 0.3f * eye.radius, cast));
-        const Rgb water = screen(under, light * 0.35f);
-        const Rgb body = mix(light, water, 0.75f * smoothstep(0.04f, 0.5f, inside));
+        // A solid body of light that thins a little towards its heart, so the shape reads whole rather
+        // than as glowing loops of outline.
+        // Its body is the water itself lit up, the current's streaks showing through, so it reads as part
+        // of the whirlpool rather than a pale blob laid on it; its edge is the brightest.
+        const Rgb water = screen(under, light * 0.6f);
+        const Rgb body = mix(light, water, 0.7f * smoothstep(0.03f, 0.3f, inside));
         const Rgb lit = mix(body, body * 0.85f, 0.4f * s.shade);
-        const Rgb fill = mix(lit, Rgb{1, 1, 1}, 0.7f * decay(inside / 0.025f));
+        const Rgb fill = mix(lit, Rgb{1, 1, 1}, 0.5f * decay(inside / 0.02f));
         return mix(
             under,
             mix(pal.shine(under * (1.f - shadow), light, 0.8f * halo), fill, coverage(s.distance, canvas)),
@@ -1200,12 +1400,16 @@ void fractal(Scene& scene) {
     // the ramp, for the per-pixel cost.
     const Lch mid = toOklch(pal.tone(0.5f));
     const bool enrich = !light && !dark && !pal.isNeutral() && !pal.isRainbow() && mid.C > 0.13f;
+    const bool warmHue = enrich && mid.h > 35.f && mid.h < 120.f;
     constexpr int kRampSteps = 64;
     std::vector<Rgb> ramp(kRampSteps + 1);
     for (int k = 0; k <= kRampSteps; ++k) {
         const Rgb t = pal.tone(float(k) / kRampSteps);
         Lch l = toOklch(t);
         l.C = std::max(l.C, std::min(mid.C, 0.32f * l.L));
+        // Orange's shadows turn a little towards red, where darkened orange reads brown.
+        if (warmHue && mid.h < 75.f)
+            l.h -= 15.f * (1.f - smoothstep(0.35f, 0.7f, l.L));
         ramp[std::size_t(k)] = enrich ? fromOklch(l) : t;
     }
     // A second ramp in the accent's hue, turned away from olive: the escape bands swing between the two,
@@ -1231,7 +1435,10 @@ void fractal(Scene& scene) {
     // A coloured set's body is a deep, clear tone with pools of the accent in it, not a heavy dark mass.
     // White's body is bright pearl frost on the silver paper, with cooler pools, so the fine graphite
     // edge carries the contrast and no large mid-grey mass reads as murk.
-    const Rgb inside = light ? fromOklch({0.985f, 0.006f, 85.f}) : tone(dark ? 0.03f : 0.22f),
+    // An orange set's body is a clean vermilion rather than the ramp's dark, which is brown.
+    const Rgb inside = light                     ? fromOklch({0.985f, 0.006f, 85.f})
+                       : warmHue && mid.h < 75.f ? fromOklch({0.52f, 0.17f, mid.h - 15.f})
+                                                 : tone(dark ? 0.03f : 0.22f),
               insideMark = light  ? fromOklch({0.92f, 0.012f, 250.f})
                            : dark ? tone(0.3f)
                                   : accentTone(0.5f);
@@ -1330,7 +1537,7 @@ void trippy(Scene& scene) {
     // A psychedelic poster: the element sends out ripples of colour that melt as they spread, bands of a
     // screen-printed poster whose colours roll slowly across the sheet. The element is their source: its
     // outline is the first ripple, and the bands run on inside it towards its heart.
-    const Motif hero = scene.hero(rng.range(0.17f, 0.22f));
+    const Motif hero = scene.hero(rng.range(0.27f, 0.32f));
     const float R = hero.radius;
     const float swirl = rng.range(0.7f, 1.4f) * (rng.unit() < 0.5f ? -1.f : 1.f);
     const float melt = rng.range(0.16f, 0.24f) * unit;
@@ -1376,11 +1583,6 @@ void trippy(Scene& scene) {
                       0.85f * C, H + turn),
         inks[4] = lch(yellow ? 0.9f : 0.78f, 0.85f * C, H + 4.f);
     }
-    // The source's heart glows in the lightest ink.
-    const Rgb heartGlow = dark              ? lch(0.98f, 0.f, H)
-                          : light           ? lch(1.f, 0.f, H)
-                          : pal.isNeutral() ? lch(1.f, 0.f, H)
-                                            : lch(0.95f, 0.35f * C, H);
     const Rgb outlineInk = dark              ? lch(1.f, 0.f, H)
                            : light           ? lch(0.35f, 0.01f, H)
                            : pal.isNeutral() ? lch(0.12f, 0.f, H)
@@ -1419,7 +1621,19 @@ void trippy(Scene& scene) {
         const float f = t - float(i);
         return r - mixf(extentAt[std::size_t(i % kAngles)], extentAt[std::size_t((i + 1) % kAngles)], f);
     };
-    const auto field = makeField<float>(canvas, 2, [&](Vec2 p) {
+    // Inside the source the same inks run as straight bands at another angle, bowed out over its middle
+    // as if the sheet bulged there: the element is printed in the poster's own bands, cut out of the
+    // ripples round it rather than laid on them.
+    const float stripeAngle = rng.range(0, kPi);
+    const Vec2 across{std::cos(stripeAngle), std::sin(stripeAngle)};
+    const float stripeWidth = std::max(0.75f * width, 0.2f * R), bulge = rng.range(0.25f, 0.4f) * R;
+    const Aperture rounded = roundedOutline(hero, canvas.threads);
+    auto roundedAt = [&](Vec2 p) { return rounded.at((p - hero.centre) * (1.f / R)) * R; };
+    struct Phases {
+        float source;  // across the bands from the element's own outline: below 0 inside it
+        float ripples; // across the ripples round it
+    };
+    const auto field = makeField<Phases>(canvas, 2, [&](Vec2 p) {
         const Vec2 d = p - hero.centre;
         const float r = length(d);
         const float grow = smoothstep(1.2f * R, 4.f * R, r);
@@ -1433,10 +1647,11 @@ void trippy(Scene& scene) {
         const float ra = length(da);
         // Only the first ripples follow the outline's own corners; further out they take the smoothed
         // extent, so no crease of the outline runs on through the bands as a kink.
-        const float near = ra < 1.55f * R ? hero.at(at).distance : ra;
+        const float exact = ra < 1.55f * R ? hero.at(at).distance : ra;
+        const float near = ra < 1.25f * R ? roundedAt(at) : ra;
         const float blend = smoothstep(0.05f * R, 0.4f * R, near);
         const float f = blend >= 1.f ? farDistance(da, ra) : mixf(near, farDistance(da, ra), blend);
-        return phaseOf(f);
+        return Phases{phaseOf(exact), std::max(0.3f, phaseOf(f))};
     });
     const auto columns = field.columnSteps(canvas);
     // Yellow does not roll: either way round, half its sheet would turn olive or green.
@@ -1455,16 +1670,10 @@ void trippy(Scene& scene) {
             for (int i = 0; i < kInks; ++i)
                 rolled[i] = mix(turnHue(inks[i], std::cos(roll), std::sin(roll)), calmInk, quiet);
             Rgb* out = &canvas.at(0, y);
-            for (int x = 0; x < canvas.width; ++x) {
-                const auto& column = columns[std::size_t(x)];
-                const float phase = field.blend(column, row);
-                const float right = field.blend(columns[std::size_t(std::min(x + 1, canvas.width - 1))], row);
-                const float down = field.blend(column, below);
-                const float perPixel =
-                    std::max(1e-3f, std::sqrt(power(right - phase, 2) + power(down - phase, 2)));
+            // Flat screen-printed inks, each band's edges anti-aliased against the bands either side.
+            auto bands = [&](float phase, float perPixel, int shift) {
                 const float n = floorOf(phase), f = phase - n;
-                const int k = ((int(n) % kInks) + kInks) % kInks;
-                // Flat screen-printed inks, each band's edges anti-aliased against the bands either side.
+                const int k = ((int(n) + shift) % kInks + kInks) % kInks;
                 Rgb c = rolled[k];
                 // The deep band is filled with fine stripes of itself and the palest ink (on Black a grey,
                 // so the night stays black): an op-art shimmer that makes the ripples vibrate.
@@ -1473,16 +1682,42 @@ void trippy(Scene& scene) {
                     c = mix(rolled[dark ? 4 : 1], c, clamp01(0.5f + (wave - 0.5f) / (8.f * perPixel)));
                 }
                 c = mix(c, rolled[(k + 1) % kInks], clamp01((f - 1.f) / perPixel + 0.5f));
-                c = mix(c, rolled[(k + kInks - 1) % kInks], clamp01(0.5f - f / perPixel));
-                // The source's outline in the poster's ink, and its heart lit.
-                // Fine, so a slender element is drawn in the bands' own line rather than a bold stroke.
-                const float outline = clamp01(0.5f + (0.08f - std::abs(phase + 0.04f)) / perPixel);
-                // Inside its outline the source is one clean lit shape: rings running on inside it left
-                // slivers and squiggles at its heart.
-                if (phase < 0.f)
-                    c = mix(c, heartGlow, clamp01(0.5f - (phase + 0.08f) / perPixel));
-                c = mix(c, outlineInk, outline);
-                out[x] = c;
+                return mix(c, rolled[(k + kInks - 1) % kInks], clamp01(0.5f - f / perPixel));
+            };
+            // Each pixel's right neighbour is the next pixel: blended once and carried along.
+            Phases right = field.blend(columns[0], row);
+            for (int x = 0; x < canvas.width; ++x) {
+                const auto& column = columns[std::size_t(x)];
+                const Phases here = right;
+                right = field.blend(columns[std::size_t(std::min(x + 1, canvas.width - 1))], row);
+                const Phases down = field.blend(column, below);
+                auto slope = [](float a, float b, float c) {
+                    return std::max(1e-3f, std::sqrt(power(b - a, 2) + power(c - a, 2)));
+                };
+                Rgb c = bands(here.ripples, slope(here.ripples, right.ripples, down.ripples), 0);
+                // Past the first band out from the source neither its cut nor its outline reaches.
+                const float phase = here.source;
+                if (phase > 0.6f) {
+                    out[x] = c;
+                    continue;
+                }
+                const float perPixel = slope(phase, right.source, down.source);
+                const float inside = clamp01(0.5f - phase / perPixel);
+                if (inside > 0.f) {
+                    // The bands inside, worked out here with their slope: over a dome on the source's disc,
+                    // smooth everywhere (bowed along the element's own distance, they kinked where its
+                    // corners' bisectors meet).
+                    const Vec2 d = Vec2{canvas.columnX[std::size_t(x)], py} - hero.centre;
+                    const float dome = 1.f / (1.21f * R * R);
+                    const float depth = std::sqrt(std::max(1e-4f, 1.f - dot(d, d) * dome));
+                    const float stripes = (dot(d, across) + bulge * depth) / stripeWidth;
+                    const Vec2 gradient = (across - d * (bulge * dome / depth)) * (1.f / stripeWidth);
+                    c = mix(c, bands(stripes, std::max(1e-3f, length(gradient) / canvas.unitPx), 2), inside);
+                }
+                // A fine line of the deep ink along the cut, so the source holds its shape where a band
+                // inside it meets one of the same ink outside.
+                const float outline = clamp01(0.5f + (0.05f - std::abs(phase)) / perPixel);
+                out[x] = mix(c, outlineInk, 0.8f * outline);
             }
         }
     });
@@ -1492,13 +1727,30 @@ void layered(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
     Rng& rng = scene.rng;
-    const Motif hero = scene.hero(0.3f);
+    // Large: the tunnel is the diorama's architecture, not a badge on its hills. Elements of a few
+    // parallel strokes (lines, waves, zigzags) are cut as long channels through the sheets, running off
+    // the frame's sides, rather than a small sign of three strokes in the middle.
+    const Vec2 e = canvas.extent;
+    const int element = scene.params.element;
+    const bool channels = element == 1 || element == 4 || element == 33;
+    const float channelTilt = channels ? rng.range(-0.15f, 0.15f) : 0.f;
+    const Vec2 channelNormal{-std::sin(channelTilt), std::cos(channelTilt)};
+    const Motif hero = channels ? scene.precomputed(Motif(element, {0.5f * e.x, scene.focus().y},
+                                                          std::min(0.62f * e.x, 0.7f * e.y), channelTilt))
+                                : scene.hero(pal.isDarkGround() ? 0.3f : 0.33f);
+    // The channels are drawn out along their length, so even the shorter strokes run off the frame.
+    const float stretch = element == 1 ? 0.45f : channels ? mixf(1.f, 0.7f, scene.landscape) : 1.f;
+    auto windowAt = [&](Vec2 p) {
+        if (stretch >= 1.f)
+            return hero.at(p);
+        const Vec2 d = p - hero.centre, n = channelNormal, t{n.y, -n.x};
+        return hero.at(hero.centre + t * (dot(d, t) * stretch) + n * dot(d, n));
+    };
     const std::uint32_t ns = scene.noiseSeed;
     const int levels = 6 + rng.below(4);
     const float tilt = rng.range(-0.25f, 0.25f), frequency = rng.range(1.2f, 2.4f),
                 relief = rng.range(0.25f, 0.45f);
     const bool lightFront = rng.unit() < 0.6f;
-    const Vec2 e = canvas.extent;
     // Sheets of cut paper stacked like hills from the back (top) to the front (bottom); the element is
     // cut as a raised frame through them. Worked out at half resolution: the level is smooth.
     // Stored twice: with the window cut (the level drawn) and without it (the hills alone), so that the
@@ -1533,7 +1785,10 @@ void layered(Scene& scene) {
     auto hillsAt = [&](Vec2 p) {
         const float h = std::min(std::max(rawHills(p), top), bottom);
         const Vec2 r = p - hero.centre;
-        const float w = smoothstep(2.f * hero.radius, 1.1f * hero.radius, std::sqrt(dot(r, r)));
+        // Round channels the hills level off over the band they run in, and roll above and below it.
+        const float w =
+            channels ? smoothstep(0.95f * hero.radius, 0.7f * hero.radius, std::abs(dot(r, channelNormal)))
+                     : smoothstep(2.f * hero.radius, 1.1f * hero.radius, std::sqrt(dot(r, r)));
         // Still sloping gently down the sheet, so it keeps the light falling off under its cut.
         const float slope = std::clamp(r.y / (4.f * hero.radius), -0.45f, 0.45f) * 0.8f / float(levels);
         return mixf(h, plateau + slope, w);
@@ -1545,8 +1800,8 @@ void layered(Scene& scene) {
     for (int j = 0; j < 40; ++j)
         for (int i = 0; i < 40; ++i)
             deepest = std::max(deepest,
-                               -hero.at(hero.centre + Vec2{float(i) / 39.f - 0.5f, float(j) / 39.f - 0.5f} *
-                                                          (2.2f * hero.radius))
+                               -windowAt(hero.centre + Vec2{float(i) / 39.f - 0.5f, float(j) / 39.f - 0.5f} *
+                                                           (2.2f * hero.radius))
                                     .distance);
     const int plateauLevel = int(floorOf(plateau * float(levels)));
     const float inset = 0.07f * hero.radius;
@@ -1566,13 +1821,13 @@ void layered(Scene& scene) {
     };
     const Vec2 lightFromBelow{0.01f, 0.024f};
     const auto height = makeField<Height>(canvas, 2, [&](Vec2 p) {
-        const ShapeSample inWindow = hero.at(p);
+        const ShapeSample inWindow = windowAt(p);
         const float base = hillsAt(p);
         const float last = float(steps - 1) * inset;
         const float window = smoothstep(0.004f, -0.004f, inWindow.distance + last);
         // The tunnel is deep: its walls on the lit side cast a soft shadow across the lit sheet at its end.
         const float cast =
-            window * smoothstep(-0.01f, 0.004f, hero.at(p + lightFromBelow * 0.5f).distance + last);
+            window * smoothstep(-0.01f, 0.004f, windowAt(p + lightFromBelow * 0.5f).distance + last);
         return Height{base - tunnel(inWindow.distance) / float(levels), base, cast,
                       inWindow.distance < 0.f ? inWindow.shade : 0.5f};
     });
@@ -1619,18 +1874,25 @@ void layered(Scene& scene) {
     // Gray's lamp is a faint warm light, the one warmth among cool grey card, kept below the chroma
     // at which the picture would stop reading grey.
     const bool grey = pal.isNeutral() && !pal.isLightGround() && !pal.isDarkGround();
-    const float lampHue = grey ? 70.f : toOklch(pal.tone(0.8f)).h, lampChroma = grey              ? 0.25f
-                                                                                : pal.isNeutral() ? 0.f
-                                                                                                  : 1.f;
+    // Yellow's lamp is a warmer gold, and its far light stays light: a lemon light dimmed reads olive.
+    const float ownLampHue = toOklch(pal.tone(0.8f)).h;
+    const bool lemon = !pal.isNeutral() && !pal.isRainbow() && ownLampHue > 85.f && ownLampHue < 125.f;
+    const float lampHue = grey    ? 70.f
+                          : lemon ? 84.f
+                                  : ownLampHue,
+                lampChroma = grey              ? 0.25f
+                             : pal.isNeutral() ? 0.f
+                                               : 1.f;
     // White's is warm white, a lamp behind paper, within the faint tints White allows.
     const Rgb lampNear = pal.isLightGround()  ? fromOklch({0.995f, 0.016f, 85.f})
                          : pal.isDarkGround() ? mix(pal.glow(0.7f), deepGlow, 0.5f)
                          : pal.isRainbow()    ? rainbowTone(pal, 1.f)
-                                              : fromOklch({0.9f, 0.11f * lampChroma, lampHue});
-    const Rgb lampFar = pal.isLightGround()  ? fromOklch({toOklch(pal.tone(0.f)).L, 0.03f, 75.f})
-                        : pal.isDarkGround() ? deepGlow * 0.45f
-                        : pal.isRainbow()    ? rainbowTone(pal, 0.7f)
-                                          : fromOklch({0.74f, (grey ? 0.05f : 0.17f) * lampChroma, lampHue});
+                                              : fromOklch({0.96f, 0.09f * lampChroma, lampHue});
+    const Rgb lampFar =
+        pal.isLightGround()  ? fromOklch({toOklch(pal.tone(0.f)).L, 0.03f, 75.f})
+        : pal.isDarkGround() ? deepGlow * 0.45f
+        : pal.isRainbow()    ? rainbowTone(pal, 0.7f)
+                          : fromOklch({lemon ? 0.85f : 0.74f, (grey ? 0.05f : 0.17f) * lampChroma, lampHue});
     auto sheetColor = [&](float level, Vec2 p, float shade) {
         const int at = int(level);
         if (at < floorLevel || at >= plateauLevel)
@@ -1649,7 +1911,14 @@ void layered(Scene& scene) {
     };
     // Gray's bloom is white: its warmth over the grey shadows would turn them brown.
     const Rgb bloom = grey ? Rgb{0.85f, 0.85f, 0.85f} : lampNear;
-    const float bloomReach = 0.035f * scene.shortSide(), bloomBox = 1.4f * hero.radius + 7.f * bloomReach;
+    // On Black the bloom stays close, so the card keeps black.
+    const float bloomReach = (pal.isDarkGround() ? 0.035f : 0.05f) * scene.shortSide(),
+                bloomBox = 1.4f * hero.radius + 7.f * bloomReach;
+    // The air between the sheets: the far ones fade into a luminous haze of the lamp's light, as hills
+    // do towards the horizon, so the stack recedes rather than reads as flat layers of one weight.
+    const Rgb haze =
+        pal.isRainbow() ? rainbowTone(pal, 0.8f) : fromOklch({0.84f, 0.04f * lampChroma, lampHue});
+
     // One lamp from a high side over the whole diorama: the sheets brighten towards it and sink into
     // shade across the frame, so the stack has a light and a mood rather than one even tone.
     const Vec2 lampSide = Vec2{rng.unit() < 0.5f ? -0.85f : 0.85f, -0.53f};
@@ -1671,13 +1940,13 @@ void layered(Scene& scene) {
         // would blur the line into steps.
         float face = here.shade;
         if (int(level) == floorLevel || int(level) - 1 == floorLevel) {
-            const ShapeSample at = hero.at(p);
+            const ShapeSample at = windowAt(p);
             if (at.distance < 0.f) {
                 face = at.shade;
                 const float o = 1.5f * float(fieldFactor(canvas, 2)) * pixel;
                 const Vec2 offsets[4] = {{o, 0.f}, {-o, 0.f}, {0.f, o}, {0.f, -o}};
                 for (const Vec2& d : offsets)
-                    if (std::abs(hero.at(p + d).shade - face) > 0.05f)
+                    if (std::abs(windowAt(p + d).shade - face) > 0.05f)
                         clearance = 0.f;
             }
         }
@@ -1697,6 +1966,11 @@ void layered(Scene& scene) {
             c = screen(c, deepGlow * (0.9f * glow));
             c = screen(c, mix(edgeLight, deepGlow, clamp01(2.f * glow)) * (0.55f * lip));
         }
+        if (!pal.isLightGround() && !pal.isDarkGround()) {
+            const float back = 1.f - clamp01(level / float(levels));
+            c = mix(c, haze, 0.32f * back * back);
+        }
+
         // The sheet in front casts a soft shadow on this one.
         // The window's own rim casts only a short, crisp shadow; the hills cast long soft ones.
         const float rim = height.sample(p + lightFromBelow * 0.3f).x * float(levels) - level - 1.f;
@@ -1717,9 +1991,9 @@ void layered(Scene& scene) {
         if (!pal.isLightGround()) {
             const Vec2 r = p - hero.centre;
             if (dot(r, r) < bloomBox * bloomBox) {
-                const float d = hero.at(p).distance;
+                const float d = windowAt(p).distance;
                 if (d > 0.f)
-                    c = screen(c, bloom * (0.35f * decay(d / bloomReach)));
+                    c = screen(c, bloom * ((pal.isDarkGround() ? 0.35f : 0.5f) * decay(d / bloomReach)));
             }
         }
         return c * (1.f - sideDepth * (0.65f - side));
