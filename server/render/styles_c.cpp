@@ -850,314 +850,577 @@ void digital(Scene& scene) {
     const Vec2 e = scene.extent();
     const Motif hero = scene.hero(0.34f);
     const bool lightGround = pal.isLightGround();
-    // Data made visible: the element as a scanned object, a lattice of measured points inside a crisp
-    // traced outline, with a fainter copy of its outline behind it joined by a few depth lines, so it reads
-    // as a solid in wireframe; below it a plane of data points recedes to the horizon, rising and falling
-    // like a measured surface; a viewfinder, small readouts and faint scanlines make it an instrument's
-    // screen.
-    // A coloured screen is a deep, saturated dark of its hue; warm hues lean a little towards red there,
-    // where dark yellow and orange would turn olive and mud. A rainbow screen stays deep.
-    const Rgb ground = [&] {
+    // A macro photograph of a circuit board: buses of fine traces routed at 0, 45 and 90 degrees over a
+    // lacquered board, with vias and a few traces carrying pulses of light. The element is etched into the
+    // board as a copper pour inside a traced outline, and the buses that run into it bring it their pulses.
+    // The lens holds a band across the element sharp and lets the rest fall soft.
+    const float pitch = rng.range(0.017f, 0.023f);
+    const float halfWidth = pitch * rng.range(0.2f, 0.25f);
+    const float ringAt = 0.85f * pitch;       // the element's outline trace, outside its pour
+    const float keep = ringAt + 1.1f * pitch; // routed buses stop this far from the element
+    const float viaOuter = 0.36f * pitch, viaHole = 0.15f * pitch;
+    const float pourAt = -float(3 + rng.below(3)) * pitch; // the pour's edge, inside the element's coil
+
+    // The mask: a deep lacquer of the palette's hue, lighter and richer where it lies over copper. Orange
+    // leans towards red and yellow's board is a warm near-black, where a dark yellow would turn olive.
+    const Rgb mask = [&] {
         if (pal.isRainbow())
-            return mix(pal.night(), pal.tone(0.3f), 0.42f) * 0.8f;
+            return mix(pal.night(), pal.tone(0.3f), 0.4f) * 0.75f;
         if (pal.isNeutral())
-            return lightGround ? pal.tone(0.f) * 0.97f : pal.night() * 0.8f;
+            return lightGround          ? pal.tone(0.f) * 0.96f
+                   : pal.isDarkGround() ? pal.night() * 0.7f
+                                        : mix(pal.night(), pal.tone(0.2f), 0.5f);
         Lch g = toOklch(mix(pal.night(), pal.tone(0.3f), 0.4f));
-        // Orange leans towards red, where dark orange would turn to mud.
         const float warm = smoothstep(40.f, 60.f, g.h) * smoothstep(85.f, 70.f, g.h);
         const float yellow = smoothstep(75.f, 90.f, g.h) * smoothstep(125.f, 110.f, g.h);
         g.h -= 14.f * warm;
         g.L = std::min(g.L, mixf(g.L, 0.2f, warm));
-        g.C = std::max(g.C, 0.1f);
-        // Yellow's screen is a warm near-black, its yellow all in the light: any dark yellow reads olive.
-        g.L = mixf(g.L, 0.24f, yellow);
-        g.h = mixf(g.h, 70.f, yellow);
-        g.C = mixf(g.C, 0.035f, yellow);
+        g.L = std::clamp(g.L, 0.24f, 0.32f);
+        g.C = std::max(g.C, mixf(0.13f, 0.15f, warm));
+        g.L = mixf(g.L, 0.33f, yellow);
+        g.h = mixf(g.h, 84.f, yellow);
+        g.C = mixf(g.C, 0.1f, yellow);
         return fromOklch(g);
     }();
-    // The light of the data: its faint points in the palette's middle, the bright ones in its glow, and a
-    // few flagged points in the accent. On White the points are inked in greys.
     const float anchorHue = toOklch(pal.tone(0.6f)).h;
     const bool yellowish = !pal.isNeutral() && !pal.isRainbow() && anchorHue > 75.f && anchorHue < 125.f;
-    const Rgb dim = lightGround       ? pal.tone(0.55f)
-                    : pal.isNeutral() ? pal.glow(0.5f)
-                    : yellowish       ? pal.glow(0.75f)
-                                      : pal.tone(0.62f);
-    const Rgb bright = lightGround ? pal.tone(1.f) * 0.7f : pal.glow(pal.isNeutral() ? 0.95f : 0.85f);
-    const Rgb flagged = lightGround ? pal.tone(1.f) * 0.5f : pal.isNeutral() ? pal.glow(1.f) : pal.accent();
-    auto light = [&](Rgb under, Rgb c, float amount) {
-        return lightGround ? mix(under, c, clamp01(amount)) : screen(under, c * amount);
-    };
-    const float dpx = 1.f / canvas.detailUnitPx(); // one screen pixel of the design, in layout units
+    const Rgb copper = [&] {
+        if (lightGround)
+            return pal.tone(0.f);
+        Lch c = toOklch(mask);
+        c.L += pal.isDarkGround() ? 0.07f : 0.11f;
+        c.C *= yellowish ? 1.7f : 1.35f;
+        return fromOklch(c);
+    }();
+    // Tinned metal of the vias and pads: silver, taking a little of the board's light.
+    const Rgb metal =
+        lightGround ? Rgb{0.72f, 0.73f, 0.75f} : mix(Rgb{0.78f, 0.79f, 0.8f}, pal.glow(0.7f), 0.2f);
+    const Rgb pulseColor = lightGround ? pal.tone(1.f) * 0.6f : pal.glow(yellowish ? 0.65f : 0.55f);
+    const Rgb pulseAccent = lightGround       ? pal.tone(1.f) * 0.5f
+                            : pal.isNeutral() ? pal.glow(1.f)
+                                              : pal.accent();
 
-    // The plane of data points: a grid on a ground plane seen in perspective from above, its heights a
-    // slow measured swell, each point a small crisp disc whose size and light fall with the distance. It
-    // fades out before its points crowd closer than a few pixels, so the far rows never beat into moire.
-    const float horizon = std::min(e.y * 0.8f, hero.centre.y + hero.radius * rng.range(0.1f, 0.9f)) +
-                          scene.landscape * hero.radius * 0.2f;
-    // The screen: a glow about the element (its coverage on a coarse grid, blurred at two reaches) and a
-    // slow fall of light towards the bottom.
-    const float bloomCell = float(fieldFactor(canvas, 8)) / canvas.unitPx;
-    auto bloomNear =
-        makeField<float>(canvas, 8, [&](Vec2 p) { return clamp01(0.5f - hero.at(p).distance / bloomCell); });
-    auto bloomFar = bloomNear;
-    blurField(bloomNear, 0.03f / bloomCell, canvas.threads);
-    blurField(bloomFar, 0.12f / bloomCell, canvas.threads);
-    // (Yellow's glow is taken bright: its middle tones on a dark screen read khaki.)
-    const Rgb halo = lightGround ? pal.tone(0.3f) : yellowish ? pal.glow(0.85f) * 0.8f : pal.glow(0.55f);
-    // The screen is lit a little more on one side, as from the instrument's own lamp.
-    const float lampSide = rng.unit() < 0.5f ? -1.f : 1.f;
-    const auto screenLight = makeField<Rgb>(canvas, 8, [&](Vec2 p) {
-        const float lamp = 1.f + (lightGround ? 0.03f : 0.3f) * lampSide * (p.x / e.x - 0.5f);
-        // (White's sheet darkens a little downwards instead, so its top never clips.)
-        const Rgb c = (lightGround ? mix(ground, ground * 0.9f, smoothstep(0.f, e.y, p.y))
-                                   : mix(ground * 1.12f, ground * 0.7f, smoothstep(0.2f * e.y, e.y, p.y))) *
-                      lamp;
-        const float bloom = std::min(1.f, 0.35f * bloomNear.sample(p) + 0.7f * bloomFar.sample(p));
-        // Black keeps its glows low, so the screen stays black.
-        const float gain = pal.isDarkGround() ? 0.5f : 1.f;
-        return lightGround ? mix(c, halo, 0.25f * bloom) : screen(c, halo * (0.45f * gain * bloom));
+    // Routing on a grid of half the pitch: each cell remembers the bus that took it, and a cell and its
+    // four neighbours are taken about each lane, so lanes of different buses keep a pitch apart.
+    const float cell = 0.5f * pitch;
+    const int margin = 4;
+    const int gw = int(e.x / cell) + 2 * margin + 1, gh = int(e.y / cell) + 2 * margin + 1;
+    std::vector<int> owner(std::size_t(gw) * std::size_t(gh), -1);
+    std::vector<float> heroCell(owner.size());
+    parallelRows(canvas.threads, gh, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < gw; ++x)
+                heroCell[std::size_t(y) * gw + x] =
+                    hero.at({(float(x - margin) + 0.5f) * cell, (float(y - margin) + 0.5f) * cell}).distance;
     });
+    auto cellIndex = [&](Vec2 p) -> long {
+        const int cx = int(floorOf(p.x / cell)) + margin, cy = int(floorOf(p.y / cell)) + margin;
+        if (cx < 0 || cy < 0 || cx >= gw || cy >= gh)
+            return -1;
+        return long(cy) * gw + cx;
+    };
+    auto take = [&](Vec2 p, int id) {
+        const long c = cellIndex(p);
+        if (c < 0)
+            return;
+        const int cx = int(c % gw), cy = int(c / gw);
+        for (const auto& [dx, dy] : {std::pair{0, 0}, {1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+            const int x = cx + dx, y = cy + dy;
+            if (x >= 0 && y >= 0 && x < gw && y < gh && owner[std::size_t(y) * gw + x] < 0)
+                owner[std::size_t(y) * gw + x] = id;
+        }
+    };
 
-    // Data streams: columns of hexadecimal digits running down the screen behind the display, each
-    // column's run bright at its head and fading behind it, as a dump scrolls; drawn once as coverage.
-    const int digitPx = std::max(6, int(std::lround(13.f * canvas.unitPx * dpx)));
-    const int columnPx = int(float(digitPx) * 1.5f), rowPx = int(float(digitPx) * 1.6f);
-    const int digitColumns = canvas.width / columnPx + 1, digitRows = canvas.height / rowPx + 1;
-    std::vector<float> streamLevel(std::size_t(digitColumns) * std::size_t(digitRows), 0.f);
-    for (int i = 0; i < digitColumns; ++i) {
-        const int runs = 1 + int(hashUnit(i, 1, ns + 51) * 2.f);
-        for (int k = 0; k < runs; ++k) {
-            const float head = hashUnit(i, 10 + k, ns + 52) * float(digitRows) * 1.2f;
-            const float length = float(digitRows) * (0.12f + 0.3f * hashUnit(i, 20 + k, ns + 53));
-            for (int j = 0; j < digitRows; ++j) {
-                const float behind = head - float(j);
-                if (behind < 0.f || behind > length)
+    struct Trace {
+        std::vector<Vec2> points;
+        float head = -1.f, tail = 0.f; // a pulse's head along the trace and its tail's length
+        bool accent = false;
+    };
+    std::vector<Trace> traces;
+    struct Via {
+        Vec2 centre;
+        float lit; // light from a pulse arriving at it
+    };
+    std::vector<Via> vias;
+    static constexpr Vec2 kDirs[8] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
+    auto unitDir = [](int d) {
+        const Vec2 v = kDirs[d & 7];
+        return v * (1.f / length(v));
+    };
+    auto normalOf = [&](int d) {
+        const Vec2 u = unitDir(d);
+        return Vec2{-u.y, u.x};
+    };
+    // A lane's corner where the bus turns from dIn to dOut, its offset o across the bus kept on both legs.
+    auto laneCorner = [&](Vec2 c, int dIn, int dOut, float o) {
+        const Vec2 a = normalOf(dIn), b = normalOf(dOut);
+        return c + (a + b) * (o / (1.f + dot(a, b)));
+    };
+    const int cellsTotal = gw * gh;
+    int taken = 0;
+    const Vec2 heroAt = hero.centre;
+    for (int attempt = 0; attempt < 700 && taken < cellsTotal * 0.62f; ++attempt) {
+        const float widthRoll = rng.unit();
+        const int lanes = widthRoll < 0.25f ? 1 : widthRoll < 0.5f ? 2 + rng.below(2) : 4 + rng.below(5);
+        Vec2 start;
+        int dir;
+        const bool fromEdge = rng.unit() < 0.4f;
+        if (fromEdge) {
+            const int side = rng.below(4);
+            const float along = rng.unit();
+            start = side == 0   ? Vec2{-pitch, along * e.y}
+                    : side == 1 ? Vec2{e.x + pitch, along * e.y}
+                    : side == 2 ? Vec2{along * e.x, -pitch}
+                                : Vec2{along * e.x, e.y + pitch};
+            dir = side == 0 ? 0 : side == 1 ? 4 : side == 2 ? 2 : 6;
+            if (rng.unit() < 0.3f)
+                dir = (dir + (rng.unit() < 0.5f ? 1 : 7)) & 7;
+        } else {
+            start = {rng.range(0.f, e.x), rng.range(0.f, e.y)};
+            dir = rng.unit() < 0.7f ? 2 * rng.below(4) : 2 * rng.below(4) + 1;
+        }
+        start = {std::round(start.x / pitch) * pitch, std::round(start.y / pitch) * pitch};
+        const bool seeking = rng.unit() < 0.5f;
+        const int id = attempt;
+        auto offsetOf = [&](int i) { return (float(i) - 0.5f * float(lanes - 1)) * pitch; };
+        bool clear = true;
+        for (int i = 0; i < lanes && clear; ++i) {
+            const Vec2 p = start + normalOf(dir) * offsetOf(i);
+            const long c = cellIndex(p);
+            clear = c < 0 ? fromEdge : owner[std::size_t(c)] < 0 && heroCell[std::size_t(c)] > keep;
+        }
+        if (!clear)
+            continue;
+        std::vector<Vec2> centre{start};
+        std::vector<int> dirs{dir};
+        const int firstDir = dir;
+        Vec2 cur = start;
+        int run = 0, runLength = lanes + 3 + rng.below(14);
+        bool reached = false;
+        for (int step = 0; step < 160; ++step) {
+            // At the end of a run the bus may turn by 45 degrees, towards the element when it seeks it.
+            int options[3] = {dir, dir, dir};
+            if (run >= runLength) {
+                const int left = (dir + 7) & 7, right = (dir + 1) & 7;
+                if (seeking) {
+                    const Vec2 to = heroAt - cur;
+                    const float l = dot(unitDir(left), to), s = dot(unitDir(dir), to),
+                                r = dot(unitDir(right), to);
+                    options[0] = l > s && l >= r ? left : r > s ? right : dir;
+                } else {
+                    const float roll = rng.unit();
+                    options[0] = roll < 0.4f ? dir : roll < 0.7f ? left : right;
+                }
+                options[1] = options[0] == dir ? left : dir;
+                options[2] = options[0] == right || options[1] == right ? left : right;
+            }
+            bool moved = false, blocked = false;
+            for (int o = 0; o < 3 && !moved; ++o) {
+                const int nd = options[o];
+                const int turned = ((nd - firstDir + 12) & 7) - 4; // -4..3 from the first heading
+                if (std::abs(turned) > 2)                          // a bus never turns back on itself
                     continue;
-                float& level = streamLevel[std::size_t(j) * std::size_t(digitColumns) + std::size_t(i)];
-                level = std::max(level, behind < 1.f ? 1.f : 0.75f * (1.f - behind / length));
-            }
-        }
-    }
-    Mask digits(canvas.width, canvas.height);
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    for (int j = 0; j < digitRows; ++j)
-        for (int i = 0; i < digitColumns; ++i)
-            if (streamLevel[std::size_t(j) * std::size_t(digitColumns) + std::size_t(i)] > 0.03f) {
-                const char glyph[2] = {kHex[int(hashUnit(i, j, ns + 54) * 15.99f)], 0};
-                drawText(digits, glyph, i * columnPx + (columnPx - digitPx) / 2, j * rowPx + digitPx,
-                         digitPx);
-            }
-    struct Point {
-        float x, y, radius; // pixels
-        Rgb color;
-        float amount;
-    };
-    const std::vector<Point> points; // (no plane of points: a grid floor read as a hologram's)
-    (void)horizon;
-
-    // The scanned object: a lattice of points inside the element, lit by its facets and a light from above
-    // to one side, each point brighter the nearer the outline; their spacing a fixed share of the element.
-    // (Never closer than a few pixels of the design, or on a small frame the points run into a solid fill.)
-    const float lattice = std::max(hero.radius * rng.range(0.045f, 0.06f), 6.f * dpx);
-    const Vec2 lightRaw{rng.range(-0.8f, 0.8f), -1.f};
-    const Vec2 lightDir = lightRaw * (1.f / length(lightRaw));
-    const Vec2 depth = Vec2{rng.unit() < 0.5f ? -1.f : 1.f, -0.8f} * (hero.radius * rng.range(0.07f, 0.11f));
-    // Points found on the outline: the vertices of the trace, marked as a scanner marks what it measures,
-    // and the feet of the depth lines.
-    std::vector<Vec2> vertices;
-    {
-        const float ee = 0.5f / canvas.unitPx, spacing = hero.radius * 0.28f;
-        const float turn = rng.range(0, kTau);
-        for (int k = 0; k < 48 && vertices.size() < 10; ++k) {
-            const float a = turn + kTau * float((k * 29) % 48) / 48.f;
-            Vec2 p = hero.centre + Vec2{std::cos(a), std::sin(a)} * (hero.radius * 0.7f);
-            for (int it = 0; it < 10; ++it) {
-                const float d = hero.at(p).distance;
-                const Vec2 g{hero.at(p + Vec2{ee, 0}).distance - d, hero.at(p + Vec2{0, ee}).distance - d};
-                p = p - g * (d / std::max(1e-9f, length(g)));
-            }
-            if (std::abs(hero.at(p).distance) > 0.002f)
-                continue;
-            bool close = false;
-            for (const Vec2& v : vertices)
-                close = close || length(v - p) < spacing;
-            if (!close)
-                vertices.push_back(p);
-        }
-    }
-    const float lineHalf = 0.55f * dpx;
-    const float beamY = hero.centre.y + hero.radius * rng.range(-0.55f, 0.45f);
-    // The viewfinder about the element and its readouts.
-    const float frameHalf =
-        std::min({1.18f * hero.radius, hero.centre.x - 0.03f, e.x - 0.03f - hero.centre.x,
-                  e.y - 0.03f - hero.centre.y, hero.centre.y - mixf(0.2f * e.y, 0.03f, scene.landscape)});
-    const float arm = 0.16f * hero.radius, bracketHalf = 0.8f * dpx;
-    auto bracket = [&](Vec2 p) {
-        const Vec2 d{std::abs(p.x - hero.centre.x), std::abs(p.y - hero.centre.y)};
-        const float ax = std::max(std::abs(d.y - frameHalf), std::max(0.f, frameHalf - arm - d.x)) +
-                         std::max(0.f, d.x - frameHalf);
-        const float ay = std::max(std::abs(d.x - frameHalf), std::max(0.f, frameHalf - arm - d.y)) +
-                         std::max(0.f, d.y - frameHalf);
-        return coverage(std::min(ax, ay) - bracketHalf, canvas);
-    };
-    // Readouts under the viewfinder's lower corners: the object's number and point count, its position.
-    const int capPx = std::max(7, int(std::lround(11.f * canvas.unitPx * dpx)));
-    char left[48], right[48];
-    std::snprintf(left, sizeof left, "OBJ %04X  N %d", unsigned(ns % 65536u),
-                  int(std::lround(kPi * hero.radius * hero.radius / (lattice * lattice) * 0.6f)));
-    std::snprintf(right, sizeof right, "X %.3f  Y %.3f", double(hero.centre.x / e.x),
-                  double(hero.centre.y / e.y));
-    const int labelW = std::max(textWidth(left, capPx), textWidth(right, capPx)) + 4;
-    Mask leftMask(labelW, capPx * 2), rightMask(labelW, capPx * 2);
-    drawText(leftMask, left, 1, int(1.5f * float(capPx)), capPx);
-    drawText(rightMask, right, 1, int(1.5f * float(capPx)), capPx);
-    const int labelY = int((hero.centre.y + frameHalf) * canvas.unitPx) + capPx / 2;
-    const int leftX = int((hero.centre.x - frameHalf) * canvas.unitPx);
-    const int rightX = int((hero.centre.x + frameHalf) * canvas.unitPx) - textWidth(right, capPx) - 2;
-    // Each lattice point's dot, worked out once: whether it lies inside, its size, colour and light.
-    struct Node {
-        float radius, amount;
-        Rgb color;
-    };
-    const float nodeReach = 1.3f * hero.radius;
-    const int nodeI0 = int(floorOf((hero.centre.x - nodeReach) / lattice)),
-              nodeJ0 = int(floorOf((hero.centre.y - nodeReach) / lattice));
-    const int nodeColumns = int(2.f * nodeReach / lattice) + 3, nodeRows = nodeColumns;
-    std::vector<Node> nodes(std::size_t(nodeColumns) * std::size_t(nodeRows), Node{0.f, 0.f, Rgb{}});
-    parallelRows(canvas.threads, nodeRows, [&](int r0, int r1) {
-        for (int j = r0; j < r1; ++j)
-            for (int i = 0; i < nodeColumns; ++i) {
-                const Vec2 node{lattice * float(i + nodeI0), lattice * float(j + nodeJ0)};
-                const ShapeSample s = hero.at(node);
-                if (s.distance >= -0.3f * lattice) {
-                    const Vec2 off = node - hero.centre;
-                    if (std::max(std::abs(off.x), std::abs(off.y)) < frameHalf - lattice)
-                        nodes[std::size_t(j) * std::size_t(nodeColumns) + std::size_t(i)] = {0.8f * dpx,
-                                                                                             0.14f, dim};
+                const Vec2 next = cur + kDirs[nd] * pitch;
+                bool ok = true, atHero = false;
+                std::vector<Vec2> samples;
+                for (int i = 0; i < lanes && ok; ++i) {
+                    const float off = offsetOf(i);
+                    const Vec2 a = laneCorner(cur, dir, nd, off), b = next + normalOf(nd) * off;
+                    for (int k = 1; k <= 4; ++k) {
+                        const Vec2 p = a + (b - a) * (0.25f * float(k));
+                        const long c = cellIndex(p);
+                        if (c < 0) {
+                            if (p.x < -2.f * pitch || p.y < -2.f * pitch || p.x > e.x + 2.f * pitch ||
+                                p.y > e.y + 2.f * pitch)
+                                ok = false;
+                            continue;
+                        }
+                        if (heroCell[std::size_t(c)] < keep)
+                            atHero = true, ok = false;
+                        else if (owner[std::size_t(c)] >= 0 && owner[std::size_t(c)] != id)
+                            ok = false;
+                        samples.push_back(p);
+                    }
+                }
+                if (atHero) {
+                    reached = true;
+                    break;
+                }
+                if (!ok) {
+                    blocked = true;
                     continue;
                 }
-                const float facing = clamp01(0.55f + 0.5f * dot(node - hero.centre, lightDir) / hero.radius +
-                                             0.6f * (s.shade - 0.5f));
-                const float rim = std::exp(std::max(0.f, -s.distance) / (-0.12f * hero.radius));
-                const float beam = std::exp(-std::abs(node.y - beamY) / (1.5f * lattice));
-                const float level = clamp01(0.35f + 0.45f * facing + 0.4f * rim + 0.6f * beam);
-                const bool flag = hashUnit(i + nodeI0, j + nodeJ0, ns + 35) > 0.97f;
-                nodes[std::size_t(j) * std::size_t(nodeColumns) + std::size_t(i)] = {
-                    (1.1f + 1.f * level) * dpx, 0.5f + 0.8f * level,
-                    flag ? flagged : mix(dim, bright, level)};
+                for (const Vec2& p : samples)
+                    take(p, id);
+                if (nd != dir) {
+                    centre.push_back(cur);
+                    dirs.push_back(nd);
+                    dir = nd;
+                    run = 0;
+                    runLength = lanes + 3 + rng.below(14);
+                }
+                cur = next;
+                ++run;
+                moved = true;
             }
-    });
-    const float scanPeriod = std::max(3.f, 4.f * canvas.unitPx / kReferenceUnitPx);
-    const int gridPx = std::max(8, int(std::lround(16.f * canvas.unitPx * dpx)));
-    const float reach = 1.3f * hero.radius + length(depth);
-    const Rgb ink = lightGround ? pal.tone(0.8f) : pal.glow(0.7f);
+            if (!moved || reached)
+                break;
+            (void)blocked;
+        }
+        centre.push_back(cur);
+        if (centre.size() < 2 || length(cur - start) < 2.f * pitch)
+            continue;
+        // Each lane follows the bus's centre at its offset, with mitred corners; one that reaches the
+        // element runs on straight to its outline.
+        for (int i = 0; i < lanes; ++i) {
+            const float off = offsetOf(i);
+            Trace t;
+            t.points.push_back(centre[0] + normalOf(dirs[0]) * off);
+            for (std::size_t v = 1; v + 1 < centre.size(); ++v)
+                t.points.push_back(laneCorner(centre[v], dirs[v - 1], dirs[v], off));
+            Vec2 end = centre.back() + normalOf(dirs.back()) * off;
+            bool joined = false;
+            if (reached) {
+                const Vec2 u = unitDir(dirs.back());
+                for (int k = 0; k < 40; ++k) {
+                    const float d = hero.at(end).distance;
+                    if (d <= ringAt + 0.1f * halfWidth) {
+                        joined = d > ringAt - 2.f * halfWidth;
+                        break;
+                    }
+                    const Vec2 next = end + u * std::min(0.25f * pitch, d - ringAt);
+                    const long c = cellIndex(next);
+                    if (c >= 0 && owner[std::size_t(c)] >= 0 && owner[std::size_t(c)] != id &&
+                        heroCell[std::size_t(c)] > keep)
+                        break;
+                    end = next;
+                }
+            }
+            t.points.push_back(end);
+            float total = 0.f;
+            for (std::size_t v = 1; v < t.points.size(); ++v)
+                total += length(t.points[v] - t.points[v - 1]);
+            if (rng.unit() < (joined ? 0.65f : 0.12f)) {
+                t.tail = pitch * rng.range(2.f, 7.f);
+                t.head = joined ? total - rng.range(0.f, 0.45f) * total : rng.range(0.2f, 1.f) * total;
+                t.accent = rng.unit() < 0.12f;
+            }
+            if (!joined && rng.unit() < 0.75f && end.x > 0 && end.y > 0 && end.x < e.x && end.y < e.y)
+                vias.push_back({end, t.head > 0 && t.head > total - 3.f * pitch ? 1.f : 0.f});
+            if (!fromEdge && rng.unit() < 0.8f)
+                vias.push_back({t.points.front(), 0.f});
+            traces.push_back(std::move(t));
+        }
+        taken = 0;
+        for (const int o : owner)
+            taken += o >= 0;
+    }
+    // Stitching vias through the pour, on a lattice.
+    {
+        const float stitch = pitch * 2.f;
+        const int reachCells = int(hero.radius * 1.1f / stitch) + 1;
+        const int ci = int(std::round(hero.centre.x / stitch)), cj = int(std::round(hero.centre.y / stitch));
+        for (int j = cj - reachCells; j <= cj + reachCells; ++j)
+            for (int i = ci - reachCells; i <= ci + reachCells; ++i) {
+                const Vec2 p{float(i) * stitch, float(j) * stitch};
+                if (hero.at(p).distance < pourAt - 0.9f * pitch)
+                    vias.push_back({p, 0.f});
+            }
+    }
+
+    // The traces drawn once as their distance and the light of their pulses, segment by segment, each
+    // over the few pixels about it.
+    struct Segment {
+        Vec2 a, b;
+        float from; // length along the trace at a
+        int trace;
+    };
+    std::vector<Segment> segments;
+    for (std::size_t t = 0; t < traces.size(); ++t) {
+        float along = 0.f;
+        for (std::size_t v = 1; v < traces[t].points.size(); ++v) {
+            segments.push_back({traces[t].points[v - 1], traces[t].points[v], along, int(t)});
+            along += length(traces[t].points[v] - traces[t].points[v - 1]);
+        }
+    }
+    const float px = 1.f / canvas.unitPx;
+    const float shoulder = std::max(0.3f * halfWidth, 1.1f * px);
+    const float reach = halfWidth + shoulder + 2.f * px;
+    auto ridge = [&](float d, float half) { return 1.f - smoothstep(half - shoulder, half + shoulder, d); };
+    // The slope of ridge at d.
+    auto ridgeSlope = [&](float d, float half) {
+        const float t = clamp01((d - half + shoulder) / (2.f * shoulder));
+        return -6.f * t * (1.f - t) / (2.f * shoulder);
+    };
+    const std::size_t frame = std::size_t(canvas.width) * std::size_t(canvas.height);
+    std::vector<float> near(frame, reach), emission(frame, 0.f);
+    auto pulseAt = [&](const Trace& t, float s) {
+        if (t.head < 0.f)
+            return 0.f;
+        const float behind = t.head - s;
+        return behind < 0.f ? std::exp(behind / (0.3f * pitch)) : std::exp(-behind / t.tail);
+    };
     parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
-        // The plane's points that reach these rows.
-        const float maxRadius = 4.f * canvas.unitPx * dpx;
-        auto first = std::lower_bound(points.begin(), points.end(), float(y0) - maxRadius,
-                                      [](const Point& a, float y) { return a.y < y; });
+        for (const Segment& sg : segments) {
+            const float top = std::min(sg.a.y, sg.b.y) - reach, bottom = std::max(sg.a.y, sg.b.y) + reach;
+            const int ya = std::max(y0, int(top * canvas.unitPx)),
+                      yb = std::min(y1, int(bottom * canvas.unitPx) + 1);
+            if (ya >= yb)
+                continue;
+            const Vec2 ab = sg.b - sg.a;
+            const float len2 = std::max(1e-12f, dot(ab, ab)), len = std::sqrt(len2);
+            const Trace& tr = traces[std::size_t(sg.trace)];
+            for (int y = ya; y < yb; ++y) {
+                const float py = canvas.rowY(y);
+                float xl, xr;
+                if (std::abs(ab.y) < 1e-6f) {
+                    xl = std::min(sg.a.x, sg.b.x), xr = std::max(sg.a.x, sg.b.x);
+                } else {
+                    const float t1 = clamp01((py - reach - sg.a.y) / ab.y),
+                                t2 = clamp01((py + reach - sg.a.y) / ab.y);
+                    xl = sg.a.x + ab.x * std::min(t1, t2), xr = sg.a.x + ab.x * std::max(t1, t2);
+                    if (xl > xr)
+                        std::swap(xl, xr);
+                }
+                const int xa = std::max(0, int((xl - reach) * canvas.unitPx)),
+                          xb = std::min(canvas.width, int((xr + reach) * canvas.unitPx) + 1);
+                float* nrow = &near[std::size_t(y) * canvas.width];
+                float* erow = &emission[std::size_t(y) * canvas.width];
+                for (int x = xa; x < xb; ++x) {
+                    const Vec2 p{canvas.columnX[std::size_t(x)], py};
+                    const float t = clamp01(dot(p - sg.a, ab) / len2);
+                    const float d = length(p - (sg.a + ab * t));
+                    if (d < nrow[x]) {
+                        nrow[x] = d;
+                        erow[x] =
+                            pulseAt(tr, sg.from + t * len) * ridge(d, halfWidth) * (tr.accent ? -1.f : 1.f);
+                    }
+                }
+            }
+        }
+    });
+
+    // The element's distance over its box, read with its neighbours for the relief.
+    const float heroReach = hero.radius * 1.35f;
+    const int hx0 = std::max(0, int((hero.centre.x - heroReach) * canvas.unitPx)),
+              hx1 = std::min(canvas.width, int((hero.centre.x + heroReach) * canvas.unitPx) + 1),
+              hy0 = std::max(0, int((hero.centre.y - heroReach) * canvas.unitPx)),
+              hy1 = std::min(canvas.height, int((hero.centre.y + heroReach) * canvas.unitPx) + 1);
+    const int hw = std::max(0, hx1 - hx0), hh = std::max(0, hy1 - hy0);
+    std::vector<float> heroD(std::size_t(hw) * std::size_t(hh));
+    parallelRows(canvas.threads, hh, [&](int r0, int r1) {
+        for (int y = r0; y < r1; ++y)
+            for (int x = 0; x < hw; ++x)
+                heroD[std::size_t(y) * hw + x] = hero.at(canvas.point(hx0 + x, hy0 + y)).distance;
+    });
+    auto heroAtPx = [&](int x, int y) {
+        x = std::clamp(x - hx0, 0, hw - 1), y = std::clamp(y - hy0, 0, hh - 1);
+        return heroD[std::size_t(y) * hw + x];
+    };
+
+    // Vias by bucket, each listed in every bucket its disc reaches.
+    const float bucket = 2.f * pitch;
+    const int bw = int(e.x / bucket) + 2, bh = int(e.y / bucket) + 2;
+    std::vector<std::vector<int>> buckets(std::size_t(bw) * std::size_t(bh));
+    for (std::size_t v = 0; v < vias.size(); ++v) {
+        const Vec2 c = vias[v].centre;
+        const float r = viaOuter + 2.f * px;
+        for (int by = std::max(0, int((c.y - r) / bucket)); by <= std::min(bh - 1, int((c.y + r) / bucket));
+             ++by)
+            for (int bx = std::max(0, int((c.x - r) / bucket));
+                 bx <= std::min(bw - 1, int((c.x + r) / bucket)); ++bx)
+                buckets[std::size_t(by) * bw + bx].push_back(int(v));
+    }
+
+    // The light: a key light low over the board from one side, whose relief it picks out, the room's
+    // uneven light across the board, and a broad reflection of a soft box on the lacquer.
+    const float keyAngle = rng.range(-2.4f, -0.75f);
+    const float lx = std::cos(keyAngle), ly = std::sin(keyAngle);
+    const float lz = 0.75f, ln = 1.f / std::sqrt(lx * lx * 0.6f + ly * ly * 0.6f + lz * lz);
+    const float Lx = lx * 0.775f * ln, Ly = ly * 0.775f * ln, Lz = lz * ln;
+    const float hn = 1.f / std::sqrt(Lx * Lx + Ly * Ly + (Lz + 1.f) * (Lz + 1.f));
+    const float Hx = Lx * hn, Hy = Ly * hn, Hz = (Lz + 1.f) * hn;
+    const Scene::Light room = scene.light();
+    const float sheenAngle = rng.range(0.5f, 1.1f) * (rng.unit() < 0.5f ? -1.f : 1.f);
+    const Vec2 sheenAxis{std::cos(sheenAngle), std::sin(sheenAngle)};
+    const float sheenOffset = rng.range(-0.3f, 0.3f) * hero.radius, sheenWidth = rng.range(0.25f, 0.4f);
+    const Rgb specColor = lightGround ? Rgb{1, 1, 1} : mix(Rgb{1, 1, 1}, pal.glow(0.5f), 0.35f);
+    const Rgb sheenColor = lightGround ? Rgb{1, 1, 1} : mix(pal.glow(0.4f), Rgb{0.8f, 0.82f, 0.85f}, 0.5f);
+    const Rgb holeColor = lightGround ? Rgb{0.35f, 0.35f, 0.37f} : mask * 0.25f;
+    const float bumpHeight = shoulder * 1.1f;
+    const auto columns = room.field.columnSteps(canvas);
+
+    parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const float py = canvas.rowY(y);
-            const float calm = scene.calm({0.f, py});
-            const float scan = 0.5f + 0.5f * std::cos(kTau * (float(y) + 0.5f) / scanPeriod);
-            const float scanDim = 1.f - (lightGround ? 0.02f : 0.05f) * scan * calm;
-            const bool nearRow = std::abs(py - hero.centre.y) < reach;
+            const auto rowStep = room.field.rowStep(canvas, y);
+            const float* nrow = &near[std::size_t(y) * canvas.width];
+            const float* up = &near[std::size_t(std::max(0, y - 1)) * canvas.width];
+            const float* down = &near[std::size_t(std::min(canvas.height - 1, y + 1)) * canvas.width];
+            const float* erow = &emission[std::size_t(y) * canvas.width];
+            const bool heroRow = y >= hy0 && y < hy1;
             Rgb* out = &canvas.at(0, y);
-            // The screen, with a faint fine grid of points below the clock.
-            const bool gridRow = (y / gridPx) % 2 == 0 && y % gridPx == 0;
             for (int x = 0; x < canvas.width; ++x) {
-                out[x] = screenLight.sample(Vec2{canvas.columnX[std::size_t(x)], py});
-                if (gridRow && x % (2 * gridPx) == 0)
-                    out[x] = light(out[x], dim, 0.22f * calm);
-            }
-            // The data streams.
-            for (int x = 0; x < canvas.width; ++x) {
-                const float a = digits.at(x, y);
-                if (a <= 0.f)
-                    continue;
-                const float level =
-                    streamLevel[std::size_t(std::min(digitRows - 1, y / rowPx)) * std::size_t(digitColumns) +
-                                std::size_t(std::min(digitColumns - 1, x / columnPx))];
-                out[x] = light(out[x], level > 0.95f ? bright : dim, a * (0.2f + 0.5f * level) * calm);
-            }
-            // The plane's points on this row, in their fixed order, behind the object. (The points are
-            // sorted by height, so those wholly above this row are passed once and for all.)
-            while (first != points.end() && first->y < float(y) - maxRadius - 1.f)
-                ++first;
-            for (auto it = first; it != points.end() && it->y < float(y) + maxRadius + 1.f; ++it) {
-                const float dy = std::abs(float(y) + 0.5f - it->y);
-                if (dy > it->radius + 1.f)
-                    continue;
-                const int xa = std::max(0, int(it->x - it->radius - 1.f)),
-                          xb = std::min(canvas.width - 1, int(it->x + it->radius + 1.f));
-                for (int x = xa; x <= xb; ++x) {
-                    const float dx = float(x) + 0.5f - it->x;
-                    const float cover = clamp01(it->radius + 0.5f - std::sqrt(dx * dx + dy * dy));
-                    if (cover > 0.f)
-                        out[x] = light(out[x], it->color, cover * it->amount);
-                }
-            }
-            const int xFrom = nearRow ? std::max(0, int((hero.centre.x - reach) * canvas.unitPx)) : 0,
-                      xTo = nearRow ? std::min(canvas.width, int((hero.centre.x + reach) * canvas.unitPx) + 1)
-                                    : 0;
-            for (int x = xFrom; x < xTo; ++x) {
                 const Vec2 p{canvas.columnX[std::size_t(x)], py};
-                Rgb c = out[x];
-                {
-                    const float d = hero.at(p).distance;
-                    const float front = coverage(d, canvas);
-                    // The object hides the plane behind it.
-                    if (front > 0.f)
-                        c = mix(c, screenLight.sample(p), front);
-                    {
-                        // The display's LEDs: the nearest lattice point, lit inside the element and faintly
-                        // showing unlit across the viewfinder.
-                        const int ni = int(std::lround(p.x / lattice)), nj = int(std::lround(p.y / lattice));
-                        const Node& n = nodes[std::size_t(std::clamp(nj - nodeJ0, 0, nodeRows - 1)) *
-                                                  std::size_t(nodeColumns) +
-                                              std::size_t(std::clamp(ni - nodeI0, 0, nodeColumns - 1))];
-                        if (n.amount > 0.f) {
-                            const Vec2 node{lattice * float(ni), lattice * float(nj)};
-                            const float dot_ = coverage(length(p - node) - n.radius, canvas);
-                            if (dot_ > 0.f)
-                                c = light(c, n.color, dot_ * n.amount);
+                const float lit = room.field.blend(columns[std::size_t(x)], rowStep);
+                const float illum = lightGround ? 0.84f + 0.18f * lit : 0.5f + 0.8f * lit;
+                // The relief: the highest of the trace, the pour and the outline here, and its slope.
+                float h = 0.f, gx = 0.f, gy = 0.f, pour = 0.f, heroDistance = 1.f;
+                const float d = nrow[x];
+                if (d < reach) {
+                    h = ridge(d, halfWidth);
+                    const float s = ridgeSlope(d, halfWidth);
+                    gx = s * (nrow[std::min(canvas.width - 1, x + 1)] - nrow[std::max(0, x - 1)]) * 0.5f *
+                         canvas.unitPx;
+                    gy = s * (down[x] - up[x]) * 0.5f * canvas.unitPx;
+                }
+                if (heroRow && x >= hx0 && x < hx1) {
+                    const float D = heroAtPx(x, y);
+                    heroDistance = D;
+                    const float dDx = (heroAtPx(x + 1, y) - heroAtPx(x - 1, y)) * 0.5f * canvas.unitPx;
+                    const float dDy = (heroAtPx(x, y + 1) - heroAtPx(x, y - 1)) * 0.5f * canvas.unitPx;
+                    // Inside its outline, traces follow the contour inwards, as on a coil, about a pour.
+                    pour = ridge(D, pourAt);
+                    if (pour > h)
+                        h = pour, gx = ridgeSlope(D, pourAt) * dDx, gy = ridgeSlope(D, pourAt) * dDy;
+                    if (D < 0.f && D > pourAt) {
+                        const float k = std::round(-D / pitch - 0.5f) + 0.5f;
+                        const float dc = std::abs(D + k * pitch);
+                        const float coil = ridge(dc, halfWidth);
+                        if (coil > h) {
+                            const float s = ridgeSlope(dc, halfWidth) * (D + k * pitch > 0.f ? 1.f : -1.f);
+                            h = coil, gx = s * dDx, gy = s * dDy;
                         }
-                        // A faint fill, so the object has a body as well as points.
-                        c = light(c, dim, 0.06f * front);
                     }
-                    // A faint crisp edge where the lit LEDs end, so the shape reads, without a glow.
-                    c = light(c, dim, 0.35f * coverage(std::abs(d) - lineHalf, canvas));
-                    // The scanning beam: a thin line across the viewfinder where the points light up.
-                    if (std::abs(p.x - hero.centre.x) < frameHalf && std::abs(py - beamY) < 40.f * dpx) {
-                        const float fromBeam = std::abs(py - beamY);
-                        c = light(c, bright,
-                                  (0.5f * coverage(fromBeam - 0.5f * dpx, canvas) +
-                                   0.12f * std::exp(-fromBeam / (5.f * dpx))) *
-                                      smoothstep(frameHalf, 0.6f * frameHalf, std::abs(p.x - hero.centre.x)));
+                    const float ring = ridge(std::abs(D - ringAt), halfWidth);
+                    if (ring > h) {
+                        const float s =
+                            ridgeSlope(std::abs(D - ringAt), halfWidth) * (D > ringAt ? 1.f : -1.f);
+                        h = ring, gx = s * dDx, gy = s * dDy;
                     }
-                    const float b = bracket(p);
-                    if (b > 0.f)
-                        c = light(c, ink, b * 0.75f * calm);
+                }
+                // Lit as a glossy lacquer over a raised relief.
+                const float nx = -gx * bumpHeight, ny = -gy * bumpHeight;
+                const float nn = 1.f / std::sqrt(nx * nx + ny * ny + 1.f);
+                const float diffuse = std::max(0.f, (nx * Lx + ny * Ly + Lz) * nn) / Lz;
+                const float facing = (nx * Hx + ny * Hy + Hz) * nn;
+                float spec = clamp01((facing - Hz) / (1.f - Hz));
+                spec *= spec;
+                Rgb c = mix(mask, copper, h) * (illum * (0.5f + 0.5f * diffuse));
+                const float across = dot(p - hero.centre, sheenAxis) - sheenOffset;
+                const float sheen = std::exp(-across * across / (sheenWidth * sheenWidth));
+                c = pal.shine(c, sheenColor, (lightGround ? 0.02f : 0.16f) * sheen * (0.6f + 0.4f * lit));
+                c = pal.shine(c, specColor, (lightGround ? 0.25f : 0.55f) * spec * (0.5f + 0.7f * lit));
+                // The pulses and the element's own light: its outline lit through, its pour glowing
+                // towards its edge.
+                const float em = erow[x];
+                if (em != 0.f) {
+                    const float a = std::abs(em);
+                    c = pal.shine(c, em < 0.f ? pulseAccent : pulseColor, std::min(1.f, 1.3f * a));
+                    if (!lightGround)
+                        c = screen(c, Rgb{1, 1, 1} * (0.45f * a * a));
+                }
+                if (heroDistance < ringAt + reach) {
+                    const float ringLight = ridge(std::abs(heroDistance - ringAt), halfWidth);
+                    const float inner =
+                        heroDistance < 0.f ? std::exp(heroDistance / (0.18f * hero.radius)) : 0.f;
+                    c = pal.shine(c, pulseColor, 0.55f * ringLight + 0.3f * inner * h);
+                }
+                // The vias: tinned rings about a dark drill hole.
+                const int bx = std::min(bw - 1, int(p.x / bucket)), by = std::min(bh - 1, int(p.y / bucket));
+                for (const int v : buckets[std::size_t(by) * bw + bx]) {
+                    const Via& via = vias[std::size_t(v)];
+                    const Vec2 off = p - via.centre;
+                    const float rho = length(off);
+                    if (rho > viaOuter + 1.5f * px)
+                        continue;
+                    const float mid = 0.5f * (viaOuter + viaHole), halfRing = 0.5f * (viaOuter - viaHole);
+                    const float u = std::clamp((rho - mid) / halfRing, -1.f, 1.f);
+                    const Vec2 radial = off * (1.f / std::max(rho, 1e-6f));
+                    const float mx = radial.x * u * 0.75f, my = radial.y * u * 0.75f;
+                    const float mz = std::sqrt(std::max(0.f, 1.f - mx * mx - my * my));
+                    const float md = std::max(0.f, mx * Lx + my * Ly + mz * Lz);
+                    float ms = clamp01((mx * Hx + my * Hy + mz * Hz - 0.9f) * 10.f);
+                    ms *= ms;
+                    Rgb m = metal * (illum * (0.25f + 0.6f * md));
+                    m = pal.shine(m, specColor, 0.8f * ms);
+                    if (via.lit > 0.f)
+                        m = pal.shine(m, pulseColor, 0.6f * via.lit);
+                    c = mix(c, m, coverage(rho - viaOuter, canvas));
+                    c = mix(c, holeColor * illum, coverage(rho - viaHole, canvas));
                 }
                 out[x] = c;
             }
-            // Readouts, inked as the viewfinder is.
-            for (const auto& [mask, x0] :
-                 {std::pair<const Mask*, int>{&leftMask, leftX}, {&rightMask, rightX}}) {
-                const int my = y - labelY;
-                if (my < 0 || my >= mask->height)
-                    continue;
-                for (int mx = 0; mx < mask->width; ++mx) {
-                    const int x = x0 + mx;
-                    if (x >= 0 && x < canvas.width && mask->at(mx, my) > 0.f)
-                        out[x] = light(out[x], ink, 0.7f * mask->at(mx, my) * calm);
-                }
-            }
-            for (int x = 0; x < canvas.width; ++x)
-                out[x] = out[x] * scanDim;
         }
     });
+    near.clear();
+    near.shrink_to_fit();
+
+    // Bloom: the pulses' light and the element's outline spread over the board at two reaches.
+    const int bloomFactor = fieldFactor(canvas, 4);
+    const float bloomCell = float(bloomFactor) / canvas.unitPx;
+    auto bloomNear = makeField<float>(canvas, 4, [&](Vec2 p) {
+        const int x0 = int(p.x * canvas.unitPx) - bloomFactor / 2,
+                  y0 = int(p.y * canvas.unitPx) - bloomFactor / 2;
+        float sum = 0.f;
+        int count = 0;
+        for (int y = std::max(0, y0); y < std::min(canvas.height, y0 + bloomFactor); ++y)
+            for (int x = std::max(0, x0); x < std::min(canvas.width, x0 + bloomFactor); ++x, ++count)
+                sum += std::abs(emission[std::size_t(y) * canvas.width + x]);
+        const float ring = std::exp(-std::abs(hero.at(p).distance - ringAt) / (0.4f * pitch));
+        return (count ? sum / float(count) : 0.f) + 0.25f * ring;
+    });
+    emission.clear();
+    emission.shrink_to_fit();
+    auto bloomFar = bloomNear;
+    blurField(bloomNear, 0.012f / bloomCell, canvas.threads);
+    blurField(bloomFar, 0.06f / bloomCell, canvas.threads);
+    if (!lightGround) {
+        const float gain = pal.isDarkGround() ? 0.6f : 1.f;
+        canvas.apply([&](Vec2 p, Rgb c) {
+            const float b = 1.2f * bloomNear.sample(p) + 1.6f * bloomFar.sample(p);
+            return screen(c, pulseColor * std::min(1.f, gain * b));
+        });
+    }
+
+    // The lens: a band across the element in focus, the board falling softer above and below it.
+    // (On a desktop the focal plane lies at more of a slant, so the board also falls soft to the sides.)
+    const float tilt = rng.range(0.1f, mixf(0.2f, 0.5f, scene.landscape)) * (rng.unit() < 0.5f ? -1.f : 1.f);
+    const Vec2 across{-std::sin(tilt), std::cos(tilt)};
+    const float sharpHalf = hero.radius * mixf(1.05f, 0.85f, scene.landscape),
+                ramp = mixf(0.35f, 0.25f, scene.landscape) * scene.shortSide();
+    const int softFactor = fieldFactor(canvas, 2), softerFactor = 4 * softFactor;
+    auto reduce = [&](int factor) {
+        Field<Rgb> f;
+        f.width = (canvas.width + factor - 1) / factor, f.height = (canvas.height + factor - 1) / factor;
+        f.unitPx = canvas.unitPx / float(factor);
+        f.values.resize(std::size_t(f.width) * std::size_t(f.height));
+        parallelRows(canvas.threads, f.height, [&](int r0, int r1) {
+            for (int y = r0; y < r1; ++y)
+                for (int x = 0; x < f.width; ++x) {
+                    Rgb sum{};
+                    int count = 0;
+                    for (int dy = 0; dy < factor && y * factor + dy < canvas.height; ++dy)
+                        for (int dx = 0; dx < factor && x * factor + dx < canvas.width; ++dx, ++count)
+                            sum = sum + canvas.at(x * factor + dx, y * factor + dy);
+                    f.values[std::size_t(y) * f.width + x] = sum * (1.f / float(count));
+                }
+        });
+        return f;
+    };
+    Field<Rgb> soft = reduce(softFactor), softer = reduce(softerFactor);
+    const float designPx = canvas.unitPx / kReferenceUnitPx;
+    blur(soft.values, soft.width, soft.height, 2.5f * designPx / float(softFactor), canvas.threads);
+    blur(softer.values, softer.width, softer.height, 14.f * designPx / float(softerFactor), canvas.threads);
+    canvas.apply([&](Vec2 p, Rgb c) {
+        const float off = std::abs(dot(p - hero.centre, across));
+        const float t = smoothstep(sharpHalf, sharpHalf + ramp, off);
+        if (t <= 0.f)
+            return c;
+        return t < 0.35f ? mix(c, soft.sample(p), t / 0.35f)
+                         : mix(soft.sample(p), softer.sample(p), (t - 0.35f) / 0.65f);
+    });
+    (void)ns;
 }
 
 void metallic(Scene& scene) {
