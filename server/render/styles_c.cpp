@@ -629,217 +629,151 @@ void hologram(Scene& scene) {
     Canvas& canvas = scene.canvas;
     Rng& rng = scene.rng;
     const std::uint32_t ns = scene.noiseSeed;
-    const Motif hero = scene.hero(0.38f);
+    const Vec2 e = scene.extent();
+    const Motif hero = scene.hero(0.36f);
     const Lch anchor = toOklch(pal.tone(0.6f));
-    // Neutral foil still shimmers: a faint chroma that turns through the whole wheel, so it averages out
-    // to grey but never reads as plain grey film. Gray keeps it faintest, so it stays grey. Rainbow's film
-    // swings less between its bands, which carry the spectrum, or the sheet is a garish marble.
-    const float spread = pal.isNeutral() ? 180.f : pal.isRainbow() ? 70.f : 28.f;
-    // Green foil is fuller: at the others' chroma it read as a dull sage beside its turquoise crests.
-    const bool greenFoil = !pal.isNeutral() && !pal.isRainbow() && anchor.h > 120.f && anchor.h < 175.f;
-    const float chroma = greenFoil             ? 0.17f
-                         : !pal.isNeutral()    ? 0.13f
-                         : pal.isLightGround() ? 0.022f
-                         : pal.isDarkGround()  ? 0.022f
-                                               : 0.019f;
-    // Orange to mint foil is kept light, and greens lean to the cool side: dimmed, or turned towards
-    // yellow, those hues go mustard and olive.
-    const bool warmFoil = !pal.isNeutral() && !pal.isRainbow() && anchor.h > 50.f && anchor.h < 175.f;
-    // Brown foil leans to the red side, where it reads as copper rather than khaki.
-    const float hueLean = warmFoil && anchor.h > 100.f && anchor.h < 150.f                              ? 12.f
-                          : !pal.isNeutral() && !pal.isRainbow() && anchor.h < 60.f && anchor.C < 0.12f ? -8.f
-                                                                                                        : 0.f;
-    // Green to cyan foil turns mostly towards blue: turned the other way, into yellow-green, it goes olive.
-    const float downTurn =
-        !pal.isNeutral() && !pal.isRainbow() && anchor.h > 120.f && anchor.h < 230.f ? 0.3f : 1.f;
-    // The foil's troughs are shallower than its crests, so the film stays clean rather than mottled with
-    // dark patches; shallower still for green, which darkened turns olive.
-    const float trough = greenFoil ? 0.2f : 0.45f;
-    // Gray is silver foil, lighter than the ramp's ground, so the sheen shows.
-    // Mid-light, but no lighter than the color's own tones allow its chroma to show.
-    const float light = pal.isDarkGround()    ? 0.19f
-                        : pal.isLightGround() ? 0.9f
-                        : pal.isNeutral()     ? 0.5f
-                                          : std::clamp(toOklch(pal.tone(0.7f)).L, greenFoil ? 0.66f : 0.6f,
-                                                       warmFoil ? 0.78f : 0.68f);
-    // Coloured foil is a deep, rich film whose sheen swings wide; pale pastel foil reads as clip art.
-    const float swing = pal.isDarkGround() ? 0.11f : pal.isNeutral() ? 0.07f : 0.1f;
-    // A band of light sweeping across the foil, as from a window.
-    const float sweepAngle = rng.range(0.4f, 1.1f) * (rng.unit() < 0.5f ? 1.f : -1.f);
-    const Vec2 sweepDir{std::cos(sweepAngle), std::sin(sweepAngle)};
-    const float sweepAt = dot(hero.centre, sweepDir) + rng.range(-0.15f, 0.15f);
-    // The emblem's rainbow rings centre off the element, as on a stamped foil seal.
-    const Vec2 ringsAt = hero.centre + Vec2{rng.range(-1.f, 1.f), rng.range(-1.f, 1.f)} * hero.radius;
-    rng.range(36.f, 52.f); // drawn for the seed's sequence
-    const float emblemAngle = kTau * hashUnit(5, 31, ns);
-    const Vec2 emblemDir{std::cos(emblemAngle), std::sin(emblemAngle)};
-    const float emblemScale = 2.4f / hero.radius;
-    // Each sheet of foil is pressed differently: the size of its bumps and the way its colour bands run.
-    const float bumpScale = rng.range(1.3f, 2.6f), flowAngle = rng.range(0, kTau),
-                flowFreq = rng.range(2.5f, 6.f);
-    const Vec2 flow{std::cos(flowAngle) * flowFreq, std::sin(flowAngle) * flowFreq};
-    const Vec2 bumpAt{rng.range(0, 50), rng.range(0, 50)};
-    // Thin-film fringes: the colour bands follow the bumps' contours closely, crisp lines of spectrum
-    // rather than soft clouds.
-    // Few enough that the fringes sweep broadly rather than ring like a lava lamp.
-    const float fringes = rng.range(11.f, 16.f) * 0.35f;
-    const float slopeAngle = rng.range(0, kTau);
-    const Vec2 slopeDir{std::cos(slopeAngle), std::sin(slopeAngle)}; // the side the light comes from
-    // The diffraction bands' direction and spacing on the sheet and, closer, on the element.
-    const float bandTurn = rng.range(0.f, kPi);
-    const Vec2 bandFlow = Vec2{std::cos(bandTurn), std::sin(bandTurn)} * rng.range(2.2f, 3.4f);
-    const Vec2 emblemFlow =
-        Vec2{std::cos(bandTurn + 1.3f), std::sin(bandTurn + 1.3f)} * (rng.range(1.6f, 2.6f) / hero.radius);
-    // (Drawn for the seed's sequence: fine bright rays on the element read as a starburst artefact.)
-    rng.range(-0.4f, 0.4f), rng.range(-0.4f, 0.4f), rng.below(14);
-    struct Foil {
-        Rgb ground, emblem;
-        float shadow; // the emblem's soft shadow on the sheet, 0 to 1
+    // Holographic foil, as on premium packaging: a gently creased sheet of metallised film in the
+    // palette's own colour, whose thin-film sheen turns the hue as the surface turns, in a few broad soft
+    // bands that brighten where the sheet mirrors the studio's soft box. The element is embossed in the
+    // foil: its raised face, pressed at another tilt, catches another part of the spectrum, and a fine
+    // sharp highlight runs along its raised edge where that faces the light.
+    const bool neutral = pal.isNeutral(), rainbow = pal.isRainbow();
+    const bool lightGround = pal.isLightGround(), darkGround = pal.isDarkGround();
+    // Orange to green foil keeps light, and its sheen turns towards the cool side: dimmed, or turned
+    // towards yellow, those hues go mustard and olive.
+    const bool warmFoil = !neutral && !rainbow && anchor.h > 50.f && anchor.h < 175.f;
+    const float baseL = darkGround    ? 0.19f
+                        : lightGround ? 0.9f
+                        : neutral     ? 0.58f
+                                  : std::clamp(toOklch(pal.tone(0.65f)).L, 0.5f, warmFoil ? 0.72f : 0.62f);
+    const float swing = darkGround ? 0.3f : lightGround ? 0.08f : neutral ? 0.26f : warmFoil ? 0.18f : 0.26f;
+    const float chroma = neutral ? (lightGround  ? 0.018f
+                                    : darkGround ? 0.012f
+                                                 : 0.008f)
+                                 : std::max(0.1f, std::min(0.16f, anchor.C * 1.1f));
+    // How far the film turns the hue about the palette's: a sheen over the colour, not a rainbow, except
+    // where the soft box is mirrored, where the spectrum shows more fully in pale light.
+    const float spread = rainbow ? 60.f : neutral ? 180.f : 22.f;
+    const float highlightSpread = rainbow ? 90.f : neutral ? 180.f : 40.f;
+    const float fringeSpread = neutral ? 0.f : 300.f, fringeChroma = neutral ? 0.02f : 0.03f;
+    const float highlightChroma = neutral ? (lightGround ? 0.035f : 0.05f) : chroma * 0.8f;
+    // The cool side of the wheel for warm foil.
+    const float turnSign = warmFoil ? (anchor.h < 120.f ? -1.f : 1.f) : 1.f;
+
+    // The sheet: a few soft creases, each a fold line across which the foil changes its tilt, over a
+    // slow swell; so it lies in broad facets that each take their own colour.
+    struct Crease {
+        Vec2 at, across;
+        float tilt, knee;
     };
-    // The emblem is a sticker laid on the sheet: it casts a soft shadow away from the light, smooth enough
-    // to be worked out with the foil.
-    const Vec2 lightDir{-0.6f, -0.8f};
-    const Vec2 shadowOffset = lightDir * (-0.012f * scene.shortSide());
-    const float shadowDepth = pal.isDarkGround() ? 0.f : pal.isLightGround() ? 0.08f : 0.16f;
-    auto shadowAt = [&](Vec2 p) {
-        return shadowDepth > 0.f ? std::exp(-std::max(0.f, hero.at(p - shadowOffset).distance) / 0.012f)
-                                 : 0.f;
-    };
-    // Black foil is dark film that lights only where a few clean bands of reflected light cross it, each
-    // band running through the spectrum from edge to edge, so the sheet stays black yet iridescent.
-    const bool blackFoil = pal.isDarkGround() && pal.isNeutral();
-    const float bandAngle = kTau * hashUnit(1, 31, ns);
-    const Vec2 bandDir{std::cos(bandAngle), std::sin(bandAngle)};
-    const int bandCount = 2 + int(hashUnit(2, 31, ns) * 2.f);
-    // Spaced apart, so each band reads on its own rather than merging into one broad wash.
-    const float bandGap = 0.22f + 0.14f * hashUnit(3, 31, ns);
-    std::array<float, 3> bandAt{}, bandWidth{};
-    for (int k = 0; k < bandCount; ++k) {
-        bandAt[std::size_t(k)] = dot(hero.centre, bandDir) +
-                                 bandGap * (float(k) - 0.5f * float(bandCount - 1)) +
-                                 (hashUnit(k, 32, ns) - 0.5f) * 0.08f;
-        bandWidth[std::size_t(k)] = 0.02f + 0.025f * hashUnit(k, 33, ns);
+    std::vector<Crease> creases;
+    const int creaseCount = 3 + rng.below(3);
+    for (int i = 0; i < creaseCount; ++i) {
+        const float a = rng.range(0, kPi);
+        creases.push_back({{rng.range(0.1f, 0.9f) * e.x, rng.range(0.15f, 0.95f) * e.y},
+                           {std::cos(a), std::sin(a)},
+                           rng.range(0.05f, 0.13f) * (rng.unit() < 0.5f ? -1.f : 1.f),
+                           rng.range(0.012f, 0.035f)});
     }
-    auto bands = [&](Vec2 p, float& phase) {
-        const float s = dot(p, bandDir) + 0.05f * fbm(p * 0.8f + bumpAt, 2, ns + 4);
-        float sum = 0;
-        phase = 0;
-        for (int k = 0; k < bandCount; ++k) {
-            const float t = (s - bandAt[std::size_t(k)]) / bandWidth[std::size_t(k)];
-            const float w = std::exp(-t * t);
-            if (w > sum)
-                phase = t;
-            sum += w;
+    const Vec2 swellAt{rng.range(0, 50), rng.range(0, 50)};
+    const float swellScale = rng.range(1.2f, 2.f) / scene.shortSide();
+    // The studio: a soft box mirrored where the sheet tilts towards it, and the room's light falling from
+    // one side across the sheet.
+    const float keyAngle = rng.range(0, kTau);
+    const Vec2 keyAt = Vec2{std::cos(keyAngle), std::sin(keyAngle)} * rng.range(0.05f, 0.15f);
+    const float keyWidth = rng.range(0.14f, 0.2f);
+    const float roomAngle = rng.range(0, kTau);
+    const Vec2 roomDir{std::cos(roomAngle), std::sin(roomAngle)};
+    const float irisAngle = rng.range(0, kTau);
+    const Vec2 iris = Vec2{std::cos(irisAngle), std::sin(irisAngle)} * rng.range(3.5f, 6.f);
+    // The embossed face is pressed at a tilt of its own.
+    const float faceAngle = rng.range(0, kTau);
+    const Vec2 faceTilt = Vec2{std::cos(faceAngle), std::sin(faceAngle)} * rng.range(0.16f, 0.24f);
+
+    // The sheet's tilt at p (its surface's downhill slope).
+    auto sheetTilt = [&](Vec2 p) {
+        Vec2 t{0, 0};
+        for (const Crease& c : creases) {
+            const float s = dot(p - c.at, c.across);
+            t = t + c.across * (c.tilt * s / std::sqrt(s * s + c.knee * c.knee));
         }
-        return std::min(1.f, sum);
+        const Vec2 q = p * swellScale + swellAt;
+        const float h = fbm(q, 2, ns);
+        const float eps = 0.05f;
+        t = t + Vec2{fbm(q + Vec2{eps, 0}, 2, ns) - h, fbm(q + Vec2{0, eps}, 2, ns) - h} * (0.012f / eps);
+        return t;
     };
-    // Both foils are smooth (their bands span dozens of pixels), so their colours are worked out on a grid.
-    const auto field = makeField<Foil>(canvas, 6, [&](Vec2 p) {
-        // Foil: the hue turns with the slope of a gently bumped surface, like light on a diffraction film.
-        const Vec2 b = p * bumpScale + bumpAt;
-        // Three octaves: finer bumps would read as a mottle rather than a pressed film.
-        const float h = fbm(b, 3, ns);
-        const float gx = fbm(b + Vec2{0.02f, 0}, 3, ns) - h, gy = fbm(b + Vec2{0, 0.02f}, 3, ns) - h;
-        const float raw =
-            std::sin((gx * slopeDir.x + gy * slopeDir.y) * 20.f + 1.6f * dot(p, flow) + h * fringes);
-        const float s = dot(p, sweepDir) - sweepAt;
-        const float lift = std::exp(-s * s / 0.02f);
-        const float calm = 0.4f + 0.6f * scene.calm(p);
-        const float sheen = raw * calm;
-        const Rgb ground =
-            fromOklch({light + 0.55f * swing * (trough * sheen + (1.f - trough) * std::max(0.f, sheen)) +
-                           0.06f * lift * calm,
-                       chroma * (0.92f + 0.08f * sheen),
-                       anchor.h + hueLean + spread * (sheen < 0.f ? downTurn * sheen : sheen)});
-        // The emblem is foil pressed at another tilt: its spectrum runs across it in one broad sweep,
-        // at an angle to the sheet's, so it stands apart from the ground in the same material.
-        const float ring = std::sin(dot(p - ringsAt, emblemDir) * emblemScale + 0.6f * raw);
-        const Rgb emblem =
-            fromOklch({light + swing * (0.6f * ring + 0.3f) + 0.1f * lift, chroma * (0.85f + 0.15f * ring),
-                       anchor.h + hueLean +
-                           spread * (pal.isRainbow() ? 1.f : 1.2f) * (ring < 0.f ? downTurn * ring : ring)});
-        // Diffraction: across the sheet run a few crisp bands where the film splits the light into its
-        // spectrum, the hue turning from one edge of a band to the other; they bend with the pressed
-        // surface. On the element they run closer and at another angle, so it stands out as a separate
-        // piece of foil. Around the palette's hue they swing far but not all the way round, so the sheet
-        // keeps its colour; on the neutrals their chroma stays faint and the light carries them.
-        auto spectrum = [&](float phase, float width, float strength, Rgb under) {
-            const float t = (fract(phase) - 0.5f) / width;
-            if (std::abs(t) >= 1.f)
-                return under;
-            // Crisp-edged, as light split by a grating is: the band's colour holds almost to its edge.
-            const float w = smoothstep(1.f, 0.72f, std::abs(t)) * strength;
-            const Rgb band =
-                fromOklch({std::min(0.95f, light + (pal.isLightGround() ? 0.02f : 0.12f)),
-                           pal.isNeutral() ? 0.045f : std::max(0.11f, chroma),
-                           anchor.h + hueLean + (pal.isNeutral() || pal.isRainbow() ? 200.f : 150.f) * t});
-            return mix(under, band, w);
-        };
-        const float warp = 0.35f * h + 0.15f * raw;
-        const Rgb bandedGround =
-            spectrum(dot(p, bandFlow) + warp, 0.2f, 0.85f * (0.4f + 0.6f * scene.calm(p)), ground);
-        const Rgb bandedEmblem = spectrum(dot(p, emblemFlow) + 0.6f * warp, 0.34f, 0.9f, emblem);
-        if (blackFoil) {
-            // Hue turns across each band's width, as on a tilted diffraction film; the dark film between
-            // keeps only a faint shimmer of the pressed surface.
-            float phase = 0;
-            const float band = bands(p, phase) * calm;
-            const float hue = anchor.h + 200.f * phase + 40.f * raw;
-            const Rgb darkGround =
-                fromOklch({0.13f + 0.02f * sheen + 0.45f * band, 0.075f * band * band, hue});
-            const Rgb darkEmblem =
-                fromOklch({0.3f + 0.07f * ring + 0.4f * band, 0.022f + 0.012f * ring + 0.07f * band * band,
-                           anchor.h + 160.f * ring + 200.f * phase});
-            return Foil{darkGround, darkEmblem, 0.f};
-        }
-        return Foil{bandedGround, bandedEmblem, shadowAt(p)};
+    static constexpr float kFacePhase = 2.6f;
+    const float faceLift = darkGround ? 0.1f : lightGround ? 0.01f : 0.04f;
+    // The foil's colour for a surface tilt at p; phase turns the film's colour further (the embossed face).
+    auto foil = [&](Vec2 tilt, Vec2 p, float phase) {
+        const Vec2 r = tilt * 2.f; // where the mirrored ray points
+        const Vec2 dk = r - keyAt;
+        // A soft box: bright with a soft but definite edge, as a mirrored light is.
+        const float key = smoothstep(1.f, 0.2f, length(dk) / keyWidth);
+        const float room = clamp01(0.5f + 1.4f * dot(r, roomDir) +
+                                   0.35f * dot(p - hero.centre, roomDir) / scene.shortSide());
+        // Warm foil turns one way only, towards orange, never into olive.
+        const float wave = std::sin(dot(r, iris) + phase);
+        const float film = warmFoil ? 0.5f + 0.5f * wave : wave;
+        // The embossed face is pressed smoother, so it mirrors a little more light.
+        const float lightness = std::min(0.93f, baseL + faceLift * clamp01(phase / kFacePhase) +
+                                                    swing * (room - (warmFoil ? 0.35f : 0.55f)) +
+                                                    (lightGround ? 0.06f : 0.32f) * key);
+        // About the mirrored light's edge the film splits it into a narrow fringe of spectrum.
+        const float fringe = 4.f * key * (1.f - key) * (0.3f + 0.7f * scene.calm(p));
+        const float hue =
+            anchor.h +
+            turnSign * (spread * film + highlightSpread * key * std::sin(dot(r, iris) * 0.7f + phase + 1.f)) +
+            fringeSpread * fringe * (key - 0.5f);
+        const float c = mixf(chroma, highlightChroma, key) * (darkGround ? 0.4f + 3.f * key : 1.f) +
+                        fringeChroma * fringe;
+        return fromOklch({lightness, c, hue});
+    };
+    struct Cell {
+        Vec2 tilt;
+        Rgb sheet, face;
+    };
+    const auto field = makeField<Cell>(canvas, 3, [&](Vec2 p) {
+        // The sheet lies flatter under the clock, so its facets stay broad and quiet there.
+        const Vec2 t = sheetTilt(p) * (0.35f + 0.65f * scene.calm(p));
+        return Cell{t, foil(t, p, 0.f), foil(t + faceTilt, p, kFacePhase)};
     });
-    const Rgb line = pal.isNeutral() && !pal.isLightGround() ? pal.glow(0.9f) : pal.tone(0.2f);
-    const Vec2 gratingDir{std::cos(emblemAngle + 1.2f), std::sin(emblemAngle + 1.2f)};
-    const float gratingFreq = canvas.detailUnitPx() / 4.f;
-    // Fine scanlines of a projected hologram, a few screen pixels apart, crisp over the smooth film; left
-    // out of the clock's corner.
-    const float scanFreq = kTau * canvas.detailUnitPx() / 4.f;
-    const float scanDepth = pal.isDarkGround() ? 0.06f : 0.04f;
-    // Each row's dimming worked out once: it depends on the row alone.
-    std::vector<float> scanRows(std::size_t(canvas.height));
-    for (int y = 0; y < canvas.height; ++y) {
-        const float py = canvas.rowY(y);
-        scanRows[std::size_t(y)] =
-            1.f - scanDepth * (0.5f + 0.5f * std::cos(py * scanFreq)) * scene.calm({0.f, py});
-    }
-    auto scanned = [&](Vec2 p, Rgb c) {
-        return c * scanRows[std::size_t(std::clamp(int(p.y * canvas.unitPx), 0, canvas.height - 1))];
-    };
+    // The emboss: the face rises over a bevel inside the outline.
+    const float bevel = 0.022f * scene.shortSide();
+    const float rise = 0.55f; // the bevel's tilt at its steepest
+    const float px = 1.f / canvas.unitPx;
+    const Rgb edgeLight = lightGround ? Rgb{1, 1, 1} : mix(Rgb{1, 1, 1}, pal.glow(0.3f), 0.25f);
+    const Vec2 grating = rotate(Vec2{1, 0}, faceAngle + 0.7f);
+    const float gratingFreq = canvas.detailUnitPx() / 5.f, gratingDepth = lightGround ? 0.015f : 0.035f;
+    const Vec2 lightSide = keyAt * (1.f / std::max(1e-4f, length(keyAt)));
     canvas.fill([&](Vec2 p) {
+        const Cell cell = field.sample(p);
         const float d = hero.at(p).distance;
-        const float inside = coverage(d, canvas);
-        const Foil f = field.sample(p);
-        Rgb c = f.ground * (1.f - shadowDepth * f.shadow * (1.f - inside));
-        if (inside <= 0 && d > 0.01f)
-            return scanned(p, c);
-        if (inside > 0) {
-            // Inside, a bevel catches the light along the rim.
-            float bevel = 0;
-            if (d > -0.02f) {
-                const float e = 0.5f / canvas.unitPx;
-                const float bx = hero.at(p + Vec2{e, 0}).distance - d,
-                            by = hero.at(p + Vec2{0, e}).distance - d;
-                bevel = (bx * lightDir.x + by * lightDir.y) / std::max(1e-6f, std::sqrt(bx * bx + by * by)) *
-                        smoothstep(-0.02f, -0.004f, d);
-            }
-            // The emblem's foil is ruled with a fine diffraction grating, crisp against the smooth sheet.
-            // (A triangle wave: as smooth as a sine over a ruling four pixels wide, and cheaper.)
-            const float grating = 1.f - 4.f * std::abs(fract(dot(p, gratingDir) * gratingFreq) - 0.5f);
-            const Rgb foil = f.emblem * (1.f + 0.28f * bevel + 0.06f * grating);
-            c = mix(c, foil, inside);
-        }
-        // A clean embossed outline: split into colour channels it read as a printing fault.
-        if (std::abs(d) < 0.01f)
-            c = mix(c, line, coverage(std::abs(d) - 0.0012f, canvas) * 0.55f);
-        return scanned(p, c);
+        if (d > 2.f * px)
+            return cell.sheet;
+        // The face is ruled with a fine diffraction grating, a shimmer over its colour.
+        const float ruling = 1.f - 4.f * std::abs(fract(dot(p, grating) * gratingFreq) - 0.5f);
+        if (d < -bevel - 2.f * px)
+            return cell.face * (1.f + gratingDepth * ruling);
+        // On the bevel the surface tilts outwards, down towards the outline.
+        const float g = 0.5f * px;
+        const Vec2 grad{hero.at(p + Vec2{g, 0}).distance - hero.at(p - Vec2{g, 0}).distance,
+                        hero.at(p + Vec2{0, g}).distance - hero.at(p - Vec2{0, g}).distance};
+        const Vec2 outward = grad * (1.f / std::max(1e-9f, length(grad)));
+        const float u = clamp01(-d / bevel); // 0 at the outline, 1 at the face
+        const float slope = rise * std::sin(kPi * std::min(1.f, u * 1.05f));
+        Rgb c = foil(cell.tilt + outward * slope + faceTilt * (u * u), p, kFacePhase * u);
+        c = mix(c, cell.face * (1.f + gratingDepth * ruling), smoothstep(0.85f, 1.05f, u));
+        // The raised edge: a fine sharp line of light where the face's rim turns to the light, and a faint
+        // dark crease at the foot of the bevel.
+        const float facing = clamp01(0.35f + 0.65f * dot(outward, lightSide));
+        const float rim = std::exp(-std::pow((d + bevel) / (1.2f * px + 0.0008f), 2.f));
+        c = pal.shine(c, edgeLight, 0.8f * rim * facing);
+        const float foot = std::exp(-std::pow(d / (1.5f * px + 0.001f), 2.f));
+        c = c * (1.f - (lightGround ? 0.12f : 0.25f) * foot);
+        return mix(cell.sheet, c, coverage(d, canvas));
     });
-    // (No glints: four-point flashes read as cheap sparkles.)
 }
 
 void digital(Scene& scene) {
