@@ -374,7 +374,7 @@ void watercolor(Scene& scene) {
     const Rgb heroPig2 = neutral ? pick(0.6f) : mix(pal.accent(), heroPig, pal.isRainbow() ? 0.45f : 0.7f);
     // How strongly each layer is laid: White keeps its washes pale so the sheet stays white, Black's
     // light pigment is laid thinner far from the focus.
-    const float sweepStrength = lightGround ? 0.5f : dark ? 0.2f : 0.75f;
+    const float sweepStrength = lightGround ? 0.45f : dark ? 0.2f : 0.6f;
     const float glazeStrength = lightGround ? 0.45f : dark ? 0.16f : 0.48f;
     // On black paper the pigment that gathers at a drying edge is the brightest, so washes glow at their
     // rims.
@@ -403,8 +403,8 @@ void watercolor(Scene& scene) {
         const float a = rng.range(0, kTau);
         const Blob blob{hero.centre + Vec2{std::cos(a), std::sin(a)} * (hero.radius * rng.range(0.6f, 1.4f)),
                         hero.radius * rng.range(0.55f, 1.f)};
-        if (i < count - 1)
-            blobs.push_back(blob);
+        // (No glazes about the element any more: beside it they read as a muddy ghost of its shape.)
+        (void)blob;
     }
     // Each glaze lies whole on the sheet, its ragged rim clear of the edges, so none is cut off by the frame.
     for (Blob& b : blobs) {
@@ -452,7 +452,7 @@ void watercolor(Scene& scene) {
     const bool drops = scene.params.element == choices::indexOf(choices::kElements, "Dots") ||
                        scene.params.element == choices::indexOf(choices::kElements, "Particles");
     const Vec2 underShift =
-        Vec2{rng.range(-1.f, 1.f), rng.range(-1.f, 1.f)} * (hero.radius * (drops ? 0.f : 0.06f));
+        Vec2{rng.range(-1.f, 1.f), rng.range(-1.f, 1.f)} * (hero.radius * (drops ? 0.f : 0.025f));
     auto lay = [&](Rgb c, Rgb pigment, float amount) {
         if (dark)
             return mix(c, pigment, clamp01(amount));
@@ -516,11 +516,64 @@ void watercolor(Scene& scene) {
             }
     }
     const float paperLuma = luma(paper);
+    // A graded wash laid first over the whole sheet: deepest at one end and thinning to bare paper at the
+    // other (the top, on a phone, where the clock sits), two pigments mingling in it as it dried.
+    const float gradeAngle = kPi * 0.5f + rng.range(-0.5f, 0.5f) * (1.f - 0.5f * scene.landscape) +
+                             (scene.landscape > 0.5f && rng.unit() < 0.5f ? kPi * 0.5f : 0.f);
+    const Vec2 gradeDir{std::cos(gradeAngle), std::sin(gradeAngle)};
+    float gradeLow = 1e9f, gradeHigh = -1e9f;
+    for (const Vec2 c : {Vec2{0, 0}, Vec2{e.x, 0}, Vec2{0, e.y}, e})
+        gradeLow = std::min(gradeLow, dot(c, gradeDir)), gradeHigh = std::max(gradeHigh, dot(c, gradeDir));
+    const float gradeStrength = lightGround ? 0.22f : dark ? 0.12f : 0.45f;
+    auto graded = [&](Vec2 p, const Slow& s, const Fine& f, float& pigment) {
+        const float t = (dot(p, gradeDir) - gradeLow) / (gradeHigh - gradeLow) + 0.12f * (s.bloom - 0.5f) +
+                        0.02f * f.ragged;
+        const float amount = gradeStrength * smoothstep(0.15f, 1.f, t);
+        pigment = amount;
+        return lay(paper, mix(pigA, pigB, 0.35f + 0.5f * s.blend), amount);
+    };
+    // A few drops flicked from the brush about the element, crisp where they dried on dry paper.
+    struct Drop {
+        Vec2 at;
+        float radius;
+    };
+    std::vector<Drop> splatter;
+    {
+        const float a0 = rng.range(0, kTau);
+        for (int i = 0, n = 10 + rng.below(14); i < n; ++i) {
+            const float a = a0 + rng.range(-0.7f, 0.7f);
+            const float r = hero.radius * rng.range(1.05f, 1.6f);
+            const float size = scene.shortSide() * 0.0025f * (1.f + 3.f * std::pow(rng.unit(), 3.f));
+            const Vec2 at = hero.centre + Vec2{std::cos(a), std::sin(a)} * r;
+            if (at.x > 0.03f && at.y > 0.03f && at.x < e.x - 0.03f && at.y < e.y - 0.03f &&
+                scene.calm(at) > 0.9f)
+                splatter.push_back({at, size});
+        }
+    }
+    Vec2 dropLow{1e9f, 1e9f}, dropHigh{-1e9f, -1e9f};
+    for (const Drop& d : splatter) {
+        dropLow = {std::min(dropLow.x, d.at.x - 2.f * d.radius),
+                   std::min(dropLow.y, d.at.y - 2.f * d.radius)};
+        dropHigh = {std::max(dropHigh.x, d.at.x + 2.f * d.radius),
+                    std::max(dropHigh.y, d.at.y + 2.f * d.radius)};
+    }
+    auto splashed = [&](Vec2 p, Rgb c, const Fine& f) {
+        if (p.x < dropLow.x || p.y < dropLow.y || p.x > dropHigh.x || p.y > dropHigh.y)
+            return c;
+        for (const Drop& d : splatter) {
+            const float v = d.radius * (1.f + 0.25f * f.ragged) - length(p - d.at);
+            if (v > -2.f * px) {
+                const Laid l = wash(v, 1.f, px);
+                c = lay(c, heroPig, std::min(1.f, 0.75f * l.body * heroStrength + 0.5f * l.edge));
+            }
+        }
+        return c;
+    };
     auto shade = [&](Vec2 p, const Slow& s, const Fine& f, float calm) {
         const float rag = f.ragged;
         const float fade = 0.3f + 0.7f * calm;
-        Rgb c = paper;
         float pigment = 0;
+        Rgb c = graded(p, s, f, pigment);
         // Paper is kept a little lighter about the element, as a painter reserves it, so its wash stands
         // clear; only a little, and close, or the pale ring reads as a glow about a pasted shape.
         const float dHero = f.hero;
@@ -528,7 +581,8 @@ void watercolor(Scene& scene) {
         const float reserve = drops ? 1.f : 0.4f + 0.6f * smoothstep(-0.01f, 0.04f, dHero);
         // The sweep: two pigments wet-in-wet, blooms where water crept back into the drying wash.
         {
-            const Laid l = wash(s.sweep + 0.02f * rag, s.hard, 0.05f);
+            // Laid wet, its edge mostly soft: a backdrop to the element, not a stain beside it.
+            const Laid l = wash(s.sweep + 0.02f * rag, 0.35f * s.hard, 0.05f);
             if (l.body > 0.002f) {
                 const float fromBloom = std::abs(s.bloom + 0.03f * rag - 0.6f);
                 const float bloomLine = fromBloom < 0.05f ? std::exp(-fromBloom / 0.006f) : 0.f;
@@ -617,8 +671,19 @@ void watercolor(Scene& scene) {
                 const Slow s = slow.blend(slowColumns[std::size_t(x)], slowRow);
                 const Fine f = fine.blend(fineColumns[std::size_t(x)], fineRow);
                 const bool bare = s.sweep < -0.066f && s.glaze < -0.04f && f.hero > (dark ? 0.2f : 0.061f);
-                out[x] = bare ? paper * (1.f + std::clamp(f.slope * 0.004f, -1.f, 1.f) * bareRelief)
-                              : shade(p, s, f, calm);
+                Rgb c;
+                if (bare) {
+                    // The graded wash alone, granulating a little in the paper's hollows.
+                    float pigment = 0;
+                    c = graded(p, s, f, pigment);
+                    const float hollow = clamp01((0.5f - f.tooth) * 3.f + 0.5f);
+                    const float granulate = pigment * (0.6f * (hollow - 0.5f) + 0.45f * (f.grains - 0.5f));
+                    c = dark ? c * (1.f + 0.5f * granulate) : lay(c, c, 0.35f * granulate);
+                    c = c * (1.f + std::clamp(f.slope * 0.004f, -1.f, 1.f) * bareRelief);
+                } else {
+                    c = shade(p, s, f, calm);
+                }
+                out[x] = splashed(p, c, f);
             }
         }
     });
@@ -876,6 +941,13 @@ void digital(Scene& scene) {
         float lit; // light from a pulse arriving at it
     };
     std::vector<Via> vias;
+    // A via where none lies already: where buses end side by side, drills that overlap read as a fault.
+    auto addVia = [&](Vec2 at, float lit) {
+        for (const Via& v : vias)
+            if (length(v.centre - at) < 2.2f * viaOuter)
+                return;
+        vias.push_back({at, lit});
+    };
     static constexpr Vec2 kDirs[8] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
     auto unitDir = [](int d) {
         const Vec2 v = kDirs[d & 7];
@@ -1040,9 +1112,9 @@ void digital(Scene& scene) {
                 t.accent = rng.unit() < 0.12f;
             }
             if (!joined && rng.unit() < 0.75f && end.x > 0 && end.y > 0 && end.x < e.x && end.y < e.y)
-                vias.push_back({end, t.head > 0 && t.head > total - 3.f * pitch ? 1.f : 0.f});
+                addVia(end, t.head > 0 && t.head > total - 3.f * pitch ? 1.f : 0.f);
             if (!fromEdge && rng.unit() < 0.8f)
-                vias.push_back({t.points.front(), 0.f});
+                addVia(t.points.front(), 0.f);
             traces.push_back(std::move(t));
         }
         taken = 0;
@@ -1668,15 +1740,16 @@ void grunge(Scene& scene) {
                           : lightGround ? pal.tone(rng.range(0.3f, 0.45f))
                                         : pal.tone(rng.range(0.12f, 0.25f));
     const Rgb figureInk = dark ? pal.glow(0.9f) : lightGround ? pal.tone(1.f) * 0.3f : pal.tone(0.97f);
-    // The offset ink is a deep tone of the same set, so the misregistration reads as a printed shadow, not a
-    // stray colour.
+    // The offset ink is the one vivid ink of the print, the hue at its fullest, so the misregistration
+    // reads as a second screen pulled a little out of line beside the figure's light ink.
+    const Lch vivid = toOklch(pal.tone(0.6f));
     const Rgb offsetInk = dark              ? pal.glow(0.35f)
                           : lightGround     ? pal.tone(0.6f)
                           : pal.isNeutral() ? pal.tone(0.55f)
-                                            : pal.tone(0.08f);
+                                            : fromOklch({0.62f, std::max(0.17f, vivid.C * 1.3f), vivid.h});
     // The side of the figure its printed shading falls on: away from the misregistered shadow's light.
     const Vec2 shadeDir = Vec2{0.6f, 0.8f};
-    const Vec2 registration = Vec2{rng.range(-1.f, 1.f), rng.range(0.4f, 1.f)} * (0.011f * scene.shortSide());
+    const Vec2 registration = Vec2{rng.range(-1.f, 1.f), rng.range(0.4f, 1.f)} * (0.019f * scene.shortSide());
     // The halftone fades the ground ink out towards one side; the clock's corner stays solid.
     // It fades downwards or to a side, never into the clock's corner, so the dots lie below the clock.
     const float fadeAngle = rng.range(-0.5f, kPi + 0.5f);
@@ -2060,8 +2133,10 @@ void woven(Scene& scene) {
         const float roomLit = 0.84f + 0.3f * room.at(p);
         // The dye takes a little unevenly, in soft clouds, as on any real length of cloth. The folds' shade
         // stays open, as on silk in a bright room, never a murky dark.
-        const float lit =
-            roomLit * (0.56f + 0.48f * std::min(diffuse, 1.6f)) * (0.92f + 0.16f * fbm(p * 3.1f, 2, ns + 77));
+        const float lit = roomLit *
+                          (pal.isNeutral() ? 0.56f + 0.48f * std::min(diffuse, 1.6f)
+                                           : 0.5f + 0.55f * std::min(diffuse, 1.6f)) *
+                          (0.92f + 0.16f * fbm(p * 3.1f, 2, ns + 77));
         // White linen keeps its shadows shallow, or it turns grey.
         if (lightGround)
             return Drape{0.9f + 0.1f * std::min(lit, 1.3f), 0.f, 0.f, h * view.x, h * view.y, 0.f};
@@ -2192,8 +2267,11 @@ void woven(Scene& scene) {
                 const int k = floorDiv5(gi + 2 * gj);
                 const int middle = std::clamp(5 * k - 2 * gj + 2 - i0, 0, columns - 1);
                 const float t = tone[std::size_t(j) * std::size_t(columns) + std::size_t(middle)];
-                const int l = std::clamp(int(t * 3.99f + 0.9f * (hashUnit(gj, k, ns + 31) - 0.5f)), 0, 3);
-                Rgb y = yarn[std::size_t(l)];
+                // The shade runs smoothly float by float across the figure: hatched between four shades it
+                // read as noise at full size.
+                const float f = clamp01(t) * 2.999f;
+                const int l = int(f);
+                Rgb y = mix(yarn[std::size_t(l)], yarn[std::size_t(l + 1)], f - float(l));
                 if (pal.isRainbow()) {
                     const float turn = kTau * (rainbowShift + 0.3f * t);
                     y = turnHue(y, std::cos(turn), std::sin(turn));
@@ -2211,6 +2289,17 @@ void woven(Scene& scene) {
     const float reach = hero.radius * 1.2f + 3.f * pitch;
     const Vec2 shadowOffset = towards * (-0.9f * pitch);
     const float sheenAmount = lightGround ? 0.12f : dark ? 0.3f : 0.38f;
+    // The cord's metal: gold, or silver on the neutrals and on golden cloth, where gold would not show.
+    const float px = 1.f / canvas.unitPx;
+    const float cordHalf = 0.75f * pitch, cordTwist = 1.1f * pitch;
+    const bool silver = pal.isNeutral() || (!pal.isRainbow() && hue > 50.f && hue < 115.f);
+    const Rgb cordMetal = lightGround ? Rgb{0.97f, 0.97f, 0.98f}
+                          : dark      ? Rgb{0.6f, 0.61f, 0.64f}
+                          : silver    ? Rgb{0.8f, 0.81f, 0.83f}
+                                      : fromOklch({0.86f, 0.13f, 84.f});
+    // (White's cord is pale silk, shaded only lightly, or it rings the figure in grey.)
+    const float cordFloor = lightGround ? 0.6f : 0.35f;
+    const Rgb cordShine = silver ? Rgb{1.f, 1.f, 1.f} : fromOklch({0.97f, 0.05f, 90.f});
     const Rgb sheenTint = lightGround ? Rgb{1, 1, 1} : dark ? pal.glow(0.9f) : pal.tone(1.f);
     const Rgb figureSheen = lightGround ? Rgb{1, 1, 1} : mix(pal.glow(0.9f), Rgb{1.f, 0.97f, 0.92f}, 0.5f);
     // A thread's relief at (across, along) in its cell, as weights of its own colour, the crossing thread's
@@ -2353,6 +2442,35 @@ void woven(Scene& scene) {
                     const float ds = shape.sample(q - shadowOffset);
                     if (ds < 2.f * pitch)
                         c = c * (1.f - (lightGround ? 0.1f : 0.28f) * smoothstep(2.f * pitch, -pitch, ds));
+                }
+                // The figure is outlined with a cord of metal thread couched along its edge, round and
+                // twisted, catching the light: it rings the figure as embroidery does and hides the
+                // brocade's row-by-row edge.
+                if (std::abs(q.x - hero.centre.x) < reach && std::abs(q.y - hero.centre.y) < reach) {
+                    const float ds = shape.sample(q);
+                    if (std::abs(ds) < cordHalf + 2.f * px) {
+                        const Vec2 g{shape.sample(q + Vec2{px, 0}) - shape.sample(q - Vec2{px, 0}),
+                                     shape.sample(q + Vec2{0, px}) - shape.sample(q - Vec2{0, px})};
+                        const Vec2 n = g * (1.f / std::max(1e-9f, length(g)));
+                        const float xs = std::clamp(ds / cordHalf, -1.f, 1.f);
+                        const float crown = std::sqrt(std::max(0.f, 1.f - xs * xs));
+                        const float nx = n.x * xs * 0.9f, ny = n.y * xs * 0.9f;
+                        const float nz = std::sqrt(std::max(0.f, 1.f - nx * nx - ny * ny));
+                        const float diffuse = std::max(0.f, nx * lx + ny * ly + nz * lz);
+                        const float facing = std::max(0.f, nx * hx + ny * hy + nz * hz);
+                        float spec = facing * facing;
+                        spec *= spec;
+                        spec *= spec;
+                        // The twist: the plies' ridges run slantwise round the cord.
+                        const Vec2 along{-n.y, n.x};
+                        const float twist =
+                            std::abs(2.f * fract((dot(q, along) + 0.8f * ds) / cordTwist) - 1.f);
+                        const Rgb cord = cordMetal * ((cordFloor + (1.1f - cordFloor) * diffuse) *
+                                                      (0.78f + 0.22f * twist) * (0.6f + 0.4f * crown) *
+                                                      std::min(d.lit, 1.25f)) +
+                                         cordShine * (0.9f * spec * spec * twist);
+                        c = mix(c, cord, coverage(std::abs(ds) - cordHalf, canvas));
+                    }
                 }
                 out[x] = c;
             }
