@@ -138,11 +138,6 @@ void blurField(Field<float>& field, float sigma, float reachInSigmas, CellWindow
     blurRows(pass, field.values, 0, 1);
 }
 
-// The same over the whole field, reaching two and a half sigma.
-void blurField(Field<float>& field, float sigma, int threads) {
-    blurField(field, sigma, 2.5f, {0, field.width - 1, 0, field.height - 1}, threads);
-}
-
 } // namespace
 
 void cosmic(Scene& scene) {
@@ -152,10 +147,24 @@ void cosmic(Scene& scene) {
     const std::uint32_t ns = scene.noiseSeed;
     const Motif constellation = scene.hero(0.3f);
     const float scale = rng.range(1.5f, 2.4f);
-    const Rgb night = pal.night();
+    // Yellow's nebula is golden and luminous: its own dark and middle tones turn olive, so its gas runs
+    // from a deep warm brown through amber to a bright gold, with dust lanes of a brown-violet.
+    const float anchorHue = toOklch(pal.tone(0.6f)).h;
+    const bool golden = !pal.isNeutral() && !pal.isRainbow() && anchorHue > 75.f && anchorHue < 125.f;
+    const Rgb night = golden ? fromOklch({0.15f, 0.04f, 78.f}) : pal.night();
+    // (Thin gas is a deep warm brown and only the dense glow turns gold: a dim gold reads olive.)
+    const std::array<Rgb, 4> goldStops = {night, fromOklch({0.36f, 0.075f, 76.f}),
+                                          fromOklch({0.66f, 0.145f, 80.f}), fromOklch({0.93f, 0.15f, 97.f})};
+    auto goldGas = [&](float t) {
+        const float f = clamp01(t) * 2.999f;
+        const int i = int(f);
+        return mix(goldStops[std::size_t(i)], goldStops[std::size_t(i + 1)], f - float(i));
+    };
     // The nebula is brightest about the constellation, so the eye finds it; dust lanes cut across the glow.
     const float coreReach = constellation.radius * rng.range(1.2f, 1.8f);
-    const Rgb dustTint = pal.isNeutral() ? pal.glow(0.5f) : pal.accent();
+    const Rgb dustTint = pal.isNeutral() ? pal.glow(0.5f)
+                         : golden        ? fromOklch({0.3f, 0.06f, 350.f})
+                                         : pal.accent();
     // The nebula, with the constellation's wide halo screened in (it is as smooth as the gas).
     const auto nebula = makeField<Rgb>(canvas, 4, [&](Vec2 p) {
         const Vec2 s = p * scale;
@@ -168,9 +177,11 @@ void cosmic(Scene& scene) {
         float density = std::pow(smoothstep(0.38f, 0.88f, f + 0.12f * core), 1.7f) * (1.f - 0.55f * dust);
         density = (density * 0.95f + 0.18f * core * (1.f - 0.5f * dust)) * (0.35f + 0.65f * scene.calm(p));
         // A second gas glows in the accent where the nebula is thin, for depth.
-        const Rgb gas =
-            mix(mix(pal.tone(0.35f), pal.glow(q.x), q.y), dustTint, 0.3f * smoothstep(0.55f, 0.8f, q.x));
-        const Rgb c = pal.shine(night, gas, std::min(1.f, density));
+        const float dusty = 0.3f * smoothstep(0.55f, 0.8f, q.x);
+        const Rgb gas = mix(mix(pal.tone(0.35f), pal.glow(q.x), q.y), dustTint, dusty);
+        const Rgb c = golden ? mix(goldGas(std::pow(std::min(1.f, density), 0.8f) * (0.75f + 0.3f * q.y)),
+                                   dustTint, 0.5f * dusty * std::min(1.f, 2.f * density))
+                             : pal.shine(night, gas, std::min(1.f, density));
         const float d = constellation.at(p).distance;
         // Beyond the constellation's disc its distance is only a bound, so the halo fades out before it.
         const float fade = smoothstep(1.6f * constellation.radius, 1.2f * constellation.radius,
@@ -178,7 +189,7 @@ void cosmic(Scene& scene) {
         // Even over the figure's inside, fading out beyond it: glowing about the outline alone left a dark
         // strip down the middle of thick figures.
         const float wide = d > 0.2f ? 0.f : 0.35f * fade * std::exp(-std::max(0.f, d) / 0.04f);
-        return pal.shine(c, pal.glow(0.8f), wide * 0.4f);
+        return pal.shine(c, golden ? goldGas(0.9f) : pal.glow(0.8f), wide * 0.4f);
     });
     const std::uint32_t starSeed = ns + 11;
     const float starCell = 6.f / canvas.detailUnitPx();
@@ -386,7 +397,8 @@ void watercolor(Scene& scene) {
     const float sweepAngle =
         rng.range(0.45f, 1.15f) * (rng.unit() < 0.5f ? 1.f : -1.f) * (1.f - 0.45f * scene.landscape);
     const Vec2 sweepDir{std::cos(sweepAngle), std::sin(sweepAngle)}, sweepNormal{-sweepDir.y, sweepDir.x};
-    const Vec2 sweepAt = hero.centre + sweepNormal * (hero.radius * rng.range(-0.8f, 0.8f));
+    // Through the element, so the wash reads as the ground it was painted into, not a stain beside it.
+    const Vec2 sweepAt = hero.centre + sweepNormal * (hero.radius * rng.range(-0.55f, 0.55f));
     const float sweepWidth = scene.shortSide() * rng.range(0.2f, 0.32f), bend = rng.range(-0.6f, 0.6f);
     // On a desktop the sweep runs further, so the wide sheet is composed end to end.
     const float reachScale = 1.f + 0.8f * scene.landscape;
@@ -695,7 +707,7 @@ void hologram(Scene& scene) {
     Rng& rng = scene.rng;
     const std::uint32_t ns = scene.noiseSeed;
     const Vec2 e = scene.extent();
-    const Motif hero = scene.hero(0.36f);
+    const Motif hero = scene.hero(0.45f);
     const Lch anchor = toOklch(pal.tone(0.6f));
     // Holographic foil, as on premium packaging: a gently creased sheet of metallised film in the
     // palette's own colour, whose thin-film sheen turns the hue as the surface turns, in a few broad soft
@@ -875,7 +887,7 @@ void digital(Scene& scene) {
         g.h -= 14.f * warm;
         g.L = std::min(g.L, mixf(g.L, 0.2f, warm));
         g.L = std::clamp(g.L, 0.24f, 0.32f);
-        g.C = std::max(g.C, mixf(0.13f, 0.15f, warm));
+        g.C = std::max(g.C, mixf(0.13f, 0.16f, warm));
         g.L = mixf(g.L, 0.33f, yellow);
         g.h = mixf(g.h, 84.f, yellow);
         g.C = mixf(g.C, 0.1f, yellow);
@@ -1174,8 +1186,9 @@ void digital(Scene& scene) {
             if (ya >= yb)
                 continue;
             const Vec2 ab = sg.b - sg.a;
-            const float len2 = std::max(1e-12f, dot(ab, ab)), len = std::sqrt(len2);
+            const float len2 = std::max(1e-12f, dot(ab, ab)), len = std::sqrt(len2), inverseLen2 = 1.f / len2;
             const Trace& tr = traces[std::size_t(sg.trace)];
+            const bool pulsed = tr.head >= 0.f;
             for (int y = ya; y < yb; ++y) {
                 const float py = canvas.rowY(y);
                 float xl, xr;
@@ -1194,12 +1207,15 @@ void digital(Scene& scene) {
                 float* erow = &emission[std::size_t(y) * canvas.width];
                 for (int x = xa; x < xb; ++x) {
                     const Vec2 p{canvas.columnX[std::size_t(x)], py};
-                    const float t = clamp01(dot(p - sg.a, ab) / len2);
-                    const float d = length(p - (sg.a + ab * t));
-                    if (d < nrow[x]) {
+                    const float t = clamp01(dot(p - sg.a, ab) * inverseLen2);
+                    const Vec2 off = p - (sg.a + ab * t);
+                    const float d2 = dot(off, off);
+                    if (d2 < nrow[x] * nrow[x]) {
+                        const float d = std::sqrt(d2);
                         nrow[x] = d;
-                        erow[x] =
-                            pulseAt(tr, sg.from + t * len) * ridge(d, halfWidth) * (tr.accent ? -1.f : 1.f);
+                        erow[x] = pulsed ? pulseAt(tr, sg.from + t * len) * ridge(d, halfWidth) *
+                                               (tr.accent ? -1.f : 1.f)
+                                         : 0.f;
                     }
                 }
             }
@@ -1225,7 +1241,7 @@ void digital(Scene& scene) {
     };
 
     // Vias by bucket, each listed in every bucket its disc reaches.
-    const float bucket = 2.f * pitch;
+    const float bucket = pitch;
     const int bw = int(e.x / bucket) + 2, bh = int(e.y / bucket) + 2;
     std::vector<std::vector<int>> buckets(std::size_t(bw) * std::size_t(bh));
     for (std::size_t v = 0; v < vias.size(); ++v) {
@@ -1254,12 +1270,20 @@ void digital(Scene& scene) {
     const Rgb sheenColor = lightGround ? Rgb{1, 1, 1} : mix(pal.glow(0.4f), Rgb{0.8f, 0.82f, 0.85f}, 0.5f);
     const Rgb holeColor = lightGround ? Rgb{0.35f, 0.35f, 0.37f} : mask * 0.25f;
     const float bumpHeight = shoulder * 1.1f;
-    const auto columns = room.field.columnSteps(canvas);
+    // The room's light and the soft box's reflection change slowly: worked out on a coarse grid.
+    struct Lighting {
+        float lit, sheen;
+    };
+    const auto lighting = makeField<Lighting>(canvas, 8, [&](Vec2 p) {
+        const float across = dot(p - hero.centre, sheenAxis) - sheenOffset;
+        return Lighting{room.at(p), std::exp(-across * across / (sheenWidth * sheenWidth))};
+    });
+    const auto columns = lighting.columnSteps(canvas);
 
     parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const float py = canvas.rowY(y);
-            const auto rowStep = room.field.rowStep(canvas, y);
+            const auto rowStep = lighting.rowStep(canvas, y);
             const float* nrow = &near[std::size_t(y) * canvas.width];
             const float* up = &near[std::size_t(std::max(0, y - 1)) * canvas.width];
             const float* down = &near[std::size_t(std::min(canvas.height - 1, y + 1)) * canvas.width];
@@ -1268,11 +1292,22 @@ void digital(Scene& scene) {
             Rgb* out = &canvas.at(0, y);
             for (int x = 0; x < canvas.width; ++x) {
                 const Vec2 p{canvas.columnX[std::size_t(x)], py};
-                const float lit = room.field.blend(columns[std::size_t(x)], rowStep);
+                const Lighting lighted = lighting.blend(columns[std::size_t(x)], rowStep);
+                const float lit = lighted.lit, sheen = lighted.sheen;
                 const float illum = lightGround ? 0.84f + 0.18f * lit : 0.5f + 0.8f * lit;
+                const float sheenAmount = (lightGround ? 0.02f : 0.16f) * sheen * (0.6f + 0.4f * lit);
+                const float d = nrow[x];
+                const bool inHero = heroRow && x >= hx0 && x < hx1;
+                const float D = inHero ? heroAtPx(x, y) : 1.f;
+                const int bx = std::min(bw - 1, int(p.x / bucket)), by = std::min(bh - 1, int(p.y / bucket));
+                const std::vector<int>& near_vias = buckets[std::size_t(by) * bw + bx];
+                // Bare lacquer, flat and unlit by any pulse, takes only the room's light and the sheen.
+                if (d >= reach && D > ringAt + reach && near_vias.empty()) {
+                    out[x] = pal.shine(mask * illum, sheenColor, sheenAmount);
+                    continue;
+                }
                 // The relief: the highest of the trace, the pour and the outline here, and its slope.
                 float h = 0.f, gx = 0.f, gy = 0.f, pour = 0.f, heroDistance = 1.f;
-                const float d = nrow[x];
                 if (d < reach) {
                     h = ridge(d, halfWidth);
                     const float s = ridgeSlope(d, halfWidth);
@@ -1280,8 +1315,7 @@ void digital(Scene& scene) {
                          canvas.unitPx;
                     gy = s * (down[x] - up[x]) * 0.5f * canvas.unitPx;
                 }
-                if (heroRow && x >= hx0 && x < hx1) {
-                    const float D = heroAtPx(x, y);
+                if (inHero) {
                     heroDistance = D;
                     const float dDx = (heroAtPx(x + 1, y) - heroAtPx(x - 1, y)) * 0.5f * canvas.unitPx;
                     const float dDy = (heroAtPx(x, y + 1) - heroAtPx(x, y - 1)) * 0.5f * canvas.unitPx;
@@ -1313,9 +1347,7 @@ void digital(Scene& scene) {
                 float spec = clamp01((facing - Hz) / (1.f - Hz));
                 spec *= spec;
                 Rgb c = mix(mask, copper, h) * (illum * (0.5f + 0.5f * diffuse));
-                const float across = dot(p - hero.centre, sheenAxis) - sheenOffset;
-                const float sheen = std::exp(-across * across / (sheenWidth * sheenWidth));
-                c = pal.shine(c, sheenColor, (lightGround ? 0.02f : 0.16f) * sheen * (0.6f + 0.4f * lit));
+                c = pal.shine(c, sheenColor, sheenAmount);
                 c = pal.shine(c, specColor, (lightGround ? 0.25f : 0.55f) * spec * (0.5f + 0.7f * lit));
                 // The pulses and the element's own light: its outline lit through, its pour glowing
                 // towards its edge.
@@ -1333,8 +1365,7 @@ void digital(Scene& scene) {
                     c = pal.shine(c, pulseColor, 0.55f * ringLight + 0.3f * inner * h);
                 }
                 // The vias: tinned rings about a dark drill hole.
-                const int bx = std::min(bw - 1, int(p.x / bucket)), by = std::min(bh - 1, int(p.y / bucket));
-                for (const int v : buckets[std::size_t(by) * bw + bx]) {
+                for (const int v : near_vias) {
                     const Via& via = vias[std::size_t(v)];
                     const Vec2 off = p - via.centre;
                     const float rho = length(off);
@@ -1378,16 +1409,17 @@ void digital(Scene& scene) {
     });
     emission.clear();
     emission.shrink_to_fit();
+    // The two reaches of the glow blurred (three boxes each, close to a Gaussian) and summed.
+    auto boxFor = [](float sigma) {
+        return std::max(1, int(std::lround((std::sqrt(4.f * sigma * sigma + 1.f) - 1.f) / 2.f)));
+    };
     auto bloomFar = bloomNear;
-    blurField(bloomNear, 0.012f / bloomCell, canvas.threads);
-    blurField(bloomFar, 0.06f / bloomCell, canvas.threads);
-    if (!lightGround) {
-        const float gain = pal.isDarkGround() ? 0.6f : 1.f;
-        canvas.apply([&](Vec2 p, Rgb c) {
-            const float b = 1.2f * bloomNear.sample(p) + 1.6f * bloomFar.sample(p);
-            return screen(c, pulseColor * std::min(1.f, gain * b));
-        });
-    }
+    boxBlur(bloomNear.values, bloomNear.width, bloomNear.height, boxFor(0.012f / bloomCell), canvas.threads);
+    boxBlur(bloomFar.values, bloomFar.width, bloomFar.height, boxFor(0.06f / bloomCell), canvas.threads);
+    Field<float>& bloom = bloomNear;
+    for (std::size_t i = 0; i < bloom.values.size(); ++i)
+        bloom.values[i] = 1.2f * bloomNear.values[i] + 1.8f * bloomFar.values[i];
+    const float bloomGain = lightGround ? 0.f : pal.isDarkGround() ? 0.6f : pal.isNeutral() ? 1.f : 1.15f;
 
     // The lens: a band across the element in focus, the board falling softer above and below it.
     // (On a desktop the focal plane lies at more of a slant, so the board also falls soft to the sides.)
@@ -1418,13 +1450,35 @@ void digital(Scene& scene) {
     const float designPx = canvas.unitPx / kReferenceUnitPx;
     blur(soft.values, soft.width, soft.height, 2.5f * designPx / float(softFactor), canvas.threads);
     blur(softer.values, softer.width, softer.height, 14.f * designPx / float(softerFactor), canvas.threads);
-    canvas.apply([&](Vec2 p, Rgb c) {
-        const float off = std::abs(dot(p - hero.centre, across));
-        const float t = smoothstep(sharpHalf, sharpHalf + ramp, off);
-        if (t <= 0.f)
-            return c;
-        return t < 0.35f ? mix(c, soft.sample(p), t / 0.35f)
-                         : mix(soft.sample(p), softer.sample(p), (t - 0.35f) / 0.65f);
+    // One pass for the lens and the glow, each field's column steps worked out once.
+    const auto softColumns = soft.columnSteps(canvas), softerColumns = softer.columnSteps(canvas);
+    const auto bloomColumns = bloom.columnSteps(canvas);
+    parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const float py = canvas.rowY(y);
+            const auto softRow = soft.rowStep(canvas, y), softerRow = softer.rowStep(canvas, y);
+            const auto bloomRow = bloom.rowStep(canvas, y);
+            const float rowOff = (py - hero.centre.y) * across.y;
+            Rgb* out = &canvas.at(0, y);
+            for (int x = 0; x < canvas.width; ++x) {
+                Rgb c = out[x];
+                const float off =
+                    std::abs((canvas.columnX[std::size_t(x)] - hero.centre.x) * across.x + rowOff);
+                if (off > sharpHalf) {
+                    const float t = smoothstep(sharpHalf, sharpHalf + ramp, off);
+                    const Rgb a = soft.blend(softColumns[std::size_t(x)], softRow);
+                    c = t < 0.35f ? mix(c, a, t / 0.35f)
+                                  : mix(a, softer.blend(softerColumns[std::size_t(x)], softerRow),
+                                        (t - 0.35f) / 0.65f);
+                }
+                if (bloomGain > 0.f) {
+                    const float b = bloom.blend(bloomColumns[std::size_t(x)], bloomRow);
+                    if (b > 1e-4f)
+                        c = screen(c, pulseColor * std::min(1.f, bloomGain * b));
+                }
+                out[x] = c;
+            }
+        }
     });
     (void)ns;
 }
@@ -1859,14 +1913,32 @@ void grunge(Scene& scene) {
                      {std::cos(a0), std::sin(a0)},
                      Vec2{rng.range(0.85f, 1.05f), rng.range(1.05f, 1.3f)} * stencil.radius,
                      posterInk};
+        // The poster runs on up above its figure, to a printed band at its head, so the wall below the
+        // clock carries the poster's layout rather than bare ground; its head stays clear of the clock.
+        const float clock = mixf(0.22f * e.y, 0.04f * e.y, scene.landscape);
+        const float room = sheets[0].at.y - sheets[0].half.y - clock;
+        // (Not on Black and White, whose sheets are their ground's own ink.)
+        const float extend = dark || lightGround ? 0.f : std::clamp(room, 0.f, 0.45f * stencil.radius);
+        sheets[0].at.y -= 0.5f * extend;
+        sheets[0].half.y += 0.5f * extend;
         const float side = rng.unit() < 0.5f ? -1.f : 1.f;
-        sheets[1] = {stencil.centre +
-                         Vec2{side * rng.range(0.8f, 1.1f), rng.range(0.5f, 0.9f)} * stencil.radius,
+        // The older scrap is pasted above the poster more often than below, so the wall between the clock
+        // and the poster is not left bare; never into the clock's corner.
+        const float lift = rng.unit() < 0.65f ? -rng.range(0.9f, 1.3f) : rng.range(0.5f, 0.9f);
+        Vec2 scrapAt = stencil.centre + Vec2{side * rng.range(0.75f, 1.05f), lift} * stencil.radius;
+        scrapAt.y =
+            std::max(scrapAt.y, mixf(0.27f * e.y, 0.1f * e.y, scene.landscape) + 0.6f * stencil.radius);
+        sheets[1] = {scrapAt,
                      {std::cos(a1), std::sin(a1)},
                      Vec2{rng.range(0.35f, 0.55f), rng.range(0.45f, 0.7f)} * stencil.radius,
                      mix(paper, barInk, 0.55f)};
     }
     const float tearScale = 0.35f * fineScale;
+    const float headBand = stencil.radius * rng.range(0.1f, 0.18f);
+    // (On Black a dim band, or the sheet no longer reads black.) The band runs across the poster's head or,
+    // on some sheets, its foot.
+    const Rgb headInk = lightGround ? pal.tone(0.5f) : dark ? mix(posterInk, offsetInk, 0.35f) : offsetInk;
+    const float headSide = rng.unit() < 0.6f ? 1.f : -1.f;
     auto sheetDistance = [&](const Sheet& sh, Vec2 p, float tear) {
         const Vec2 q = p - sh.at;
         const Vec2 local{std::abs(dot(q, sh.axis)), std::abs(q.x * sh.axis.y - q.y * sh.axis.x)};
@@ -1942,6 +2014,14 @@ void grunge(Scene& scene) {
                 }
                 const float laid = coverage(sd, canvas) * (1.f - 0.35f * worn);
                 Rgb paperInk = sh.ink * (1.f + 0.5f * unevenness * (grit - 1.f));
+                // The poster's head: a band of the vivid ink across it above the figure.
+                if (k == 0) {
+                    const Vec2 q = p - sh.at;
+                    const float up = headSide * (q.x * sh.axis.y - q.y * sh.axis.x); // towards the band's end
+                    const float head = sh.half.y - 0.1f * stencil.radius;
+                    const float band = std::max(head - headBand - up, up - head);
+                    paperInk = mix(paperInk, headInk, 0.9f * coverage(band, canvas));
+                }
                 // The older scrap still carries its own halftone.
                 if (k == 1)
                     paperInk = mix(paperInk, groundInk, coverage((length(f) - 0.3f) * cell, canvas) * 0.5f);
