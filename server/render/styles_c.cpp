@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstdio>
 
 namespace orvanel::render::styles {
@@ -1164,14 +1165,21 @@ void digital(Scene& scene) {
     const float px = 1.f / canvas.unitPx;
     const float shoulder = std::max(0.3f * halfWidth, 1.1f * px);
     const float reach = halfWidth + shoulder + 2.f * px;
-    auto ridge = [&](float d, float half) { return 1.f - smoothstep(half - shoulder, half + shoulder, d); };
+    const float inverseRidge = 1.f / (2.f * shoulder);
+    auto ridge = [&](float d, float half) { return 1.f - smoothRise(half - shoulder, inverseRidge, d); };
     // The slope of ridge at d.
     auto ridgeSlope = [&](float d, float half) {
-        const float t = clamp01((d - half + shoulder) / (2.f * shoulder));
+        const float t = clamp01((d - half + shoulder) * inverseRidge);
         return -6.f * t * (1.f - t) / (2.f * shoulder);
     };
     const std::size_t frame = std::size_t(canvas.width) * std::size_t(canvas.height);
-    std::vector<float> near(frame, reach), emission(frame, 0.f);
+    // Kept in 16 bits a pixel each, the distance in 256ths of a pixel and the light signed: on a large
+    // frame these buffers are read and written as often as the frame itself.
+    const float nearScale = canvas.unitPx * 256.f, nearUnscale = 1.f / nearScale;
+    const std::uint16_t nearFar = std::uint16_t(std::min(65535.f, std::ceil(reach * nearScale)));
+    constexpr float kEmissionScale = 32767.f;
+    std::vector<std::uint16_t> near(frame, nearFar);
+    std::vector<std::int16_t> emission(frame, 0);
     auto pulseAt = [&](const Trace& t, float s) {
         if (t.head < 0.f)
             return 0.f;
@@ -1203,19 +1211,22 @@ void digital(Scene& scene) {
                 }
                 const int xa = std::max(0, int((xl - reach) * canvas.unitPx)),
                           xb = std::min(canvas.width, int((xr + reach) * canvas.unitPx) + 1);
-                float* nrow = &near[std::size_t(y) * canvas.width];
-                float* erow = &emission[std::size_t(y) * canvas.width];
+                std::uint16_t* nrow = &near[std::size_t(y) * canvas.width];
+                std::int16_t* erow = &emission[std::size_t(y) * canvas.width];
                 for (int x = xa; x < xb; ++x) {
                     const Vec2 p{canvas.columnX[std::size_t(x)], py};
                     const float t = clamp01(dot(p - sg.a, ab) * inverseLen2);
                     const Vec2 off = p - (sg.a + ab * t);
                     const float d2 = dot(off, off);
-                    if (d2 < nrow[x] * nrow[x]) {
+                    const float was = float(nrow[x]) * nearUnscale;
+                    if (d2 < was * was) {
                         const float d = std::sqrt(d2);
-                        nrow[x] = d;
-                        erow[x] = pulsed ? pulseAt(tr, sg.from + t * len) * ridge(d, halfWidth) *
-                                               (tr.accent ? -1.f : 1.f)
-                                         : 0.f;
+                        nrow[x] = std::uint16_t(std::min(65535.f, d * nearScale + 0.5f));
+                        erow[x] =
+                            pulsed
+                                ? std::int16_t(std::lround(kEmissionScale * pulseAt(tr, sg.from + t * len) *
+                                                           ridge(d, halfWidth) * (tr.accent ? -1.f : 1.f)))
+                                : std::int16_t(0);
                     }
                 }
             }
@@ -1229,12 +1240,36 @@ void digital(Scene& scene) {
               hy0 = std::max(0, int((hero.centre.y - heroReach) * canvas.unitPx)),
               hy1 = std::min(canvas.height, int((hero.centre.y + heroReach) * canvas.unitPx) + 1);
     const int hw = std::max(0, hx1 - hx0), hh = std::max(0, hy1 - hy0);
+    // (Above the reference size worked out at every other pixel each way and interpolated between: a
+    // distance is smooth enough that its edges stay as crisp.)
     std::vector<float> heroD(std::size_t(hw) * std::size_t(hh));
+    const int heroStep = canvas.unitPx > 1.25f * kReferenceUnitPx ? 2 : 1;
     parallelRows(canvas.threads, hh, [&](int r0, int r1) {
         for (int y = r0; y < r1; ++y)
-            for (int x = 0; x < hw; ++x)
-                heroD[std::size_t(y) * hw + x] = hero.at(canvas.point(hx0 + x, hy0 + y)).distance;
+            if (y % heroStep == 0)
+                for (int x = 0; x < hw; ++x)
+                    if (x % heroStep == 0 || x == hw - 1)
+                        heroD[std::size_t(y) * hw + x] = hero.at(canvas.point(hx0 + x, hy0 + y)).distance;
     });
+    if (heroStep == 2) {
+        // Odd columns of the even rows, then the odd rows from the rows about them.
+        parallelRows(canvas.threads, hh, [&](int r0, int r1) {
+            for (int y = r0; y < r1; ++y)
+                if (y % 2 == 0)
+                    for (int x = 1; x < hw - 1; x += 2)
+                        heroD[std::size_t(y) * hw + x] =
+                            0.5f * (heroD[std::size_t(y) * hw + x - 1] + heroD[std::size_t(y) * hw + x + 1]);
+        });
+        parallelRows(canvas.threads, hh, [&](int r0, int r1) {
+            for (int y = r0; y < r1; ++y)
+                if (y % 2 == 1)
+                    for (int x = 0; x < hw; ++x)
+                        heroD[std::size_t(y) * hw + x] =
+                            y + 1 < hh ? 0.5f * (heroD[std::size_t(y - 1) * hw + x] +
+                                                 heroD[std::size_t(y + 1) * hw + x])
+                                       : hero.at(canvas.point(hx0 + x, hy0 + y)).distance;
+        });
+    }
     auto heroAtPx = [&](int x, int y) {
         x = std::clamp(x - hx0, 0, hw - 1), y = std::clamp(y - hy0, 0, hh - 1);
         return heroD[std::size_t(y) * hw + x];
@@ -1254,6 +1289,32 @@ void digital(Scene& scene) {
                 buckets[std::size_t(by) * bw + bx].push_back(int(v));
     }
 
+    // Bloom: the pulses' light and the element's outline spread over the board at two reaches.
+    const int bloomFactor = fieldFactor(canvas, 4);
+    const float bloomCell = float(bloomFactor) / canvas.unitPx;
+    auto bloomNear = makeField<float>(canvas, 4, [&](Vec2 p) {
+        const int x0 = int(p.x * canvas.unitPx) - bloomFactor / 2,
+                  y0 = int(p.y * canvas.unitPx) - bloomFactor / 2;
+        float sum = 0.f;
+        int count = 0;
+        for (int y = std::max(0, y0); y < std::min(canvas.height, y0 + bloomFactor); ++y)
+            for (int x = std::max(0, x0); x < std::min(canvas.width, x0 + bloomFactor); ++x, ++count)
+                sum += std::abs(float(emission[std::size_t(y) * canvas.width + x])) * (1.f / kEmissionScale);
+        const float ring = std::exp(-std::abs(hero.at(p).distance - ringAt) / (0.4f * pitch));
+        return (count ? sum / float(count) : 0.f) + 0.25f * ring;
+    });
+    // The two reaches of the glow blurred (three boxes each, close to a Gaussian) and summed.
+    auto boxFor = [](float sigma) {
+        return std::max(1, int(std::lround((std::sqrt(4.f * sigma * sigma + 1.f) - 1.f) / 2.f)));
+    };
+    auto bloomFar = bloomNear;
+    boxBlur(bloomNear.values, bloomNear.width, bloomNear.height, boxFor(0.012f / bloomCell), canvas.threads);
+    boxBlur(bloomFar.values, bloomFar.width, bloomFar.height, boxFor(0.06f / bloomCell), canvas.threads);
+    Field<float>& bloom = bloomNear;
+    for (std::size_t i = 0; i < bloom.values.size(); ++i)
+        bloom.values[i] = 1.2f * bloomNear.values[i] + 1.8f * bloomFar.values[i];
+    const float bloomGain = lightGround ? 0.f : pal.isDarkGround() ? 0.6f : pal.isNeutral() ? 1.f : 1.15f;
+
     // The light: a key light low over the board from one side, whose relief it picks out, the room's
     // uneven light across the board, and a broad reflection of a soft box on the lacquer.
     const float keyAngle = rng.range(-2.4f, -0.75f);
@@ -1271,49 +1332,80 @@ void digital(Scene& scene) {
     const Rgb holeColor = lightGround ? Rgb{0.35f, 0.35f, 0.37f} : mask * 0.25f;
     const float bumpHeight = shoulder * 1.1f;
     // The room's light and the soft box's reflection change slowly: worked out on a coarse grid.
+    // The glow of the pulses rides on the same grid (the bloom's), so each pixel reads one field.
     struct Lighting {
-        float lit, sheen;
+        float lit, sheen, glow;
     };
-    const auto lighting = makeField<Lighting>(canvas, 8, [&](Vec2 p) {
+    auto lighting = makeField<Lighting>(canvas, 4, [&](Vec2 p) {
         const float across = dot(p - hero.centre, sheenAxis) - sheenOffset;
-        return Lighting{room.at(p), std::exp(-across * across / (sheenWidth * sheenWidth))};
+        return Lighting{room.at(p), std::exp(-across * across / (sheenWidth * sheenWidth)), 0.f};
     });
+    assert(lighting.values.size() == bloom.values.size());
+    for (std::size_t i = 0; i < lighting.values.size(); ++i)
+        lighting.values[i].glow = bloomGain * bloom.values[i];
     const auto columns = lighting.columnSteps(canvas);
 
+    // The lens: a band across the element in focus, the board falling softer above and below it.
+    // (On a desktop the focal plane lies at more of a slant, so the board also falls soft to the sides.)
+    const float tilt = rng.range(0.1f, mixf(0.2f, 0.5f, scene.landscape)) * (rng.unit() < 0.5f ? -1.f : 1.f);
+    const Vec2 across{-std::sin(tilt), std::cos(tilt)};
+    const float sharpHalf = hero.radius * mixf(1.05f, 0.85f, scene.landscape),
+                ramp = mixf(0.35f, 0.25f, scene.landscape) * scene.shortSide();
+    // The glow of the pulses, screened over the board.
+    auto glowing = [&](Rgb c, float glow) {
+        return glow > 1e-4f ? screen(c, pulseColor * std::min(1.f, glow)) : c;
+    };
+    const float innerFall = 1.f / (8.f * 0.18f * hero.radius);
+    std::vector<int> bucketColumn(std::size_t(canvas.width));
+    for (int x = 0; x < canvas.width; ++x)
+        bucketColumn[std::size_t(x)] = std::min(bw - 1, int(canvas.columnX[std::size_t(x)] / bucket));
+    // Where the lens blurs the board wholly, only the blurred copies read it, so there the board is
+    // worked out at every other pixel of every other row and the rest copied: the blur cannot tell.
+    const float blurredFrom = sharpHalf + 0.45f * ramp;
+    auto blurred = [&](float x, float y) {
+        return std::abs((x - hero.centre.x) * across.x + (y - hero.centre.y) * across.y) > blurredFrom;
+    };
     parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const float py = canvas.rowY(y);
+            const bool oddRow = y % 2 == 1;
+            const int bucketRow = std::min(bh - 1, int(py / bucket));
             const auto rowStep = lighting.rowStep(canvas, y);
-            const float* nrow = &near[std::size_t(y) * canvas.width];
-            const float* up = &near[std::size_t(std::max(0, y - 1)) * canvas.width];
-            const float* down = &near[std::size_t(std::min(canvas.height - 1, y + 1)) * canvas.width];
-            const float* erow = &emission[std::size_t(y) * canvas.width];
+            const std::uint16_t* nrow = &near[std::size_t(y) * canvas.width];
+            const std::uint16_t* up = &near[std::size_t(std::max(0, y - 1)) * canvas.width];
+            const std::uint16_t* down = &near[std::size_t(std::min(canvas.height - 1, y + 1)) * canvas.width];
+            const std::int16_t* erow = &emission[std::size_t(y) * canvas.width];
             const bool heroRow = y >= hy0 && y < hy1;
             Rgb* out = &canvas.at(0, y);
             for (int x = 0; x < canvas.width; ++x) {
                 const Vec2 p{canvas.columnX[std::size_t(x)], py};
+                if ((oddRow || x % 2 == 1) && blurred(p.x, py)) {
+                    if (!oddRow)
+                        out[x] = out[x - 1];
+                    continue;
+                }
                 const Lighting lighted = lighting.blend(columns[std::size_t(x)], rowStep);
                 const float lit = lighted.lit, sheen = lighted.sheen;
                 const float illum = lightGround ? 0.84f + 0.18f * lit : 0.5f + 0.8f * lit;
                 const float sheenAmount = (lightGround ? 0.02f : 0.16f) * sheen * (0.6f + 0.4f * lit);
-                const float d = nrow[x];
+                const float d = float(nrow[x]) * nearUnscale;
                 const bool inHero = heroRow && x >= hx0 && x < hx1;
                 const float D = inHero ? heroAtPx(x, y) : 1.f;
-                const int bx = std::min(bw - 1, int(p.x / bucket)), by = std::min(bh - 1, int(p.y / bucket));
+                const int bx = bucketColumn[std::size_t(x)], by = bucketRow;
                 const std::vector<int>& near_vias = buckets[std::size_t(by) * bw + bx];
                 // Bare lacquer, flat and unlit by any pulse, takes only the room's light and the sheen.
-                if (d >= reach && D > ringAt + reach && near_vias.empty()) {
-                    out[x] = pal.shine(mask * illum, sheenColor, sheenAmount);
+                if (nrow[x] >= nearFar && D > ringAt + reach && near_vias.empty()) {
+                    out[x] = glowing(pal.shine(mask * illum, sheenColor, sheenAmount), lighted.glow);
                     continue;
                 }
                 // The relief: the highest of the trace, the pour and the outline here, and its slope.
                 float h = 0.f, gx = 0.f, gy = 0.f, pour = 0.f, heroDistance = 1.f;
-                if (d < reach) {
+                if (nrow[x] < nearFar) {
                     h = ridge(d, halfWidth);
-                    const float s = ridgeSlope(d, halfWidth);
-                    gx = s * (nrow[std::min(canvas.width - 1, x + 1)] - nrow[std::max(0, x - 1)]) * 0.5f *
-                         canvas.unitPx;
-                    gy = s * (down[x] - up[x]) * 0.5f * canvas.unitPx;
+                    const float s = ridgeSlope(d, halfWidth) * 0.5f * canvas.unitPx * nearUnscale;
+                    gx = s *
+                         (float(nrow[std::min(canvas.width - 1, x + 1)]) - float(nrow[std::max(0, x - 1)]));
+                    gy = s * (float(down[x]) - float(up[x]));
                 }
                 if (inHero) {
                     heroDistance = D;
@@ -1351,7 +1443,7 @@ void digital(Scene& scene) {
                 c = pal.shine(c, specColor, (lightGround ? 0.25f : 0.55f) * spec * (0.5f + 0.7f * lit));
                 // The pulses and the element's own light: its outline lit through, its pour glowing
                 // towards its edge.
-                const float em = erow[x];
+                const float em = float(erow[x]) * (1.f / kEmissionScale);
                 if (em != 0.f) {
                     const float a = std::abs(em);
                     c = pal.shine(c, em < 0.f ? pulseAccent : pulseColor, std::min(1.f, 1.3f * a));
@@ -1360,8 +1452,9 @@ void digital(Scene& scene) {
                 }
                 if (heroDistance < ringAt + reach) {
                     const float ringLight = ridge(std::abs(heroDistance - ringAt), halfWidth);
-                    const float inner =
-                        heroDistance < 0.f ? std::exp(heroDistance / (0.18f * hero.radius)) : 0.f;
+                    // (An exponential's fall, as (1 + x/8)^8: close enough for a glow, and cheap.)
+                    float inner = heroDistance < 0.f ? std::max(0.f, 1.f + heroDistance * innerFall) : 0.f;
+                    inner *= inner, inner *= inner, inner *= inner;
                     c = pal.shine(c, pulseColor, 0.55f * ringLight + 0.3f * inner * h);
                 }
                 // The vias: tinned rings about a dark drill hole.
@@ -1386,47 +1479,25 @@ void digital(Scene& scene) {
                     c = mix(c, m, coverage(rho - viaOuter, canvas));
                     c = mix(c, holeColor * illum, coverage(rho - viaHole, canvas));
                 }
-                out[x] = c;
+                out[x] = glowing(c, lighted.glow);
             }
+        }
+    });
+    // The blurred rows left out, copied from the row above.
+    parallelRows(canvas.threads, canvas.height / 2, [&](int r0, int r1) {
+        for (int r = r0; r < r1; ++r) {
+            const int y = 2 * r + 1;
+            const float py = canvas.rowY(y);
+            for (int x = 0; x < canvas.width; ++x)
+                if (blurred(canvas.columnX[std::size_t(x)], py))
+                    canvas.at(x, y) = canvas.at(x, y - 1);
         }
     });
     near.clear();
     near.shrink_to_fit();
-
-    // Bloom: the pulses' light and the element's outline spread over the board at two reaches.
-    const int bloomFactor = fieldFactor(canvas, 4);
-    const float bloomCell = float(bloomFactor) / canvas.unitPx;
-    auto bloomNear = makeField<float>(canvas, 4, [&](Vec2 p) {
-        const int x0 = int(p.x * canvas.unitPx) - bloomFactor / 2,
-                  y0 = int(p.y * canvas.unitPx) - bloomFactor / 2;
-        float sum = 0.f;
-        int count = 0;
-        for (int y = std::max(0, y0); y < std::min(canvas.height, y0 + bloomFactor); ++y)
-            for (int x = std::max(0, x0); x < std::min(canvas.width, x0 + bloomFactor); ++x, ++count)
-                sum += std::abs(emission[std::size_t(y) * canvas.width + x]);
-        const float ring = std::exp(-std::abs(hero.at(p).distance - ringAt) / (0.4f * pitch));
-        return (count ? sum / float(count) : 0.f) + 0.25f * ring;
-    });
     emission.clear();
     emission.shrink_to_fit();
-    // The two reaches of the glow blurred (three boxes each, close to a Gaussian) and summed.
-    auto boxFor = [](float sigma) {
-        return std::max(1, int(std::lround((std::sqrt(4.f * sigma * sigma + 1.f) - 1.f) / 2.f)));
-    };
-    auto bloomFar = bloomNear;
-    boxBlur(bloomNear.values, bloomNear.width, bloomNear.height, boxFor(0.012f / bloomCell), canvas.threads);
-    boxBlur(bloomFar.values, bloomFar.width, bloomFar.height, boxFor(0.06f / bloomCell), canvas.threads);
-    Field<float>& bloom = bloomNear;
-    for (std::size_t i = 0; i < bloom.values.size(); ++i)
-        bloom.values[i] = 1.2f * bloomNear.values[i] + 1.8f * bloomFar.values[i];
-    const float bloomGain = lightGround ? 0.f : pal.isDarkGround() ? 0.6f : pal.isNeutral() ? 1.f : 1.15f;
 
-    // The lens: a band across the element in focus, the board falling softer above and below it.
-    // (On a desktop the focal plane lies at more of a slant, so the board also falls soft to the sides.)
-    const float tilt = rng.range(0.1f, mixf(0.2f, 0.5f, scene.landscape)) * (rng.unit() < 0.5f ? -1.f : 1.f);
-    const Vec2 across{-std::sin(tilt), std::cos(tilt)};
-    const float sharpHalf = hero.radius * mixf(1.05f, 0.85f, scene.landscape),
-                ramp = mixf(0.35f, 0.25f, scene.landscape) * scene.shortSide();
     const int softFactor = fieldFactor(canvas, 2), softerFactor = 4 * softFactor;
     auto reduce = [&](int factor) {
         Field<Rgb> f;
@@ -1446,18 +1517,33 @@ void digital(Scene& scene) {
         });
         return f;
     };
-    Field<Rgb> soft = reduce(softFactor), softer = reduce(softerFactor);
+    Field<Rgb> soft = reduce(softFactor);
+    // The softer copy from the soft one, four cells to one, rather than from the frame again.
+    Field<Rgb> softer;
+    softer.width = (soft.width + 3) / 4, softer.height = (soft.height + 3) / 4;
+    softer.unitPx = soft.unitPx / 4.f;
+    softer.values.resize(std::size_t(softer.width) * std::size_t(softer.height));
+    parallelRows(canvas.threads, softer.height, [&](int r0, int r1) {
+        for (int y = r0; y < r1; ++y)
+            for (int x = 0; x < softer.width; ++x) {
+                Rgb sum{};
+                int count = 0;
+                for (int dy = 0; dy < 4 && y * 4 + dy < soft.height; ++dy)
+                    for (int dx = 0; dx < 4 && x * 4 + dx < soft.width; ++dx, ++count)
+                        sum =
+                            sum + soft.values[std::size_t(y * 4 + dy) * soft.width + std::size_t(x * 4 + dx)];
+                softer.values[std::size_t(y) * softer.width + x] = sum * (1.f / float(count));
+            }
+    });
     const float designPx = canvas.unitPx / kReferenceUnitPx;
     blur(soft.values, soft.width, soft.height, 2.5f * designPx / float(softFactor), canvas.threads);
     blur(softer.values, softer.width, softer.height, 14.f * designPx / float(softerFactor), canvas.threads);
     // One pass for the lens and the glow, each field's column steps worked out once.
     const auto softColumns = soft.columnSteps(canvas), softerColumns = softer.columnSteps(canvas);
-    const auto bloomColumns = bloom.columnSteps(canvas);
     parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const float py = canvas.rowY(y);
             const auto softRow = soft.rowStep(canvas, y), softerRow = softer.rowStep(canvas, y);
-            const auto bloomRow = bloom.rowStep(canvas, y);
             const float rowOff = (py - hero.centre.y) * across.y;
             Rgb* out = &canvas.at(0, y);
             for (int x = 0; x < canvas.width; ++x) {
@@ -1470,11 +1556,6 @@ void digital(Scene& scene) {
                     c = t < 0.35f ? mix(c, a, t / 0.35f)
                                   : mix(a, softer.blend(softerColumns[std::size_t(x)], softerRow),
                                         (t - 0.35f) / 0.65f);
-                }
-                if (bloomGain > 0.f) {
-                    const float b = bloom.blend(bloomColumns[std::size_t(x)], bloomRow);
-                    if (b > 1e-4f)
-                        c = screen(c, pulseColor * std::min(1.f, bloomGain * b));
                 }
                 out[x] = c;
             }
