@@ -125,8 +125,7 @@ void paintStyle(Scene& scene) {
 
 StyleTraits styleTraits(int style) {
     switch (style) {
-    case 17: // Hologram: its foil turns the hues itself, so the finish sweeps them only part of the way
-        return {true, 1.5f, 0.15f, 0.7f};
+    case 17: // Hologram
     case 18: // Digital
     case 22: // Pixelated
     case 25: // Neon

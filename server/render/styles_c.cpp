@@ -784,7 +784,7 @@ void hologram(Scene& scene) {
     static constexpr float kFacePhase = 2.6f;
     const float faceLift = darkGround ? 0.1f : lightGround ? 0.01f : 0.04f;
     // The foil's colour for a surface tilt at p; phase turns the film's colour further (the embossed face).
-    auto foil = [&](Vec2 tilt, Vec2 p, float phase) {
+    auto foil = [&](Vec2 tilt, Vec2 p, float phase, bool exact = true) {
         const Vec2 r = tilt * 2.f; // where the mirrored ray points
         const Vec2 dk = r - keyAt;
         // A soft box: bright with a soft but definite edge, as a mirrored light is.
@@ -806,13 +806,20 @@ void hologram(Scene& scene) {
             fringeSpread * fringe * (key - 0.5f);
         const float c = mixf(chroma, highlightChroma, key) * (darkGround ? 0.4f + 3.f * key : 1.f) +
                         fringeChroma * fringe;
-        return fromOklch({lightness, c, hue});
+        if (exact)
+            return fromOklch({lightness, c, hue});
+        // (On the narrow bevel, read at every pixel, the colour is clipped to the screen instead of
+        // brought into it: the exact way costs more than all the rest of the foil.)
+        const float radians = hue * (kPi / 180.f);
+        const Rgb raw = fromOklab({lightness, c * std::cos(radians), c * std::sin(radians)});
+        return Rgb{clamp01(raw.r), clamp01(raw.g), clamp01(raw.b)};
     };
     struct Cell {
         Vec2 tilt;
         Rgb sheet, face;
     };
-    const auto field = makeField<Cell>(canvas, 3, [&](Vec2 p) {
+    // (Cells of six pixels: the sheet bends over tens of pixels even at its creases.)
+    const auto field = makeField<Cell>(canvas, 6, [&](Vec2 p) {
         // The sheet lies flatter under the clock, so its facets stay broad and quiet there.
         const Vec2 t = sheetTilt(p) * (0.35f + 0.65f * scene.calm(p));
         return Cell{t, foil(t, p, 0.f), foil(t + faceTilt, p, kFacePhase)};
@@ -825,32 +832,61 @@ void hologram(Scene& scene) {
     const Vec2 grating = rotate(Vec2{1, 0}, faceAngle + 0.7f);
     const float gratingFreq = canvas.detailUnitPx() / 5.f, gratingDepth = lightGround ? 0.015f : 0.035f;
     const Vec2 lightSide = keyAt * (1.f / std::max(1e-4f, length(keyAt)));
-    canvas.fill([&](Vec2 p) {
-        const Cell cell = field.sample(p);
+    // The element's distance on a coarse grid first: a distance changes by no more than the way travelled,
+    // so wherever the coarse value lies clear of the outline and the bevel by more than a cell's reach, the
+    // pixel is plain sheet or plain face without asking the shape itself.
+    const auto coarse = makeField<float>(canvas, 8, [&](Vec2 p) { return hero.at(p).distance; });
+    const float coarseReach = 1.5f * float(fieldFactor(canvas, 8)) / canvas.unitPx + 2.f * px;
+    // The sheet's and the face's colours apart, so a pixel of either reads only its own.
+    Field<Rgb> sheetField{field.width, field.height, field.unitPx, {}}, faceField = sheetField;
+    for (const Cell& cell : field.values)
+        sheetField.values.push_back(cell.sheet), faceField.values.push_back(cell.face);
+    const auto fieldColumns = field.columnSteps(canvas);
+    const auto coarseColumns = coarse.columnSteps(canvas);
+    const auto colourColumns = sheetField.columnSteps(canvas);
+    auto shadePixel = [&](Vec2 p, int x, const Field<Cell>::Step& row, const Field<Rgb>::Step& colourRow,
+                          float bound) {
+        if (bound > coarseReach)
+            return sheetField.blend(colourColumns[std::size_t(x)], colourRow);
+        const float ruling = 1.f - 4.f * std::abs(fract(dot(p, grating) * gratingFreq) - 0.5f);
+        if (bound < -bevel - coarseReach)
+            return faceField.blend(colourColumns[std::size_t(x)], colourRow) * (1.f + gratingDepth * ruling);
+        const Cell cell = field.blend(fieldColumns[std::size_t(x)], row);
         const float d = hero.at(p).distance;
         if (d > 2.f * px)
             return cell.sheet;
         // The face is ruled with a fine diffraction grating, a shimmer over its colour.
-        const float ruling = 1.f - 4.f * std::abs(fract(dot(p, grating) * gratingFreq) - 0.5f);
         if (d < -bevel - 2.f * px)
             return cell.face * (1.f + gratingDepth * ruling);
         // On the bevel the surface tilts outwards, down towards the outline.
-        const float g = 0.5f * px;
-        const Vec2 grad{hero.at(p + Vec2{g, 0}).distance - hero.at(p - Vec2{g, 0}).distance,
-                        hero.at(p + Vec2{0, g}).distance - hero.at(p - Vec2{0, g}).distance};
+        const Vec2 grad{hero.at(p + Vec2{px, 0}).distance - d, hero.at(p + Vec2{0, px}).distance - d};
         const Vec2 outward = grad * (1.f / std::max(1e-9f, length(grad)));
         const float u = clamp01(-d / bevel); // 0 at the outline, 1 at the face
         const float slope = rise * std::sin(kPi * std::min(1.f, u * 1.05f));
-        Rgb c = foil(cell.tilt + outward * slope + faceTilt * (u * u), p, kFacePhase * u);
+        Rgb c = foil(cell.tilt + outward * slope + faceTilt * (u * u), p, kFacePhase * u, false);
         c = mix(c, cell.face * (1.f + gratingDepth * ruling), smoothstep(0.85f, 1.05f, u));
         // The raised edge: a fine sharp line of light where the face's rim turns to the light, and a faint
         // dark crease at the foot of the bevel.
         const float facing = clamp01(0.35f + 0.65f * dot(outward, lightSide));
-        const float rim = std::exp(-std::pow((d + bevel) / (1.2f * px + 0.0008f), 2.f));
+        const float rimAt = (d + bevel) / (1.2f * px + 0.0008f);
+        const float rim = std::exp(-rimAt * rimAt);
         c = pal.shine(c, edgeLight, 0.8f * rim * facing);
-        const float foot = std::exp(-std::pow(d / (1.5f * px + 0.001f), 2.f));
+        const float footAt = d / (1.5f * px + 0.001f);
+        const float foot = std::exp(-footAt * footAt);
         c = c * (1.f - (lightGround ? 0.12f : 0.25f) * foot);
         return mix(cell.sheet, c, coverage(d, canvas));
+    };
+    parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const float py = canvas.rowY(y);
+            const auto fieldRow = field.rowStep(canvas, y);
+            const auto coarseRow = coarse.rowStep(canvas, y);
+            const auto colourRow = sheetField.rowStep(canvas, y);
+            Rgb* out = &canvas.at(0, y);
+            for (int x = 0; x < canvas.width; ++x)
+                out[x] = shadePixel({canvas.columnX[std::size_t(x)], py}, x, fieldRow, colourRow,
+                                    coarse.blend(coarseColumns[std::size_t(x)], coarseRow));
+        }
     });
 }
 
@@ -1878,9 +1914,12 @@ void grunge(Scene& scene) {
     // The offset ink is the one vivid ink of the print, the hue at its fullest, so the misregistration
     // reads as a second screen pulled a little out of line beside the figure's light ink.
     const Lch vivid = toOklch(pal.tone(0.6f));
+    // (Rainbow's fountain already turns every ink through the wheel: a vivid second ink there is garish,
+    // so its offset stays a deep shadow tone.)
     const Rgb offsetInk = dark              ? pal.glow(0.35f)
                           : lightGround     ? pal.tone(0.6f)
                           : pal.isNeutral() ? pal.tone(0.55f)
+                          : pal.isRainbow() ? pal.tone(0.08f)
                                             : fromOklch({0.62f, std::max(0.17f, vivid.C * 1.3f), vivid.h});
     // The side of the figure its printed shading falls on: away from the misregistered shadow's light.
     const Vec2 shadeDir = Vec2{0.6f, 0.8f};
