@@ -2335,7 +2335,7 @@ void woven(Scene& scene) {
         // stays open, as on silk in a bright room, never a murky dark.
         const float lit = roomLit *
                           (pal.isNeutral() ? 0.56f + 0.48f * std::min(diffuse, 1.6f)
-                                           : 0.5f + 0.55f * std::min(diffuse, 1.6f)) *
+                                           : 0.53f + 0.5f * std::min(diffuse, 1.6f)) *
                           (0.92f + 0.16f * fbm(p * 3.1f, 2, ns + 77));
         // White linen keeps its shadows shallow, or it turns grey.
         if (lightGround)
@@ -2367,7 +2367,13 @@ void woven(Scene& scene) {
     const float groundT = lightGround ? rng.range(0.f, 0.05f)
                           : dark      ? rng.range(0.05f, 0.13f)
                                       : rng.range(0.26f, 0.4f);
-    const Rgb groundWarp = pal.tone(groundT);
+    // The cloth a little quieter than the palette's tone, so a saturated hue reads as dyed silk rather
+    // than a harsh flat colour.
+    const Rgb groundWarp = [&] {
+        Lch c = toOklch(pal.tone(groundT));
+        c.C *= pal.isNeutral() || pal.isRainbow() ? 1.f : 0.88f;
+        return fromOklch(c);
+    }();
     const Rgb groundWeft = pal.tone(std::max(0.f, groundT - 0.12f)) * (lightGround ? 0.97f : 0.85f);
     const float groundL = toOklab(groundWarp).L;
     std::array<Rgb, 4> yarn{};
