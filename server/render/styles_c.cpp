@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstdio>
 
 namespace orvanel::render::styles {
@@ -138,11 +139,6 @@ void blurField(Field<float>& field, float sigma, float reachInSigmas, CellWindow
     blurRows(pass, field.values, 0, 1);
 }
 
-// The same over the whole field, reaching two and a half sigma.
-void blurField(Field<float>& field, float sigma, int threads) {
-    blurField(field, sigma, 2.5f, {0, field.width - 1, 0, field.height - 1}, threads);
-}
-
 } // namespace
 
 void cosmic(Scene& scene) {
@@ -152,10 +148,24 @@ void cosmic(Scene& scene) {
     const std::uint32_t ns = scene.noiseSeed;
     const Motif constellation = scene.hero(0.3f);
     const float scale = rng.range(1.5f, 2.4f);
-    const Rgb night = pal.night();
+    // Yellow's nebula is golden and luminous: its own dark and middle tones turn olive, so its gas runs
+    // from a deep warm brown through amber to a bright gold, with dust lanes of a brown-violet.
+    const float anchorHue = toOklch(pal.tone(0.6f)).h;
+    const bool golden = !pal.isNeutral() && !pal.isRainbow() && anchorHue > 75.f && anchorHue < 125.f;
+    const Rgb night = golden ? fromOklch({0.15f, 0.04f, 78.f}) : pal.night();
+    // (Thin gas is a deep warm brown and only the dense glow turns gold: a dim gold reads olive.)
+    const std::array<Rgb, 4> goldStops = {night, fromOklch({0.36f, 0.075f, 76.f}),
+                                          fromOklch({0.66f, 0.145f, 80.f}), fromOklch({0.93f, 0.15f, 97.f})};
+    auto goldGas = [&](float t) {
+        const float f = clamp01(t) * 2.999f;
+        const int i = int(f);
+        return mix(goldStops[std::size_t(i)], goldStops[std::size_t(i + 1)], f - float(i));
+    };
     // The nebula is brightest about the constellation, so the eye finds it; dust lanes cut across the glow.
     const float coreReach = constellation.radius * rng.range(1.2f, 1.8f);
-    const Rgb dustTint = pal.isNeutral() ? pal.glow(0.5f) : pal.accent();
+    const Rgb dustTint = pal.isNeutral() ? pal.glow(0.5f)
+                         : golden        ? fromOklch({0.3f, 0.06f, 350.f})
+                                         : pal.accent();
     // The nebula, with the constellation's wide halo screened in (it is as smooth as the gas).
     const auto nebula = makeField<Rgb>(canvas, 4, [&](Vec2 p) {
         const Vec2 s = p * scale;
@@ -168,9 +178,11 @@ void cosmic(Scene& scene) {
         float density = std::pow(smoothstep(0.38f, 0.88f, f + 0.12f * core), 1.7f) * (1.f - 0.55f * dust);
         density = (density * 0.95f + 0.18f * core * (1.f - 0.5f * dust)) * (0.35f + 0.65f * scene.calm(p));
         // A second gas glows in the accent where the nebula is thin, for depth.
-        const Rgb gas =
-            mix(mix(pal.tone(0.35f), pal.glow(q.x), q.y), dustTint, 0.3f * smoothstep(0.55f, 0.8f, q.x));
-        const Rgb c = pal.shine(night, gas, std::min(1.f, density));
+        const float dusty = 0.3f * smoothstep(0.55f, 0.8f, q.x);
+        const Rgb gas = mix(mix(pal.tone(0.35f), pal.glow(q.x), q.y), dustTint, dusty);
+        const Rgb c = golden ? mix(goldGas(std::pow(std::min(1.f, density), 0.8f) * (0.75f + 0.3f * q.y)),
+                                   dustTint, 0.5f * dusty * std::min(1.f, 2.f * density))
+                             : pal.shine(night, gas, std::min(1.f, density));
         const float d = constellation.at(p).distance;
         // Beyond the constellation's disc its distance is only a bound, so the halo fades out before it.
         const float fade = smoothstep(1.6f * constellation.radius, 1.2f * constellation.radius,
@@ -178,7 +190,7 @@ void cosmic(Scene& scene) {
         // Even over the figure's inside, fading out beyond it: glowing about the outline alone left a dark
         // strip down the middle of thick figures.
         const float wide = d > 0.2f ? 0.f : 0.35f * fade * std::exp(-std::max(0.f, d) / 0.04f);
-        return pal.shine(c, pal.glow(0.8f), wide * 0.4f);
+        return pal.shine(c, golden ? goldGas(0.9f) : pal.glow(0.8f), wide * 0.4f);
     });
     const std::uint32_t starSeed = ns + 11;
     const float starCell = 6.f / canvas.detailUnitPx();
@@ -374,7 +386,7 @@ void watercolor(Scene& scene) {
     const Rgb heroPig2 = neutral ? pick(0.6f) : mix(pal.accent(), heroPig, pal.isRainbow() ? 0.45f : 0.7f);
     // How strongly each layer is laid: White keeps its washes pale so the sheet stays white, Black's
     // light pigment is laid thinner far from the focus.
-    const float sweepStrength = lightGround ? 0.5f : dark ? 0.2f : 0.75f;
+    const float sweepStrength = lightGround ? 0.45f : dark ? 0.2f : 0.6f;
     const float glazeStrength = lightGround ? 0.45f : dark ? 0.16f : 0.48f;
     // On black paper the pigment that gathers at a drying edge is the brightest, so washes glow at their
     // rims.
@@ -386,7 +398,8 @@ void watercolor(Scene& scene) {
     const float sweepAngle =
         rng.range(0.45f, 1.15f) * (rng.unit() < 0.5f ? 1.f : -1.f) * (1.f - 0.45f * scene.landscape);
     const Vec2 sweepDir{std::cos(sweepAngle), std::sin(sweepAngle)}, sweepNormal{-sweepDir.y, sweepDir.x};
-    const Vec2 sweepAt = hero.centre + sweepNormal * (hero.radius * rng.range(-0.8f, 0.8f));
+    // Through the element, so the wash reads as the ground it was painted into, not a stain beside it.
+    const Vec2 sweepAt = hero.centre + sweepNormal * (hero.radius * rng.range(-0.55f, 0.55f));
     const float sweepWidth = scene.shortSide() * rng.range(0.2f, 0.32f), bend = rng.range(-0.6f, 0.6f);
     // On a desktop the sweep runs further, so the wide sheet is composed end to end.
     const float reachScale = 1.f + 0.8f * scene.landscape;
@@ -403,8 +416,8 @@ void watercolor(Scene& scene) {
         const float a = rng.range(0, kTau);
         const Blob blob{hero.centre + Vec2{std::cos(a), std::sin(a)} * (hero.radius * rng.range(0.6f, 1.4f)),
                         hero.radius * rng.range(0.55f, 1.f)};
-        if (i < count - 1)
-            blobs.push_back(blob);
+        // (No glazes about the element any more: beside it they read as a muddy ghost of its shape.)
+        (void)blob;
     }
     // Each glaze lies whole on the sheet, its ragged rim clear of the edges, so none is cut off by the frame.
     for (Blob& b : blobs) {
@@ -452,7 +465,7 @@ void watercolor(Scene& scene) {
     const bool drops = scene.params.element == choices::indexOf(choices::kElements, "Dots") ||
                        scene.params.element == choices::indexOf(choices::kElements, "Particles");
     const Vec2 underShift =
-        Vec2{rng.range(-1.f, 1.f), rng.range(-1.f, 1.f)} * (hero.radius * (drops ? 0.f : 0.06f));
+        Vec2{rng.range(-1.f, 1.f), rng.range(-1.f, 1.f)} * (hero.radius * (drops ? 0.f : 0.025f));
     auto lay = [&](Rgb c, Rgb pigment, float amount) {
         if (dark)
             return mix(c, pigment, clamp01(amount));
@@ -516,11 +529,64 @@ void watercolor(Scene& scene) {
             }
     }
     const float paperLuma = luma(paper);
+    // A graded wash laid first over the whole sheet: deepest at one end and thinning to bare paper at the
+    // other (the top, on a phone, where the clock sits), two pigments mingling in it as it dried.
+    const float gradeAngle = kPi * 0.5f + rng.range(-0.5f, 0.5f) * (1.f - 0.5f * scene.landscape) +
+                             (scene.landscape > 0.5f && rng.unit() < 0.5f ? kPi * 0.5f : 0.f);
+    const Vec2 gradeDir{std::cos(gradeAngle), std::sin(gradeAngle)};
+    float gradeLow = 1e9f, gradeHigh = -1e9f;
+    for (const Vec2 c : {Vec2{0, 0}, Vec2{e.x, 0}, Vec2{0, e.y}, e})
+        gradeLow = std::min(gradeLow, dot(c, gradeDir)), gradeHigh = std::max(gradeHigh, dot(c, gradeDir));
+    const float gradeStrength = lightGround ? 0.22f : dark ? 0.12f : 0.45f;
+    auto graded = [&](Vec2 p, const Slow& s, const Fine& f, float& pigment) {
+        const float t = (dot(p, gradeDir) - gradeLow) / (gradeHigh - gradeLow) + 0.12f * (s.bloom - 0.5f) +
+                        0.02f * f.ragged;
+        const float amount = gradeStrength * smoothstep(0.15f, 1.f, t);
+        pigment = amount;
+        return lay(paper, mix(pigA, pigB, 0.35f + 0.5f * s.blend), amount);
+    };
+    // A few drops flicked from the brush about the element, crisp where they dried on dry paper.
+    struct Drop {
+        Vec2 at;
+        float radius;
+    };
+    std::vector<Drop> splatter;
+    {
+        const float a0 = rng.range(0, kTau);
+        for (int i = 0, n = 10 + rng.below(14); i < n; ++i) {
+            const float a = a0 + rng.range(-0.7f, 0.7f);
+            const float r = hero.radius * rng.range(1.05f, 1.6f);
+            const float size = scene.shortSide() * 0.0025f * (1.f + 3.f * std::pow(rng.unit(), 3.f));
+            const Vec2 at = hero.centre + Vec2{std::cos(a), std::sin(a)} * r;
+            if (at.x > 0.03f && at.y > 0.03f && at.x < e.x - 0.03f && at.y < e.y - 0.03f &&
+                scene.calm(at) > 0.9f)
+                splatter.push_back({at, size});
+        }
+    }
+    Vec2 dropLow{1e9f, 1e9f}, dropHigh{-1e9f, -1e9f};
+    for (const Drop& d : splatter) {
+        dropLow = {std::min(dropLow.x, d.at.x - 2.f * d.radius),
+                   std::min(dropLow.y, d.at.y - 2.f * d.radius)};
+        dropHigh = {std::max(dropHigh.x, d.at.x + 2.f * d.radius),
+                    std::max(dropHigh.y, d.at.y + 2.f * d.radius)};
+    }
+    auto splashed = [&](Vec2 p, Rgb c, const Fine& f) {
+        if (p.x < dropLow.x || p.y < dropLow.y || p.x > dropHigh.x || p.y > dropHigh.y)
+            return c;
+        for (const Drop& d : splatter) {
+            const float v = d.radius * (1.f + 0.25f * f.ragged) - length(p - d.at);
+            if (v > -2.f * px) {
+                const Laid l = wash(v, 1.f, px);
+                c = lay(c, heroPig, std::min(1.f, 0.75f * l.body * heroStrength + 0.5f * l.edge));
+            }
+        }
+        return c;
+    };
     auto shade = [&](Vec2 p, const Slow& s, const Fine& f, float calm) {
         const float rag = f.ragged;
         const float fade = 0.3f + 0.7f * calm;
-        Rgb c = paper;
         float pigment = 0;
+        Rgb c = graded(p, s, f, pigment);
         // Paper is kept a little lighter about the element, as a painter reserves it, so its wash stands
         // clear; only a little, and close, or the pale ring reads as a glow about a pasted shape.
         const float dHero = f.hero;
@@ -528,7 +594,8 @@ void watercolor(Scene& scene) {
         const float reserve = drops ? 1.f : 0.4f + 0.6f * smoothstep(-0.01f, 0.04f, dHero);
         // The sweep: two pigments wet-in-wet, blooms where water crept back into the drying wash.
         {
-            const Laid l = wash(s.sweep + 0.02f * rag, s.hard, 0.05f);
+            // Laid wet, its edge mostly soft: a backdrop to the element, not a stain beside it.
+            const Laid l = wash(s.sweep + 0.02f * rag, 0.35f * s.hard, 0.05f);
             if (l.body > 0.002f) {
                 const float fromBloom = std::abs(s.bloom + 0.03f * rag - 0.6f);
                 const float bloomLine = fromBloom < 0.05f ? std::exp(-fromBloom / 0.006f) : 0.f;
@@ -617,8 +684,19 @@ void watercolor(Scene& scene) {
                 const Slow s = slow.blend(slowColumns[std::size_t(x)], slowRow);
                 const Fine f = fine.blend(fineColumns[std::size_t(x)], fineRow);
                 const bool bare = s.sweep < -0.066f && s.glaze < -0.04f && f.hero > (dark ? 0.2f : 0.061f);
-                out[x] = bare ? paper * (1.f + std::clamp(f.slope * 0.004f, -1.f, 1.f) * bareRelief)
-                              : shade(p, s, f, calm);
+                Rgb c;
+                if (bare) {
+                    // The graded wash alone, granulating a little in the paper's hollows.
+                    float pigment = 0;
+                    c = graded(p, s, f, pigment);
+                    const float hollow = clamp01((0.5f - f.tooth) * 3.f + 0.5f);
+                    const float granulate = pigment * (0.6f * (hollow - 0.5f) + 0.45f * (f.grains - 0.5f));
+                    c = dark ? c * (1.f + 0.5f * granulate) : lay(c, c, 0.35f * granulate);
+                    c = c * (1.f + std::clamp(f.slope * 0.004f, -1.f, 1.f) * bareRelief);
+                } else {
+                    c = shade(p, s, f, calm);
+                }
+                out[x] = splashed(p, c, f);
             }
         }
     });
@@ -629,217 +707,187 @@ void hologram(Scene& scene) {
     Canvas& canvas = scene.canvas;
     Rng& rng = scene.rng;
     const std::uint32_t ns = scene.noiseSeed;
-    const Motif hero = scene.hero(0.38f);
+    const Vec2 e = scene.extent();
+    const Motif hero = scene.hero(0.45f);
     const Lch anchor = toOklch(pal.tone(0.6f));
-    // Neutral foil still shimmers: a faint chroma that turns through the whole wheel, so it averages out
-    // to grey but never reads as plain grey film. Gray keeps it faintest, so it stays grey. Rainbow's film
-    // swings less between its bands, which carry the spectrum, or the sheet is a garish marble.
-    const float spread = pal.isNeutral() ? 180.f : pal.isRainbow() ? 70.f : 28.f;
-    // Green foil is fuller: at the others' chroma it read as a dull sage beside its turquoise crests.
-    const bool greenFoil = !pal.isNeutral() && !pal.isRainbow() && anchor.h > 120.f && anchor.h < 175.f;
-    const float chroma = greenFoil             ? 0.17f
-                         : !pal.isNeutral()    ? 0.13f
-                         : pal.isLightGround() ? 0.022f
-                         : pal.isDarkGround()  ? 0.022f
-                                               : 0.019f;
-    // Orange to mint foil is kept light, and greens lean to the cool side: dimmed, or turned towards
-    // yellow, those hues go mustard and olive.
-    const bool warmFoil = !pal.isNeutral() && !pal.isRainbow() && anchor.h > 50.f && anchor.h < 175.f;
-    // Brown foil leans to the red side, where it reads as copper rather than khaki.
-    const float hueLean = warmFoil && anchor.h > 100.f && anchor.h < 150.f                              ? 12.f
-                          : !pal.isNeutral() && !pal.isRainbow() && anchor.h < 60.f && anchor.C < 0.12f ? -8.f
-                                                                                                        : 0.f;
-    // Green to cyan foil turns mostly towards blue: turned the other way, into yellow-green, it goes olive.
-    const float downTurn =
-        !pal.isNeutral() && !pal.isRainbow() && anchor.h > 120.f && anchor.h < 230.f ? 0.3f : 1.f;
-    // The foil's troughs are shallower than its crests, so the film stays clean rather than mottled with
-    // dark patches; shallower still for green, which darkened turns olive.
-    const float trough = greenFoil ? 0.2f : 0.45f;
-    // Gray is silver foil, lighter than the ramp's ground, so the sheen shows.
-    // Mid-light, but no lighter than the color's own tones allow its chroma to show.
-    const float light = pal.isDarkGround()    ? 0.19f
-                        : pal.isLightGround() ? 0.9f
-                        : pal.isNeutral()     ? 0.5f
-                                          : std::clamp(toOklch(pal.tone(0.7f)).L, greenFoil ? 0.66f : 0.6f,
-                                                       warmFoil ? 0.78f : 0.68f);
-    // Coloured foil is a deep, rich film whose sheen swings wide; pale pastel foil reads as clip art.
-    const float swing = pal.isDarkGround() ? 0.11f : pal.isNeutral() ? 0.07f : 0.1f;
-    // A band of light sweeping across the foil, as from a window.
-    const float sweepAngle = rng.range(0.4f, 1.1f) * (rng.unit() < 0.5f ? 1.f : -1.f);
-    const Vec2 sweepDir{std::cos(sweepAngle), std::sin(sweepAngle)};
-    const float sweepAt = dot(hero.centre, sweepDir) + rng.range(-0.15f, 0.15f);
-    // The emblem's rainbow rings centre off the element, as on a stamped foil seal.
-    const Vec2 ringsAt = hero.centre + Vec2{rng.range(-1.f, 1.f), rng.range(-1.f, 1.f)} * hero.radius;
-    rng.range(36.f, 52.f); // drawn for the seed's sequence
-    const float emblemAngle = kTau * hashUnit(5, 31, ns);
-    const Vec2 emblemDir{std::cos(emblemAngle), std::sin(emblemAngle)};
-    const float emblemScale = 2.4f / hero.radius;
-    // Each sheet of foil is pressed differently: the size of its bumps and the way its colour bands run.
-    const float bumpScale = rng.range(1.3f, 2.6f), flowAngle = rng.range(0, kTau),
-                flowFreq = rng.range(2.5f, 6.f);
-    const Vec2 flow{std::cos(flowAngle) * flowFreq, std::sin(flowAngle) * flowFreq};
-    const Vec2 bumpAt{rng.range(0, 50), rng.range(0, 50)};
-    // Thin-film fringes: the colour bands follow the bumps' contours closely, crisp lines of spectrum
-    // rather than soft clouds.
-    // Few enough that the fringes sweep broadly rather than ring like a lava lamp.
-    const float fringes = rng.range(11.f, 16.f) * 0.35f;
-    const float slopeAngle = rng.range(0, kTau);
-    const Vec2 slopeDir{std::cos(slopeAngle), std::sin(slopeAngle)}; // the side the light comes from
-    // The diffraction bands' direction and spacing on the sheet and, closer, on the element.
-    const float bandTurn = rng.range(0.f, kPi);
-    const Vec2 bandFlow = Vec2{std::cos(bandTurn), std::sin(bandTurn)} * rng.range(2.2f, 3.4f);
-    const Vec2 emblemFlow =
-        Vec2{std::cos(bandTurn + 1.3f), std::sin(bandTurn + 1.3f)} * (rng.range(1.6f, 2.6f) / hero.radius);
-    // (Drawn for the seed's sequence: fine bright rays on the element read as a starburst artefact.)
-    rng.range(-0.4f, 0.4f), rng.range(-0.4f, 0.4f), rng.below(14);
-    struct Foil {
-        Rgb ground, emblem;
-        float shadow; // the emblem's soft shadow on the sheet, 0 to 1
+    // Holographic foil, as on premium packaging: a gently creased sheet of metallised film in the
+    // palette's own colour, whose thin-film sheen turns the hue as the surface turns, in a few broad soft
+    // bands that brighten where the sheet mirrors the studio's soft box. The element is embossed in the
+    // foil: its raised face, pressed at another tilt, catches another part of the spectrum, and a fine
+    // sharp highlight runs along its raised edge where that faces the light.
+    const bool neutral = pal.isNeutral(), rainbow = pal.isRainbow();
+    const bool lightGround = pal.isLightGround(), darkGround = pal.isDarkGround();
+    // Orange to green foil keeps light, and its sheen turns towards the cool side: dimmed, or turned
+    // towards yellow, those hues go mustard and olive.
+    const bool warmFoil = !neutral && !rainbow && anchor.h > 50.f && anchor.h < 175.f;
+    const float baseL = darkGround    ? 0.19f
+                        : lightGround ? 0.9f
+                        : neutral     ? 0.58f
+                                  : std::clamp(toOklch(pal.tone(0.65f)).L, 0.5f, warmFoil ? 0.72f : 0.62f);
+    const float swing = darkGround ? 0.3f : lightGround ? 0.08f : neutral ? 0.26f : warmFoil ? 0.18f : 0.26f;
+    const float chroma = neutral ? (lightGround  ? 0.018f
+                                    : darkGround ? 0.012f
+                                                 : 0.008f)
+                                 : std::max(0.1f, std::min(0.16f, anchor.C * 1.1f));
+    // How far the film turns the hue about the palette's: a sheen over the colour, not a rainbow, except
+    // where the soft box is mirrored, where the spectrum shows more fully in pale light.
+    const float spread = rainbow ? 60.f : neutral ? 180.f : 22.f;
+    const float highlightSpread = rainbow ? 90.f : neutral ? 180.f : 40.f;
+    const float fringeSpread = neutral ? 0.f : 300.f, fringeChroma = neutral ? 0.02f : 0.03f;
+    const float highlightChroma = neutral ? (lightGround ? 0.035f : 0.05f) : chroma * 0.8f;
+    // The cool side of the wheel for warm foil.
+    const float turnSign = warmFoil ? (anchor.h < 120.f ? -1.f : 1.f) : 1.f;
+
+    // The sheet: a few soft creases, each a fold line across which the foil changes its tilt, over a
+    // slow swell; so it lies in broad facets that each take their own colour.
+    struct Crease {
+        Vec2 at, across;
+        float tilt, knee;
     };
-    // The emblem is a sticker laid on the sheet: it casts a soft shadow away from the light, smooth enough
-    // to be worked out with the foil.
-    const Vec2 lightDir{-0.6f, -0.8f};
-    const Vec2 shadowOffset = lightDir * (-0.012f * scene.shortSide());
-    const float shadowDepth = pal.isDarkGround() ? 0.f : pal.isLightGround() ? 0.08f : 0.16f;
-    auto shadowAt = [&](Vec2 p) {
-        return shadowDepth > 0.f ? std::exp(-std::max(0.f, hero.at(p - shadowOffset).distance) / 0.012f)
-                                 : 0.f;
-    };
-    // Black foil is dark film that lights only where a few clean bands of reflected light cross it, each
-    // band running through the spectrum from edge to edge, so the sheet stays black yet iridescent.
-    const bool blackFoil = pal.isDarkGround() && pal.isNeutral();
-    const float bandAngle = kTau * hashUnit(1, 31, ns);
-    const Vec2 bandDir{std::cos(bandAngle), std::sin(bandAngle)};
-    const int bandCount = 2 + int(hashUnit(2, 31, ns) * 2.f);
-    // Spaced apart, so each band reads on its own rather than merging into one broad wash.
-    const float bandGap = 0.22f + 0.14f * hashUnit(3, 31, ns);
-    std::array<float, 3> bandAt{}, bandWidth{};
-    for (int k = 0; k < bandCount; ++k) {
-        bandAt[std::size_t(k)] = dot(hero.centre, bandDir) +
-                                 bandGap * (float(k) - 0.5f * float(bandCount - 1)) +
-                                 (hashUnit(k, 32, ns) - 0.5f) * 0.08f;
-        bandWidth[std::size_t(k)] = 0.02f + 0.025f * hashUnit(k, 33, ns);
+    std::vector<Crease> creases;
+    const int creaseCount = 3 + rng.below(3);
+    for (int i = 0; i < creaseCount; ++i) {
+        const float a = rng.range(0, kPi);
+        creases.push_back({{rng.range(0.1f, 0.9f) * e.x, rng.range(0.15f, 0.95f) * e.y},
+                           {std::cos(a), std::sin(a)},
+                           rng.range(0.05f, 0.13f) * (rng.unit() < 0.5f ? -1.f : 1.f),
+                           rng.range(0.012f, 0.035f)});
     }
-    auto bands = [&](Vec2 p, float& phase) {
-        const float s = dot(p, bandDir) + 0.05f * fbm(p * 0.8f + bumpAt, 2, ns + 4);
-        float sum = 0;
-        phase = 0;
-        for (int k = 0; k < bandCount; ++k) {
-            const float t = (s - bandAt[std::size_t(k)]) / bandWidth[std::size_t(k)];
-            const float w = std::exp(-t * t);
-            if (w > sum)
-                phase = t;
-            sum += w;
+    const Vec2 swellAt{rng.range(0, 50), rng.range(0, 50)};
+    const float swellScale = rng.range(1.2f, 2.f) / scene.shortSide();
+    // The studio: a soft box mirrored where the sheet tilts towards it, and the room's light falling from
+    // one side across the sheet.
+    const float keyAngle = rng.range(0, kTau);
+    const Vec2 keyAt = Vec2{std::cos(keyAngle), std::sin(keyAngle)} * rng.range(0.05f, 0.15f);
+    const float keyWidth = rng.range(0.14f, 0.2f);
+    const float roomAngle = rng.range(0, kTau);
+    const Vec2 roomDir{std::cos(roomAngle), std::sin(roomAngle)};
+    const float irisAngle = rng.range(0, kTau);
+    const Vec2 iris = Vec2{std::cos(irisAngle), std::sin(irisAngle)} * rng.range(3.5f, 6.f);
+    // The embossed face is pressed at a tilt of its own.
+    const float faceAngle = rng.range(0, kTau);
+    const Vec2 faceTilt = Vec2{std::cos(faceAngle), std::sin(faceAngle)} * rng.range(0.16f, 0.24f);
+
+    // The sheet's tilt at p (its surface's downhill slope).
+    auto sheetTilt = [&](Vec2 p) {
+        Vec2 t{0, 0};
+        for (const Crease& c : creases) {
+            const float s = dot(p - c.at, c.across);
+            t = t + c.across * (c.tilt * s / std::sqrt(s * s + c.knee * c.knee));
         }
-        return std::min(1.f, sum);
+        const Vec2 q = p * swellScale + swellAt;
+        const float h = fbm(q, 2, ns);
+        const float eps = 0.05f;
+        t = t + Vec2{fbm(q + Vec2{eps, 0}, 2, ns) - h, fbm(q + Vec2{0, eps}, 2, ns) - h} * (0.012f / eps);
+        return t;
     };
-    // Both foils are smooth (their bands span dozens of pixels), so their colours are worked out on a grid.
-    const auto field = makeField<Foil>(canvas, 6, [&](Vec2 p) {
-        // Foil: the hue turns with the slope of a gently bumped surface, like light on a diffraction film.
-        const Vec2 b = p * bumpScale + bumpAt;
-        // Three octaves: finer bumps would read as a mottle rather than a pressed film.
-        const float h = fbm(b, 3, ns);
-        const float gx = fbm(b + Vec2{0.02f, 0}, 3, ns) - h, gy = fbm(b + Vec2{0, 0.02f}, 3, ns) - h;
-        const float raw =
-            std::sin((gx * slopeDir.x + gy * slopeDir.y) * 20.f + 1.6f * dot(p, flow) + h * fringes);
-        const float s = dot(p, sweepDir) - sweepAt;
-        const float lift = std::exp(-s * s / 0.02f);
-        const float calm = 0.4f + 0.6f * scene.calm(p);
-        const float sheen = raw * calm;
-        const Rgb ground =
-            fromOklch({light + 0.55f * swing * (trough * sheen + (1.f - trough) * std::max(0.f, sheen)) +
-                           0.06f * lift * calm,
-                       chroma * (0.92f + 0.08f * sheen),
-                       anchor.h + hueLean + spread * (sheen < 0.f ? downTurn * sheen : sheen)});
-        // The emblem is foil pressed at another tilt: its spectrum runs across it in one broad sweep,
-        // at an angle to the sheet's, so it stands apart from the ground in the same material.
-        const float ring = std::sin(dot(p - ringsAt, emblemDir) * emblemScale + 0.6f * raw);
-        const Rgb emblem =
-            fromOklch({light + swing * (0.6f * ring + 0.3f) + 0.1f * lift, chroma * (0.85f + 0.15f * ring),
-                       anchor.h + hueLean +
-                           spread * (pal.isRainbow() ? 1.f : 1.2f) * (ring < 0.f ? downTurn * ring : ring)});
-        // Diffraction: across the sheet run a few crisp bands where the film splits the light into its
-        // spectrum, the hue turning from one edge of a band to the other; they bend with the pressed
-        // surface. On the element they run closer and at another angle, so it stands out as a separate
-        // piece of foil. Around the palette's hue they swing far but not all the way round, so the sheet
-        // keeps its colour; on the neutrals their chroma stays faint and the light carries them.
-        auto spectrum = [&](float phase, float width, float strength, Rgb under) {
-            const float t = (fract(phase) - 0.5f) / width;
-            if (std::abs(t) >= 1.f)
-                return under;
-            // Crisp-edged, as light split by a grating is: the band's colour holds almost to its edge.
-            const float w = smoothstep(1.f, 0.72f, std::abs(t)) * strength;
-            const Rgb band =
-                fromOklch({std::min(0.95f, light + (pal.isLightGround() ? 0.02f : 0.12f)),
-                           pal.isNeutral() ? 0.045f : std::max(0.11f, chroma),
-                           anchor.h + hueLean + (pal.isNeutral() || pal.isRainbow() ? 200.f : 150.f) * t});
-            return mix(under, band, w);
-        };
-        const float warp = 0.35f * h + 0.15f * raw;
-        const Rgb bandedGround =
-            spectrum(dot(p, bandFlow) + warp, 0.2f, 0.85f * (0.4f + 0.6f * scene.calm(p)), ground);
-        const Rgb bandedEmblem = spectrum(dot(p, emblemFlow) + 0.6f * warp, 0.34f, 0.9f, emblem);
-        if (blackFoil) {
-            // Hue turns across each band's width, as on a tilted diffraction film; the dark film between
-            // keeps only a faint shimmer of the pressed surface.
-            float phase = 0;
-            const float band = bands(p, phase) * calm;
-            const float hue = anchor.h + 200.f * phase + 40.f * raw;
-            const Rgb darkGround =
-                fromOklch({0.13f + 0.02f * sheen + 0.45f * band, 0.075f * band * band, hue});
-            const Rgb darkEmblem =
-                fromOklch({0.3f + 0.07f * ring + 0.4f * band, 0.022f + 0.012f * ring + 0.07f * band * band,
-                           anchor.h + 160.f * ring + 200.f * phase});
-            return Foil{darkGround, darkEmblem, 0.f};
-        }
-        return Foil{bandedGround, bandedEmblem, shadowAt(p)};
+    static constexpr float kFacePhase = 2.6f;
+    const float faceLift = darkGround ? 0.1f : lightGround ? 0.01f : 0.04f;
+    // The foil's colour for a surface tilt at p; phase turns the film's colour further (the embossed face).
+    auto foil = [&](Vec2 tilt, Vec2 p, float phase, bool exact = true) {
+        const Vec2 r = tilt * 2.f; // where the mirrored ray points
+        const Vec2 dk = r - keyAt;
+        // A soft box: bright with a soft but definite edge, as a mirrored light is.
+        const float key = smoothstep(1.f, 0.2f, length(dk) / keyWidth);
+        const float room = clamp01(0.5f + 1.4f * dot(r, roomDir) +
+                                   0.35f * dot(p - hero.centre, roomDir) / scene.shortSide());
+        // Warm foil turns one way only, towards orange, never into olive.
+        const float wave = std::sin(dot(r, iris) + phase);
+        const float film = warmFoil ? 0.5f + 0.5f * wave : wave;
+        // The embossed face is pressed smoother, so it mirrors a little more light.
+        const float lightness = std::min(0.93f, baseL + faceLift * clamp01(phase / kFacePhase) +
+                                                    swing * (room - (warmFoil ? 0.35f : 0.55f)) +
+                                                    (lightGround ? 0.06f : 0.32f) * key);
+        // About the mirrored light's edge the film splits it into a narrow fringe of spectrum.
+        const float fringe = 4.f * key * (1.f - key) * (0.3f + 0.7f * scene.calm(p));
+        const float hue =
+            anchor.h +
+            turnSign * (spread * film + highlightSpread * key * std::sin(dot(r, iris) * 0.7f + phase + 1.f)) +
+            fringeSpread * fringe * (key - 0.5f);
+        const float c = mixf(chroma, highlightChroma, key) * (darkGround ? 0.4f + 3.f * key : 1.f) +
+                        fringeChroma * fringe;
+        if (exact)
+            return fromOklch({lightness, c, hue});
+        // (On the narrow bevel, read at every pixel, the colour is clipped to the screen instead of
+        // brought into it: the exact way costs more than all the rest of the foil.)
+        const float radians = hue * (kPi / 180.f);
+        const Rgb raw = fromOklab({lightness, c * std::cos(radians), c * std::sin(radians)});
+        return Rgb{clamp01(raw.r), clamp01(raw.g), clamp01(raw.b)};
+    };
+    struct Cell {
+        Vec2 tilt;
+        Rgb sheet, face;
+    };
+    // (Cells of six pixels: the sheet bends over tens of pixels even at its creases.)
+    const auto field = makeField<Cell>(canvas, 6, [&](Vec2 p) {
+        // The sheet lies flatter under the clock, so its facets stay broad and quiet there.
+        const Vec2 t = sheetTilt(p) * (0.35f + 0.65f * scene.calm(p));
+        return Cell{t, foil(t, p, 0.f), foil(t + faceTilt, p, kFacePhase)};
     });
-    const Rgb line = pal.isNeutral() && !pal.isLightGround() ? pal.glow(0.9f) : pal.tone(0.2f);
-    const Vec2 gratingDir{std::cos(emblemAngle + 1.2f), std::sin(emblemAngle + 1.2f)};
-    const float gratingFreq = canvas.detailUnitPx() / 4.f;
-    // Fine scanlines of a projected hologram, a few screen pixels apart, crisp over the smooth film; left
-    // out of the clock's corner.
-    const float scanFreq = kTau * canvas.detailUnitPx() / 4.f;
-    const float scanDepth = pal.isDarkGround() ? 0.06f : 0.04f;
-    // Each row's dimming worked out once: it depends on the row alone.
-    std::vector<float> scanRows(std::size_t(canvas.height));
-    for (int y = 0; y < canvas.height; ++y) {
-        const float py = canvas.rowY(y);
-        scanRows[std::size_t(y)] =
-            1.f - scanDepth * (0.5f + 0.5f * std::cos(py * scanFreq)) * scene.calm({0.f, py});
-    }
-    auto scanned = [&](Vec2 p, Rgb c) {
-        return c * scanRows[std::size_t(std::clamp(int(p.y * canvas.unitPx), 0, canvas.height - 1))];
-    };
-    canvas.fill([&](Vec2 p) {
+    // The emboss: the face rises over a bevel inside the outline.
+    const float bevel = 0.022f * scene.shortSide();
+    const float rise = 0.55f; // the bevel's tilt at its steepest
+    const float px = 1.f / canvas.unitPx;
+    const Rgb edgeLight = lightGround ? Rgb{1, 1, 1} : mix(Rgb{1, 1, 1}, pal.glow(0.3f), 0.25f);
+    const Vec2 grating = rotate(Vec2{1, 0}, faceAngle + 0.7f);
+    const float gratingFreq = canvas.detailUnitPx() / 5.f, gratingDepth = lightGround ? 0.015f : 0.035f;
+    const Vec2 lightSide = keyAt * (1.f / std::max(1e-4f, length(keyAt)));
+    // The element's distance on a coarse grid first: a distance changes by no more than the way travelled,
+    // so wherever the coarse value lies clear of the outline and the bevel by more than a cell's reach, the
+    // pixel is plain sheet or plain face without asking the shape itself.
+    const auto coarse = makeField<float>(canvas, 8, [&](Vec2 p) { return hero.at(p).distance; });
+    const float coarseReach = 1.5f * float(fieldFactor(canvas, 8)) / canvas.unitPx + 2.f * px;
+    // The sheet's and the face's colours apart, so a pixel of either reads only its own.
+    Field<Rgb> sheetField{field.width, field.height, field.unitPx, {}}, faceField = sheetField;
+    for (const Cell& cell : field.values)
+        sheetField.values.push_back(cell.sheet), faceField.values.push_back(cell.face);
+    const auto fieldColumns = field.columnSteps(canvas);
+    const auto coarseColumns = coarse.columnSteps(canvas);
+    const auto colourColumns = sheetField.columnSteps(canvas);
+    auto shadePixel = [&](Vec2 p, int x, const Field<Cell>::Step& row, const Field<Rgb>::Step& colourRow,
+                          float bound) {
+        if (bound > coarseReach)
+            return sheetField.blend(colourColumns[std::size_t(x)], colourRow);
+        const float ruling = 1.f - 4.f * std::abs(fract(dot(p, grating) * gratingFreq) - 0.5f);
+        if (bound < -bevel - coarseReach)
+            return faceField.blend(colourColumns[std::size_t(x)], colourRow) * (1.f + gratingDepth * ruling);
+        const Cell cell = field.blend(fieldColumns[std::size_t(x)], row);
         const float d = hero.at(p).distance;
-        const float inside = coverage(d, canvas);
-        const Foil f = field.sample(p);
-        Rgb c = f.ground * (1.f - shadowDepth * f.shadow * (1.f - inside));
-        if (inside <= 0 && d > 0.01f)
-            return scanned(p, c);
-        if (inside > 0) {
-            // Inside, a bevel catches the light along the rim.
-            float bevel = 0;
-            if (d > -0.02f) {
-                const float e = 0.5f / canvas.unitPx;
-                const float bx = hero.at(p + Vec2{e, 0}).distance - d,
-                            by = hero.at(p + Vec2{0, e}).distance - d;
-                bevel = (bx * lightDir.x + by * lightDir.y) / std::max(1e-6f, std::sqrt(bx * bx + by * by)) *
-                        smoothstep(-0.02f, -0.004f, d);
-            }
-            // The emblem's foil is ruled with a fine diffraction grating, crisp against the smooth sheet.
-            // (A triangle wave: as smooth as a sine over a ruling four pixels wide, and cheaper.)
-            const float grating = 1.f - 4.f * std::abs(fract(dot(p, gratingDir) * gratingFreq) - 0.5f);
-            const Rgb foil = f.emblem * (1.f + 0.28f * bevel + 0.06f * grating);
-            c = mix(c, foil, inside);
+        if (d > 2.f * px)
+            return cell.sheet;
+        // The face is ruled with a fine diffraction grating, a shimmer over its colour.
+        if (d < -bevel - 2.f * px)
+            return cell.face * (1.f + gratingDepth * ruling);
+        // On the bevel the surface tilts outwards, down towards the outline.
+        const Vec2 grad{hero.at(p + Vec2{px, 0}).distance - d, hero.at(p + Vec2{0, px}).distance - d};
+        const Vec2 outward = grad * (1.f / std::max(1e-9f, length(grad)));
+        const float u = clamp01(-d / bevel); // 0 at the outline, 1 at the face
+        const float slope = rise * std::sin(kPi * std::min(1.f, u * 1.05f));
+        Rgb c = foil(cell.tilt + outward * slope + faceTilt * (u * u), p, kFacePhase * u, false);
+        c = mix(c, cell.face * (1.f + gratingDepth * ruling), smoothstep(0.85f, 1.05f, u));
+        // The raised edge: a fine sharp line of light where the face's rim turns to the light, and a faint
+        // dark crease at the foot of the bevel.
+        const float facing = clamp01(0.35f + 0.65f * dot(outward, lightSide));
+        const float rimAt = (d + bevel) / (1.2f * px + 0.0008f);
+        const float rim = std::exp(-rimAt * rimAt);
+        c = pal.shine(c, edgeLight, 0.8f * rim * facing);
+        const float footAt = d / (1.5f * px + 0.001f);
+        const float foot = std::exp(-footAt * footAt);
+        c = c * (1.f - (lightGround ? 0.12f : 0.25f) * foot);
+        return mix(cell.sheet, c, coverage(d, canvas));
+    };
+    parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const float py = canvas.rowY(y);
+            const auto fieldRow = field.rowStep(canvas, y);
+            const auto coarseRow = coarse.rowStep(canvas, y);
+            const auto colourRow = sheetField.rowStep(canvas, y);
+            Rgb* out = &canvas.at(0, y);
+            for (int x = 0; x < canvas.width; ++x)
+                out[x] = shadePixel({canvas.columnX[std::size_t(x)], py}, x, fieldRow, colourRow,
+                                    coarse.blend(coarseColumns[std::size_t(x)], coarseRow));
         }
-        // A clean embossed outline: split into colour channels it read as a printing fault.
-        if (std::abs(d) < 0.01f)
-            c = mix(c, line, coverage(std::abs(d) - 0.0012f, canvas) * 0.55f);
-        return scanned(p, c);
     });
-    // (No glints: four-point flashes read as cheap sparkles.)
 }
 
 void digital(Scene& scene) {
@@ -850,314 +898,706 @@ void digital(Scene& scene) {
     const Vec2 e = scene.extent();
     const Motif hero = scene.hero(0.34f);
     const bool lightGround = pal.isLightGround();
-    // Data made visible: the element as a scanned object, a lattice of measured points inside a crisp
-    // traced outline, with a fainter copy of its outline behind it joined by a few depth lines, so it reads
-    // as a solid in wireframe; below it a plane of data points recedes to the horizon, rising and falling
-    // like a measured surface; a viewfinder, small readouts and faint scanlines make it an instrument's
-    // screen.
-    // A coloured screen is a deep, saturated dark of its hue; warm hues lean a little towards red there,
-    // where dark yellow and orange would turn olive and mud. A rainbow screen stays deep.
-    const Rgb ground = [&] {
+    // A macro photograph of a circuit board: buses of fine traces routed at 0, 45 and 90 degrees over a
+    // lacquered board, with vias and a few traces carrying pulses of light. The element is etched into the
+    // board as a copper pour inside a traced outline, and the buses that run into it bring it their pulses.
+    // The lens holds a band across the element sharp and lets the rest fall soft.
+    const float pitch = rng.range(0.017f, 0.023f);
+    const float halfWidth = pitch * rng.range(0.2f, 0.25f);
+    const float ringAt = 0.85f * pitch;       // the element's outline trace, outside its pour
+    const float keep = ringAt + 1.1f * pitch; // routed buses stop this far from the element
+    const float viaOuter = 0.36f * pitch, viaHole = 0.15f * pitch;
+    const float pourAt = -float(3 + rng.below(3)) * pitch; // the pour's edge, inside the element's coil
+
+    // The mask: a deep lacquer of the palette's hue, lighter and richer where it lies over copper. Orange
+    // leans towards red and yellow's board is a warm near-black, where a dark yellow would turn olive.
+    const Rgb mask = [&] {
         if (pal.isRainbow())
-            return mix(pal.night(), pal.tone(0.3f), 0.42f) * 0.8f;
+            return mix(pal.night(), pal.tone(0.3f), 0.4f) * 0.75f;
         if (pal.isNeutral())
-            return lightGround ? pal.tone(0.f) * 0.97f : pal.night() * 0.8f;
+            return lightGround          ? pal.tone(0.f) * 0.96f
+                   : pal.isDarkGround() ? pal.night() * 0.7f
+                                        : mix(pal.night(), pal.tone(0.2f), 0.5f);
         Lch g = toOklch(mix(pal.night(), pal.tone(0.3f), 0.4f));
-        // Orange leans towards red, where dark orange would turn to mud.
         const float warm = smoothstep(40.f, 60.f, g.h) * smoothstep(85.f, 70.f, g.h);
         const float yellow = smoothstep(75.f, 90.f, g.h) * smoothstep(125.f, 110.f, g.h);
         g.h -= 14.f * warm;
         g.L = std::min(g.L, mixf(g.L, 0.2f, warm));
-        g.C = std::max(g.C, 0.1f);
-        // Yellow's screen is a warm near-black, its yellow all in the light: any dark yellow reads olive.
-        g.L = mixf(g.L, 0.24f, yellow);
-        g.h = mixf(g.h, 70.f, yellow);
-        g.C = mixf(g.C, 0.035f, yellow);
+        g.L = std::clamp(g.L, 0.24f, 0.32f);
+        g.C = std::max(g.C, mixf(0.13f, 0.16f, warm));
+        g.L = mixf(g.L, 0.33f, yellow);
+        g.h = mixf(g.h, 84.f, yellow);
+        g.C = mixf(g.C, 0.1f, yellow);
         return fromOklch(g);
     }();
-    // The light of the data: its faint points in the palette's middle, the bright ones in its glow, and a
-    // few flagged points in the accent. On White the points are inked in greys.
     const float anchorHue = toOklch(pal.tone(0.6f)).h;
     const bool yellowish = !pal.isNeutral() && !pal.isRainbow() && anchorHue > 75.f && anchorHue < 125.f;
-    const Rgb dim = lightGround       ? pal.tone(0.55f)
-                    : pal.isNeutral() ? pal.glow(0.5f)
-                    : yellowish       ? pal.glow(0.75f)
-                                      : pal.tone(0.62f);
-    const Rgb bright = lightGround ? pal.tone(1.f) * 0.7f : pal.glow(pal.isNeutral() ? 0.95f : 0.85f);
-    const Rgb flagged = lightGround ? pal.tone(1.f) * 0.5f : pal.isNeutral() ? pal.glow(1.f) : pal.accent();
-    auto light = [&](Rgb under, Rgb c, float amount) {
-        return lightGround ? mix(under, c, clamp01(amount)) : screen(under, c * amount);
-    };
-    const float dpx = 1.f / canvas.detailUnitPx(); // one screen pixel of the design, in layout units
+    const Rgb copper = [&] {
+        if (lightGround)
+            return pal.tone(0.f);
+        Lch c = toOklch(mask);
+        c.L += pal.isDarkGround() ? 0.07f : 0.11f;
+        c.C *= yellowish ? 1.7f : 1.35f;
+        return fromOklch(c);
+    }();
+    // Tinned metal of the vias and pads: silver, taking a little of the board's light.
+    const Rgb metal =
+        lightGround ? Rgb{0.72f, 0.73f, 0.75f} : mix(Rgb{0.78f, 0.79f, 0.8f}, pal.glow(0.7f), 0.2f);
+    const Rgb pulseColor = lightGround ? pal.tone(1.f) * 0.6f : pal.glow(yellowish ? 0.65f : 0.55f);
+    const Rgb pulseAccent = lightGround       ? pal.tone(1.f) * 0.5f
+                            : pal.isNeutral() ? pal.glow(1.f)
+                                              : pal.accent();
 
-    // The plane of data points: a grid on a ground plane seen in perspective from above, its heights a
-    // slow measured swell, each point a small crisp disc whose size and light fall with the distance. It
-    // fades out before its points crowd closer than a few pixels, so the far rows never beat into moire.
-    const float horizon = std::min(e.y * 0.8f, hero.centre.y + hero.radius * rng.range(0.1f, 0.9f)) +
-                          scene.landscape * hero.radius * 0.2f;
-    // The screen: a glow about the element (its coverage on a coarse grid, blurred at two reaches) and a
-    // slow fall of light towards the bottom.
-    const float bloomCell = float(fieldFactor(canvas, 8)) / canvas.unitPx;
-    auto bloomNear =
-        makeField<float>(canvas, 8, [&](Vec2 p) { return clamp01(0.5f - hero.at(p).distance / bloomCell); });
-    auto bloomFar = bloomNear;
-    blurField(bloomNear, 0.03f / bloomCell, canvas.threads);
-    blurField(bloomFar, 0.12f / bloomCell, canvas.threads);
-    // (Yellow's glow is taken bright: its middle tones on a dark screen read khaki.)
-    const Rgb halo = lightGround ? pal.tone(0.3f) : yellowish ? pal.glow(0.85f) * 0.8f : pal.glow(0.55f);
-    // The screen is lit a little more on one side, as from the instrument's own lamp.
-    const float lampSide = rng.unit() < 0.5f ? -1.f : 1.f;
-    const auto screenLight = makeField<Rgb>(canvas, 8, [&](Vec2 p) {
-        const float lamp = 1.f + (lightGround ? 0.03f : 0.3f) * lampSide * (p.x / e.x - 0.5f);
-        // (White's sheet darkens a little downwards instead, so its top never clips.)
-        const Rgb c = (lightGround ? mix(ground, ground * 0.9f, smoothstep(0.f, e.y, p.y))
-                                   : mix(ground * 1.12f, ground * 0.7f, smoothstep(0.2f * e.y, e.y, p.y))) *
-                      lamp;
-        const float bloom = std::min(1.f, 0.35f * bloomNear.sample(p) + 0.7f * bloomFar.sample(p));
-        // Black keeps its glows low, so the screen stays black.
-        const float gain = pal.isDarkGround() ? 0.5f : 1.f;
-        return lightGround ? mix(c, halo, 0.25f * bloom) : screen(c, halo * (0.45f * gain * bloom));
+    // Routing on a grid of half the pitch: each cell remembers the bus that took it, and a cell and its
+    // four neighbours are taken about each lane, so lanes of different buses keep a pitch apart.
+    const float cell = 0.5f * pitch;
+    const int margin = 4;
+    const int gw = int(e.x / cell) + 2 * margin + 1, gh = int(e.y / cell) + 2 * margin + 1;
+    std::vector<int> owner(std::size_t(gw) * std::size_t(gh), -1);
+    std::vector<float> heroCell(owner.size());
+    parallelRows(canvas.threads, gh, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < gw; ++x)
+                heroCell[std::size_t(y) * gw + x] =
+                    hero.at({(float(x - margin) + 0.5f) * cell, (float(y - margin) + 0.5f) * cell}).distance;
     });
+    auto cellIndex = [&](Vec2 p) -> long {
+        const int cx = int(floorOf(p.x / cell)) + margin, cy = int(floorOf(p.y / cell)) + margin;
+        if (cx < 0 || cy < 0 || cx >= gw || cy >= gh)
+            return -1;
+        return long(cy) * gw + cx;
+    };
+    auto take = [&](Vec2 p, int id) {
+        const long c = cellIndex(p);
+        if (c < 0)
+            return;
+        const int cx = int(c % gw), cy = int(c / gw);
+        for (const auto& [dx, dy] : {std::pair{0, 0}, {1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+            const int x = cx + dx, y = cy + dy;
+            if (x >= 0 && y >= 0 && x < gw && y < gh && owner[std::size_t(y) * gw + x] < 0)
+                owner[std::size_t(y) * gw + x] = id;
+        }
+    };
 
-    // Data streams: columns of hexadecimal digits running down the screen behind the display, each
-    // column's run bright at its head and fading behind it, as a dump scrolls; drawn once as coverage.
-    const int digitPx = std::max(6, int(std::lround(13.f * canvas.unitPx * dpx)));
-    const int columnPx = int(float(digitPx) * 1.5f), rowPx = int(float(digitPx) * 1.6f);
-    const int digitColumns = canvas.width / columnPx + 1, digitRows = canvas.height / rowPx + 1;
-    std::vector<float> streamLevel(std::size_t(digitColumns) * std::size_t(digitRows), 0.f);
-    for (int i = 0; i < digitColumns; ++i) {
-        const int runs = 1 + int(hashUnit(i, 1, ns + 51) * 2.f);
-        for (int k = 0; k < runs; ++k) {
-            const float head = hashUnit(i, 10 + k, ns + 52) * float(digitRows) * 1.2f;
-            const float length = float(digitRows) * (0.12f + 0.3f * hashUnit(i, 20 + k, ns + 53));
-            for (int j = 0; j < digitRows; ++j) {
-                const float behind = head - float(j);
-                if (behind < 0.f || behind > length)
+    struct Trace {
+        std::vector<Vec2> points;
+        float head = -1.f, tail = 0.f; // a pulse's head along the trace and its tail's length
+        bool accent = false;
+    };
+    std::vector<Trace> traces;
+    struct Via {
+        Vec2 centre;
+        float lit; // light from a pulse arriving at it
+    };
+    std::vector<Via> vias;
+    // A via where none lies already: where buses end side by side, drills that overlap read as a fault.
+    auto addVia = [&](Vec2 at, float lit) {
+        for (const Via& v : vias)
+            if (length(v.centre - at) < 2.2f * viaOuter)
+                return;
+        vias.push_back({at, lit});
+    };
+    static constexpr Vec2 kDirs[8] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
+    auto unitDir = [](int d) {
+        const Vec2 v = kDirs[d & 7];
+        return v * (1.f / length(v));
+    };
+    auto normalOf = [&](int d) {
+        const Vec2 u = unitDir(d);
+        return Vec2{-u.y, u.x};
+    };
+    // A lane's corner where the bus turns from dIn to dOut, its offset o across the bus kept on both legs.
+    auto laneCorner = [&](Vec2 c, int dIn, int dOut, float o) {
+        const Vec2 a = normalOf(dIn), b = normalOf(dOut);
+        return c + (a + b) * (o / (1.f + dot(a, b)));
+    };
+    const int cellsTotal = gw * gh;
+    int taken = 0;
+    const Vec2 heroAt = hero.centre;
+    for (int attempt = 0; attempt < 700 && taken < cellsTotal * 0.62f; ++attempt) {
+        const float widthRoll = rng.unit();
+        const int lanes = widthRoll < 0.25f ? 1 : widthRoll < 0.5f ? 2 + rng.below(2) : 4 + rng.below(5);
+        Vec2 start;
+        int dir;
+        const bool fromEdge = rng.unit() < 0.4f;
+        if (fromEdge) {
+            const int side = rng.below(4);
+            const float along = rng.unit();
+            start = side == 0   ? Vec2{-pitch, along * e.y}
+                    : side == 1 ? Vec2{e.x + pitch, along * e.y}
+                    : side == 2 ? Vec2{along * e.x, -pitch}
+                                : Vec2{along * e.x, e.y + pitch};
+            dir = side == 0 ? 0 : side == 1 ? 4 : side == 2 ? 2 : 6;
+            if (rng.unit() < 0.3f)
+                dir = (dir + (rng.unit() < 0.5f ? 1 : 7)) & 7;
+        } else {
+            start = {rng.range(0.f, e.x), rng.range(0.f, e.y)};
+            dir = rng.unit() < 0.7f ? 2 * rng.below(4) : 2 * rng.below(4) + 1;
+        }
+        start = {std::round(start.x / pitch) * pitch, std::round(start.y / pitch) * pitch};
+        const bool seeking = rng.unit() < 0.5f;
+        const int id = attempt;
+        auto offsetOf = [&](int i) { return (float(i) - 0.5f * float(lanes - 1)) * pitch; };
+        bool clear = true;
+        for (int i = 0; i < lanes && clear; ++i) {
+            const Vec2 p = start + normalOf(dir) * offsetOf(i);
+            const long c = cellIndex(p);
+            clear = c < 0 ? fromEdge : owner[std::size_t(c)] < 0 && heroCell[std::size_t(c)] > keep;
+        }
+        if (!clear)
+            continue;
+        std::vector<Vec2> centre{start};
+        std::vector<int> dirs{dir};
+        const int firstDir = dir;
+        Vec2 cur = start;
+        int run = 0, runLength = lanes + 3 + rng.below(14);
+        bool reached = false;
+        for (int step = 0; step < 160; ++step) {
+            // At the end of a run the bus may turn by 45 degrees, towards the element when it seeks it.
+            int options[3] = {dir, dir, dir};
+            if (run >= runLength) {
+                const int left = (dir + 7) & 7, right = (dir + 1) & 7;
+                if (seeking) {
+                    const Vec2 to = heroAt - cur;
+                    const float l = dot(unitDir(left), to), s = dot(unitDir(dir), to),
+                                r = dot(unitDir(right), to);
+                    options[0] = l > s && l >= r ? left : r > s ? right : dir;
+                } else {
+                    const float roll = rng.unit();
+                    options[0] = roll < 0.4f ? dir : roll < 0.7f ? left : right;
+                }
+                options[1] = options[0] == dir ? left : dir;
+                options[2] = options[0] == right || options[1] == right ? left : right;
+            }
+            bool moved = false, blocked = false;
+            for (int o = 0; o < 3 && !moved; ++o) {
+                const int nd = options[o];
+                const int turned = ((nd - firstDir + 12) & 7) - 4; // -4..3 from the first heading
+                if (std::abs(turned) > 2)                          // a bus never turns back on itself
                     continue;
-                float& level = streamLevel[std::size_t(j) * std::size_t(digitColumns) + std::size_t(i)];
-                level = std::max(level, behind < 1.f ? 1.f : 0.75f * (1.f - behind / length));
-            }
-        }
-    }
-    Mask digits(canvas.width, canvas.height);
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    for (int j = 0; j < digitRows; ++j)
-        for (int i = 0; i < digitColumns; ++i)
-            if (streamLevel[std::size_t(j) * std::size_t(digitColumns) + std::size_t(i)] > 0.03f) {
-                const char glyph[2] = {kHex[int(hashUnit(i, j, ns + 54) * 15.99f)], 0};
-                drawText(digits, glyph, i * columnPx + (columnPx - digitPx) / 2, j * rowPx + digitPx,
-                         digitPx);
-            }
-    struct Point {
-        float x, y, radius; // pixels
-        Rgb color;
-        float amount;
-    };
-    const std::vector<Point> points; // (no plane of points: a grid floor read as a hologram's)
-    (void)horizon;
-
-    // The scanned object: a lattice of points inside the element, lit by its facets and a light from above
-    // to one side, each point brighter the nearer the outline; their spacing a fixed share of the element.
-    // (Never closer than a few pixels of the design, or on a small frame the points run into a solid fill.)
-    const float lattice = std::max(hero.radius * rng.range(0.045f, 0.06f), 6.f * dpx);
-    const Vec2 lightRaw{rng.range(-0.8f, 0.8f), -1.f};
-    const Vec2 lightDir = lightRaw * (1.f / length(lightRaw));
-    const Vec2 depth = Vec2{rng.unit() < 0.5f ? -1.f : 1.f, -0.8f} * (hero.radius * rng.range(0.07f, 0.11f));
-    // Points found on the outline: the vertices of the trace, marked as a scanner marks what it measures,
-    // and the feet of the depth lines.
-    std::vector<Vec2> vertices;
-    {
-        const float ee = 0.5f / canvas.unitPx, spacing = hero.radius * 0.28f;
-        const float turn = rng.range(0, kTau);
-        for (int k = 0; k < 48 && vertices.size() < 10; ++k) {
-            const float a = turn + kTau * float((k * 29) % 48) / 48.f;
-            Vec2 p = hero.centre + Vec2{std::cos(a), std::sin(a)} * (hero.radius * 0.7f);
-            for (int it = 0; it < 10; ++it) {
-                const float d = hero.at(p).distance;
-                const Vec2 g{hero.at(p + Vec2{ee, 0}).distance - d, hero.at(p + Vec2{0, ee}).distance - d};
-                p = p - g * (d / std::max(1e-9f, length(g)));
-            }
-            if (std::abs(hero.at(p).distance) > 0.002f)
-                continue;
-            bool close = false;
-            for (const Vec2& v : vertices)
-                close = close || length(v - p) < spacing;
-            if (!close)
-                vertices.push_back(p);
-        }
-    }
-    const float lineHalf = 0.55f * dpx;
-    const float beamY = hero.centre.y + hero.radius * rng.range(-0.55f, 0.45f);
-    // The viewfinder about the element and its readouts.
-    const float frameHalf =
-        std::min({1.18f * hero.radius, hero.centre.x - 0.03f, e.x - 0.03f - hero.centre.x,
-                  e.y - 0.03f - hero.centre.y, hero.centre.y - mixf(0.2f * e.y, 0.03f, scene.landscape)});
-    const float arm = 0.16f * hero.radius, bracketHalf = 0.8f * dpx;
-    auto bracket = [&](Vec2 p) {
-        const Vec2 d{std::abs(p.x - hero.centre.x), std::abs(p.y - hero.centre.y)};
-        const float ax = std::max(std::abs(d.y - frameHalf), std::max(0.f, frameHalf - arm - d.x)) +
-                         std::max(0.f, d.x - frameHalf);
-        const float ay = std::max(std::abs(d.x - frameHalf), std::max(0.f, frameHalf - arm - d.y)) +
-                         std::max(0.f, d.y - frameHalf);
-        return coverage(std::min(ax, ay) - bracketHalf, canvas);
-    };
-    // Readouts under the viewfinder's lower corners: the object's number and point count, its position.
-    const int capPx = std::max(7, int(std::lround(11.f * canvas.unitPx * dpx)));
-    char left[48], right[48];
-    std::snprintf(left, sizeof left, "OBJ %04X  N %d", unsigned(ns % 65536u),
-                  int(std::lround(kPi * hero.radius * hero.radius / (lattice * lattice) * 0.6f)));
-    std::snprintf(right, sizeof right, "X %.3f  Y %.3f", double(hero.centre.x / e.x),
-                  double(hero.centre.y / e.y));
-    const int labelW = std::max(textWidth(left, capPx), textWidth(right, capPx)) + 4;
-    Mask leftMask(labelW, capPx * 2), rightMask(labelW, capPx * 2);
-    drawText(leftMask, left, 1, int(1.5f * float(capPx)), capPx);
-    drawText(rightMask, right, 1, int(1.5f * float(capPx)), capPx);
-    const int labelY = int((hero.centre.y + frameHalf) * canvas.unitPx) + capPx / 2;
-    const int leftX = int((hero.centre.x - frameHalf) * canvas.unitPx);
-    const int rightX = int((hero.centre.x + frameHalf) * canvas.unitPx) - textWidth(right, capPx) - 2;
-    // Each lattice point's dot, worked out once: whether it lies inside, its size, colour and light.
-    struct Node {
-        float radius, amount;
-        Rgb color;
-    };
-    const float nodeReach = 1.3f * hero.radius;
-    const int nodeI0 = int(floorOf((hero.centre.x - nodeReach) / lattice)),
-              nodeJ0 = int(floorOf((hero.centre.y - nodeReach) / lattice));
-    const int nodeColumns = int(2.f * nodeReach / lattice) + 3, nodeRows = nodeColumns;
-    std::vector<Node> nodes(std::size_t(nodeColumns) * std::size_t(nodeRows), Node{0.f, 0.f, Rgb{}});
-    parallelRows(canvas.threads, nodeRows, [&](int r0, int r1) {
-        for (int j = r0; j < r1; ++j)
-            for (int i = 0; i < nodeColumns; ++i) {
-                const Vec2 node{lattice * float(i + nodeI0), lattice * float(j + nodeJ0)};
-                const ShapeSample s = hero.at(node);
-                if (s.distance >= -0.3f * lattice) {
-                    const Vec2 off = node - hero.centre;
-                    if (std::max(std::abs(off.x), std::abs(off.y)) < frameHalf - lattice)
-                        nodes[std::size_t(j) * std::size_t(nodeColumns) + std::size_t(i)] = {0.8f * dpx,
-                                                                                             0.14f, dim};
+                const Vec2 next = cur + kDirs[nd] * pitch;
+                bool ok = true, atHero = false;
+                std::vector<Vec2> samples;
+                for (int i = 0; i < lanes && ok; ++i) {
+                    const float off = offsetOf(i);
+                    const Vec2 a = laneCorner(cur, dir, nd, off), b = next + normalOf(nd) * off;
+                    for (int k = 1; k <= 4; ++k) {
+                        const Vec2 p = a + (b - a) * (0.25f * float(k));
+                        const long c = cellIndex(p);
+                        if (c < 0) {
+                            if (p.x < -2.f * pitch || p.y < -2.f * pitch || p.x > e.x + 2.f * pitch ||
+                                p.y > e.y + 2.f * pitch)
+                                ok = false;
+                            continue;
+                        }
+                        if (heroCell[std::size_t(c)] < keep)
+                            atHero = true, ok = false;
+                        else if (owner[std::size_t(c)] >= 0 && owner[std::size_t(c)] != id)
+                            ok = false;
+                        samples.push_back(p);
+                    }
+                }
+                if (atHero) {
+                    reached = true;
+                    break;
+                }
+                if (!ok) {
+                    blocked = true;
                     continue;
                 }
-                const float facing = clamp01(0.55f + 0.5f * dot(node - hero.centre, lightDir) / hero.radius +
-                                             0.6f * (s.shade - 0.5f));
-                const float rim = std::exp(std::max(0.f, -s.distance) / (-0.12f * hero.radius));
-                const float beam = std::exp(-std::abs(node.y - beamY) / (1.5f * lattice));
-                const float level = clamp01(0.35f + 0.45f * facing + 0.4f * rim + 0.6f * beam);
-                const bool flag = hashUnit(i + nodeI0, j + nodeJ0, ns + 35) > 0.97f;
-                nodes[std::size_t(j) * std::size_t(nodeColumns) + std::size_t(i)] = {
-                    (1.1f + 1.f * level) * dpx, 0.5f + 0.8f * level,
-                    flag ? flagged : mix(dim, bright, level)};
+                for (const Vec2& p : samples)
+                    take(p, id);
+                if (nd != dir) {
+                    centre.push_back(cur);
+                    dirs.push_back(nd);
+                    dir = nd;
+                    run = 0;
+                    runLength = lanes + 3 + rng.below(14);
+                }
+                cur = next;
+                ++run;
+                moved = true;
             }
-    });
-    const float scanPeriod = std::max(3.f, 4.f * canvas.unitPx / kReferenceUnitPx);
-    const int gridPx = std::max(8, int(std::lround(16.f * canvas.unitPx * dpx)));
-    const float reach = 1.3f * hero.radius + length(depth);
-    const Rgb ink = lightGround ? pal.tone(0.8f) : pal.glow(0.7f);
+            if (!moved || reached)
+                break;
+            (void)blocked;
+        }
+        centre.push_back(cur);
+        if (centre.size() < 2 || length(cur - start) < 2.f * pitch)
+            continue;
+        // Each lane follows the bus's centre at its offset, with mitred corners; one that reaches the
+        // element runs on straight to its outline.
+        for (int i = 0; i < lanes; ++i) {
+            const float off = offsetOf(i);
+            Trace t;
+            t.points.push_back(centre[0] + normalOf(dirs[0]) * off);
+            for (std::size_t v = 1; v + 1 < centre.size(); ++v)
+                t.points.push_back(laneCorner(centre[v], dirs[v - 1], dirs[v], off));
+            Vec2 end = centre.back() + normalOf(dirs.back()) * off;
+            bool joined = false;
+            if (reached) {
+                const Vec2 u = unitDir(dirs.back());
+                for (int k = 0; k < 40; ++k) {
+                    const float d = hero.at(end).distance;
+                    if (d <= ringAt + 0.1f * halfWidth) {
+                        joined = d > ringAt - 2.f * halfWidth;
+                        break;
+                    }
+                    const Vec2 next = end + u * std::min(0.25f * pitch, d - ringAt);
+                    const long c = cellIndex(next);
+                    if (c >= 0 && owner[std::size_t(c)] >= 0 && owner[std::size_t(c)] != id &&
+                        heroCell[std::size_t(c)] > keep)
+                        break;
+                    end = next;
+                }
+            }
+            t.points.push_back(end);
+            float total = 0.f;
+            for (std::size_t v = 1; v < t.points.size(); ++v)
+                total += length(t.points[v] - t.points[v - 1]);
+            if (rng.unit() < (joined ? 0.65f : 0.12f)) {
+                t.tail = pitch * rng.range(2.f, 7.f);
+                t.head = joined ? total - rng.range(0.f, 0.45f) * total : rng.range(0.2f, 1.f) * total;
+                t.accent = rng.unit() < 0.12f;
+            }
+            if (!joined && rng.unit() < 0.75f && end.x > 0 && end.y > 0 && end.x < e.x && end.y < e.y)
+                addVia(end, t.head > 0 && t.head > total - 3.f * pitch ? 1.f : 0.f);
+            if (!fromEdge && rng.unit() < 0.8f)
+                addVia(t.points.front(), 0.f);
+            traces.push_back(std::move(t));
+        }
+        taken = 0;
+        for (const int o : owner)
+            taken += o >= 0;
+    }
+    // Stitching vias through the pour, on a lattice.
+    {
+        const float stitch = pitch * 2.f;
+        const int reachCells = int(hero.radius * 1.1f / stitch) + 1;
+        const int ci = int(std::round(hero.centre.x / stitch)), cj = int(std::round(hero.centre.y / stitch));
+        for (int j = cj - reachCells; j <= cj + reachCells; ++j)
+            for (int i = ci - reachCells; i <= ci + reachCells; ++i) {
+                const Vec2 p{float(i) * stitch, float(j) * stitch};
+                if (hero.at(p).distance < pourAt - 0.9f * pitch)
+                    vias.push_back({p, 0.f});
+            }
+    }
+
+    // The traces drawn once as their distance and the light of their pulses, segment by segment, each
+    // over the few pixels about it.
+    struct Segment {
+        Vec2 a, b;
+        float from; // length along the trace at a
+        int trace;
+    };
+    std::vector<Segment> segments;
+    for (std::size_t t = 0; t < traces.size(); ++t) {
+        float along = 0.f;
+        for (std::size_t v = 1; v < traces[t].points.size(); ++v) {
+            segments.push_back({traces[t].points[v - 1], traces[t].points[v], along, int(t)});
+            along += length(traces[t].points[v] - traces[t].points[v - 1]);
+        }
+    }
+    const float px = 1.f / canvas.unitPx;
+    const float shoulder = std::max(0.3f * halfWidth, 1.1f * px);
+    const float reach = halfWidth + shoulder + 2.f * px;
+    const float inverseRidge = 1.f / (2.f * shoulder);
+    auto ridge = [&](float d, float half) { return 1.f - smoothRise(half - shoulder, inverseRidge, d); };
+    // The slope of ridge at d.
+    auto ridgeSlope = [&](float d, float half) {
+        const float t = clamp01((d - half + shoulder) * inverseRidge);
+        return -6.f * t * (1.f - t) / (2.f * shoulder);
+    };
+    const std::size_t frame = std::size_t(canvas.width) * std::size_t(canvas.height);
+    // Kept in 16 bits a pixel each, the distance in 256ths of a pixel and the light signed: on a large
+    // frame these buffers are read and written as often as the frame itself.
+    const float nearScale = canvas.unitPx * 256.f, nearUnscale = 1.f / nearScale;
+    const std::uint16_t nearFar = std::uint16_t(std::min(65535.f, std::ceil(reach * nearScale)));
+    constexpr float kEmissionScale = 32767.f;
+    std::vector<std::uint16_t> near(frame, nearFar);
+    std::vector<std::int16_t> emission(frame, 0);
+    auto pulseAt = [&](const Trace& t, float s) {
+        if (t.head < 0.f)
+            return 0.f;
+        const float behind = t.head - s;
+        return behind < 0.f ? std::exp(behind / (0.3f * pitch)) : std::exp(-behind / t.tail);
+    };
     parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
-        // The plane's points that reach these rows.
-        const float maxRadius = 4.f * canvas.unitPx * dpx;
-        auto first = std::lower_bound(points.begin(), points.end(), float(y0) - maxRadius,
-                                      [](const Point& a, float y) { return a.y < y; });
+        for (const Segment& sg : segments) {
+            const float top = std::min(sg.a.y, sg.b.y) - reach, bottom = std::max(sg.a.y, sg.b.y) + reach;
+            const int ya = std::max(y0, int(top * canvas.unitPx)),
+                      yb = std::min(y1, int(bottom * canvas.unitPx) + 1);
+            if (ya >= yb)
+                continue;
+            const Vec2 ab = sg.b - sg.a;
+            const float len2 = std::max(1e-12f, dot(ab, ab)), len = std::sqrt(len2), inverseLen2 = 1.f / len2;
+            const Trace& tr = traces[std::size_t(sg.trace)];
+            const bool pulsed = tr.head >= 0.f;
+            for (int y = ya; y < yb; ++y) {
+                const float py = canvas.rowY(y);
+                float xl, xr;
+                if (std::abs(ab.y) < 1e-6f) {
+                    xl = std::min(sg.a.x, sg.b.x), xr = std::max(sg.a.x, sg.b.x);
+                } else {
+                    const float t1 = clamp01((py - reach - sg.a.y) / ab.y),
+                                t2 = clamp01((py + reach - sg.a.y) / ab.y);
+                    xl = sg.a.x + ab.x * std::min(t1, t2), xr = sg.a.x + ab.x * std::max(t1, t2);
+                    if (xl > xr)
+                        std::swap(xl, xr);
+                }
+                const int xa = std::max(0, int((xl - reach) * canvas.unitPx)),
+                          xb = std::min(canvas.width, int((xr + reach) * canvas.unitPx) + 1);
+                std::uint16_t* nrow = &near[std::size_t(y) * canvas.width];
+                std::int16_t* erow = &emission[std::size_t(y) * canvas.width];
+                for (int x = xa; x < xb; ++x) {
+                    const Vec2 p{canvas.columnX[std::size_t(x)], py};
+                    const float t = clamp01(dot(p - sg.a, ab) * inverseLen2);
+                    const Vec2 off = p - (sg.a + ab * t);
+                    const float d2 = dot(off, off);
+                    const float was = float(nrow[x]) * nearUnscale;
+                    if (d2 < was * was) {
+                        const float d = std::sqrt(d2);
+                        nrow[x] = std::uint16_t(std::min(65535.f, d * nearScale + 0.5f));
+                        erow[x] =
+                            pulsed
+                                ? std::int16_t(std::lround(kEmissionScale * pulseAt(tr, sg.from + t * len) *
+                                                           ridge(d, halfWidth) * (tr.accent ? -1.f : 1.f)))
+                                : std::int16_t(0);
+                    }
+                }
+            }
+        }
+    });
+
+    // The element's distance over its box, read with its neighbours for the relief.
+    const float heroReach = hero.radius * 1.35f;
+    const int hx0 = std::max(0, int((hero.centre.x - heroReach) * canvas.unitPx)),
+              hx1 = std::min(canvas.width, int((hero.centre.x + heroReach) * canvas.unitPx) + 1),
+              hy0 = std::max(0, int((hero.centre.y - heroReach) * canvas.unitPx)),
+              hy1 = std::min(canvas.height, int((hero.centre.y + heroReach) * canvas.unitPx) + 1);
+    const int hw = std::max(0, hx1 - hx0), hh = std::max(0, hy1 - hy0);
+    // (Above the reference size worked out at every other pixel each way and interpolated between: a
+    // distance is smooth enough that its edges stay as crisp.)
+    std::vector<float> heroD(std::size_t(hw) * std::size_t(hh));
+    const int heroStep = canvas.unitPx > 1.25f * kReferenceUnitPx ? 2 : 1;
+    parallelRows(canvas.threads, hh, [&](int r0, int r1) {
+        for (int y = r0; y < r1; ++y)
+            if (y % heroStep == 0)
+                for (int x = 0; x < hw; ++x)
+                    if (x % heroStep == 0 || x == hw - 1)
+                        heroD[std::size_t(y) * hw + x] = hero.at(canvas.point(hx0 + x, hy0 + y)).distance;
+    });
+    if (heroStep == 2) {
+        // Odd columns of the even rows, then the odd rows from the rows about them.
+        parallelRows(canvas.threads, hh, [&](int r0, int r1) {
+            for (int y = r0; y < r1; ++y)
+                if (y % 2 == 0)
+                    for (int x = 1; x < hw - 1; x += 2)
+                        heroD[std::size_t(y) * hw + x] =
+                            0.5f * (heroD[std::size_t(y) * hw + x - 1] + heroD[std::size_t(y) * hw + x + 1]);
+        });
+        parallelRows(canvas.threads, hh, [&](int r0, int r1) {
+            for (int y = r0; y < r1; ++y)
+                if (y % 2 == 1)
+                    for (int x = 0; x < hw; ++x)
+                        heroD[std::size_t(y) * hw + x] =
+                            y + 1 < hh ? 0.5f * (heroD[std::size_t(y - 1) * hw + x] +
+                                                 heroD[std::size_t(y + 1) * hw + x])
+                                       : hero.at(canvas.point(hx0 + x, hy0 + y)).distance;
+        });
+    }
+    auto heroAtPx = [&](int x, int y) {
+        x = std::clamp(x - hx0, 0, hw - 1), y = std::clamp(y - hy0, 0, hh - 1);
+        return heroD[std::size_t(y) * hw + x];
+    };
+
+    // Vias by bucket, each listed in every bucket its disc reaches.
+    const float bucket = pitch;
+    const int bw = int(e.x / bucket) + 2, bh = int(e.y / bucket) + 2;
+    std::vector<std::vector<int>> buckets(std::size_t(bw) * std::size_t(bh));
+    for (std::size_t v = 0; v < vias.size(); ++v) {
+        const Vec2 c = vias[v].centre;
+        const float r = viaOuter + 2.f * px;
+        for (int by = std::max(0, int((c.y - r) / bucket)); by <= std::min(bh - 1, int((c.y + r) / bucket));
+             ++by)
+            for (int bx = std::max(0, int((c.x - r) / bucket));
+                 bx <= std::min(bw - 1, int((c.x + r) / bucket)); ++bx)
+                buckets[std::size_t(by) * bw + bx].push_back(int(v));
+    }
+
+    // Bloom: the pulses' light and the element's outline spread over the board at two reaches.
+    const int bloomFactor = fieldFactor(canvas, 4);
+    const float bloomCell = float(bloomFactor) / canvas.unitPx;
+    auto bloomNear = makeField<float>(canvas, 4, [&](Vec2 p) {
+        const int x0 = int(p.x * canvas.unitPx) - bloomFactor / 2,
+                  y0 = int(p.y * canvas.unitPx) - bloomFactor / 2;
+        float sum = 0.f;
+        int count = 0;
+        for (int y = std::max(0, y0); y < std::min(canvas.height, y0 + bloomFactor); ++y)
+            for (int x = std::max(0, x0); x < std::min(canvas.width, x0 + bloomFactor); ++x, ++count)
+                sum += std::abs(float(emission[std::size_t(y) * canvas.width + x])) * (1.f / kEmissionScale);
+        const float ring = std::exp(-std::abs(hero.at(p).distance - ringAt) / (0.4f * pitch));
+        return (count ? sum / float(count) : 0.f) + 0.25f * ring;
+    });
+    // The two reaches of the glow blurred (three boxes each, close to a Gaussian) and summed.
+    auto boxFor = [](float sigma) {
+        return std::max(1, int(std::lround((std::sqrt(4.f * sigma * sigma + 1.f) - 1.f) / 2.f)));
+    };
+    auto bloomFar = bloomNear;
+    boxBlur(bloomNear.values, bloomNear.width, bloomNear.height, boxFor(0.012f / bloomCell), canvas.threads);
+    boxBlur(bloomFar.values, bloomFar.width, bloomFar.height, boxFor(0.06f / bloomCell), canvas.threads);
+    Field<float>& bloom = bloomNear;
+    for (std::size_t i = 0; i < bloom.values.size(); ++i)
+        bloom.values[i] = 1.2f * bloomNear.values[i] + 1.8f * bloomFar.values[i];
+    const float bloomGain = lightGround ? 0.f : pal.isDarkGround() ? 0.6f : pal.isNeutral() ? 1.f : 1.15f;
+
+    // The light: a key light low over the board from one side, whose relief it picks out, the room's
+    // uneven light across the board, and a broad reflection of a soft box on the lacquer.
+    const float keyAngle = rng.range(-2.4f, -0.75f);
+    const float lx = std::cos(keyAngle), ly = std::sin(keyAngle);
+    const float lz = 0.75f, ln = 1.f / std::sqrt(lx * lx * 0.6f + ly * ly * 0.6f + lz * lz);
+    const float Lx = lx * 0.775f * ln, Ly = ly * 0.775f * ln, Lz = lz * ln;
+    const float hn = 1.f / std::sqrt(Lx * Lx + Ly * Ly + (Lz + 1.f) * (Lz + 1.f));
+    const float Hx = Lx * hn, Hy = Ly * hn, Hz = (Lz + 1.f) * hn;
+    const Scene::Light room = scene.light();
+    const float sheenAngle = rng.range(0.5f, 1.1f) * (rng.unit() < 0.5f ? -1.f : 1.f);
+    const Vec2 sheenAxis{std::cos(sheenAngle), std::sin(sheenAngle)};
+    const float sheenOffset = rng.range(-0.3f, 0.3f) * hero.radius, sheenWidth = rng.range(0.25f, 0.4f);
+    const Rgb specColor = lightGround ? Rgb{1, 1, 1} : mix(Rgb{1, 1, 1}, pal.glow(0.5f), 0.35f);
+    const Rgb sheenColor = lightGround ? Rgb{1, 1, 1} : mix(pal.glow(0.4f), Rgb{0.8f, 0.82f, 0.85f}, 0.5f);
+    const Rgb holeColor = lightGround ? Rgb{0.35f, 0.35f, 0.37f} : mask * 0.25f;
+    const float bumpHeight = shoulder * 1.1f;
+    // The room's light and the soft box's reflection change slowly: worked out on a coarse grid.
+    // The glow of the pulses rides on the same grid (the bloom's), so each pixel reads one field.
+    struct Lighting {
+        float lit, sheen, glow;
+    };
+    auto lighting = makeField<Lighting>(canvas, 4, [&](Vec2 p) {
+        const float across = dot(p - hero.centre, sheenAxis) - sheenOffset;
+        return Lighting{room.at(p), std::exp(-across * across / (sheenWidth * sheenWidth)), 0.f};
+    });
+    assert(lighting.values.size() == bloom.values.size());
+    for (std::size_t i = 0; i < lighting.values.size(); ++i)
+        lighting.values[i].glow = bloomGain * bloom.values[i];
+    const auto columns = lighting.columnSteps(canvas);
+
+    // The lens: a band across the element in focus, the board falling softer above and below it.
+    // (On a desktop the focal plane lies at more of a slant, so the board also falls soft to the sides.)
+    const float tilt = rng.range(0.1f, mixf(0.2f, 0.5f, scene.landscape)) * (rng.unit() < 0.5f ? -1.f : 1.f);
+    const Vec2 across{-std::sin(tilt), std::cos(tilt)};
+    const float sharpHalf = hero.radius * mixf(1.05f, 0.85f, scene.landscape),
+                ramp = mixf(0.35f, 0.25f, scene.landscape) * scene.shortSide();
+    // The glow of the pulses, screened over the board.
+    auto glowing = [&](Rgb c, float glow) {
+        return glow > 1e-4f ? screen(c, pulseColor * std::min(1.f, glow)) : c;
+    };
+    const float innerFall = 1.f / (8.f * 0.18f * hero.radius);
+    std::vector<int> bucketColumn(std::size_t(canvas.width));
+    for (int x = 0; x < canvas.width; ++x)
+        bucketColumn[std::size_t(x)] = std::min(bw - 1, int(canvas.columnX[std::size_t(x)] / bucket));
+    // Where the lens blurs the board wholly, only the blurred copies read it, so there the board is
+    // worked out at every other pixel of every other row and the rest copied: the blur cannot tell.
+    const float blurredFrom = sharpHalf + 0.45f * ramp;
+    auto blurred = [&](float x, float y) {
+        return std::abs((x - hero.centre.x) * across.x + (y - hero.centre.y) * across.y) > blurredFrom;
+    };
+    parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const float py = canvas.rowY(y);
-            const float calm = scene.calm({0.f, py});
-            const float scan = 0.5f + 0.5f * std::cos(kTau * (float(y) + 0.5f) / scanPeriod);
-            const float scanDim = 1.f - (lightGround ? 0.02f : 0.05f) * scan * calm;
-            const bool nearRow = std::abs(py - hero.centre.y) < reach;
+            const bool oddRow = y % 2 == 1;
+            const int bucketRow = std::min(bh - 1, int(py / bucket));
+            const auto rowStep = lighting.rowStep(canvas, y);
+            const std::uint16_t* nrow = &near[std::size_t(y) * canvas.width];
+            const std::uint16_t* up = &near[std::size_t(std::max(0, y - 1)) * canvas.width];
+            const std::uint16_t* down = &near[std::size_t(std::min(canvas.height - 1, y + 1)) * canvas.width];
+            const std::int16_t* erow = &emission[std::size_t(y) * canvas.width];
+            const bool heroRow = y >= hy0 && y < hy1;
             Rgb* out = &canvas.at(0, y);
-            // The screen, with a faint fine grid of points below the clock.
-            const bool gridRow = (y / gridPx) % 2 == 0 && y % gridPx == 0;
             for (int x = 0; x < canvas.width; ++x) {
-                out[x] = screenLight.sample(Vec2{canvas.columnX[std::size_t(x)], py});
-                if (gridRow && x % (2 * gridPx) == 0)
-                    out[x] = light(out[x], dim, 0.22f * calm);
-            }
-            // The data streams.
-            for (int x = 0; x < canvas.width; ++x) {
-                const float a = digits.at(x, y);
-                if (a <= 0.f)
-                    continue;
-                const float level =
-                    streamLevel[std::size_t(std::min(digitRows - 1, y / rowPx)) * std::size_t(digitColumns) +
-                                std::size_t(std::min(digitColumns - 1, x / columnPx))];
-                out[x] = light(out[x], level > 0.95f ? bright : dim, a * (0.2f + 0.5f * level) * calm);
-            }
-            // The plane's points on this row, in their fixed order, behind the object. (The points are
-            // sorted by height, so those wholly above this row are passed once and for all.)
-            while (first != points.end() && first->y < float(y) - maxRadius - 1.f)
-                ++first;
-            for (auto it = first; it != points.end() && it->y < float(y) + maxRadius + 1.f; ++it) {
-                const float dy = std::abs(float(y) + 0.5f - it->y);
-                if (dy > it->radius + 1.f)
-                    continue;
-                const int xa = std::max(0, int(it->x - it->radius - 1.f)),
-                          xb = std::min(canvas.width - 1, int(it->x + it->radius + 1.f));
-                for (int x = xa; x <= xb; ++x) {
-                    const float dx = float(x) + 0.5f - it->x;
-                    const float cover = clamp01(it->radius + 0.5f - std::sqrt(dx * dx + dy * dy));
-                    if (cover > 0.f)
-                        out[x] = light(out[x], it->color, cover * it->amount);
-                }
-            }
-            const int xFrom = nearRow ? std::max(0, int((hero.centre.x - reach) * canvas.unitPx)) : 0,
-                      xTo = nearRow ? std::min(canvas.width, int((hero.centre.x + reach) * canvas.unitPx) + 1)
-                                    : 0;
-            for (int x = xFrom; x < xTo; ++x) {
                 const Vec2 p{canvas.columnX[std::size_t(x)], py};
-                Rgb c = out[x];
-                {
-                    const float d = hero.at(p).distance;
-                    const float front = coverage(d, canvas);
-                    // The object hides the plane behind it.
-                    if (front > 0.f)
-                        c = mix(c, screenLight.sample(p), front);
-                    {
-                        // The display's LEDs: the nearest lattice point, lit inside the element and faintly
-                        // showing unlit across the viewfinder.
-                        const int ni = int(std::lround(p.x / lattice)), nj = int(std::lround(p.y / lattice));
-                        const Node& n = nodes[std::size_t(std::clamp(nj - nodeJ0, 0, nodeRows - 1)) *
-                                                  std::size_t(nodeColumns) +
-                                              std::size_t(std::clamp(ni - nodeI0, 0, nodeColumns - 1))];
-                        if (n.amount > 0.f) {
-                            const Vec2 node{lattice * float(ni), lattice * float(nj)};
-                            const float dot_ = coverage(length(p - node) - n.radius, canvas);
-                            if (dot_ > 0.f)
-                                c = light(c, n.color, dot_ * n.amount);
+                if ((oddRow || x % 2 == 1) && blurred(p.x, py)) {
+                    if (!oddRow)
+                        out[x] = out[x - 1];
+                    continue;
+                }
+                const Lighting lighted = lighting.blend(columns[std::size_t(x)], rowStep);
+                const float lit = lighted.lit, sheen = lighted.sheen;
+                const float illum = lightGround ? 0.84f + 0.18f * lit : 0.5f + 0.8f * lit;
+                const float sheenAmount = (lightGround ? 0.02f : 0.16f) * sheen * (0.6f + 0.4f * lit);
+                const float d = float(nrow[x]) * nearUnscale;
+                const bool inHero = heroRow && x >= hx0 && x < hx1;
+                const float D = inHero ? heroAtPx(x, y) : 1.f;
+                const int bx = bucketColumn[std::size_t(x)], by = bucketRow;
+                const std::vector<int>& near_vias = buckets[std::size_t(by) * bw + bx];
+                // Bare lacquer, flat and unlit by any pulse, takes only the room's light and the sheen.
+                if (nrow[x] >= nearFar && D > ringAt + reach && near_vias.empty()) {
+                    out[x] = glowing(pal.shine(mask * illum, sheenColor, sheenAmount), lighted.glow);
+                    continue;
+                }
+                // The relief: the highest of the trace, the pour and the outline here, and its slope.
+                float h = 0.f, gx = 0.f, gy = 0.f, pour = 0.f, heroDistance = 1.f;
+                if (nrow[x] < nearFar) {
+                    h = ridge(d, halfWidth);
+                    const float s = ridgeSlope(d, halfWidth) * 0.5f * canvas.unitPx * nearUnscale;
+                    gx = s *
+                         (float(nrow[std::min(canvas.width - 1, x + 1)]) - float(nrow[std::max(0, x - 1)]));
+                    gy = s * (float(down[x]) - float(up[x]));
+                }
+                if (inHero) {
+                    heroDistance = D;
+                    const float dDx = (heroAtPx(x + 1, y) - heroAtPx(x - 1, y)) * 0.5f * canvas.unitPx;
+                    const float dDy = (heroAtPx(x, y + 1) - heroAtPx(x, y - 1)) * 0.5f * canvas.unitPx;
+                    // Inside its outline, traces follow the contour inwards, as on a coil, about a pour.
+                    pour = ridge(D, pourAt);
+                    if (pour > h)
+                        h = pour, gx = ridgeSlope(D, pourAt) * dDx, gy = ridgeSlope(D, pourAt) * dDy;
+                    if (D < 0.f && D > pourAt) {
+                        const float k = std::round(-D / pitch - 0.5f) + 0.5f;
+                        const float dc = std::abs(D + k * pitch);
+                        const float coil = ridge(dc, halfWidth);
+                        if (coil > h) {
+                            const float s = ridgeSlope(dc, halfWidth) * (D + k * pitch > 0.f ? 1.f : -1.f);
+                            h = coil, gx = s * dDx, gy = s * dDy;
                         }
-                        // A faint fill, so the object has a body as well as points.
-                        c = light(c, dim, 0.06f * front);
                     }
-                    // A faint crisp edge where the lit LEDs end, so the shape reads, without a glow.
-                    c = light(c, dim, 0.35f * coverage(std::abs(d) - lineHalf, canvas));
-                    // The scanning beam: a thin line across the viewfinder where the points light up.
-                    if (std::abs(p.x - hero.centre.x) < frameHalf && std::abs(py - beamY) < 40.f * dpx) {
-                        const float fromBeam = std::abs(py - beamY);
-                        c = light(c, bright,
-                                  (0.5f * coverage(fromBeam - 0.5f * dpx, canvas) +
-                                   0.12f * std::exp(-fromBeam / (5.f * dpx))) *
-                                      smoothstep(frameHalf, 0.6f * frameHalf, std::abs(p.x - hero.centre.x)));
+                    const float ring = ridge(std::abs(D - ringAt), halfWidth);
+                    if (ring > h) {
+                        const float s =
+                            ridgeSlope(std::abs(D - ringAt), halfWidth) * (D > ringAt ? 1.f : -1.f);
+                        h = ring, gx = s * dDx, gy = s * dDy;
                     }
-                    const float b = bracket(p);
-                    if (b > 0.f)
-                        c = light(c, ink, b * 0.75f * calm);
+                }
+                // Lit as a glossy lacquer over a raised relief.
+                const float nx = -gx * bumpHeight, ny = -gy * bumpHeight;
+                const float nn = 1.f / std::sqrt(nx * nx + ny * ny + 1.f);
+                const float diffuse = std::max(0.f, (nx * Lx + ny * Ly + Lz) * nn) / Lz;
+                const float facing = (nx * Hx + ny * Hy + Hz) * nn;
+                float spec = clamp01((facing - Hz) / (1.f - Hz));
+                spec *= spec;
+                Rgb c = mix(mask, copper, h) * (illum * (0.5f + 0.5f * diffuse));
+                c = pal.shine(c, sheenColor, sheenAmount);
+                c = pal.shine(c, specColor, (lightGround ? 0.25f : 0.55f) * spec * (0.5f + 0.7f * lit));
+                // The pulses and the element's own light: its outline lit through, its pour glowing
+                // towards its edge.
+                const float em = float(erow[x]) * (1.f / kEmissionScale);
+                if (em != 0.f) {
+                    const float a = std::abs(em);
+                    c = pal.shine(c, em < 0.f ? pulseAccent : pulseColor, std::min(1.f, 1.3f * a));
+                    if (!lightGround)
+                        c = screen(c, Rgb{1, 1, 1} * (0.45f * a * a));
+                }
+                if (heroDistance < ringAt + reach) {
+                    const float ringLight = ridge(std::abs(heroDistance - ringAt), halfWidth);
+                    // (An exponential's fall, as (1 + x/8)^8: close enough for a glow, and cheap.)
+                    float inner = heroDistance < 0.f ? std::max(0.f, 1.f + heroDistance * innerFall) : 0.f;
+                    inner *= inner, inner *= inner, inner *= inner;
+                    c = pal.shine(c, pulseColor, 0.55f * ringLight + 0.3f * inner * h);
+                }
+                // The vias: tinned rings about a dark drill hole.
+                for (const int v : near_vias) {
+                    const Via& via = vias[std::size_t(v)];
+                    const Vec2 off = p - via.centre;
+                    const float rho = length(off);
+                    if (rho > viaOuter + 1.5f * px)
+                        continue;
+                    const float mid = 0.5f * (viaOuter + viaHole), halfRing = 0.5f * (viaOuter - viaHole);
+                    const float u = std::clamp((rho - mid) / halfRing, -1.f, 1.f);
+                    const Vec2 radial = off * (1.f / std::max(rho, 1e-6f));
+                    const float mx = radial.x * u * 0.75f, my = radial.y * u * 0.75f;
+                    const float mz = std::sqrt(std::max(0.f, 1.f - mx * mx - my * my));
+                    const float md = std::max(0.f, mx * Lx + my * Ly + mz * Lz);
+                    float ms = clamp01((mx * Hx + my * Hy + mz * Hz - 0.9f) * 10.f);
+                    ms *= ms;
+                    Rgb m = metal * (illum * (0.25f + 0.6f * md));
+                    m = pal.shine(m, specColor, 0.8f * ms);
+                    if (via.lit > 0.f)
+                        m = pal.shine(m, pulseColor, 0.6f * via.lit);
+                    c = mix(c, m, coverage(rho - viaOuter, canvas));
+                    c = mix(c, holeColor * illum, coverage(rho - viaHole, canvas));
+                }
+                out[x] = glowing(c, lighted.glow);
+            }
+        }
+    });
+    // The blurred rows left out, copied from the row above.
+    parallelRows(canvas.threads, canvas.height / 2, [&](int r0, int r1) {
+        for (int r = r0; r < r1; ++r) {
+            const int y = 2 * r + 1;
+            const float py = canvas.rowY(y);
+            for (int x = 0; x < canvas.width; ++x)
+                if (blurred(canvas.columnX[std::size_t(x)], py))
+                    canvas.at(x, y) = canvas.at(x, y - 1);
+        }
+    });
+    near.clear();
+    near.shrink_to_fit();
+    emission.clear();
+    emission.shrink_to_fit();
+
+    const int softFactor = fieldFactor(canvas, 2), softerFactor = 4 * softFactor;
+    auto reduce = [&](int factor) {
+        Field<Rgb> f;
+        f.width = (canvas.width + factor - 1) / factor, f.height = (canvas.height + factor - 1) / factor;
+        f.unitPx = canvas.unitPx / float(factor);
+        f.values.resize(std::size_t(f.width) * std::size_t(f.height));
+        parallelRows(canvas.threads, f.height, [&](int r0, int r1) {
+            for (int y = r0; y < r1; ++y)
+                for (int x = 0; x < f.width; ++x) {
+                    Rgb sum{};
+                    int count = 0;
+                    for (int dy = 0; dy < factor && y * factor + dy < canvas.height; ++dy)
+                        for (int dx = 0; dx < factor && x * factor + dx < canvas.width; ++dx, ++count)
+                            sum = sum + canvas.at(x * factor + dx, y * factor + dy);
+                    f.values[std::size_t(y) * f.width + x] = sum * (1.f / float(count));
+                }
+        });
+        return f;
+    };
+    Field<Rgb> soft = reduce(softFactor);
+    // The softer copy from the soft one, four cells to one, rather than from the frame again.
+    Field<Rgb> softer;
+    softer.width = (soft.width + 3) / 4, softer.height = (soft.height + 3) / 4;
+    softer.unitPx = soft.unitPx / 4.f;
+    softer.values.resize(std::size_t(softer.width) * std::size_t(softer.height));
+    parallelRows(canvas.threads, softer.height, [&](int r0, int r1) {
+        for (int y = r0; y < r1; ++y)
+            for (int x = 0; x < softer.width; ++x) {
+                Rgb sum{};
+                int count = 0;
+                for (int dy = 0; dy < 4 && y * 4 + dy < soft.height; ++dy)
+                    for (int dx = 0; dx < 4 && x * 4 + dx < soft.width; ++dx, ++count)
+                        sum =
+                            sum + soft.values[std::size_t(y * 4 + dy) * soft.width + std::size_t(x * 4 + dx)];
+                softer.values[std::size_t(y) * softer.width + x] = sum * (1.f / float(count));
+            }
+    });
+    const float designPx = canvas.unitPx / kReferenceUnitPx;
+    blur(soft.values, soft.width, soft.height, 2.5f * designPx / float(softFactor), canvas.threads);
+    blur(softer.values, softer.width, softer.height, 14.f * designPx / float(softerFactor), canvas.threads);
+    // One pass for the lens and the glow, each field's column steps worked out once.
+    const auto softColumns = soft.columnSteps(canvas), softerColumns = softer.columnSteps(canvas);
+    parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const float py = canvas.rowY(y);
+            const auto softRow = soft.rowStep(canvas, y), softerRow = softer.rowStep(canvas, y);
+            const float rowOff = (py - hero.centre.y) * across.y;
+            Rgb* out = &canvas.at(0, y);
+            for (int x = 0; x < canvas.width; ++x) {
+                Rgb c = out[x];
+                const float off =
+                    std::abs((canvas.columnX[std::size_t(x)] - hero.centre.x) * across.x + rowOff);
+                if (off > sharpHalf) {
+                    const float t = smoothstep(sharpHalf, sharpHalf + ramp, off);
+                    const Rgb a = soft.blend(softColumns[std::size_t(x)], softRow);
+                    c = t < 0.35f ? mix(c, a, t / 0.35f)
+                                  : mix(a, softer.blend(softerColumns[std::size_t(x)], softerRow),
+                                        (t - 0.35f) / 0.65f);
                 }
                 out[x] = c;
             }
-            // Readouts, inked as the viewfinder is.
-            for (const auto& [mask, x0] :
-                 {std::pair<const Mask*, int>{&leftMask, leftX}, {&rightMask, rightX}}) {
-                const int my = y - labelY;
-                if (my < 0 || my >= mask->height)
-                    continue;
-                for (int mx = 0; mx < mask->width; ++mx) {
-                    const int x = x0 + mx;
-                    if (x >= 0 && x < canvas.width && mask->at(mx, my) > 0.f)
-                        out[x] = light(out[x], ink, 0.7f * mask->at(mx, my) * calm);
-                }
-            }
-            for (int x = 0; x < canvas.width; ++x)
-                out[x] = out[x] * scanDim;
         }
     });
+    (void)ns;
 }
 
 void metallic(Scene& scene) {
@@ -1471,15 +1911,19 @@ void grunge(Scene& scene) {
                           : lightGround ? pal.tone(rng.range(0.3f, 0.45f))
                                         : pal.tone(rng.range(0.12f, 0.25f));
     const Rgb figureInk = dark ? pal.glow(0.9f) : lightGround ? pal.tone(1.f) * 0.3f : pal.tone(0.97f);
-    // The offset ink is a deep tone of the same set, so the misregistration reads as a printed shadow, not a
-    // stray colour.
+    // The offset ink is the one vivid ink of the print, the hue at its fullest, so the misregistration
+    // reads as a second screen pulled a little out of line beside the figure's light ink.
+    const Lch vivid = toOklch(pal.tone(0.6f));
+    // (Rainbow's fountain already turns every ink through the wheel: a vivid second ink there is garish,
+    // so its offset stays a deep shadow tone.)
     const Rgb offsetInk = dark              ? pal.glow(0.35f)
                           : lightGround     ? pal.tone(0.6f)
                           : pal.isNeutral() ? pal.tone(0.55f)
-                                            : pal.tone(0.08f);
+                          : pal.isRainbow() ? pal.tone(0.08f)
+                                            : fromOklch({0.62f, std::max(0.17f, vivid.C * 1.3f), vivid.h});
     // The side of the figure its printed shading falls on: away from the misregistered shadow's light.
     const Vec2 shadeDir = Vec2{0.6f, 0.8f};
-    const Vec2 registration = Vec2{rng.range(-1.f, 1.f), rng.range(0.4f, 1.f)} * (0.011f * scene.shortSide());
+    const Vec2 registration = Vec2{rng.range(-1.f, 1.f), rng.range(0.4f, 1.f)} * (0.019f * scene.shortSide());
     // The halftone fades the ground ink out towards one side; the clock's corner stays solid.
     // It fades downwards or to a side, never into the clock's corner, so the dots lie below the clock.
     const float fadeAngle = rng.range(-0.5f, kPi + 0.5f);
@@ -1589,14 +2033,32 @@ void grunge(Scene& scene) {
                      {std::cos(a0), std::sin(a0)},
                      Vec2{rng.range(0.85f, 1.05f), rng.range(1.05f, 1.3f)} * stencil.radius,
                      posterInk};
+        // The poster runs on up above its figure, to a printed band at its head, so the wall below the
+        // clock carries the poster's layout rather than bare ground; its head stays clear of the clock.
+        const float clock = mixf(0.22f * e.y, 0.04f * e.y, scene.landscape);
+        const float room = sheets[0].at.y - sheets[0].half.y - clock;
+        // (Not on Black and White, whose sheets are their ground's own ink.)
+        const float extend = dark || lightGround ? 0.f : std::clamp(room, 0.f, 0.45f * stencil.radius);
+        sheets[0].at.y -= 0.5f * extend;
+        sheets[0].half.y += 0.5f * extend;
         const float side = rng.unit() < 0.5f ? -1.f : 1.f;
-        sheets[1] = {stencil.centre +
-                         Vec2{side * rng.range(0.8f, 1.1f), rng.range(0.5f, 0.9f)} * stencil.radius,
+        // The older scrap is pasted above the poster more often than below, so the wall between the clock
+        // and the poster is not left bare; never into the clock's corner.
+        const float lift = rng.unit() < 0.65f ? -rng.range(0.9f, 1.3f) : rng.range(0.5f, 0.9f);
+        Vec2 scrapAt = stencil.centre + Vec2{side * rng.range(0.75f, 1.05f), lift} * stencil.radius;
+        scrapAt.y =
+            std::max(scrapAt.y, mixf(0.27f * e.y, 0.1f * e.y, scene.landscape) + 0.6f * stencil.radius);
+        sheets[1] = {scrapAt,
                      {std::cos(a1), std::sin(a1)},
                      Vec2{rng.range(0.35f, 0.55f), rng.range(0.45f, 0.7f)} * stencil.radius,
                      mix(paper, barInk, 0.55f)};
     }
     const float tearScale = 0.35f * fineScale;
+    const float headBand = stencil.radius * rng.range(0.1f, 0.18f);
+    // (On Black a dim band, or the sheet no longer reads black.) The band runs across the poster's head or,
+    // on some sheets, its foot.
+    const Rgb headInk = lightGround ? pal.tone(0.5f) : dark ? mix(posterInk, offsetInk, 0.35f) : offsetInk;
+    const float headSide = rng.unit() < 0.6f ? 1.f : -1.f;
     auto sheetDistance = [&](const Sheet& sh, Vec2 p, float tear) {
         const Vec2 q = p - sh.at;
         const Vec2 local{std::abs(dot(q, sh.axis)), std::abs(q.x * sh.axis.y - q.y * sh.axis.x)};
@@ -1672,6 +2134,14 @@ void grunge(Scene& scene) {
                 }
                 const float laid = coverage(sd, canvas) * (1.f - 0.35f * worn);
                 Rgb paperInk = sh.ink * (1.f + 0.5f * unevenness * (grit - 1.f));
+                // The poster's head: a band of the vivid ink across it above the figure.
+                if (k == 0) {
+                    const Vec2 q = p - sh.at;
+                    const float up = headSide * (q.x * sh.axis.y - q.y * sh.axis.x); // towards the band's end
+                    const float head = sh.half.y - 0.1f * stencil.radius;
+                    const float band = std::max(head - headBand - up, up - head);
+                    paperInk = mix(paperInk, headInk, 0.9f * coverage(band, canvas));
+                }
                 // The older scrap still carries its own halftone.
                 if (k == 1)
                     paperInk = mix(paperInk, groundInk, coverage((length(f) - 0.3f) * cell, canvas) * 0.5f);
@@ -1863,8 +2333,10 @@ void woven(Scene& scene) {
         const float roomLit = 0.84f + 0.3f * room.at(p);
         // The dye takes a little unevenly, in soft clouds, as on any real length of cloth. The folds' shade
         // stays open, as on silk in a bright room, never a murky dark.
-        const float lit =
-            roomLit * (0.56f + 0.48f * std::min(diffuse, 1.6f)) * (0.92f + 0.16f * fbm(p * 3.1f, 2, ns + 77));
+        const float lit = roomLit *
+                          (pal.isNeutral() ? 0.56f + 0.48f * std::min(diffuse, 1.6f)
+                                           : 0.53f + 0.5f * std::min(diffuse, 1.6f)) *
+                          (0.92f + 0.16f * fbm(p * 3.1f, 2, ns + 77));
         // White linen keeps its shadows shallow, or it turns grey.
         if (lightGround)
             return Drape{0.9f + 0.1f * std::min(lit, 1.3f), 0.f, 0.f, h * view.x, h * view.y, 0.f};
@@ -1895,7 +2367,13 @@ void woven(Scene& scene) {
     const float groundT = lightGround ? rng.range(0.f, 0.05f)
                           : dark      ? rng.range(0.05f, 0.13f)
                                       : rng.range(0.26f, 0.4f);
-    const Rgb groundWarp = pal.tone(groundT);
+    // The cloth a little quieter than the palette's tone, so a saturated hue reads as dyed silk rather
+    // than a harsh flat colour.
+    const Rgb groundWarp = [&] {
+        Lch c = toOklch(pal.tone(groundT));
+        c.C *= pal.isNeutral() || pal.isRainbow() ? 1.f : 0.88f;
+        return fromOklch(c);
+    }();
     const Rgb groundWeft = pal.tone(std::max(0.f, groundT - 0.12f)) * (lightGround ? 0.97f : 0.85f);
     const float groundL = toOklab(groundWarp).L;
     std::array<Rgb, 4> yarn{};
@@ -1995,8 +2473,11 @@ void woven(Scene& scene) {
                 const int k = floorDiv5(gi + 2 * gj);
                 const int middle = std::clamp(5 * k - 2 * gj + 2 - i0, 0, columns - 1);
                 const float t = tone[std::size_t(j) * std::size_t(columns) + std::size_t(middle)];
-                const int l = std::clamp(int(t * 3.99f + 0.9f * (hashUnit(gj, k, ns + 31) - 0.5f)), 0, 3);
-                Rgb y = yarn[std::size_t(l)];
+                // The shade runs smoothly float by float across the figure: hatched between four shades it
+                // read as noise at full size.
+                const float f = clamp01(t) * 2.999f;
+                const int l = int(f);
+                Rgb y = mix(yarn[std::size_t(l)], yarn[std::size_t(l + 1)], f - float(l));
                 if (pal.isRainbow()) {
                     const float turn = kTau * (rainbowShift + 0.3f * t);
                     y = turnHue(y, std::cos(turn), std::sin(turn));
@@ -2014,6 +2495,17 @@ void woven(Scene& scene) {
     const float reach = hero.radius * 1.2f + 3.f * pitch;
     const Vec2 shadowOffset = towards * (-0.9f * pitch);
     const float sheenAmount = lightGround ? 0.12f : dark ? 0.3f : 0.38f;
+    // The cord's metal: gold, or silver on the neutrals and on golden cloth, where gold would not show.
+    const float px = 1.f / canvas.unitPx;
+    const float cordHalf = 0.75f * pitch, cordTwist = 1.1f * pitch;
+    const bool silver = pal.isNeutral() || (!pal.isRainbow() && hue > 50.f && hue < 115.f);
+    const Rgb cordMetal = lightGround ? Rgb{0.97f, 0.97f, 0.98f}
+                          : dark      ? Rgb{0.6f, 0.61f, 0.64f}
+                          : silver    ? Rgb{0.8f, 0.81f, 0.83f}
+                                      : fromOklch({0.86f, 0.13f, 84.f});
+    // (White's cord is pale silk, shaded only lightly, or it rings the figure in grey.)
+    const float cordFloor = lightGround ? 0.6f : 0.35f;
+    const Rgb cordShine = silver ? Rgb{1.f, 1.f, 1.f} : fromOklch({0.97f, 0.05f, 90.f});
     const Rgb sheenTint = lightGround ? Rgb{1, 1, 1} : dark ? pal.glow(0.9f) : pal.tone(1.f);
     const Rgb figureSheen = lightGround ? Rgb{1, 1, 1} : mix(pal.glow(0.9f), Rgb{1.f, 0.97f, 0.92f}, 0.5f);
     // A thread's relief at (across, along) in its cell, as weights of its own colour, the crossing thread's
@@ -2156,6 +2648,35 @@ void woven(Scene& scene) {
                     const float ds = shape.sample(q - shadowOffset);
                     if (ds < 2.f * pitch)
                         c = c * (1.f - (lightGround ? 0.1f : 0.28f) * smoothstep(2.f * pitch, -pitch, ds));
+                }
+                // The figure is outlined with a cord of metal thread couched along its edge, round and
+                // twisted, catching the light: it rings the figure as embroidery does and hides the
+                // brocade's row-by-row edge.
+                if (std::abs(q.x - hero.centre.x) < reach && std::abs(q.y - hero.centre.y) < reach) {
+                    const float ds = shape.sample(q);
+                    if (std::abs(ds) < cordHalf + 2.f * px) {
+                        const Vec2 g{shape.sample(q + Vec2{px, 0}) - shape.sample(q - Vec2{px, 0}),
+                                     shape.sample(q + Vec2{0, px}) - shape.sample(q - Vec2{0, px})};
+                        const Vec2 n = g * (1.f / std::max(1e-9f, length(g)));
+                        const float xs = std::clamp(ds / cordHalf, -1.f, 1.f);
+                        const float crown = std::sqrt(std::max(0.f, 1.f - xs * xs));
+                        const float nx = n.x * xs * 0.9f, ny = n.y * xs * 0.9f;
+                        const float nz = std::sqrt(std::max(0.f, 1.f - nx * nx - ny * ny));
+                        const float diffuse = std::max(0.f, nx * lx + ny * ly + nz * lz);
+                        const float facing = std::max(0.f, nx * hx + ny * hy + nz * hz);
+                        float spec = facing * facing;
+                        spec *= spec;
+                        spec *= spec;
+                        // The twist: the plies' ridges run slantwise round the cord.
+                        const Vec2 along{-n.y, n.x};
+                        const float twist =
+                            std::abs(2.f * fract((dot(q, along) + 0.8f * ds) / cordTwist) - 1.f);
+                        const Rgb cord = cordMetal * ((cordFloor + (1.1f - cordFloor) * diffuse) *
+                                                      (0.78f + 0.22f * twist) * (0.6f + 0.4f * crown) *
+                                                      std::min(d.lit, 1.25f)) +
+                                         cordShine * (0.9f * spec * spec * twist);
+                        c = mix(c, cord, coverage(std::abs(ds) - cordHalf, canvas));
+                    }
                 }
                 out[x] = c;
             }
