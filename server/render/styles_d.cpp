@@ -219,7 +219,29 @@ void pixelated(Scene& scene) {
     // Its centre x on the block grid, so it stands symmetric to the blocks.
     const float monX =
         (std::round(std::clamp(focus.x, radius * 1.3f, e.x - radius * 1.3f) / block) + 0.5f) * block;
-    const Vec2 monCentre{monX, horizon - (foot - rng.range(0.1f, 0.45f)) * radius};
+    // How deep it sinks: near a seeded depth, where the waterline crosses it in as few pieces as can be.
+    // Cut between its lowest parts (a gear's teeth, a wave's strokes) the gaps showed as stray bars.
+    const float wantedSink = rng.range(0.1f, 0.45f);
+    float sink = wantedSink, bestScore = std::numeric_limits<float>::max();
+    for (int k = 0; k <= 24; ++k) {
+        const float candidate = 0.08f + 0.02f * float(k);
+        int pieces = 0;
+        for (int j = 0; j < 4; ++j) {
+            const float y = foot - candidate - 0.05f * float(j);
+            int runs = 0;
+            bool was = false;
+            for (int i = -65; i <= 65; ++i) {
+                const bool now = elementShape(element, {float(i) * 0.02f, y}).distance < 0.f;
+                runs += now && !was;
+                was = now;
+            }
+            pieces = std::max(pieces, runs == 0 ? 9 : runs);
+        }
+        const float score = float(pieces) + std::abs(candidate - wantedSink);
+        if (score < bestScore)
+            bestScore = score, sink = candidate;
+    }
+    const Vec2 monCentre{monX, horizon - (foot - sink) * radius};
     const Motif monument{element, monCentre, radius, 0.f};
 
     // The sun low behind the monument, to one side, so it rims the figure and not hides behind it.
@@ -282,7 +304,8 @@ void pixelated(Scene& scene) {
 
     // The near bank: reeds and grass rising from the frame's foot on one side, dark against the water.
     const float bankSide = rng.unit() < 0.5f ? -1.f : 1.f;
-    const float bankHeight = e.y * (rng.unit() < 0.5f ? rng.range(0.05f, 0.09f) : rng.range(0.12f, 0.24f));
+    // Low, so the dark foreground frames the lake rather than weighing on it.
+    const float bankHeight = e.y * (rng.unit() < 0.5f ? rng.range(0.04f, 0.07f) : rng.range(0.08f, 0.14f));
     const float bankReach = rng.range(0.45f, 0.95f); // how far across the frame the bank runs
     auto bankTop = [&](float x) {
         const float from = bankSide < 0 ? x / e.x : 1.f - x / e.x; // 0 at the bank's own edge
@@ -330,9 +353,9 @@ void pixelated(Scene& scene) {
                 return {0.42f, false};
             const ShapeSample s = monument.at(p);
             const float faces = s.distance < 0 ? 0.06f * (s.shade - 0.5f) : 0.f;
-            const float across = dot(p - monCentre, toSun) / radius;
-            // Flat steps, not a dither: a dithered body read as a checkered cloth, not stone.
-            return {0.1f + faces + 0.06f * std::round(across), false};
+            // One flat step, not a dither: a dithered body read as a checkered cloth, not stone; and no
+            // steps of shade across it, whose edges cut arbitrary crescents through round shapes.
+            return {0.1f + faces, false};
         }
         const float mid = midTop(p.x);
         if (p.y >= mid) {
@@ -386,7 +409,9 @@ void pixelated(Scene& scene) {
                 const Vec2 p = cellCentre(bx, by);
                 if (p.y >= bankTop(p.x) || reed(bx, p)) {
                     const bool crest = p.y < bankTop(p.x) + block && !reed(bx, p);
-                    cells[std::size_t(by) * columns + bx] = {crest ? 0.1f : 0.04f, false};
+                    // The bank a deep step of the palette, lifted by the dusk, not black; its crest catches
+                    // the sky.
+                    cells[std::size_t(by) * columns + bx] = {crest ? 0.2f : 0.11f, false};
                     continue;
                 }
                 const int from = std::clamp(bx + shift, 0, columns - 1);
@@ -428,96 +453,212 @@ void pixelated(Scene& scene) {
     });
 }
 
+namespace {
+
+// Capitals drawn once at one size and stamped wherever a line of small type repeats them: a page of type
+// has thousands of letters, and rasterising each one would cost more than the page.
+class TypeCase {
+  public:
+    TypeCase(const std::string& letters, int cap) : cap_(cap) {
+        index_.fill(-1);
+        for (char c : letters) {
+            const auto k = std::size_t(static_cast<unsigned char>(c));
+            if (k >= index_.size() || index_[k] >= 0)
+                continue;
+            const std::string glyph(1, c);
+            Mask m(textWidth(glyph, cap) + 2 * cap, 3 * cap);
+            drawText(m, glyph, cap, 2 * cap, cap);
+            index_[k] = int(masks_.size());
+            masks_.push_back(std::move(m));
+        }
+    }
+    // Stamps c with the left end of its baseline at (x, baseline), only into rows [y0, y1) of mask.
+    void stamp(Mask& mask, char c, int x, int baseline, int y0, int y1) const {
+        const auto k = std::size_t(static_cast<unsigned char>(c));
+        if (k >= index_.size() || index_[k] < 0)
+            return;
+        const Mask& g = masks_[std::size_t(index_[k])];
+        const int left = x - cap_, top = baseline - 2 * cap_;
+        const int j0 = std::max(0, std::max(y0, 0) - top),
+                  j1 = std::min(g.height, std::min(y1, mask.height) - top);
+        const int i0 = std::max(0, -left), i1 = std::min(g.width, mask.width - left);
+        for (int j = j0; j < j1; ++j) {
+            const std::uint8_t* from = &g.alpha[std::size_t(j) * g.width];
+            std::uint8_t* to = &mask.alpha[std::size_t(top + j) * mask.width + std::size_t(left)];
+            for (int i = i0; i < i1; ++i)
+                to[i] = std::max(to[i], from[i]);
+        }
+    }
+
+  private:
+    int cap_;
+    std::array<int, 128> index_{};
+    std::vector<Mask> masks_;
+};
+
+// A word's lines for display: a name of two words is set on two lines, one under the other.
+std::vector<std::string> displayLines(const std::string& name) {
+    const auto space = name.find(' ');
+    if (space == std::string::npos)
+        return {name};
+    return {name.substr(0, space), name.substr(space + 1)};
+}
+
+} // namespace
+
 void textual(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
     Rng& rng = scene.rng;
     const std::uint32_t ns = scene.noiseSeed;
-    // Letterpress on heavy coloured board, lit from a window: the element's name pressed blind into the
-    // sheet, very large and tone on tone, so it reads by its walls catching and losing the light rather
-    // than by ink; the element stamped once as a tint plate ringed by a fine foil line that runs over
-    // the letters and down into them. Nothing but the lit sheet under the clock.
+    // A letterpress type specimen on heavy coloured board, lit from a window. The whole sheet below the
+    // clock is a page of the element's name set small and pressed blind, so it reads only by the light on
+    // its walls; inside the element's outline the same type is inked, so the element is drawn by the
+    // letters themselves, a large calligram where the eye rests. The name, set very large and tightly,
+    // is pressed deep into the sheet as a display line locked up with it, and cuts through the small type.
     const std::string name = upper(choices::kElements[std::size_t(scene.params.element)]);
-    const int W = canvas.width, H = canvas.height;
+    const int W = canvas.width, H = canvas.height, minSide = std::min(W, H);
     const bool wide = scene.landscape > 0.5f;
     const float px = canvas.unitPx;
     const Vec2 e = scene.extent();
     const float ss = scene.shortSide();
     const bool dark = pal.isDarkGround(), light = pal.isLightGround(), rainbow = pal.isRainbow();
     const bool neutral = pal.isNeutral();
+    const int margin = int(0.08f * float(minSide));
 
-    // The element: large, the picture's subject; on a phone in the middle of the frame below the clock,
-    // on a desktop centre-left; the word sits quietly under it.
-    const bool wordLeft = rng.unit() < 0.5f; // on a phone, whether the word is set from the left margin
-    const Vec2 elementAt = wide ? Vec2{e.x * rng.range(0.3f, 0.4f), e.y * rng.range(0.4f, 0.48f)}
-                                : Vec2{e.x * rng.range(0.38f, 0.62f), e.y * rng.range(0.4f, 0.5f)};
-    Motif element = scene.keepInFrame({scene.params.element, elementAt,
-                                       ss * (wide ? rng.range(0.36f, 0.42f) : rng.range(0.36f, 0.44f)),
-                                       rng.range(-0.35f, 0.35f)});
-    // On a large frame its shape is worked out once on a grid; its soft bevel keeps crisp on a grid
-    // coarser than the reference frame's pixels.
-    if (canvas.unitPx > 1.25f * kReferenceUnitPx)
-        element.grid = std::make_shared<const ShapeGrid>(
-            shapeGrid(element.element, 0.4f * element.radius * kReferenceUnitPx, canvas.threads));
-
-    // The name on one line in widely spaced small capitals, as a letterpress colophon: quiet, pressed
-    // tone on tone into the lower part of the sheet, below the element that carries the picture. On a
-    // phone it is centred or set from the left margin; on a desktop it sits under the element's right side.
-    const std::string& line = name;
-    const float track = rng.range(0.32f, 0.5f); // letter spacing, a share of the cap height
-    auto trackedWidth = [&](const std::string& s, int capHeight) {
+    // The display line: the name in large capitals, tightly tracked, flush left or centred on a phone
+    // under the calligram, beside it on a desktop.
+    const std::vector<std::string> lines = displayLines(name);
+    const float displayTrack = rng.range(0.02f, 0.08f);
+    auto trackedWidth = [](const std::string& s, int capHeight, float track) {
         int width = 0;
         for (char c : s)
             width += textWidth(std::string(1, c), capHeight);
         return width + int(track * float(capHeight) * float(std::max<std::size_t>(1, s.size()) - 1));
     };
-    const int margin = int(0.08f * float(std::min(W, H)));
-    const float elementX = element.centre.x * px, elementY = element.centre.y * px,
-                elementR = element.radius * px;
-    int cap = int((wide ? 0.045f : 0.03f) * float(H));
-    // Never wider than the measure between the margins.
-    cap = std::max(
-        4, std::min(cap, int(100.f * float(W - 2 * margin) / float(std::max(1, trackedWidth(line, 100))))));
-    const int lineWidth = trackedWidth(line, cap);
-    const bool centred = !wide && !wordLeft;
-    const int start = wide      ? std::clamp(int(elementX + 0.2f * elementR), margin, W - margin - lineWidth)
-                      : centred ? (W - lineWidth) / 2
-                                : margin;
-    // Below the element, clear of it, and above the frame's foot.
-    const int baseline = std::min(H - margin, std::max(int(elementY + 1.12f * elementR) + 2 * cap,
-                                                       int((wide ? 0.8f : 0.84f) * float(H))));
-    const int top = baseline - cap;
-    Mask set(W, H);
-    int x = start;
-    for (char c : line) {
-        const std::string glyph(1, c);
-        drawText(set, glyph, x, baseline, cap);
-        x += textWidth(glyph, cap) + int(track * float(cap));
+    auto widestAt100 = [&] {
+        int widest = 1;
+        for (const auto& l : lines)
+            widest = std::max(widest, trackedWidth(l, 100, displayTrack));
+        return widest;
+    };
+    // On a phone set flush left, centred or, now and then, flush right.
+    const float alignPick = rng.unit();
+    const bool centred = !wide && alignPick < 0.3f, flushRight = !wide && alignPick > 0.8f;
+    // The element's place comes first on a desktop (centre-left), and the display line takes the measure
+    // right of it; on a phone the line takes the width and the element the height above it.
+    const float elementTurn = rng.range(-0.5f, 0.5f);
+    Motif element{scene.params.element, {0, 0}, 1, elementTurn};
+    int measureLeft = margin, measureRight = W - margin, displayBaseline = 0, displayCap = 0;
+    const float leading = 1.12f;
+    if (wide) {
+        element = scene.keepInFrame({scene.params.element,
+                                     {e.x * rng.range(0.25f, 0.32f), e.y * rng.range(0.46f, 0.52f)},
+                                     ss * rng.range(0.3f, 0.34f),
+                                     elementTurn});
+        measureLeft = int((element.centre.x + 1.1f * element.radius) * px) + margin;
+        displayCap = std::min(int(0.17f * float(H)),
+                              int(100.f * float(measureRight - measureLeft) / float(widestAt100())));
+        const float blockHeight = float(displayCap) * (1.f + leading * float(lines.size() - 1));
+        displayBaseline = int(element.centre.y * px + 0.5f * blockHeight -
+                              leading * float(displayCap) * float(lines.size() - 1)) +
+                          int(rng.range(-0.08f, 0.08f) * float(H));
+    } else {
+        displayCap = std::min(int(0.1f * float(H)),
+                              int(100.f * float(measureRight - measureLeft) / float(widestAt100())));
+        // The line sits at the foot of the sheet under the calligram, or at its head under the clock with
+        // the calligram hanging below it.
+        const bool head = rng.unit() < 0.35f;
+        const int extra = int(leading * float(displayCap) * float(lines.size() - 1));
+        displayBaseline = head ? int(rng.range(0.25f, 0.27f) * float(H)) + displayCap
+                               : int(rng.range(0.85f, 0.88f) * float(H)) - extra;
+        // The element fills the height between the clock (or the line) and the line (or the foot),
+        // overlapping the line a little so the two lock together.
+        const float overlap = 0.25f * float(displayCap) / px;
+        const float top = head ? float(displayBaseline + extra) / px - overlap : 0.19f * e.y;
+        const float bottom = head ? 0.94f * e.y : float(displayBaseline - displayCap) / px + overlap;
+        const float radius = std::min(0.47f * ss, 0.5f * (bottom - top) / 1.03f);
+        element = scene.keepInFrame({scene.params.element,
+                                     {e.x * rng.range(0.36f, 0.64f), 0.5f * (top + bottom)},
+                                     radius * rng.range(0.85f, 1.f),
+                                     elementTurn});
     }
-    auto wordAt = [&](int px_, int py_) { return set.at(px_, py_); };
-    // The word's box in the frame.
-    const int boxLeft = std::max(0, start), boxRight = std::min(W, x);
-    const int boxTop = std::max(0, top - cap / 3), boxBottom = std::min(H, baseline + cap / 3);
+    displayCap = std::max(4, displayCap);
 
-    // The pressed relief: the letters' coverage blurred a little, so their walls slope over a few pixels
-    // and catch the light; worked out only over the word's box.
-    const int wall = std::max(2, int(std::lround(0.0022f * float(std::min(W, H)))));
+    // The display line's coverage.
+    Mask display(W, H);
+    int displayLeft = W, displayRight = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const int width = trackedWidth(lines[i], displayCap, displayTrack);
+        int x = centred ? (W - width) / 2 : flushRight ? measureRight - width : measureLeft;
+        const int baseline = displayBaseline + int(leading * float(displayCap) * float(i));
+        displayLeft = std::min(displayLeft, x);
+        for (char c : lines[i]) {
+            const std::string glyph(1, c);
+            drawText(display, glyph, x, baseline, displayCap);
+            x += textWidth(glyph, displayCap) + int(displayTrack * float(displayCap));
+        }
+        displayRight = std::max(displayRight, x);
+    }
+    const int displayTop = displayBaseline - displayCap,
+              displayBottom = displayBaseline + int(leading * float(displayCap) * float(lines.size() - 1));
+
+    // The display line pressed deep: its coverage blurred, so its walls slope over several pixels and
+    // catch the light; worked out only over its box.
+    const int wall = std::max(2, int(std::lround(0.005f * float(minSide))));
     const int pad = 4 * wall;
-    const int bx0 = std::max(0, boxLeft - pad), bx1 = std::min(W, boxRight + pad);
-    const int by0 = std::max(0, boxTop - pad), by1 = std::min(H, boxBottom + pad);
+    const int bx0 = std::clamp(displayLeft - pad, 0, W), bx1 = std::clamp(displayRight + pad, 0, W);
+    const int by0 = std::clamp(displayTop - displayCap / 3 - pad, 0, H),
+              by1 = std::clamp(displayBottom + displayCap / 3 + pad, 0, H);
     const int bw = std::max(1, bx1 - bx0), bh = std::max(1, by1 - by0);
-    std::vector<float> relief(std::size_t(bw) * bh);
+    std::vector<float> relief(std::size_t(bw) * bh, 0.f);
     parallelRows(canvas.threads, bh, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y)
             for (int x = 0; x < bw; ++x)
-                relief[std::size_t(y) * bw + x] = wordAt(bx0 + x, by0 + y);
+                if (bx0 + x < W && by0 + y < H)
+                    relief[std::size_t(y) * bw + x] = display.at(bx0 + x, by0 + y);
     });
     boxBlur(relief, bw, bh, std::max(1, wall / 2), canvas.threads);
-    // Blind debossed, pressed into the sheet, or, as often, embossed, raised from behind.
-    const float raise = rng.unit() < 0.5f ? -1.f : 1.f;
+    const float raise = -1.f; // pressed into the sheet
+
+    // The page of small type: the name repeated along lines of widely spaced capitals, each line
+    // starting at another point of the repeat so no columns line up; from below the clock to near the foot.
+    const int microCap = std::max(5, int(std::lround(0.019f * float(minSide))));
+    const float microTrack = 0.22f, microLeading = 1.75f;
+    const std::string microWord = name;
+    std::vector<int> letterX;
+    int wordWidth = 0;
+    for (char c : microWord) {
+        letterX.push_back(wordWidth);
+        wordWidth += textWidth(std::string(1, c), microCap) + int(microTrack * float(microCap));
+    }
+    const int period = wordWidth + int(1.6f * float(microCap));
+    const int pageTop = int(mixf(0.2f, 0.06f, scene.landscape) * float(H)) + microCap;
+    const int lineStep = std::max(microCap + 2, int(microLeading * float(microCap)));
+    const int pageLines = std::max(0, (H - int(0.035f * float(H)) - pageTop) / lineStep + 1);
+    const float phaseStart = rng.unit();
+    const TypeCase type(microWord, microCap);
+    Mask page(W, H);
+    parallelRows(canvas.threads, H, [&](int y0, int y1) {
+        for (int k = 0; k < pageLines; ++k) {
+            const int baseline = pageTop + k * lineStep;
+            if (baseline + microCap < y0 || baseline - 2 * microCap >= y1)
+                continue;
+            const int shift = int(fract(phaseStart + 0.618034f * float(k)) * float(period));
+            for (int x = -shift; x < W; x += period)
+                for (std::size_t i = 0; i < microWord.size(); ++i)
+                    type.stamp(page, microWord[i], x + letterX[i], baseline, y0, y1);
+        }
+    });
+    // Which repeat of the word a pixel's letter belongs to, for inking a few of them in the accent.
+    auto wordIndex = [&](int x, int y) {
+        const int k = std::clamp((y - pageTop + lineStep / 2) / lineStep, 0, std::max(0, pageLines - 1));
+        const int shift = int(fract(phaseStart + 0.618034f * float(k)) * float(period));
+        return std::pair<int, int>{k, (x + shift) / period};
+    };
 
     // The window's light: from the left or the right and from above, across the sheet and a soft pool of it
-    // on the word and element, where the eye rests; the sheet falls into shade at its far side.
+    // on the calligram, where the eye rests; the sheet falls into shade at its far side.
     const float fromSide = rng.unit() < 0.5f ? -1.f : 1.f;
     const Vec2 toLight = [&] {
         const Vec2 d{fromSide, -rng.range(0.5f, 1.1f)};
@@ -529,39 +670,75 @@ void textual(Scene& scene) {
     const Vec2 grainOffset{rng.range(0.f, 40.f), rng.range(0.f, 40.f)};
 
     // The sheet's colours: a mid tone of the ramp, its light warmer and paler, its shade deeper and
-    // cooler; neutral sheets take value and a pearl sheen instead of hue.
+    // cooler; neutral sheets take value and a pearl sheen instead of hue. The ink is the palette's light,
+    // running from a deeper tone on the shaded side of the calligram to a pale one on the lit side.
     auto hueShift = [](Rgb c, float degrees) {
         return turnHue(c, std::cos(degrees * (kPi / 180.f)), std::sin(degrees * (kPi / 180.f)));
     };
-    Rgb paper, paperLit, paperShade, highlight;
+    Rgb paper, paperLit, paperShade, highlight, inkShade, inkLit, accent;
     if (light) {
-        paper = mix(pal.tone(0.f), Rgb{1, 1, 1}, 0.3f), paperLit = Rgb{1, 1, 1};
-        paperShade = pal.glow(0.25f), highlight = Rgb{1, 1, 1};
+        paper = pal.tone(0.15f), paperLit = Rgb{1, 1, 1};
+        paperShade = mix(pal.glow(0.25f), pal.tone(1.f), 0.3f), highlight = Rgb{1, 1, 1};
+        inkShade = fromOklch({0.24f, 0.012f, 255.f}), inkLit = fromOklch({0.46f, 0.01f, 250.f});
     } else if (dark) {
         paper = pal.tone(0.08f), paperLit = mix(pal.tone(0.2f), pal.glow(0.2f), 0.15f);
-        paperShade = pal.tone(0.f) * 0.6f, highlight = mix(pal.glow(0.3f), Rgb{1, 1, 1}, 0.3f) * 0.6f;
+        paperShade = pal.tone(0.f) * 0.6f, highlight = mix(pal.glow(0.4f), Rgb{1, 1, 1}, 0.4f) * 0.85f;
+        inkShade = pal.glow(0.35f) * 0.7f, inkLit = mix(pal.glow(0.9f), Rgb{1, 1, 1}, 0.4f);
     } else if (rainbow) {
-        paper = rainbowHue(pal, 0.f, 0.5f, 0.11f), paperLit = rainbowHue(pal, 0.04f, 0.72f, 0.1f);
+        paper = rainbowHue(pal, 0.f, 0.5f, 0.12f), paperLit = rainbowHue(pal, 0.04f, 0.72f, 0.11f);
         paperShade = rainbowHue(pal, -0.04f, 0.25f, 0.1f), highlight = rainbowHue(pal, 0.05f, 0.9f, 0.06f);
+        inkShade = rainbowHue(pal, 0.45f, 0.72f, 0.13f), inkLit = rainbowHue(pal, 0.3f, 0.92f, 0.08f);
     } else if (neutral) {
-        paper = pal.tone(0.3f), paperLit = pal.tone(0.62f);
+        paper = pal.tone(0.25f), paperLit = pal.tone(0.55f);
         paperShade = pal.tone(0.02f), highlight = mix(pal.tone(0.9f), Rgb{1, 1, 1}, 0.5f);
+        inkShade = pal.tone(0.75f), inkLit = mix(pal.tone(1.f), Rgb{1, 1, 1}, 0.6f);
     } else {
-        paper = pal.tone(0.3f), paperLit = hueShift(mix(pal.tone(0.58f), pal.glow(0.3f), 0.2f), -4.f);
+        paper = pal.tone(0.28f), paperLit = hueShift(mix(pal.tone(0.55f), pal.glow(0.3f), 0.2f), -4.f);
         paperShade = hueShift(pal.tone(0.02f) * 0.8f, 10.f),
         highlight = mix(pal.glow(0.6f), Rgb{1, 1, 1}, 0.3f);
+        inkShade = hueShift(pal.glow(0.45f), 8.f), inkLit = mix(pal.glow(0.95f), Rgb{1, 1, 1}, 0.25f);
     }
+    // A pale board (Yellow, Mint, Cyan, Pink) takes a deep ink instead, as a printer would: light ink on it
+    // would hardly show. On Yellow the ink leans amber, as a deep yellow turns olive.
+    const bool paleBoard = !light && !dark && !neutral && !rainbow && toOklch(paper).L > 0.55f &&
+                           toOklch(inkLit).L - toOklch(paper).L < 0.38f;
+    if (paleBoard) {
+        const Lch figure = toOklch(pal.tone(1.f));
+        const float h = figure.h > 80.f && figure.h < 130.f ? 62.f : figure.h;
+        inkShade = fromOklch({0.3f, 0.08f, h + 6.f}), inkLit = fromOklch({0.46f, 0.13f, h});
+    }
+    // The display line's floor: the sheet's shade, on a pale board leaning to the ink's hue.
+    const Rgb floor = paleBoard ? mix(paperShade, inkShade, 0.5f) : paperShade;
+    // The tint plate: a wash of the ink's deeper tone.
+    const Rgb tint = light ? fromOklch({0.8f, 0.01f, 250.f}) : mix(paper, inkShade, 0.5f);
+    const float tintAmount = light ? 0.4f : paleBoard ? 0.18f : 0.26f;
+    // The accent inks a few of the words; a khaki accent is lifted to a pale gold.
+    accent = [&] {
+        if (neutral)
+            return inkLit;
+        Lch a = toOklch(pal.accent());
+        if (a.h > 75.f && a.h < 130.f && a.L < 0.82f)
+            a.L = paleBoard ? 0.42f : 0.86f;
+        else if (paleBoard)
+            a.L = std::min(a.L, 0.5f);
+        return fromOklch(a);
+    }();
     // The window the light comes through, cast on the sheet round the element, skewed away from the light.
     const Vec2 windowHalf{ss * rng.range(0.28f, 0.46f), ss * rng.range(0.4f, 0.75f)};
     // On a phone its top stays below the clock.
-    const Vec2 window{element.centre.x + rng.range(-0.3f, 0.3f) * element.radius,
+    const Vec2 window{element.centre.x + rng.range(-0.8f, 0.8f) * element.radius,
                       std::max(mixf(0.2f * e.y + windowHalf.y, 0.f, scene.landscape),
-                               element.centre.y + rng.range(-0.4f, 0.4f) * element.radius)};
+                               element.centre.y + rng.range(-0.6f, 0.6f) * element.radius)};
     const float windowTurn = rng.range(-0.35f, 0.35f), windowSkew = -fromSide * rng.range(0.2f, 0.7f);
     const float windowSoft = 0.035f * ss, windowBar = 0.03f * ss;
     const Vec2 windowCross{windowHalf.x * rng.range(-0.4f, 0.4f), windowHalf.y * rng.range(-0.5f, 0.1f)};
-    // The sheet lit: a smooth field, so worked out on a coarse grid.
-    const auto sheet = makeField<Rgb>(canvas, 8, [&](Vec2 p) {
+    // The sheet lit: a smooth field, so worked out on a coarse grid; its second value is the light alone,
+    // which the ink takes too.
+    struct Lit {
+        Rgb color;
+        float amount;
+    };
+    const auto sheet = makeField<Lit>(canvas, 8, [&](Vec2 p) {
         const float side = clamp01(0.5f + dot(p - e * 0.5f, toLight) / (1.3f * std::max(e.x, e.y)));
         const Vec2 d = (p - pool) * (1.f / poolRadius);
         const float spot = std::exp(-dot(d, d));
@@ -574,9 +751,10 @@ void textual(Scene& scene) {
         const float bars = std::max(1.f - smoothstep(0.f, windowBar, std::abs(u - windowCross.x)),
                                     1.f - smoothstep(0.f, windowBar, std::abs(v - windowCross.y)));
         const float lit =
-            clamp01(0.05f + 0.4f * side + 0.35f * spot + 0.5f * uneven + 0.5f * pane * (1.f - 0.85f * bars));
-        return lit < 0.45f ? mix(paperShade, paper, smoothstep(-0.25f, 0.45f, lit))
-                           : mix(paper, paperLit, smoothstep(0.45f, 1.1f, lit));
+            clamp01(0.05f + 0.4f * side + 0.35f * spot + 0.5f * uneven + 0.38f * pane * (1.f - 0.85f * bars));
+        return Lit{lit < 0.45f ? mix(paperShade, paper, smoothstep(-0.25f, 0.45f, lit))
+                               : mix(paper, paperLit, smoothstep(0.45f, 1.1f, lit)),
+                   lit};
     });
     // The board's tooth: fine fibres, lit like the letters, worked out at a few pixels a cell.
     // The fibres catch the light on one side: what is kept is their slope along the light, not a speckle.
@@ -599,29 +777,34 @@ void textual(Scene& scene) {
                 }
         });
     }
+    // The element's outline and faces, smooth enough for a coarse grid: the ink fades in over a letter's
+    // width at its edge, so no letter is cut hard.
+    const auto shape = makeField<Vec2>(canvas, 4, [&](Vec2 p) {
+        const ShapeSample s = element.at(p);
+        return Vec2{s.distance, s.shade};
+    });
+    // Thin strokes of the element are widened to a few lines of type, so they still read as letters.
+    const float inkSoft = 0.6f * float(microCap) / px, inkGrow = 0.6f * float(lineStep) / px;
     const auto sheetColumns = sheet.columnSteps(canvas);
     const auto toothColumns = tooth.columnSteps(canvas);
-
-    // The element pressed in the other sense from the word, raised where the word is sunk: a broad soft
-    // bevel round it catches the window's light on one side and loses it on the other.
-    const float bevel = 0.012f * ss;
-    const float elementRaise = -raise;
-    const float foilReach = (elementReach(element.element, bevel / element.radius) + 0.02f) * elementR;
-    const int fx0 = std::max(0, int(elementX - foilReach)), fx1 = std::min(W, int(elementX + foilReach) + 1);
-    const int fy0 = std::max(0, int(elementY - foilReach)), fy1 = std::min(H, int(elementY + foilReach) + 1);
-    const float wallPx = float(wall);
+    const auto shapeColumns = shape.columnSteps(canvas);
+    const std::uint32_t accentSeed = ns ^ 0xacc3u;
 
     parallelRows(canvas.threads, H, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const auto sheetRow = sheet.rowStep(canvas, y);
             const auto toothRow = tooth.rowStep(canvas, y);
+            const auto shapeRow = shape.rowStep(canvas, y);
             const float py = canvas.rowY(y);
-            const bool reliefRow = y >= by0 && y < by1, foilRow = y >= fy0 && y < fy1;
+            const bool reliefRow = y >= by0 && y < by1;
+            const int up = std::max(0, y - 1), down = std::min(H - 1, y + 1);
             Rgb* out = &canvas.at(0, y);
             for (int x = 0; x < W; ++x) {
-                Rgb c = sheet.blend(sheetColumns[std::size_t(x)], sheetRow);
+                const Lit sheetAt = sheet.blend(sheetColumns[std::size_t(x)], sheetRow);
+                Rgb c = sheetAt.color;
                 float slope = tooth.blend(toothColumns[std::size_t(x)], toothRow);
                 float pressed = 0.f;
+                float gx = 0.f, gy = 0.f;
                 if (reliefRow && x >= bx0 && x < bx1) {
                     const int rx = x - bx0, ry = y - by0;
                     auto at = [&](int i, int j) {
@@ -630,34 +813,46 @@ void textual(Scene& scene) {
                     };
                     pressed = at(rx, ry);
                     // The walls' slope, scaled so the steepest is about one, lit from the window.
-                    const float gx = (at(rx + 1, ry) - at(rx - 1, ry)) * 0.5f * wallPx * 0.9f;
-                    const float gy = (at(rx, ry + 1) - at(rx, ry - 1)) * 0.5f * wallPx * 0.9f;
+                    gx = (at(rx + 1, ry) - at(rx - 1, ry)) * 0.5f * float(wall) * 0.9f;
+                    gy = (at(rx, ry + 1) - at(rx, ry - 1)) * 0.5f * float(wall) * 0.9f;
                     slope += raise * (gx * toLight.x + gy * toLight.y);
                 }
-                // A pressed floor is a shade deeper than the sheet (the board is denser there); a raised
-                // face a shade lighter.
-                c = raise < 0 ? mix(c, paperShade, 0.18f * pressed) : mix(c, paperLit, 0.1f * pressed);
-                if (foilRow && x >= fx0 && x < fx1) {
-                    const Vec2 p{canvas.columnX[std::size_t(x)], py};
-                    const float d = element.at(p).distance;
-                    const float inside = smoothstep(bevel, -bevel, d);
-                    c = elementRaise > 0 ? mix(c, paperLit, 0.1f * inside)
-                                         : mix(c, paperShade, 0.16f * inside);
-                    if (std::abs(d) < bevel) {
-                        // The bevel's slope: along the outline's outward normal, steepest at the edge.
-                        // A step of a third of the bevel: on a coarse grid a pixel step picks up its cells as
-                        // ribs.
-                        const float step = std::max(1.5f / px, 0.33f * bevel);
-                        const Vec2 n{(element.at(p + Vec2{step, 0.f}).distance - d) / step,
-                                     (element.at(p + Vec2{0.f, step}).distance - d) / step};
-                        const float t = d / bevel;
-                        slope += elementRaise * 0.7f * (1.f - t * t) * (n.x * toLight.x + n.y * toLight.y);
+                // The small type stops short of the display line's walls.
+                const float clear = 1.f - smoothstep(0.f, 0.15f, pressed);
+                float letter = page.at(x, y) * clear;
+                const Vec2 s = shape.blend(shapeColumns[std::size_t(x)], shapeRow);
+                const float ink = smoothstep(inkGrow + inkSoft, inkGrow - inkSoft, s.x);
+                // A faint tint plate under the inked type, so the element reads from across the room.
+                c = mix(c, tint, tintAmount * ink * clear);
+                if (letter > 0.f || page.at(std::max(0, x - 1), y) > 0.f ||
+                    page.at(std::min(W - 1, x + 1), y) > 0.f || page.at(x, up) > 0.f ||
+                    page.at(x, down) > 0.f) {
+                    // Blind letters: their walls catch the light, less where they are inked.
+                    const float lx =
+                        (page.at(std::min(W - 1, x + 1), y) - page.at(std::max(0, x - 1), y)) * 0.5f;
+                    const float ly = (page.at(x, down) - page.at(x, up)) * 0.5f;
+                    slope += -0.45f * clear * (1.f - 0.6f * ink) * (lx * toLight.x + ly * toLight.y);
+                    c = mix(c, paperShade, 0.1f * letter);
+                    if (ink > 0.f && letter > 0.f) {
+                        const Vec2 p{canvas.columnX[std::size_t(x)], py};
+                        // The ink takes the window's light across the element, and its faces' shading.
+                        const float along =
+                            clamp01(0.5f + dot(p - element.centre, toLight) / (2.2f * element.radius));
+                        const float t = clamp01(0.15f + 0.55f * along + 0.5f * (sheetAt.amount - 0.4f) +
+                                                0.4f * (s.y - 0.5f));
+                        Rgb inkColor = mix(inkShade, inkLit, t);
+                        const auto [line, repeat] = wordIndex(x, y);
+                        if (hashUnit(line, repeat, accentSeed) < 0.1f)
+                            inkColor = mix(accent, inkColor, 0.25f * t);
+                        c = mix(c, inkColor, letter * ink * 0.96f);
                     }
                 }
+                // The display line's floor is a shade deeper than the sheet: the board is denser there.
+                c = mix(c, floor, (paleBoard || light ? 0.42f : 0.3f) * pressed);
                 // Light and shade from the slopes: the lit side towards the highlight, the far side towards
                 // the shade.
-                c = slope > 0.f ? mix(c, highlight, std::min(0.75f, slope))
-                                : mix(c, paperShade, std::min(0.85f, -slope * 1.1f));
+                c = slope > 0.f ? mix(c, highlight, std::min(0.8f, slope))
+                                : mix(c, paperShade, std::min(0.9f, -slope * 1.1f));
                 out[x] = c;
             }
         }
@@ -1278,35 +1473,39 @@ void neon(Scene& scene) {
     }
     drawMotifs(canvas, small, 0.08f,
                [&](int i, ShapeSample s, Vec2 p, Rgb under) { return paint(i + 1, s, p, under); });
-    // The wet floor: the wall and its sign mirrored in it, soft, broken sideways by ripples and streaked
-    // downwards, brightest in the puddles; a dry floor round them takes only a dim blur of the light. The
-    // wall runs into it over a soft band, as a wall's foot fades into the dark, not at a hard line.
+    // The wet floor: the wall and its sign mirrored in it, smooth as a sheet of water, the reflections
+    // streaked downwards more the nearer the floor comes and fading as they go; like real water it mirrors
+    // most at a grazing look, near the wall, so the wall runs into its own image and the horizon is soft,
+    // a haze of the tubes' light lying along it.
     const float seam = 0.05f * e.y;
+    const float haze = 0.06f * e.y;
     const int floorRow =
-        std::min(canvas.height, std::max(0, int(std::ceil((floorY - seam) * canvas.unitPx - 0.5f))));
+        std::min(canvas.height,
+                 std::max(0, int(std::ceil((floorY - std::max(seam, 3.f * haze)) * canvas.unitPx - 0.5f))));
     const float floorDepth = std::max(1e-3f, e.y - floorY);
     const float wallEnd = floorY;
     // White's floor a few shades deeper than its wall, so the wall has a foot and the frame a range of value.
     const Rgb floorTone = lightGround ? pal.tone(0.4f) * 0.88f : brick * 0.45f;
-    const auto puddles = makeField<float>(canvas, 8, [&](Vec2 p) {
-        return smoothstep(0.3f, 0.7f, fbm(Vec2{p.x * 2.5f, p.y * 7.f} + bond * 30.f, 3, ns ^ 0x9dd1u));
+    // The water: long, soft streaks of wetter floor across it, drawn out sideways as a wet floor seen at a
+    // low angle is, never round patches; the wetter the more it mirrors and gathers the room's light.
+    const auto sheen = makeField<float>(canvas, 8, [&](Vec2 p) {
+        return smoothstep(0.3f, 0.7f, fbm(Vec2{p.x * 1.6f, p.y * 9.f} + bond * 30.f, 3, ns ^ 0x9dd1u));
     });
-    // The mirror image, soft as a wet floor gives it, worked out on cells of two reference pixels: six
-    // looks close together down the mirror streak it (further apart they read as doubled lines), and a
-    // ripple shifts them sideways.
+    // The mirror image, soft as a wet floor gives it, worked out on cells of two reference pixels: eight
+    // looks down the mirror streak it, further apart the nearer the floor, and a fine ripple shifts them
+    // sideways.
     auto mirror = makeField<Rgb>(canvas, 2, [&](Vec2 p) {
         if (p.y < floorY - seam - 0.02f)
             return Rgb{};
         const float depth = std::max(0.f, p.y - floorY) / floorDepth;
-        const float wet = puddles.sample(p);
         const float ripple =
-            (valueNoise({p.x * 25.f, p.y * 220.f}, ns ^ 0x51u) - 0.5f) * (0.0012f + 0.005f * depth);
+            (valueNoise({p.x * 18.f, p.y * 260.f}, ns ^ 0x51u) - 0.5f) * (0.0008f + 0.003f * depth);
         Rgb seen{0, 0, 0};
-        for (int k = 0; k < 6; ++k) {
-            const float sy = std::clamp(floorY - std::max(0.f, p.y - floorY) -
-                                            float(k) * (0.002f + 0.01f * depth) * (1.2f - 0.5f * wet),
-                                        0.f, wallEnd);
-            seen = seen + canvas.sample({p.x + ripple, sy}) * (1.f / 6.f);
+        constexpr int kLooks = 8;
+        for (int k = 0; k < kLooks; ++k) {
+            const float sy = std::clamp(
+                floorY - std::max(0.f, p.y - floorY) - float(k) * (0.0015f + 0.008f * depth), 0.f, wallEnd);
+            seen = seen + canvas.sample({p.x + ripple, sy}) * (1.f / float(kLooks));
         }
         return seen;
     });
@@ -1315,19 +1514,33 @@ void neon(Scene& scene) {
     parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
         for (int y = std::max(y0, floorRow); y < y1; ++y) {
             const float py = canvas.rowY(y);
-            const float depth = (py - floorY) / floorDepth;
+            const float depth = std::max(0.f, py - floorY) / floorDepth;
             const auto spillRow = spill.step(py, spill.height);
+            const float horizon = std::exp(-std::abs(py - floorY) / haze);
+            // Most mirror at the wall's foot, less towards the viewer.
+            const float grazing = 0.92f - 0.6f * std::sqrt(depth);
+            const float blend = lightGround ? smoothstep(floorY - seam, floorY + seam, py)
+                                            : smoothstep(floorY - 0.5f * seam, floorY, py);
             Rgb* out = &canvas.at(0, y);
             for (int x = 0; x < canvas.width; ++x) {
                 const float px = canvas.columnX[std::size_t(x)];
-                const float wet = puddles.sample({px, py});
-                const Rgb seen = mirror.sample({px, py});
                 const Spill s = spill.blend(spillColumns[std::size_t(x)], spillRow);
-                const Rgb base = floorTone * (0.6f + 0.4f * s.wall);
-                const float reflect = (0.3f + 0.45f * wet) * (1.f - 0.55f * depth) * (dark ? 0.55f : 1.f);
-                const Rgb floor =
-                    lightGround ? mix(base, seen, 0.25f * reflect + 0.05f) : pal.shine(base, seen, reflect);
-                out[x] = mix(out[x], floor, smoothstep(floorY - seam, floorY + seam, py));
+                Rgb c = out[x];
+                if (blend > 0.f) {
+                    const Rgb seen = mirror.sample({px, py});
+                    const Rgb base = floorTone * (0.6f + 0.4f * s.wall);
+                    const float wet = sheen.sample({px, py});
+                    const float reflect = grazing * (0.45f + 0.55f * wet) * (dark ? 0.4f : 1.f);
+                    // The wet stretch also gathers the room's light, brightest near the wall.
+                    const Rgb floor =
+                        lightGround
+                            ? mix(base, seen, 0.3f * reflect + 0.05f)
+                            : pal.shine(pal.shine(base, s.color, (dark ? 0.1f : 0.18f) * wet * grazing), seen,
+                                        reflect);
+                    c = mix(c, floor, blend);
+                }
+                // The tubes' light hazing the air where wall and floor meet.
+                out[x] = lightGround ? c : pal.shine(c, s.color, (dark ? 0.07f : 0.14f) * horizon * s.amount);
             }
         }
     });
