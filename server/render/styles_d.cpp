@@ -1568,11 +1568,12 @@ void retro(Scene& scene) {
         std::clamp(mixf(rng.range(0.2f, 0.8f), rng.range(0.3f, 0.48f), scene.landscape) * e.x,
                    sunRadius + 0.04f * e.x, e.x - sunRadius - 0.04f * e.x);
     // The sun sits on the horizon, some of it set; now and then it stands clear of it, still rising.
-    const Vec2 sun{focusX,
-                   horizon - sunRadius * (rng.unit() < 0.3f ? rng.range(0.9f, 1.2f) : rng.range(0.2f, 0.5f))};
+    const Vec2 sun{
+        focusX, horizon - sunRadius * (rng.unit() < 0.3f ? rng.range(0.9f, 1.2f) : rng.range(0.45f, 0.8f))};
     const float clock = mixf(0.2f * e.y, 0.03f * e.y, scene.landscape);
-    // The emblem: a chrome form standing on the floor a little in front of the horizon, to the side of
-    // the sun so the sun rims it, its foot on the floor and mirrored in it.
+    // The element: a great silhouette standing on the horizon against the sun, as the palms and pyramids
+    // of the posters do, dark as the near hills and outlined in the grid's neon, the sun's light round it;
+    // the sea, when there is one, mirrors it. A chrome emblem beside the sun looked pasted on.
     const int element = scene.params.element;
     float foot = 0.f; // the lowest point of the shape in its unit frame
     for (int j = 0; j <= 60; ++j)
@@ -1581,26 +1582,24 @@ void retro(Scene& scene) {
             if (elementShape(element, q * 1.2f).distance < 0)
                 foot = std::max(foot, q.y * 1.2f);
         }
-    const float emblemRadius = ss * rng.range(0.17f, 0.23f) * mixf(1.f, 0.9f, scene.landscape);
-    const float footY = horizon + (e.y - horizon) * rng.range(0.1f, 0.36f);
-    // Now and then it stands in front of the sun, a silhouette against the disc, a little off its middle.
-    const bool beforeSun = rng.unit() < 0.35f;
-    const float emblemX =
-        beforeSun            ? sun.x + (rng.unit() < 0.5f ? -1.f : 1.f) * sunRadius * rng.range(0.3f, 0.7f)
-        : sun.x > 0.5f * e.x ? e.x * mixf(rng.range(0.22f, 0.34f), rng.range(0.1f, 0.2f), scene.landscape)
-                             : e.x * mixf(rng.range(0.66f, 0.78f), rng.range(0.62f, 0.8f), scene.landscape);
-    Motif emblem{
-        element,
-        {std::clamp(emblemX, 1.2f * emblemRadius, e.x - 1.2f * emblemRadius), footY - foot * emblemRadius},
-        emblemRadius,
-        0.f};
+    // About the sun's size and to one side of its middle, so the banded disc shows beside it; clear of the
+    // clock and inside the frame.
+    const float emblemRadius = std::min(
+        {sunRadius * rng.range(0.9f, 1.15f), (horizon - clock - 0.03f * e.y) / (1.05f + foot), 0.45f * e.x});
+    const float emblemSide = (rng.unit() < 0.5f ? -1.f : 1.f) * rng.range(0.75f, 1.1f) * sunRadius;
+    const float footY = horizon + 0.01f * emblemRadius;
+    Motif emblem{element,
+                 {std::clamp(sun.x + emblemSide, 1.1f * emblemRadius, e.x - 1.1f * emblemRadius),
+                  footY - foot * emblemRadius},
+                 emblemRadius,
+                 0.f};
     // On a large frame its shape is worked out once on a grid, coarser than the reference frame's pixels:
-    // its smooth chrome and one rim keep crisp on it.
+    // its one neon line keeps crisp on it.
     if (canvas.unitPx > 1.25f * kReferenceUnitPx)
         emblem.grid = std::make_shared<const ShapeGrid>(
             shapeGrid(element, 0.4f * emblemRadius * kReferenceUnitPx, canvas.threads));
-    // Beyond this reach from its centre nothing of it is drawn.
-    const float emblemReach = (elementReach(element, 0.f) + 0.1f) * emblem.radius;
+    // Beyond this reach from its centre nothing of it is drawn, not even its glow.
+    const float emblemReach = (elementReach(element, 0.f) + 0.12f) * emblem.radius;
     const bool sea = rng.unit() < 0.4f;
     const int cuts = 5 + rng.below(3);
     // Mountains either side of the sun, their ridges sharp, the far range paler; lowest at the sun.
@@ -1667,16 +1666,65 @@ void retro(Scene& scene) {
                           : light  ? pal.tone(0.12f)
                           : yellow ? fromOklch({0.48f, 0.11f, 62.f})
                                    : mix(night, skyTop, 0.35f);
-    // The emblem's chrome: reflecting the sky above its horizon line and the dark ground below it.
-    const Rgb chromeSky =
-        chrome ? (light ? Rgb{0.55f, 0.56f, 0.58f} : Rgb{0.45f, 0.46f, 0.48f}) : mix(skyTop, skyLow, 0.4f);
-    const Rgb chromeBright = chrome ? Rgb{1, 1, 1} : mix(sunTop, Rgb{1, 1, 1}, 0.6f);
-    const Rgb chromeDeep = chrome ? Rgb{0.06f, 0.06f, 0.07f} : mix(night, skyTop, 0.3f);
-    const Rgb chromeLow = chrome ? (light ? Rgb{0.6f, 0.6f, 0.61f} : Rgb{0.7f, 0.7f, 0.72f}) : sunLow;
+    // The silhouette: the near hills' dark, lifted a little by the sun's light towards its foot.
+    // On White it is steel against the pearl sky.
+    const Rgb shadowTop = light ? Rgb{0.3f, 0.3f, 0.32f} : mix(nearMountain, night, 0.35f);
+    const Rgb shadowLow = light ? Rgb{0.5f, 0.5f, 0.52f} : mix(nearMountain, sunLow, 0.14f);
+    // Thin bands of cloud drawn out along the horizon, crossing the sun: dark against the glow, their
+    // undersides lit by it, flat as a poster prints them; more of them low in the sky than high.
+    const float cloudPhase = rng.range(0.f, 50.f), cloudiness = rng.range(0.57f, 0.63f);
+    const float cloudTop = clock + 0.04f * e.y, cloudBottom = horizon - 0.03f * e.y;
+    const auto clouds = makeField<float>(canvas, 2, [&](Vec2 p) {
+        if (p.y < cloudTop - 0.02f * e.y || p.y > cloudBottom + 0.02f * e.y)
+            return -1.f;
+        const float n = fbm({p.x * 0.9f / ss + cloudPhase, p.y * 13.f / ss}, 3, ns ^ 0xc10du);
+        const float low = smoothstep(cloudTop, cloudBottom, p.y);
+        const float fadeOut = smoothstep(cloudTop, cloudTop + 0.05f * e.y, p.y) *
+                              (1.f - smoothstep(cloudBottom - 0.03f * e.y, cloudBottom, p.y));
+        return n - (cloudiness + 0.08f * (1.f - low)) - 0.3f * (1.f - fadeOut);
+    });
+    const Rgb cloudBody = chrome  ? (light ? Rgb{0.7f, 0.7f, 0.71f} : Rgb{0.16f, 0.16f, 0.17f})
+                          : light ? pal.tone(0.35f)
+                          // Warm skies take rust-red clouds: their own hue darkened turns olive.
+                          : warm ? fromOklch({0.52f, 0.12f, yellow ? 48.f : 35.f})
+                                 : mix(mix(skyTop, skyLow, 0.25f), night, 0.35f);
+    const Rgb cloudLit = chrome ? Rgb{0.95f, 0.95f, 0.96f} : mix(sunLow, sunTop, 0.4f);
+    const float cloudLift = 0.006f * ss;
     const Fade fade;
     const float px = 1.f / canvas.unitPx;
     const float skyTilt = rng.unit() < 0.5f ? -1.2f : 1.2f;
 
+    // Its distance on a coarse grid, to pass over the pixels well clear of it without looking it up.
+    const auto coarse = makeField<float>(canvas, 8, [&](Vec2 p) { return emblem.at(p).distance; });
+    const float clearance = 2.5f / coarse.unitPx;
+    const float lineWidth = 0.0016f * ss, glowReach = 0.03f * emblemRadius;
+    // The silhouette over c at p: its dark body, a neon line along its outline and that line's glow.
+    auto silhouette = [&](Vec2 p, Rgb c) {
+        if (p.y > footY || std::abs(p.x - emblem.centre.x) > emblemReach ||
+            std::abs(p.y - emblem.centre.y) > emblemReach ||
+            coarse.sample(p) > clearance + 0.12f * emblemRadius)
+            return c;
+        const float d = emblem.at(p).distance;
+        const float v =
+            clamp01((p.y - (emblem.centre.y - emblemRadius)) / (footY - emblem.centre.y + emblemRadius));
+        Rgb body = mix(shadowTop, shadowLow, v);
+        // Bands of the sun's light across its lower part, widening downwards as the sun's own cuts do, so
+        // it is printed in the poster's manner and reads as lit by the sun behind it.
+        if (v > 0.4f) {
+            const float t = (v - 0.4f) / 0.6f;
+            const float bandHeight = 0.6f * (footY - emblem.centre.y + emblemRadius) / float(cuts + 2);
+            const float f = fract(t * float(cuts + 2));
+            const float gap = 0.12f + 0.4f * t;
+            const float into = (f < gap ? std::min(f, gap - f) : -std::min(f - gap, 1.f - f)) * bandHeight;
+            body = mix(body, light ? Rgb{0.93f, 0.93f, 0.94f} : mix(sunLow, neon, 0.3f),
+                       0.75f * coverage(-into, canvas));
+        }
+        c = mix(c, body, coverage(d, canvas));
+        const float glow = fade(std::max(0.f, std::abs(d) - lineWidth) / glowReach);
+        c = pal.shine(c, neon, (light ? 0.3f : 0.45f) * glow);
+        return pal.shine(c, mix(neon, Rgb{1, 1, 1}, 0.35f),
+                         0.95f * coverage(std::abs(d) - lineWidth, canvas));
+    };
     // The sky and everything standing in it at p (above the horizon).
     auto skyAt = [&](Vec2 p, int column) {
         const float up = clamp01((horizon - p.y) / (horizon - clock * 0.5f));
@@ -1739,13 +1787,24 @@ void retro(Scene& scene) {
             }
             c = mix(c, face, disc * open);
         }
-        // The mountains: a far range in the haze, a near one dark with a neon line along its crest.
+        // The clouds: a band's body where the field rises over its edge, its underside lit where the field
+        // a little below is clear.
+        {
+            const float n = clouds.sample(p);
+            if (n > -0.05f) {
+                const float body = smoothstep(-0.006f, 0.006f, n);
+                const float under = smoothstep(-0.006f, 0.006f, clouds.sample({p.x, p.y + cloudLift}));
+                c = mix(c, mix(cloudBody, cloudLit, 0.85f * clamp01(body - under)), body);
+            }
+        }
+        // The far range behind the silhouette, the near one in front of its foot.
         const float far = farRidge[std::size_t(column)], near = nearRidge[std::size_t(column)];
         if (p.y > far - 2.f * px) {
             const float cover = coverage(far - p.y, canvas);
             const float depth = clamp01((p.y - far) / (farHeight + 1e-4f));
             c = mix(c, mix(farMountain, skyLow, 0.35f * depth * (light ? 0.f : 1.f)), cover);
         }
+        c = silhouette(p, c);
         if (p.y > near - 3.f * px) {
             c = mix(c, nearMountain, coverage(near - p.y, canvas));
             const float rim = std::abs(p.y - near) * canvas.detailUnitPx();
@@ -1789,65 +1848,13 @@ void retro(Scene& scene) {
         c = pal.shine(c, sunLow, (light ? 0.2f : 0.45f) * fade(across * across) * (1.f - depth));
         return pal.shine(c, neon, grid * (0.55f + 0.45f * depth));
     };
-    // The emblem over whatever is behind it: chrome, the sky's light over a sharp horizon line across its
-    // middle, the ground's dark under it, a rim lit from above and from the sun; below its foot its
-    // reflection in the floor, fading with distance.
-    auto chromeAt = [&](Vec2 p, float dist) {
-        const Vec2 toEmblem = p - emblem.centre;
-        const float v = toEmblem.y / emblem.radius; // -1 at its top to 1 at its foot
-        const float line = 0.08f + 0.1f * toEmblem.x / emblem.radius;
-        Rgb metal = v < line ? mix(chromeSky, chromeBright, smoothstep(-1.f, line, v))
-                             : mix(chromeDeep, chromeLow, smoothstep(line, 1.f, v));
-        const float rimWidth = 0.06f * emblem.radius;
-        if (dist > -rimWidth) {
-            const float above = emblem.at(p - Vec2{0.f, 0.5f * rimWidth}).distance;
-            const float towardSun =
-                emblem.at(p + Vec2{sun.x > p.x ? 0.5f * rimWidth : -0.5f * rimWidth, 0.f}).distance;
-            const float facing = clamp01(0.5f + (dist - above) / rimWidth);
-            const float sunRim = clamp01((dist - towardSun) / rimWidth * 2.f);
-            metal = mix(metal, mix(chromeDeep, Rgb{1, 1, 1}, facing), 0.8f);
-            metal = pal.shine(metal, sunLow, 0.9f * sunRim);
-        }
-        return metal;
-    };
-    const float emblemTop = emblem.centre.y - emblemReach;
-    const float emblemBottom = footY + (footY - emblemTop);
-    // Its distance on a coarse grid, to pass over the pixels well clear of it without looking it up.
-    const auto coarse = makeField<float>(canvas, 8, [&](Vec2 p) { return emblem.at(p).distance; });
-    const float clearance = 2.5f / coarse.unitPx;
-    auto emblemOver = [&](Vec2 p, Rgb c) {
-        if (p.y < emblemTop || p.y > emblemBottom || std::abs(p.x - emblem.centre.x) > emblemReach)
-            return c;
-        if (p.y < footY + 1.f / canvas.unitPx) {
-            if (coarse.sample(p) > clearance)
-                return c;
-            const float dist = emblem.at(p).distance;
-            const float inside = coverage(dist, canvas);
-            return inside > 0.f ? mix(c, chromeAt(p, dist), inside) : c;
-        }
-        const Vec2 q{p.x, 2.f * footY - p.y};
-        const bool nearFoot = p.y - footY < 0.08f * ss;
-        if (!nearFoot && coarse.sample(q) > clearance)
-            return c;
-        const float dist = emblem.at(q).distance;
-        const float inside = coverage(dist, canvas);
-        // A soft shade of contact on the floor under its foot, gone well inside the box drawn round it.
-        const float contact = fade(std::abs(p.y - footY) / (0.01f * ss)) *
-                              fade(std::max(0.f, std::abs(p.x - emblem.centre.x) - 0.2f * emblem.radius) /
-                                   (0.08f * emblem.radius));
-        c = mix(c, chromeDeep, 0.4f * contact);
-        if (inside <= 0.f)
-            return c;
-        const float reach = clamp01((p.y - footY) / (emblemBottom - footY));
-        return mix(c, chromeAt(q, dist), inside * 0.55f * (1.f - reach));
-    };
     parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const float py = canvas.rowY(y);
             Rgb* out = &canvas.at(0, y);
             for (int x = 0; x < canvas.width; ++x) {
                 const Vec2 p{canvas.columnX[std::size_t(x)], py};
-                out[x] = emblemOver(p, p.y < horizon ? skyAt(p, x) : below(p, x));
+                out[x] = p.y < horizon ? skyAt(p, x) : below(p, x);
             }
         }
     });
