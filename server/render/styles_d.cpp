@@ -455,53 +455,28 @@ void pixelated(Scene& scene) {
 
 namespace {
 
-// Capitals drawn once at one size and stamped wherever a line of small type repeats them: a page of type
-// has thousands of letters, and rasterising each one would cost more than the page.
-class TypeCase {
-  public:
-    TypeCase(const std::string& letters, int cap) : cap_(cap) {
-        index_.fill(-1);
-        for (char c : letters) {
-            const auto k = std::size_t(static_cast<unsigned char>(c));
-            if (k >= index_.size() || index_[k] >= 0)
-                continue;
-            const std::string glyph(1, c);
-            Mask m(textWidth(glyph, cap) + 2 * cap, 3 * cap);
-            drawText(m, glyph, cap, 2 * cap, cap);
-            index_[k] = int(masks_.size());
-            masks_.push_back(std::move(m));
-        }
+// The name broken into `count` lines for a display setting: at its space first, then each word into parts
+// of nearly equal length, as a poster breaks a word across lines; fewer lines when the name is shorter.
+std::vector<std::string> breakLines(const std::string& name, int count) {
+    std::vector<std::string> words;
+    for (std::size_t start = 0; start <= name.size();) {
+        const auto space = std::min(name.find(' ', start), name.size());
+        if (space > start)
+            words.push_back(name.substr(start, space - start));
+        start = space + 1;
     }
-    // Stamps c with the left end of its baseline at (x, baseline), only into rows [y0, y1) of mask.
-    void stamp(Mask& mask, char c, int x, int baseline, int y0, int y1) const {
-        const auto k = std::size_t(static_cast<unsigned char>(c));
-        if (k >= index_.size() || index_[k] < 0)
-            return;
-        const Mask& g = masks_[std::size_t(index_[k])];
-        const int left = x - cap_, top = baseline - 2 * cap_;
-        const int j0 = std::max(0, std::max(y0, 0) - top),
-                  j1 = std::min(g.height, std::min(y1, mask.height) - top);
-        const int i0 = std::max(0, -left), i1 = std::min(g.width, mask.width - left);
-        for (int j = j0; j < j1; ++j) {
-            const std::uint8_t* from = &g.alpha[std::size_t(j) * g.width];
-            std::uint8_t* to = &mask.alpha[std::size_t(top + j) * mask.width + std::size_t(left)];
-            for (int i = i0; i < i1; ++i)
-                to[i] = std::max(to[i], from[i]);
-        }
+    std::vector<std::string> lines;
+    const int perWord = std::max(1, count / std::max<int>(1, int(words.size())));
+    for (const std::string& w : words) {
+        // Three letters a line at least, but a short word may break in two.
+        const int size = int(w.size());
+        const int parts = std::min(perWord, std::max(1, size <= 5 ? size / 2 : size / 3));
+        for (int k = 0; k < parts; ++k)
+            lines.push_back(w.substr(w.size() * std::size_t(k) / std::size_t(parts),
+                                     w.size() * std::size_t(k + 1) / std::size_t(parts) -
+                                         w.size() * std::size_t(k) / std::size_t(parts)));
     }
-
-  private:
-    int cap_;
-    std::array<int, 128> index_{};
-    std::vector<Mask> masks_;
-};
-
-// A word's lines for display: a name of two words is set on two lines, one under the other.
-std::vector<std::string> displayLines(const std::string& name) {
-    const auto space = name.find(' ');
-    if (space == std::string::npos)
-        return {name};
-    return {name.substr(0, space), name.substr(space + 1)};
+    return lines;
 }
 
 } // namespace
@@ -511,11 +486,11 @@ void textual(Scene& scene) {
     Canvas& canvas = scene.canvas;
     Rng& rng = scene.rng;
     const std::uint32_t ns = scene.noiseSeed;
-    // A letterpress type specimen on heavy coloured board, lit from a window. The whole sheet below the
-    // clock is a page of the element's name set small and pressed blind, so it reads only by the light on
-    // its walls; inside the element's outline the same type is inked, so the element is drawn by the
-    // letters themselves, a large calligram where the eye rests. The name, set very large and tightly,
-    // is pressed deep into the sheet as a display line locked up with it, and cuts through the small type.
+    // A letterpress poster on heavy coloured board, lit from a window: the element's name, once, set huge
+    // and tight, broken across lines into a block of type that fills the sheet below the clock, pressed
+    // deep so its walls catch the light. Where the letters pass over the element's outline their faces
+    // are inked, so the element shows in the type itself; elsewhere they are blind, tone on tone. Nothing
+    // is repeated and there is no caption: the block is the picture.
     const std::string name = upper(choices::kElements[std::size_t(scene.params.element)]);
     const int W = canvas.width, H = canvas.height, minSide = std::min(W, H);
     const bool wide = scene.landscape > 0.5f;
@@ -526,72 +501,53 @@ void textual(Scene& scene) {
     const bool neutral = pal.isNeutral();
     const int margin = int(0.08f * float(minSide));
 
-    // The display line: the name in large capitals, tightly tracked, flush left or centred on a phone
-    // under the calligram, beside it on a desktop.
-    const std::vector<std::string> lines = displayLines(name);
-    const float displayTrack = rng.range(0.02f, 0.08f);
+    const float displayTrack = rng.range(-0.01f, 0.05f), leading = rng.range(0.98f, 1.06f);
     auto trackedWidth = [](const std::string& s, int capHeight, float track) {
         int width = 0;
         for (char c : s)
             width += textWidth(std::string(1, c), capHeight);
         return width + int(track * float(capHeight) * float(std::max<std::size_t>(1, s.size()) - 1));
     };
-    auto widestAt100 = [&] {
+    // The block's room: on a phone the width between the margins and the height below the clock; on a
+    // desktop the left part of the frame, so the focus sits centre-left.
+    const int measureLeft = wide ? int(rng.range(0.07f, 0.1f) * float(W)) : margin;
+    const int measureRight = wide ? measureLeft + int(rng.range(0.5f, 0.6f) * float(W)) : W - margin;
+    const int roomTop = wide ? int(0.1f * float(H)) : int(0.25f * float(H));
+    const int roomBottom = wide ? int(0.9f * float(H)) : int(0.9f * float(H));
+    // As many lines as make the letters largest in that room.
+    std::vector<std::string> lines;
+    int displayCap = 0;
+    for (int count = 1; count <= 4; ++count) {
+        const std::vector<std::string> candidate = breakLines(name, count);
         int widest = 1;
-        for (const auto& l : lines)
+        for (const auto& l : candidate)
             widest = std::max(widest, trackedWidth(l, 100, displayTrack));
-        return widest;
-    };
-    // On a phone set flush left, centred or, now and then, flush right.
-    const float alignPick = rng.unit();
-    const bool centred = !wide && alignPick < 0.3f, flushRight = !wide && alignPick > 0.8f;
-    // The element's place comes first on a desktop (centre-left), and the display line takes the measure
-    // right of it; on a phone the line takes the width and the element the height above it.
-    const float elementTurn = rng.range(-0.5f, 0.5f);
-    Motif element{scene.params.element, {0, 0}, 1, elementTurn};
-    int measureLeft = margin, measureRight = W - margin, displayBaseline = 0, displayCap = 0;
-    const float leading = 1.12f;
-    if (wide) {
-        element = scene.keepInFrame({scene.params.element,
-                                     {e.x * rng.range(0.25f, 0.32f), e.y * rng.range(0.46f, 0.52f)},
-                                     ss * rng.range(0.3f, 0.34f),
-                                     elementTurn});
-        measureLeft = int((element.centre.x + 1.1f * element.radius) * px) + margin;
-        displayCap = std::min(int(0.17f * float(H)),
-                              int(100.f * float(measureRight - measureLeft) / float(widestAt100())));
-        const float blockHeight = float(displayCap) * (1.f + leading * float(lines.size() - 1));
-        displayBaseline = int(element.centre.y * px + 0.5f * blockHeight -
-                              leading * float(displayCap) * float(lines.size() - 1)) +
-                          int(rng.range(-0.08f, 0.08f) * float(H));
-    } else {
-        displayCap = std::min(int(0.1f * float(H)),
-                              int(100.f * float(measureRight - measureLeft) / float(widestAt100())));
-        // The line sits at the foot of the sheet under the calligram, or at its head under the clock with
-        // the calligram hanging below it.
-        const bool head = rng.unit() < 0.35f;
-        const int extra = int(leading * float(displayCap) * float(lines.size() - 1));
-        displayBaseline = head ? int(rng.range(0.25f, 0.27f) * float(H)) + displayCap
-                               : int(rng.range(0.85f, 0.88f) * float(H)) - extra;
-        // The element fills the height between the clock (or the line) and the line (or the foot),
-        // overlapping the line a little so the two lock together.
-        const float overlap = 0.25f * float(displayCap) / px;
-        const float top = head ? float(displayBaseline + extra) / px - overlap : 0.19f * e.y;
-        const float bottom = head ? 0.94f * e.y : float(displayBaseline - displayCap) / px + overlap;
-        const float radius = std::min(0.47f * ss, 0.5f * (bottom - top) / 1.03f);
-        element = scene.keepInFrame({scene.params.element,
-                                     {e.x * rng.range(0.36f, 0.64f), 0.5f * (top + bottom)},
-                                     radius * rng.range(0.85f, 1.f),
-                                     elementTurn});
+        const int byWidth = int(100.f * float(measureRight - measureLeft) / float(widest));
+        const int byHeight =
+            int(float(roomBottom - roomTop) / (1.f + leading * 1.2f * float(candidate.size() - 1) + 0.1f));
+        const int cap = std::min({byWidth, byHeight, int(0.42f * float(std::min(W, H)))});
+        if (cap > displayCap + 2)
+            displayCap = cap, lines = candidate;
     }
-    displayCap = std::max(4, displayCap);
+    const float lineStep = leading * 1.2f * float(displayCap);
+    const float blockHeight = float(displayCap) + lineStep * float(lines.size() - 1);
+    // Flush left, centred or flush right; and where the room leaves height over, high or low in it.
+    const float alignPick = rng.unit();
+    const bool centred = alignPick<0.35f, flushRight = alignPick> 0.75f;
+    const int displayBaseline =
+        roomTop + displayCap +
+        int(rng.range(0.15f, 0.85f) * std::max(0.f, float(roomBottom - roomTop) - blockHeight));
+    const float elementTurn = rng.range(-0.5f, 0.5f);
 
-    // The display line's coverage.
+    // The block's coverage.
     Mask display(W, H);
     int displayLeft = W, displayRight = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const int width = trackedWidth(lines[i], displayCap, displayTrack);
-        int x = centred ? (W - width) / 2 : flushRight ? measureRight - width : measureLeft;
-        const int baseline = displayBaseline + int(leading * float(displayCap) * float(i));
+        int x = centred      ? (measureLeft + measureRight - width) / 2
+                : flushRight ? measureRight - width
+                             : measureLeft;
+        const int baseline = displayBaseline + int(lineStep * float(i));
         displayLeft = std::min(displayLeft, x);
         for (char c : lines[i]) {
             const std::string glyph(1, c);
@@ -601,11 +557,20 @@ void textual(Scene& scene) {
         displayRight = std::max(displayRight, x);
     }
     const int displayTop = displayBaseline - displayCap,
-              displayBottom = displayBaseline + int(leading * float(displayCap) * float(lines.size() - 1));
+              displayBottom = displayBaseline + int(lineStep * float(lines.size() - 1));
+    // The element over the block: centred on it, about its size, turned a little.
+    const Vec2 blockCentre{0.5f * float(displayLeft + displayRight) / px,
+                           0.5f * float(displayTop + displayBottom) / px};
+    const float blockReach =
+        0.5f * std::max(float(displayRight - displayLeft), float(displayBottom - displayTop)) / px;
+    const Motif element = scene.keepInFrame(
+        {scene.params.element,
+         blockCentre + Vec2{rng.range(-0.12f, 0.12f), rng.range(-0.12f, 0.12f)} * blockReach,
+         std::min(0.5f * ss, blockReach * rng.range(0.72f, 0.9f)), elementTurn});
 
     // The display line pressed deep: its coverage blurred, so its walls slope over several pixels and
     // catch the light; worked out only over its box.
-    const int wall = std::max(2, int(std::lround(0.005f * float(minSide))));
+    const int wall = std::max(2, int(std::lround(0.004f * float(displayCap) + 0.002f * float(minSide))));
     const int pad = 4 * wall;
     const int bx0 = std::clamp(displayLeft - pad, 0, W), bx1 = std::clamp(displayRight + pad, 0, W);
     const int by0 = std::clamp(displayTop - displayCap / 3 - pad, 0, H),
@@ -620,42 +585,6 @@ void textual(Scene& scene) {
     });
     boxBlur(relief, bw, bh, std::max(1, wall / 2), canvas.threads);
     const float raise = -1.f; // pressed into the sheet
-
-    // The page of small type: the name repeated along lines of widely spaced capitals, each line
-    // starting at another point of the repeat so no columns line up; from below the clock to near the foot.
-    const int microCap = std::max(5, int(std::lround(0.019f * float(minSide))));
-    const float microTrack = 0.22f, microLeading = 1.75f;
-    const std::string microWord = name;
-    std::vector<int> letterX;
-    int wordWidth = 0;
-    for (char c : microWord) {
-        letterX.push_back(wordWidth);
-        wordWidth += textWidth(std::string(1, c), microCap) + int(microTrack * float(microCap));
-    }
-    const int period = wordWidth + int(1.6f * float(microCap));
-    const int pageTop = int(mixf(0.2f, 0.06f, scene.landscape) * float(H)) + microCap;
-    const int lineStep = std::max(microCap + 2, int(microLeading * float(microCap)));
-    const int pageLines = std::max(0, (H - int(0.035f * float(H)) - pageTop) / lineStep + 1);
-    const float phaseStart = rng.unit();
-    const TypeCase type(microWord, microCap);
-    Mask page(W, H);
-    parallelRows(canvas.threads, H, [&](int y0, int y1) {
-        for (int k = 0; k < pageLines; ++k) {
-            const int baseline = pageTop + k * lineStep;
-            if (baseline + microCap < y0 || baseline - 2 * microCap >= y1)
-                continue;
-            const int shift = int(fract(phaseStart + 0.618034f * float(k)) * float(period));
-            for (int x = -shift; x < W; x += period)
-                for (std::size_t i = 0; i < microWord.size(); ++i)
-                    type.stamp(page, microWord[i], x + letterX[i], baseline, y0, y1);
-        }
-    });
-    // Which repeat of the word a pixel's letter belongs to, for inking a few of them in the accent.
-    auto wordIndex = [&](int x, int y) {
-        const int k = std::clamp((y - pageTop + lineStep / 2) / lineStep, 0, std::max(0, pageLines - 1));
-        const int shift = int(fract(phaseStart + 0.618034f * float(k)) * float(period));
-        return std::pair<int, int>{k, (x + shift) / period};
-    };
 
     // The window's light: from the left or the right and from above, across the sheet and a soft pool of it
     // on the calligram, where the eye rests; the sheet falls into shade at its far side.
@@ -711,7 +640,7 @@ void textual(Scene& scene) {
     const Rgb floor = paleBoard ? mix(paperShade, inkShade, 0.5f) : paperShade;
     // The tint plate: a wash of the ink's deeper tone.
     const Rgb tint = light ? fromOklch({0.8f, 0.01f, 250.f}) : mix(paper, inkShade, 0.5f);
-    const float tintAmount = light ? 0.4f : paleBoard ? 0.18f : 0.26f;
+    const float tintAmount = light ? 0.45f : paleBoard ? 0.26f : 0.34f;
     // The accent inks a few of the words; a khaki accent is lifted to a pale gold.
     accent = [&] {
         if (neutral)
@@ -783,12 +712,11 @@ void textual(Scene& scene) {
         const ShapeSample s = element.at(p);
         return Vec2{s.distance, s.shade};
     });
-    // Thin strokes of the element are widened to a few lines of type, so they still read as letters.
-    const float inkSoft = 0.6f * float(microCap) / px, inkGrow = 0.6f * float(lineStep) / px;
+    // The ink's edge is soft over a little of a stroke's width, as ink spreads on the face of a letter.
+    const float inkSoft = 0.015f * float(displayCap) / px + 1.f / px;
     const auto sheetColumns = sheet.columnSteps(canvas);
     const auto toothColumns = tooth.columnSteps(canvas);
     const auto shapeColumns = shape.columnSteps(canvas);
-    const std::uint32_t accentSeed = ns ^ 0xacc3u;
 
     parallelRows(canvas.threads, H, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
@@ -797,7 +725,6 @@ void textual(Scene& scene) {
             const auto shapeRow = shape.rowStep(canvas, y);
             const float py = canvas.rowY(y);
             const bool reliefRow = y >= by0 && y < by1;
-            const int up = std::max(0, y - 1), down = std::min(H - 1, y + 1);
             Rgb* out = &canvas.at(0, y);
             for (int x = 0; x < W; ++x) {
                 const Lit sheetAt = sheet.blend(sheetColumns[std::size_t(x)], sheetRow);
@@ -817,38 +744,25 @@ void textual(Scene& scene) {
                     gy = (at(rx, ry + 1) - at(rx, ry - 1)) * 0.5f * float(wall) * 0.9f;
                     slope += raise * (gx * toLight.x + gy * toLight.y);
                 }
-                // The small type stops short of the display line's walls.
-                const float clear = 1.f - smoothstep(0.f, 0.15f, pressed);
-                float letter = page.at(x, y) * clear;
                 const Vec2 s = shape.blend(shapeColumns[std::size_t(x)], shapeRow);
-                const float ink = smoothstep(inkGrow + inkSoft, inkGrow - inkSoft, s.x);
-                // A faint tint plate under the inked type, so the element reads from across the room.
-                c = mix(c, tint, tintAmount * ink * clear);
-                if (letter > 0.f || page.at(std::max(0, x - 1), y) > 0.f ||
-                    page.at(std::min(W - 1, x + 1), y) > 0.f || page.at(x, up) > 0.f ||
-                    page.at(x, down) > 0.f) {
-                    // Blind letters: their walls catch the light, less where they are inked.
-                    const float lx =
-                        (page.at(std::min(W - 1, x + 1), y) - page.at(std::max(0, x - 1), y)) * 0.5f;
-                    const float ly = (page.at(x, down) - page.at(x, up)) * 0.5f;
-                    slope += -0.45f * clear * (1.f - 0.6f * ink) * (lx * toLight.x + ly * toLight.y);
-                    c = mix(c, paperShade, 0.1f * letter);
-                    if (ink > 0.f && letter > 0.f) {
-                        const Vec2 p{canvas.columnX[std::size_t(x)], py};
-                        // The ink takes the window's light across the element, and its faces' shading.
-                        const float along =
-                            clamp01(0.5f + dot(p - element.centre, toLight) / (2.2f * element.radius));
-                        const float t = clamp01(0.15f + 0.55f * along + 0.5f * (sheetAt.amount - 0.4f) +
-                                                0.4f * (s.y - 0.5f));
-                        Rgb inkColor = mix(inkShade, inkLit, t);
-                        const auto [line, repeat] = wordIndex(x, y);
-                        if (hashUnit(line, repeat, accentSeed) < 0.1f)
-                            inkColor = mix(accent, inkColor, 0.25f * t);
-                        c = mix(c, inkColor, letter * ink * 0.96f);
-                    }
+                const float ink = smoothstep(inkSoft, -inkSoft, s.x);
+                // A faint tint plate where the element lies between the letters, so its outline carries on
+                // across the gaps.
+                c = mix(c, tint, tintAmount * ink * (1.f - pressed));
+                if (ink > 0.f && pressed > 0.f) {
+                    const Vec2 p{canvas.columnX[std::size_t(x)], py};
+                    // The ink takes the window's light across the element, and its faces' shading; its edge
+                    // towards the light a band of the accent, as a split fountain of two inks gives.
+                    const float along =
+                        clamp01(0.5f + dot(p - element.centre, toLight) / (2.2f * element.radius));
+                    const float t =
+                        clamp01(0.15f + 0.55f * along + 0.5f * (sheetAt.amount - 0.4f) + 0.4f * (s.y - 0.5f));
+                    Rgb inkColor = mix(inkShade, inkLit, t);
+                    inkColor = mix(inkColor, accent, 0.55f * smoothstep(0.78f, 0.98f, along));
+                    c = mix(c, inkColor, pressed * ink * 0.96f);
                 }
                 // The display line's floor is a shade deeper than the sheet: the board is denser there.
-                c = mix(c, floor, (paleBoard || light ? 0.42f : 0.3f) * pressed);
+                c = mix(c, floor, (paleBoard || light ? 0.42f : 0.3f) * pressed * (1.f - ink));
                 // Light and shade from the slopes: the lit side towards the highlight, the far side towards
                 // the shade.
                 c = slope > 0.f ? mix(c, highlight, std::min(0.8f, slope))
@@ -1674,10 +1588,11 @@ void retro(Scene& scene) {
     // undersides lit by it, flat as a poster prints them; more of them low in the sky than high.
     const float cloudPhase = rng.range(0.f, 50.f), cloudiness = rng.range(0.57f, 0.63f);
     const float cloudTop = clock + 0.04f * e.y, cloudBottom = horizon - 0.03f * e.y;
-    const auto clouds = makeField<float>(canvas, 2, [&](Vec2 p) {
+    const auto clouds = makeField<float>(canvas, 4, [&](Vec2 p) {
         if (p.y < cloudTop - 0.02f * e.y || p.y > cloudBottom + 0.02f * e.y)
             return -1.f;
-        const float n = fbm({p.x * 0.9f / ss + cloudPhase, p.y * 13.f / ss}, 3, ns ^ 0xc10du);
+        // Their thickness a share of the frame's height, so a desktop's are as thin as a phone's.
+        const float n = fbm({p.x * 0.9f / ss + cloudPhase, p.y * 23.f / e.y}, 3, ns ^ 0xc10du);
         const float low = smoothstep(cloudTop, cloudBottom, p.y);
         const float fadeOut = smoothstep(cloudTop, cloudTop + 0.05f * e.y, p.y) *
                               (1.f - smoothstep(cloudBottom - 0.03f * e.y, cloudBottom, p.y));
@@ -1725,10 +1640,20 @@ void retro(Scene& scene) {
         return pal.shine(c, mix(neon, Rgb{1, 1, 1}, 0.35f),
                          0.95f * coverage(std::abs(d) - lineWidth, canvas));
     };
+    // up^0.7, the sky's ramp, read from a table: the library's pow for every pixel of sky and sea cost a
+    // fifth of the frame.
+    std::array<float, 1026> skyRamp{};
+    for (std::size_t i = 0; i < skyRamp.size(); ++i)
+        skyRamp[i] = std::pow(std::min(1.f, float(i) / 1024.f), 0.7f);
+    auto skyCurve = [&](float up) {
+        const float f = up * 1024.f;
+        const int i = std::min(1023, int(f));
+        return mixf(skyRamp[std::size_t(i)], skyRamp[std::size_t(i) + 1], f - float(i));
+    };
     // The sky and everything standing in it at p (above the horizon).
     auto skyAt = [&](Vec2 p, int column) {
         const float up = clamp01((horizon - p.y) / (horizon - clock * 0.5f));
-        Rgb c = mix(skyLow, skyTop, std::pow(up, 0.7f));
+        Rgb c = mix(skyLow, skyTop, skyCurve(up));
         // A chrome sky is lit from one side, so the metal's light has a direction.
         if (chrome)
             c = mix(c, skyTop, 0.8f * clamp01(0.5f + skyTilt * (p.x / e.x - 0.5f)) * (0.3f + 0.7f * up));
@@ -1793,8 +1718,10 @@ void retro(Scene& scene) {
             const float n = clouds.sample(p);
             if (n > -0.05f) {
                 const float body = smoothstep(-0.006f, 0.006f, n);
-                const float under = smoothstep(-0.006f, 0.006f, clouds.sample({p.x, p.y + cloudLift}));
-                c = mix(c, mix(cloudBody, cloudLit, 0.85f * clamp01(body - under)), body);
+                if (body > 0.f) {
+                    const float under = smoothstep(-0.006f, 0.006f, clouds.sample({p.x, p.y + cloudLift}));
+                    c = mix(c, mix(cloudBody, cloudLit, 0.85f * clamp01(body - under)), body);
+                }
             }
         }
         // The far range behind the silhouette, the near one in front of its foot.
