@@ -1418,7 +1418,7 @@ void neon(Scene& scene) {
         constexpr int kLooks = 8;
         for (int k = 0; k < kLooks; ++k) {
             const float sy = std::clamp(
-                floorY - std::max(0.f, p.y - floorY) - float(k) * (0.0015f + 0.008f * depth), 0.f, wallEnd);
+                floorY - std::max(0.f, p.y - floorY) - float(k) * (0.001f + 0.005f * depth), 0.f, wallEnd);
             seen = seen + canvas.sample({p.x + ripple, sy}) * (1.f / float(kLooks));
         }
         return seen;
