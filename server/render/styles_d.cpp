@@ -286,7 +286,9 @@ void pixelated(Scene& scene) {
         const float glow = std::exp(-std::max(0.f, r - 1.f) / 0.9f);
         // The halo fades in below the clock, so it does not end there in a step.
         const float below = smoothstep(clockEdge, clockEdge + 0.1f * e.y, p.y);
-        return mixf(skyTop, skyLow, down * down) + (hazySun ? 0.f : (0.18f * halo + 0.16f * glow) * below);
+        // A night sky lightens sooner below the clock, so its upper part is not one black.
+        const float rise = dark ? std::pow(down, 1.3f) : down * down;
+        return mixf(skyTop, skyLow, rise) + (hazySun ? 0.f : (0.18f * halo + 0.16f * glow) * below);
     };
     // Ridges: peaks from folded noise over a rolling base, the far range higher and paler.
     const float farBase = horizon, midBase = horizon + 0.004f * e.y;
@@ -388,9 +390,14 @@ void pixelated(Scene& scene) {
         // Stars in the darker sky below the clock.
         if (p.y > clockEdge + 0.02f * e.y && v < 0.45f && hashUnit(bx, by, ns ^ 0x57a5u) < 0.004f)
             return {v + 0.35f, false};
-        // Under the clock one flat step of the sky, undithered, so the time reads on a quiet ground.
-        if (p.y < clockEdge)
-            return {std::round(skyTop * float(kLevels - 1)) / float(kLevels - 1), false};
+        // Under the clock one flat step of the sky, undithered, so the time reads on a quiet ground; at
+        // night a few faint stars in it, so it is sky rather than a black band.
+        if (p.y < clockEdge) {
+            const float step = std::round(skyTop * float(kLevels - 1)) / float(kLevels - 1);
+            if (dark && p.y > 0.04f * e.y && hashUnit(bx, by, ns ^ 0x57a6u) < 0.0022f)
+                return {step + 0.2f, false};
+            return {step, false};
+        }
         return {v, true};
     };
     parallelRows(canvas.threads, rows, [&](int y0, int y1) {
