@@ -617,7 +617,7 @@ void textual(Scene& scene) {
         paperShade = mix(pal.glow(0.25f), pal.tone(1.f), 0.3f), highlight = Rgb{1, 1, 1};
         inkShade = fromOklch({0.24f, 0.012f, 255.f}), inkLit = fromOklch({0.46f, 0.01f, 250.f});
     } else if (dark) {
-        paper = pal.tone(0.08f), paperLit = mix(pal.tone(0.2f), pal.glow(0.2f), 0.15f);
+        paper = pal.tone(0.14f), paperLit = mix(pal.tone(0.3f), pal.glow(0.2f), 0.2f);
         paperShade = pal.tone(0.f) * 0.6f, highlight = mix(pal.glow(0.4f), Rgb{1, 1, 1}, 0.4f) * 0.85f;
         inkShade = pal.glow(0.35f) * 0.7f, inkLit = mix(pal.glow(0.9f), Rgb{1, 1, 1}, 0.4f);
     } else if (rainbow) {
@@ -769,7 +769,7 @@ void textual(Scene& scene) {
                     c = mix(c, inkColor, pressed * ink * 0.96f);
                 }
                 // The display line's floor is a shade deeper than the sheet: the board is denser there.
-                c = mix(c, floor, (paleBoard || light ? 0.42f : 0.3f) * pressed * (1.f - ink));
+                c = mix(c, floor, (paleBoard || light ? 0.42f : dark ? 0.6f : 0.3f) * pressed * (1.f - ink));
                 // Light and shade from the slopes: the lit side towards the highlight, the far side towards
                 // the shade.
                 c = slope > 0.f ? mix(c, highlight, std::min(0.8f, slope))
