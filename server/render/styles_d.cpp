@@ -462,8 +462,8 @@ void pixelated(Scene& scene) {
 
 namespace {
 
-// The name broken into `count` lines for a display setting: at its space first, then each word into parts
-// of nearly equal length, as a poster breaks a word across lines; fewer lines when the name is shorter.
+// The name broken into `count` lines for a display setting: a name of two words at its space, one word into
+// parts of nearly equal length, as a poster breaks a word across lines; fewer lines when the name is shorter.
 std::vector<std::string> breakLines(const std::string& name, int count) {
     std::vector<std::string> words;
     for (std::size_t start = 0; start <= name.size();) {
@@ -472,6 +472,9 @@ std::vector<std::string> breakLines(const std::string& name, int count) {
             words.push_back(name.substr(start, space - start));
         start = space + 1;
     }
+    // A name of two words is set a word a line: broken further it read as two broken words.
+    if (words.size() > 1)
+        return words;
     std::vector<std::string> lines;
     const int perWord = std::max(1, count / std::max<int>(1, int(words.size())));
     for (const std::string& w : words) {
@@ -644,7 +647,11 @@ void textual(Scene& scene) {
         inkShade = fromOklch({0.3f, 0.08f, h + 6.f}), inkLit = fromOklch({0.46f, 0.13f, h});
     }
     // The display line's floor: the sheet's shade, on a pale board leaning to the ink's hue.
-    const Rgb floor = paleBoard ? mix(paperShade, inkShade, 0.5f) : paperShade;
+    // On Black the board is too dark for a deeper floor to show, so there the letters' faces are a
+    // charcoal lighter than it: every letter reads whole, inked or not.
+    const Rgb floor = paleBoard ? mix(paperShade, inkShade, 0.5f)
+                      : dark    ? mix(pal.tone(0.45f), pal.glow(0.3f), 0.25f)
+                                : paperShade;
     // The tint plate: a wash of the ink's deeper tone.
     const Rgb tint = light ? fromOklch({0.8f, 0.01f, 250.f}) : mix(paper, inkShade, 0.5f);
     const float tintAmount = light ? 0.45f : paleBoard ? 0.26f : 0.34f;
@@ -769,7 +776,7 @@ void textual(Scene& scene) {
                     c = mix(c, inkColor, pressed * ink * 0.96f);
                 }
                 // The display line's floor is a shade deeper than the sheet: the board is denser there.
-                c = mix(c, floor, (paleBoard || light ? 0.42f : dark ? 0.6f : 0.3f) * pressed * (1.f - ink));
+                c = mix(c, floor, (paleBoard || light ? 0.45f : dark ? 0.5f : 0.38f) * pressed * (1.f - ink));
                 // Light and shade from the slopes: the lit side towards the highlight, the far side towards
                 // the shade.
                 c = slope > 0.f ? mix(c, highlight, std::min(0.8f, slope))
@@ -1521,6 +1528,68 @@ void retro(Scene& scene) {
             shapeGrid(element, 0.4f * emblemRadius * kReferenceUnitPx, canvas.threads));
     // Beyond this reach from its centre nothing of it is drawn, not even its glow.
     const float emblemReach = (elementReach(element, 0.f) + 0.12f) * emblem.radius;
+    // Its small holes (a gear's hub, a ring's eye) filled, on a grid over its unit frame: seen through
+    // them, the sun and the clouds behind read as a smudge, and the holed shape as an icon. Holes larger
+    // than a share of its body stay open, as they make the shape (rings, arches).
+    constexpr int kHoleCells = 160;
+    constexpr float kHoleReach = 1.25f;
+    std::vector<std::uint8_t> filled(std::size_t(kHoleCells) * kHoleCells, 0);
+    {
+        auto unitAt = [&](int i, int j) {
+            return Vec2{(float(i) + 0.5f) / float(kHoleCells) * 2.f * kHoleReach - kHoleReach,
+                        (float(j) + 0.5f) / float(kHoleCells) * 2.f * kHoleReach - kHoleReach};
+        };
+        // 0 outside, 1 inside the shape, 2 outside and already in a region.
+        std::vector<std::uint8_t> cell(filled.size());
+        int body = 0;
+        for (int j = 0; j < kHoleCells; ++j)
+            for (int i = 0; i < kHoleCells; ++i) {
+                const bool in = elementShape(element, unitAt(i, j)).distance < 0.f;
+                cell[std::size_t(j) * kHoleCells + std::size_t(i)] = in ? 1 : 0;
+                body += in;
+            }
+        // Each region of outside cells, found by a flood: open if it touches the border or is large.
+        std::vector<int> stack, region;
+        for (std::size_t start = 0; start < cell.size(); ++start) {
+            if (cell[start] != 0)
+                continue;
+            region.clear();
+            stack.assign(1, int(start));
+            cell[start] = 2;
+            bool border = false;
+            while (!stack.empty()) {
+                const int k = stack.back();
+                stack.pop_back();
+                region.push_back(k);
+                const int i = k % kHoleCells, j = k / kHoleCells;
+                border = border || i == 0 || j == 0 || i == kHoleCells - 1 || j == kHoleCells - 1;
+                const int next[4][2] = {{i - 1, j}, {i + 1, j}, {i, j - 1}, {i, j + 1}};
+                for (const auto& n : next)
+                    if (n[0] >= 0 && n[1] >= 0 && n[0] < kHoleCells && n[1] < kHoleCells &&
+                        cell[std::size_t(n[1]) * kHoleCells + std::size_t(n[0])] == 0) {
+                        cell[std::size_t(n[1]) * kHoleCells + std::size_t(n[0])] = 2;
+                        stack.push_back(n[1] * kHoleCells + n[0]);
+                    }
+            }
+            if (!border && float(region.size()) < 0.25f * float(body))
+                for (int k : region) {
+                    // Widened by a few cells, so the hole's edge is covered wherever a pixel falls and a
+                    // small island in it (a hub) goes with it rather than glowing on its own.
+                    const int i = k % kHoleCells, j = k / kHoleCells;
+                    for (int dj = -5; dj <= 5; ++dj)
+                        for (int di = -5; di <= 5; ++di)
+                            if (i + di >= 0 && j + dj >= 0 && i + di < kHoleCells && j + dj < kHoleCells)
+                                filled[std::size_t(j + dj) * kHoleCells + std::size_t(i + di)] = 1;
+                }
+        }
+    }
+    auto inFilledHole = [&](Vec2 p) {
+        const Vec2 u = (p - emblem.centre) * (1.f / emblem.radius);
+        const int i = int(floorOf((u.x + kHoleReach) / (2.f * kHoleReach) * float(kHoleCells)));
+        const int j = int(floorOf((u.y + kHoleReach) / (2.f * kHoleReach) * float(kHoleCells)));
+        return i >= 0 && j >= 0 && i < kHoleCells && j < kHoleCells &&
+               filled[std::size_t(j) * kHoleCells + std::size_t(i)] != 0;
+    };
     const bool sea = rng.unit() < 0.4f;
     const int cuts = 5 + rng.below(3);
     // Mountains either side of the sun, their ridges sharp, the far range paler; lowest at the sun.
@@ -1610,7 +1679,9 @@ void retro(Scene& scene) {
                           // Warm skies take rust-red clouds: their own hue darkened turns olive.
                           : warm ? fromOklch({0.52f, 0.12f, yellow ? 48.f : 35.f})
                                  : mix(mix(skyTop, skyLow, 0.25f), night, 0.35f);
-    const Rgb cloudLit = chrome ? Rgb{0.95f, 0.95f, 0.96f} : mix(sunLow, sunTop, 0.4f);
+    // Their lit edge a soft sheen, not a white line drawn across the sky.
+    const Rgb cloudLit =
+        chrome ? (light ? Rgb{0.9f, 0.9f, 0.91f} : Rgb{0.55f, 0.55f, 0.57f}) : mix(sunLow, sunTop, 0.4f);
     const float cloudLift = 0.006f * ss;
     const Fade fade;
     const float px = 1.f / canvas.unitPx;
@@ -1623,10 +1694,12 @@ void retro(Scene& scene) {
     // The silhouette over c at p: its dark body, a neon line along its outline and that line's glow.
     auto silhouette = [&](Vec2 p, Rgb c) {
         if (p.y > footY || std::abs(p.x - emblem.centre.x) > emblemReach ||
-            std::abs(p.y - emblem.centre.y) > emblemReach ||
-            coarse.sample(p) > clearance + 0.12f * emblemRadius)
+            std::abs(p.y - emblem.centre.y) > emblemReach)
             return c;
-        const float d = emblem.at(p).distance;
+        const bool hole = inFilledHole(p);
+        if (!hole && coarse.sample(p) > clearance + 0.12f * emblemRadius)
+            return c;
+        const float d = hole ? -0.5f * emblemRadius : emblem.at(p).distance;
         const float v =
             clamp01((p.y - (emblem.centre.y - emblemRadius)) / (footY - emblem.centre.y + emblemRadius));
         Rgb body = mix(shadowTop, shadowLow, v);
@@ -1727,7 +1800,7 @@ void retro(Scene& scene) {
                 const float body = smoothstep(-0.006f, 0.006f, n);
                 if (body > 0.f) {
                     const float under = smoothstep(-0.006f, 0.006f, clouds.sample({p.x, p.y + cloudLift}));
-                    c = mix(c, mix(cloudBody, cloudLit, 0.85f * clamp01(body - under)), body);
+                    c = mix(c, mix(cloudBody, cloudLit, 0.7f * clamp01(body - under)), body);
                 }
             }
         }
