@@ -578,8 +578,9 @@ void textual(Scene& scene) {
          blockCentre + Vec2{rng.range(-0.12f, 0.12f), rng.range(-0.12f, 0.12f)} * blockReach,
          std::min(0.5f * ss, blockReach * rng.range(0.72f, 0.9f)), elementTurn});
 
-    // The display line pressed deep: its coverage blurred, so its walls slope over several pixels and
-    // catch the light; worked out only over its box.
+    // The block pressed deep: its walls slope over several pixels and catch the light, their slope read
+    // from the letters' coverage across a wall's width (a blur of the whole block cost more than the
+    // rest of the picture); worked out only over its box.
     const int wall = std::max(2, int(std::lround(0.004f * float(displayCap) + 0.002f * float(minSide))));
     const int pad = 4 * wall;
     const int bx0 = std::clamp(displayLeft - pad, 0, W), bx1 = std::clamp(displayRight + pad, 0, W);
@@ -593,7 +594,7 @@ void textual(Scene& scene) {
                 if (bx0 + x < W && by0 + y < H)
                     relief[std::size_t(y) * bw + x] = display.at(bx0 + x, by0 + y);
     });
-    boxBlur(relief, bw, bh, std::max(1, wall / 2), canvas.threads);
+    const int halfWall = std::max(1, wall / 2);
     const float raise = -1.f; // pressed into the sheet
 
     // The window's light: from the left or the right and from above, across the sheet and a soft pool of it
@@ -754,8 +755,8 @@ void textual(Scene& scene) {
                     };
                     pressed = at(rx, ry);
                     // The walls' slope, scaled so the steepest is about one, lit from the window.
-                    gx = (at(rx + 1, ry) - at(rx - 1, ry)) * 0.5f * float(wall) * 0.9f;
-                    gy = (at(rx, ry + 1) - at(rx, ry - 1)) * 0.5f * float(wall) * 0.9f;
+                    gx = (at(rx + halfWall, ry) - at(rx - halfWall, ry)) * 0.45f;
+                    gy = (at(rx, ry + halfWall) - at(rx, ry - halfWall)) * 0.45f;
                     slope += raise * (gx * toLight.x + gy * toLight.y);
                 }
                 const Vec2 s = shape.blend(shapeColumns[std::size_t(x)], shapeRow);
