@@ -219,7 +219,29 @@ void pixelated(Scene& scene) {
     // Its centre x on the block grid, so it stands symmetric to the blocks.
     const float monX =
         (std::round(std::clamp(focus.x, radius * 1.3f, e.x - radius * 1.3f) / block) + 0.5f) * block;
-    const Vec2 monCentre{monX, horizon - (foot - rng.range(0.1f, 0.45f)) * radius};
+    // How deep it sinks: near a seeded depth, where the waterline crosses it in as few pieces as can be.
+    // Cut between its lowest parts (a gear's teeth, a wave's strokes) the gaps showed as stray bars.
+    const float wantedSink = rng.range(0.1f, 0.45f);
+    float sink = wantedSink, bestScore = std::numeric_limits<float>::max();
+    for (int k = 0; k <= 24; ++k) {
+        const float candidate = 0.08f + 0.02f * float(k);
+        int pieces = 0;
+        for (int j = 0; j < 4; ++j) {
+            const float y = foot - candidate - 0.05f * float(j);
+            int runs = 0;
+            bool was = false;
+            for (int i = -65; i <= 65; ++i) {
+                const bool now = elementShape(element, {float(i) * 0.02f, y}).distance < 0.f;
+                runs += now && !was;
+                was = now;
+            }
+            pieces = std::max(pieces, runs == 0 ? 9 : runs);
+        }
+        const float score = float(pieces) + std::abs(candidate - wantedSink);
+        if (score < bestScore)
+            bestScore = score, sink = candidate;
+    }
+    const Vec2 monCentre{monX, horizon - (foot - sink) * radius};
     const Motif monument{element, monCentre, radius, 0.f};
 
     // The sun low behind the monument, to one side, so it rims the figure and not hides behind it.
@@ -264,7 +286,9 @@ void pixelated(Scene& scene) {
         const float glow = std::exp(-std::max(0.f, r - 1.f) / 0.9f);
         // The halo fades in below the clock, so it does not end there in a step.
         const float below = smoothstep(clockEdge, clockEdge + 0.1f * e.y, p.y);
-        return mixf(skyTop, skyLow, down * down) + (hazySun ? 0.f : (0.18f * halo + 0.16f * glow) * below);
+        // A night sky lightens sooner below the clock, so its upper part is not one black.
+        const float rise = dark ? std::pow(down, 1.3f) : down * down;
+        return mixf(skyTop, skyLow, rise) + (hazySun ? 0.f : (0.18f * halo + 0.16f * glow) * below);
     };
     // Ridges: peaks from folded noise over a rolling base, the far range higher and paler.
     const float farBase = horizon, midBase = horizon + 0.004f * e.y;
@@ -282,7 +306,8 @@ void pixelated(Scene& scene) {
 
     // The near bank: reeds and grass rising from the frame's foot on one side, dark against the water.
     const float bankSide = rng.unit() < 0.5f ? -1.f : 1.f;
-    const float bankHeight = e.y * (rng.unit() < 0.5f ? rng.range(0.05f, 0.09f) : rng.range(0.12f, 0.24f));
+    // Low, so the dark foreground frames the lake rather than weighing on it.
+    const float bankHeight = e.y * (rng.unit() < 0.5f ? rng.range(0.04f, 0.07f) : rng.range(0.08f, 0.14f));
     const float bankReach = rng.range(0.45f, 0.95f); // how far across the frame the bank runs
     auto bankTop = [&](float x) {
         const float from = bankSide < 0 ? x / e.x : 1.f - x / e.x; // 0 at the bank's own edge
@@ -330,9 +355,9 @@ void pixelated(Scene& scene) {
                 return {0.42f, false};
             const ShapeSample s = monument.at(p);
             const float faces = s.distance < 0 ? 0.06f * (s.shade - 0.5f) : 0.f;
-            const float across = dot(p - monCentre, toSun) / radius;
-            // Flat steps, not a dither: a dithered body read as a checkered cloth, not stone.
-            return {0.1f + faces + 0.06f * std::round(across), false};
+            // One flat step, not a dither: a dithered body read as a checkered cloth, not stone; and no
+            // steps of shade across it, whose edges cut arbitrary crescents through round shapes.
+            return {0.1f + faces, false};
         }
         const float mid = midTop(p.x);
         if (p.y >= mid) {
@@ -365,9 +390,14 @@ void pixelated(Scene& scene) {
         // Stars in the darker sky below the clock.
         if (p.y > clockEdge + 0.02f * e.y && v < 0.45f && hashUnit(bx, by, ns ^ 0x57a5u) < 0.004f)
             return {v + 0.35f, false};
-        // Under the clock one flat step of the sky, undithered, so the time reads on a quiet ground.
-        if (p.y < clockEdge)
-            return {std::round(skyTop * float(kLevels - 1)) / float(kLevels - 1), false};
+        // Under the clock one flat step of the sky, undithered, so the time reads on a quiet ground; at
+        // night a few faint stars in it, so it is sky rather than a black band.
+        if (p.y < clockEdge) {
+            const float step = std::round(skyTop * float(kLevels - 1)) / float(kLevels - 1);
+            if (dark && p.y > 0.04f * e.y && hashUnit(bx, by, ns ^ 0x57a6u) < 0.0022f)
+                return {step + 0.2f, false};
+            return {step, false};
+        }
         return {v, true};
     };
     parallelRows(canvas.threads, rows, [&](int y0, int y1) {
@@ -386,7 +416,9 @@ void pixelated(Scene& scene) {
                 const Vec2 p = cellCentre(bx, by);
                 if (p.y >= bankTop(p.x) || reed(bx, p)) {
                     const bool crest = p.y < bankTop(p.x) + block && !reed(bx, p);
-                    cells[std::size_t(by) * columns + bx] = {crest ? 0.1f : 0.04f, false};
+                    // The bank a deep step of the palette, lifted by the dusk, not black; its crest catches
+                    // the sky.
+                    cells[std::size_t(by) * columns + bx] = {crest ? 0.2f : 0.11f, false};
                     continue;
                 }
                 const int from = std::clamp(bx + shift, 0, columns - 1);
@@ -428,96 +460,145 @@ void pixelated(Scene& scene) {
     });
 }
 
+namespace {
+
+// The name broken into `count` lines for a display setting: a name of two words at its space, one word into
+// parts of nearly equal length, as a poster breaks a word across lines; fewer lines when the name is shorter.
+std::vector<std::string> breakLines(const std::string& name, int count) {
+    std::vector<std::string> words;
+    for (std::size_t start = 0; start <= name.size();) {
+        const auto space = std::min(name.find(' ', start), name.size());
+        if (space > start)
+            words.push_back(name.substr(start, space - start));
+        start = space + 1;
+    }
+    // A name of two words is set a word a line: broken further it read as two broken words.
+    if (words.size() > 1)
+        return words;
+    std::vector<std::string> lines;
+    const int perWord = std::max(1, count / std::max<int>(1, int(words.size())));
+    for (const std::string& w : words) {
+        // Three letters a line at least, but a short word may break in two.
+        const int size = int(w.size());
+        const int parts = std::min(perWord, std::max(1, size <= 5 ? size / 2 : size / 3));
+        for (int k = 0; k < parts; ++k)
+            lines.push_back(w.substr(w.size() * std::size_t(k) / std::size_t(parts),
+                                     w.size() * std::size_t(k + 1) / std::size_t(parts) -
+                                         w.size() * std::size_t(k) / std::size_t(parts)));
+    }
+    return lines;
+}
+
+} // namespace
+
 void textual(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
     Rng& rng = scene.rng;
     const std::uint32_t ns = scene.noiseSeed;
-    // Letterpress on heavy coloured board, lit from a window: the element's name pressed blind into the
-    // sheet, very large and tone on tone, so it reads by its walls catching and losing the light rather
-    // than by ink; the element stamped once as a tint plate ringed by a fine foil line that runs over
-    // the letters and down into them. Nothing but the lit sheet under the clock.
+    // A letterpress poster on heavy coloured board, lit from a window: the element's name, once, set huge
+    // and tight, broken across lines into a block of type that fills the sheet below the clock, pressed
+    // deep so its walls catch the light. Where the letters pass over the element's outline their faces
+    // are inked, so the element shows in the type itself; elsewhere they are blind, tone on tone. Nothing
+    // is repeated and there is no caption: the block is the picture.
     const std::string name = upper(choices::kElements[std::size_t(scene.params.element)]);
-    const int W = canvas.width, H = canvas.height;
+    const int W = canvas.width, H = canvas.height, minSide = std::min(W, H);
     const bool wide = scene.landscape > 0.5f;
     const float px = canvas.unitPx;
     const Vec2 e = scene.extent();
     const float ss = scene.shortSide();
     const bool dark = pal.isDarkGround(), light = pal.isLightGround(), rainbow = pal.isRainbow();
     const bool neutral = pal.isNeutral();
+    const int margin = int(0.08f * float(minSide));
 
-    // The element: large, the picture's subject; on a phone in the middle of the frame below the clock,
-    // on a desktop centre-left; the word sits quietly under it.
-    const bool wordLeft = rng.unit() < 0.5f; // on a phone, whether the word is set from the left margin
-    const Vec2 elementAt = wide ? Vec2{e.x * rng.range(0.3f, 0.4f), e.y * rng.range(0.4f, 0.48f)}
-                                : Vec2{e.x * rng.range(0.38f, 0.62f), e.y * rng.range(0.4f, 0.5f)};
-    Motif element = scene.keepInFrame({scene.params.element, elementAt,
-                                       ss * (wide ? rng.range(0.36f, 0.42f) : rng.range(0.36f, 0.44f)),
-                                       rng.range(-0.35f, 0.35f)});
-    // On a large frame its shape is worked out once on a grid; its soft bevel keeps crisp on a grid
-    // coarser than the reference frame's pixels.
-    if (canvas.unitPx > 1.25f * kReferenceUnitPx)
-        element.grid = std::make_shared<const ShapeGrid>(
-            shapeGrid(element.element, 0.4f * element.radius * kReferenceUnitPx, canvas.threads));
-
-    // The name on one line in widely spaced small capitals, as a letterpress colophon: quiet, pressed
-    // tone on tone into the lower part of the sheet, below the element that carries the picture. On a
-    // phone it is centred or set from the left margin; on a desktop it sits under the element's right side.
-    const std::string& line = name;
-    const float track = rng.range(0.32f, 0.5f); // letter spacing, a share of the cap height
-    auto trackedWidth = [&](const std::string& s, int capHeight) {
+    const float displayTrack = rng.range(-0.01f, 0.05f), leading = rng.range(0.98f, 1.06f);
+    auto trackedWidth = [](const std::string& s, int capHeight, float track) {
         int width = 0;
         for (char c : s)
             width += textWidth(std::string(1, c), capHeight);
         return width + int(track * float(capHeight) * float(std::max<std::size_t>(1, s.size()) - 1));
     };
-    const int margin = int(0.08f * float(std::min(W, H)));
-    const float elementX = element.centre.x * px, elementY = element.centre.y * px,
-                elementR = element.radius * px;
-    int cap = int((wide ? 0.045f : 0.03f) * float(H));
-    // Never wider than the measure between the margins.
-    cap = std::max(
-        4, std::min(cap, int(100.f * float(W - 2 * margin) / float(std::max(1, trackedWidth(line, 100))))));
-    const int lineWidth = trackedWidth(line, cap);
-    const bool centred = !wide && !wordLeft;
-    const int start = wide      ? std::clamp(int(elementX + 0.2f * elementR), margin, W - margin - lineWidth)
-                      : centred ? (W - lineWidth) / 2
-                                : margin;
-    // Below the element, clear of it, and above the frame's foot.
-    const int baseline = std::min(H - margin, std::max(int(elementY + 1.12f * elementR) + 2 * cap,
-                                                       int((wide ? 0.8f : 0.84f) * float(H))));
-    const int top = baseline - cap;
-    Mask set(W, H);
-    int x = start;
-    for (char c : line) {
-        const std::string glyph(1, c);
-        drawText(set, glyph, x, baseline, cap);
-        x += textWidth(glyph, cap) + int(track * float(cap));
+    // The block's room: on a phone the width between the margins and the height below the clock; on a
+    // desktop the left part of the frame, so the focus sits centre-left.
+    const int measureLeft = wide ? int(rng.range(0.07f, 0.1f) * float(W)) : margin;
+    const int measureRight = wide ? measureLeft + int(rng.range(0.5f, 0.6f) * float(W)) : W - margin;
+    const int roomTop = wide ? int(0.1f * float(H)) : int(0.25f * float(H));
+    const int roomBottom = wide ? int(0.9f * float(H)) : int(0.9f * float(H));
+    // As many lines as make the letters largest in that room.
+    std::vector<std::string> lines;
+    int displayCap = 0;
+    for (int count = 1; count <= 4; ++count) {
+        const std::vector<std::string> candidate = breakLines(name, count);
+        int widest = 1;
+        for (const auto& l : candidate)
+            widest = std::max(widest, trackedWidth(l, 100, displayTrack));
+        const int byWidth = int(100.f * float(measureRight - measureLeft) / float(widest));
+        const int byHeight =
+            int(float(roomBottom - roomTop) / (1.f + leading * 1.2f * float(candidate.size() - 1) + 0.1f));
+        const int cap = std::min({byWidth, byHeight, int(0.42f * float(std::min(W, H)))});
+        if (cap > displayCap + 2)
+            displayCap = cap, lines = candidate;
     }
-    auto wordAt = [&](int px_, int py_) { return set.at(px_, py_); };
-    // The word's box in the frame.
-    const int boxLeft = std::max(0, start), boxRight = std::min(W, x);
-    const int boxTop = std::max(0, top - cap / 3), boxBottom = std::min(H, baseline + cap / 3);
+    const float lineStep = leading * 1.2f * float(displayCap);
+    const float blockHeight = float(displayCap) + lineStep * float(lines.size() - 1);
+    // Flush left, centred or flush right; and where the room leaves height over, high or low in it.
+    const float alignPick = rng.unit();
+    const bool centred = alignPick<0.35f, flushRight = alignPick> 0.75f;
+    const int displayBaseline =
+        roomTop + displayCap +
+        int(rng.range(0.15f, 0.85f) * std::max(0.f, float(roomBottom - roomTop) - blockHeight));
+    const float elementTurn = rng.range(-0.5f, 0.5f);
 
-    // The pressed relief: the letters' coverage blurred a little, so their walls slope over a few pixels
-    // and catch the light; worked out only over the word's box.
-    const int wall = std::max(2, int(std::lround(0.0022f * float(std::min(W, H)))));
+    // The block's coverage.
+    Mask display(W, H);
+    int displayLeft = W, displayRight = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const int width = trackedWidth(lines[i], displayCap, displayTrack);
+        int x = centred      ? (measureLeft + measureRight - width) / 2
+                : flushRight ? measureRight - width
+                             : measureLeft;
+        const int baseline = displayBaseline + int(lineStep * float(i));
+        displayLeft = std::min(displayLeft, x);
+        for (char c : lines[i]) {
+            const std::string glyph(1, c);
+            drawText(display, glyph, x, baseline, displayCap);
+            x += textWidth(glyph, displayCap) + int(displayTrack * float(displayCap));
+        }
+        displayRight = std::max(displayRight, x);
+    }
+    const int displayTop = displayBaseline - displayCap,
+              displayBottom = displayBaseline + int(lineStep * float(lines.size() - 1));
+    // The element over the block: centred on it, about its size, turned a little.
+    const Vec2 blockCentre{0.5f * float(displayLeft + displayRight) / px,
+                           0.5f * float(displayTop + displayBottom) / px};
+    const float blockReach =
+        0.5f * std::max(float(displayRight - displayLeft), float(displayBottom - displayTop)) / px;
+    const Motif element = scene.keepInFrame(
+        {scene.params.element,
+         blockCentre + Vec2{rng.range(-0.12f, 0.12f), rng.range(-0.12f, 0.12f)} * blockReach,
+         std::min(0.5f * ss, blockReach * rng.range(0.72f, 0.9f)), elementTurn});
+
+    // The block pressed deep: its walls slope over several pixels and catch the light, their slope read
+    // from the letters' coverage across a wall's width (a blur of the whole block cost more than the
+    // rest of the picture); worked out only over its box.
+    const int wall = std::max(2, int(std::lround(0.004f * float(displayCap) + 0.002f * float(minSide))));
     const int pad = 4 * wall;
-    const int bx0 = std::max(0, boxLeft - pad), bx1 = std::min(W, boxRight + pad);
-    const int by0 = std::max(0, boxTop - pad), by1 = std::min(H, boxBottom + pad);
+    const int bx0 = std::clamp(displayLeft - pad, 0, W), bx1 = std::clamp(displayRight + pad, 0, W);
+    const int by0 = std::clamp(displayTop - displayCap / 3 - pad, 0, H),
+              by1 = std::clamp(displayBottom + displayCap / 3 + pad, 0, H);
     const int bw = std::max(1, bx1 - bx0), bh = std::max(1, by1 - by0);
-    std::vector<float> relief(std::size_t(bw) * bh);
+    std::vector<float> relief(std::size_t(bw) * bh, 0.f);
     parallelRows(canvas.threads, bh, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y)
             for (int x = 0; x < bw; ++x)
-                relief[std::size_t(y) * bw + x] = wordAt(bx0 + x, by0 + y);
+                if (bx0 + x < W && by0 + y < H)
+                    relief[std::size_t(y) * bw + x] = display.at(bx0 + x, by0 + y);
     });
-    boxBlur(relief, bw, bh, std::max(1, wall / 2), canvas.threads);
-    // Blind debossed, pressed into the sheet, or, as often, embossed, raised from behind.
-    const float raise = rng.unit() < 0.5f ? -1.f : 1.f;
+    const int halfWall = std::max(1, wall / 2);
+    const float raise = -1.f; // pressed into the sheet
 
     // The window's light: from the left or the right and from above, across the sheet and a soft pool of it
-    // on the word and element, where the eye rests; the sheet falls into shade at its far side.
+    // on the calligram, where the eye rests; the sheet falls into shade at its far side.
     const float fromSide = rng.unit() < 0.5f ? -1.f : 1.f;
     const Vec2 toLight = [&] {
         const Vec2 d{fromSide, -rng.range(0.5f, 1.1f)};
@@ -529,39 +610,79 @@ void textual(Scene& scene) {
     const Vec2 grainOffset{rng.range(0.f, 40.f), rng.range(0.f, 40.f)};
 
     // The sheet's colours: a mid tone of the ramp, its light warmer and paler, its shade deeper and
-    // cooler; neutral sheets take value and a pearl sheen instead of hue.
+    // cooler; neutral sheets take value and a pearl sheen instead of hue. The ink is the palette's light,
+    // running from a deeper tone on the shaded side of the calligram to a pale one on the lit side.
     auto hueShift = [](Rgb c, float degrees) {
         return turnHue(c, std::cos(degrees * (kPi / 180.f)), std::sin(degrees * (kPi / 180.f)));
     };
-    Rgb paper, paperLit, paperShade, highlight;
+    Rgb paper, paperLit, paperShade, highlight, inkShade, inkLit, accent;
     if (light) {
-        paper = mix(pal.tone(0.f), Rgb{1, 1, 1}, 0.3f), paperLit = Rgb{1, 1, 1};
-        paperShade = pal.glow(0.25f), highlight = Rgb{1, 1, 1};
+        paper = pal.tone(0.15f), paperLit = Rgb{1, 1, 1};
+        paperShade = mix(pal.glow(0.25f), pal.tone(1.f), 0.3f), highlight = Rgb{1, 1, 1};
+        inkShade = fromOklch({0.24f, 0.012f, 255.f}), inkLit = fromOklch({0.46f, 0.01f, 250.f});
     } else if (dark) {
-        paper = pal.tone(0.08f), paperLit = mix(pal.tone(0.2f), pal.glow(0.2f), 0.15f);
-        paperShade = pal.tone(0.f) * 0.6f, highlight = mix(pal.glow(0.3f), Rgb{1, 1, 1}, 0.3f) * 0.6f;
+        paper = pal.tone(0.14f), paperLit = mix(pal.tone(0.3f), pal.glow(0.2f), 0.2f);
+        paperShade = pal.tone(0.f) * 0.6f, highlight = mix(pal.glow(0.4f), Rgb{1, 1, 1}, 0.4f) * 0.85f;
+        inkShade = pal.glow(0.35f) * 0.7f, inkLit = mix(pal.glow(0.9f), Rgb{1, 1, 1}, 0.4f);
     } else if (rainbow) {
-        paper = rainbowHue(pal, 0.f, 0.5f, 0.11f), paperLit = rainbowHue(pal, 0.04f, 0.72f, 0.1f);
+        paper = rainbowHue(pal, 0.f, 0.5f, 0.12f), paperLit = rainbowHue(pal, 0.04f, 0.72f, 0.11f);
         paperShade = rainbowHue(pal, -0.04f, 0.25f, 0.1f), highlight = rainbowHue(pal, 0.05f, 0.9f, 0.06f);
+        inkShade = rainbowHue(pal, 0.45f, 0.72f, 0.13f), inkLit = rainbowHue(pal, 0.3f, 0.92f, 0.08f);
     } else if (neutral) {
-        paper = pal.tone(0.3f), paperLit = pal.tone(0.62f);
+        paper = pal.tone(0.25f), paperLit = pal.tone(0.55f);
         paperShade = pal.tone(0.02f), highlight = mix(pal.tone(0.9f), Rgb{1, 1, 1}, 0.5f);
+        inkShade = pal.tone(0.75f), inkLit = mix(pal.tone(1.f), Rgb{1, 1, 1}, 0.6f);
     } else {
-        paper = pal.tone(0.3f), paperLit = hueShift(mix(pal.tone(0.58f), pal.glow(0.3f), 0.2f), -4.f);
+        paper = pal.tone(0.28f), paperLit = hueShift(mix(pal.tone(0.55f), pal.glow(0.3f), 0.2f), -4.f);
         paperShade = hueShift(pal.tone(0.02f) * 0.8f, 10.f),
         highlight = mix(pal.glow(0.6f), Rgb{1, 1, 1}, 0.3f);
+        inkShade = hueShift(pal.glow(0.45f), 8.f), inkLit = mix(pal.glow(0.95f), Rgb{1, 1, 1}, 0.25f);
     }
+    // A pale board (Yellow, Mint, Cyan, Pink) takes a deep ink instead, as a printer would: light ink on it
+    // would hardly show. On Yellow the ink leans amber, as a deep yellow turns olive.
+    const bool paleBoard = !light && !dark && !neutral && !rainbow && toOklch(paper).L > 0.55f &&
+                           toOklch(inkLit).L - toOklch(paper).L < 0.38f;
+    if (paleBoard) {
+        const Lch figure = toOklch(pal.tone(1.f));
+        const float h = figure.h > 80.f && figure.h < 130.f ? 62.f : figure.h;
+        inkShade = fromOklch({0.3f, 0.08f, h + 6.f}), inkLit = fromOklch({0.46f, 0.13f, h});
+    }
+    // The display line's floor: the sheet's shade, on a pale board leaning to the ink's hue.
+    // On Black the board is too dark for a deeper floor to show, so there the letters' faces are a
+    // charcoal lighter than it: every letter reads whole, inked or not.
+    const Rgb floor = paleBoard ? mix(paperShade, inkShade, 0.5f)
+                      : dark    ? mix(pal.tone(0.45f), pal.glow(0.3f), 0.25f)
+                                : paperShade;
+    // The tint plate: a wash of the ink's deeper tone.
+    const Rgb tint = light ? fromOklch({0.8f, 0.01f, 250.f}) : mix(paper, inkShade, 0.5f);
+    const float tintAmount = light ? 0.45f : paleBoard ? 0.26f : 0.34f;
+    // The accent inks a few of the words; a khaki accent is lifted to a pale gold.
+    accent = [&] {
+        if (neutral)
+            return inkLit;
+        Lch a = toOklch(pal.accent());
+        if (a.h > 75.f && a.h < 130.f && a.L < 0.82f)
+            a.L = paleBoard ? 0.42f : 0.86f;
+        else if (paleBoard)
+            a.L = std::min(a.L, 0.5f);
+        return fromOklch(a);
+    }();
     // The window the light comes through, cast on the sheet round the element, skewed away from the light.
     const Vec2 windowHalf{ss * rng.range(0.28f, 0.46f), ss * rng.range(0.4f, 0.75f)};
     // On a phone its top stays below the clock.
-    const Vec2 window{element.centre.x + rng.range(-0.3f, 0.3f) * element.radius,
+    const Vec2 window{element.centre.x + rng.range(-0.8f, 0.8f) * element.radius,
                       std::max(mixf(0.2f * e.y + windowHalf.y, 0.f, scene.landscape),
-                               element.centre.y + rng.range(-0.4f, 0.4f) * element.radius)};
+                               element.centre.y + rng.range(-0.6f, 0.6f) * element.radius)};
     const float windowTurn = rng.range(-0.35f, 0.35f), windowSkew = -fromSide * rng.range(0.2f, 0.7f);
     const float windowSoft = 0.035f * ss, windowBar = 0.03f * ss;
     const Vec2 windowCross{windowHalf.x * rng.range(-0.4f, 0.4f), windowHalf.y * rng.range(-0.5f, 0.1f)};
-    // The sheet lit: a smooth field, so worked out on a coarse grid.
-    const auto sheet = makeField<Rgb>(canvas, 8, [&](Vec2 p) {
+    // The sheet lit: a smooth field, so worked out on a coarse grid; its second value is the light alone,
+    // which the ink takes too.
+    struct Lit {
+        Rgb color;
+        float amount;
+    };
+    const auto sheet = makeField<Lit>(canvas, 8, [&](Vec2 p) {
         const float side = clamp01(0.5f + dot(p - e * 0.5f, toLight) / (1.3f * std::max(e.x, e.y)));
         const Vec2 d = (p - pool) * (1.f / poolRadius);
         const float spot = std::exp(-dot(d, d));
@@ -574,9 +695,10 @@ void textual(Scene& scene) {
         const float bars = std::max(1.f - smoothstep(0.f, windowBar, std::abs(u - windowCross.x)),
                                     1.f - smoothstep(0.f, windowBar, std::abs(v - windowCross.y)));
         const float lit =
-            clamp01(0.05f + 0.4f * side + 0.35f * spot + 0.5f * uneven + 0.5f * pane * (1.f - 0.85f * bars));
-        return lit < 0.45f ? mix(paperShade, paper, smoothstep(-0.25f, 0.45f, lit))
-                           : mix(paper, paperLit, smoothstep(0.45f, 1.1f, lit));
+            clamp01(0.05f + 0.4f * side + 0.35f * spot + 0.5f * uneven + 0.38f * pane * (1.f - 0.85f * bars));
+        return Lit{lit < 0.45f ? mix(paperShade, paper, smoothstep(-0.25f, 0.45f, lit))
+                               : mix(paper, paperLit, smoothstep(0.45f, 1.1f, lit)),
+                   lit};
     });
     // The board's tooth: fine fibres, lit like the letters, worked out at a few pixels a cell.
     // The fibres catch the light on one side: what is kept is their slope along the light, not a speckle.
@@ -599,29 +721,32 @@ void textual(Scene& scene) {
                 }
         });
     }
+    // The element's outline and faces, smooth enough for a coarse grid: the ink fades in over a letter's
+    // width at its edge, so no letter is cut hard.
+    const auto shape = makeField<Vec2>(canvas, 4, [&](Vec2 p) {
+        const ShapeSample s = element.at(p);
+        return Vec2{s.distance, s.shade};
+    });
+    // The ink's edge is soft over a little of a stroke's width, as ink spreads on the face of a letter.
+    const float inkSoft = 0.015f * float(displayCap) / px + 1.f / px;
     const auto sheetColumns = sheet.columnSteps(canvas);
     const auto toothColumns = tooth.columnSteps(canvas);
-
-    // The element pressed in the other sense from the word, raised where the word is sunk: a broad soft
-    // bevel round it catches the window's light on one side and loses it on the other.
-    const float bevel = 0.012f * ss;
-    const float elementRaise = -raise;
-    const float foilReach = (elementReach(element.element, bevel / element.radius) + 0.02f) * elementR;
-    const int fx0 = std::max(0, int(elementX - foilReach)), fx1 = std::min(W, int(elementX + foilReach) + 1);
-    const int fy0 = std::max(0, int(elementY - foilReach)), fy1 = std::min(H, int(elementY + foilReach) + 1);
-    const float wallPx = float(wall);
+    const auto shapeColumns = shape.columnSteps(canvas);
 
     parallelRows(canvas.threads, H, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const auto sheetRow = sheet.rowStep(canvas, y);
             const auto toothRow = tooth.rowStep(canvas, y);
+            const auto shapeRow = shape.rowStep(canvas, y);
             const float py = canvas.rowY(y);
-            const bool reliefRow = y >= by0 && y < by1, foilRow = y >= fy0 && y < fy1;
+            const bool reliefRow = y >= by0 && y < by1;
             Rgb* out = &canvas.at(0, y);
             for (int x = 0; x < W; ++x) {
-                Rgb c = sheet.blend(sheetColumns[std::size_t(x)], sheetRow);
+                const Lit sheetAt = sheet.blend(sheetColumns[std::size_t(x)], sheetRow);
+                Rgb c = sheetAt.color;
                 float slope = tooth.blend(toothColumns[std::size_t(x)], toothRow);
                 float pressed = 0.f;
+                float gx = 0.f, gy = 0.f;
                 if (reliefRow && x >= bx0 && x < bx1) {
                     const int rx = x - bx0, ry = y - by0;
                     auto at = [&](int i, int j) {
@@ -630,34 +755,33 @@ void textual(Scene& scene) {
                     };
                     pressed = at(rx, ry);
                     // The walls' slope, scaled so the steepest is about one, lit from the window.
-                    const float gx = (at(rx + 1, ry) - at(rx - 1, ry)) * 0.5f * wallPx * 0.9f;
-                    const float gy = (at(rx, ry + 1) - at(rx, ry - 1)) * 0.5f * wallPx * 0.9f;
+                    gx = (at(rx + halfWall, ry) - at(rx - halfWall, ry)) * 0.45f;
+                    gy = (at(rx, ry + halfWall) - at(rx, ry - halfWall)) * 0.45f;
                     slope += raise * (gx * toLight.x + gy * toLight.y);
                 }
-                // A pressed floor is a shade deeper than the sheet (the board is denser there); a raised
-                // face a shade lighter.
-                c = raise < 0 ? mix(c, paperShade, 0.18f * pressed) : mix(c, paperLit, 0.1f * pressed);
-                if (foilRow && x >= fx0 && x < fx1) {
+                const Vec2 s = shape.blend(shapeColumns[std::size_t(x)], shapeRow);
+                const float ink = smoothstep(inkSoft, -inkSoft, s.x);
+                // A faint tint plate where the element lies between the letters, so its outline carries on
+                // across the gaps.
+                c = mix(c, tint, tintAmount * ink * (1.f - pressed));
+                if (ink > 0.f && pressed > 0.f) {
                     const Vec2 p{canvas.columnX[std::size_t(x)], py};
-                    const float d = element.at(p).distance;
-                    const float inside = smoothstep(bevel, -bevel, d);
-                    c = elementRaise > 0 ? mix(c, paperLit, 0.1f * inside)
-                                         : mix(c, paperShade, 0.16f * inside);
-                    if (std::abs(d) < bevel) {
-                        // The bevel's slope: along the outline's outward normal, steepest at the edge.
-                        // A step of a third of the bevel: on a coarse grid a pixel step picks up its cells as
-                        // ribs.
-                        const float step = std::max(1.5f / px, 0.33f * bevel);
-                        const Vec2 n{(element.at(p + Vec2{step, 0.f}).distance - d) / step,
-                                     (element.at(p + Vec2{0.f, step}).distance - d) / step};
-                        const float t = d / bevel;
-                        slope += elementRaise * 0.7f * (1.f - t * t) * (n.x * toLight.x + n.y * toLight.y);
-                    }
+                    // The ink takes the window's light across the element, and its faces' shading; its edge
+                    // towards the light a band of the accent, as a split fountain of two inks gives.
+                    const float along =
+                        clamp01(0.5f + dot(p - element.centre, toLight) / (2.2f * element.radius));
+                    const float t =
+                        clamp01(0.15f + 0.55f * along + 0.5f * (sheetAt.amount - 0.4f) + 0.4f * (s.y - 0.5f));
+                    Rgb inkColor = mix(inkShade, inkLit, t);
+                    inkColor = mix(inkColor, accent, 0.55f * smoothstep(0.78f, 0.98f, along));
+                    c = mix(c, inkColor, pressed * ink * 0.96f);
                 }
+                // The display line's floor is a shade deeper than the sheet: the board is denser there.
+                c = mix(c, floor, (paleBoard || light ? 0.45f : dark ? 0.5f : 0.38f) * pressed * (1.f - ink));
                 // Light and shade from the slopes: the lit side towards the highlight, the far side towards
                 // the shade.
-                c = slope > 0.f ? mix(c, highlight, std::min(0.75f, slope))
-                                : mix(c, paperShade, std::min(0.85f, -slope * 1.1f));
+                c = slope > 0.f ? mix(c, highlight, std::min(0.8f, slope))
+                                : mix(c, paperShade, std::min(0.9f, -slope * 1.1f));
                 out[x] = c;
             }
         }
@@ -1278,35 +1402,39 @@ void neon(Scene& scene) {
     }
     drawMotifs(canvas, small, 0.08f,
                [&](int i, ShapeSample s, Vec2 p, Rgb under) { return paint(i + 1, s, p, under); });
-    // The wet floor: the wall and its sign mirrored in it, soft, broken sideways by ripples and streaked
-    // downwards, brightest in the puddles; a dry floor round them takes only a dim blur of the light. The
-    // wall runs into it over a soft band, as a wall's foot fades into the dark, not at a hard line.
+    // The wet floor: the wall and its sign mirrored in it, smooth as a sheet of water, the reflections
+    // streaked downwards more the nearer the floor comes and fading as they go; like real water it mirrors
+    // most at a grazing look, near the wall, so the wall runs into its own image and the horizon is soft,
+    // a haze of the tubes' light lying along it.
     const float seam = 0.05f * e.y;
+    const float haze = 0.06f * e.y;
     const int floorRow =
-        std::min(canvas.height, std::max(0, int(std::ceil((floorY - seam) * canvas.unitPx - 0.5f))));
+        std::min(canvas.height,
+                 std::max(0, int(std::ceil((floorY - std::max(seam, 3.f * haze)) * canvas.unitPx - 0.5f))));
     const float floorDepth = std::max(1e-3f, e.y - floorY);
     const float wallEnd = floorY;
     // White's floor a few shades deeper than its wall, so the wall has a foot and the frame a range of value.
     const Rgb floorTone = lightGround ? pal.tone(0.4f) * 0.88f : brick * 0.45f;
-    const auto puddles = makeField<float>(canvas, 8, [&](Vec2 p) {
-        return smoothstep(0.3f, 0.7f, fbm(Vec2{p.x * 2.5f, p.y * 7.f} + bond * 30.f, 3, ns ^ 0x9dd1u));
+    // The water: long, soft streaks of wetter floor across it, drawn out sideways as a wet floor seen at a
+    // low angle is, never round patches; the wetter the more it mirrors and gathers the room's light.
+    const auto sheen = makeField<float>(canvas, 8, [&](Vec2 p) {
+        return smoothstep(0.3f, 0.7f, fbm(Vec2{p.x * 1.6f, p.y * 9.f} + bond * 30.f, 3, ns ^ 0x9dd1u));
     });
-    // The mirror image, soft as a wet floor gives it, worked out on cells of two reference pixels: six
-    // looks close together down the mirror streak it (further apart they read as doubled lines), and a
-    // ripple shifts them sideways.
+    // The mirror image, soft as a wet floor gives it, worked out on cells of two reference pixels: eight
+    // looks down the mirror streak it, further apart the nearer the floor, and a fine ripple shifts them
+    // sideways.
     auto mirror = makeField<Rgb>(canvas, 2, [&](Vec2 p) {
         if (p.y < floorY - seam - 0.02f)
             return Rgb{};
         const float depth = std::max(0.f, p.y - floorY) / floorDepth;
-        const float wet = puddles.sample(p);
         const float ripple =
-            (valueNoise({p.x * 25.f, p.y * 220.f}, ns ^ 0x51u) - 0.5f) * (0.0012f + 0.005f * depth);
+            (valueNoise({p.x * 18.f, p.y * 260.f}, ns ^ 0x51u) - 0.5f) * (0.0008f + 0.003f * depth);
         Rgb seen{0, 0, 0};
-        for (int k = 0; k < 6; ++k) {
-            const float sy = std::clamp(floorY - std::max(0.f, p.y - floorY) -
-                                            float(k) * (0.002f + 0.01f * depth) * (1.2f - 0.5f * wet),
-                                        0.f, wallEnd);
-            seen = seen + canvas.sample({p.x + ripple, sy}) * (1.f / 6.f);
+        constexpr int kLooks = 8;
+        for (int k = 0; k < kLooks; ++k) {
+            const float sy = std::clamp(
+                floorY - std::max(0.f, p.y - floorY) - float(k) * (0.001f + 0.005f * depth), 0.f, wallEnd);
+            seen = seen + canvas.sample({p.x + ripple, sy}) * (1.f / float(kLooks));
         }
         return seen;
     });
@@ -1315,19 +1443,33 @@ void neon(Scene& scene) {
     parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
         for (int y = std::max(y0, floorRow); y < y1; ++y) {
             const float py = canvas.rowY(y);
-            const float depth = (py - floorY) / floorDepth;
+            const float depth = std::max(0.f, py - floorY) / floorDepth;
             const auto spillRow = spill.step(py, spill.height);
+            const float horizon = std::exp(-std::abs(py - floorY) / haze);
+            // Most mirror at the wall's foot, less towards the viewer.
+            const float grazing = 0.92f - 0.6f * std::sqrt(depth);
+            const float blend = lightGround ? smoothstep(floorY - seam, floorY + seam, py)
+                                            : smoothstep(floorY - 0.5f * seam, floorY, py);
             Rgb* out = &canvas.at(0, y);
             for (int x = 0; x < canvas.width; ++x) {
                 const float px = canvas.columnX[std::size_t(x)];
-                const float wet = puddles.sample({px, py});
-                const Rgb seen = mirror.sample({px, py});
                 const Spill s = spill.blend(spillColumns[std::size_t(x)], spillRow);
-                const Rgb base = floorTone * (0.6f + 0.4f * s.wall);
-                const float reflect = (0.3f + 0.45f * wet) * (1.f - 0.55f * depth) * (dark ? 0.55f : 1.f);
-                const Rgb floor =
-                    lightGround ? mix(base, seen, 0.25f * reflect + 0.05f) : pal.shine(base, seen, reflect);
-                out[x] = mix(out[x], floor, smoothstep(floorY - seam, floorY + seam, py));
+                Rgb c = out[x];
+                if (blend > 0.f) {
+                    const Rgb seen = mirror.sample({px, py});
+                    const Rgb base = floorTone * (0.6f + 0.4f * s.wall);
+                    const float wet = sheen.sample({px, py});
+                    const float reflect = grazing * (0.45f + 0.55f * wet) * (dark ? 0.4f : 1.f);
+                    // The wet stretch also gathers the room's light, brightest near the wall.
+                    const Rgb floor =
+                        lightGround
+                            ? mix(base, seen, 0.3f * reflect + 0.05f)
+                            : pal.shine(pal.shine(base, s.color, (dark ? 0.1f : 0.18f) * wet * grazing), seen,
+                                        reflect);
+                    c = mix(c, floor, blend);
+                }
+                // The tubes' light hazing the air where wall and floor meet.
+                out[x] = lightGround ? c : pal.shine(c, s.color, (dark ? 0.07f : 0.14f) * horizon * s.amount);
             }
         }
     });
@@ -1355,11 +1497,12 @@ void retro(Scene& scene) {
         std::clamp(mixf(rng.range(0.2f, 0.8f), rng.range(0.3f, 0.48f), scene.landscape) * e.x,
                    sunRadius + 0.04f * e.x, e.x - sunRadius - 0.04f * e.x);
     // The sun sits on the horizon, some of it set; now and then it stands clear of it, still rising.
-    const Vec2 sun{focusX,
-                   horizon - sunRadius * (rng.unit() < 0.3f ? rng.range(0.9f, 1.2f) : rng.range(0.2f, 0.5f))};
+    const Vec2 sun{
+        focusX, horizon - sunRadius * (rng.unit() < 0.3f ? rng.range(0.9f, 1.2f) : rng.range(0.45f, 0.8f))};
     const float clock = mixf(0.2f * e.y, 0.03f * e.y, scene.landscape);
-    // The emblem: a chrome form standing on the floor a little in front of the horizon, to the side of
-    // the sun so the sun rims it, its foot on the floor and mirrored in it.
+    // The element: a great silhouette standing on the horizon against the sun, as the palms and pyramids
+    // of the posters do, dark as the near hills and outlined in the grid's neon, the sun's light round it;
+    // the sea, when there is one, mirrors it. A chrome emblem beside the sun looked pasted on.
     const int element = scene.params.element;
     float foot = 0.f; // the lowest point of the shape in its unit frame
     for (int j = 0; j <= 60; ++j)
@@ -1368,26 +1511,86 @@ void retro(Scene& scene) {
             if (elementShape(element, q * 1.2f).distance < 0)
                 foot = std::max(foot, q.y * 1.2f);
         }
-    const float emblemRadius = ss * rng.range(0.17f, 0.23f) * mixf(1.f, 0.9f, scene.landscape);
-    const float footY = horizon + (e.y - horizon) * rng.range(0.1f, 0.36f);
-    // Now and then it stands in front of the sun, a silhouette against the disc, a little off its middle.
-    const bool beforeSun = rng.unit() < 0.35f;
-    const float emblemX =
-        beforeSun            ? sun.x + (rng.unit() < 0.5f ? -1.f : 1.f) * sunRadius * rng.range(0.3f, 0.7f)
-        : sun.x > 0.5f * e.x ? e.x * mixf(rng.range(0.22f, 0.34f), rng.range(0.1f, 0.2f), scene.landscape)
-                             : e.x * mixf(rng.range(0.66f, 0.78f), rng.range(0.62f, 0.8f), scene.landscape);
-    Motif emblem{
-        element,
-        {std::clamp(emblemX, 1.2f * emblemRadius, e.x - 1.2f * emblemRadius), footY - foot * emblemRadius},
-        emblemRadius,
-        0.f};
+    // About the sun's size and to one side of its middle, so the banded disc shows beside it; clear of the
+    // clock and inside the frame.
+    const float emblemRadius = std::min(
+        {sunRadius * rng.range(0.9f, 1.15f), (horizon - clock - 0.03f * e.y) / (1.05f + foot), 0.45f * e.x});
+    const float emblemSide = (rng.unit() < 0.5f ? -1.f : 1.f) * rng.range(0.75f, 1.1f) * sunRadius;
+    const float footY = horizon + 0.01f * emblemRadius;
+    Motif emblem{element,
+                 {std::clamp(sun.x + emblemSide, 1.1f * emblemRadius, e.x - 1.1f * emblemRadius),
+                  footY - foot * emblemRadius},
+                 emblemRadius,
+                 0.f};
     // On a large frame its shape is worked out once on a grid, coarser than the reference frame's pixels:
-    // its smooth chrome and one rim keep crisp on it.
+    // its one neon line keeps crisp on it.
     if (canvas.unitPx > 1.25f * kReferenceUnitPx)
         emblem.grid = std::make_shared<const ShapeGrid>(
             shapeGrid(element, 0.4f * emblemRadius * kReferenceUnitPx, canvas.threads));
-    // Beyond this reach from its centre nothing of it is drawn.
-    const float emblemReach = (elementReach(element, 0.f) + 0.1f) * emblem.radius;
+    // Beyond this reach from its centre nothing of it is drawn, not even its glow.
+    const float emblemReach = (elementReach(element, 0.f) + 0.12f) * emblem.radius;
+    // Its small holes (a gear's hub, a ring's eye) filled, on a grid over its unit frame: seen through
+    // them, the sun and the clouds behind read as a smudge, and the holed shape as an icon. Holes larger
+    // than a share of its body stay open, as they make the shape (rings, arches).
+    constexpr int kHoleCells = 160;
+    constexpr float kHoleReach = 1.25f;
+    std::vector<std::uint8_t> filled(std::size_t(kHoleCells) * kHoleCells, 0);
+    {
+        auto unitAt = [&](int i, int j) {
+            return Vec2{(float(i) + 0.5f) / float(kHoleCells) * 2.f * kHoleReach - kHoleReach,
+                        (float(j) + 0.5f) / float(kHoleCells) * 2.f * kHoleReach - kHoleReach};
+        };
+        // 0 outside, 1 inside the shape, 2 outside and already in a region.
+        std::vector<std::uint8_t> cell(filled.size());
+        int body = 0;
+        for (int j = 0; j < kHoleCells; ++j)
+            for (int i = 0; i < kHoleCells; ++i) {
+                const bool in = elementShape(element, unitAt(i, j)).distance < 0.f;
+                cell[std::size_t(j) * kHoleCells + std::size_t(i)] = in ? 1 : 0;
+                body += in;
+            }
+        // Each region of outside cells, found by a flood: open if it touches the border or is large.
+        std::vector<int> stack, region;
+        for (std::size_t start = 0; start < cell.size(); ++start) {
+            if (cell[start] != 0)
+                continue;
+            region.clear();
+            stack.assign(1, int(start));
+            cell[start] = 2;
+            bool border = false;
+            while (!stack.empty()) {
+                const int k = stack.back();
+                stack.pop_back();
+                region.push_back(k);
+                const int i = k % kHoleCells, j = k / kHoleCells;
+                border = border || i == 0 || j == 0 || i == kHoleCells - 1 || j == kHoleCells - 1;
+                const int next[4][2] = {{i - 1, j}, {i + 1, j}, {i, j - 1}, {i, j + 1}};
+                for (const auto& n : next)
+                    if (n[0] >= 0 && n[1] >= 0 && n[0] < kHoleCells && n[1] < kHoleCells &&
+                        cell[std::size_t(n[1]) * kHoleCells + std::size_t(n[0])] == 0) {
+                        cell[std::size_t(n[1]) * kHoleCells + std::size_t(n[0])] = 2;
+                        stack.push_back(n[1] * kHoleCells + n[0]);
+                    }
+            }
+            if (!border && float(region.size()) < 0.25f * float(body))
+                for (int k : region) {
+                    // Widened by a few cells, so the hole's edge is covered wherever a pixel falls and a
+                    // small island in it (a hub) goes with it rather than glowing on its own.
+                    const int i = k % kHoleCells, j = k / kHoleCells;
+                    for (int dj = -5; dj <= 5; ++dj)
+                        for (int di = -5; di <= 5; ++di)
+                            if (i + di >= 0 && j + dj >= 0 && i + di < kHoleCells && j + dj < kHoleCells)
+                                filled[std::size_t(j + dj) * kHoleCells + std::size_t(i + di)] = 1;
+                }
+        }
+    }
+    auto inFilledHole = [&](Vec2 p) {
+        const Vec2 u = (p - emblem.centre) * (1.f / emblem.radius);
+        const int i = int(floorOf((u.x + kHoleReach) / (2.f * kHoleReach) * float(kHoleCells)));
+        const int j = int(floorOf((u.y + kHoleReach) / (2.f * kHoleReach) * float(kHoleCells)));
+        return i >= 0 && j >= 0 && i < kHoleCells && j < kHoleCells &&
+               filled[std::size_t(j) * kHoleCells + std::size_t(i)] != 0;
+    };
     const bool sea = rng.unit() < 0.4f;
     const int cuts = 5 + rng.below(3);
     // Mountains either side of the sun, their ridges sharp, the far range paler; lowest at the sun.
@@ -1454,20 +1657,84 @@ void retro(Scene& scene) {
                           : light  ? pal.tone(0.12f)
                           : yellow ? fromOklch({0.48f, 0.11f, 62.f})
                                    : mix(night, skyTop, 0.35f);
-    // The emblem's chrome: reflecting the sky above its horizon line and the dark ground below it.
-    const Rgb chromeSky =
-        chrome ? (light ? Rgb{0.55f, 0.56f, 0.58f} : Rgb{0.45f, 0.46f, 0.48f}) : mix(skyTop, skyLow, 0.4f);
-    const Rgb chromeBright = chrome ? Rgb{1, 1, 1} : mix(sunTop, Rgb{1, 1, 1}, 0.6f);
-    const Rgb chromeDeep = chrome ? Rgb{0.06f, 0.06f, 0.07f} : mix(night, skyTop, 0.3f);
-    const Rgb chromeLow = chrome ? (light ? Rgb{0.6f, 0.6f, 0.61f} : Rgb{0.7f, 0.7f, 0.72f}) : sunLow;
+    // The silhouette: the near hills' dark, lifted a little by the sun's light towards its foot.
+    // On White it is steel against the pearl sky.
+    const Rgb shadowTop = light ? Rgb{0.3f, 0.3f, 0.32f} : mix(nearMountain, night, 0.35f);
+    const Rgb shadowLow = light ? Rgb{0.5f, 0.5f, 0.52f} : mix(nearMountain, sunLow, 0.14f);
+    // Thin bands of cloud drawn out along the horizon, crossing the sun: dark against the glow, their
+    // undersides lit by it, flat as a poster prints them; more of them low in the sky than high.
+    const float cloudPhase = rng.range(0.f, 50.f), cloudiness = rng.range(0.57f, 0.63f);
+    const float cloudTop = clock + 0.04f * e.y, cloudBottom = horizon - 0.03f * e.y;
+    const auto clouds = makeField<float>(canvas, 4, [&](Vec2 p) {
+        if (p.y < cloudTop - 0.02f * e.y || p.y > cloudBottom + 0.02f * e.y)
+            return -1.f;
+        // Their thickness a share of the frame's height, so a desktop's are as thin as a phone's.
+        const float n = fbm({p.x * 0.9f / ss + cloudPhase, p.y * 23.f / e.y}, 3, ns ^ 0xc10du);
+        const float low = smoothstep(cloudTop, cloudBottom, p.y);
+        const float fadeOut = smoothstep(cloudTop, cloudTop + 0.05f * e.y, p.y) *
+                              (1.f - smoothstep(cloudBottom - 0.03f * e.y, cloudBottom, p.y));
+        return n - (cloudiness + 0.08f * (1.f - low)) - 0.3f * (1.f - fadeOut);
+    });
+    const Rgb cloudBody = chrome  ? (light ? Rgb{0.7f, 0.7f, 0.71f} : Rgb{0.16f, 0.16f, 0.17f})
+                          : light ? pal.tone(0.35f)
+                          // Warm skies take rust-red clouds: their own hue darkened turns olive.
+                          : warm ? fromOklch({0.52f, 0.12f, yellow ? 48.f : 35.f})
+                                 : mix(mix(skyTop, skyLow, 0.25f), night, 0.35f);
+    // Their lit edge a soft sheen, not a white line drawn across the sky.
+    const Rgb cloudLit =
+        chrome ? (light ? Rgb{0.9f, 0.9f, 0.91f} : Rgb{0.55f, 0.55f, 0.57f}) : mix(sunLow, sunTop, 0.4f);
+    const float cloudLift = 0.006f * ss;
     const Fade fade;
     const float px = 1.f / canvas.unitPx;
     const float skyTilt = rng.unit() < 0.5f ? -1.2f : 1.2f;
 
+    // Its distance on a coarse grid, to pass over the pixels well clear of it without looking it up.
+    const auto coarse = makeField<float>(canvas, 8, [&](Vec2 p) { return emblem.at(p).distance; });
+    const float clearance = 2.5f / coarse.unitPx;
+    const float lineWidth = 0.0016f * ss, glowReach = 0.03f * emblemRadius;
+    // The silhouette over c at p: its dark body, a neon line along its outline and that line's glow.
+    auto silhouette = [&](Vec2 p, Rgb c) {
+        if (p.y > footY || std::abs(p.x - emblem.centre.x) > emblemReach ||
+            std::abs(p.y - emblem.centre.y) > emblemReach)
+            return c;
+        const bool hole = inFilledHole(p);
+        if (!hole && coarse.sample(p) > clearance + 0.12f * emblemRadius)
+            return c;
+        const float d = hole ? -0.5f * emblemRadius : emblem.at(p).distance;
+        const float v =
+            clamp01((p.y - (emblem.centre.y - emblemRadius)) / (footY - emblem.centre.y + emblemRadius));
+        Rgb body = mix(shadowTop, shadowLow, v);
+        // Bands of the sun's light across its lower part, widening downwards as the sun's own cuts do, so
+        // it is printed in the poster's manner and reads as lit by the sun behind it.
+        if (v > 0.4f) {
+            const float t = (v - 0.4f) / 0.6f;
+            const float bandHeight = 0.6f * (footY - emblem.centre.y + emblemRadius) / float(cuts + 2);
+            const float f = fract(t * float(cuts + 2));
+            const float gap = 0.12f + 0.4f * t;
+            const float into = (f < gap ? std::min(f, gap - f) : -std::min(f - gap, 1.f - f)) * bandHeight;
+            body = mix(body, light ? Rgb{0.93f, 0.93f, 0.94f} : mix(sunLow, neon, 0.3f),
+                       0.75f * coverage(-into, canvas));
+        }
+        c = mix(c, body, coverage(d, canvas));
+        const float glow = fade(std::max(0.f, std::abs(d) - lineWidth) / glowReach);
+        c = pal.shine(c, neon, (light ? 0.3f : 0.45f) * glow);
+        return pal.shine(c, mix(neon, Rgb{1, 1, 1}, 0.35f),
+                         0.95f * coverage(std::abs(d) - lineWidth, canvas));
+    };
+    // up^0.7, the sky's ramp, read from a table: the library's pow for every pixel of sky and sea cost a
+    // fifth of the frame.
+    std::array<float, 1026> skyRamp{};
+    for (std::size_t i = 0; i < skyRamp.size(); ++i)
+        skyRamp[i] = std::pow(std::min(1.f, float(i) / 1024.f), 0.7f);
+    auto skyCurve = [&](float up) {
+        const float f = up * 1024.f;
+        const int i = std::min(1023, int(f));
+        return mixf(skyRamp[std::size_t(i)], skyRamp[std::size_t(i) + 1], f - float(i));
+    };
     // The sky and everything standing in it at p (above the horizon).
     auto skyAt = [&](Vec2 p, int column) {
         const float up = clamp01((horizon - p.y) / (horizon - clock * 0.5f));
-        Rgb c = mix(skyLow, skyTop, std::pow(up, 0.7f));
+        Rgb c = mix(skyLow, skyTop, skyCurve(up));
         // A chrome sky is lit from one side, so the metal's light has a direction.
         if (chrome)
             c = mix(c, skyTop, 0.8f * clamp01(0.5f + skyTilt * (p.x / e.x - 0.5f)) * (0.3f + 0.7f * up));
@@ -1526,13 +1793,26 @@ void retro(Scene& scene) {
             }
             c = mix(c, face, disc * open);
         }
-        // The mountains: a far range in the haze, a near one dark with a neon line along its crest.
+        // The clouds: a band's body where the field rises over its edge, its underside lit where the field
+        // a little below is clear.
+        {
+            const float n = clouds.sample(p);
+            if (n > -0.05f) {
+                const float body = smoothstep(-0.006f, 0.006f, n);
+                if (body > 0.f) {
+                    const float under = smoothstep(-0.006f, 0.006f, clouds.sample({p.x, p.y + cloudLift}));
+                    c = mix(c, mix(cloudBody, cloudLit, 0.7f * clamp01(body - under)), body);
+                }
+            }
+        }
+        // The far range behind the silhouette, the near one in front of its foot.
         const float far = farRidge[std::size_t(column)], near = nearRidge[std::size_t(column)];
         if (p.y > far - 2.f * px) {
             const float cover = coverage(far - p.y, canvas);
             const float depth = clamp01((p.y - far) / (farHeight + 1e-4f));
             c = mix(c, mix(farMountain, skyLow, 0.35f * depth * (light ? 0.f : 1.f)), cover);
         }
+        c = silhouette(p, c);
         if (p.y > near - 3.f * px) {
             c = mix(c, nearMountain, coverage(near - p.y, canvas));
             const float rim = std::abs(p.y - near) * canvas.detailUnitPx();
@@ -1576,65 +1856,13 @@ void retro(Scene& scene) {
         c = pal.shine(c, sunLow, (light ? 0.2f : 0.45f) * fade(across * across) * (1.f - depth));
         return pal.shine(c, neon, grid * (0.55f + 0.45f * depth));
     };
-    // The emblem over whatever is behind it: chrome, the sky's light over a sharp horizon line across its
-    // middle, the ground's dark under it, a rim lit from above and from the sun; below its foot its
-    // reflection in the floor, fading with distance.
-    auto chromeAt = [&](Vec2 p, float dist) {
-        const Vec2 toEmblem = p - emblem.centre;
-        const float v = toEmblem.y / emblem.radius; // -1 at its top to 1 at its foot
-        const float line = 0.08f + 0.1f * toEmblem.x / emblem.radius;
-        Rgb metal = v < line ? mix(chromeSky, chromeBright, smoothstep(-1.f, line, v))
-                             : mix(chromeDeep, chromeLow, smoothstep(line, 1.f, v));
-        const float rimWidth = 0.06f * emblem.radius;
-        if (dist > -rimWidth) {
-            const float above = emblem.at(p - Vec2{0.f, 0.5f * rimWidth}).distance;
-            const float towardSun =
-                emblem.at(p + Vec2{sun.x > p.x ? 0.5f * rimWidth : -0.5f * rimWidth, 0.f}).distance;
-            const float facing = clamp01(0.5f + (dist - above) / rimWidth);
-            const float sunRim = clamp01((dist - towardSun) / rimWidth * 2.f);
-            metal = mix(metal, mix(chromeDeep, Rgb{1, 1, 1}, facing), 0.8f);
-            metal = pal.shine(metal, sunLow, 0.9f * sunRim);
-        }
-        return metal;
-    };
-    const float emblemTop = emblem.centre.y - emblemReach;
-    const float emblemBottom = footY + (footY - emblemTop);
-    // Its distance on a coarse grid, to pass over the pixels well clear of it without looking it up.
-    const auto coarse = makeField<float>(canvas, 8, [&](Vec2 p) { return emblem.at(p).distance; });
-    const float clearance = 2.5f / coarse.unitPx;
-    auto emblemOver = [&](Vec2 p, Rgb c) {
-        if (p.y < emblemTop || p.y > emblemBottom || std::abs(p.x - emblem.centre.x) > emblemReach)
-            return c;
-        if (p.y < footY + 1.f / canvas.unitPx) {
-            if (coarse.sample(p) > clearance)
-                return c;
-            const float dist = emblem.at(p).distance;
-            const float inside = coverage(dist, canvas);
-            return inside > 0.f ? mix(c, chromeAt(p, dist), inside) : c;
-        }
-        const Vec2 q{p.x, 2.f * footY - p.y};
-        const bool nearFoot = p.y - footY < 0.08f * ss;
-        if (!nearFoot && coarse.sample(q) > clearance)
-            return c;
-        const float dist = emblem.at(q).distance;
-        const float inside = coverage(dist, canvas);
-        // A soft shade of contact on the floor under its foot, gone well inside the box drawn round it.
-        const float contact = fade(std::abs(p.y - footY) / (0.01f * ss)) *
-                              fade(std::max(0.f, std::abs(p.x - emblem.centre.x) - 0.2f * emblem.radius) /
-                                   (0.08f * emblem.radius));
-        c = mix(c, chromeDeep, 0.4f * contact);
-        if (inside <= 0.f)
-            return c;
-        const float reach = clamp01((p.y - footY) / (emblemBottom - footY));
-        return mix(c, chromeAt(q, dist), inside * 0.55f * (1.f - reach));
-    };
     parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const float py = canvas.rowY(y);
             Rgb* out = &canvas.at(0, y);
             for (int x = 0; x < canvas.width; ++x) {
                 const Vec2 p{canvas.columnX[std::size_t(x)], py};
-                out[x] = emblemOver(p, p.y < horizon ? skyAt(p, x) : below(p, x));
+                out[x] = p.y < horizon ? skyAt(p, x) : below(p, x);
             }
         }
     });
