@@ -2167,11 +2167,11 @@ void liquid(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
     Rng& rng = scene.rng;
-    // A macro photograph of shallow clear liquid over a floor: caustics web the floor, the surface's
-    // ripples bend them, and the element is a drop of the liquid standing on the floor in its shape. The
-    // drop is seen through: it magnifies the floor under it, darkens at its rim where the light turns
-    // away, glints where it faces the light and throws a shadow with a bright focus onto the floor.
-    const Motif hero = scene.hero(0.36f);
+    // Looking down through clear, shallow water onto a pale pool floor: caustics web the floor, and the
+    // element is inlaid in it, a polished stone set flush with a fine bright rim. Ripples spread over the
+    // surface from its outline and a slow swell rocks the water, so the inlay is seen bent and wavering,
+    // the caustics playing over it; glints where the surface faces the light. No drop stands on the floor.
+    const Motif hero = scene.hero(0.39f);
     const float R = hero.radius;
     const bool dark = pal.isDarkGround(), light = pal.isLightGround();
     const std::uint32_t ns = scene.noiseSeed;
@@ -2181,21 +2181,20 @@ void liquid(Scene& scene) {
     const Vec2 warpShift{rng.range(0.f, 50.f), rng.range(0.f, 50.f)};
     const Vec2 causticShift{rng.range(-252.f, -246.f), rng.range(-252.f, -246.f)};
     const float causticPhase = rng.range(0.f, 40.f);
-    // The floor: a mottled bed in the ramp's middle tones under the caustics' light.
-    // The floor's shade a little cooler and its light a little warmer than the ramp, so it is never one flat
-    // tone; on the neutrals a deep charcoal under a pearl light.
+    // The floor: pale and luminous, its shade a little cooler and its light a little warmer than the ramp;
+    // on the neutrals a pale stone under a pearl light, on Black a deep slate.
     const bool neutral = pal.isNeutral();
     const float hue = toOklch(pal.tone(0.5f)).h;
     auto tinted = [&](Rgb c, bool lit) {
         return neutral ? c : cubistTint(c, temperatureTurn(hue, lit), 0.f, 1.f);
     };
     const Rgb bedLow = tinted(dark    ? pal.tone(0.f)
-                              : light ? pal.tone(0.7f)
-                                      : pal.tone(neutral ? 0.14f : 0.06f),
+                              : light ? pal.tone(0.55f)
+                                      : pal.tone(neutral ? 0.45f : 0.42f),
                               false);
-    const Rgb bedHigh = tinted(dark    ? pal.tone(0.2f)
-                               : light ? pal.tone(0.1f)
-                                       : pal.tone(neutral ? 0.68f : 0.56f),
+    const Rgb bedHigh = tinted(dark    ? pal.tone(0.16f)
+                               : light ? pal.tone(0.05f)
+                                       : pal.tone(neutral ? 0.88f : 0.86f),
                                true);
     const Rgb causticLight = dark      ? pal.glow(0.75f)
                              : light   ? pal.tone(0.5f)
@@ -2207,8 +2206,25 @@ void liquid(Scene& scene) {
                               : light   ? pal.tone(0.6f)
                               : neutral ? Rgb{0.86f, 0.92f, 1.f}
                                         : mix(pal.glow(0.85f), pal.accent(), 0.45f);
+    // The inlay: a deep polished stone against the pale floor, its grain of a lighter tone; on Black a
+    // pale stone against the dark.
+    const Rgb stoneDeep = dark      ? pal.glow(0.45f) * 0.4f
+                          : light   ? pal.tone(0.85f)
+                          : neutral ? pal.tone(0.08f)
+                                    : tinted(mix(pal.tone(0.1f), pal.accent(), 0.22f), false);
+    const Rgb stoneGrain = dark      ? pal.glow(0.8f) * 0.6f
+                           : light   ? pal.tone(0.5f)
+                           : neutral ? pal.tone(0.35f)
+                                     : tinted(pal.tone(0.4f), true);
+    const Rgb rimMetal = dark    ? pal.glow(0.95f)
+                         : light ? Rgb{1.f, 1.f, 1.f}
+                                 : mix(pal.glow(0.9f), Rgb{1, 1, 1}, 0.4f);
     const Scene::Light room = scene.light();
-    const auto floorField = makeField<Rgb>(canvas, 3, [&](Vec2 p) {
+    struct FloorCell {
+        Rgb color;
+        float caustic, grain;
+    };
+    const auto floorField = makeField<FloorCell>(canvas, 3, [&](Vec2 p) {
         const float mottle = fbm(p * 2.2f + warpShift, 2, ns ^ 0x3c6eu);
         // Caustics: the light through a wavy surface, found by bending the point through a few turns of
         // sines; the bright threads are where the bends crowd together. A sharp core in the light's colour
@@ -2234,123 +2250,177 @@ void liquid(Scene& scene) {
         // floor has a lit place and a quiet one.
         const float l = room.at(p);
         const float sun = smoothstep(0.1f, 0.9f, l);
-        Rgb bed = mix(bedLow, bedHigh, clamp01(0.15f + 0.35f * mottle + 0.5f * l));
+        Rgb bed = mix(bedLow, bedHigh, clamp01(0.25f + 0.3f * mottle + 0.45f * l));
         const float burn = (light ? 0.75f : 1.f) * (0.06f + 0.94f * sun);
         bed = pal.shine(bed, causticFringe, (pal.isRainbow() ? 0.f : 0.4f) * fringe * burn);
         // On White the threads are the one thing whiter than the pearl-grey floor: light laid on, not a grey
         // multiplied in.
-        return light ? mix(bed, Rgb{1.f, 0.995f, 0.98f}, clamp01(1.3f * main * burn))
-                     : pal.shine(bed, causticLight, main * burn);
+        const Rgb lit = light ? mix(bed, Rgb{1.f, 0.995f, 0.98f}, clamp01(1.3f * main * burn))
+                              : pal.shine(bed, causticLight, main * burn);
+        // The stone's grain: soft clouds and a few veins.
+        const float g = fbm(p * 7.f + warpShift, 3, ns ^ 0x5701u);
+        const float vein = 1.f - std::abs(std::sin(p.x * 9.f + p.y * 4.f + 6.f * g));
+        return FloorCell{lit, clamp01(main * burn + 0.3f * fringe * burn),
+                         clamp01(0.6f * g + 0.5f * vein * vein * vein * vein)};
     });
-    // A macro lens's shallow depth of field: the floor is sharp in a band through the drop and melts into
-    // a soft blur above and below it, so the eye rests on the drop and the clock sits over a quiet blur.
-    // The two are blended once, cell by cell, into the floor the drop and the surface see.
-    Field<Rgb> floor = floorField;
-    blur(floor.values, floor.width, floor.height, 0.007f * floor.unitPx, canvas.threads);
-    const float focusBand = 1.f / (1.6f * R);
-    for (int y = 0; y < floor.height; ++y) {
-        const float off = ((float(y) + 0.5f) / floor.unitPx - hero.centre.y) * focusBand;
-        const float sharp = std::exp(-off * off);
-        for (int x = 0; x < floor.width; ++x) {
-            const std::size_t i = std::size_t(y) * floor.width + x;
-            floor.values[i] = mix(floor.values[i], floorField.values[i], sharp);
+    const float focusBand = 1.f / (1.8f * R);
+    // The pool's tiles, turned a little off the frame.
+    const float tile = rng.range(0.07f, 0.095f) * scene.shortSide(), groutWidth = 0.0016f * scene.shortSide();
+    const float tileAngle = rng.range(-0.2f, 0.2f);
+    const Vec2 tileAxis{std::cos(tileAngle), std::sin(tileAngle)};
+    // A shallow depth of field: the floor is sharp in a band through the inlay and softens above and below
+    // it, so the eye rests on the inlay and the clock sits over a quiet blur.
+    Field<Rgb> floor;
+    floor.width = floorField.width, floor.height = floorField.height, floor.unitPx = floorField.unitPx;
+    floor.values.resize(floorField.values.size());
+    for (std::size_t i = 0; i < floor.values.size(); ++i)
+        floor.values[i] = floorField.values[i].color;
+    {
+        const std::vector<Rgb> sharpFloor = floor.values;
+        blur(floor.values, floor.width, floor.height, 0.006f * floor.unitPx, canvas.threads);
+        for (int y = 0; y < floor.height; ++y) {
+            const float off = ((float(y) + 0.5f) / floor.unitPx - hero.centre.y) * focusBand;
+            const float sharp = std::exp(-off * off);
+            for (int x = 0; x < floor.width; ++x) {
+                const std::size_t i = std::size_t(y) * floor.width + x;
+                floor.values[i] = mix(floor.values[i], sharpFloor[i], sharp);
+            }
         }
     }
-    // Rings spread from the drop over the surface.
-    const float ringLength = rng.range(0.06f, 0.085f);
-    const Field<float> rings = spreadingRings(canvas, hero, {ringLength, 0.0035f, 1.1f, 0.02f, 0.01f});
-    // The surface: the drop's dome, the rings and a faint chop, with its slope by differences on the grid.
+    // Rings spread from the inlay's outline over the surface, and a slow swell rocks the whole of it.
+    const float ringLength = rng.range(0.05f, 0.075f);
+    const Field<float> rings = spreadingRings(canvas, hero, {ringLength, 0.0008f, 0.6f, 0.03f, 0.012f});
+    const float swellScale = rng.range(4.f, 6.f);
     struct Surface {
         float h, gx, gy, d;
     };
-    const float domeHeight = 0.09f * R / 0.3f;
     Field<Surface> surface = makeField<Surface>(canvas, 2, [&](Vec2 p) {
-        // Liquid keeps no straight edge: its outline wanders, and where it is thin it necks and beads.
-        const float wander =
-            0.05f * R * (valueNoise(p * (1.f / (0.24f * R)) + warpShift, ns ^ 0x6b1du) - 0.5f);
-        const float d = hero.at(p).distance + wander;
-        const float t = clamp01(-d / (0.25f * R));
+        const float swell = 0.016f * (fbm(p * swellScale + warpShift, 2, ns ^ 0x6b1du) - 0.5f);
         const float chop = 0.0012f * (valueNoise(p * 9.f + warpShift, ns ^ 0x44u) - 0.5f);
-        return Surface{domeHeight * (1.f - (1.f - t) * (1.f - t)) + (rings.sample(p) + chop) * scene.calm(p),
-                       0.f, 0.f, d};
+        return Surface{rings.sample(p) * scene.calm(p) + swell + chop, 0.f, 0.f, hero.at(p).distance};
     });
     {
-        const int w = surface.width, h = surface.height;
         std::vector<float> heights(surface.values.size());
         for (std::size_t i = 0; i < heights.size(); ++i)
             heights[i] = surface.values[i].h;
-        // Surface tension rounds the drop: the height is blurred, so the ridges a distance field has along
-        // its middle do not crease it into a cut-glass bevel.
-        boxBlur(heights, w, h, std::max(1, int(std::lround(0.012f * surface.unitPx))), canvas.threads);
         setSlopes(surface, heights, canvas.threads);
     }
-    const Rgb body = dark    ? pal.glow(0.35f) * 0.6f
-                     : light ? pal.tone(1.f) * 0.9f
-                             : mix(pal.tone(0.75f), pal.accent(), pal.isNeutral() ? 0.f : 0.25f);
+    const Rgb waterTint = dark      ? Rgb{0.7f, 0.7f, 0.75f}
+                          : light   ? Rgb{0.94f, 0.95f, 0.97f}
+                          : neutral ? Rgb{0.8f, 0.82f, 0.86f}
+                                    : pal.glow(0.55f);
     const Rgb sky = dark ? pal.glow(0.6f) : light ? Rgb{1, 1, 1} : mix(pal.tone(1.f), Rgb{1, 1, 1}, 0.6f);
-    const Rgb focusLight = dark    ? pal.glow(0.9f)
-                           : light ? pal.tone(0.f)
-                                   : mix(pal.glow(1.f), Rgb{1, 1, 1}, 0.3f);
     // The light's direction with height, and the half-way vector to a viewer straight above.
     const float lz = 1.1f;
     const float hl = std::sqrt(toLight.x * toLight.x + toLight.y * toLight.y + (lz + 1.4f) * (lz + 1.4f));
     const float hx = toLight.x / hl, hy = toLight.y / hl, hz = (lz + 1.4f) / hl;
-    const Vec2 shadowShift = toLight * (0.12f * R);
-    // Beyond this box round the drop its shadow cannot fall.
-    const float dropReach = elementReach(hero.element, 0.04f / R) * R + 0.04f;
-    const Vec2 dropLo = hero.centre - Vec2{dropReach, dropReach},
-               dropHi = hero.centre + Vec2{dropReach, dropReach};
+    // How far the water's bending shifts what is seen of the floor, per unit of the surface's slope, and
+    // the most it shifts.
+    const float depth = 0.12f, maxShift = 0.012f;
+    const float rimWidth = 0.0035f * scene.shortSide();
+    // Within this of the outline (by the surface's coarse distance) the rim or the stone's edge may be seen.
+    const float outlineBand = 2.5f * rimWidth + 0.004f;
+    const Fade fade;
+    // Beyond this box round the inlay no part of it can be seen.
+    const float inlayReach = elementReach(hero.element, (maxShift + rimWidth) / R + 0.01f) * R;
+    const Vec2 inlayLo = hero.centre - Vec2{inlayReach, inlayReach},
+               inlayHi = hero.centre + Vec2{inlayReach, inlayReach};
     // A pixel's colour from the surface over it.
-    auto shadeAt = [&](Vec2 p, const Surface& s) {
-        const float inside = coverage(s.d, canvas);
-        // Seen through the surface the floor shifts up its slope: a magnifying lens under the drop.
-        const float depth = 0.05f + 0.32f * inside;
-        Rgb c = floor.sample(p + Vec2{s.gx, s.gy} * depth);
-        const float slope = std::sqrt(s.gx * s.gx + s.gy * s.gy);
-        // The drop's shadow on the floor, away from the light, with the light it gathers focused in
-        // it.
-        const Vec2 q = p + shadowShift;
-        if (inside < 1.f && q.x > dropLo.x && q.x < dropHi.x && q.y > dropLo.y && q.y < dropHi.y) {
-            const float ds = surface.sample(q).d;
-            if (ds < 0.03f) {
-                const float shade = smoothstep(0.02f, -0.03f, ds) * (1.f - inside);
-                const float gathered = std::exp(-(s.d - 0.06f * R) * (s.d - 0.06f * R) / (0.0012f * R * R));
-                c = c * (1.f - (light ? 0.25f : 0.45f) * shade);
-                c = pal.shine(c, focusLight, 0.55f * gathered * shade);
+    // The grout's cover at a point of the floor: fine lines that soften with the floor away from the sharp
+    // band.
+    auto softAt = [&](float y) {
+        const float off = (y - hero.centre.y) * focusBand;
+        return 1.f + 7.f * (1.f - fade(off * off));
+    };
+    auto groutAt = [&](Vec2 seen, float soft) {
+        const Vec2 u{dot(seen, tileAxis) / tile, (seen.y * tileAxis.x - seen.x * tileAxis.y) / tile};
+        const float fx = fract(u.x) - 0.5f, fy = fract(u.y) - 0.5f;
+        const float toGrout = (0.5f - std::max(std::abs(fx), std::abs(fy))) * tile;
+        return coverage(toGrout - groutWidth, canvas, soft);
+    };
+    // On the dark floor the grout is pale.
+    const Rgb paleGrout = pal.glow(0.5f) * 0.4f;
+    auto grouted = [&](Rgb c, float grout) {
+        return dark ? mix(c, paleGrout, 0.45f * grout) : c * (1.f - (light ? 0.14f : 0.26f) * grout);
+    };
+    // A pixel's colour from the surface over it; the grout left out where it is laid on pixel by pixel.
+    auto shadeAt = [&](Vec2 p, const Surface& s, bool withGrout) {
+        // Seen through the surface the floor shifts along its slope.
+        Vec2 shift = Vec2{s.gx, s.gy} * depth;
+        const float len = length(shift);
+        if (len > maxShift)
+            shift = shift * (maxShift / len);
+        const Vec2 seen = p + shift;
+        Rgb c = floor.sample(seen);
+        {
+            // The pool's tiles, each a little lighter or darker than its neighbours.
+            const Vec2 u{dot(seen, tileAxis) / tile, (seen.y * tileAxis.x - seen.x * tileAxis.y) / tile};
+            c = c * (1.f + 0.07f * (hashUnit(int(floorOf(u.x)), int(floorOf(u.y)), ns ^ 0x7113u) - 0.5f));
+            if (withGrout)
+                c = grouted(c, groutAt(seen, softAt(seen.y)));
+        }
+        if (seen.x > inlayLo.x && seen.x < inlayHi.x && seen.y > inlayLo.y && seen.y < inlayHi.y) {
+            // Well inside or outside the inlay the surface's own note of the distance says which; only near
+            // its outline is the shape looked up where it is seen.
+            const bool nearRim = std::abs(s.d) < outlineBand + std::min(len, maxShift);
+            const float d = nearRim ? hero.at(seen).distance : s.d;
+            if (d < rimWidth * 1.5f) {
+                const FloorCell f = floorField.sample(seen);
+                // The stone, its grain and the caustics' light over it; its edge lies a little below the
+                // rim, in the rim's thin shade.
+                const float across = clamp01(0.5f + 0.5f * dot(seen - hero.centre, toLight) / R);
+                Rgb stone = mix(stoneDeep, stoneGrain, 0.45f * f.grain + 0.3f * across);
+                stone = stone * (1.f - 0.3f * smoothstep(-2.5f * rimWidth, 0.f, d));
+                stone = pal.shine(stone, causticLight, 0.9f * f.caustic);
+                const float inside = coverage(d + rimWidth, canvas);
+                c = mix(c, stone, inside);
+                // The rim: a fine band of bright metal round the stone, catching the light on the side
+                // that faces it.
+                const float band = coverage(std::abs(d + 0.5f * rimWidth) - 0.5f * rimWidth, canvas);
+                const Vec2 out = seen - hero.centre;
+                const float facing = 0.5f + 0.5f * dot(out, toLight) / std::max(1e-4f, length(out));
+                c = mix(c, rimMetal * (0.7f + 0.3f * facing), band * (0.65f + 0.35f * f.caustic));
             }
         }
-        if (inside > 0.f) {
-            // The liquid's own colour in its depth, brighter where it gathers light.
-            Rgb drop = mix(c, body, light ? 0.4f : 0.15f); // on White a clear drop would vanish
-            drop = pal.shine(drop, focusLight, 0.3f * clamp01(1.f - slope * 1.2f));
-            // A thin dark meniscus at its rim, where light leaves it sideways.
-            drop = drop * (1.f - (light ? 0.3f : 0.45f) * smoothstep(0.02f * R, 0.f, -s.d));
-            c = mix(c, drop, inside);
-        }
+        // The water deepens away from the light: the floor there sinks into the water's own colour.
+        const float deep = clamp01(0.5f - 0.5f * dot(p - hero.centre, toLight) / (1.4f * scene.shortSide()));
+        c = mix(c, multiply(c, waterTint), 0.5f * deep * deep);
+        // Where the surface is tilted, and towards the far edge of the pool where it is seen at a slant, it
+        // reflects more of the bright sky.
+        const float slope = std::sqrt(s.gx * s.gx + s.gy * s.gy);
+        const float far = 1.f - smoothstep(0.f, 0.4f * scene.extent().y, p.y);
+        c = pal.shine(c, sky, std::min(0.18f, 0.6f * slope) + (dark ? 0.06f : 0.2f) * far * far);
         // Glints where the surface faces half-way between the light and the eye.
         const float nl = 1.f / std::sqrt(1.f + s.gx * s.gx + s.gy * s.gy);
         const float facing = (-s.gx * hx - s.gy * hy + hz) * nl;
-        // Below these the powers no longer show: most of the frame skips them.
-        if (facing > 0.9f) {
-            const float glint = (facing > 0.98f ? std::pow(facing, 400.f) : 0.f) +
-                                (inside > 0.f ? 0.25f * inside * std::pow(std::min(facing, 1.f), 40.f) : 0.f);
-            c = pal.shine(c, sky, std::min(1.f, glint) * (0.35f + 0.6f * inside));
-        }
+        // Below this the power no longer shows: most of the frame skips it.
+        if (facing > 0.98f)
+            c = pal.shine(c, sky, std::min(1.f, std::pow(facing, 400.f)) * 0.4f);
         return c;
     };
-    // Away from the drop and its shadow the surface is smooth at the grid's scale: there the colour is worked
-    // out on the reference frame's density and sampled between.
-    const Vec2 boxLo = dropLo - Vec2{1.f, 1.f} * (length(shadowShift) + 0.01f),
-               boxHi = dropHi + Vec2{1.f, 1.f} * (length(shadowShift) + 0.01f);
+    // Away from the inlay the colour is worked out on the reference frame's density and sampled between.
+    const Vec2 boxLo = inlayLo, boxHi = inlayHi;
     // On a frame no larger than the reference the grid would be the pixels themselves: each is worked out.
     const bool everyPixel = fieldFactor(canvas, 1) == 1;
-    const auto open = makeField<Rgb>(canvas, everyPixel ? 64 : 1, [&](Vec2 p) {
-        return everyPixel ? Rgb{} : shadeAt(p, surface.sample(p));
+    // The open floor's colour without its grout, which is drawn pixel by pixel where the water shows it, so
+    // its fine lines stay crisp; and that shift, and whether the floor shows there.
+    struct Open {
+        Rgb color;
+        float sx, sy, floor;
+    };
+    const auto open = makeField<Open>(canvas, everyPixel ? 64 : 2, [&](Vec2 p) {
+        if (everyPixel)
+            return Open{};
+        const Surface s = surface.sample(p);
+        Vec2 shift = Vec2{s.gx, s.gy} * depth;
+        const float len = length(shift);
+        if (len > maxShift)
+            shift = shift * (maxShift / len);
+        return Open{shadeAt(p, s, false), shift.x, shift.y, s.d > 0.f ? 1.f : 0.f};
     });
     const auto openColumns = open.columnSteps(canvas);
-    // The rim's dark meniscus lies within 0.02 R inside the edge; the shadow's edge lies about the shift
-    // out from it.
-    const float rimBand = 0.03f * R + 4.f / canvas.unitPx, shadowRim = length(shadowShift);
+    // The inlay's edge and rim lie within the rim's width and the largest shift of the outline.
+    const float rimBand = 2.5f * rimWidth + 4.f / canvas.unitPx;
     const auto surfaceColumns = surface.columnSteps(canvas);
     parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
@@ -2358,18 +2428,22 @@ void liquid(Scene& scene) {
             const auto surfaceRow = surface.rowStep(canvas, y);
             const auto openRow = open.rowStep(canvas, y);
             const bool rowNear = py > boxLo.y && py < boxHi.y;
+            const float rowSoft = softAt(py);
             Rgb* out = &canvas.at(0, y);
             for (int x = 0; x < canvas.width; ++x) {
                 const Vec2 p{canvas.columnX[std::size_t(x)], py};
-                // Only the drop's rim and the shadow's edge need every pixel worked out.
+                // Only the inlay's edge needs every pixel worked out.
                 if (everyPixel || (rowNear && p.x > boxLo.x && p.x < boxHi.x)) {
                     const Surface at = surface.blend(surfaceColumns[std::size_t(x)], surfaceRow);
-                    if (everyPixel || std::abs(at.d) < rimBand || std::abs(at.d - shadowRim) < rimBand) {
-                        out[x] = shadeAt(p, at);
+                    // The outline seen moves by no more than the water shifts the floor there.
+                    const float shift = std::min(maxShift, depth * std::sqrt(at.gx * at.gx + at.gy * at.gy));
+                    if (everyPixel || std::abs(at.d) < rimBand + shift) {
+                        out[x] = shadeAt(p, at, true);
                         continue;
                     }
                 }
-                out[x] = open.blend(openColumns[std::size_t(x)], openRow);
+                const Open o = open.blend(openColumns[std::size_t(x)], openRow);
+                out[x] = o.floor > 0.5f ? grouted(o.color, groutAt(p + Vec2{o.sx, o.sy}, rowSoft)) : o.color;
             }
         }
     });
