@@ -1705,11 +1705,11 @@ void cubist(Scene& scene) {
                                    : Vec2{e.x * rng.range(0.04f, 0.96f),
                                           e.y * rng.range(mixf(0.16f, 0.05f, scene.landscape), 0.97f)};
         const float offset = dot(through, n);
-        // No two cuts nearly alike: a sliver of a plane reads as a seam.
+        // No two cuts nearly alike: a sliver of a plane reads as a seam, and narrow planes as busy.
         bool crowded = false;
         for (const Cut& c : cuts)
             crowded |=
-                std::abs(std::remainder(c.angle - a, kPi)) < 0.2f && std::abs(c.offset - offset) < 0.16f * S;
+                std::abs(std::remainder(c.angle - a, kPi)) < 0.2f && std::abs(c.offset - offset) < 0.28f * S;
         if (crowded)
             continue;
         Cut c{};
@@ -1771,7 +1771,7 @@ void cubist(Scene& scene) {
             look.figure = pal.glow(lit ? 0.62f + 0.2f * h : 0.36f + 0.12f * h);
         } else if (lightGround) {
             const Rgb paper{1.f, 0.985f, 0.95f}, cool{0.95f, 0.975f, 1.f};
-            look.ground = multiply(pal.tone(lit ? 0.02f + 0.1f * h : 0.2f + 0.14f * h), lit ? paper : cool);
+            look.ground = multiply(pal.tone(lit ? 0.02f + 0.08f * h : 0.12f + 0.12f * h), lit ? paper : cool);
             // The element in graphite greys that stand clear of the pale sheet.
             look.figure =
                 multiply(pal.tone(1.f), lit ? paper : cool) * (lit ? 0.9f + 0.08f * h : 0.7f + 0.1f * h);
@@ -1998,16 +1998,15 @@ void cubist(Scene& scene) {
                            smoothstep(cut.inkTo, cut.inkTo - 0.1f * S, a);
                 }
                 const float w = lineWidth * (0.7f + 0.9f * br);
+                // Inside the element the planes meet without a line: there a faint line read as a seam.
                 line = std::max(line, clamp01(0.5f - (d - w) * px) * span * smoothstep(0.36f, 0.44f, br) *
-                                          (0.75f - 0.35f * inside));
+                                          0.75f * (1.f - inside));
             }
             line *= calm;
         }
-        if (nearFigure) {
-            const float w = contourWidth * (0.6f + 0.8f * br);
-            line = std::max(line, clamp01(0.5f - (std::abs(shape.distance) - w) * px) *
-                                      smoothstep(0.14f, 0.2f, br));
-        }
+        // The element's contour: one even, unbroken line, so its outline runs smooth.
+        if (nearFigure)
+            line = std::max(line, clamp01(0.5f - (std::abs(shape.distance) - contourWidth) * px));
         c = mix(c, ink, line * 0.92f);
         // The brush, along the plane's own direction, and the canvas's weave.
         const Vec2 dir = looks[mask].stroke;
@@ -2171,7 +2170,14 @@ void liquid(Scene& scene) {
     // element is inlaid in it, a polished stone set flush with a fine bright rim. Ripples spread over the
     // surface from its outline and a slow swell rocks the water, so the inlay is seen bent and wavering,
     // the caustics playing over it; glints where the surface faces the light. No drop stands on the floor.
-    const Motif hero = scene.hero(0.39f);
+    // Plumes are inlaid as a feather: a lone curved column read as a slug on the floor.
+    const Motif hero = [&] {
+        Motif m = scene.placedHero(0.39f);
+        if (m.element == choices::indexOf(choices::kElements, "Plumes"))
+            m = Motif(choices::indexOf(choices::kElements, "Feathers"), m.centre, m.radius,
+                      rng.range(-0.35f, 0.35f));
+        return scene.precomputed(m);
+    }();
     const float R = hero.radius;
     const bool dark = pal.isDarkGround(), light = pal.isLightGround();
     const std::uint32_t ns = scene.noiseSeed;
@@ -2292,12 +2298,13 @@ void liquid(Scene& scene) {
     const Field<float> rings = spreadingRings(canvas, hero, {ringLength, 0.0008f, 0.6f, 0.03f, 0.012f});
     const float swellScale = rng.range(4.f, 6.f);
     struct Surface {
-        float h, gx, gy, d;
+        float h, gx, gy, d, shade;
     };
     Field<Surface> surface = makeField<Surface>(canvas, 2, [&](Vec2 p) {
         const float swell = 0.016f * (fbm(p * swellScale + warpShift, 2, ns ^ 0x6b1du) - 0.5f);
         const float chop = 0.0012f * (valueNoise(p * 9.f + warpShift, ns ^ 0x44u) - 0.5f);
-        return Surface{rings.sample(p) * scene.calm(p) + swell + chop, 0.f, 0.f, hero.at(p).distance};
+        const ShapeSample shape = hero.at(p);
+        return Surface{rings.sample(p) * scene.calm(p) + swell + chop, 0.f, 0.f, shape.distance, shape.shade};
     });
     {
         std::vector<float> heights(surface.values.size());
@@ -2363,13 +2370,17 @@ void liquid(Scene& scene) {
             // Well inside or outside the inlay the surface's own note of the distance says which; only near
             // its outline is the shape looked up where it is seen.
             const bool nearRim = std::abs(s.d) < outlineBand + std::min(len, maxShift);
-            const float d = nearRim ? hero.at(seen).distance : s.d;
+            const ShapeSample shape = nearRim ? hero.at(seen) : ShapeSample{s.d, s.shade};
+            const float d = shape.distance;
             if (d < rimWidth * 1.5f) {
                 const FloorCell f = floorField.sample(seen);
                 // The stone, its grain and the caustics' light over it; its edge lies a little below the
                 // rim, in the rim's thin shade.
                 const float across = clamp01(0.5f + 0.5f * dot(seen - hero.centre, toLight) / R);
-                Rgb stone = mix(stoneDeep, stoneGrain, 0.45f * f.grain + 0.3f * across);
+                // Its faces (a ribbon's two sides, a cube's three) set in stones of a lighter or a deeper
+                // tone.
+                Rgb stone = mix(stoneDeep, stoneGrain,
+                                clamp01(0.45f * f.grain + 0.3f * across + 0.9f * (shape.shade - 0.5f)));
                 stone = stone * (1.f - 0.3f * smoothstep(-2.5f * rimWidth, 0.f, d));
                 stone = pal.shine(stone, causticLight, 0.9f * f.caustic);
                 const float inside = coverage(d + rimWidth, canvas);
