@@ -799,6 +799,9 @@ void vintage(Scene& scene) {
     // so the ridges a distance field has along its middle do not crease the light.
     const float depth = elementDepth(fan ? kFeathers : hero.element) * partRadius;
     const float dome = std::max(0.008f * shortSide, 0.9f * depth);
+    // A thin element (a ribbon, a wave) is a flat band, its faces told by their own tones, not a round tube,
+    // which read as a worm.
+    const float slant = depth < 0.12f * partRadius ? 0.3f : 0.7f;
     const float soften = std::max(0.004f * shortSide, std::min(0.08f * partRadius, 0.35f * depth));
     struct Form {
         float h, gx, gy;
@@ -930,7 +933,7 @@ void vintage(Scene& scene) {
                              : sm.sky * 0.75f;
                     // On the dark plate the ground's light lines catch the light on its side.
                     const float groundW = dark ? (0.03f + 0.3f * sm.ground) * (1.f - 0.8f * sm.shadow)
-                                               : std::max(sm.ground * 0.62f, 0.45f + 0.45f * sm.shadow);
+                                               : std::max(sm.ground * 0.55f, 0.9f * sm.shadow);
                     const float skyLine =
                         engravedLine(p.y / skyPitch + 0.6f * sm.wobble, skyW, skyPitch * canvas.unitPx);
                     const float groundLine =
@@ -952,7 +955,7 @@ void vintage(Scene& scene) {
                 // The element: a rounded solid lit from the side, its lines bowing over its form.
                 if (body > 0.f) {
                     const Form f = form.blend(formColumns[std::size_t(x)], formRow);
-                    const float k = 0.7f * dome;
+                    const float k = slant * dome;
                     const float nx = -f.gx * k, ny = -f.gy * k;
                     const float lambert = (nx * lx + ny * ly + lz) / std::sqrt(nx * nx + ny * ny + 1.f);
                     // The rim turns away into shade; the facets of a faceted element keep their own tones.
@@ -2047,7 +2050,7 @@ void pinstripe(Scene& scene) {
     // Large, but not always as large: a figure filling the width always stood in the same place.
     const Motif hero = scene.hero(scene.rng.range(0.3f, 0.4f));
     const float R = hero.radius;
-    const float pitch = rng.range(0.014f, 0.017f); // wide enough to rest the eye
+    const float pitch = rng.range(0.017f, 0.021f); // wide enough to rest the eye
     // Mostly upright, as pinstripes run; some plates are ruled across or on the bias.
     const float pick = rng.unit();
     const float lineAngle = pick < 0.55f   ? rng.range(-0.12f, 0.12f)
@@ -2063,21 +2066,28 @@ void pinstripe(Scene& scene) {
     const float innerAngle = lineAngle + (rng.unit() < 0.5f ? 1.f : -1.f) * rng.range(0.7f, 1.1f);
     const Vec2 innerAcross{std::cos(innerAngle), std::sin(innerAngle)};
     const float innerPitch = pitch * 0.72f, channel = 0.0045f;
-    const Field<float> rings = spreadingRings(canvas, hero, {ringLength, 0.4f * pitch, 0.6f, 0.03f, 0.012f});
+    const Field<float> rings = spreadingRings(canvas, hero, {ringLength, 0.28f * pitch, 0.5f, 0.03f, 0.012f});
     // The surface's height, in layout units along `across`: a step and a dome where the element is,
     // slow rings spreading from it, a gentle swell over the whole plate; flat above the clock.
     auto height = [&](Vec2 p) {
         float h = rings.sample(p);
-        h += 1.2f * pitch * (fbm(p * 0.9f + waveShift, 2, ns ^ 0x7a11u) - 0.5f);
+        h += 0.7f * pitch * (fbm(p * 0.9f + waveShift, 2, ns ^ 0x7a11u) - 0.5f);
         return h * scene.calm(p);
     };
+    // A broad satin sheen across the plate, on a slant, where the light runs along the lines.
+    const float sheenAngle = rng.range(0.5f, 1.1f) * (rng.unit() < 0.5f ? 1.f : -1.f);
+    const Vec2 sheenNormal{std::cos(sheenAngle), std::sin(sheenAngle)};
+    const Vec2 sheenAt =
+        scene.extent() * 0.5f + Vec2{rng.range(-0.2f, 0.2f), rng.range(-0.3f, 0.1f)} * scene.shortSide();
+    const float sheenWidth = rng.range(0.25f, 0.4f) * scene.shortSide();
     struct Relief {
-        float h, gx, gy, d;
+        float h, gx, gy, d, sheen;
     };
     // Worked out on a grid, its slope by differences across the grid: the relief is smooth at its scale.
     Field<Relief> relief = makeField<Relief>(canvas, 2, [&](Vec2 p) {
         const float d = hero.at(p).distance;
-        return Relief{height(p), 0.f, 0.f, d};
+        const float off = dot(p - sheenAt, sheenNormal) / sheenWidth;
+        return Relief{height(p), 0.f, 0.f, d, std::exp(-off * off) * scene.calm(p)};
     });
     {
         std::vector<float> heights(relief.values.size());
@@ -2102,6 +2112,21 @@ void pinstripe(Scene& scene) {
     const Rgb faceLit = light  ? pal.tone(1.f) * 0.85f
                         : dark ? pal.glow(0.55f) * 0.8f
                                : mix(pal.tone(1.f), pal.glow(0.9f), 0.4f);
+    // The cloth's order: every few lines a heavier chalk line, and between them now and then a fine line in
+    // the second colour; on the neutrals a brighter silver.
+    const int group = 5 + rng.below(2);
+    const int accentAt = group / 2;
+    const float invGroup = 1.f / float(group);
+    // The soft light round the element, its falloff tabulated.
+    const Fade fade;
+    const Rgb haloLight = pal.glow(0.3f) * 0.16f;
+    const float haloFalloff = 1.f / (0.5f * R);
+    const Rgb sheenLight = pal.glow(0.5f);
+    const float sheenAmount = pal.isLightGround() ? 0.06f : pal.isDarkGround() ? 0.08f : 0.22f;
+    const Rgb accentInk = pal.isNeutral()
+                              ? (light ? pal.tone(1.f) * 0.5f : mix(lineLit, Rgb{1.f, 1.f, 1.f}, 0.5f))
+                          : dark ? mix(pal.accent(), pal.glow(0.6f), 0.3f)
+                                 : mix(pal.accent(), Rgb{1.f, 1.f, 1.f}, light ? 0.f : 0.15f);
     const Scene::Light room = scene.light();
     const auto roomColumns = room.field.columnSteps(canvas);
     const auto reliefColumns = relief.columnSteps(canvas);
@@ -2125,19 +2150,30 @@ void pinstripe(Scene& scene) {
                 const Vec2 grad{across.x + r.gx, across.y + r.gy};
                 const float spread = std::max(0.2f, length(grad));
                 const float off = std::abs(fract(phase) - 0.5f) * pitch / spread;
-                const float weight = halfWidth * (light ? 1.5f - 0.8f * lit : 0.55f + 0.95f * lit);
+                // Which line of the cloth's order is nearest: a chalk line, an accent line or a plain one.
+                const float calm = scene.calm(p);
+                const int k = std::min(group - 1, int(fract(phase * invGroup) * float(group)));
+                const float sheen = r.sheen;
+                const float weight = halfWidth * (light ? 1.5f - 0.8f * lit : 0.55f + 0.95f * lit) *
+                                     (k == 0          ? 2.6f
+                                      : k == accentAt ? 1.f
+                                                      : 0.75f);
                 // Above the clock the lines are quieter as well as straight.
-                const float line = clamp01(0.5f - (off - weight) * canvas.unitPx) *
-                                   (0.4f + 0.6f * scene.calm(p)) * (dark ? 0.75f : 1.f);
+                const float line = clamp01(0.5f - (off - weight) * canvas.unitPx) * (0.4f + 0.6f * calm) *
+                                   (dark ? 0.75f : 1.f);
                 // The two rulings, each stopping short of the outline, the element's channel between them.
                 const float outsideRuling = clamp01(0.5f + (r.d - channel) * canvas.unitPx);
                 const float insideRuling = clamp01(0.5f + (-r.d - channel) * canvas.unitPx);
                 const float inside = coverage(r.d, canvas);
-                const Rgb ink = mix(lineShade, lineLit, lit);
+                // The chalk line halfway to the lit ink; the accent line all in its own.
+                const float inkLit = clamp01(lit + 0.35f * sheen);
+                Rgb ink = mix(lineShade, lineLit, k == 0 ? 0.5f + 0.5f * inkLit : inkLit);
+                ink = mix(ink, accentInk, k == accentAt ? 1.f : 0.f);
                 Rgb ground = mix(groundDeep, groundLit, clamp01(0.2f + 0.8f * l) * (0.75f + 0.5f * lit));
+                ground = pal.shine(ground, sheenLight, sheenAmount * sheen);
                 // A soft light round the element, so it stands forward of the plate.
                 if (!light && r.d > 0.f)
-                    ground = screen(ground, pal.glow(0.3f) * (0.16f * std::exp(-r.d / (0.5f * R))));
+                    ground = screen(ground, haloLight * fade(r.d * haloFalloff));
                 // Over the element the ground takes a soft light across its form, and its own ruling the
                 // figure's brighter inks.
                 Rgb c = mix(ground, ink, line * outsideRuling);
