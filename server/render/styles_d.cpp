@@ -2264,7 +2264,7 @@ void liquid(Scene& scene) {
     const Scene::Light room = scene.light();
     struct FloorCell {
         Rgb color;
-        float caustic, grain;
+        float caustic, grain, sun;
     };
     const auto floorField = makeField<FloorCell>(canvas, 3, [&](Vec2 p) {
         const float mottle = fbm(p * 2.2f + warpShift, 2, ns ^ 0x3c6eu);
@@ -2302,8 +2302,9 @@ void liquid(Scene& scene) {
         // The stone's grain: soft clouds and a few veins.
         const float g = fbm(p * 7.f + warpShift, 3, ns ^ 0x5701u);
         const float vein = 1.f - std::abs(std::sin(p.x * 9.f + p.y * 4.f + 6.f * g));
-        return FloorCell{lit, clamp01(main * burn + 0.3f * fringe * burn),
-                         clamp01(0.6f * g + 0.5f * vein * vein * vein * vein)};
+        // The sun's pool lights the floor and the far side sinks into shade, so the pool has depth.
+        return FloorCell{light ? lit : lit * (0.72f + 0.45f * l), clamp01(main * burn + 0.3f * fringe * burn),
+                         clamp01(0.6f * g + 0.5f * vein * vein * vein * vein), l};
     });
     const float focusBand = 1.f / (1.8f * R);
     // The pool's tiles, turned a little off the frame.
@@ -2418,6 +2419,8 @@ void liquid(Scene& scene) {
                 Rgb stone = mix(stoneDeep, stoneGrain,
                                 clamp01(0.45f * f.grain + 0.3f * across + 0.9f * (shape.shade - 0.5f)));
                 stone = stone * (1.f - 0.3f * smoothstep(-2.5f * rimWidth, 0.f, d));
+                if (!light)
+                    stone = stone * (0.75f + 0.4f * f.sun);
                 stone = pal.shine(stone, causticLight, 0.9f * f.caustic);
                 const float inside = coverage(d + rimWidth, canvas);
                 c = mix(c, stone, inside);
