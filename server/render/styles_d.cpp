@@ -1704,7 +1704,7 @@ void cubist(Scene& scene) {
         const float a = squareAngle + family[i < 2 ? std::size_t(i) : std::size_t(rng.below(6))] +
                         rng.range(-0.04f, 0.04f);
         const Vec2 n{-std::sin(a), std::cos(a)};
-        const Vec2 through = i < 3 ? focus + Vec2{rng.range(-0.45f, 0.45f), rng.range(-0.45f, 0.45f)} * R
+        const Vec2 through = i < 2 ? focus + Vec2{rng.range(-0.45f, 0.45f), rng.range(-0.45f, 0.45f)} * R
                                    : Vec2{e.x * rng.range(0.04f, 0.96f),
                                           e.y * rng.range(mixf(0.16f, 0.05f, scene.landscape), 0.97f)};
         const float offset = dot(through, n);
@@ -1773,7 +1773,8 @@ void cubist(Scene& scene) {
                 mix(pal.tone(lit ? 0.2f + 0.12f * h : 0.04f + 0.08f * h), pal.glow(0.1f), lit ? 0.12f : 0.f);
             look.figure = pal.glow(lit ? 0.62f + 0.2f * h : 0.36f + 0.12f * h);
         } else if (lightGround) {
-            const Rgb paper{1.f, 0.985f, 0.95f}, cool{0.95f, 0.975f, 1.f};
+            // Pearl: the lights warm, the shades cool.
+            const Rgb paper{1.f, 0.975f, 0.93f}, cool{0.92f, 0.955f, 1.f};
             look.ground = multiply(pal.tone(lit ? 0.02f + 0.08f * h : 0.12f + 0.12f * h), lit ? paper : cool);
             // The element in graphite greys that stand clear of the pale sheet.
             look.figure =
@@ -1798,7 +1799,8 @@ void cubist(Scene& scene) {
                 hashUnit(int(m), 40 + k, ns) < 0.45f ? 0.f : 0.12f + 0.22f * hashUnit(int(m), 60 + k, ns);
         const float sa = squareAngle + (h2 < 0.5f ? 0.6f : -0.9f) + h2;
         look.stroke = {std::cos(sa), std::sin(sa)};
-        look.texture = h2 > 0.86f ? 1 : h2 > 0.74f ? 2 : 0;
+        // The pale sheet keeps its planes plain: dots and hatching there read as clutter.
+        look.texture = lightGround ? 0 : h2 > 0.9f ? 1 : h2 > 0.82f ? 2 : 0;
     }
     // Which plane a point lies on; the signed distances to the cuts (hand-drawn: a slow wander).
     const auto wander =
@@ -2231,7 +2233,7 @@ void liquid(Scene& scene) {
         return neutral ? c : cubistTint(c, temperatureTurn(hue, lit), 0.f, 1.f);
     };
     const Rgb bedLow = tinted(dark    ? pal.tone(0.f)
-                              : light ? pal.tone(0.55f)
+                              : light ? pal.tone(0.7f)
                                       : pal.tone(neutral ? 0.45f : 0.42f),
                               false);
     const Rgb bedHigh = tinted(dark    ? pal.tone(0.16f)
@@ -2239,7 +2241,7 @@ void liquid(Scene& scene) {
                                        : pal.tone(neutral ? 0.88f : 0.86f),
                                true);
     const Rgb causticLight = dark      ? pal.glow(0.75f)
-                             : light   ? pal.tone(0.5f)
+                             : light   ? pal.tone(0.7f)
                              : neutral ? Rgb{1.f, 0.98f, 0.94f}
                                        : mix(pal.tone(1.f), pal.glow(0.95f), 0.6f);
     // The light's colours part as it is bent: one web of threads leans to the glow, the other to the accent
@@ -2250,12 +2252,12 @@ void liquid(Scene& scene) {
                                         : mix(pal.glow(0.85f), pal.accent(), 0.45f);
     // The inlay: a deep polished stone against the pale floor, its grain of a lighter tone; on Black a
     // pale stone against the dark.
-    const Rgb stoneDeep = dark      ? pal.glow(0.45f) * 0.4f
-                          : light   ? pal.tone(0.85f)
+    const Rgb stoneDeep = dark      ? pal.glow(0.35f) * 0.22f
+                          : light   ? pal.tone(1.f)
                           : neutral ? pal.tone(0.08f)
                                     : tinted(mix(pal.tone(0.1f), pal.accent(), 0.22f), false);
-    const Rgb stoneGrain = dark      ? pal.glow(0.8f) * 0.6f
-                           : light   ? pal.tone(0.5f)
+    const Rgb stoneGrain = dark      ? pal.glow(0.8f) * 0.55f
+                           : light   ? pal.tone(0.7f)
                            : neutral ? pal.tone(0.35f)
                                      : tinted(pal.tone(0.4f), true);
     const Rgb rimMetal = dark    ? pal.glow(0.95f)
@@ -2297,8 +2299,9 @@ void liquid(Scene& scene) {
         bed = pal.shine(bed, causticFringe, (pal.isRainbow() ? 0.f : 0.4f) * fringe * burn);
         // On White the threads are the one thing whiter than the pearl-grey floor: light laid on, not a grey
         // multiplied in.
-        const Rgb lit = light ? mix(bed, Rgb{1.f, 0.995f, 0.98f}, clamp01(1.3f * main * burn))
-                              : pal.shine(bed, causticLight, main * burn);
+        const Rgb lit =
+            light ? mix(bed, Rgb{1.f, 0.995f, 0.98f}, clamp01(1.8f * main * burn + 0.4f * fringe * burn))
+                  : pal.shine(bed, causticLight, main * burn);
         // The stone's grain: soft clouds and a few veins.
         const float g = fbm(p * 7.f + warpShift, 3, ns ^ 0x5701u);
         const float vein = 1.f - std::abs(std::sin(p.x * 9.f + p.y * 4.f + 6.f * g));
@@ -2399,7 +2402,8 @@ void liquid(Scene& scene) {
         {
             // The pool's tiles, each a little lighter or darker than its neighbours.
             const Vec2 u{dot(seen, tileAxis) / tile, (seen.y * tileAxis.x - seen.x * tileAxis.y) / tile};
-            c = c * (1.f + 0.07f * (hashUnit(int(floorOf(u.x)), int(floorOf(u.y)), ns ^ 0x7113u) - 0.5f));
+            c = c * (1.f + (light ? 0.025f : 0.07f) *
+                               (hashUnit(int(floorOf(u.x)), int(floorOf(u.y)), ns ^ 0x7113u) - 0.5f));
             if (withGrout)
                 c = grouted(c, groutAt(seen, softAt(seen.y)));
         }
@@ -2418,7 +2422,7 @@ void liquid(Scene& scene) {
                 // tone.
                 Rgb stone = mix(stoneDeep, stoneGrain,
                                 clamp01(0.45f * f.grain + 0.3f * across + 0.9f * (shape.shade - 0.5f)));
-                stone = stone * (1.f - 0.3f * smoothstep(-2.5f * rimWidth, 0.f, d));
+                stone = stone * (1.f - 0.15f * smoothstep(-1.5f * rimWidth, 0.f, d));
                 if (!light)
                     stone = stone * (0.75f + 0.4f * f.sun);
                 stone = pal.shine(stone, causticLight, 0.9f * f.caustic);
