@@ -788,6 +788,35 @@ void textual(Scene& scene) {
     });
 }
 
+namespace {
+
+// One family of engraved lines: `u` counts the lines, `width` is the share of each line's period that
+// is inked and `pxPerPeriod` how many pixels a period spans here, for the anti-aliasing. A line thins
+// out to nothing as its width falls, as a burin's cut does as it leaves the plate.
+float engravedLine(float u, float width, float pxPerPeriod) {
+    if (width <= 0.f)
+        return 0.f;
+    width = std::min(width, 1.f);
+    const float from = std::abs(fract(u) - 0.5f) - 0.5f * width;
+    // Lines closer than a few pixels would alias: there they print their mean tone.
+    return mixf(width, clamp01(0.5f - from * pxPerPeriod), smoothstep(2.f, 3.5f, pxPerPeriod));
+}
+
+// The least distance inside the element's unit frame: how thick its thickest part is, as a share of
+// its radius, found on a coarse grid.
+float elementDepth(int element) {
+    constexpr int kCells = 64;
+    float least = 0.f;
+    for (int j = 0; j <= kCells; ++j)
+        for (int i = 0; i <= kCells; ++i) {
+            const Vec2 q{(float(i) / kCells * 2.f - 1.f) * 1.05f, (float(j) / kCells * 2.f - 1.f) * 1.05f};
+            least = std::min(least, elementShape(element, q).distance);
+        }
+    return -least;
+}
+
+} // namespace
+
 void vintage(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
@@ -795,348 +824,317 @@ void vintage(Scene& scene) {
     const Vec2 e = scene.extent();
     const float shortSide = scene.shortSide();
     const std::uint32_t ns = scene.noiseSeed;
-    // An old print that fills the sheet to its edges: three faded inks on yellowed paper, the edges worn
-    // and the sheet foxed; no border or caption, which only took room from the picture. Either a travel
-    // poster (a sky over ranges of hills, the element large in front of them) or a botanical plate (the
-    // element large and engraved, hatched on its shaded side, over a halftone medallion). On Black the inks
-    // are light on a dark stock.
+    // A copperplate engraving, hand-tinted: the element a solid object modelled entirely in engraved lines
+    // that swell in its shade, bow over its form and cross in its darkest parts, standing on a ruled ground
+    // under a ruled sky; a faded wash of the colour laid over it by hand; the whole printed inside the
+    // plate's pressed mark on an aged sheet with foxing. On Black a dark plate cut in silver lines.
     const bool dark = pal.isDarkGround(), light = pal.isLightGround(), neutral = pal.isNeutral();
-    // The plate, a lone engraved element on a bare sheet, reads as a logo on a coloured stock; only the dark
-    // stock, where the light ink glows, keeps it. The colours are always the poster.
-    const bool plate = rng.unit() < 0.45f && dark;
-    const Rgb cream{0.93f, 0.86f, 0.7f};
-    // The paper keeps the colour's hue; only a little of the cream's warmth shows through.
-    const Rgb paper = dark    ? mix(pal.tone(0.02f), Rgb{0.07f, 0.06f, 0.05f}, 0.4f)
-                      : light ? mix(pal.tone(0.f), cream, 0.07f)
-                              : mix(pal.tone(neutral ? 0.85f : 0.9f), cream, neutral ? 0.1f : 0.15f);
-    // The inks, each faded towards the paper's warmth.
-    // On White the print is an etching in sepia: a deep brown-black line, a warm grey and a pearl wash, all
-    // of little colour, on a pale sheet.
-    Rgb keyInk = dark    ? mix(pal.glow(0.9f), cream, 0.35f)
-                 : light ? Rgb{0.24f, 0.2f, 0.17f}
-                         : mix(pal.tone(0.02f) * 0.55f, Rgb{0.2f, 0.15f, 0.1f}, 0.2f);
-    Rgb colorInk = dark    ? pal.glow(0.45f) * 0.75f
-                   : light ? multiply(pal.tone(1.f), Rgb{0.84f, 0.8f, 0.75f})
-                           : mix(pal.tone(neutral ? 0.45f : 0.4f), cream * 0.6f, 0.15f);
-    Rgb secondInk = dark      ? mix(pal.glow(0.4f), cream, 0.2f) * 0.6f
-                    : light   ? Rgb{0.98f, 0.92f, 0.82f}
-                    : neutral ? mix(pal.tone(0.62f), cream, 0.2f)
-                              : mix(pal.accent(), cream, 0.45f);
-    // Dark yellow inks print olive and mustard: there they keep their lightness but little of their colour,
-    // a warm sepia on the yellow sheet; a pale yellow-green second ink turns golden instead of lime.
-    const auto unmuddied = [](Rgb c) {
-        Lch l = toOklch(c);
-        const float h = std::fmod(l.h + 360.f, 360.f);
-        if (h > 65.f && h < 135.f) {
-            if (l.L < 0.72f)
-                l.C *= 0.35f;
-            else
-                l.h = 80.f;
-        }
-        return fromOklch(l);
+    const Rgb cream{0.95f, 0.91f, 0.8f};
+    const Lch middle = toOklch(pal.tone(0.5f));
+    const float hue = middle.h;
+    // A colour of little chroma (Teal, Brown) keeps its tints quieter, so it does not read as its brighter
+    // neighbour.
+    const float chromaScale = std::clamp(middle.C / 0.13f, 0.65f, 1.f);
+    // Yellows darker than a pale straw print olive: there the tints stay light and lean golden.
+    const float wheel = std::fmod(hue + 360.f, 360.f);
+    const bool yellowish = !neutral && wheel > 70.f && wheel < 125.f;
+    // A tint of the colour at a lightness and chroma, its hue turned a little; greys on the neutral colours.
+    const auto tint = [&](float lightness, float chroma, float turn) {
+        if (yellowish) // light tints stay light; darker ones turn amber rather than olive
+            return lightness >= 0.7f
+                       ? fromOklch({std::max(lightness, 0.86f), chroma, hue - 14.f + 0.5f * turn})
+                       : fromOklch({lightness, chroma, hue - 32.f});
+        return fromOklch({lightness, neutral ? 0.006f : chroma * chromaScale, hue + (neutral ? 70.f : turn)});
     };
-    if (!dark && !light && !neutral) {
-        keyInk = unmuddied(keyInk);
-        colorInk = unmuddied(colorInk);
-        secondInk = unmuddied(secondInk);
-    }
-    // Densities are lighter on White (a pale print) and dimmer on Black (light ink on dark stock).
-    // On White the ground is paler still, so the element, printed at full strength, stands clear of it.
-    const float groundScale = dark ? 0.3f : light ? 0.55f : 1.f;
+    const Rgb paper = dark    ? mix(pal.tone(0.02f), Rgb{0.045f, 0.042f, 0.04f}, 0.5f)
+                      : light ? mix(pal.tone(0.f), cream, 0.12f)
+                              : mix(tint(0.92f, 0.06f, 0.f), cream, 0.3f);
+    // The ink: a warm black of the colour's hue, or on Black a cool silver.
+    const Rgb ink = dark    ? mix(pal.glow(0.9f), Rgb{0.93f, 0.94f, 0.96f}, 0.5f)
+                    : light ? Rgb{0.2f, 0.17f, 0.15f}
+                            : mix(tint(0.24f, 0.07f, 0.f), Rgb{0.13f, 0.1f, 0.08f}, 0.3f);
+    // The washes, laid by hand over the print: the sky's pale, the ground's deeper with a little of the
+    // second colour, the element's fullest, its lights and shades of slightly different hue.
+    const Rgb skyWash = dark    ? mix(paper, pal.glow(0.3f), 0.08f)
+                        : light ? pal.tone(0.3f)
+                                : tint(0.83f, neutral ? 0.f : 0.13f, 0.f);
+    const Rgb groundWash = dark      ? mix(paper, pal.glow(0.3f), 0.12f)
+                           : light   ? pal.tone(0.4f)
+                           : neutral ? tint(0.74f, 0.f, 0.f)
+                                     : mix(tint(0.77f, 0.12f, -8.f), pal.accent(), 0.2f);
+    const Rgb bodyLit = dark ? pal.glow(0.5f) * 0.3f : light ? pal.tone(0.3f) : tint(0.8f, 0.13f, 10.f);
+    const Rgb bodyShade = dark ? pal.night() : light ? pal.tone(0.75f) : tint(0.52f, 0.12f, -14.f);
+    const float washStrength = dark ? 0.5f : light ? 0.6f : 0.95f;
+    // On the light ground the print is sparer, so the sheet stays white.
+    const float inkScale = light ? 0.55f : 1.f;
 
-    // The picture runs to the sheet's edges.
-    const Vec2 picMin{0.f, 0.f}, picMax = e;
+    // The plate's pressed mark, a little inside the sheet.
+    const float margin = 0.035f * shortSide;
+    const Vec2 plateMin{margin, margin}, plateMax = e - Vec2{margin, margin};
 
-    // The element: large, off centre, whole inside the picture.
-    // The poster's figure is larger on a desktop frame, where the wide sheet left it looking small.
-    Motif hero = scene.hero((plate ? rng.range(0.34f, 0.42f) : rng.range(0.26f, 0.36f)) *
-                            mixf(1.f, 1.15f, scene.landscape));
-    {
-        const float pad = 0.05f * shortSide;
-        const Vec2 lo = picMin + Vec2{pad, std::max(pad, mixf(0.22f * e.y, pad, scene.landscape))},
-                   hi = picMax - Vec2{pad, pad};
-        hero.radius = std::min(hero.radius, 0.5f * std::min(hi.x - lo.x, hi.y - lo.y) / 1.05f);
-        const float reach = hero.radius * 1.05f;
-        hero.centre = {std::clamp(hero.centre.x, lo.x + reach, std::max(lo.x + reach, hi.x - reach)),
-                       std::clamp(hero.centre.y, lo.y + reach, std::max(lo.y + reach, hi.y - reach))};
-    }
-    const Vec2 toLight = Vec2{rng.unit() < 0.5f ? -1.f : 1.f, -1.2f} * (1.f / std::sqrt(2.44f));
-
-    // The poster's land: three ranges below a horizon, each a ridge per column with a key line on top.
-    const float horizon =
-        mixf(hero.centre.y + 0.1f * hero.radius, picMax.y - 0.1f * hero.radius, rng.range(0.f, 0.6f));
-    const float hillSpan = picMax.y - horizon;
-    const float phase = rng.range(0.f, 50.f);
-    const float hillTilt = rng.range(-0.12f, 0.12f) * e.y;
-    std::vector<float> ridges[3];
-    for (int k = 0; k < 3; ++k) {
-        ridges[k].resize(std::size_t(canvas.width));
-        const float base = horizon + hillSpan * (0.12f + 0.3f * float(k)),
-                    amplitude = (0.22f - 0.05f * float(k)) * e.y * mixf(1.f, 0.6f, scene.landscape),
-                    frequency = 1.6f + 1.3f * float(k);
-        for (int x = 0; x < canvas.width; ++x) {
-            const float px = canvas.columnX[std::size_t(x)];
-            const float n = clamp01(
-                0.5f + 1.5f * (fbm({px * frequency + phase, 3.f * float(k)}, 4, ns ^ 0x4111u) - 0.5f));
-            // The ranges part in a valley where the element stands, so it rises against the sun, framed by
-            // the slopes, instead of being crossed by their ridges.
-            const float fromHero = (px - hero.centre.x) / (1.3f * hero.radius);
-            const float valley = 1.f - 0.75f * std::exp(-fromHero * fromHero);
-            ridges[k][std::size_t(x)] = base - amplitude * smoothstep(0.f, 1.f, n) * valley +
-                                        hillTilt * (px / e.x - 0.5f) * (1.f - 0.3f * float(k));
+    // The element: large, the picture's subject. Plumes are engraved as a fan of three feathers, which a
+    // print of a plume shows; a lone curved column read as a worm.
+    const int kFeathers = choices::indexOf(choices::kElements, "Feathers");
+    const int kPlumes = choices::indexOf(choices::kElements, "Plumes");
+    const bool fan = scene.params.element == kPlumes;
+    Motif hero = scene.placedHero(rng.range(0.3f, 0.42f) * mixf(1.f, 1.1f, scene.landscape));
+    // Set to one side of the sheet or the other, the light falling from the far side.
+    const float side = rng.unit() < 0.5f ? -1.f : 1.f;
+    hero.centre.x = e.x * (0.5f - side * rng.range(0.06f, 0.2f) * mixf(1.f, 0.6f, scene.landscape));
+    hero = scene.keepInFrame(hero);
+    std::vector<Motif> parts;
+    if (fan) {
+        const float r = hero.radius * 0.78f;
+        const Vec2 base = hero.centre + Vec2{0.f, 0.85f * hero.radius};
+        for (const float a : {-0.55f, 0.f, 0.55f}) {
+            const float angle = a + rng.range(-0.06f, 0.06f);
+            parts.push_back(scene.precomputed(
+                Motif(kFeathers, base + Vec2{std::sin(angle), -std::cos(angle)} * (0.93f * r), r, angle)));
         }
+    } else {
+        parts.push_back(scene.precomputed(hero));
     }
-    // Above the highest ridge, less a pixel, no range shows.
-    float landTop = e.y;
-    for (const auto& ridge : ridges)
-        for (const float y : ridge)
-            landTop = std::min(landTop, y - 1.f / canvas.unitPx);
-    const float depthScale = 1.f / (0.25f * hillSpan + 1e-4f);
-    // The plate's medallion: a halftone disc whose dots fade out towards its rim.
-    Vec2 medallion = hero.centre + Vec2{rng.range(-0.4f, 0.4f), rng.range(-0.4f, 0.1f)} * hero.radius;
-    // Its ring stays whole on the sheet, clear of the worn edge: a ring cut by the frame looks cropped.
-    const float ringRoom = 0.5f * std::min(e.x, e.y) - 0.06f * shortSide;
-    const float medallionRadius = std::min(hero.radius * rng.range(1.05f, 1.3f), ringRoom);
-    {
-        const float reach = medallionRadius + 0.06f * shortSide;
-        medallion = {std::clamp(medallion.x, reach, e.x - reach),
-                     std::clamp(medallion.y, reach, e.y - reach)};
+    const float partRadius = parts[0].radius;
+    const auto shapeAt = [&](Vec2 p) { return parts.size() == 1 ? parts[0].at(p) : nearest(parts, p); };
+    // The box round every part, with room for the line's halo and the form's blur.
+    Vec2 boxMin = hero.centre, boxMax = hero.centre;
+    for (const Motif& m : parts) {
+        const float reach = elementReach(m.element, 0.04f * shortSide / m.radius) * m.radius;
+        boxMin = {std::min(boxMin.x, m.centre.x - reach), std::min(boxMin.y, m.centre.y - reach)};
+        boxMax = {std::max(boxMax.x, m.centre.x + reach), std::max(boxMax.y, m.centre.y + reach)};
     }
-    // Or an arched panel standing on the foot of the picture, its dots fading upwards.
-    const bool archWanted = rng.unit() < 0.5f;
-    // The element stands inside it: its arch's round head centred on or above the element's heart and
-    // wide enough, by the element's own reach, that no part of it spills over the outline or its rules.
-    const float archRise = hero.radius * rng.range(0.f, 0.2f);
-    const float archShift = rng.range(-0.06f, 0.06f) * hero.radius;
-    const float archHalf = std::max(hero.radius * rng.range(1.12f, 1.3f),
-                                    elementReach(hero.element, 0.f) * hero.radius + archRise +
-                                        std::abs(archShift) + 0.03f * shortSide);
-    // A panel the sheet's edge would cut is not drawn: the round medallion serves there instead.
-    const float archX = hero.centre.x + archShift;
-    const bool arch =
-        archWanted && archX - archHalf > 0.04f * shortSide && archX + archHalf < e.x - 0.04f * shortSide;
-    const float archTop = hero.centre.y - archHalf - archRise;
-    // Signed distance to the medallion's or the panel's outline.
-    auto panelDistance = [&](Vec2 p) {
-        if (!arch)
-            return length(p - medallion) - medallionRadius;
-        const Vec2 c{archX, archTop + archHalf};
-        if (p.y < c.y)
-            return length(p - c) - archHalf;
-        return std::abs(p.x - archX) - archHalf;
+    // The element's lowest point, where it stands on the ground.
+    float foot = hero.centre.y;
+    for (int j = 0; j <= 48; ++j)
+        for (int i = 0; i <= 48; ++i) {
+            const Vec2 p{mixf(boxMin.x, boxMax.x, float(i) / 48.f),
+                         mixf(boxMin.y, boxMax.y, float(j) / 48.f)};
+            if (shapeAt(p).distance < 0.f)
+                foot = std::max(foot, p.y);
+        }
+
+    // Light from high on one side, a little towards the viewer.
+    const float lx = side * 0.55f, ly = -0.62f, lz = 0.56f;
+    const float spotX = rng.range(0.1f, 0.4f) * e.x;
+    const Vec2 lightSpot{side < 0 ? spotX : e.x - spotX, rng.range(0.24f, 0.4f) * e.y};
+    const float glowReach = rng.range(0.5f, 0.8f);
+
+    // The form: a dome over the element's solid, rising from its outline to its thickest part, softened
+    // so the ridges a distance field has along its middle do not crease the light.
+    const float depth = elementDepth(fan ? kFeathers : hero.element) * partRadius;
+    const float dome = std::max(0.008f * shortSide, 0.9f * depth);
+    // A thin element (a ribbon, a wave) is a flat band, its faces told by their own tones, not a round tube,
+    // which read as a worm.
+    const float slant = depth < 0.12f * partRadius ? 0.3f : 0.7f;
+    const float soften = std::max(0.004f * shortSide, std::min(0.08f * partRadius, 0.35f * depth));
+    struct Form {
+        float h, gx, gy;
     };
-    const Vec2 shadowOffset = Vec2{-toLight.x, 0.6f} * (0.035f * shortSide);
-    const Vec2 posterSun =
-        hero.centre + Vec2{rng.range(-0.35f, 0.35f), rng.range(-0.35f, 0.05f)} * hero.radius;
-    const float posterSunRadius = hero.radius * rng.range(1.15f, 1.35f);
-    const Vec2 misregister = Vec2{rng.range(-1.f, 1.f), rng.range(-1.f, 1.f)} * 0.0022f;
-    const float hatchAngle = rng.range(0.5f, 1.1f);
+    const Vec2 formMin = boxMin - Vec2{soften, soften} * 3.f, formMax = boxMax + Vec2{soften, soften} * 3.f;
+    Field<Form> form = makeField<Form>(canvas, 3, [&](Vec2 p) {
+        if (p.x < formMin.x || p.x > formMax.x || p.y < formMin.y || p.y > formMax.y)
+            return Form{0.f, 0.f, 0.f};
+        const float t = clamp01(-shapeAt(p).distance / dome);
+        return Form{std::sqrt(1.f - (1.f - t) * (1.f - t)), 0.f, 0.f};
+    });
+    {
+        std::vector<float> heights(form.values.size());
+        for (std::size_t i = 0; i < heights.size(); ++i)
+            heights[i] = form.values[i].h;
+        boxBlur(heights, form.width, form.height, std::max(1, int(std::lround(soften * form.unitPx))),
+                canvas.threads);
+        for (std::size_t i = 0; i < heights.size(); ++i)
+            form.values[i].h = heights[i];
+        setSlopes(form, heights, canvas.threads);
+    }
 
-    const Vec2 hatchAxis{std::cos(hatchAngle), std::sin(hatchAngle)};
+    // The ground: a level line behind the element's foot, ruled ever closer towards the viewer.
+    // The ground: rising gently to one side away from the element, where it stands on the level.
+    const float horizon = foot - rng.range(0.12f, 0.85f) * hero.radius;
+    const float rise = rng.range(-0.22f, 0.22f), risePhase = rng.range(0.f, 40.f);
+    const auto horizonAt = [&](float x) {
+        const float off = (x - hero.centre.x) / (1.2f * hero.radius);
+        const float away = 1.f - std::exp(-off * off);
+        return horizon +
+               away * (rise * (x - hero.centre.x) +
+                       0.05f * shortSide * (fbm(Vec2{x * 2.2f + risePhase, 1.f}, 3, ns ^ 0x4111u) - 0.5f));
+    };
+    std::vector<float> horizons(std::size_t(canvas.width));
+    for (int x = 0; x < canvas.width; ++x)
+        horizons[std::size_t(x)] = horizonAt(canvas.columnX[std::size_t(x)]);
+    const float shadowAngle = side * rng.range(0.25f, 0.5f);
 
-    // Smooth densities away from the element's edge, on a coarse grid: the sky's wash and clouds, the
-    // medallion's fade, the cast shadow, the sheet's age.
+    // Smooth densities away from the element's edge, on a coarse grid.
     struct Smooth {
-        float color, second, key, age, land, uneven;
+        float sky, ground, shadow, wash, age, wobble, glow, cloud;
     };
     const auto smooth = makeField<Smooth>(canvas, 4, [&](Vec2 p) {
         Smooth s{};
-        if (plate) {
-            const float inside = -panelDistance(p);
-            s.second = arch ? coverage(-inside, canvas, 0.004f * canvas.unitPx) *
-                                      (0.25f + 0.55f * smoothstep(archTop, picMax.y, p.y)) +
-                                  0.04f
-                            : 0.75f * smoothstep(0.f, 0.8f * medallionRadius, inside) + 0.04f;
-            s.color = 0.06f + 0.06f * fbm(p * 3.f, 3, ns ^ 0x31u);
-        } else {
-            // Lighter towards the top (calm under the clock), deeper towards the horizon, a pale halo
-            // behind the element, streaks of cloud in the second ink.
-            const float down = smoothstep(picMin.y, horizon, p.y);
-            const Vec2 d = (p - hero.centre) * (1.f / (1.6f * hero.radius));
-            // On White a pearl-grey sky that clears to the paper round the sun, so the sun glows.
-            const Vec2 ds = (p - posterSun) * (1.f / (1.8f * posterSunRadius));
-            s.color = light ? (0.26f + 0.2f * down) * (1.f - 0.8f * std::exp(-dot(ds, ds)))
-                            : (0.14f + 0.42f * down) * (1.f - 0.55f * std::exp(-dot(d, d)));
-            const float cloud = fbm(Vec2{p.x * 1.4f, p.y * 7.f}, 4, ns ^ 0xc1u);
-            s.second = 0.6f * smoothstep(0.56f, 0.72f, cloud) * scene.calm(p) * (1.f - 0.6f * down);
+        const float uneven = fbm(p * 1.4f + Vec2{3.f, 8.f}, 3, ns ^ 0x3e55u) - 0.5f;
+        // The sky darkens away from the light and towards its top edge, clears round the light; under the
+        // clock only the wash.
+        const Vec2 fromLight = (p - lightSpot) * (1.f / (glowReach * shortSide));
+        const float glow = std::exp(-dot(fromLight, fromLight));
+        const float cloud = smoothstep(0.4f, 0.8f, fbm(Vec2{p.x * 1.1f, p.y * 4.f}, 3, ns ^ 0xc1u));
+        const float away = clamp01(0.5f - 0.35f * side * (p.x - e.x * 0.5f) / e.x);
+        const float level = horizonAt(p.x);
+        s.sky = clamp01(0.05f + 0.5f * away + 0.15f * smoothstep(level - 0.5f * shortSide, level, p.y) -
+                        0.35f * glow - 0.25f * cloud + 0.3f * uneven) *
+                scene.calm(p);
+        // The ground deepens towards the viewer.
+        const float near = clamp01((p.y - level) / std::max(0.05f, plateMax.y - level));
+        // On the dark plate the light falls in a pool on the ground round the element's foot.
+        const Vec2 fromFoot{(p.x - hero.centre.x) / (1.6f * hero.radius),
+                            (p.y - foot) / (0.7f * hero.radius)};
+        s.ground = dark ? clamp01(1.1f * std::exp(-dot(fromFoot, fromFoot)) + 0.15f * uneven)
+                        : clamp01(0.05f + 0.4f * near + 0.35f * away + 0.25f * uneven);
+        // The element's shadow thrown along the ground away from the light: its outline flattened onto the
+        // ground from its foot.
+        if (p.y > horizon - 0.05f * shortSide) {
+            const float up = (foot - p.y) / 0.28f;
+            const Vec2 q{p.x - shadowAngle * (foot - p.y) / 0.28f * 0.6f - side * 0.1f * hero.radius,
+                         foot - std::max(0.f, up) - std::min(0.f, up) * 3.f};
+            const float d = shapeAt(q).distance;
+            s.shadow = smoothstep(0.06f * hero.radius, -0.08f * hero.radius, d) *
+                       smoothstep(level - 0.02f * shortSide, level + 0.02f * shortSide, p.y);
         }
-        // The ink lies unevenly, in broad patches, as an old press leaves it.
-        const float uneven = fbm(p * 1.6f + Vec2{5.f, 9.f}, 3, ns ^ 0x3e55u) - 0.5f;
-        // The element's solid takes a finer mottle of its own, so it is inked like the rest of the sheet.
-        s.uneven = uneven + 0.8f * (fbm(p * 6.f + Vec2{2.f, 7.f}, 3, ns ^ 0x5e1du) - 0.5f);
-        s.color = clamp01(s.color + 0.6f * uneven);
-        s.second = clamp01(s.second * (1.f + 1.2f * uneven));
-        s.key = 0.5f * coverage(hero.at(p - shadowOffset).distance, canvas, 0.06f * canvas.unitPx) *
-                (plate ? 0.6f : 1.f);
-        // Foxing blooms where the noise peaks, over a slow unevenness of the sheet.
+        s.wash = uneven;
+        s.glow = glow;
+        s.cloud = cloud;
         s.age = 0.8f * smoothstep(0.66f, 0.8f, fbm(p * 7.f, 4, ns ^ 0xf0u)) + 0.6f * fbm(p * 2.f, 3, ns);
-        // The land's own unevenness of tone.
-        s.land = plate ? 0.5f : fbm(p * 6.f, 2, ns ^ 0x90u);
+        s.wobble = fbm(Vec2{p.x * 3.f, p.y * 0.5f}, 2, ns ^ 0x77u) - 0.5f;
         return s;
     });
 
-    const float period = 0.0052f; // the screens' pitch: fine, so it reads as print, not as a pattern
-    // Below a few pixels a cell the dots would alias into moire, so small frames print the dots' mean.
-    // On White the grey dots over the whole sheet read as a mesh laid on it: there the ink lies flatter.
-    const float resolved = smoothstep(2.5f, 5.f, period * canvas.unitPx) * (light ? 0.45f : 1.f);
-    struct Screen {
-        float cosine, sine;
-    };
-    const Screen keyScreen{std::cos(kPi / 4.f), std::sin(kPi / 4.f)},
-        colorScreen{std::cos(kPi / 12.f), std::sin(kPi / 12.f)},
-        secondScreen{std::cos(5.f * kPi / 12.f), std::sin(5.f * kPi / 12.f)};
-    auto screenDot = [&](Vec2 p, const Screen& screen, float d) {
-        d = clamp01(d);
-        if (d < 0.002f)
-            return 0.f;
-        const Vec2 r =
-            Vec2{screen.cosine * p.x - screen.sine * p.y, screen.sine * p.x + screen.cosine * p.y} *
-            (1.f / period);
-        if (resolved <= 0.f)
-            return d * 0.92f;
-        const Vec2 cell{fract(r.x) - 0.5f, fract(r.y) - 0.5f};
-        const float inked =
-            coverage((std::sqrt(dot(cell, cell)) - std::sqrt(d * (1.f / kPi))) * period, canvas);
-        // Half the ink lies flat under the dots, as a press fills in: a bare screen of full-contrast dots
-        // beat against any scaled view of the sheet into moire.
-        return mixf(d * 0.92f, 0.55f * d * 0.92f + 0.45f * inked, resolved);
-    };
-    auto lay = [&](Rgb under, Rgb ink, float amount) {
-        return dark ? mix(under, ink, amount) : mix(under, multiply(under, ink) * 1.08f, amount);
-    };
-    const Rgb fox{0.55f, 0.36f, 0.18f};
-    // Beyond this the element is further than its solid's reach (0.02 of the shorter side) and its lines.
-    const float heroReach = elementReach(hero.element, 0.055f * shortSide / hero.radius) * hero.radius;
-    const Vec2 heroMin = hero.centre - Vec2{1.f, 1.f} * heroReach,
-               heroMax = hero.centre + Vec2{1.f, 1.f} * heroReach;
-    auto shade = [&](Vec2 p, int px, const Smooth& sm, Rgb sheet) {
-        // Worn edges: the sheet browns and the ink thins in a ragged band along the edge.
-        const float edge = std::min(std::min(p.x, e.x - p.x), std::min(p.y, e.y - p.y));
-        const float ragged = 0.012f * shortSide * (0.4f + sm.age);
-        // Only a trace of it: a strong band read as a cheap rectangular frame.
-        const float worn = 0.35f * smoothstep(ragged + 0.02f * shortSide, 0.f, edge);
-        Rgb c = sheet;
-        {
-            float color = sm.color, second = sm.second, key = sm.key;
-            // Outside its frame the element is far off: its bound alone says so.
-            const bool nearHero = p.x > heroMin.x && p.x < heroMax.x && p.y > heroMin.y && p.y < heroMax.y;
-            const ShapeSample s = nearHero ? hero.at(p) : ShapeSample{1e9f, 0.5f};
-            // Rules and ridge lines stop short of the element: seen through its openings or touching its
-            // edge they read as crossing it.
-            // They stop well short of it, so none shows between its strokes.
-            const float clearOfHero = smoothstep(0.012f * shortSide, 0.05f * shortSide, s.distance);
-            // The land in front of the sky, each range deeper and with a key line along its top.
-            // The poster's sun: a great disc of the second ink behind the element, setting behind the
-            // ranges, so the figure stands against light as a travel poster's subject does.
-            const Vec2 fromSun = p - posterSun;
-            if (!plate && std::abs(fromSun.x) < posterSunRadius + 0.01f &&
-                std::abs(fromSun.y) < posterSunRadius + 0.01f) {
-                const float disc = coverage(length(fromSun) - posterSunRadius, canvas);
-                second = mixf(second, 0.62f + 0.2f * sm.uneven, disc);
-                color = mixf(color, 0.05f, disc);
-            }
-            if (!plate && p.y > landTop) {
-                for (int k = 0; k < 3; ++k) {
-                    const float ridge = ridges[k][std::size_t(px)];
-                    const float land = coverage(ridge - p.y, canvas);
-                    if (land <= 0.f)
-                        continue;
-                    const float depth = clamp01((p.y - ridge) * depthScale);
-                    const float tone = k == 1 ? 1.f - sm.land : sm.land;
-                    const float kc = k == 0 ? 0.5f : k == 1 ? 0.2f : 0.75f;
-                    const float ks = k == 1 ? 0.7f : 0.1f;
-                    const float kk = 0.08f + 0.2f * float(k) + 0.2f * depth + 0.15f * (tone - 0.5f);
-                    color = mixf(color, kc, land);
-                    second = mixf(second, ks, land);
-                    key = mixf(key, std::max(kk, key), land);
-                    key =
-                        std::max(key, coverage(std::abs(p.y - ridge) - 0.0011f, canvas) * 2.f * clearOfHero);
-                }
-            }
-            color *= groundScale;
-            second *= groundScale;
-            key *= groundScale;
-            // The element: solid colour, key shading from its facets and the light, an inner shade at the
-            // rim, and on the plate engraved hatching on the shaded side; a key line round it.
-            float keyLine = 0.f, hatch = 0.f;
-            if (s.distance < 0.02f * shortSide) {
-                const float body = coverage(s.distance, canvas);
-                const float bodyColor = std::abs(s.distance) > 0.004f
-                                            ? body
-                                            : coverage(hero.at(p - misregister).distance, canvas);
-                const float side = dot((p - hero.centre) * (1.f / hero.radius), toLight);
-                const float rim = smoothstep(-0.05f * hero.radius, 0.f, s.distance);
-                const float shading = clamp01(0.28f - 0.35f * side + 0.8f * (0.5f - s.shade) + 0.3f * rim) *
-                                      (dark ? 0.6f : 1.f);
-                // Its solid is screened and mottled like the ground, fuller towards the light, thinner in
-                // its shade (on the dark stock, the light ink runs from near full to a trace).
-                const float lit = clamp01(0.5f + 0.6f * side - 0.4f * (0.5f - s.shade));
-                const float solid = dark ? 0.18f + 0.6f * lit : 0.74f + 0.26f * lit;
-                color = mixf(color, clamp01(solid + 0.45f * sm.uneven), bodyColor);
-                // On the poster the sun behind catches its edge on that side: a rim left in the paper's
-                // light, so the figure stands in the scene's light instead of lying on it like a sticker.
-                if (!plate) {
-                    const Vec2 out = p - hero.centre, sun = posterSun - hero.centre;
-                    const float facing = dot(out, sun) / std::max(1e-4f, length(out) * length(sun));
-                    const float rimLight = smoothstep(-0.016f * shortSide, -0.004f * shortSide, s.distance) *
-                                           smoothstep(0.f, 0.6f, facing) * body;
-                    color *= 1.f - 0.75f * rimLight;
-                }
-                second = mixf(second, 0.f, body);
-                // Engraved, on the plate and the poster alike, hatched on its shaded side: a flat fill read
-                // as clip art laid over the print.
-                const float u = dot(p, hatchAxis) / 0.006f;
-                hatch = coverage((std::abs(fract(u) - 0.5f) - 0.5f * clamp01(shading * 1.2f - 0.1f)) * 0.006f,
-                                 canvas) *
-                        body;
-                key = mixf(key, 0.25f * shading, body);
-                keyLine = coverage(std::abs(s.distance) - 0.0018f, canvas);
-            }
-            // The arched panel is framed by a double rule, a firm one and a fine one inside it, as an
-            // engraver frames a plate; the round medallion only fades out, as a ring round the element read
-            // as an icon.
-            if (plate) {
-                const float panel = panelDistance(p);
-                if (arch)
-                    keyLine =
-                        std::max({keyLine,
-                                  0.85f * clearOfHero *
-                                      coverage(std::abs(panel - 0.012f * shortSide) - 0.0018f, canvas),
-                                  0.7f * clearOfHero *
-                                      coverage(std::abs(panel - 0.003f * shortSide) - 0.0007f, canvas)});
-            }
-            const float colorDot = screenDot(p + misregister, colorScreen, color);
-            const float secondDot = screenDot(p, secondScreen, second);
-            const float keyDot = screenDot(p, keyScreen, key);
-            Rgb printed = lay(c, colorInk, colorDot * 0.9f);
-            printed = lay(printed, secondInk, secondDot * 0.85f);
-            printed = mix(printed, keyInk, std::max({keyDot * 0.85f, hatch * 0.8f, keyLine * 0.92f}));
-            c = mix(c, printed, 1.f - 0.5f * worn);
-        }
-        // Age: blooms, a browned edge, a little lost chroma; no specks, which read as dust on the print.
-        // The age warms the print only a little: more turned every hue towards a muddy brown.
-        const float ageWarm = dark || neutral ? 0.2f : 0.35f;
-        c = mix(c, multiply(c, fox) * 1.5f,
-                ageWarm * (0.16f * clamp01(sm.age - 0.35f) + (light ? 0.15f : 0.45f) * worn));
-        const float grey = luma(c);
-        c = mix(Rgb{grey, grey, grey}, c, neutral ? 0.85f : 0.93f);
-        return Rgb{c.r * (1.f + 0.02f * ageWarm) + 0.015f, c.g + 0.01f,
-                   c.b * (1.f - 0.05f * ageWarm) + 0.01f} *
-               (light ? 0.985f + 0.015f * sm.age : 0.93f + 0.07f * sm.age);
-    };
-    // The smooth field's column steps worked out once, its row step once a row.
+    const float pitch = 0.0064f; // the lines' spacing: fine enough to read as engraving, never as a pattern
+    const float skyPitch = 0.0048f, groundPitch = 0.0058f;
+    const float hatch = rng.range(0.45f, 0.75f) * -side; // the first family's angle, falling from the light
+    const Vec2 axisA{-std::sin(hatch), std::cos(hatch)};
+    const Vec2 axisB{-std::sin(hatch + 1.25f * side), std::cos(hatch + 1.25f * side)};
+    const Vec2 axisShadow{std::sin(0.35f * side), -std::cos(0.35f * side)};
+    const float relief = 3.2f; // how many line spacings the lines bow over the form's height
+    const Rgb fox{0.62f, 0.42f, 0.22f};
+
     const auto columns = smooth.columnSteps(canvas);
+    const auto formColumns = form.columnSteps(canvas);
     parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const float py = canvas.rowY(y);
             const auto row = smooth.rowStep(canvas, y);
-            // Rainbow paper turns down the sheet: its colour is worked out once a row.
+            const auto formRow = form.rowStep(canvas, y);
             const Rgb sheet =
-                pal.isRainbow() ? mix(rainbowHue(pal, py / e.y, 0.9f, 0.05f), cream, 0.3f) : paper;
+                pal.isRainbow() ? mix(rainbowHue(pal, py / e.y, 0.92f, 0.04f), cream, 0.25f) : paper;
+            const Rgb rowSky = pal.isRainbow() ? rainbowHue(pal, py / e.y + 0.1f, 0.8f, 0.12f) : skyWash;
+            const Rgb rowGround =
+                pal.isRainbow() ? rainbowHue(pal, py / e.y + 0.35f, 0.72f, 0.12f) : groundWash;
+            const Rgb rowLit = pal.isRainbow() ? rainbowHue(pal, py / e.y + 0.4f, 0.72f, 0.13f) : bodyLit;
+            const Rgb rowShade =
+                pal.isRainbow() ? rainbowHue(pal, py / e.y + 0.55f, 0.55f, 0.12f) : bodyShade;
             Rgb* out = &canvas.at(0, y);
-            for (int x = 0; x < canvas.width; ++x)
-                out[x] = shade({canvas.columnX[std::size_t(x)], py}, x,
-                               smooth.blend(columns[std::size_t(x)], row), sheet);
+            for (int x = 0; x < canvas.width; ++x) {
+                const Vec2 p{canvas.columnX[std::size_t(x)], py};
+                const Smooth sm = smooth.blend(columns[std::size_t(x)], row);
+                const float plateEdge = std::min(std::min(p.x - plateMin.x, plateMax.x - p.x),
+                                                 std::min(p.y - plateMin.y, plateMax.y - p.y));
+                const float onPlate = coverage(-plateEdge, canvas);
+                const bool inBox = p.x > boxMin.x && p.x < boxMax.x && p.y > boxMin.y && p.y < boxMax.y;
+                const ShapeSample s = inBox ? shapeAt(p) : ShapeSample{1e9f, 0.5f};
+                const float body = coverage(s.distance, canvas);
+                // Round the element the ground's and sky's lines stop short, leaving the paper's light
+                // round it, as an engraver sets a figure off.
+                const float clear = smoothstep(0.0025f * shortSide, 0.007f * shortSide, s.distance);
+                const float level = horizons[std::size_t(x)];
+                const float ground = coverage(level + 0.0025f * sm.wobble - p.y, canvas);
+
+                // The background's lines: the sky ruled level and fine, the ground closer and heavier, the
+                // shadow crossed over it.
+                float lines = 0.f;
+                float wash = mixf(0.8f, 0.9f, ground);
+                if (clear > 0.f) {
+                    // On the dark plate the sky's lines are light, cut only round the light source.
+                    const float skyW =
+                        dark ? (0.2f * sm.glow + 0.18f * sm.cloud * (1.f + 2.f * sm.wash)) * scene.calm(p)
+                             : sm.sky * 0.75f;
+                    // On the dark plate the ground's light lines catch the light on its side.
+                    const float groundW = dark ? (0.03f + 0.3f * sm.ground) * (1.f - 0.8f * sm.shadow)
+                                               : std::max(sm.ground * 0.55f, 0.9f * sm.shadow);
+                    const float skyLine =
+                        engravedLine(p.y / skyPitch + 0.6f * sm.wobble, skyW, skyPitch * canvas.unitPx);
+                    const float groundLine =
+                        engravedLine(p.y / groundPitch + 0.9f * sm.wobble * (1.f - ground), groundW,
+                                     groundPitch * canvas.unitPx);
+                    const float shadowLine =
+                        dark ? 0.f
+                             : engravedLine(dot(p, axisShadow) / pitch, 1.2f * (sm.shadow - 0.35f),
+                                            pitch * canvas.unitPx);
+                    lines = mixf(skyLine, std::max(groundLine, shadowLine), ground) * clear;
+                    // The horizon's own fine line.
+                    lines = std::max(
+                        lines, 0.8f * clear *
+                                   coverage(std::abs(p.y - level - 0.0025f * sm.wobble) - 0.0006f, canvas));
+                }
+                // The sky's wash pales round the light.
+                Rgb washColor = mix(mix(rowSky, sheet, (dark ? 0.f : 0.6f) * sm.glow), rowGround, ground);
+
+                // The element: a rounded solid lit from the side, its lines bowing over its form.
+                if (body > 0.f) {
+                    const Form f = form.blend(formColumns[std::size_t(x)], formRow);
+                    const float k = slant * dome;
+                    const float nx = -f.gx * k, ny = -f.gy * k;
+                    const float lambert = (nx * lx + ny * ly + lz) / std::sqrt(nx * nx + ny * ny + 1.f);
+                    // The rim turns away into shade; the facets of a faceted element keep their own tones.
+                    const float rim = smoothstep(-0.02f * shortSide, 0.f, s.distance);
+                    float shade = clamp01(0.95f - 1.2f * lambert + 0.9f * (0.5f - s.shade) + 0.25f * rim);
+                    if (dark) // silver lines on the dark plate: fullest in the light
+                        shade = 0.55f * std::pow(1.f - shade, 2.f);
+                    const float gradX = axisA.x / pitch + relief * f.gx,
+                                gradY = axisA.y / pitch + relief * f.gy;
+                    const float pxA = canvas.unitPx / std::sqrt(gradX * gradX + gradY * gradY);
+                    const float lineA =
+                        engravedLine(dot(p, axisA) / pitch + relief * f.h, 0.06f + 0.9f * shade, pxA);
+                    const float lineB = engravedLine(dot(p, axisB) / pitch + 0.6f * relief * f.h,
+                                                     1.4f * (shade - 0.52f), pitch * canvas.unitPx);
+                    const float cut = std::max(lineA, 0.9f * lineB);
+                    lines = mixf(lines, cut, body);
+                    // The wash: its lit colour on the side towards the light, its shade colour away, laid
+                    // unevenly by hand and running a little past the outline.
+                    const Rgb tint =
+                        mix(rowLit, rowShade, smoothstep(0.25f, 0.8f, dark ? 1.f - shade : shade));
+                    const float laid = coverage(s.distance - 0.0015f * shortSide * (1.f + sm.wash), canvas,
+                                                0.002f * canvas.unitPx);
+                    washColor = mix(washColor, tint, laid);
+                    wash = mixf(wash, 1.f, laid);
+                }
+                // A firm outline, heavier on the side away from the light.
+                if (s.distance < 0.01f * shortSide) {
+                    const Vec2 out = p - hero.centre;
+                    const float away = clamp01(0.5f - 0.5f * (out.x * lx + out.y * ly) /
+                                                          std::max(1e-4f, length(out) * 0.83f));
+                    lines =
+                        std::max(lines, coverage(std::abs(s.distance) - (0.0007f + 0.0014f * away), canvas));
+                }
+                lines *= inkScale * onPlate;
+
+                // Printed: the wash, then the ink; outside the plate the bare sheet.
+                const float plateTone =
+                    onPlate * (0.035f + 0.03f * clamp01(1.f - plateEdge / (0.08f * shortSide)));
+                Rgb c = sheet;
+                const float w = washStrength * wash * onPlate * (0.8f + 0.4f * sm.wash);
+                c = mix(c, washColor, w);
+                c = dark ? c * (1.f + plateTone) : c * (1.f - plateTone);
+                c = mix(c, ink, lines * 0.92f);
+                // The plate's mark: pressed into the sheet, shaded on the side away from the light.
+                const float mark = coverage(std::abs(plateEdge) - 0.0008f, canvas);
+                const bool shadedEdge = (side > 0) == (p.x < e.x * 0.5f);
+                c = c * (1.f - 0.12f * mark * (shadedEdge ? 1.f : 0.4f));
+                // Age: foxing blooms and a browned edge of the sheet.
+                const float edge = std::min(std::min(p.x, e.x - p.x), std::min(p.y, e.y - p.y));
+                const float worn = smoothstep(0.03f * shortSide, 0.f, edge);
+                const float ageWarm = dark || neutral ? 0.2f : 0.35f;
+                c = mix(c, multiply(c, fox) * 1.45f,
+                        ageWarm * (0.2f * clamp01(sm.age - 0.35f) + 0.4f * worn));
+                out[x] = c * (light ? 0.985f + 0.015f * sm.age : 0.94f + 0.06f * sm.age);
+            }
         }
     });
 }
@@ -1934,15 +1932,15 @@ void cubist(Scene& scene) {
         const float a = squareAngle + family[i < 2 ? std::size_t(i) : std::size_t(rng.below(6))] +
                         rng.range(-0.04f, 0.04f);
         const Vec2 n{-std::sin(a), std::cos(a)};
-        const Vec2 through = i < 3 ? focus + Vec2{rng.range(-0.45f, 0.45f), rng.range(-0.45f, 0.45f)} * R
+        const Vec2 through = i < 2 ? focus + Vec2{rng.range(-0.45f, 0.45f), rng.range(-0.45f, 0.45f)} * R
                                    : Vec2{e.x * rng.range(0.04f, 0.96f),
                                           e.y * rng.range(mixf(0.16f, 0.05f, scene.landscape), 0.97f)};
         const float offset = dot(through, n);
-        // No two cuts nearly alike: a sliver of a plane reads as a seam.
+        // No two cuts nearly alike: a sliver of a plane reads as a seam, and narrow planes as busy.
         bool crowded = false;
         for (const Cut& c : cuts)
             crowded |=
-                std::abs(std::remainder(c.angle - a, kPi)) < 0.2f && std::abs(c.offset - offset) < 0.16f * S;
+                std::abs(std::remainder(c.angle - a, kPi)) < 0.2f && std::abs(c.offset - offset) < 0.28f * S;
         if (crowded)
             continue;
         Cut c{};
@@ -2003,8 +2001,9 @@ void cubist(Scene& scene) {
                 mix(pal.tone(lit ? 0.2f + 0.12f * h : 0.04f + 0.08f * h), pal.glow(0.1f), lit ? 0.12f : 0.f);
             look.figure = pal.glow(lit ? 0.62f + 0.2f * h : 0.36f + 0.12f * h);
         } else if (lightGround) {
-            const Rgb paper{1.f, 0.985f, 0.95f}, cool{0.95f, 0.975f, 1.f};
-            look.ground = multiply(pal.tone(lit ? 0.02f + 0.1f * h : 0.2f + 0.14f * h), lit ? paper : cool);
+            // Pearl: the lights warm, the shades cool.
+            const Rgb paper{1.f, 0.975f, 0.93f}, cool{0.92f, 0.955f, 1.f};
+            look.ground = multiply(pal.tone(lit ? 0.02f + 0.08f * h : 0.12f + 0.12f * h), lit ? paper : cool);
             // The element in graphite greys that stand clear of the pale sheet.
             look.figure =
                 multiply(pal.tone(1.f), lit ? paper : cool) * (lit ? 0.9f + 0.08f * h : 0.7f + 0.1f * h);
@@ -2028,7 +2027,8 @@ void cubist(Scene& scene) {
                 hashUnit(int(m), 40 + k, ns) < 0.45f ? 0.f : 0.12f + 0.22f * hashUnit(int(m), 60 + k, ns);
         const float sa = squareAngle + (h2 < 0.5f ? 0.6f : -0.9f) + h2;
         look.stroke = {std::cos(sa), std::sin(sa)};
-        look.texture = h2 > 0.86f ? 1 : h2 > 0.74f ? 2 : 0;
+        // The pale sheet keeps its planes plain: dots and hatching there read as clutter.
+        look.texture = lightGround ? 0 : h2 > 0.9f ? 1 : h2 > 0.82f ? 2 : 0;
     }
     // Which plane a point lies on; the signed distances to the cuts (hand-drawn: a slow wander).
     const auto wander =
@@ -2231,16 +2231,15 @@ void cubist(Scene& scene) {
                            smoothstep(cut.inkTo, cut.inkTo - 0.1f * S, a);
                 }
                 const float w = lineWidth * (0.7f + 0.9f * br);
+                // Inside the element the planes meet without a line: there a faint line read as a seam.
                 line = std::max(line, clamp01(0.5f - (d - w) * px) * span * smoothstep(0.36f, 0.44f, br) *
-                                          (0.75f - 0.35f * inside));
+                                          0.75f * (1.f - inside));
             }
             line *= calm;
         }
-        if (nearFigure) {
-            const float w = contourWidth * (0.6f + 0.8f * br);
-            line = std::max(line, clamp01(0.5f - (std::abs(shape.distance) - w) * px) *
-                                      smoothstep(0.14f, 0.2f, br));
-        }
+        // The element's contour: one even, unbroken line, so its outline runs smooth.
+        if (nearFigure)
+            line = std::max(line, clamp01(0.5f - (std::abs(shape.distance) - contourWidth) * px));
         c = mix(c, ink, line * 0.92f);
         // The brush, along the plane's own direction, and the canvas's weave.
         const Vec2 dir = looks[mask].stroke;
@@ -2281,7 +2280,7 @@ void pinstripe(Scene& scene) {
     // Large, but not always as large: a figure filling the width always stood in the same place.
     const Motif hero = scene.hero(scene.rng.range(0.3f, 0.4f));
     const float R = hero.radius;
-    const float pitch = rng.range(0.014f, 0.017f); // wide enough to rest the eye
+    const float pitch = rng.range(0.017f, 0.021f); // wide enough to rest the eye
     // Mostly upright, as pinstripes run; some plates are ruled across or on the bias.
     const float pick = rng.unit();
     const float lineAngle = pick < 0.55f   ? rng.range(-0.12f, 0.12f)
@@ -2297,21 +2296,28 @@ void pinstripe(Scene& scene) {
     const float innerAngle = lineAngle + (rng.unit() < 0.5f ? 1.f : -1.f) * rng.range(0.7f, 1.1f);
     const Vec2 innerAcross{std::cos(innerAngle), std::sin(innerAngle)};
     const float innerPitch = pitch * 0.72f, channel = 0.0045f;
-    const Field<float> rings = spreadingRings(canvas, hero, {ringLength, 0.4f * pitch, 0.6f, 0.03f, 0.012f});
+    const Field<float> rings = spreadingRings(canvas, hero, {ringLength, 0.28f * pitch, 0.5f, 0.03f, 0.012f});
     // The surface's height, in layout units along `across`: a step and a dome where the element is,
     // slow rings spreading from it, a gentle swell over the whole plate; flat above the clock.
     auto height = [&](Vec2 p) {
         float h = rings.sample(p);
-        h += 1.2f * pitch * (fbm(p * 0.9f + waveShift, 2, ns ^ 0x7a11u) - 0.5f);
+        h += 0.7f * pitch * (fbm(p * 0.9f + waveShift, 2, ns ^ 0x7a11u) - 0.5f);
         return h * scene.calm(p);
     };
+    // A broad satin sheen across the plate, on a slant, where the light runs along the lines.
+    const float sheenAngle = rng.range(0.5f, 1.1f) * (rng.unit() < 0.5f ? 1.f : -1.f);
+    const Vec2 sheenNormal{std::cos(sheenAngle), std::sin(sheenAngle)};
+    const Vec2 sheenAt =
+        scene.extent() * 0.5f + Vec2{rng.range(-0.2f, 0.2f), rng.range(-0.3f, 0.1f)} * scene.shortSide();
+    const float sheenWidth = rng.range(0.25f, 0.4f) * scene.shortSide();
     struct Relief {
-        float h, gx, gy, d;
+        float h, gx, gy, d, sheen;
     };
     // Worked out on a grid, its slope by differences across the grid: the relief is smooth at its scale.
     Field<Relief> relief = makeField<Relief>(canvas, 2, [&](Vec2 p) {
         const float d = hero.at(p).distance;
-        return Relief{height(p), 0.f, 0.f, d};
+        const float off = dot(p - sheenAt, sheenNormal) / sheenWidth;
+        return Relief{height(p), 0.f, 0.f, d, std::exp(-off * off) * scene.calm(p)};
     });
     {
         std::vector<float> heights(relief.values.size());
@@ -2336,6 +2342,21 @@ void pinstripe(Scene& scene) {
     const Rgb faceLit = light  ? pal.tone(1.f) * 0.85f
                         : dark ? pal.glow(0.55f) * 0.8f
                                : mix(pal.tone(1.f), pal.glow(0.9f), 0.4f);
+    // The cloth's order: every few lines a heavier chalk line, and between them now and then a fine line in
+    // the second colour; on the neutrals a brighter silver.
+    const int group = 5 + rng.below(2);
+    const int accentAt = group / 2;
+    const float invGroup = 1.f / float(group);
+    // The soft light round the element, its falloff tabulated.
+    const Fade fade;
+    const Rgb haloLight = pal.glow(0.3f) * 0.16f;
+    const float haloFalloff = 1.f / (0.5f * R);
+    const Rgb sheenLight = pal.glow(0.5f);
+    const float sheenAmount = pal.isLightGround() ? 0.06f : pal.isDarkGround() ? 0.08f : 0.22f;
+    const Rgb accentInk = pal.isNeutral()
+                              ? (light ? pal.tone(1.f) * 0.5f : mix(lineLit, Rgb{1.f, 1.f, 1.f}, 0.5f))
+                          : dark ? mix(pal.accent(), pal.glow(0.6f), 0.3f)
+                                 : mix(pal.accent(), Rgb{1.f, 1.f, 1.f}, light ? 0.f : 0.15f);
     const Scene::Light room = scene.light();
     const auto roomColumns = room.field.columnSteps(canvas);
     const auto reliefColumns = relief.columnSteps(canvas);
@@ -2359,19 +2380,30 @@ void pinstripe(Scene& scene) {
                 const Vec2 grad{across.x + r.gx, across.y + r.gy};
                 const float spread = std::max(0.2f, length(grad));
                 const float off = std::abs(fract(phase) - 0.5f) * pitch / spread;
-                const float weight = halfWidth * (light ? 1.5f - 0.8f * lit : 0.55f + 0.95f * lit);
+                // Which line of the cloth's order is nearest: a chalk line, an accent line or a plain one.
+                const float calm = scene.calm(p);
+                const int k = std::min(group - 1, int(fract(phase * invGroup) * float(group)));
+                const float sheen = r.sheen;
+                const float weight = halfWidth * (light ? 1.5f - 0.8f * lit : 0.55f + 0.95f * lit) *
+                                     (k == 0          ? 2.6f
+                                      : k == accentAt ? 1.f
+                                                      : 0.75f);
                 // Above the clock the lines are quieter as well as straight.
-                const float line = clamp01(0.5f - (off - weight) * canvas.unitPx) *
-                                   (0.4f + 0.6f * scene.calm(p)) * (dark ? 0.75f : 1.f);
+                const float line = clamp01(0.5f - (off - weight) * canvas.unitPx) * (0.4f + 0.6f * calm) *
+                                   (dark ? 0.75f : 1.f);
                 // The two rulings, each stopping short of the outline, the element's channel between them.
                 const float outsideRuling = clamp01(0.5f + (r.d - channel) * canvas.unitPx);
                 const float insideRuling = clamp01(0.5f + (-r.d - channel) * canvas.unitPx);
                 const float inside = coverage(r.d, canvas);
-                const Rgb ink = mix(lineShade, lineLit, lit);
+                // The chalk line halfway to the lit ink; the accent line all in its own.
+                const float inkLit = clamp01(lit + 0.35f * sheen);
+                Rgb ink = mix(lineShade, lineLit, k == 0 ? 0.5f + 0.5f * inkLit : inkLit);
+                ink = mix(ink, accentInk, k == accentAt ? 1.f : 0.f);
                 Rgb ground = mix(groundDeep, groundLit, clamp01(0.2f + 0.8f * l) * (0.75f + 0.5f * lit));
+                ground = pal.shine(ground, sheenLight, sheenAmount * sheen);
                 // A soft light round the element, so it stands forward of the plate.
                 if (!light && r.d > 0.f)
-                    ground = screen(ground, pal.glow(0.3f) * (0.16f * std::exp(-r.d / (0.5f * R))));
+                    ground = screen(ground, haloLight * fade(r.d * haloFalloff));
                 // Over the element the ground takes a soft light across its form, and its own ruling the
                 // figure's brighter inks.
                 Rgb c = mix(ground, ink, line * outsideRuling);
@@ -2400,11 +2432,18 @@ void liquid(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
     Rng& rng = scene.rng;
-    // A macro photograph of shallow clear liquid over a floor: caustics web the floor, the surface's
-    // ripples bend them, and the element is a drop of the liquid standing on the floor in its shape. The
-    // drop is seen through: it magnifies the floor under it, darkens at its rim where the light turns
-    // away, glints where it faces the light and throws a shadow with a bright focus onto the floor.
-    const Motif hero = scene.hero(0.36f);
+    // Looking down through clear, shallow water onto a pale pool floor: caustics web the floor, and the
+    // element is inlaid in it, a polished stone set flush with a fine bright rim. Ripples spread over the
+    // surface from its outline and a slow swell rocks the water, so the inlay is seen bent and wavering,
+    // the caustics playing over it; glints where the surface faces the light. No drop stands on the floor.
+    // Plumes are inlaid as a feather: a lone curved column read as a slug on the floor.
+    const Motif hero = [&] {
+        Motif m = scene.placedHero(0.39f);
+        if (m.element == choices::indexOf(choices::kElements, "Plumes"))
+            m = Motif(choices::indexOf(choices::kElements, "Feathers"), m.centre, m.radius,
+                      rng.range(-0.35f, 0.35f));
+        return scene.precomputed(m);
+    }();
     const float R = hero.radius;
     const bool dark = pal.isDarkGround(), light = pal.isLightGround();
     const std::uint32_t ns = scene.noiseSeed;
@@ -2414,9 +2453,8 @@ void liquid(Scene& scene) {
     const Vec2 warpShift{rng.range(0.f, 50.f), rng.range(0.f, 50.f)};
     const Vec2 causticShift{rng.range(-252.f, -246.f), rng.range(-252.f, -246.f)};
     const float causticPhase = rng.range(0.f, 40.f);
-    // The floor: a mottled bed in the ramp's middle tones under the caustics' light.
-    // The floor's shade a little cooler and its light a little warmer than the ramp, so it is never one flat
-    // tone; on the neutrals a deep charcoal under a pearl light.
+    // The floor: pale and luminous, its shade a little cooler and its light a little warmer than the ramp;
+    // on the neutrals a pale stone under a pearl light, on Black a deep slate.
     const bool neutral = pal.isNeutral();
     const float hue = toOklch(pal.tone(0.5f)).h;
     auto tinted = [&](Rgb c, bool lit) {
@@ -2424,14 +2462,14 @@ void liquid(Scene& scene) {
     };
     const Rgb bedLow = tinted(dark    ? pal.tone(0.f)
                               : light ? pal.tone(0.7f)
-                                      : pal.tone(neutral ? 0.14f : 0.06f),
+                                      : pal.tone(neutral ? 0.45f : 0.42f),
                               false);
-    const Rgb bedHigh = tinted(dark    ? pal.tone(0.2f)
-                               : light ? pal.tone(0.1f)
-                                       : pal.tone(neutral ? 0.68f : 0.56f),
+    const Rgb bedHigh = tinted(dark    ? pal.tone(0.16f)
+                               : light ? pal.tone(0.05f)
+                                       : pal.tone(neutral ? 0.88f : 0.86f),
                                true);
     const Rgb causticLight = dark      ? pal.glow(0.75f)
-                             : light   ? pal.tone(0.5f)
+                             : light   ? pal.tone(0.7f)
                              : neutral ? Rgb{1.f, 0.98f, 0.94f}
                                        : mix(pal.tone(1.f), pal.glow(0.95f), 0.6f);
     // The light's colours part as it is bent: one web of threads leans to the glow, the other to the accent
@@ -2440,8 +2478,25 @@ void liquid(Scene& scene) {
                               : light   ? pal.tone(0.6f)
                               : neutral ? Rgb{0.86f, 0.92f, 1.f}
                                         : mix(pal.glow(0.85f), pal.accent(), 0.45f);
+    // The inlay: a deep polished stone against the pale floor, its grain of a lighter tone; on Black a
+    // pale stone against the dark.
+    const Rgb stoneDeep = dark      ? pal.glow(0.35f) * 0.22f
+                          : light   ? pal.tone(1.f)
+                          : neutral ? pal.tone(0.08f)
+                                    : tinted(mix(pal.tone(0.1f), pal.accent(), 0.22f), false);
+    const Rgb stoneGrain = dark      ? pal.glow(0.8f) * 0.55f
+                           : light   ? pal.tone(0.7f)
+                           : neutral ? pal.tone(0.35f)
+                                     : tinted(pal.tone(0.4f), true);
+    const Rgb rimMetal = dark    ? pal.glow(0.95f)
+                         : light ? Rgb{1.f, 1.f, 1.f}
+                                 : mix(pal.glow(0.9f), Rgb{1, 1, 1}, 0.4f);
     const Scene::Light room = scene.light();
-    const auto floorField = makeField<Rgb>(canvas, 3, [&](Vec2 p) {
+    struct FloorCell {
+        Rgb color;
+        float caustic, grain, sun;
+    };
+    const auto floorField = makeField<FloorCell>(canvas, 3, [&](Vec2 p) {
         const float mottle = fbm(p * 2.2f + warpShift, 2, ns ^ 0x3c6eu);
         // Caustics: the light through a wavy surface, found by bending the point through a few turns of
         // sines; the bright threads are where the bends crowd together. A sharp core in the light's colour
@@ -2467,123 +2522,187 @@ void liquid(Scene& scene) {
         // floor has a lit place and a quiet one.
         const float l = room.at(p);
         const float sun = smoothstep(0.1f, 0.9f, l);
-        Rgb bed = mix(bedLow, bedHigh, clamp01(0.15f + 0.35f * mottle + 0.5f * l));
+        Rgb bed = mix(bedLow, bedHigh, clamp01(0.25f + 0.3f * mottle + 0.45f * l));
         const float burn = (light ? 0.75f : 1.f) * (0.06f + 0.94f * sun);
         bed = pal.shine(bed, causticFringe, (pal.isRainbow() ? 0.f : 0.4f) * fringe * burn);
         // On White the threads are the one thing whiter than the pearl-grey floor: light laid on, not a grey
         // multiplied in.
-        return light ? mix(bed, Rgb{1.f, 0.995f, 0.98f}, clamp01(1.3f * main * burn))
-                     : pal.shine(bed, causticLight, main * burn);
+        const Rgb lit =
+            light ? mix(bed, Rgb{1.f, 0.995f, 0.98f}, clamp01(1.8f * main * burn + 0.4f * fringe * burn))
+                  : pal.shine(bed, causticLight, main * burn);
+        // The stone's grain: soft clouds and a few veins.
+        const float g = fbm(p * 7.f + warpShift, 3, ns ^ 0x5701u);
+        const float vein = 1.f - std::abs(std::sin(p.x * 9.f + p.y * 4.f + 6.f * g));
+        // The sun's pool lights the floor and the far side sinks into shade, so the pool has depth.
+        return FloorCell{light ? lit : lit * (0.72f + 0.45f * l), clamp01(main * burn + 0.3f * fringe * burn),
+                         clamp01(0.6f * g + 0.5f * vein * vein * vein * vein), l};
     });
-    // A macro lens's shallow depth of field: the floor is sharp in a band through the drop and melts into
-    // a soft blur above and below it, so the eye rests on the drop and the clock sits over a quiet blur.
-    // The two are blended once, cell by cell, into the floor the drop and the surface see.
-    Field<Rgb> floor = floorField;
-    blur(floor.values, floor.width, floor.height, 0.007f * floor.unitPx, canvas.threads);
-    const float focusBand = 1.f / (1.6f * R);
-    for (int y = 0; y < floor.height; ++y) {
-        const float off = ((float(y) + 0.5f) / floor.unitPx - hero.centre.y) * focusBand;
-        const float sharp = std::exp(-off * off);
-        for (int x = 0; x < floor.width; ++x) {
-            const std::size_t i = std::size_t(y) * floor.width + x;
-            floor.values[i] = mix(floor.values[i], floorField.values[i], sharp);
+    const float focusBand = 1.f / (1.8f * R);
+    // The pool's tiles, turned a little off the frame.
+    const float tile = rng.range(0.07f, 0.095f) * scene.shortSide(), groutWidth = 0.0016f * scene.shortSide();
+    const float tileAngle = rng.range(-0.2f, 0.2f);
+    const Vec2 tileAxis{std::cos(tileAngle), std::sin(tileAngle)};
+    // A shallow depth of field: the floor is sharp in a band through the inlay and softens above and below
+    // it, so the eye rests on the inlay and the clock sits over a quiet blur.
+    Field<Rgb> floor;
+    floor.width = floorField.width, floor.height = floorField.height, floor.unitPx = floorField.unitPx;
+    floor.values.resize(floorField.values.size());
+    for (std::size_t i = 0; i < floor.values.size(); ++i)
+        floor.values[i] = floorField.values[i].color;
+    {
+        const std::vector<Rgb> sharpFloor = floor.values;
+        blur(floor.values, floor.width, floor.height, 0.006f * floor.unitPx, canvas.threads);
+        for (int y = 0; y < floor.height; ++y) {
+            const float off = ((float(y) + 0.5f) / floor.unitPx - hero.centre.y) * focusBand;
+            const float sharp = std::exp(-off * off);
+            for (int x = 0; x < floor.width; ++x) {
+                const std::size_t i = std::size_t(y) * floor.width + x;
+                floor.values[i] = mix(floor.values[i], sharpFloor[i], sharp);
+            }
         }
     }
-    // Rings spread from the drop over the surface.
-    const float ringLength = rng.range(0.06f, 0.085f);
-    const Field<float> rings = spreadingRings(canvas, hero, {ringLength, 0.0035f, 1.1f, 0.02f, 0.01f});
-    // The surface: the drop's dome, the rings and a faint chop, with its slope by differences on the grid.
+    // Rings spread from the inlay's outline over the surface, and a slow swell rocks the whole of it.
+    const float ringLength = rng.range(0.05f, 0.075f);
+    const Field<float> rings = spreadingRings(canvas, hero, {ringLength, 0.0008f, 0.6f, 0.03f, 0.012f});
+    const float swellScale = rng.range(4.f, 6.f);
     struct Surface {
-        float h, gx, gy, d;
+        float h, gx, gy, d, shade;
     };
-    const float domeHeight = 0.09f * R / 0.3f;
     Field<Surface> surface = makeField<Surface>(canvas, 2, [&](Vec2 p) {
-        // Liquid keeps no straight edge: its outline wanders, and where it is thin it necks and beads.
-        const float wander =
-            0.05f * R * (valueNoise(p * (1.f / (0.24f * R)) + warpShift, ns ^ 0x6b1du) - 0.5f);
-        const float d = hero.at(p).distance + wander;
-        const float t = clamp01(-d / (0.25f * R));
+        const float swell = 0.016f * (fbm(p * swellScale + warpShift, 2, ns ^ 0x6b1du) - 0.5f);
         const float chop = 0.0012f * (valueNoise(p * 9.f + warpShift, ns ^ 0x44u) - 0.5f);
-        return Surface{domeHeight * (1.f - (1.f - t) * (1.f - t)) + (rings.sample(p) + chop) * scene.calm(p),
-                       0.f, 0.f, d};
+        const ShapeSample shape = hero.at(p);
+        return Surface{rings.sample(p) * scene.calm(p) + swell + chop, 0.f, 0.f, shape.distance, shape.shade};
     });
     {
-        const int w = surface.width, h = surface.height;
         std::vector<float> heights(surface.values.size());
         for (std::size_t i = 0; i < heights.size(); ++i)
             heights[i] = surface.values[i].h;
-        // Surface tension rounds the drop: the height is blurred, so the ridges a distance field has along
-        // its middle do not crease it into a cut-glass bevel.
-        boxBlur(heights, w, h, std::max(1, int(std::lround(0.012f * surface.unitPx))), canvas.threads);
         setSlopes(surface, heights, canvas.threads);
     }
-    const Rgb body = dark    ? pal.glow(0.35f) * 0.6f
-                     : light ? pal.tone(1.f) * 0.9f
-                             : mix(pal.tone(0.75f), pal.accent(), pal.isNeutral() ? 0.f : 0.25f);
+    const Rgb waterTint = dark      ? Rgb{0.7f, 0.7f, 0.75f}
+                          : light   ? Rgb{0.94f, 0.95f, 0.97f}
+                          : neutral ? Rgb{0.8f, 0.82f, 0.86f}
+                                    : pal.glow(0.55f);
     const Rgb sky = dark ? pal.glow(0.6f) : light ? Rgb{1, 1, 1} : mix(pal.tone(1.f), Rgb{1, 1, 1}, 0.6f);
-    const Rgb focusLight = dark    ? pal.glow(0.9f)
-                           : light ? pal.tone(0.f)
-                                   : mix(pal.glow(1.f), Rgb{1, 1, 1}, 0.3f);
     // The light's direction with height, and the half-way vector to a viewer straight above.
     const float lz = 1.1f;
     const float hl = std::sqrt(toLight.x * toLight.x + toLight.y * toLight.y + (lz + 1.4f) * (lz + 1.4f));
     const float hx = toLight.x / hl, hy = toLight.y / hl, hz = (lz + 1.4f) / hl;
-    const Vec2 shadowShift = toLight * (0.12f * R);
-    // Beyond this box round the drop its shadow cannot fall.
-    const float dropReach = elementReach(hero.element, 0.04f / R) * R + 0.04f;
-    const Vec2 dropLo = hero.centre - Vec2{dropReach, dropReach},
-               dropHi = hero.centre + Vec2{dropReach, dropReach};
+    // How far the water's bending shifts what is seen of the floor, per unit of the surface's slope, and
+    // the most it shifts.
+    const float depth = 0.12f, maxShift = 0.012f;
+    const float rimWidth = 0.0035f * scene.shortSide();
+    // Within this of the outline (by the surface's coarse distance) the rim or the stone's edge may be seen.
+    const float outlineBand = 2.5f * rimWidth + 0.004f;
+    const Fade fade;
+    // Beyond this box round the inlay no part of it can be seen.
+    const float inlayReach = elementReach(hero.element, (maxShift + rimWidth) / R + 0.01f) * R;
+    const Vec2 inlayLo = hero.centre - Vec2{inlayReach, inlayReach},
+               inlayHi = hero.centre + Vec2{inlayReach, inlayReach};
     // A pixel's colour from the surface over it.
-    auto shadeAt = [&](Vec2 p, const Surface& s) {
-        const float inside = coverage(s.d, canvas);
-        // Seen through the surface the floor shifts up its slope: a magnifying lens under the drop.
-        const float depth = 0.05f + 0.32f * inside;
-        Rgb c = floor.sample(p + Vec2{s.gx, s.gy} * depth);
-        const float slope = std::sqrt(s.gx * s.gx + s.gy * s.gy);
-        // The drop's shadow on the floor, away from the light, with the light it gathers focused in
-        // it.
-        const Vec2 q = p + shadowShift;
-        if (inside < 1.f && q.x > dropLo.x && q.x < dropHi.x && q.y > dropLo.y && q.y < dropHi.y) {
-            const float ds = surface.sample(q).d;
-            if (ds < 0.03f) {
-                const float shade = smoothstep(0.02f, -0.03f, ds) * (1.f - inside);
-                const float gathered = std::exp(-(s.d - 0.06f * R) * (s.d - 0.06f * R) / (0.0012f * R * R));
-                c = c * (1.f - (light ? 0.25f : 0.45f) * shade);
-                c = pal.shine(c, focusLight, 0.55f * gathered * shade);
+    // The grout's cover at a point of the floor: fine lines that soften with the floor away from the sharp
+    // band.
+    auto softAt = [&](float y) {
+        const float off = (y - hero.centre.y) * focusBand;
+        return 1.f + 7.f * (1.f - fade(off * off));
+    };
+    auto groutAt = [&](Vec2 seen, float soft) {
+        const Vec2 u{dot(seen, tileAxis) / tile, (seen.y * tileAxis.x - seen.x * tileAxis.y) / tile};
+        const float fx = fract(u.x) - 0.5f, fy = fract(u.y) - 0.5f;
+        const float toGrout = (0.5f - std::max(std::abs(fx), std::abs(fy))) * tile;
+        return coverage(toGrout - groutWidth, canvas, soft);
+    };
+    // On the dark floor the grout is pale.
+    const Rgb paleGrout = pal.glow(0.5f) * 0.4f;
+    auto grouted = [&](Rgb c, float grout) {
+        return dark ? mix(c, paleGrout, 0.45f * grout) : c * (1.f - (light ? 0.14f : 0.26f) * grout);
+    };
+    // A pixel's colour from the surface over it; the grout left out where it is laid on pixel by pixel.
+    auto shadeAt = [&](Vec2 p, const Surface& s, bool withGrout) {
+        // Seen through the surface the floor shifts along its slope.
+        Vec2 shift = Vec2{s.gx, s.gy} * depth;
+        const float len = length(shift);
+        if (len > maxShift)
+            shift = shift * (maxShift / len);
+        const Vec2 seen = p + shift;
+        Rgb c = floor.sample(seen);
+        {
+            // The pool's tiles, each a little lighter or darker than its neighbours.
+            const Vec2 u{dot(seen, tileAxis) / tile, (seen.y * tileAxis.x - seen.x * tileAxis.y) / tile};
+            c = c * (1.f + (light ? 0.025f : 0.07f) *
+                               (hashUnit(int(floorOf(u.x)), int(floorOf(u.y)), ns ^ 0x7113u) - 0.5f));
+            if (withGrout)
+                c = grouted(c, groutAt(seen, softAt(seen.y)));
+        }
+        if (seen.x > inlayLo.x && seen.x < inlayHi.x && seen.y > inlayLo.y && seen.y < inlayHi.y) {
+            // Well inside or outside the inlay the surface's own note of the distance says which; only near
+            // its outline is the shape looked up where it is seen.
+            const bool nearRim = std::abs(s.d) < outlineBand + std::min(len, maxShift);
+            const ShapeSample shape = nearRim ? hero.at(seen) : ShapeSample{s.d, s.shade};
+            const float d = shape.distance;
+            if (d < rimWidth * 1.5f) {
+                const FloorCell f = floorField.sample(seen);
+                // The stone, its grain and the caustics' light over it; its edge lies a little below the
+                // rim, in the rim's thin shade.
+                const float across = clamp01(0.5f + 0.5f * dot(seen - hero.centre, toLight) / R);
+                // Its faces (a ribbon's two sides, a cube's three) set in stones of a lighter or a deeper
+                // tone.
+                Rgb stone = mix(stoneDeep, stoneGrain,
+                                clamp01(0.45f * f.grain + 0.3f * across + 0.9f * (shape.shade - 0.5f)));
+                stone = stone * (1.f - 0.15f * smoothstep(-1.5f * rimWidth, 0.f, d));
+                if (!light)
+                    stone = stone * (0.75f + 0.4f * f.sun);
+                stone = pal.shine(stone, causticLight, 0.9f * f.caustic);
+                const float inside = coverage(d + rimWidth, canvas);
+                c = mix(c, stone, inside);
+                // The rim: a fine band of bright metal round the stone, catching the light on the side
+                // that faces it.
+                const float band = coverage(std::abs(d + 0.5f * rimWidth) - 0.5f * rimWidth, canvas);
+                const Vec2 out = seen - hero.centre;
+                const float facing = 0.5f + 0.5f * dot(out, toLight) / std::max(1e-4f, length(out));
+                c = mix(c, rimMetal * (0.7f + 0.3f * facing), band * (0.65f + 0.35f * f.caustic));
             }
         }
-        if (inside > 0.f) {
-            // The liquid's own colour in its depth, brighter where it gathers light.
-            Rgb drop = mix(c, body, light ? 0.4f : 0.15f); // on White a clear drop would vanish
-            drop = pal.shine(drop, focusLight, 0.3f * clamp01(1.f - slope * 1.2f));
-            // A thin dark meniscus at its rim, where light leaves it sideways.
-            drop = drop * (1.f - (light ? 0.3f : 0.45f) * smoothstep(0.02f * R, 0.f, -s.d));
-            c = mix(c, drop, inside);
-        }
+        // The water deepens away from the light: the floor there sinks into the water's own colour.
+        const float deep = clamp01(0.5f - 0.5f * dot(p - hero.centre, toLight) / (1.4f * scene.shortSide()));
+        c = mix(c, multiply(c, waterTint), 0.5f * deep * deep);
+        // Where the surface is tilted, and towards the far edge of the pool where it is seen at a slant, it
+        // reflects more of the bright sky.
+        const float slope = std::sqrt(s.gx * s.gx + s.gy * s.gy);
+        const float far = 1.f - smoothstep(0.f, 0.4f * scene.extent().y, p.y);
+        c = pal.shine(c, sky, std::min(0.18f, 0.6f * slope) + (dark ? 0.06f : 0.2f) * far * far);
         // Glints where the surface faces half-way between the light and the eye.
         const float nl = 1.f / std::sqrt(1.f + s.gx * s.gx + s.gy * s.gy);
         const float facing = (-s.gx * hx - s.gy * hy + hz) * nl;
-        // Below these the powers no longer show: most of the frame skips them.
-        if (facing > 0.9f) {
-            const float glint = (facing > 0.98f ? std::pow(facing, 400.f) : 0.f) +
-                                (inside > 0.f ? 0.25f * inside * std::pow(std::min(facing, 1.f), 40.f) : 0.f);
-            c = pal.shine(c, sky, std::min(1.f, glint) * (0.35f + 0.6f * inside));
-        }
+        // Below this the power no longer shows: most of the frame skips it.
+        if (facing > 0.98f)
+            c = pal.shine(c, sky, std::min(1.f, std::pow(facing, 400.f)) * 0.4f);
         return c;
     };
-    // Away from the drop and its shadow the surface is smooth at the grid's scale: there the colour is worked
-    // out on the reference frame's density and sampled between.
-    const Vec2 boxLo = dropLo - Vec2{1.f, 1.f} * (length(shadowShift) + 0.01f),
-               boxHi = dropHi + Vec2{1.f, 1.f} * (length(shadowShift) + 0.01f);
+    // Away from the inlay the colour is worked out on the reference frame's density and sampled between.
+    const Vec2 boxLo = inlayLo, boxHi = inlayHi;
     // On a frame no larger than the reference the grid would be the pixels themselves: each is worked out.
     const bool everyPixel = fieldFactor(canvas, 1) == 1;
-    const auto open = makeField<Rgb>(canvas, everyPixel ? 64 : 1, [&](Vec2 p) {
-        return everyPixel ? Rgb{} : shadeAt(p, surface.sample(p));
+    // The open floor's colour without its grout, which is drawn pixel by pixel where the water shows it, so
+    // its fine lines stay crisp; and that shift, and whether the floor shows there.
+    struct Open {
+        Rgb color;
+        float sx, sy, floor;
+    };
+    const auto open = makeField<Open>(canvas, everyPixel ? 64 : 2, [&](Vec2 p) {
+        if (everyPixel)
+            return Open{};
+        const Surface s = surface.sample(p);
+        Vec2 shift = Vec2{s.gx, s.gy} * depth;
+        const float len = length(shift);
+        if (len > maxShift)
+            shift = shift * (maxShift / len);
+        return Open{shadeAt(p, s, false), shift.x, shift.y, s.d > 0.f ? 1.f : 0.f};
     });
     const auto openColumns = open.columnSteps(canvas);
-    // The rim's dark meniscus lies within 0.02 R inside the edge; the shadow's edge lies about the shift
-    // out from it.
-    const float rimBand = 0.03f * R + 4.f / canvas.unitPx, shadowRim = length(shadowShift);
+    // The inlay's edge and rim lie within the rim's width and the largest shift of the outline.
+    const float rimBand = 2.5f * rimWidth + 4.f / canvas.unitPx;
     const auto surfaceColumns = surface.columnSteps(canvas);
     parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
@@ -2591,18 +2710,22 @@ void liquid(Scene& scene) {
             const auto surfaceRow = surface.rowStep(canvas, y);
             const auto openRow = open.rowStep(canvas, y);
             const bool rowNear = py > boxLo.y && py < boxHi.y;
+            const float rowSoft = softAt(py);
             Rgb* out = &canvas.at(0, y);
             for (int x = 0; x < canvas.width; ++x) {
                 const Vec2 p{canvas.columnX[std::size_t(x)], py};
-                // Only the drop's rim and the shadow's edge need every pixel worked out.
+                // Only the inlay's edge needs every pixel worked out.
                 if (everyPixel || (rowNear && p.x > boxLo.x && p.x < boxHi.x)) {
                     const Surface at = surface.blend(surfaceColumns[std::size_t(x)], surfaceRow);
-                    if (everyPixel || std::abs(at.d) < rimBand || std::abs(at.d - shadowRim) < rimBand) {
-                        out[x] = shadeAt(p, at);
+                    // The outline seen moves by no more than the water shifts the floor there.
+                    const float shift = std::min(maxShift, depth * std::sqrt(at.gx * at.gx + at.gy * at.gy));
+                    if (everyPixel || std::abs(at.d) < rimBand + shift) {
+                        out[x] = shadeAt(p, at, true);
                         continue;
                     }
                 }
-                out[x] = open.blend(openColumns[std::size_t(x)], openRow);
+                const Open o = open.blend(openColumns[std::size_t(x)], openRow);
+                out[x] = o.floor > 0.5f ? grouted(o.color, groutAt(p + Vec2{o.sx, o.sy}, rowSoft)) : o.color;
             }
         }
     });
