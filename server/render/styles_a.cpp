@@ -518,41 +518,6 @@ Rgb poster(Rgb c) {
     l.C *= 1.3f;
     return fromOklch(l);
 }
-
-// One flat shape of a printed poster, set on the module grid; its distance in layout units.
-struct Print {
-    enum Kind { Rect, Disc, Half, Quarter, Triangle } kind;
-    Vec2 centre; // of the rectangle (a triangle's too), or the disc's centre (a half's or quarter's corner)
-    Vec2 half;   // a rectangle's half extent; a disc's radius in x
-    Vec2 facing; // a half disc's round side; a quarter's quadrant; the corner a triangle keeps, as signs
-    Rgb ink;
-    bool over = true; // overprinted (multiplied, or lightened on a dark sheet) rather than laid on opaque
-
-    float distance(Vec2 p) const {
-        const Vec2 d = p - centre;
-        switch (kind) {
-        case Rect:
-        case Triangle: {
-            const Vec2 q{std::abs(d.x) - half.x, std::abs(d.y) - half.y};
-            const float box =
-                length(Vec2{std::max(q.x, 0.f), std::max(q.y, 0.f)}) + std::min(std::max(q.x, q.y), 0.f);
-            if (kind == Rect)
-                return box;
-            // The rectangle cut along a diagonal, keeping the corner `facing` points to.
-            const Vec2 n = Vec2{-facing.x * half.y, -facing.y * half.x} * (1.f / length(half));
-            return std::max(box, dot(d, n));
-        }
-        case Disc:
-            return length(d) - half.x;
-        case Half:
-            return std::max(length(d) - half.x, -dot(d, facing));
-        case Quarter:
-            return std::max({length(d) - half.x, -d.x * facing.x, -d.y * facing.y});
-        }
-        return 1e9f;
-    }
-    float reach() const { return kind == Disc || kind == Half || kind == Quarter ? half.x : length(half); }
-};
 } // namespace
 
 void geometric(Scene& scene) {
@@ -560,258 +525,253 @@ void geometric(Scene& scene) {
     Canvas& canvas = scene.canvas;
     Rng& rng = scene.rng;
     const Vec2 e = scene.extent();
+    const float s = scene.shortSide();
     const bool dark = pal.isDarkGround(), white = pal.isLightGround();
-    // A Swiss poster: a few flat shapes (a block, a disc or half disc, a quarter, a bar, a triangle) set on
-    // a modular grid, aligning to its lines and to one another and overprinting where they overlap; the
-    // element large on a strong point of the grid as the anchor, one small accent, fine print grain.
-    const bool phone = scene.landscape < 0.5f;
-    const int modules = 5 + rng.below(3);
-    const float m = (phone ? e.x : e.y) / float(modules); // the module
+    // A poster of flat, hard-edged figures: a great disc carrying the element, a quarter disc in a corner,
+    // orbit lines, a block of bars, a triangle and a grid of dots, each placed clear of the others.
     // Where the ramp's deep end is an ochre (Yellow), the poster is printed on its light end: a deep
     // yellow ground reads as mustard.
     const bool ochre = !dark && !pal.isNeutral() && [&] {
         const Lch d = toOklch(pal.tone(0.1f));
         return d.C > 0.04f && d.h > 55.f && d.h < 120.f;
     }();
-    // Printed on a light paper, or in light inks on a deep sheet.
-    const bool lightScheme = !dark && (white || ochre || rng.unit() < 0.6f);
+    const bool lightScheme = white || (!dark && rng.unit() < 0.4f) || ochre;
+    const float g0 = dark ? 0.f : white ? 0.f : lightScheme ? rng.range(0.82f, 0.9f) : rng.range(0.08f, 0.2f);
+    const Rgb ground = dark ? pal.night() : pal.tone(g0);
     auto tone = [&](float t) { return unmuddy(pal.tone(lightScheme && !white ? 1.f - t : t)); };
-    Rgb paper = dark ? pal.night() : white ? pal.tone(0.f) : tone(rng.range(0.06f, 0.12f));
-    if (pal.isRainbow())
-        paper = lightScheme ? fromOklch({0.92f, 0.06f, toOklch(pal.tone(0.5f)).h + 60.f})
-                            : fromOklch({0.3f, 0.08f, toOklch(pal.tone(0.5f)).h + 60.f});
-    // Inks as they print on white paper; overprinted, they multiply (on a deep sheet they lighten).
-    Rgb inkA, inkB, inkFigure, accent;
-    if (dark) {
-        // Deep greys for the large shapes, so the sheet still reads black; the light is the element's.
-        inkA = pal.glow(0.1f) * 0.2f, inkB = pal.glow(0.3f) * 0.3f;
-        inkFigure = pal.glow(rng.range(0.5f, 0.7f));
-        accent = pal.glow(0.35f) * 0.85f; // a silver disc, dimmer than the element
-    } else if (white) {
-        // A real range of greys, from a pale silver to a deep one, so the print is not washed out.
-        inkA = fromOklch({0.9f, 0.012f, 250.f}), inkB = fromOklch({0.86f, 0.016f, 70.f});
-        inkFigure = fromOklch({0.32f, 0.01f, 250.f}); // the one deep charcoal
-        accent = fromOklch({0.62f, 0.01f, 250.f});
-    } else {
-        inkA = tone(rng.range(0.35f, 0.45f)), inkB = tone(rng.range(0.6f, 0.72f));
-        inkFigure = tone(0.95f);
-        // On Gray the accent is a pearl disc, the one light note among the greys.
-        accent = pal.isNeutral() ? fromOklch({0.96f, 0.006f, 250.f}) : unmuddy(poster(pal.accent()));
-        // A lime accent beside yellow or green reads as a mistake: it is taken from the palette's other side.
+    Rgb strong = dark    ? pal.glow(rng.range(0.2f, 0.45f))
+                 : white ? pal.tone(rng.range(0.75f, 1.f))
+                         : tone(rng.range(0.75f, 0.95f));
+    Rgb middle = dark ? pal.tone(0.3f) : white ? pal.tone(0.3f) : tone(rng.range(0.45f, 0.6f));
+    Rgb accent = pal.isNeutral() ? (dark ? pal.glow(0.6f) : mix(strong, middle, 0.5f))
+                 : dark          ? mix(pal.accent(), pal.glow(0.5f), 0.3f)
+                                 : unmuddy(poster(pal.accent()));
+
+    // A lime accent beside yellow or green reads as a mistake: it is taken from the palette's other side.
+    if (!pal.isNeutral() && !pal.isRainbow() && !dark) {
         const Lch a = toOklch(accent), mid = toOklch(pal.tone(0.6f));
-        if (!pal.isNeutral() && !pal.isRainbow() && a.C > 0.05f && a.h > 95.f && a.h < 150.f)
+        if (a.C > 0.05f && a.h > 95.f && a.h < 150.f)
             accent = unmuddy(poster(fromOklch({a.L, a.C, 2.f * mid.h - a.h})));
-        // A yellow accent short of its full light reads as mustard: it is a clear, light yellow.
-        const Lch y = toOklch(accent);
-        if (y.C > 0.05f && y.h > 75.f && y.h < 115.f)
-            accent = fromOklch({std::max(y.L, 0.87f), y.C, y.h});
-        if (ochre) {
-            // On the light end of an ochre ramp the inks are pale, muted mustard and peach: a print's yellows
-            // and oranges are clear.
-            auto clear = [](Rgb c) {
-                Lch l = toOklch(c);
-                l.C = std::max(l.C * 1.4f, 0.12f);
-                return fromOklch(l);
-            };
-            inkA = clear(inkA), inkB = clear(inkB), inkFigure = fromOklch({0.55f, 0.15f, 48.f});
-        }
-        if (!lightScheme) {
-            // Light inks on a deep sheet: what lightens shows them.
-            inkA = tone(0.35f), inkB = tone(0.6f), inkFigure = tone(0.95f);
-        }
     }
-    if (pal.isRainbow()) {
-        // Each ink its own hue, spread round the wheel, on a lightly tinted paper; the finish sweeps them all
-        // round the wheel across the frame. Never a lime, which glares beside the others.
-        auto hue = [&](float turn) {
-            const float h = std::fmod(toOklch(pal.tone(0.5f)).h + turn, 360.f);
-            return h > 95.f && h < 150.f ? (h < 122.f ? 70.f : 165.f) : h;
+    // On the light end of an ochre ramp the inks are pale and read as muted mustard and peach: a print's
+    // yellows and oranges are clear, so there they are made purer.
+    if (ochre) {
+        auto clear = [](Rgb c) {
+            Lch l = toOklch(c);
+            l.C = std::max(l.C * 1.5f, 0.12f);
+            return fromOklch(l);
         };
-        const float lift = lightScheme ? 0.f : 0.1f;
-        inkA = fromOklch({0.78f + lift, 0.14f, hue(0)}), inkB = fromOklch({0.7f + lift, 0.15f, hue(120)});
-        inkFigure = fromOklch({lightScheme ? 0.45f : 0.9f, 0.15f, hue(240)});
-        accent = fromOklch({0.75f, 0.16f, hue(180)});
+        strong = clear(strong), middle = clear(middle), accent = clear(accent);
     }
-    // Now and then the accent is one of the great shapes, a second ink beside the colour (brown and
-    // mustard), and the small disc takes the colour's strongest tone instead.
-    if (!pal.isNeutral() && !pal.isRainbow() && !dark && rng.unit() < 0.4f)
-        std::swap(inkB, accent), accent = lightScheme ? tone(0.97f) : unmuddy(pal.tone(0.95f));
-    // On a light sheet the inks' own tones are what multiply; on a deep one what screens.
-    const bool multiply = lightScheme && !dark;
-
-    // The anchor: a grid crossing on a strong point, a third across and below the middle on a phone,
-    // centre-left on a desktop. The composition opens towards the wider side.
-    const int columns = int(std::round(e.x / m)), rows = int(std::floor(e.y / m));
-    const int third = int(std::round(float(columns) / 3.f));
-    const int anchorColumn = phone ? (rng.unit() < 0.5f ? third : columns - third)
-                                   : int(std::round(float(columns) * 0.34f)) + rng.below(2);
-    // On a desktop the tiles below the anchor need room down to the foot.
-    const int anchorRow =
-        phone ? int(std::round(float(rows) * rng.range(0.56f, 0.66f)))
-              : std::clamp(int(std::round(float(rows) * 0.5f)) + rng.below(3) - 1, 2, rows - 3);
-    const Vec2 anchor{float(anchorColumn) * m, float(anchorRow) * m};
-    // The composition opens towards the wider side; where both are alike, either way.
-    const float dir = std::abs(anchor.x - 0.5f * e.x) < 0.5f * m ? (rng.unit() < 0.5f ? 1.f : -1.f)
-                      : anchor.x < 0.5f * e.x                    ? 1.f
-                                                                 : -1.f;
-    // Modules free on the open side of the anchor.
-    const float open = (dir > 0 ? e.x - anchor.x : anchor.x) / m;
-    // Each part's measures, in modules, drawn once.
-    auto pick = [&](std::initializer_list<float> options) {
-        return *(options.begin() + rng.below(int(options.size())));
-    };
-    // The calm band above the composition on a phone: the clock's, down to a grid line.
-    const float calmTop = phone ? std::ceil(0.2f * e.y / m) * m : 0.f;
-    // A point on the grid relative to the anchor, in modules, x towards the open side; far values bleed
-    // off the frame.
-    auto at = [&](float x, float y) {
-        return Vec2{std::clamp(anchor.x + dir * x * m, -m, e.x + m),
-                    std::clamp(anchor.y + y * m, calmTop - m, e.y + m)};
-    };
-    // A rectangle between two grid points.
-    auto rect = [&](Vec2 a, Vec2 b, Rgb ink) {
-        const Vec2 lo{std::min(a.x, b.x), std::max(std::min(a.y, b.y), calmTop)},
-            hi{std::max(a.x, b.x), std::max(a.y, b.y)};
-        return Print{Print::Rect, (lo + hi) * 0.5f, (hi - lo) * 0.5f, {}, ink};
-    };
-    // A small disc kept whole inside the frame, below the calm band.
-    auto smallDisc = [&](Vec2 c, float radius, Rgb ink) {
-        const float margin = radius + 0.3f * m;
-        return Print{Print::Disc,
-                     {std::clamp(c.x, margin, e.x - margin), std::clamp(c.y, calmTop + margin, e.y - margin)},
-                     {radius, 0},
-                     {},
-                     ink,
-                     false};
-    };
-    std::vector<Print> prints;
-    // The tiles need four modules of room on the open side.
-    const int layout = [&] {
-        const int drawn = rng.below(4);
-        return drawn == 3 && open < 4.f ? 1 : drawn;
-    }();
-    const float bottom = e.y + m;              // bleeds off the foot
-    const Vec2 foot{dir > 0 ? e.x : 0.f, e.y}; // the foot's corner on the open side
-    if (layout == 0) {
-        // A tall block rising from the foot beside the anchor, a half disc rising from the foot on the other
-        // side, a heavy bar across both, the accent on the block's upper corner.
-        const float width = pick({2, 3, 3}), rise = pick({2, 3, 4});
-        prints.push_back(rect(at(0, -rise), Vec2{at(width, 0).x, bottom}, inkA));
-        prints.push_back(
-            {Print::Half, Vec2{at(pick({-1, 0, 1}), 0).x, e.y}, {pick({2, 2.5f, 3}) * m, 0}, {0, -1}, inkB});
-        const float barAt = pick({2, 2.5f, 3});
-        prints.push_back(rect(at(-pick({1, 2}), barAt), at(width + 1, barAt + 0.4f), inkB));
-        prints.push_back(smallDisc(at(width, -rise), pick({0.45f, 0.55f}) * m, accent));
-    } else if (layout == 1) {
-        // A great disc behind the anchor's open side, a band bleeding off the near edge below it, a quarter
-        // disc in the foot's open corner, the accent beside the disc.
-        const float radius = pick({1.5f, 2, 2.5f}), shift = pick({1, 1.5f});
-        const Vec2 centre = at(shift, -shift);
-        prints.push_back({Print::Disc, centre, {std::min(radius * m, centre.y - calmTop), 0}, {}, inkA});
-        const float bandAt = pick({1, 1.5f, 2});
-        prints.push_back(
-            rect(Vec2{dir > 0 ? -m : e.x + m, at(0, bandAt).y}, at(pick({2, 3}), bandAt + 1.f), inkB));
-        prints.push_back({Print::Quarter, foot, {pick({2.5f, 3, 3.5f}) * m, 0}, {-dir, -1}, inkA});
-        prints.push_back(smallDisc(at(-1, -pick({2.5f, 3})), pick({0.45f, 0.55f}) * m, accent));
-    } else if (layout == 2) {
-        // A field below a horizon on the grid, a great disc rising over it beside the anchor, a tall bar
-        // standing in the field, the accent high on the open side.
-        const float horizon = pick({0.5f, 1, 1.5f});
-        prints.push_back(rect(Vec2{-m, at(0, horizon).y}, Vec2{e.x + m, bottom}, inkA));
-        prints.push_back({Print::Disc, at(pick({1.5f, 2}), horizon), {pick({1.5f, 2}) * m, 0}, {}, inkB});
-        const float barX = -pick({1, 1.5f});
-        prints.push_back(rect(at(barX, -pick({1.5f, 2.5f})), at(barX - 0.4f, bottom / m), inkB));
-        prints.push_back(smallDisc(at(pick({2.5f, 3}), -pick({2, 2.5f})), pick({0.45f, 0.55f}) * m, accent));
-    } else {
-        // Bauhaus tiles: a square block above the open side, a right triangle beneath it, a quarter disc
-        // under the anchor, a tall bar at the block's edge, the accent on a crossing below.
-        // The tiles and their bar kept whole inside the frame.
-        const float size = open >= 4.5f ? pick({1.5f, 2}) : 1.5f;
-        const float from = open - size >= 3.3f ? pick({1, 1.5f}) : 1.f;
-        prints.push_back(rect(at(from, -size), at(from + size, 0), inkA));
-        prints.push_back({Print::Triangle,
-                          (at(from, 0) + at(from + size, size)) * 0.5f,
-                          Vec2{size, size} * (0.5f * m),
-                          {-dir, pick({1, -1})},
-                          inkB});
-        prints.push_back({Print::Quarter, at(-pick({0, 1}), pick({1.5f, 2})), {2.f * m, 0}, {dir, 1}, inkB});
-        const float barX = from + size + pick({0.3f, 0.6f});
-        prints.push_back(rect(at(barX, -pick({2, 3})), at(barX + 0.4f, pick({2, 3})), inkA));
-        prints.push_back(
-            smallDisc(at(from + size * 0.5f, size + pick({1.f, 1.5f})), pick({0.4f, 0.5f}) * m, accent));
+    Motif hero = scene.hero(rng.range(0.16f, 0.24f));
+    // The disc lies whole inside the frame and below the clock. The element is set off its centre and
+    // breaks out over its rim, printed in a second ink where it overlaps: an element centred in a disc
+    // reads as an app's icon.
+    const float discR = std::min(hero.radius * rng.range(1.35f, 1.65f), 0.5f * e.x - 0.05f * s);
+    hero.radius = std::min(hero.radius, discR / 1.35f);
+    hero.centre = {std::clamp(hero.centre.x, discR + 0.05f * s, e.x - discR - 0.05f * s),
+                   std::clamp(hero.centre.y, mixf(0.22f * e.y, 0.05f * s, scene.landscape) + discR,
+                              e.y - discR - 0.05f * s)};
+    const Vec2 discCentre = hero.centre;
+    {
+        // Towards the frame's middle, so the element never meets its edge.
+        const float side = hero.centre.x < 0.5f * e.x ? 1.f : -1.f;
+        const float a = rng.range(0.5f, 1.05f);
+        // Well out over the rim, so what lies off the disc is a bold part of the figure, not a stray tip.
+        hero.radius = discR * rng.range(0.86f, 0.94f);
+        hero.centre = hero.centre + Vec2{side * std::cos(a), -std::sin(a)} * (0.62f * discR);
+        hero.centre.x = std::clamp(hero.centre.x, hero.radius + 0.05f * s, e.x - hero.radius - 0.05f * s);
+        // Nor the frame's top, nor the clock above it.
+        hero.centre.y = std::max(hero.centre.y, mixf(0.2f * e.y, 0.04f * s, scene.landscape) + hero.radius);
     }
-    // A block the frame leaves only a strip of reads as a stray line along the edge: it is left out.
-    std::erase_if(prints, [&](const Print& f) {
-        if (f.kind != Print::Rect)
-            return false;
-        const float w = std::min(f.centre.x + f.half.x, e.x) - std::max(f.centre.x - f.half.x, 0.f);
-        const float h = std::min(f.centre.y + f.half.y, e.y) - std::max(f.centre.y - f.half.y, 0.f);
-        return std::min(w, h) < 0.3f * m;
-    });
-    // The element, large on the anchor.
-    Motif hero = scene.keepInFrame({scene.params.element, anchor, rng.range(1.7f, 2.f) * m, 0.f});
-    hero = scene.precomputed(hero);
-
-    // The sheet: a soft light from one side, the inks lying a little unevenly, and a fine tooth.
-    // Light falls across the sheet from a seeded side, a little stronger in a broad pool.
+    std::vector<Figure> figures;
+    // The ground is one sheet: a second plane cut across it read as a seam through the frame. Its draws are
+    // kept so the rest of the layout for a seed stays where it was.
+    for (int n = 0, cut = rng.below(3); n < (cut == 0 ? 5 : 4); ++n)
+        rng.unit();
+    const Rgb discColor = dark ? mix(pal.night(), pal.glow(0.1f), rng.range(0.3f, 0.4f))
+                          : rng.unit() < 0.35f && !pal.isNeutral() && !white ? accent
+                                                                             : middle;
+    figures.push_back({Figure::Disc, discCentre, discR, 0, 0, discColor, true});
+    float outer = discR;
+    if (rng.unit() < 0.75f) {
+        // Orbit lines around the disc, as many as fit inside the frame.
+        const Vec2 c = figures.back().centre;
+        const float inner = discR * rng.range(1.1f, 1.2f), spacing = rng.range(0.026f, 0.036f) * s;
+        const float room =
+            std::min({c.x, e.x - c.x, e.y - c.y, c.y - mixf(0.2f, 0.f, scene.landscape) * e.y}) - 0.03f * s;
+        const int rings = std::min(3 + rng.below(3), int((room - inner) / spacing) + 1);
+        if (rings >= 2) {
+            figures.push_back({Figure::Rings, c, inner,
+                               rng.range(-0.6f, 0.6f) + (rng.unit() < 0.5f ? kPi : 0.f), spacing,
+                               dark ? pal.glow(0.25f) * 0.8f : strong, false, rings});
+            outer = inner + float(rings - 1) * spacing;
+        }
+    }
+    // Smaller figures, each at the best of a few tries away from everything placed so far.
+    const float top = mixf(0.3f, 0.06f, scene.landscape) * e.y;
+    std::vector<std::pair<Vec2, float>> taken = {{figures[0].centre, outer + 0.02f * s},
+                                                 {hero.centre, hero.radius + 0.03f * s}};
+    // A great quarter disc rising from the lower corner away from the element: a bold block of colour that
+    // anchors the poster (a deliberate cut by the frame, as in a printed poster), under everything else.
+    {
+        // Mostly in the far corner, sometimes the near one, sometimes a half disc rising from the bottom
+        // edge.
+        // (A half disc from the bottom edge read as a circle the frame happens to cut: the draw is kept so
+        // the rest of a seed's layout stays, but the quarter always sits in a corner.)
+        const float where = 0.8f * rng.unit();
+        const bool right = (hero.centre.x < 0.5f * e.x) == (where < 0.6f);
+        const float r = (where < 0.8f ? rng.range(0.42f, 0.62f) : rng.range(0.3f, 0.42f)) * s;
+        const float x = where < 0.8f ? (right ? e.x : 0.f) : e.x * rng.range(0.3f, 0.7f);
+        // In the palette's own hue, made a clear poster ink: a great block of the accent would pull the
+        // picture off its colour.
+        const Rgb c = dark                       ? mix(pal.night(), pal.glow(0.2f), 0.35f)
+                      : pal.isNeutral() || white ? (lightScheme ? tone(0.45f) : tone(0.7f))
+                                                 : poster(pal.tone(rng.range(0.55f, 0.85f)));
+        taken.push_back({{x, e.y}, r + 0.02f * s});
+        // A second, smaller quarter inside it in another ink: a set of bands reads as a figure designed to
+        // meet the frame, where one plain disc reads as a shape the frame happens to cut.
+        const Rgb inner = dark                       ? mix(pal.night(), pal.glow(0.35f), 0.5f)
+                          : white || pal.isNeutral() ? strong
+                          : rng.unit() < 0.5f &&
+                                  [&] {
+                                      // A great block of a far hue (lime on teal) reads as a muddy clash.
+                                      const float d = std::abs(toOklch(accent).h - toOklch(strong).h);
+                                      return std::min(d, 360.f - d) < 45.f;
+                                  }()
+                              ? accent
+                              : strong;
+        figures.insert(figures.begin(),
+                       Figure{Figure::Disc, {x, e.y}, r * rng.range(0.5f, 0.64f), 0, 0, inner, true});
+        figures.insert(figures.begin(), Figure{Figure::Disc, {x, e.y}, r, 0, 0, c, !dark});
+    }
+    const Figure::Kind kinds[] = {Figure::Stripes, Figure::Triangle, Figure::Dots, Figure::Disc};
+    const float module = e.x / 6.f;
+    int count = 3 + rng.below(2);
+    const int first = rng.below(4);
+    for (int n = 0; n < count; ++n) {
+        const Figure::Kind kind = kinds[(first + n) % 4];
+        float size = (kind == Figure::Disc ? rng.range(0.06f, 0.1f) : rng.range(0.12f, 0.19f)) * s;
+        Vec2 best{};
+        float bestGap = -1e9f;
+        // Where a figure finds no room it tries again smaller, so no poster is left with the disc alone.
+        for (int attempt = 0; attempt < 36; ++attempt) {
+            if (attempt == 12 || attempt == 24) {
+                if (bestGap >= -0.02f * s)
+                    break;
+                size *= 0.75f;
+                bestGap = -1e9f;
+            }
+            // On the poster's module grid, so the small figures line up with one another and with the
+            // frame's divisions rather than floating where they fell.
+            const float loX = size * 1.3f + 0.04f * s, hiX = e.x - size * 1.3f - 0.04f * s;
+            const float loY = top + size * 1.3f, hiY = e.y - size * 1.3f - 0.04f * s;
+            const Vec2 c{std::clamp(std::round(rng.range(loX, hiX) / module) * module, loX, hiX),
+                         std::clamp(std::round(rng.range(loY, hiY) / module) * module, loY, hiY)};
+            float gap = 1e9f;
+            for (const auto& [at, r] : taken)
+                gap = std::min(gap, length(c - at) - r - size * 1.3f);
+            if (gap > bestGap)
+                bestGap = gap, best = c;
+        }
+        if (bestGap < -0.02f * s)
+            continue; // no room: leave it out rather than crowd the disc
+        taken.push_back({best, size * 1.3f});
+        const Rgb color = n == 0 ? accent : n == 1 ? strong : (dark ? pal.glow(0.1f) : middle);
+        const float spin = kind == Figure::Triangle  ? rng.range(-0.5f, 0.5f)
+                           : kind == Figure::Stripes ? (rng.unit() < 0.5f ? 0.f : kPi * 0.25f)
+                                                     : 0.f;
+        figures.push_back({kind, best, size, spin, kind == Figure::Dots ? size * 0.5f : size * 0.22f, color,
+                           kind != Figure::Dots});
+    }
+    // Shadows fall a little away from a seeded light, giving the flat figures a layer each.
     const float lightAngle = rng.range(0.f, kTau);
-    const Vec2 lightDir{std::cos(lightAngle), std::sin(lightAngle)};
-    const Vec2 pool{e.x * rng.range(0.2f, 0.8f), e.y * rng.range(0.3f, 0.7f)};
-    const float poolReach2 = 1.f / (0.9f * scene.shortSide() * 0.9f * scene.shortSide());
-    const float diagonal = length(e);
+    const Vec2 cast = Vec2{std::cos(lightAngle), std::sin(lightAngle)} * (0.012f * s);
+    const float shadowSoft = 0.02f * s;
+    const Scene::Light light = scene.light();
+    for (Figure& f : figures)
+        f.prepare();
+    const float margin = length(cast) + 2.f * shadowSoft + 2.f / canvas.unitPx;
+    // Printed, not rendered: the inks lie a little unevenly on the sheet, a slow mottle of a few per cent.
     const std::uint32_t inkSeed = scene.noiseSeed ^ 0x6b1du;
-    const auto mottle = makeField<float>(canvas, 3, [&](Vec2 p) {
-        const float tooth = hashUnit(int(p.x * 360.f), int(p.y * 360.f), inkSeed + 2) - 0.5f;
-        return 0.5f * (fbm(p * 9.f, 2, inkSeed) - 0.5f) +
-               0.3f * (fbm(p * 34.f + Vec2{7, 3}, 2, inkSeed + 1) - 0.5f) + 0.6f * tooth;
+    const auto mottle = makeField<float>(canvas, 6, [&](Vec2 p) {
+        return fbm(p * 9.f, 3, inkSeed) - 0.5f + 0.5f * (fbm(p * 34.f + Vec2{7, 3}, 2, inkSeed + 1) - 0.5f);
     });
+    // The mottle's place on its grid worked out once per column and row.
     const auto mottleColumns = mottle.columnSteps(canvas);
-    const float elementReach = 1.2f * hero.radius;
-    auto lay = [&](Rgb under, Rgb ink, float cover, bool over, float grain) {
-        const Rgb printed = ink * (1.f + (white ? 0.02f : 0.04f) * grain);
-        if (!over)
-            return mix(under, printed, cover);
-        const Rgb blended =
-            multiply ? Rgb{under.r * printed.r, under.g * printed.g, under.b * printed.b} * (1.f / 0.95f)
-                     : screen(under, printed);
-        return mix(under, blended, cover);
+    auto paint = [&](Vec2 p, const Field<float>::Step& mottleX, const Field<float>::Step& mottleY) {
+        const float calm = scene.calm(p);
+        const float lit = light.at(p);
+        float ink = -1.f; // looked up only where a figure lies
+        // Flat paper under a faint light: a strong falloff reads as a soft app backdrop.
+        Rgb c = mix(ground, ground * (dark ? 0.8f : 0.95f), 1.f - lit);
+        for (const Figure& f : figures) {
+            // Far from a figure neither it nor its shadow shows.
+            const Vec2 d = p - f.centre;
+            if (dot(d, d) > (f.reach + margin) * (f.reach + margin))
+                continue;
+            if (f.shadow) {
+                const float sd = f.distance(p - cast);
+                c = mix(c, c * 0.7f, 0.5f * calm * smoothstep(shadowSoft, -shadowSoft, sd));
+            }
+            const float cover = coverage(f.distance(p), canvas) * calm;
+            if (cover <= 0.f)
+                continue;
+            if (ink < 0.f)
+                ink = 1.f + 0.045f * mottle.blend(mottleX, mottleY);
+            c = mix(c, f.color * ink, cover);
+        }
+        return c;
     };
     parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const float py = canvas.rowY(y);
             const auto mottleY = mottle.rowStep(canvas, y);
             Rgb* row = &canvas.at(0, y);
-            for (int x = 0; x < canvas.width; ++x) {
-                const Vec2 p{canvas.columnX[std::size_t(x)], py};
-                const float grain = mottle.blend(mottleColumns[std::size_t(x)], mottleY);
-                const Vec2 fromPool = p - pool;
-                const float lit = clamp01(0.45f + 0.6f * dot(p - e * 0.5f, lightDir) / diagonal +
-                                          0.35f * std::exp(-dot(fromPool, fromPool) * poolReach2));
-                Rgb c = paper * ((dark ? 0.7f : 0.92f) + (dark ? 0.3f : 0.1f) * lit + 0.015f * grain);
-                for (const Print& f : prints) {
-                    const Vec2 d = p - f.centre;
-                    const float r = f.reach() + 2.f / canvas.unitPx;
-                    if (dot(d, d) > r * r)
-                        continue;
-                    const float cover = coverage(f.distance(p), canvas);
-                    if (cover > 0.f)
-                        c = lay(c, f.ink, cover, f.over, grain);
-                }
-                if (std::abs(p.x - hero.centre.x) < elementReach &&
-                    std::abs(p.y - hero.centre.y) < elementReach) {
-                    const ShapeSample sm = hero.at(p);
-                    const float cover = coverage(sm.distance, canvas);
-                    if (cover > 0.f) {
-                        // Overprinted where the sheet or a light shape lies beneath; reversed out of a deep
-                        // shape, as a print keeps its figure legible.
-                        const Rgb ink = mix(inkFigure, inkFigure * 0.82f, sm.shade - 0.5f);
-                        const bool reverse = multiply ? luma(c) < 0.38f : luma(c) > 0.62f;
-                        c = reverse ? mix(c, mix(paper, c, 0.25f), cover) : lay(c, ink, cover, false, grain);
-                    }
-                }
-                row[x] = c;
-            }
+            for (int x = 0; x < canvas.width; ++x)
+                row[x] =
+                    paint(Vec2{canvas.columnX[std::size_t(x)], py}, mottleColumns[std::size_t(x)], mottleY);
         }
+    });
+    // Upright in its disc: a badge tilted a few degrees off its own circle reads as set down carelessly.
+    Motif upright{hero.element, hero.centre, hero.radius, 0.f};
+    upright.grid = hero.grid;
+    const std::vector<Motif> heroes = {upright};
+    // Whichever of the ramp's ends, deepened or lifted, stands furthest in lightness from what lies under:
+    // an element of close tones reads as a blank.
+    auto contrasting = [&](Rgb under) {
+        // The deepened end keeps its chroma (scaled in RGB a yellow greys to olive) and turns to amber.
+        Lch deepened = toOklch(pal.tone(1.f));
+        deepened.L *= 0.62f;
+        // On an ochre ramp the deep ink is a clear burnt orange rather than a brown.
+        const Rgb deepInk = ochre ? fromOklch({0.58f, 0.16f, 50.f}) : unmuddy(fromOklch(deepened));
+        const Rgb options[] = {pal.tone(0.03f), pal.tone(1.f), deepInk,
+                               mix(pal.tone(0.03f), Rgb{1, 1, 1}, 0.55f)};
+        Rgb best = options[0];
+        for (const Rgb& o : options)
+            if (std::abs(luma(o) - luma(under)) > std::abs(luma(best) - luma(under)))
+                best = o;
+        return best;
+    };
+    const float glowPick = rng.range(0.45f, 0.7f);
+    const Rgb heroColor = dark ? pal.glow(glowPick) : white ? pal.tone(1.f) * 0.42f : contrasting(discColor);
+    // Off the disc the element is printed in the ink that stands out from the ground.
+    const Rgb heroOut = dark    ? pal.glow(std::max(0.2f, glowPick - 0.3f))
+                        : white ? pal.tone(0.35f)
+                                : [&] {
+                                      // The accent where it reads on the ground and differs from the ink on
+                                      // the disc.
+                                      for (const Rgb& c : {accent, strong})
+                                          if (std::abs(luma(c) - luma(ground)) > 0.25f && [](Lab a, Lab b) {
+                                                  return std::hypot(a.L - b.L, a.a - b.a, a.b - b.b);
+                                              }(toOklab(c), toOklab(heroColor)) > 0.12f)
+                                              return c;
+                                      return contrasting(ground);
+                                  }();
+    drawMotifs(canvas, heroes, 0.5f * hero.radius, [&](int, ShapeSample sm, Vec2 p, Rgb under) {
+        const float onDisc = coverage(length(p - discCentre) - discR, canvas);
+        const Rgb ink = mix(heroOut, heroColor, onDisc) * (1.f + 0.045f * mottle.sample(p));
+        return mix(under, mix(ink, ink * 0.85f, sm.shade - 0.5f), coverage(sm.distance, canvas));
     });
 }
 
