@@ -462,9 +462,9 @@ void pixelated(Scene& scene) {
 
 namespace {
 
-// The name broken into `count` lines for a display setting: a name of two words at its space, one word into
-// parts of nearly equal length, as a poster breaks a word across lines; fewer lines when the name is shorter.
-std::vector<std::string> breakLines(const std::string& name, int count) {
+// The name's words, a word a line: a word broken across lines read as a broken word, not as a poster's
+// display setting.
+std::vector<std::string> nameLines(const std::string& name) {
     std::vector<std::string> words;
     for (std::size_t start = 0; start <= name.size();) {
         const auto space = std::min(name.find(' ', start), name.size());
@@ -472,21 +472,7 @@ std::vector<std::string> breakLines(const std::string& name, int count) {
             words.push_back(name.substr(start, space - start));
         start = space + 1;
     }
-    // A name of two words is set a word a line: broken further it read as two broken words.
-    if (words.size() > 1)
-        return words;
-    std::vector<std::string> lines;
-    const int perWord = std::max(1, count / std::max<int>(1, int(words.size())));
-    for (const std::string& w : words) {
-        // Three letters a line at least, but a short word may break in two.
-        const int size = int(w.size());
-        const int parts = std::min(perWord, std::max(1, size <= 5 ? size / 2 : size / 3));
-        for (int k = 0; k < parts; ++k)
-            lines.push_back(w.substr(w.size() * std::size_t(k) / std::size_t(parts),
-                                     w.size() * std::size_t(k + 1) / std::size_t(parts) -
-                                         w.size() * std::size_t(k) / std::size_t(parts)));
-    }
-    return lines;
+    return words;
 }
 
 } // namespace
@@ -497,7 +483,7 @@ void textual(Scene& scene) {
     Rng& rng = scene.rng;
     const std::uint32_t ns = scene.noiseSeed;
     // A letterpress poster on heavy coloured board, lit from a window: the element's name, once, set huge
-    // and tight, broken across lines into a block of type that fills the sheet below the clock, pressed
+    // and tight, a word a line, in a block of type that fills the sheet below the clock, pressed
     // deep so its walls catch the light. Where the letters pass over the element's outline their faces
     // are inked, so the element shows in the type itself; elsewhere they are blind, tone on tone. Nothing
     // is repeated and there is no caption: the block is the picture.
@@ -524,21 +510,15 @@ void textual(Scene& scene) {
     const int measureRight = wide ? measureLeft + int(rng.range(0.5f, 0.6f) * float(W)) : W - margin;
     const int roomTop = wide ? int(0.1f * float(H)) : int(0.25f * float(H));
     const int roomBottom = wide ? int(0.9f * float(H)) : int(0.9f * float(H));
-    // As many lines as make the letters largest in that room.
-    std::vector<std::string> lines;
-    int displayCap = 0;
-    for (int count = 1; count <= 4; ++count) {
-        const std::vector<std::string> candidate = breakLines(name, count);
-        int widest = 1;
-        for (const auto& l : candidate)
-            widest = std::max(widest, trackedWidth(l, 100, displayTrack));
-        const int byWidth = int(100.f * float(measureRight - measureLeft) / float(widest));
-        const int byHeight =
-            int(float(roomBottom - roomTop) / (1.f + leading * 1.2f * float(candidate.size() - 1) + 0.1f));
-        const int cap = std::min({byWidth, byHeight, int(0.42f * float(std::min(W, H)))});
-        if (cap > displayCap + 2)
-            displayCap = cap, lines = candidate;
-    }
+    // The letters as large as the room allows.
+    const std::vector<std::string> lines = nameLines(name);
+    int widest = 1;
+    for (const auto& l : lines)
+        widest = std::max(widest, trackedWidth(l, 100, displayTrack));
+    const int byWidth = int(100.f * float(measureRight - measureLeft) / float(widest));
+    const int byHeight =
+        int(float(roomBottom - roomTop) / (1.f + leading * 1.2f * float(lines.size() - 1) + 0.1f));
+    const int displayCap = std::min({byWidth, byHeight, int(0.42f * float(std::min(W, H)))});
     const float lineStep = leading * 1.2f * float(displayCap);
     const float blockHeight = float(displayCap) + lineStep * float(lines.size() - 1);
     // Flush left, centred or flush right; and where the room leaves height over, high or low in it.
