@@ -1535,41 +1535,31 @@ void digital(Scene& scene) {
     emission.shrink_to_fit();
 
     const int softFactor = fieldFactor(canvas, 2), softerFactor = 4 * softFactor;
-    auto reduce = [&](int factor) {
+    // The means of factor x factor cells of a width x height grid read through `at`: a field that much
+    // coarser.
+    auto boxMeans = [&](int width, int height, float unitPx, int factor, auto&& at) {
         Field<Rgb> f;
-        f.width = (canvas.width + factor - 1) / factor, f.height = (canvas.height + factor - 1) / factor;
-        f.unitPx = canvas.unitPx / float(factor);
+        f.width = (width + factor - 1) / factor, f.height = (height + factor - 1) / factor;
+        f.unitPx = unitPx / float(factor);
         f.values.resize(std::size_t(f.width) * std::size_t(f.height));
         parallelRows(canvas.threads, f.height, [&](int r0, int r1) {
             for (int y = r0; y < r1; ++y)
                 for (int x = 0; x < f.width; ++x) {
                     Rgb sum{};
                     int count = 0;
-                    for (int dy = 0; dy < factor && y * factor + dy < canvas.height; ++dy)
-                        for (int dx = 0; dx < factor && x * factor + dx < canvas.width; ++dx, ++count)
-                            sum = sum + canvas.at(x * factor + dx, y * factor + dy);
+                    for (int dy = 0; dy < factor && y * factor + dy < height; ++dy)
+                        for (int dx = 0; dx < factor && x * factor + dx < width; ++dx, ++count)
+                            sum = sum + at(x * factor + dx, y * factor + dy);
                     f.values[std::size_t(y) * f.width + x] = sum * (1.f / float(count));
                 }
         });
         return f;
     };
-    Field<Rgb> soft = reduce(softFactor);
+    Field<Rgb> soft = boxMeans(canvas.width, canvas.height, canvas.unitPx, softFactor,
+                               [&](int x, int y) { return canvas.at(x, y); });
     // The softer copy from the soft one, four cells to one, rather than from the frame again.
-    Field<Rgb> softer;
-    softer.width = (soft.width + 3) / 4, softer.height = (soft.height + 3) / 4;
-    softer.unitPx = soft.unitPx / 4.f;
-    softer.values.resize(std::size_t(softer.width) * std::size_t(softer.height));
-    parallelRows(canvas.threads, softer.height, [&](int r0, int r1) {
-        for (int y = r0; y < r1; ++y)
-            for (int x = 0; x < softer.width; ++x) {
-                Rgb sum{};
-                int count = 0;
-                for (int dy = 0; dy < 4 && y * 4 + dy < soft.height; ++dy)
-                    for (int dx = 0; dx < 4 && x * 4 + dx < soft.width; ++dx, ++count)
-                        sum =
-                            sum + soft.values[std::size_t(y * 4 + dy) * soft.width + std::size_t(x * 4 + dx)];
-                softer.values[std::size_t(y) * softer.width + x] = sum * (1.f / float(count));
-            }
+    Field<Rgb> softer = boxMeans(soft.width, soft.height, soft.unitPx, 4, [&](int x, int y) {
+        return soft.values[std::size_t(y) * soft.width + std::size_t(x)];
     });
     const float designPx = canvas.unitPx / kReferenceUnitPx;
     blur(soft.values, soft.width, soft.height, 2.5f * designPx / float(softFactor), canvas.threads);
