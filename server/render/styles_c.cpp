@@ -1472,11 +1472,11 @@ void digital(Scene& scene) {
                 const float nn = 1.f / std::sqrt(nx * nx + ny * ny + 1.f);
                 const float diffuse = std::max(0.f, (nx * Lx + ny * Ly + Lz) * nn) / Lz;
                 const float facing = (nx * Hx + ny * Hy + Hz) * nn;
-                float spec = clamp01((facing - Hz) / (1.f - Hz));
-                spec *= spec;
+                float glint = clamp01((facing - Hz) / (1.f - Hz));
+                glint *= glint;
                 Rgb c = mix(mask, copper, h) * (illum * (0.5f + 0.5f * diffuse));
                 c = pal.shine(c, sheenColor, sheenAmount);
-                c = pal.shine(c, specColor, (lightGround ? 0.25f : 0.55f) * spec * (0.5f + 0.7f * lit));
+                c = pal.shine(c, specColor, (lightGround ? 0.25f : 0.55f) * glint * (0.5f + 0.7f * lit));
                 // The pulses and the element's own light: its outline lit through, its pour glowing
                 // towards its edge.
                 const float em = float(erow[x]) * (1.f / kEmissionScale);
@@ -2654,9 +2654,9 @@ void woven(Scene& scene) {
                         const float nz = std::sqrt(std::max(0.f, 1.f - nx * nx - ny * ny));
                         const float diffuse = std::max(0.f, nx * lx + ny * ly + nz * lz);
                         const float facing = std::max(0.f, nx * hx + ny * hy + nz * hz);
-                        float spec = facing * facing;
-                        spec *= spec;
-                        spec *= spec;
+                        float glint = facing * facing;
+                        glint *= glint;
+                        glint *= glint;
                         // The twist: the plies' ridges run slantwise round the cord.
                         const Vec2 along{-n.y, n.x};
                         const float twist =
@@ -2664,7 +2664,7 @@ void woven(Scene& scene) {
                         const Rgb cord = cordMetal * ((cordFloor + (1.1f - cordFloor) * diffuse) *
                                                       (0.78f + 0.22f * twist) * (0.6f + 0.4f * crown) *
                                                       std::min(d.lit, 1.25f)) +
-                                         cordShine * (0.9f * spec * spec * twist);
+                                         cordShine * (0.9f * glint * glint * twist);
                         c = mix(c, cord, coverage(std::abs(ds) - cordHalf, canvas));
                     }
                 }
