@@ -65,10 +65,8 @@ struct Motif {
         s.distance *= radius;
         // Ease into the bound before it takes over, so glows and fields built on the distance show no
         // ring where the two meet.
-        if (far2 > kBlend * kBlend * radius * radius) {
-            const float t = (std::sqrt(far2) / radius - kBlend) / (kFar - kBlend);
-            s.distance += (farBound(far2) - s.distance) * t * t * (3.f - 2.f * t);
-        }
+        if (far2 > kBlend * kBlend * radius * radius)
+            s.distance += (farBound(far2) - s.distance) * smoothstep(kBlend, kFar, std::sqrt(far2) / radius);
         return s;
     }
 
