@@ -2609,6 +2609,15 @@ void blurred(Scene& scene) {
                              fromOklch({0.56f, 0.012f, 245.f}), fromOklch({0.76f, 0.01f, 230.f}),
                              fromOklch({0.88f, 0.012f, 80.f}),  fromOklch({0.985f, 0.008f, 80.f})};
         const Lch g = toOklch(pal.glow(0.5f));
+        // Rainbow: a deep, calm ground whose shadows the finish turns through dark hues, and the light
+        // carrying the spectrum, so the colour lives in the shaft and the lights rather than in a wash.
+        if (pal.isRainbow())
+            return LightRamp{tint(0.08f, 0.035f, -24.f),
+                             tint(0.14f, 0.06f, -14.f),
+                             tint(0.25f, 0.09f, -6.f),
+                             fromOklch({0.6f, 0.17f, g.h}),
+                             pal.glow(0.85f),
+                             mix(pal.glow(1.f), Rgb{1, 1, 1}, 0.4f)};
         const float depth = std::max(0.14f, 0.5f * toOklch(pal.tone(0.f)).L);
         return LightRamp{tint(depth, std::min(0.08f, 0.6f * anchor.C), -16.f),
                          tint(depth + 0.13f, 0.8f * anchor.C, -9.f),
