@@ -781,156 +781,264 @@ void gradient(Scene& scene) {
     Rng& rng = scene.rng;
     const Vec2 e = scene.extent();
     const float s = scene.shortSide();
-    // A mesh of colour: broad fields, deep to luminous, flowing into each other along curved fronts like
-    // folds of silk, a luminous seam where two meet. The element is drawn by the gradient itself: a large
-    // soft shape inside which the flow runs the other way, its outline a seam of light.
+    const float wide = scene.landscape;
+    // Folded silk: broad ribbons of smooth, luminous colour sweeping across the frame on a slant, laid one
+    // over another, each with a crisp edge, light running across it where it turns and a soft shadow cast on
+    // the ribbon beneath. The element is a large cut through the ribbons, crisp-edged, through which a second
+    // set of ribbons runs the other way in the gradient's opposite light.
     const bool white = pal.isLightGround(), dark = pal.isDarkGround(), neutral = pal.isNeutral();
-    // The fields in order along the flow, and the light of the seams.
-    std::array<Rgb, 4> fields;
-    Rgb seam;
-    if (white) {
-        fields = {pal.tone(0.85f), pal.tone(0.5f), pal.tone(0.15f), Rgb{1, 1, 1}};
-        seam = Rgb{1, 1, 1};
-    } else if (dark) {
-        // A pearl sheen on the dark: a real range of value, from near black to a silver light.
-        fields = {pal.night() * 0.2f, pal.glow(0.f) * 0.06f, pal.glow(0.3f) * 0.16f, pal.glow(0.7f) * 0.36f};
-        seam = pal.glow(1.f) * 0.55f;
-    } else if (neutral) {
-        fields = {pal.tone(0.02f), pal.tone(0.3f), pal.tone(0.65f), pal.glow(0.8f)};
-        seam = pal.glow(1.f);
-    } else {
-        // Yellow's own deep end is an olive: its deep field is a rich amber instead.
-        static const int kYellow = choices::indexOf(choices::kColors, "Yellow");
-        fields = {scene.params.color == kYellow ? fromOklch({0.66f, 0.16f, 72.f})
-                                                : mix(pal.night(), pal.tone(0.f), 0.4f),
-                  pal.tone(rng.range(0.3f, 0.4f)), pal.tone(rng.range(0.62f, 0.75f)),
-                  pal.glow(rng.range(0.5f, 0.7f))};
-        seam = mix(pal.glow(0.9f), Rgb{1, 1, 1}, 0.2f);
-    }
-    // The accent, for a narrow ribbon along one front only.
-    const Rgb accent = neutral ? pal.tone(0.5f) : pal.accent();
-    // The flow: from a seeded side of the frame towards the other, its fronts bent into slow folds.
-    // Up or down the frame on a slant: the light end at the top or the foot, the mesh's own pools of light
-    // and shade giving each picture its place across it. On Black, where the dark end fills most of the
-    // frame, the sheen may run any way.
-    const float angle =
-        dark ? rng.range(0.f, kTau) : (rng.unit() < 0.5f ? 0.5f : -0.5f) * kPi + rng.range(-0.6f, 0.6f);
-    const Vec2 along{std::cos(angle), std::sin(angle)}, across{-along.y, along.x};
-    const float span = std::abs(e.x * along.x) + std::abs(e.y * along.y);
-    // The folds never turn the flow back on itself (a front would close into an island): their steepest
-    // slope stays well under the flow's own.
-    const float foldScale = rng.range(1.5f, 2.3f) * s, foldPhase = rng.range(0.f, kTau),
-                foldDepth = rng.range(0.25f, 0.45f) * foldScale / (kTau * span);
-    const Vec2 warp{rng.range(0.f, 40.f), rng.range(0.f, 40.f)};
-    // Where the fronts lie along the flow, each field broad.
-    const std::array<float, 3> fronts = {rng.range(0.22f, 0.32f), rng.range(0.45f, 0.55f),
-                                         rng.range(0.68f, 0.8f)};
-    const int accentFront = rng.below(3);
-    // On Black most of the frame stays deep: the flow is pushed towards its dark end.
-    const float bias = dark ? 1.8f : white ? 0.8f : 1.f;
-    const std::uint32_t seed = scene.noiseSeed ^ 0x96u;
-    // The light the folds catch: from the flow's light end.
-    auto flow = [&](Vec2 p, float& fold) {
-        const float a = dot(p - e * 0.5f, along) / span + 0.5f;
-        const float c = dot(p, across);
-        const float phase = kTau * c / foldScale + foldPhase;
-        fold = std::cos(phase);
-        const float bend = foldDepth * std::sin(phase) + 0.1f * (fbm(p * (0.6f / s) + warp, 3, seed) - 0.5f);
-        return std::pow(clamp01(a + bend), bias);
+    const bool rainbow = pal.isRainbow();
+    static const int kYellow = choices::indexOf(choices::kColors, "Yellow");
+
+    // The light's ramp a ribbon's colour is drawn from, 0 deep to 1 luminous; on Rainbow each ribbon takes
+    // its own hue, in order round the wheel, on a deep ground.
+    using Ramp = std::array<Rgb, 5>;
+    auto rampOf = [&](float hue) -> Ramp {
+        if (white)
+            return {fromOklch({0.7f, 0.018f, 255.f}), fromOklch({0.84f, 0.014f, 250.f}),
+                    fromOklch({0.92f, 0.01f, 240.f}), fromOklch({0.97f, 0.008f, 85.f}), Rgb{1, 1, 1}};
+        if (dark)
+            return {fromOklch({0.06f, 0.006f, 260.f}), fromOklch({0.13f, 0.01f, 255.f}),
+                    fromOklch({0.24f, 0.012f, 250.f}), fromOklch({0.48f, 0.012f, 240.f}),
+                    fromOklch({0.8f, 0.01f, 80.f})};
+        if (neutral)
+            return {fromOklch({0.2f, 0.008f, 255.f}), fromOklch({0.36f, 0.012f, 252.f}),
+                    fromOklch({0.56f, 0.012f, 245.f}), fromOklch({0.78f, 0.01f, 230.f}),
+                    fromOklch({0.96f, 0.012f, 80.f})};
+        if (rainbow)
+            return {fromOklch({0.2f, 0.08f, hue - 14.f}), fromOklch({0.38f, 0.14f, hue - 8.f}),
+                    fromOklch({0.56f, 0.17f, hue - 3.f}), fromOklch({0.72f, 0.16f, hue + 2.f}),
+                    fromOklch({0.9f, 0.09f, hue + 6.f})};
+        return {unmuddy(scene.params.color == kYellow ? fromOklch({0.5f, 0.13f, 60.f})
+                                                      : mix(pal.night(), pal.tone(0.f), 0.3f)),
+                unmuddy(pal.tone(0.3f)), unmuddy(pal.tone(0.62f)), unmuddy(pal.glow(0.55f)),
+                mix(pal.glow(0.95f), Rgb{1, 1, 1}, 0.25f)};
     };
-    auto colourAt = [&](float u, float fold, float tint) {
-        Rgb c = fields[0];
-        for (int i = 0; i < 3; ++i)
-            c = mix(c, fields[std::size_t(i) + 1],
-                    smoothstep(fronts[std::size_t(i)] - 0.14f, fronts[std::size_t(i)] + 0.12f, u));
-        // Silk: each fold's crest a little lighter, its trough a little deeper, gently: stronger folds read
-        // as brushed metal.
-        c = c * (0.93f + 0.09f * fold);
-        // The accent along one front, broad, a colour the fronts pass through rather than a stripe; no front
-        // carries a highlight (a bright line on a gradient reads as a metal's sheen).
-        const float d = u - fronts[std::size_t(accentFront)];
-        if (!neutral)
-            c = mix(c, accent, 0.45f * std::exp(-d * d * 70.f) * tint);
-        return c;
+    auto rampAt = [](const Ramp& r, float g) {
+        const float f = clamp01(g) * 3.999f;
+        const int i = int(f);
+        return mix(r[std::size_t(i)], r[std::size_t(i) + 1], f - float(i));
     };
-    // Large: a field of the gradient, not a figure on it.
-    Motif hero = scene.placedHero(rng.range(0.42f, 0.6f));
-    // The soft outline is read from a grid: at a few pixels a cell it is exact enough.
+    const float hueStart = toOklch(pal.tone(0.5f)).h;
+
+    // The sweep: on a slant across the frame, rising one way or the other; flatter on a desktop.
+    const float slant =
+        (rng.unit() < 0.5f ? -1.f : 1.f) * mixf(rng.range(0.3f, 0.6f), rng.range(0.12f, 0.3f), wide);
+    const Vec2 along{std::cos(slant), std::sin(slant)}, across{-along.y, along.x};
+    Motif hero = scene.placedHero(rng.range(0.4f, 0.52f));
     hero.grid = std::make_shared<const ShapeGrid>(
         shapeGrid(hero.element, std::min(400.f, hero.radius * 0.4f * kReferenceUnitPx), canvas.threads));
-    const Vec2 lamp{e.x * (along.x > 0 ? 0.85f : 0.15f), e.y * (along.y > 0 ? 0.8f : 0.25f)};
-    // The gradient outside the element and the one running back inside it, each smooth enough for a grid;
-    // the outline between them is drawn per pixel, crisp, so the softness reads as chosen.
+    // The bundle crosses the frame through the element, so the cut lies in the silk.
+    const Vec2 origin = hero.centre + across * (rng.range(-0.08f, 0.08f) * s);
+    const float reachU = 0.5f * length(e) + 0.1f * s;
+
+    // The ribbons, back to front: each a centre line swelling with the whole bundle and a little on its own,
+    // a width that breathes along it (silk narrowing where it turns), and light that slides across it.
+    struct Ribbon {
+        float offset, width, swell, swellPhase, breath, breathPhase, twist, twistPhase, tone, toneDrift,
+            tonePhase;
+        Ramp ramp;
+    };
+    const int count = 5 + rng.below(3);
+    const float bundleSwell = rng.range(0.08f, 0.16f) * s, bundleWave = kTau / (rng.range(1.2f, 1.8f) * s),
+                bundlePhase = rng.range(0.f, kTau);
+    const float spread = rng.range(0.09f, 0.12f) * s;
+    const int accentRibbon = neutral || rainbow ? -1 : 1 + rng.below(count - 1);
+    std::vector<Ribbon> ribbons;
+    for (int i = 0; i < count; ++i) {
+        Ribbon r;
+        r.offset = (float(i) - 0.5f * float(count - 1)) * spread * (rng.unit() < 0.5f ? 1.f : -1.f) * 0.f +
+                   (float(i) - 0.5f * float(count - 1)) * spread + rng.range(-0.3f, 0.3f) * spread;
+        r.width = rng.range(0.55f, 1.f) * spread;
+        r.swell = rng.range(0.02f, 0.05f) * s;
+        r.swellPhase = rng.range(0.f, kTau);
+        r.breath = rng.range(0.15f, 0.35f);
+        r.breathPhase = rng.range(0.f, kTau);
+        r.twist = kTau / (rng.range(0.7f, 1.3f) * s);
+        r.twistPhase = rng.range(0.f, kTau);
+        // Back ribbons deeper, the front ones more luminous: the bundle comes towards the eye.
+        r.tone = mixf(0.25f, 0.62f, float(i) / float(count - 1)) + rng.range(-0.08f, 0.08f);
+        r.toneDrift = rng.range(0.12f, 0.22f);
+        r.tonePhase = rng.range(0.f, kTau);
+        r.ramp = rampOf(hueStart + (rainbow ? float(i) * 260.f / float(count - 1) : 0.f));
+        if (i == accentRibbon) {
+            // The accent turned away from the yellow-greens, which sink to olive in a ribbon's shade.
+            Lch a = toOklch(pal.accent());
+            if (a.h > 80.f && a.h < 135.f)
+                a.h = 2.f * hueStart - a.h;
+            r.ramp = {unmuddy(fromOklch({0.3f, 0.6f * a.C, a.h})),
+                      unmuddy(fromOklch({0.45f, 0.85f * a.C, a.h})), unmuddy(fromOklch({0.6f, a.C, a.h})),
+                      unmuddy(fromOklch({0.74f, 0.9f * a.C, a.h})), fromOklch({0.9f, 0.5f * a.C, a.h})};
+            r.width *= 0.55f;
+        }
+        if (white && i == count - 2) {
+            // One crisp deep ribbon on White: graphite, so the porcelain has an accent to read against.
+            r.ramp = {fromOklch({0.22f, 0.01f, 255.f}), fromOklch({0.3f, 0.012f, 255.f}),
+                      fromOklch({0.4f, 0.012f, 250.f}), fromOklch({0.55f, 0.01f, 245.f}),
+                      fromOklch({0.75f, 0.008f, 240.f})};
+            r.width *= 0.45f;
+        }
+        ribbons.push_back(r);
+    }
+
+    // Each ribbon's course, colour and light worked out once along the sweep, so a pixel only reads tables.
+    constexpr int kSamples = 1024;
+    const float step = 2.f * reachU / float(kSamples - 1);
+    struct Course {
+        float centre, halfWidth, slopeScale, crest;
+        Rgb light, deep;
+    };
+    // Two sets: the silk, and the counter-running set seen through the cut, its tones turned about.
+    std::vector<Course> courses[2];
+    for (int set = 0; set < 2; ++set) {
+        courses[set].resize(std::size_t(count) * kSamples);
+        for (int i = 0; i < count; ++i) {
+            const Ribbon& r = ribbons[std::size_t(i)];
+            for (int k = 0; k < kSamples; ++k) {
+                const float u = -reachU + float(k) * step;
+                const float a = bundleWave * u + bundlePhase + (set ? 2.2f : 0.f);
+                const float b = 2.1f * bundleWave * u + r.swellPhase;
+                const float centre = r.offset + bundleSwell * std::sin(a) + r.swell * std::sin(b);
+                const float slope =
+                    bundleSwell * bundleWave * std::cos(a) + r.swell * 2.1f * bundleWave * std::cos(b);
+                const float half =
+                    r.width * (1.f + r.breath * std::sin(0.8f * bundleWave * u + r.breathPhase));
+                const float g0 = r.tone + r.toneDrift * std::sin(0.7f * bundleWave * u + r.tonePhase);
+                const float g = set ? 1.05f - g0 : g0;
+                Course& c = courses[set][std::size_t(i) * kSamples + std::size_t(k)];
+                c.centre = centre;
+                c.halfWidth = half;
+                c.slopeScale = 1.f / std::sqrt(1.f + slope * slope);
+                c.crest = 0.7f * std::sin(r.twist * u + r.twistPhase);
+                c.light = rampAt(r.ramp, g + 0.3f);
+                c.deep = rampAt(r.ramp, g - 0.22f);
+            }
+        }
+    }
+    // The ground the bundle lies on: deep in the corners, a broad bloom of light behind the silk where it
+    // rises; seen through the cut the ground is lit the other way, so the whole figure reads filled.
+    const Ramp groundRamp = rampOf(hueStart + (rainbow ? 240.f : 0.f));
+    const Vec2 lamp = origin + along * (0.35f * reachU) - across * (0.35f * s);
+    const Vec2 lampIn = hero.centre - (lamp - hero.centre) * 0.6f;
+    struct Ground {
+        Rgb out, in;
+    };
+    const Field<Ground> ground = makeField<Ground>(canvas, 8, [&](Vec2 p) {
+        auto litBy = [&](Vec2 at) {
+            const Vec2 d = p - at;
+            return 0.7f * std::exp(-dot(d, d) / (0.45f * s * s)) + 0.3f * std::exp(-length(d) / (0.9f * s));
+        };
+        auto tone = [&](float lit) {
+            return white     ? 0.74f + 0.26f * lit
+                   : dark    ? 0.04f + 0.4f * lit
+                   : rainbow ? 0.02f + 0.3f * lit
+                             : 0.02f + 0.62f * lit;
+        };
+        return Ground{rampAt(groundRamp, tone(litBy(lamp))),
+                      rampAt(groundRamp, tone(0.25f + 0.75f * litBy(lampIn)))};
+    });
+    // The shadow each ribbon casts falls on the side away from the lamp.
+    const float shadowSide = dot(lamp - origin, across) > 0.f ? -1.f : 1.f;
+    const float shadowReach = 0.035f * s, shadowDepth = white ? 0.16f : 0.45f;
+
+    struct Shaded {
+        Rgb colour;
+        float edge; // distance to the nearest edge that shows, in layout units
+    };
+    auto silk = [&](Vec2 p, int set) {
+        const Vec2 d = p - origin;
+        float u = dot(d, along);
+        const float v = dot(d, across);
+        if (set)
+            u = 2.f * dot(hero.centre - origin, along) - u;
+        const float f = std::clamp((u + reachU) / step, 0.f, float(kSamples - 1) - 0.001f);
+        const int k = int(f);
+        const float t = f - float(k);
+        Rgb sum{0, 0, 0};
+        float transmit = 1.f, shade = 1.f, edge = 1e9f;
+        for (int i = count - 1; i >= 0; --i) {
+            const Course& c0 = courses[set][std::size_t(i) * kSamples + std::size_t(k)];
+            const Course& c1 = courses[set][std::size_t(i) * kSamples + std::size_t(k) + 1];
+            const float centre = mixf(c0.centre, c1.centre, t), half = mixf(c0.halfWidth, c1.halfWidth, t);
+            const float off = v - centre;
+            const float inside = (half - std::abs(off)) * mixf(c0.slopeScale, c1.slopeScale, t);
+            edge = std::min(edge, std::abs(inside));
+            if (inside < -shadowReach * 4.f)
+                continue;
+            const float cover = coverage(-inside, canvas);
+            if (cover > 0.f) {
+                // Across the ribbon: light on the crest that slides from side to side as it turns, deep at
+                // the edges where the silk curls under.
+                const float across01 = off / half;
+                const float crest = mixf(c0.crest, c1.crest, t);
+                const float m = clamp01(1.f - (across01 - crest) * (across01 - crest) * 0.45f);
+                const Rgb colour = mix(mix(c0.deep, c1.deep, t), mix(c0.light, c1.light, t), m * m);
+                sum = sum + colour * (transmit * shade * cover);
+                transmit *= 1.f - cover;
+                if (transmit <= 0.f)
+                    return Shaded{sum, edge};
+            }
+            // Outside, on the shadow's side, the ribbon darkens what lies beneath.
+            if (off * shadowSide > 0.f)
+                shade *= 1.f - shadowDepth * std::exp(std::min(0.f, inside) / shadowReach);
+        }
+        const Ground g = ground.sample(p);
+        return Shaded{sum + (set ? g.in : g.out) * (transmit * shade), edge};
+    };
+
     struct Cell {
         Rgb out, in;
-        float distance;
+        float distance, edgeOut, edgeIn;
     };
-    // A second, nearer bloom of light and a pool of shade at seeded places, as on a mesh of colour: the
-    // silk catches light in one place and falls into shadow in another.
-    const Vec2 bloomAt{e.x * rng.range(0.1f, 0.9f),
-                       e.y * rng.range(mixf(0.35f, 0.15f, scene.landscape), 0.95f)};
-    const Vec2 shadeAt{e.x * rng.range(0.f, 1.f), e.y * rng.range(0.3f, 1.f)};
-    const float bloomReach = rng.range(0.3f, 0.45f) * s, shadeReach = rng.range(0.4f, 0.55f) * s;
-    const Rgb bloomLight = white  ? pal.tone(0.6f)
-                           : dark ? pal.glow(0.6f) * 0.5f
-                                  : pal.glow(neutral ? 0.8f : 0.4f);
-    auto finish = [&](Rgb c, Vec2 p) {
-        // Broad light from the flow's light end, the room's one lamp.
-        const float glow = std::exp(-length(p - lamp) / (0.9f * s));
-        c = white ? mix(c, Rgb{1, 1, 1}, 0.3f * glow) : screen(c, seam * (0.18f * glow));
-        const Vec2 db = p - bloomAt, ds = p - shadeAt;
-        const float bloom = std::exp(-dot(db, db) / (bloomReach * bloomReach));
-        c = white ? mix(c, bloomLight, 0.45f * bloom)
-                  : screen(mix(c, bloomLight, 0.45f * bloom), bloomLight * (0.3f * bloom));
-        c = c * (1.f - (white ? 0.1f : 0.5f) * std::exp(-dot(ds, ds) / (shadeReach * shadeReach)));
-        return pal.isRainbow() || neutral ? c : unmuddy(c);
-    };
-    // On Black a pearl light, so the figure has a real range of value rather than a dark plane.
-    const Rgb insideLight = white ? pal.tone(1.f) : dark ? pal.glow(0.8f) * 0.7f : colourAt(0.95f, 0.f, 0.f);
-    const Rgb insideDeep = neutral ? (white ? pal.glow(0.1f) : colourAt(0.2f, 0.f, 0.f))
-                                   : mix(colourAt(0.25f, 0.f, 0.f), accent * 0.8f, 0.3f);
-    // Running back against the flow outside, so the figure is light where the silk round it is deep and
-    // deep where it is light: the whole outline holds its contrast.
-    const Vec2 innerLight = hero.centre + rotate(along * -1.f, rng.range(-1.4f, 1.4f)) * (0.5f * hero.radius);
+    const float cutShadow = 0.03f * s;
+    const Vec2 toLamp = (lamp - hero.centre) * (1.f / std::max(1e-4f, length(lamp - hero.centre)));
     const auto field = makeField<Cell>(canvas, 2, [&](Vec2 p) {
-        float fold = 0.f;
-        const float u = flow(p, fold);
         const float d = softDistance(hero, p);
-        Rgb out = finish(colourAt(u, fold, 1.f), p);
-        // Inside, the same silk lit from within: further along towards its light (on White deeper), purer,
-        // and brightest towards the lamp, so the whole outline stands clear of the ground.
-        Rgb in = out;
-        if (d < 0.04f * s) {
-            // A gradient of its own running across the flow outside, from the lamp's light to a deep tone
-            // turned towards the accent: the outline is where the two gradients meet.
-            // Round from a light point off its centre: a radial blend reads as colour, a straight one as a
-            // sheen.
-            const float t = 1.f - smoothstep(0.f, 1.8f * hero.radius, length(p - innerLight));
-            in = mix(insideDeep, insideLight, t);
-            in = finish(in, p);
-        }
-        return Cell{out, in, d};
+        const Shaded out = silk(p, 0);
+        Shaded in = out;
+        if (d < 0.04f * s)
+            in = silk(p, 1);
+        return Cell{out.colour, in.colour, d, out.edge, in.edge};
     });
-    const float line = 1.2f / canvas.detailUnitPx();
-    const Rgb edgeLine = white ? pal.tone(1.f) : mix(seam, Rgb{1, 1, 1}, 0.5f);
+    // The cut's own shadow: the silk's cut edge on the lamp's side shades what lies beneath it.
+    const Field<float> shadowed = makeField<float>(canvas, 4, [&](Vec2 p) {
+        const float d = hero.at(p + toLamp * cutShadow).distance;
+        return smoothstep(-0.5f * cutShadow, 0.6f * cutShadow, d);
+    });
+    const float line = 1.f / canvas.detailUnitPx();
+    const Rgb rimLight = white ? Rgb{1, 1, 1} : rampAt(groundRamp, 0.95f);
+    const float cellSize = 2.5f / field.unitPx;
     const auto columns = field.columnSteps(canvas);
+    const auto shadowColumns = shadowed.columnSteps(canvas);
     parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const auto row = field.rowStep(canvas, y);
+            const auto shadowRow = shadowed.rowStep(canvas, y);
             const float py = canvas.rowY(y);
             Rgb* px = &canvas.at(0, y);
             for (int x = 0; x < canvas.width; ++x) {
                 const Cell cell = field.blend(columns[std::size_t(x)], row);
-                if (std::abs(cell.distance) > 0.02f * s) {
-                    px[x] = cell.distance > 0.f ? cell.out : cell.in;
-                    continue;
+                const Vec2 p{canvas.columnX[std::size_t(x)], py};
+                const bool nearCut = std::abs(cell.distance) < 0.02f * s;
+                float d = cell.distance;
+                if (nearCut)
+                    d = hero.at(p).distance;
+                const float cover = nearCut ? coverage(d, canvas) : d < 0.f ? 1.f : 0.f;
+                Rgb out = cell.out, in = cell.in;
+                if (cover < 1.f && cell.edgeOut < cellSize)
+                    out = silk(p, 0).colour;
+                if (cover > 0.f) {
+                    if (cell.edgeIn < cellSize)
+                        in = silk(p, 1).colour;
+                    in = in * (1.f - (white ? 0.18f : 0.5f) *
+                                         shadowed.blend(shadowColumns[std::size_t(x)], shadowRow));
                 }
-                const float d = hero.at({canvas.columnX[std::size_t(x)], py}).distance;
-                Rgb c = mix(cell.out, cell.in, coverage(d, canvas));
-                // A faint hairline on the outline, only enough to keep it crisp where the two sides meet in
-                // like tones.
-                const float core = std::exp(-d * d / (line * line));
-                c = white ? mix(c, edgeLine, 0.45f * core) : c * (1.f - 0.22f * core);
+                Rgb c = mix(out, in, cover);
+                if (nearCut) {
+                    // The cut edge catches the lamp: a fine line of light along it.
+                    const float rim = std::exp(-d * d / (line * line));
+                    c = white ? mix(c, c * 0.7f, 0.5f * rim) : screen(c, rimLight * (0.5f * rim));
+                }
                 px[x] = c;
             }
         }
