@@ -124,8 +124,6 @@ void fluid(Scene& scene) {
     const float cycles = rng.range(1.4f, 1.9f), phase = rng.range(0.f, 1.f);
     const int heroLayer = 2;
     // The flow value (before the repeat) that falls in the middle of the element's layer.
-    const float heroValue = (0.5f * (ends[1] + ends[2]) - phase + 1.f) / cycles;
-    const float heroHalf = 0.5f * (ends[2] - ends[1]);
     Rgb layer[kLayers];
     Rgb lace, laceAlt;
     if (dark) {
@@ -156,16 +154,16 @@ void fluid(Scene& scene) {
         lace = pal.tone(0.9f);
         laceAlt = pal.tone(0.95f);
     } else if (pal.isRainbow()) {
-        // A narrow stretch of the wheel in light and dark; the finish sweeps it round the frame.
-        const float w0 = rng.range(0.f, 0.8f);
-        const float w[kLayers] = {w0, w0 + 0.03f, w0 + 0.05f, w0 + 0.07f, w0 + 0.1f};
-        // The element's paint lifted less than a pastel, so its colour holds against the swept hues.
-        const float lift[kLayers] = {-0.22f, 0.1f, 0.38f, 0.32f, -0.05f};
+        // Five paints poured together, each its own hue in order round the wheel: the broad grounds deep, the
+        // narrow bands luminous, the element's a pearl with a breath of its hue; the finish turns them only a
+        // little, so each paint keeps its colour rather than the sheet becoming a hue wheel.
+        const float hue = toOklch(pal.tone(0.5f)).h + rng.range(-20.f, 20.f);
+        const float L[kLayers] = {0.3f, 0.62f, 0.9f, 0.72f, 0.4f};
+        const float C[kLayers] = {0.1f, 0.15f, 0.05f, 0.15f, 0.12f};
         for (int k = 0; k < kLayers; ++k)
-            layer[k] =
-                lift[k] > 0 ? mix(pal.tone(w[k]), Rgb{1, 1, 1}, lift[k]) : pal.tone(w[k]) * (1.f + lift[k]);
+            layer[k] = fromOklch({L[k], C[k], hue + 36.f * float(k)});
         lace = Rgb{0.97f, 0.96f, 0.93f};
-        laceAlt = mix(pal.tone(w0 + 0.1f), Rgb{1, 1, 1}, 0.5f);
+        laceAlt = fromOklch({0.85f, 0.08f, hue + 72.f});
     } else {
         const float deep = rng.range(0.12f, 0.2f);
         const float w[kLayers] = {deep, rng.range(0.4f, 0.5f), 1.f, rng.range(0.68f, 0.78f), deep + 0.18f};
@@ -216,11 +214,26 @@ void fluid(Scene& scene) {
     // Held a little outside the element's outline, where its distance is rounded: the paint runs round the
     // corners of the shape instead of keeping them, and wanders with the flow.
     constexpr float kHold = 0.04f;
-    const float heroReach = 1.05f * hero.radius + kHold + 0.08f;
+    // The comb's reach round the outline: the paint follows the shape for a ring or two, then runs free.
+    constexpr float kComb = 0.15f;
+    const float heroReach = 1.05f * hero.radius + kHold + kComb + 0.01f;
+    // The element's layers run outwards from its outline at this many whole cycles per layout unit.
+    const float rings = rng.range(4.5f, 6.f);
+    // Inside, finer marbling: this many cycles of the fine flow, veins of a contrasting paint between.
+    const float cyclesIn = rng.range(6.f, 8.f);
+    // The sheet's own coordinates: drawn out along the flow.
+    auto sheetAt = [&](Vec2 p) {
+        const Vec2 a{dot(p, flowAlong), flowAlong.x * p.y - flowAlong.y * p.x};
+        return Vec2{a.x * 0.6f, a.y * 1.4f} * scale + offset;
+    };
+    // The fine flow inside the element, warped by the sheet's own warp r; it bends within a grid cell, so
+    // it is worked out per pixel where it shows.
+    auto fineAt = [&](Vec2 s, Vec2 r) {
+        return fbm(Vec2{s.y * 3.f, s.x * 2.f} + r * 1.2f + Vec2{3.1f, 7.7f}, 2, ns + 5);
+    };
     const auto flow =
         makeField<FlowCell>(canvas, canvas.unitPx < 0.7f * kReferenceUnitPx ? 2 : 4, [&](Vec2 p) {
-            const Vec2 a{dot(p, flowAlong), flowAlong.x * p.y - flowAlong.y * p.x};
-            const Vec2 s = Vec2{a.x * 0.6f, a.y * 1.4f} * scale + offset;
+            const Vec2 s = sheetAt(p);
             const Vec2 q{fbm(s, 3, ns), fbm(s + Vec2{5.2f, 1.3f}, 3, ns)};
             const Vec2 r{fbm(s + q * 3.5f + Vec2{1.7f, 9.2f}, 3, ns + 1),
                          fbm(s + q * 3.5f + Vec2{8.3f, 2.8f}, 3, ns + 1)};
@@ -228,38 +241,22 @@ void fluid(Scene& scene) {
             // ground.
             const float f = fbm(s + r * 3.f, 3, ns + 2);
             const float v = 0.7f * smoothstep(0.24f, 0.76f, f) + 0.3f * (f - 0.24f) / 0.52f;
-            // Inside, the element's paint is marbled with its neighbouring layers along the flow, so even a
-            // large element is drawn in the pour and never sits as one flat slab.
-            const float streak = fbm(Vec2{s.x * 1.6f, s.y * 4.5f} + r * 2.f, 3, ns + 3) - 0.5f;
             // The flow runs on above the clock (its colours are quietened when drawn): holding it to one
             // value there would leave a straight edge where the hold ends.
             const Vec2 nudge = (r - Vec2{0.5f, 0.5f}) * 0.1f, rel = p - hero.centre;
             const float rough = dot(rel, rel) > heroReach * heroReach ? 1.f : hero.at(p + nudge).distance;
-            // The marbling stays mostly within the element's own layer, crossing into a neighbour only at the
-            // strongest streaks and on a steep rise (an edge laid where the streak barely changes reads as a
-            // smear): crossing freely, it breaks the element into dark blobs and stray shapes.
-            const float mag = std::abs(streak);
-            const float marble =
-                heroHalf * (0.8f * std::min(mag / 0.2f, 1.f) + 0.45f * smoothstep(0.24f, 0.3f, mag));
-            return FlowCell{v, heroValue + std::copysign(marble, streak) / cycles, nudge.x, nudge.y, rough};
+            // Combed round the element: near its outline the layers follow it ring after ring, as a comb
+            // drawn round a shape in a marbling bath leaves them, easing back into the free flow further out.
+            const float comb = 1.f - smoothstep(0.f, kComb, rough);
+            const float combed = (ends[heroLayer] - phase + std::max(0.f, rough) * rings) / cycles;
+            // Inside, the pour's own flow drawn finer and turned, so the element is marbled, not a flat pool.
+            const float fine = fineAt(s, r);
+            return FlowCell{mixf(v, combed, comb), fine, nudge.x, nudge.y, rough};
         });
     // Between the grid's points the distance is off by no more than a cell or two: only near the hold's
     // band is it worked out exactly.
     const float roughMargin = 3.f / flow.unitPx;
-    auto holdOf = [&](const FlowCell& f, Vec2 p, float& d) {
-        const Vec2 rel = p - hero.centre;
-        if (f.rough > kHold + roughMargin || dot(rel, rel) > heroReach * heroReach)
-            return 0.f;
-        if (f.rough < -roughMargin)
-            return 1.f;
-        d = hero.at(p + Vec2{f.nudgeX, f.nudgeY}).distance;
-        return smoothstep(kHold, 0.f, d);
-    };
-    auto flowAt = [&](Vec2 p) {
-        const FlowCell f = flow.sample(p);
-        float d;
-        return mixf(f.free, f.held, holdOf(f, p, d));
-    };
+    auto flowAt = [&](Vec2 p) { return flow.sample(p).free; };
     // The glossy coat: a soft highlight where the flow's surface turns towards a light above and to one side.
     const float lightAngle = rng.range(-2.4f, -0.7f);
     const Vec2 lightDir{std::cos(lightAngle), std::sin(lightAngle)};
@@ -277,6 +274,9 @@ void fluid(Scene& scene) {
     // should, so it is drawn fainter there, as its true share of the pixel.
     const float thin = std::clamp(canvas.unitPx / (0.6f * kReferenceUnitPx), 0.25f, 1.f);
     const Rgb quiet = layer[0];
+    // The veins inside the element: a share of the fine flow's cycle in a paint set against the element's.
+    constexpr float kVein = 0.32f;
+    const Rgb veinPaint = white ? layer[0] : layer[3];
     auto layerOf = [&](float v) {
         int k = 0;
         while (k < kLayers - 1 && v >= ends[k])
@@ -337,7 +337,7 @@ void fluid(Scene& scene) {
             // Clear of its layer's edges, and of the element's outline, which the hold moves off the flow's.
             const bool room =
                 gap > slope * (radius + 4.f * ringHalf) * 1.2f &&
-                std::abs(hero.at(at).distance) > 1.5f * radius + kHold &&
+                hero.at(at).distance > 1.5f * radius + kHold + kComb &&
                 std::min({at.x, at.y, scene.extent().x - at.x, scene.extent().y - at.y}) > radius / kStretch;
             const bool live = hashUnit(gx, gy, cs + 3) < 0.04f + 0.9f * cluster && room &&
                               scene.calm(at - Vec2{0, radius}) > 0.95f;
@@ -433,6 +433,20 @@ void fluid(Scene& scene) {
                     }
                     return c;
                 };
+                // Inside the element: the fine flow in two paints, the element's own and veins of a
+                // contrasting one, a thread of lacing along each vein.
+                auto marbled = [&](float w, float gx, float gy) {
+                    const float slope = cyclesIn * std::max(1e-6f, std::sqrt(gx * gx + gy * gy));
+                    const float u = fract(w * cyclesIn + phase);
+                    const bool inVein = u < kVein;
+                    const float gap = inVein ? std::min(u, kVein - u) : std::min(u - kVein, 1.f - u);
+                    const float definite = smoothstep(0.3e-3f, 1.2e-3f, slope * detail);
+                    const float edgePx = gap / std::max(slope, 1.2e-3f / detail);
+                    Rgb c = inVein ? veinPaint : layer[heroLayer];
+                    c = mix(c, inVein ? layer[heroLayer] : veinPaint, clamp01(0.5f - edgePx));
+                    const float laceCover = clamp01(laceWidth + 0.5f - gap / slope) * laceCalm * definite;
+                    return dark ? screen(c, laceAlt * laceCover) : mix(c, laceAlt, 0.85f * laceCover);
+                };
                 float w, gx, gy;
                 patch(&FlowCell::free, w, gx, gy);
                 const Vec2 p{canvas.columnX[std::size_t(x)], py};
@@ -444,18 +458,19 @@ void fluid(Scene& scene) {
                 if (dot(rel, rel) < heroReach * heroReach) {
                     const FlowCell f = flow.blend(fx, fy);
                     if (f.rough < roughMargin) {
-                        const float d =
-                            f.rough < -roughMargin ? -1.f : hero.at(p + Vec2{f.nudgeX, f.nudgeY}).distance;
+                        // Worked out as far in as the rim's deepening reaches, so it fades rather than stops.
+                        const float d = f.rough < -0.06f - roughMargin
+                                            ? -1.f
+                                            : hero.at(p + Vec2{f.nudgeX, f.nudgeY}).distance;
                         const float inside = coverage(d, canvas);
                         if (inside > 0.f) {
                             float held, hx, hy;
                             patch(&FlowCell::held, held, hx, hy);
-                            // Its marbling eased to stay inside its own paint, so no part of the outline is
-                            // left open to the same paint outside; a shade deeper towards its rim, where it
-                            // is thinnest, as the cells are.
-                            const float reach = 0.8f * heroHalf / cycles;
-                            const float t = std::tanh((held - heroValue) / reach), ease = 1.f - t * t;
-                            Rgb pool = paint(heroValue + reach * t, hx * ease, hy * ease);
+                            // The warp is smooth at the grid's scale and read back from the nudge.
+                            held = fineAt(sheetAt(p), Vec2{f.nudgeX, f.nudgeY} * 10.f + Vec2{0.5f, 0.5f});
+                            // Its own paint marbled finely with veins of a contrasting one, each laced,
+                            // a shade deeper towards its rim, where it is thinnest, as the cells are.
+                            Rgb pool = marbled(held, hx, hy);
                             pool = mix(pool * (dark ? 0.8f : 0.9f), pool, smoothstep(0.f, 0.06f, -d));
                             c = mix(c, pool, inside);
                         }
@@ -866,9 +881,10 @@ void gradient(Scene& scene) {
             Lch a = toOklch(pal.accent());
             if (a.h > 80.f && a.h < 135.f)
                 a.h = 2.f * hueStart - a.h;
-            r.ramp = {unmuddy(fromOklch({0.3f, 0.6f * a.C, a.h})),
-                      unmuddy(fromOklch({0.45f, 0.85f * a.C, a.h})), unmuddy(fromOklch({0.6f, a.C, a.h})),
-                      unmuddy(fromOklch({0.74f, 0.9f * a.C, a.h})), fromOklch({0.9f, 0.5f * a.C, a.h})};
+            // Light throughout: an accent's hue in a deep shade reads as brown or khaki.
+            r.ramp = {unmuddy(fromOklch({0.44f, 0.75f * a.C, a.h})),
+                      unmuddy(fromOklch({0.56f, 0.9f * a.C, a.h})), unmuddy(fromOklch({0.67f, a.C, a.h})),
+                      unmuddy(fromOklch({0.78f, 0.9f * a.C, a.h})), fromOklch({0.92f, 0.5f * a.C, a.h})};
             r.width *= 0.55f;
         }
         if (white && i == count - 2) {
@@ -1977,7 +1993,10 @@ void dynamic(Scene& scene) {
     // The head anywhere across the middle of a phone below the clock, centre-left on a desktop. The path
     // comes from any way below the level (so its trails keep clear of the clock): the side nearer the head's
     // far side more often, so a strong diagonal crosses the frame.
-    const float third = rng.unit() < 0.5f ? 1.f / 3.f : 2.f / 3.f;
+    // The side from the seed's own hash rather than the shared generator's next draw, so neighbouring seeds
+    // take either side evenly.
+    const float third =
+        (hash32(std::uint32_t(scene.params.seed) ^ 0x51deu) >> 7) & 1u ? 1.f / 3.f : 2.f / 3.f;
     const Vec2 head{e.x * mixf(third + rng.range(-0.09f, 0.09f), rng.range(0.3f, 0.4f), wide),
                     e.y * mixf(rng.range(0.42f, 0.6f), rng.range(0.36f, 0.56f), wide)};
     const float away = wide > 0.5f ? 0.f : head.x < 0.5f * e.x ? 0.f : kPi; // towards the farther side
@@ -2025,15 +2044,26 @@ void dynamic(Scene& scene) {
 
     // Colours: a deep ground, the light of the trails, the echoes from a deeper tone at the tail to the glow.
     // On White a pale ground and the flight in the deeper greys, so it holds its contrast.
-    const Rgb deep = white  ? pal.tone(0.f)
-                     : dark ? pal.night() * 0.25f
-                            : mix(pal.night(), pal.tone(0.f), 0.2f) * 0.85f;
-    const Rgb ground2 = white ? pal.tone(0.3f) : dark ? pal.night() : pal.tone(rng.range(0.32f, 0.42f));
+    // Deep enough that the exposure's light is the brightest thing in the frame: on Gray graphite, on
+    // Rainbow a dark haze the finish turns through the hues.
+    const bool rainbow = pal.isRainbow();
+    const Rgb deep = white     ? pal.tone(0.f)
+                     : dark    ? pal.night() * 0.25f
+                     : rainbow ? pal.night()
+                     : neutral ? pal.tone(0.f) * 0.55f
+                               : mix(pal.night(), pal.tone(0.f), 0.2f) * 0.8f;
+    const Rgb ground2 = white     ? pal.tone(0.3f)
+                        : dark    ? pal.night()
+                        : rainbow ? mix(pal.night(), pal.tone(0.1f), 0.6f)
+                        : neutral ? pal.tone(0.12f)
+                                  : pal.tone(rng.range(0.26f, 0.34f));
     const Rgb light = white  ? pal.glow(0.35f)
                       : dark ? pal.glow(0.6f) * 0.85f
                              : pal.glow(rng.range(0.55f, 0.8f));
     const Rgb hot = white ? pal.glow(1.f) * 0.8f : mix(light, Rgb{1, 1, 1}, neutral ? 0.6f : 0.45f);
     const Rgb accent = neutral ? light : pal.accent();
+    // The head's outline in the colour at its purest, so the body reads as light rather than a pale plane.
+    const Rgb edgeGlow = neutral ? light * 0.8f : pal.glow(0.05f);
     auto add = [&](Rgb under, Rgb c, float amount) {
         return white ? mix(under, c, clamp01(amount)) : screen(under, c * amount);
     };
@@ -2054,13 +2084,13 @@ void dynamic(Scene& scene) {
         Rgb c = mix(deep, ground2, 0.1f + 0.6f * toward);
         // A broad shaft of light across the ground at its own slant.
         const float beam = dot(p - beamAt, beamAcross) / (0.3f * s);
-        c = add(c, white ? pal.tone(0.4f) : light * 0.5f,
+        c = add(c, white ? pal.tone(0.15f) : light * 0.5f,
                 (white  ? 0.5f
                  : dark ? 0.12f
                         : 0.35f) *
                     std::exp(-beam * beam));
         c = mix(c, deep, 0.75f * std::exp(-dot(p - shade, p - shade) / (shadeReach * shadeReach)));
-        c = add(c, white ? pal.tone(0.5f) : light * (dark ? 0.3f : 0.45f),
+        c = add(c, white ? pal.tone(0.2f) : light * (dark ? 0.3f : 0.45f),
                 (white  ? 0.5f
                  : dark ? 0.22f
                         : 0.6f) *
@@ -2092,7 +2122,7 @@ void dynamic(Scene& scene) {
     const float px = 1.f / canvas.detailUnitPx();
     // The bundle of light lies to one side of the head's line or spreads about it.
     const float spread = rng.range(0.8f, 1.6f), lean = rng.range(-0.6f, 0.6f);
-    for (int i = 0; i < 9; ++i) // far
+    for (int i = 0; i < 3; ++i) // far
         trails.push_back({(rng.range(-1.f, 1.f) * spread + lean) * headRadius, rng.range(0.8f, 1.6f) * px,
                           rng.range(0.f, 0.5f), rng.range(0.5f, 0.9f), false});
     for (int i = 0; i < 4; ++i) // middle
@@ -2107,33 +2137,62 @@ void dynamic(Scene& scene) {
         if (t.width <= 0.003f * s) // the crisp ones, drawn per pixel
             trailReach = std::max(trailReach, std::abs(t.offset) + 3.f * t.width);
 
-    // Echoes: the element left behind along the path, fading, stretched and softened towards the tail.
-    struct Echo {
-        float at, radius, stretch, soft, strength, cos, sin;
-        Vec2 tangent;
-        Rgb color;
-    };
-    std::vector<Echo> echoes;
-    // Few, and spaced clear of each other: each flash reads whole and the frame stays calm behind icons.
-    const int echoCount = 4;
-    const float spacing = std::min(pathLength / float(echoCount + 1), rng.range(2.3f, 2.8f) * headRadius);
-    for (int k = echoCount; k >= 1; --k) { // tail first, so nearer echoes lie over farther ones
-        const float at = pathLength - float(k) * spacing;
-        if (at < 0.f)
-            continue;
-        const float t = at / pathLength, age = float(k) / float(echoCount);
-        const Vec2 tangent = tangentAt(t);
-        const float a = frameAngle(tangent);
-        // Crisp, like the flashes of a strobe, so the echoes read as the element caught again and again
-        // rather than smeared; they only thin and fade towards the tail.
-        echoes.push_back({at, headRadius * (1.f - 0.25f * age), 1.f + 0.35f * age, 1.2f * px,
-                          0.55f * (1.f - age) * (1.f - age) + 0.08f, std::cos(-a), std::sin(-a), tangent,
-                          mix(mix(light, hot, 0.3f), k % 3 == 0 ? accent : light, 0.4f * age)});
+    // The long exposure: the shutter open while the element flew and a flash freezing it at the end, so its
+    // own light is drawn out along the path behind it. Each point of its outline sweeps a line: where the
+    // outline runs with the path (a tip, a flank) the line is bright, so the trails are the element's own
+    // profile, and its body leaves a faint veil between them. Worked out once across the path.
+    constexpr int kBins = 512, kSteps = 192;
+    const float binReach = 1.12f * headRadius;
+    const Vec2 outward = unitVector(head - centre); // the way the path's across coordinate grows at the head
+    const float rimWidth = 0.006f * s;
+    std::vector<float> rimProfile(kBins), bodyProfile(kBins);
+    {
+        float rimPeak = 1e-6f, bodyPeak = 1e-6f;
+        for (int j = 0; j < kBins; ++j) {
+            const float b = -binReach + (float(j) + 0.5f) * 2.f * binReach / float(kBins);
+            float rim = 0.f, body = 0.f;
+            for (int i = 0; i < kSteps; ++i) {
+                const float a = -binReach + (float(i) + 0.5f) * 2.f * binReach / float(kSteps);
+                const float d = lead.at(head + heading * a + outward * b).distance / rimWidth;
+                rim += std::exp(-d * d);
+                body += d < 0.f ? 1.f : 0.f;
+            }
+            rimProfile[std::size_t(j)] = rim;
+            bodyProfile[std::size_t(j)] = body;
+            rimPeak = std::max(rimPeak, rim);
+            bodyPeak = std::max(bodyPeak, body);
+        }
+        for (int j = 0; j < kBins; ++j) {
+            // A square root keeps the outline's crossings visible beside its tangent lines.
+            rimProfile[std::size_t(j)] = std::sqrt(rimProfile[std::size_t(j)] / rimPeak);
+            bodyProfile[std::size_t(j)] /= bodyPeak;
+        }
     }
-    const auto shape = std::make_shared<const ShapeGrid>(shapeGrid(
-        scene.params.element, std::min(300.f, headRadius * 0.5f * kReferenceUnitPx), canvas.threads));
-    // Across the path, the reach of the crisp trails and of the echoes' shapes and the light of their edges.
-    const float reach = std::max(trailReach, 1.1f * headRadius + 0.015f * s);
+    // On White the exposure is drawn in deep ink on bright paper; elsewhere in the element's light, its hue
+    // turning towards the accent at the tail, where the flight began.
+    const Rgb smearHead = white ? fromOklch({0.3f, 0.015f, 255.f}) : mix(light, hot, 0.35f);
+    const Rgb smearTail = white     ? fromOklch({0.55f, 0.012f, 250.f})
+                          : neutral ? light
+                                    : mix(light, accent, 0.6f);
+    auto smearLight = [&](Rgb c, Vec2 q) {
+        if (std::abs(q.y) >= binReach || q.x < 0.f || q.x > pathLength + headRadius)
+            return c;
+        const float f = std::clamp((q.y + binReach) / (2.f * binReach) * float(kBins) - 0.5f, 0.f,
+                                   float(kBins - 1) - 0.001f);
+        const int j = int(f);
+        const float w = f - float(j);
+        const float rim = mixf(rimProfile[std::size_t(j)], rimProfile[std::size_t(j) + 1], w);
+        const float body = mixf(bodyProfile[std::size_t(j)], bodyProfile[std::size_t(j) + 1], w);
+        const float t = q.x / pathLength;
+        // Faint where the flight began, strongest just behind the frozen element, ending under it.
+        const float fade =
+            smoothstep(0.f, 0.85f, t) * smoothstep(0.f, 0.85f, t) *
+            (1.f - smoothstep(pathLength - 0.2f * headRadius, pathLength + 0.5f * headRadius, q.x));
+        const Rgb colour = mix(smearTail, smearHead, smoothstep(0.2f, 0.95f, t));
+        return add(c, colour, (white ? 0.85f : dark ? 0.36f : 0.8f) * fade * (0.85f * rim + 0.22f * body));
+    };
+    // Across the path, the reach of the crisp trails and of the exposure and the light of its edges.
+    const float reach = std::max(trailReach, binReach + 0.015f * s);
 
     // Trails and echoes soft enough for a grid are drawn with the ground on one; the path's coordinates go
     // with them, smooth everywhere the path reaches, so sampled they are exact to a fraction of a pixel.
@@ -2164,27 +2223,6 @@ void dynamic(Scene& scene) {
                 along * end * smoothstep(trail.start, trail.start + 0.5f, t) * (0.6f + 0.4f * t);
             c = add(c, trail.accent ? accent : mix(light, hot, 0.5f),
                     std::exp(-d * d) * trail.strength * fade);
-        }
-        return c;
-    };
-    auto echoLight = [&](Rgb c, Vec2 q, bool soft) {
-        for (const Echo& echo : echoes) {
-            if ((echo.soft > 0.012f * s) != soft)
-                continue;
-            // Every shape lies within 1.05 radii of its centre; its edge's light reaches a little past that.
-            const float a = q.x - echo.at, bound = 1.1f * echo.radius + 2.f * echo.soft + 0.01f * s;
-            if (std::abs(a) > bound * echo.stretch || std::abs(q.y) > bound)
-                continue;
-            // The echo's own frame: along the path squeezed by its stretch, then the element's rotation.
-            const Vec2 w = echo.tangent * (a / echo.stretch) + Vec2{-echo.tangent.y, echo.tangent.x} * q.y;
-            const Vec2 local{echo.cos * w.x - echo.sin * w.y, echo.sin * w.x + echo.cos * w.y};
-            const Vec2 u = local * (1.f / echo.radius);
-            if (!shape->covers(u))
-                continue;
-            const float d = shape->sample(u).distance * echo.radius;
-            const float body = smoothstep(echo.soft, -echo.soft, d);
-            const float edge = std::exp(-std::abs(d) / (0.5f * echo.soft + 0.002f * s));
-            c = add(c, echo.color, echo.strength * (0.3f * body + 0.8f * edge));
         }
         return c;
     };
@@ -2244,7 +2282,7 @@ void dynamic(Scene& scene) {
         const Vec2 q = pathAt(p);
         Rgb c = groundAt(p);
         c = add(c, streakLight, streaks(p, nearer, nearLanes) * scene.calm(p));
-        return Cell{echoLight(trailLight(c, q, true), q, true), q};
+        return Cell{trailLight(c, q, true), q};
     });
     const auto columns = field.columnSteps(canvas);
     parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
@@ -2286,7 +2324,7 @@ void dynamic(Scene& scene) {
                     c = add(c, streakLight, streaks(p, far, farLanes) * calmRow);
                 if (std::abs(q.y) < reach) {
                     c = trailLight(c, q, false);
-                    c = echoLight(c, q, false);
+                    c = smearLight(c, q);
                 }
                 if (nearHead) {
                     // The head: crisp, bright, lit from the way it travels, with a halo of light.
@@ -2294,12 +2332,16 @@ void dynamic(Scene& scene) {
                     const float cover = coverage(d, canvas);
                     if (cover > 0.f) {
                         const float front = clamp01(0.5f + 0.5f * dot(p - head, heading) / headRadius);
-                        const float depth = clamp01(-d / (0.06f * s));
+                        const float depth = clamp01(-d / (0.025f * s));
                         // A body of light, not a pane: its colour at the rim, burning white-hot inwards and
                         // on the leading side.
-                        Rgb body = mix(light, hot, clamp01(0.2f + 0.55f * std::sqrt(depth) + 0.35f * front));
+                        Rgb body = mix(edgeGlow, hot, clamp01(0.75f * depth + 0.3f * front));
+                        // On Black a silver rather than a white-hot body, so the ground stays black.
+                        if (dark)
+                            body = body * (0.55f + 0.3f * front);
                         if (white)
-                            body = mix(pal.glow(0.2f), pal.glow(1.f), 0.3f + 0.6f * front);
+                            body = mix(fromOklch({0.42f, 0.012f, 250.f}), fromOklch({0.2f, 0.015f, 255.f}),
+                                       clamp01(0.4f * depth + 0.6f * front));
                         c = mix(c, body, cover);
                     }
                     // A fine rim of white light round the outline.
