@@ -933,7 +933,13 @@ void gradient(Scene& scene) {
     }
     // The ground the bundle lies on: deep in the corners, a broad bloom of light behind the silk where it
     // rises; seen through the cut the ground is lit the other way, so the whole figure reads filled.
-    const Ramp groundRamp = rampOf(hueStart + (rainbow ? 240.f : 0.f));
+    // On Rainbow a deep, quiet night under the ribbons, so their hues glow rather than fight the ground.
+    const Ramp groundRamp =
+        rainbow
+            ? Ramp{fromOklch({0.1f, 0.03f, hueStart + 240.f}), fromOklch({0.15f, 0.045f, hueStart + 240.f}),
+                   fromOklch({0.2f, 0.055f, hueStart + 245.f}), fromOklch({0.27f, 0.065f, hueStart + 250.f}),
+                   fromOklch({0.36f, 0.07f, hueStart + 255.f})}
+            : rampOf(hueStart);
     const Vec2 lamp = origin + along * (0.35f * reachU) - across * (0.35f * s);
     const Vec2 lampIn = hero.centre - (lamp - hero.centre) * 0.6f;
     struct Ground {
@@ -947,7 +953,7 @@ void gradient(Scene& scene) {
         auto tone = [&](float lit) {
             return white     ? 0.74f + 0.26f * lit
                    : dark    ? 0.04f + 0.4f * lit
-                   : rainbow ? 0.02f + 0.3f * lit
+                   : rainbow ? 0.05f + 0.6f * lit
                              : 0.02f + 0.62f * lit;
         };
         return Ground{rampAt(groundRamp, tone(litBy(lamp))),
@@ -2061,7 +2067,15 @@ void dynamic(Scene& scene) {
                       : dark ? pal.glow(0.6f) * 0.85f
                              : pal.glow(rng.range(0.55f, 0.8f));
     const Rgb hot = white ? pal.glow(1.f) * 0.8f : mix(light, Rgb{1, 1, 1}, neutral ? 0.6f : 0.45f);
-    const Rgb accent = neutral ? light : pal.accent();
+    // The accent turned away from the yellow-greens, which sink to olive beside warm light.
+    const Rgb accent = [&] {
+        if (neutral)
+            return light;
+        Lch a = toOklch(pal.accent());
+        if (a.h > 80.f && a.h < 135.f)
+            a.h = 2.f * toOklch(pal.tone(0.5f)).h - a.h;
+        return fromOklch(a);
+    }();
     // The head's outline in the colour at its purest, so the body reads as light rather than a pale plane.
     const Rgb edgeGlow = neutral ? light * 0.8f : pal.glow(0.05f);
     auto add = [&](Rgb under, Rgb c, float amount) {
