@@ -158,8 +158,8 @@ void fluid(Scene& scene) {
         // narrow bands luminous, the element's a pearl with a breath of its hue; the finish turns them only a
         // little, so each paint keeps its colour rather than the sheet becoming a hue wheel.
         const float hue = toOklch(pal.tone(0.5f)).h + rng.range(-20.f, 20.f);
-        const float L[kLayers] = {0.3f, 0.62f, 0.9f, 0.72f, 0.4f};
-        const float C[kLayers] = {0.1f, 0.15f, 0.05f, 0.15f, 0.12f};
+        const float L[kLayers] = {0.24f, 0.62f, 0.9f, 0.72f, 0.32f};
+        const float C[kLayers] = {0.07f, 0.14f, 0.05f, 0.14f, 0.09f};
         for (int k = 0; k < kLayers; ++k)
             layer[k] = fromOklch({L[k], C[k], hue + 36.f * float(k)});
         lace = Rgb{0.97f, 0.96f, 0.93f};
@@ -2123,7 +2123,7 @@ void dynamic(Scene& scene) {
         // The ground holds its colour under the light: a little purer than the tones mixed.
         const float l = luma(c);
         return unmuddy(
-            {clamp01(l + 1.25f * (c.r - l)), clamp01(l + 1.25f * (c.g - l)), clamp01(l + 1.25f * (c.b - l))});
+            {clamp01(l + 1.45f * (c.r - l)), clamp01(l + 1.45f * (c.g - l)), clamp01(l + 1.45f * (c.b - l))});
     };
 
     // Trails at three depths: far ones thin and crisp, near ones wide and soft, all following the path,
@@ -2189,7 +2189,7 @@ void dynamic(Scene& scene) {
                           : neutral ? light
                                     : mix(light, accent, 0.6f);
     auto smearLight = [&](Rgb c, Vec2 q) {
-        if (std::abs(q.y) >= binReach || q.x < 0.f || q.x > pathLength + headRadius)
+        if (!(std::abs(q.y) < binReach) || !(q.x >= 0.f) || q.x > pathLength + headRadius)
             return c;
         const float f = std::clamp((q.y + binReach) / (2.f * binReach) * float(kBins) - 0.5f, 0.f,
                                    float(kBins - 1) - 0.001f);
@@ -2356,11 +2356,14 @@ void dynamic(Scene& scene) {
                         if (white)
                             body = mix(fromOklch({0.42f, 0.012f, 250.f}), fromOklch({0.2f, 0.015f, 255.f}),
                                        clamp01(0.4f * depth + 0.6f * front));
-                        c = mix(c, body, cover);
+                        // Its trailing side still half in its own exposure: the trail shows through there,
+                        // so the element emerges from its motion rather than sitting on it.
+                        c = mix(c, body, cover * (0.5f + 0.5f * smoothstep(0.f, 0.7f, front)));
                     }
-                    // A fine rim of white light round the outline.
+                    // A fine rim of white light round the outline, fading on the trailing side.
                     const float rim = std::exp(-d * d / (px * px * 2.f));
-                    c = add(c, hot, 0.6f * rim);
+                    const float lead01 = clamp01(0.5f + 0.5f * dot(p - head, heading) / headRadius);
+                    c = add(c, hot, (0.25f + 0.35f * lead01) * rim);
                 }
                 out[x] = c;
             }
@@ -2880,9 +2883,15 @@ void blurred(Scene& scene) {
         return mix(screen(c, lamp * 0.12f), bright, 0.05f);
     };
     Field<Rgb> glass{ground.width, ground.height, ground.unitPx, std::vector<Rgb>(ground.values.size())};
-    for (std::size_t i = 0; i < ground.values.size(); ++i)
-        glass.values[i] = mix(ground.values[i].dark, ground.values[i].lit, slatOpen);
-    blur(glass.values, glass.width, glass.height, 0.04f * s * glass.unitPx, canvas.threads);
+    // Behind the glass the rays still show, melted into soft bands: the pane reads as frosted glass in the
+    // light rather than a flat shape on it.
+    for (int y = 0; y < glass.height; ++y)
+        for (int x = 0; x < glass.width; ++x) {
+            const std::size_t i = std::size_t(y) * glass.width + std::size_t(x);
+            const float open = slats({(float(x) + 0.5f) / glass.unitPx, (float(y) + 0.5f) / glass.unitPx});
+            glass.values[i] = mix(ground.values[i].dark, ground.values[i].lit, mixf(slatOpen, open, 0.8f));
+        }
+    blur(glass.values, glass.width, glass.height, 0.016f * s * glass.unitPx, canvas.threads);
     for (Rgb& c : glass.values)
         c = frosted(c);
     // The front pane's distance, coarsely: for its shadow, its caustic and the direction its edges face.
