@@ -214,6 +214,12 @@ void fluid(Scene& scene) {
     // Held a little outside the element's outline, where its distance is rounded: the paint runs round the
     // corners of the shape instead of keeping them, and wanders with the flow.
     constexpr float kHold = 0.04f;
+    // Elements of many small drops run together in the pour into one pool: each drop ringed on its own reads
+    // as a rash, not as paint.
+    static const int kParticles = choices::indexOf(choices::kElements, "Particles"),
+                     kDots = choices::indexOf(choices::kElements, "Dots");
+    const float pooled =
+        hero.element == kParticles || hero.element == kDots ? 0.065f * hero.radius / 0.33f : 0.f;
     // The comb's reach round the outline: the paint follows the shape for a ring or two, then runs free.
     constexpr float kComb = 0.15f;
     const float heroReach = 1.05f * hero.radius + kHold + kComb + 0.01f;
@@ -244,7 +250,8 @@ void fluid(Scene& scene) {
             // The flow runs on above the clock (its colours are quietened when drawn): holding it to one
             // value there would leave a straight edge where the hold ends.
             const Vec2 nudge = (r - Vec2{0.5f, 0.5f}) * 0.1f, rel = p - hero.centre;
-            const float rough = dot(rel, rel) > heroReach * heroReach ? 1.f : hero.at(p + nudge).distance;
+            const float rough =
+                dot(rel, rel) > heroReach * heroReach ? 1.f : hero.at(p + nudge).distance - pooled;
             // Combed round the element: near its outline the layers follow it ring after ring, as a comb
             // drawn round a shape in a marbling bath leaves them, easing back into the free flow further out.
             const float comb = 1.f - smoothstep(0.f, kComb, rough);
@@ -337,7 +344,7 @@ void fluid(Scene& scene) {
             // Clear of its layer's edges, and of the element's outline, which the hold moves off the flow's.
             const bool room =
                 gap > slope * (radius + 4.f * ringHalf) * 1.2f &&
-                hero.at(at).distance > 1.5f * radius + kHold + kComb &&
+                hero.at(at).distance - pooled > 1.5f * radius + kHold + kComb &&
                 std::min({at.x, at.y, scene.extent().x - at.x, scene.extent().y - at.y}) > radius / kStretch;
             const bool live = hashUnit(gx, gy, cs + 3) < 0.04f + 0.9f * cluster && room &&
                               scene.calm(at - Vec2{0, radius}) > 0.95f;
@@ -461,7 +468,7 @@ void fluid(Scene& scene) {
                         // Worked out as far in as the rim's deepening reaches, so it fades rather than stops.
                         const float d = f.rough < -0.06f - roughMargin
                                             ? -1.f
-                                            : hero.at(p + Vec2{f.nudgeX, f.nudgeY}).distance;
+                                            : hero.at(p + Vec2{f.nudgeX, f.nudgeY}).distance - pooled;
                         const float inside = coverage(d, canvas);
                         if (inside > 0.f) {
                             float held, hx, hy;
@@ -2199,10 +2206,13 @@ void dynamic(Scene& scene) {
         const float body = mixf(bodyProfile[std::size_t(j)], bodyProfile[std::size_t(j) + 1], w);
         const float t = q.x / pathLength;
         // Faint where the flight began, strongest just behind the frozen element, ending under it.
+        // Brightest a little behind the element and thinning towards it, so the frozen body stands clear of
+        // its trail: at full strength there the trail's edges read as the body's own, cut straight.
+        const float near = smoothstep(pathLength - 2.4f * headRadius, pathLength, q.x);
         const float fade =
-            smoothstep(0.f, 0.85f, t) * smoothstep(0.f, 0.85f, t) *
+            smoothstep(0.f, 0.8f, t) * smoothstep(0.f, 0.8f, t) * (1.f - 0.65f * near) *
             (1.f - smoothstep(pathLength - 0.2f * headRadius, pathLength + 0.5f * headRadius, q.x));
-        const Rgb colour = mix(smearTail, smearHead, smoothstep(0.2f, 0.95f, t));
+        const Rgb colour = mix(mix(smearTail, smearHead, smoothstep(0.2f, 0.8f, t)), smearTail, 0.5f * near);
         return add(c, colour, (white ? 0.85f : dark ? 0.36f : 0.8f) * fade * (0.85f * rim + 0.22f * body));
     };
     // Across the path, the reach of the crisp trails and of the exposure and the light of its edges.
@@ -2356,9 +2366,8 @@ void dynamic(Scene& scene) {
                         if (white)
                             body = mix(fromOklch({0.42f, 0.012f, 250.f}), fromOklch({0.2f, 0.015f, 255.f}),
                                        clamp01(0.4f * depth + 0.6f * front));
-                        // Its trailing side still half in its own exposure: the trail shows through there,
-                        // so the element emerges from its motion rather than sitting on it.
-                        c = mix(c, body, cover * (0.5f + 0.5f * smoothstep(0.f, 0.7f, front)));
+                        // Its trailing side a little in its own exposure, the trail faintly through it.
+                        c = mix(c, body, cover * (0.82f + 0.18f * smoothstep(0.f, 0.7f, front)));
                     }
                     // A fine rim of white light round the outline, fading on the trailing side.
                     const float rim = std::exp(-d * d / (px * px * 2.f));
