@@ -2833,7 +2833,7 @@ void blurred(Scene& scene) {
     struct Lit {
         Rgb dark, lit;
     };
-    const float slatTurns = 1.f / rng.range(0.06f, 0.12f), slatOpen = rng.range(0.58f, 0.72f); // per radian
+    const float slatTurns = 1.f / rng.range(0.1f, 0.16f), slatOpen = rng.range(0.6f, 0.72f); // per radian
     const float slatShift = rng.range(0.f, 1.f);
     Field<Lit> ground = makeField<Lit>(canvas, 4, [&](Vec2 p) {
         const Vec2 q = p + Vec2{fbm(p * (1.3f / s) + drift, 2, seed) - 0.5f,
