@@ -140,6 +140,9 @@ StyleTraits styleTraits(int style) {
     case 3: // Minimalist: a printed sheet, lit by its own lamp: a fine paper grain and hardly any vignette.
         // Its planes take their own inks on Rainbow, so the finish leaves their hues alone.
         return {false, 2.5f, 0.06f, 0.f};
+    case 1: // Geometric: on Rainbow each figure is its own ink and the sheet turns itself, so the finish
+            // leaves their hues alone
+        return {false, 2.f, 0.2f, 0.f};
     case 2: // Gradient: a fine grain, as on frosted glass, keeps the smooth ramps from looking flat
         return {false, 3.f, 0.22f};
     case 4: // Textured: a little more grain, the tooth of the paint, so the relief does not look upscaled
