@@ -1127,8 +1127,8 @@ void minimalist(Scene& scene) {
     // On large frames the shape is worked out once on a grid, no finer than an unscaled element's: an
     // enlarged one would otherwise cost several times as many shape samples for no visible gain.
     if (canvas.unitPx > 1.25f * kReferenceUnitPx)
-        hero.grid = std::make_shared<const ShapeGrid>(
-            shapeGrid(hero.element, std::min(hero.radius, heroRadius) * kReferenceUnitPx, canvas.threads));
+        hero.grid = std::make_shared<const ShapeGrid>(shapeGrid(
+            hero.element, std::min({hero.radius, heroRadius, 0.3f * s}) * kReferenceUnitPx, canvas.threads));
     const float r = hero.radius;
     const float clock = mixf(0.2f * e.y, 0.f, scene.landscape) + 0.04f * s;
 
@@ -1146,43 +1146,51 @@ void minimalist(Scene& scene) {
 
     // The cut: a signed distance, positive on the B side. It passes through the element a little off its
     // centre, so the element holds both tones.
-    // Waves, ribbons, lines and zigzags are no figure but the cut itself: the sheets meet along a great swell
-    // or a ridge of peaks across the frame, and a further sheet echoes it nearer, as a paper sea or a range
-    // of hills.
+    // Waves, ribbons, lines, zigzags and clouds are no figure but the cut itself: the sheets meet along a
+    // great swell, a ridge of peaks or a bank of billows across the frame, and a further sheet echoes it
+    // nearer, as a paper sea, a range of hills or a cloudscape.
     static const int kWaves = choices::indexOf(choices::kElements, "Waves"),
                      kZigzags = choices::indexOf(choices::kElements, "Zigzags"),
                      kRibbons = choices::indexOf(choices::kElements, "Ribbons"),
                      kLines = choices::indexOf(choices::kElements, "Lines"),
-                     kStripes = choices::indexOf(choices::kElements, "Stripes");
+                     kStripes = choices::indexOf(choices::kElements, "Stripes"),
+                     kClouds = choices::indexOf(choices::kElements, "Cloud Forms");
     // Lines and stripes as a figure read as a menu button; as the sheets' long edges they are the poster.
     const bool formed = hero.element == kWaves || hero.element == kZigzags || hero.element == kRibbons ||
-                        hero.element == kLines || hero.element == kStripes;
-    const bool ridge = hero.element == kZigzags;
+                        hero.element == kLines || hero.element == kStripes || hero.element == kClouds;
+    const bool ridge = hero.element == kZigzags, billow = hero.element == kClouds;
     // A level horizon under a pictogram reads as an app's banner: there the cut slants or is a great rim,
     // and turns level only where nothing else cuts the figure boldly.
     int kind = formed      ? 3
                : pictogram ? 1 + rng.below(2)
                            : rng.below(3); // 0 a horizon, 1 a diagonal, 2 the rim of a great disc, 3 a swell
-    const float swellAmp = (ridge ? rng.range(0.08f, 0.11f) : rng.range(0.06f, 0.085f)) * s;
-    const float swellK = kTau / ((ridge ? rng.range(0.5f, 0.7f) : rng.range(1.f, 1.4f)) * s);
+    const float swellAmp = (ridge    ? rng.range(0.08f, 0.11f)
+                            : billow ? rng.range(0.07f, 0.1f)
+                                     : rng.range(0.06f, 0.085f)) *
+                           s;
+    const float swellK = kTau / ((ridge    ? rng.range(0.5f, 0.7f)
+                                  : billow ? rng.range(0.8f, 1.1f)
+                                           : rng.range(1.f, 1.4f)) *
+                                 s);
     const float swellPhase = rng.range(0.f, kTau);
-    const float swellTilt = rng.range(-0.08f, 0.08f);
+    rng.range(-0.08f,
+              0.08f); // once a tilt for the swell, which now runs level: kept so each seed's layout stays
     // The swell's profile, 1 high; its steepest slope, so the cut's value is a distance near the edge.
     // A swell carries a second, shorter swell so its crests differ; a ridge's peaks are uneven the same way.
+    // A billow is a row of round bumps, each a different height.
     auto profile = [&](float u) {
-        return ridge ? 0.6366f * (std::asin(std::sin(u)) + 0.3f * std::asin(std::sin(1.7f * u + 1.f)))
-                     : std::sin(u) + 0.3f * std::sin(2.3f * u + 1.f);
+        return ridge    ? 0.6366f * (std::asin(std::sin(u)) + 0.3f * std::asin(std::sin(1.7f * u + 1.f)))
+               : billow ? std::abs(std::sin(u)) + 0.35f * std::abs(std::sin(1.6f * u + 1.f))
+                        : std::sin(u) + 0.3f * std::sin(2.3f * u + 1.f);
     };
-    const float swellRise = swellAmp * swellK * (ridge ? 0.6366f * 1.5f : 1.f);
+    const float swellRise = swellAmp * swellK * (ridge ? 0.6366f * 1.5f : billow ? 1.56f : 1.f);
     const float swellSlope = std::sqrt(1.f + swellRise * swellRise);
     // Never through the middle: a cut across a symmetric figure's centre reads as a reflection, and any
     // unevenness in the figure as a misregistered print.
     const float drawnOff = rng.range(0.28f, 0.5f) * r * (rng.unit() < 0.5f ? -1.f : 1.f);
     Vec2 normal{0, 1};
     float discRadius = 0;
-    if (kind == 3) {
-        normal = {std::sin(swellTilt), std::cos(swellTilt)};
-    } else if (kind == 1) {
+    if (kind == 1) {
         // Steep enough to read as meant, never so steep it climbs into the clock.
         const float room = hero.centre.y - clock;
         const float reach = std::max(hero.centre.x, e.x - hero.centre.x);
@@ -1443,6 +1451,13 @@ void minimalist(Scene& scene) {
     };
     // Each column's place on the light's grid worked out once.
     const auto litColumns = litField.columnSteps(canvas);
+    // A swell runs level across the frame, so its two edges' rise is worked out once per column.
+    std::vector<float> columnRise(formed ? std::size_t(canvas.width) : 0), columnThirdRise(columnRise.size());
+    for (std::size_t x = 0; x < columnRise.size(); ++x) {
+        const float along = canvas.columnX[x] - through.x;
+        columnRise[x] = swellAmp * profile(swellK * along + swellPhase) / swellSlope;
+        columnThirdRise[x] = 0.8f * swellAmp * profile(swellK * along + thirdPhase) / swellSlope;
+    }
     parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const float py = canvas.rowY(y);
@@ -1451,20 +1466,23 @@ void minimalist(Scene& scene) {
             for (int x = 0; x < canvas.width; ++x) {
                 const Vec2 p{canvas.columnX[std::size_t(x)], py};
                 const float l = litField.blend(litColumns[std::size_t(x)], litRow);
-                const float d = cut(p);
+                const float d = formed ? (py - through.y) / swellSlope + columnRise[std::size_t(x)] : cut(p);
                 const float onB = coverage(-d, canvas);
                 Rgb c = planeAt(A, l);
-                if (formed) {
+                // The sun and its light lie on the far sheet only: under the near one they are never seen.
+                if (formed && onB < 1.f) {
                     const float fromSun = length(p - sun) - sunRadius;
                     // On a deep sky the sun lights the air round it.
-                    if (haloed)
+                    if (haloed && fromSun < s)
                         c = screen(c,
                                    sunPlane.lit * (0.22f * std::exp(-std::max(0.f, fromSun) / (0.22f * s))));
                     c = mix(c, planeAt(sunPlane, l), coverage(fromSun, canvas));
                 }
                 c = mix(c * (d < 0.f ? edgeShadow(d) : 1.f), planeAt(B, l), onB);
                 if (third) {
-                    const float beyond = thirdEdge(p, d);
+                    const float beyond =
+                        formed ? (py - through.y - band) / swellSlope + columnThirdRise[std::size_t(x)]
+                               : thirdEdge(p, d);
                     c = mix(c * (beyond < 0.f ? edgeShadow(beyond) : 1.f), planeAt(thirdPlane, l),
                             coverage(-beyond, canvas));
                 }
@@ -2445,7 +2463,18 @@ void mosaic(Scene& scene) {
                             mixf(0.2f * scene.extent().y + 0.72f * scene.shortSide(), 0.f, scene.landscape))},
                   scene.shortSide() * scene.rng.range(0.62f, 0.68f) * mixf(1.f, 0.72f, scene.landscape),
                   scene.rng.range(-0.45f, 0.45f)})
-            : scene.hero(0.38f);
+            : scene.hero(0.38f * [&] {
+                  // A slender element (a shard, a feather) fills little of its disc: drawn larger, its glass
+                  // holds enough panes to read as the window's subject rather than a splinter in it.
+                  int in = 0;
+                  for (int y = 0; y < 32; ++y)
+                      for (int x = 0; x < 32; ++x)
+                          in += elementShape(element, Vec2{(float(x) + 0.5f) / 16.f - 1.f,
+                                                           (float(y) + 0.5f) / 16.f - 1.f})
+                                    .distance < 0.f;
+                  const float share = float(in) / (32.f * 32.f);
+                  return share > 0.f ? std::clamp(std::sqrt(0.3f / share), 1.f, 1.45f) : 1.f;
+              }());
     // On large frames hero() has already laid the shape on this grid.
     if (!hero.grid)
         hero.grid = std::make_shared<const ShapeGrid>(
@@ -2654,6 +2683,11 @@ void mosaic(Scene& scene) {
             coarseColors[i] = coarseColors[i] *
                               (0.8f + (0.3f * lightThrough(site) + 0.25f * spread) * scene.calm(site)) *
                               (0.82f + 0.28f * across);
+        // Near the light the glass turns towards the light's own warmer, clearer colour; away from it it
+        // keeps its deep tone, so lit and shaded glass differ in hue as well as value.
+        if (!light && !dark && !rainbow && !pal.isNeutral())
+            coarseColors[i] = mix(coarseColors[i], screen(coarseColors[i], pal.glow(0.4f) * 0.45f),
+                                  0.7f * spread * scene.calm(site));
     }
     // The figure's panes: their glass lit through, and how much more light their hearts pass.
     std::vector<float> fineHearts(fine.at.size());
