@@ -10,7 +10,7 @@ namespace {
 
 // Flat hard-edged figures for Geometric, each a signed distance in layout units.
 struct Figure {
-    enum Kind { Disc, Rings, Stripes, Triangle, Dots } kind;
+    enum Kind { Disc, Rings, Stripes, Triangle, Dots, HalfDisc } kind;
     Vec2 centre;
     float size;   // radius, or half the side
     float angle;  // rotation in radians
@@ -34,6 +34,8 @@ struct Figure {
         switch (kind) {
         case Disc:
             return length(local) - size;
+        case HalfDisc: // the upper half, standing on its flat side
+            return std::max(length(local) - size, local.y);
         case Rings: {
             const float r = length(local);
             const float k = std::clamp(std::round((r - size) / detail), 0.f, float(count - 1));
@@ -547,7 +549,8 @@ void geometric(Scene& scene) {
         const bool lime = h > 85.f && h < 135.f, green = h >= 135.f && h < 180.f;
         return fromOklch({lime ? 0.86f : green ? 0.78f : 0.74f, lime || green ? 0.1f : 0.14f, h});
     };
-    // The deep sheet turns slowly through the wheel from top to bottom, a dark haze under the flat inks.
+    // The deep sheet turns slowly through the wheel from corner to corner, a dark haze under the flat inks
+    // (along the frame's height alone a wide frame shows it as bands).
     std::array<Rgb, 256> deepSheet{};
     for (std::size_t i = 0; rainbow && i < deepSheet.size(); ++i)
         deepSheet[i] =
@@ -580,6 +583,10 @@ void geometric(Scene& scene) {
     }
     // The element's disc is the poster's one focal point, the largest figure; the rest answer it.
     Motif hero = scene.hero(rng.range(0.18f, 0.27f));
+    // The focal disc takes a side and a height of its own, so seeds give clearly different posters; the
+    // clamps below keep it whole and clear of the clock.
+    hero.centre = Vec2{rng.unit() < 0.5f ? hero.centre.x : e.x - hero.centre.x, hero.centre.y} +
+                  Vec2{rng.range(-0.06f, 0.06f) * e.x, rng.range(-0.12f, 0.1f) * e.y};
     // The disc lies whole inside the frame and below the clock. The element is set off its centre and
     // breaks out over its rim, printed in a second ink where it overlaps: an element centred in a disc
     // reads as an app's icon.
@@ -632,26 +639,31 @@ void geometric(Scene& scene) {
     const float top = mixf(0.3f, 0.06f, scene.landscape) * e.y;
     std::vector<std::pair<Vec2, float>> taken = {{figures[0].centre, outer + 0.02f * s},
                                                  {hero.centre, hero.radius + 0.03f * s}};
-    // A great quarter disc rising from the lower corner away from the element: a bold block of colour that
-    // anchors the poster (a deliberate cut by the frame, as in a printed poster), under everything else.
+    // A great half disc standing on its flat side low in the corner away from the element, a bold arch of
+    // colour that anchors the poster, under everything else. It stands whole inside the frame: a quarter
+    // disc cut by the frame's corner read as a shape cut off.
     {
-        // Mostly in the far corner, sometimes the near one, sometimes a half disc rising from the bottom
-        // edge.
-        // (A half disc from the bottom edge read as a circle the frame happens to cut: the draw is kept so
-        // the rest of a seed's layout stays, but the quarter always sits in a corner.)
+        // Mostly on the far side; on the near one it stands on that side's edge, never under the element's
+        // disc, where the two read as an avatar's head and shoulders.
         const float where = 0.8f * rng.unit();
-        const bool right = (hero.centre.x < 0.5f * e.x) == (where < 0.6f);
+        const bool right = (discCentre.x < 0.5f * e.x) == (where < 0.5f);
         // Smaller than the element's disc, so it anchors the corner without competing for the eye.
-        const float r = std::min((where < 0.8f ? rng.range(0.42f, 0.62f) : rng.range(0.3f, 0.42f)) * s,
-                                 0.85f * discR + 0.06f * s);
-        const float x = where < 0.8f ? (right ? e.x : 0.f) : e.x * rng.range(0.3f, 0.7f);
+        const float r = std::min(
+            {(where < 0.8f ? rng.range(0.22f, 0.36f) : 0.f) * s, 0.85f * discR + 0.06f * s, 0.4f * e.x});
+        const float margin = 0.06f * s;
+        // It stands on the frame's foot, or on its far side with its flat against the edge.
+        const bool upright = rng.unit() < 0.5f && where < 0.5f;
+        const Vec2 base = upright ? Vec2{right ? e.x - r - margin : r + margin, e.y - margin}
+                                  : Vec2{right ? e.x - margin : margin,
+                                         std::min(e.y * rng.range(0.5f, 0.8f), e.y - r - margin)};
+        const float turn = upright ? 0.f : right ? -0.5f * kPi : 0.5f * kPi;
         // In the palette's own hue, made a clear poster ink: a great block of the accent would pull the
         // picture off its colour.
         const Rgb c = rainbow                    ? ink(3)
                       : dark                     ? mix(pal.night(), pal.glow(0.2f), 0.35f)
                       : pal.isNeutral() || white ? (lightScheme ? tone(0.45f) : tone(0.7f))
                                                  : poster(pal.tone(rng.range(0.55f, 0.85f)));
-        taken.push_back({{x, e.y}, r + 0.02f * s});
+        taken.push_back({base, r + 0.02f * s});
         // A second, smaller quarter inside it in another ink: a set of bands reads as a figure designed to
         // meet the frame, where one plain disc reads as a shape the frame happens to cut.
         const Rgb inner = rainbow                    ? ink(4)
@@ -666,8 +678,8 @@ void geometric(Scene& scene) {
                               ? accent
                               : strong;
         figures.insert(figures.begin(),
-                       Figure{Figure::Disc, {x, e.y}, r * rng.range(0.5f, 0.64f), 0, 0, inner, true});
-        figures.insert(figures.begin(), Figure{Figure::Disc, {x, e.y}, r, 0, 0, c, !dark});
+                       Figure{Figure::HalfDisc, base, r * rng.range(0.5f, 0.64f), turn, 0, inner, true});
+        figures.insert(figures.begin(), Figure{Figure::HalfDisc, base, r, turn, 0, c, !dark});
     }
     const Figure::Kind kinds[] = {Figure::Stripes, Figure::Triangle, Figure::Dots, Figure::Disc};
     int count = 2 + rng.below(2);
@@ -743,7 +755,8 @@ void geometric(Scene& scene) {
         float ink = -1.f; // looked up only where a figure lies
         // Flat paper under a faint light: a strong falloff reads as a soft app backdrop.
         const Rgb sheet =
-            rainbow ? deepSheet[std::size_t(std::clamp(int(p.y / e.y * 255.f), 0, 255))] : ground;
+            rainbow ? deepSheet[std::size_t(std::clamp(int((p.x + p.y) / (e.x + e.y) * 255.f), 0, 255))]
+                    : ground;
         Rgb c = mix(sheet, sheet * (dark ? 0.8f : 0.95f), 1.f - lit);
         for (const Figure& f : figures) {
             // Far from a figure neither it nor its shadow shows.
@@ -1082,10 +1095,11 @@ void minimalist(Scene& scene) {
     const Vec2 deskAt{e.x * rng.range(0.3f, 0.42f), e.y * rng.range(0.42f, 0.58f)};
     // Figures that read as a pictogram at a badge's size (a gear, a bolt, a star) are drawn larger, so
     // they are the poster's architecture rather than an icon laid on it.
-    static const std::array<int, 9> kPictograms = [] {
-        std::array<int, 9> ids{};
-        const char* names[] = {"Gears",  "Bolts", "Cloud Forms", "Arrows", "Stars",
-                               "Hearts", "Grids", "Dots",        "Rings"};
+    static const std::array<int, 16> kPictograms = [] {
+        std::array<int, 16> ids{};
+        const char* names[] = {"Gears",  "Bolts",   "Cloud Forms", "Arrows", "Stars",   "Hearts",
+                               "Grids",  "Dots",    "Rings",       "Flakes", "Bubbles", "Arches",
+                               "Swirls", "Spirals", "Mandalas",    "Rays"};
         for (std::size_t i = 0; i < ids.size(); ++i)
             ids[i] = choices::indexOf(choices::kElements, names[i]);
         return ids;
@@ -1363,9 +1377,11 @@ void minimalist(Scene& scene) {
     };
     // Only where it is a plane in its own right: a sliver along the frame's edge or a small disc in a
     // corner reads as a clipped leftover.
-    const bool third = !rainbow && rng.unit() < 0.8f && [&] {
+    // Under a swell, a ridge or billows there is no third sheet: a stack of them reads as layered paper,
+    // not a poster of one cut.
+    const bool third = !rainbow && rng.unit() < 0.8f && !formed && [&] {
         const float share = shareBeyond(band);
-        return formed || (share > 0.12f && share < 0.4f);
+        return share > 0.12f && share < 0.4f;
     }();
     // On a hue the third plane is often the accent: a small share of a second paint.
     const bool accentThird = third && !pal.isNeutral() && rng.unit() < 0.55f;
@@ -1420,7 +1436,12 @@ void minimalist(Scene& scene) {
             return plane(0.92f, 5);
         if (lightA < 0.6f)
             return Plane{pal.glow(0.8f), pal.glow(0.6f)};
-        return accentPlane;
+        // On a light sky a sun of the sky's own colour, midway in value between the sky and the sheet
+        // before it, so it parts from both: a second hue there sat oddly.
+        Lch deepSun = toOklch(unmuddy(pal.tone(0.5f)));
+        deepSun.L = 0.5f * (lightA + lightB), deepSun.C = std::max(deepSun.C, 0.06f);
+        return Plane{unmuddy(fromOklch({deepSun.L + 0.04f, deepSun.C, deepSun.h - 6.f})),
+                     unmuddy(fromOklch({deepSun.L - 0.04f, deepSun.C * 1.05f, deepSun.h + 6.f}))};
     }();
     const float lampReach2 = 1.f / (0.8f * s * 0.8f * s);
     // The gouache lies a little unevenly, a slow mottle; smooth at a coarse grid, so worked out once there.
@@ -1486,7 +1507,7 @@ void minimalist(Scene& scene) {
                     c = mix(c * (beyond < 0.f ? edgeShadow(beyond) : 1.f), planeAt(thirdPlane, l),
                             coverage(-beyond, canvas));
                 }
-                for (int k = 0; rainbow && k < 3; ++k)
+                for (int k = 0; rainbow && !formed && k < 3; ++k)
                     c = mix(c, planeAt(inkBands[std::size_t(k)], l),
                             coverage(bandsFrom + float(k) * bandWidth - d, canvas));
                 row[x] = c;
@@ -1644,6 +1665,15 @@ void textured(Scene& scene) {
     // On a hue the steps are wide enough that the strokes read as two or three paints, not one flat colour,
     // and close enough that the ground stays quiet behind the element.
     const float tStep = dark ? 0.18f : white ? 0.035f : pal.isRainbow() ? 0.02f : rng.range(0.06f, 0.08f);
+    // The knife's reach varies with the passage, long sweeps in some and short dabs in others, and from
+    // stroke to stroke.
+    // Never past 1.95 spacings: a stroke is looked for only two cells round a point, and a longer one would
+    // end in a straight cut.
+    auto lengthScale = [&](Vec2 site, int gx, int gy, std::uint32_t seed) {
+        const float passage = smoothstep(0.3f, 0.7f, fbm(site * (1.1f / s), 2, ns + 43));
+        return std::min(1.95f, mixf(0.95f, 1.75f, passage) * (0.88f + 0.24f * hashUnit(gx, gy, seed + 9)) *
+                                   (rng.range(1.5f, 1.95f) / 1.72f));
+    };
     auto makeLayer = [&](float spacing, bool element, std::uint32_t seed) {
         // The element's paint is laid clean, each stroke one paint: dragged tone within its strokes read as
         // a smear.
@@ -1657,7 +1687,10 @@ void textured(Scene& scene) {
                                 (float(gy) + 0.1f + 0.8f * hashUnit(gx, gy, seed + 1)) * spacing};
                 // The ground's strokes sweep one way with a slow wander and bend round the element near it;
                 // the element's own run along its outline.
-                const float wander = (fbm(site * 1.5f, 2, ns + 11) - 0.5f) * 1.6f;
+                // A broad flow sweeping through the canvas and a smaller wander in it, so neighbouring
+                // strokes run alike but no two passages are the same stamp repeated.
+                const float wander = (fbm(site * (0.7f / s), 2, ns + 19) - 0.5f) * 2.4f +
+                                     (fbm(site * 1.5f, 2, ns + 11) - 0.5f) * 1.f;
                 const Vec2 free{std::cos(flowAngle + wander), std::sin(flowAngle + wander)};
                 const float d = softDistance(hero, site);
                 Vec2 along = free;
@@ -1693,8 +1726,9 @@ void textured(Scene& scene) {
                                                             : 2.f);
                 layer.strokes[std::size_t(y) * layer.columns + x] = {site,
                                                                      along,
-                                                                     spacing * rng.range(1.5f, 1.95f),
-                                                                     spacing * rng.range(0.38f, 0.5f),
+                                                                     spacing *
+                                                                         lengthScale(site, gx, gy, seed),
+                                                                     spacing * rng.range(0.34f, 0.52f),
                                                                      hashUnit(gx, gy, seed + 2),
                                                                      tone,
                                                                      second};
@@ -1782,14 +1816,22 @@ void textured(Scene& scene) {
     };
     // The element's edge is where the knife left it: broken by the ends of its strokes, not cut by a stencil.
     // A thin element's single stroke keeps a cleaner edge.
-    const float ragged = (thin ? 0.0025f : 0.0055f) * s, raggedScale = 28.f / s;
+    // A figure's edge is broken in tongues along its own strokes' direction, where the knife carried its
+    // paint over the ground: a clean stencilled edge read as cut out and pasted on.
+    const float ragged = (thin ? 0.0025f : 0.009f) * s, raggedScale = 28.f / s;
     // The thin stroke swells and narrows along its length as the knife's pressure changes.
     auto edgeAt = [&](Vec2 p) {
         const float swell = thin ? 0.7f * widen * (fbm(p * (7.f / s), 2, ns + 29) - 0.5f) * 2.f : 0.f;
         // The great strokes thin out and lift off before the clock.
         const float lift = thin ? (1.f - scene.calm(p)) * 2.f * strokeHalf : 0.f;
         return hero.at(p).distance - widen - swell + lift +
-               ragged * (fbm(p * raggedScale, 2, ns + 23) - 0.5f) * 2.f;
+               ragged *
+                   (fbm(thin ? p * raggedScale
+                             : Vec2{dot(p, elementStroke) * (3.f / s),
+                                    (elementStroke.x * p.y - elementStroke.y * p.x) * (22.f / s)},
+                        2, ns + 23) -
+                    0.5f) *
+                   2.f;
     };
     const float dragAcross = 260.f / s, dragAlong = 5.f / s;
     // Light from one side, a little above: shading from the paint field's own slopes.
@@ -2562,6 +2604,10 @@ void mosaic(Scene& scene) {
     const bool dark = pal.isDarkGround(), light = pal.isLightGround(), rainbow = pal.isRainbow();
     static const int kYellow = choices::indexOf(choices::kColors, "Yellow");
     const bool yellow = scene.params.color == kYellow;
+    // A deep color's glass is laid from a lighter, more luminous part of its ramp: from its deepest end it
+    // reads heavy. A light color's keeps the deeper glass that sets its light figure off.
+    const bool deepColor = toOklch(pal.tone(0.3f)).L < 0.55f;
+    const float groundFrom = deepColor ? 0.27f : 0.22f;
     auto groundColor = [&](Vec2 site, float jitter, int row) {
         const float calm = 0.3f + 0.7f * scene.calm(site);
         // On White the ground stays nearly white and the element's tiles carry the contrast. On Rainbow the
@@ -2571,7 +2617,7 @@ void mosaic(Scene& scene) {
         // figure's brighter panes carry the color.
         Rgb c = rainbow ? mix(Rgb{0.27f, 0.27f, 0.28f}, pal.tone(0.25f + 0.08f * jitter * calm), 0.55f)
                 : light ? pal.tone(0.1f * jitter * calm)
-                        : pal.tone(0.27f + 0.06f * jitter * calm + 0.08f * site.y / canvas.extent.y);
+                        : pal.tone(groundFrom + 0.06f * jitter * calm + 0.08f * site.y / canvas.extent.y);
         // On Black the ground is near-black glass rather than grey, so the lit panes and the figure carry
         // the light.
         if (dark)
@@ -2685,7 +2731,7 @@ void mosaic(Scene& scene) {
                               (0.82f + 0.28f * across);
         // Near the light the glass turns towards the light's own warmer, clearer colour; away from it it
         // keeps its deep tone, so lit and shaded glass differ in hue as well as value.
-        if (!light && !dark && !rainbow && !pal.isNeutral())
+        if (!light && !dark && !rainbow && !pal.isNeutral() && deepColor)
             coarseColors[i] = mix(coarseColors[i], screen(coarseColors[i], pal.glow(0.4f) * 0.45f),
                                   0.7f * spread * scene.calm(site));
     }
