@@ -651,10 +651,11 @@ void geometric(Scene& scene) {
         const float r = std::min(
             {(where < 0.8f ? rng.range(0.22f, 0.36f) : 0.f) * s, 0.85f * discR + 0.06f * s, 0.4f * e.x});
         const float margin = 0.06f * s;
-        // It stands on the frame's foot, or on its far side with its flat against the edge.
+        // It stands on the frame's foot, or on its side a clear step in from the edge (flush with the edge it
+        // read as a disc the frame cuts).
         const bool upright = rng.unit() < 0.5f && where < 0.5f;
         const Vec2 base = upright ? Vec2{right ? e.x - r - margin : r + margin, e.y - margin}
-                                  : Vec2{right ? e.x - margin : margin,
+                                  : Vec2{right ? e.x - 2.f * margin : 2.f * margin,
                                          std::min(e.y * rng.range(0.5f, 0.8f), e.y - r - margin)};
         const float turn = upright ? 0.f : right ? -0.5f * kPi : 0.5f * kPi;
         // In the palette's own hue, made a clear poster ink: a great block of the accent would pull the
