@@ -682,7 +682,8 @@ void geometric(Scene& scene) {
                        Figure{Figure::HalfDisc, base, r * rng.range(0.5f, 0.64f), turn, 0, inner, true});
         figures.insert(figures.begin(), Figure{Figure::HalfDisc, base, r, turn, 0, c, !dark});
     }
-    const Figure::Kind kinds[] = {Figure::Stripes, Figure::Triangle, Figure::Dots, Figure::Disc};
+    // No lone triangle among them: a small one floating by the disc read as adding nothing.
+    const Figure::Kind kinds[] = {Figure::Stripes, Figure::Disc, Figure::Dots, Figure::Disc};
     int count = 2 + rng.below(2);
     const int first = rng.below(4);
     // The small figures stand on the disc's own axes (level with its centre, plumb under or over it, or on
@@ -1678,8 +1679,8 @@ void textured(Scene& scene) {
     auto makeLayer = [&](float spacing, bool element, std::uint32_t seed) {
         // The element's paint is laid clean, each stroke one paint: dragged tone within its strokes read as
         // a smear.
-        Layer layer{spacing, int(e.x / spacing) + 5, int(e.y / spacing) + 5,
-                    {},      element ? 0.1f : 0.35f, element ? 0.55f : 0.45f};
+        Layer layer{spacing, int(e.x / spacing) + 5,  int(e.y / spacing) + 5,
+                    {},      element ? 0.18f : 0.35f, element ? 0.55f : 0.45f};
         layer.strokes.resize(std::size_t(layer.columns) * layer.rows);
         for (int y = 0; y < layer.rows; ++y)
             for (int x = 0; x < layer.columns; ++x) {
@@ -1870,12 +1871,12 @@ void textured(Scene& scene) {
             // Parts narrower than a stroke (dots, thin arms) are single dabs of paint: strokes crossing them
             // read as scratches.
             const float body = smoothstep(0.008f * s, 0.022f * s, -d);
-            height =
-                mixf(height, he * 0.75f * body + wall, smoothstep(1.5f * cellUnits, -1.5f * cellUnits, d));
-            // The element is modelled as a low dome of paint, lighter on the side the light falls from, and
-            // a solid's faces in lighter and deeper paint: not a flat cut-out.
+            height = mixf(height, he * body + wall, smoothstep(1.5f * cellUnits, -1.5f * cellUnits, d));
+            // The element is modelled as a low dome of paint, a little lighter on the side the light falls
+            // from, and a solid's faces in lighter and deeper paint: not a flat cut-out. The dome is slight:
+            // stronger, its smooth ramp across the figure washed its strokes out into an airbrushed blur.
             const float faces = 1.6f * (hero.at(p).shade - 0.5f) +
-                                0.7f * std::clamp(dot(p - hero.centre, towardLight), -1.f, 1.f);
+                                0.25f * std::clamp(dot(p - hero.centre, towardLight), -1.f, 1.f);
             tone = mixf(tone, mixf(1.f, te, body) + faces, inside);
         }
         return Paint{height, tone, inside, bg};
@@ -2057,7 +2058,7 @@ void textured(Scene& scene) {
         if (lime)
             h = 85.f;
         for (int k = 0; k < 3; ++k)
-            heroTones[k] = fromOklch({0.8f + 0.06f * float(k), (lime ? 0.04f : 0.08f) - 0.015f * float(k),
+            heroTones[k] = fromOklch({0.73f + 0.09f * float(k), (lime ? 0.04f : 0.08f) - 0.015f * float(k),
                                       h + 6.f * float(k - 1)});
     }
     // A few of the element's strokes carry a touch of the accent, a second paint on the knife.
