@@ -143,6 +143,9 @@ StyleTraits styleTraits(int style) {
     case 2: // Gradient: a fine grain keeps the smooth ramps from banding; on Rainbow its ribbons take their
             // own hues in order, so the finish turns them only a little
         return {false, 3.f, 0.22f, 0.6f};
+    case 1: // Geometric: on Rainbow each figure is its own ink and the sheet turns itself, so the finish
+            // leaves their hues alone
+        return {false, 2.f, 0.2f, 0.f};
     case 4: // Textured: a little more grain, the tooth of the paint, so the relief does not look upscaled
         return {false, 3.f, 0.2f};
     case 24: // Vintage: the sheet's worn edges are painted, so the vignette is light

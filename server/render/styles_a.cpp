@@ -10,7 +10,7 @@ namespace {
 
 // Flat hard-edged figures for Geometric, each a signed distance in layout units.
 struct Figure {
-    enum Kind { Disc, Rings, Stripes, Triangle, Dots } kind;
+    enum Kind { Disc, Rings, Stripes, Triangle, Dots, HalfDisc } kind;
     Vec2 centre;
     float size;   // radius, or half the side
     float angle;  // rotation in radians
@@ -34,6 +34,8 @@ struct Figure {
         switch (kind) {
         case Disc:
             return length(local) - size;
+        case HalfDisc: // the upper half, standing on its flat side
+            return std::max(length(local) - size, local.y);
         case Rings: {
             const float r = length(local);
             const float k = std::clamp(std::round((r - size) / detail), 0.f, float(count - 1));
@@ -557,9 +559,25 @@ void geometric(Scene& scene) {
         const Lch d = toOklch(pal.tone(0.1f));
         return d.C > 0.04f && d.h > 55.f && d.h < 120.f;
     }();
-    const bool lightScheme = white || (!dark && rng.unit() < 0.4f) || ochre;
+    const bool lightScheme = !pal.isRainbow() && (white || (!dark && rng.unit() < 0.4f) || ochre);
     const float g0 = dark ? 0.f : white ? 0.f : lightScheme ? rng.range(0.82f, 0.9f) : rng.range(0.08f, 0.2f);
-    const Rgb ground = dark ? pal.night() : pal.tone(g0);
+    // Rainbow: each figure one clear ink, in wheel order round the poster, on a deep sheet, as a screen
+    // print of the spectrum rather than a hue wash over everything.
+    const bool rainbow = pal.isRainbow();
+    const float inkStart = float(scene.noiseSeed % 360u);
+    auto ink = [&](int k) {
+        const float h = std::fmod(inkStart + 45.f * float(k), 360.f);
+        // Greens glare first, and lime and olive sink: there the ink is lighter and softer.
+        const bool lime = h > 85.f && h < 135.f, green = h >= 135.f && h < 180.f;
+        return fromOklch({lime ? 0.86f : green ? 0.78f : 0.74f, lime || green ? 0.1f : 0.14f, h});
+    };
+    // The deep sheet turns slowly through the wheel from corner to corner, a dark haze under the flat inks
+    // (along the frame's height alone a wide frame shows it as bands).
+    std::array<Rgb, 256> deepSheet{};
+    for (std::size_t i = 0; rainbow && i < deepSheet.size(); ++i)
+        deepSheet[i] =
+            fromOklch({0.27f, 0.1f, std::fmod(inkStart + 150.f + 320.f * float(i) / 255.f, 360.f)});
+    const Rgb ground = rainbow ? deepSheet[128] : dark ? pal.night() : pal.tone(g0);
     auto tone = [&](float t) { return unmuddy(pal.tone(lightScheme && !white ? 1.f - t : t)); };
     Rgb strong = dark    ? pal.glow(rng.range(0.2f, 0.45f))
                  : white ? pal.tone(rng.range(0.75f, 1.f))
@@ -585,7 +603,12 @@ void geometric(Scene& scene) {
         };
         strong = clear(strong), middle = clear(middle), accent = clear(accent);
     }
-    Motif hero = scene.hero(rng.range(0.16f, 0.24f));
+    // The element's disc is the poster's one focal point, the largest figure; the rest answer it.
+    Motif hero = scene.hero(rng.range(0.18f, 0.27f));
+    // The focal disc takes a side and a height of its own, so seeds give clearly different posters; the
+    // clamps below keep it whole and clear of the clock.
+    hero.centre = Vec2{rng.unit() < 0.5f ? hero.centre.x : e.x - hero.centre.x, hero.centre.y} +
+                  Vec2{rng.range(-0.06f, 0.06f) * e.x, rng.range(-0.12f, 0.1f) * e.y};
     // The disc lies whole inside the frame and below the clock. The element is set off its centre and
     // breaks out over its rim, printed in a second ink where it overlaps: an element centred in a disc
     // reads as an app's icon.
@@ -611,7 +634,8 @@ void geometric(Scene& scene) {
     // kept so the rest of the layout for a seed stays where it was.
     for (int n = 0, cut = rng.below(3); n < (cut == 0 ? 5 : 4); ++n)
         rng.unit();
-    const Rgb discColor = dark ? mix(pal.night(), pal.glow(0.1f), rng.range(0.3f, 0.4f))
+    const Rgb discColor = rainbow ? ink(0)
+                          : dark  ? mix(pal.night(), pal.glow(0.1f), rng.range(0.3f, 0.4f))
                           : rng.unit() < 0.35f && !pal.isNeutral() && !white ? accent
                                                                              : middle;
     figures.push_back({Figure::Disc, discCentre, discR, 0, 0, discColor, true});
@@ -626,7 +650,10 @@ void geometric(Scene& scene) {
         if (rings >= 2) {
             figures.push_back({Figure::Rings, c, inner,
                                rng.range(-0.6f, 0.6f) + (rng.unit() < 0.5f ? kPi : 0.f), spacing,
-                               dark ? pal.glow(0.25f) * 0.8f : strong, false, rings});
+                               rainbow ? ink(7)
+                               : dark  ? pal.glow(0.25f) * 0.8f
+                                       : strong,
+                               false, rings});
             outer = inner + float(rings - 1) * spacing;
         }
     }
@@ -634,26 +661,36 @@ void geometric(Scene& scene) {
     const float top = mixf(0.3f, 0.06f, scene.landscape) * e.y;
     std::vector<std::pair<Vec2, float>> taken = {{figures[0].centre, outer + 0.02f * s},
                                                  {hero.centre, hero.radius + 0.03f * s}};
-    // A great quarter disc rising from the lower corner away from the element: a bold block of colour that
-    // anchors the poster (a deliberate cut by the frame, as in a printed poster), under everything else.
+    // A great half disc standing on its flat side low in the corner away from the element, a bold arch of
+    // colour that anchors the poster, under everything else. It stands whole inside the frame: a quarter
+    // disc cut by the frame's corner read as a shape cut off.
     {
-        // Mostly in the far corner, sometimes the near one, sometimes a half disc rising from the bottom
-        // edge.
-        // (A half disc from the bottom edge read as a circle the frame happens to cut: the draw is kept so
-        // the rest of a seed's layout stays, but the quarter always sits in a corner.)
+        // Mostly on the far side; on the near one it stands on that side's edge, never under the element's
+        // disc, where the two read as an avatar's head and shoulders.
         const float where = 0.8f * rng.unit();
-        const bool right = (hero.centre.x < 0.5f * e.x) == (where < 0.6f);
-        const float r = (where < 0.8f ? rng.range(0.42f, 0.62f) : rng.range(0.3f, 0.42f)) * s;
-        const float x = where < 0.8f ? (right ? e.x : 0.f) : e.x * rng.range(0.3f, 0.7f);
+        const bool right = (discCentre.x < 0.5f * e.x) == (where < 0.5f);
+        // Smaller than the element's disc, so it anchors the corner without competing for the eye.
+        const float r = std::min(
+            {(where < 0.8f ? rng.range(0.22f, 0.36f) : 0.f) * s, 0.85f * discR + 0.06f * s, 0.4f * e.x});
+        const float margin = 0.06f * s;
+        // It stands on the frame's foot, or on its side a clear step in from the edge (flush with the edge it
+        // read as a disc the frame cuts).
+        const bool upright = rng.unit() < 0.5f && where < 0.5f;
+        const Vec2 base = upright ? Vec2{right ? e.x - r - margin : r + margin, e.y - margin}
+                                  : Vec2{right ? e.x - 2.f * margin : 2.f * margin,
+                                         std::min(e.y * rng.range(0.5f, 0.8f), e.y - r - margin)};
+        const float turn = upright ? 0.f : right ? -0.5f * kPi : 0.5f * kPi;
         // In the palette's own hue, made a clear poster ink: a great block of the accent would pull the
         // picture off its colour.
-        const Rgb c = dark                       ? mix(pal.night(), pal.glow(0.2f), 0.35f)
+        const Rgb c = rainbow                    ? ink(3)
+                      : dark                     ? mix(pal.night(), pal.glow(0.2f), 0.35f)
                       : pal.isNeutral() || white ? (lightScheme ? tone(0.45f) : tone(0.7f))
                                                  : poster(pal.tone(rng.range(0.55f, 0.85f)));
-        taken.push_back({{x, e.y}, r + 0.02f * s});
+        taken.push_back({base, r + 0.02f * s});
         // A second, smaller quarter inside it in another ink: a set of bands reads as a figure designed to
         // meet the frame, where one plain disc reads as a shape the frame happens to cut.
-        const Rgb inner = dark                       ? mix(pal.night(), pal.glow(0.35f), 0.5f)
+        const Rgb inner = rainbow                    ? ink(4)
+                          : dark                     ? mix(pal.night(), pal.glow(0.35f), 0.5f)
                           : white || pal.isNeutral() ? strong
                           : rng.unit() < 0.5f &&
                                   [&] {
@@ -664,44 +701,59 @@ void geometric(Scene& scene) {
                               ? accent
                               : strong;
         figures.insert(figures.begin(),
-                       Figure{Figure::Disc, {x, e.y}, r * rng.range(0.5f, 0.64f), 0, 0, inner, true});
-        figures.insert(figures.begin(), Figure{Figure::Disc, {x, e.y}, r, 0, 0, c, !dark});
+                       Figure{Figure::HalfDisc, base, r * rng.range(0.5f, 0.64f), turn, 0, inner, true});
+        figures.insert(figures.begin(), Figure{Figure::HalfDisc, base, r, turn, 0, c, !dark});
     }
-    const Figure::Kind kinds[] = {Figure::Stripes, Figure::Triangle, Figure::Dots, Figure::Disc};
-    const float module = e.x / 6.f;
-    int count = 3 + rng.below(2);
+    // No lone triangle among them: a small one floating by the disc read as adding nothing.
+    const Figure::Kind kinds[] = {Figure::Stripes, Figure::Disc, Figure::Dots, Figure::Disc};
+    int count = 2 + rng.below(2);
     const int first = rng.below(4);
+    // The small figures stand on the disc's own axes (level with its centre, plumb under or over it, or on
+    // its diagonal), stepping out from it in a rhythm, so each one is read against the focal disc rather
+    // than as a shape dropped where there was room.
+    const float step = rng.range(0.05f, 0.08f) * s;
     for (int n = 0; n < count; ++n) {
         const Figure::Kind kind = kinds[(first + n) % 4];
-        float size = (kind == Figure::Disc ? rng.range(0.06f, 0.1f) : rng.range(0.12f, 0.19f)) * s;
+        float size = (kind == Figure::Disc ? rng.range(0.05f, 0.08f) : rng.range(0.09f, 0.14f)) * s;
         Vec2 best{};
         float bestGap = -1e9f;
-        // Where a figure finds no room it tries again smaller, so no poster is left with the disc alone.
-        for (int attempt = 0; attempt < 36; ++attempt) {
-            if (attempt == 12 || attempt == 24) {
+        const int firstAxis = rng.below(8);
+        for (int attempt = 0; attempt < 64; ++attempt) {
+            // Where no axis has room the figure tries again smaller, so no poster is left with the disc
+            // alone.
+            if (attempt == 32) {
                 if (bestGap >= -0.02f * s)
                     break;
                 size *= 0.75f;
                 bestGap = -1e9f;
             }
-            // On the poster's module grid, so the small figures line up with one another and with the
-            // frame's divisions rather than floating where they fell.
-            const float loX = size * 1.3f + 0.04f * s, hiX = e.x - size * 1.3f - 0.04f * s;
-            const float loY = top + size * 1.3f, hiY = e.y - size * 1.3f - 0.04f * s;
-            const Vec2 c{std::clamp(std::round(rng.range(loX, hiX) / module) * module, loX, hiX),
-                         std::clamp(std::round(rng.range(loY, hiY) / module) * module, loY, hiY)};
+            const int axis = (firstAxis + attempt) % 8, k = (attempt / 8) % 4;
+            const float a = float(axis) * 0.25f * kPi;
+            const Vec2 c = discCentre + Vec2{std::cos(a), std::sin(a)} *
+                                            (outer + size * 1.3f + 0.04f * s + float(k) * step);
+            if (c.x < size * 1.3f + 0.04f * s || c.x > e.x - size * 1.3f - 0.04f * s ||
+                c.y < top + size * 1.3f || c.y > e.y - size * 1.3f - 0.04f * s)
+                continue;
             float gap = 1e9f;
             for (const auto& [at, r] : taken)
                 gap = std::min(gap, length(c - at) - r - size * 1.3f);
-            if (gap > bestGap)
+            // The nearest step on the axis that is clear wins.
+            if (gap > bestGap + (gap >= 0.f && bestGap >= 0.f ? 1e9f : 0.f))
                 bestGap = gap, best = c;
         }
         if (bestGap < -0.02f * s)
             continue; // no room: leave it out rather than crowd the disc
         taken.push_back({best, size * 1.3f});
-        const Rgb color = n == 0 ? accent : n == 1 ? strong : (dark ? pal.glow(0.1f) : middle);
-        const float spin = kind == Figure::Triangle  ? rng.range(-0.5f, 0.5f)
-                           : kind == Figure::Stripes ? (rng.unit() < 0.5f ? 0.f : kPi * 0.25f)
+        const Rgb color = rainbow  ? ink(n == 0   ? 5
+                                         : n == 1 ? 6
+                                                  : 2)
+                          : n == 0 ? accent
+                          : n == 1 ? strong
+                                   : (dark ? pal.glow(0.1f) : middle);
+        // A triangle points at the disc, the bars run along the axis: both are drawn to it.
+        const Vec2 toDisc = discCentre - best;
+        const float spin = kind == Figure::Triangle  ? std::atan2(toDisc.y, toDisc.x) + 0.5f * kPi
+                           : kind == Figure::Stripes ? std::atan2(toDisc.y, toDisc.x) + 0.5f * kPi
                                                      : 0.f;
         figures.push_back({kind, best, size, spin, kind == Figure::Dots ? size * 0.5f : size * 0.22f, color,
                            kind != Figure::Dots});
@@ -726,7 +778,10 @@ void geometric(Scene& scene) {
         const float lit = light.at(p);
         float ink = -1.f; // looked up only where a figure lies
         // Flat paper under a faint light: a strong falloff reads as a soft app backdrop.
-        Rgb c = mix(ground, ground * (dark ? 0.8f : 0.95f), 1.f - lit);
+        const Rgb sheet =
+            rainbow ? deepSheet[std::size_t(std::clamp(int((p.x + p.y) / (e.x + e.y) * 255.f), 0, 255))]
+                    : ground;
+        Rgb c = mix(sheet, sheet * (dark ? 0.8f : 0.95f), 1.f - lit);
         for (const Figure& f : figures) {
             // Far from a figure neither it nor its shadow shows.
             const Vec2 d = p - f.centre;
@@ -776,9 +831,14 @@ void geometric(Scene& scene) {
         return best;
     };
     const float glowPick = rng.range(0.45f, 0.7f);
-    const Rgb heroColor = dark ? pal.glow(glowPick) : white ? pal.tone(1.f) * 0.42f : contrasting(discColor);
+    // On Rainbow the element is cut deep into its disc's ink and printed off it in the next ink.
+    const Rgb heroColor = rainbow ? fromOklch({0.3f, 0.06f, inkStart})
+                          : dark  ? pal.glow(glowPick)
+                          : white ? pal.tone(1.f) * 0.42f
+                                  : contrasting(discColor);
     // Off the disc the element is printed in the ink that stands out from the ground.
-    const Rgb heroOut = dark    ? pal.glow(std::max(0.2f, glowPick - 0.3f))
+    const Rgb heroOut = rainbow ? ink(1)
+                        : dark  ? pal.glow(std::max(0.2f, glowPick - 0.3f))
                         : white ? pal.tone(0.35f)
                                 : [&] {
                                       // The accent where it reads on the ground and differs from the ink on
@@ -1172,7 +1232,22 @@ void minimalist(Scene& scene) {
     const Vec2 phoneAt{e.x * ((left ? 1.f / 3.f : 2.f / 3.f) + rng.range(-0.07f, 0.07f)),
                        e.y * rng.range(0.44f, 0.7f)};
     const Vec2 deskAt{e.x * rng.range(0.3f, 0.42f), e.y * rng.range(0.42f, 0.58f)};
-    const float heroRadius = rng.range(0.25f, 0.34f) * s * mixf(1.f, 0.9f, scene.landscape);
+    // Figures that read as a pictogram at a badge's size (a gear, a bolt, a star) are drawn larger, so
+    // they are the poster's architecture rather than an icon laid on it.
+    static const std::array<int, 16> kPictograms = [] {
+        std::array<int, 16> ids{};
+        const char* names[] = {"Gears",  "Bolts",   "Cloud Forms", "Arrows", "Stars",   "Hearts",
+                               "Grids",  "Dots",    "Rings",       "Flakes", "Bubbles", "Arches",
+                               "Swirls", "Spirals", "Mandalas",    "Rays"};
+        for (std::size_t i = 0; i < ids.size(); ++i)
+            ids[i] = choices::indexOf(choices::kElements, names[i]);
+        return ids;
+    }();
+    const bool pictogram =
+        std::find(kPictograms.begin(), kPictograms.end(), scene.params.element) != kPictograms.end();
+    // On Black the figure is the light, and a larger one would light the night.
+    const float heroRadius = (pictogram && !black ? rng.range(0.36f, 0.42f) : rng.range(0.25f, 0.34f)) * s *
+                             mixf(1.f, 0.9f, scene.landscape);
     const float heroAngle = rng.range(-0.25f, 0.25f);
     Motif hero = scene.keepInFrame(
         {scene.params.element, phoneAt + (deskAt - phoneAt) * scene.landscape, heroRadius, heroAngle});
@@ -1205,8 +1280,8 @@ void minimalist(Scene& scene) {
     // On large frames the shape is worked out once on a grid, no finer than an unscaled element's: an
     // enlarged one would otherwise cost several times as many shape samples for no visible gain.
     if (canvas.unitPx > 1.25f * kReferenceUnitPx)
-        hero.grid = std::make_shared<const ShapeGrid>(
-            shapeGrid(hero.element, std::min(hero.radius, heroRadius) * kReferenceUnitPx, canvas.threads));
+        hero.grid = std::make_shared<const ShapeGrid>(shapeGrid(
+            hero.element, std::min({hero.radius, heroRadius, 0.3f * s}) * kReferenceUnitPx, canvas.threads));
     const float r = hero.radius;
     const float clock = mixf(0.2f * e.y, 0.f, scene.landscape) + 0.04f * s;
 
@@ -1224,7 +1299,45 @@ void minimalist(Scene& scene) {
 
     // The cut: a signed distance, positive on the B side. It passes through the element a little off its
     // centre, so the element holds both tones.
-    int kind = rng.below(3); // 0 a horizon, 1 a diagonal, 2 the rim of a great disc
+    // Waves, ribbons, lines, zigzags and clouds are no figure but the cut itself: the sheets meet along a
+    // great swell, a ridge of peaks or a bank of billows across the frame, and a further sheet echoes it
+    // nearer, as a paper sea, a range of hills or a cloudscape.
+    static const int kWaves = choices::indexOf(choices::kElements, "Waves"),
+                     kZigzags = choices::indexOf(choices::kElements, "Zigzags"),
+                     kRibbons = choices::indexOf(choices::kElements, "Ribbons"),
+                     kLines = choices::indexOf(choices::kElements, "Lines"),
+                     kStripes = choices::indexOf(choices::kElements, "Stripes"),
+                     kClouds = choices::indexOf(choices::kElements, "Cloud Forms");
+    // Lines and stripes as a figure read as a menu button; as the sheets' long edges they are the poster.
+    const bool formed = hero.element == kWaves || hero.element == kZigzags || hero.element == kRibbons ||
+                        hero.element == kLines || hero.element == kStripes || hero.element == kClouds;
+    const bool ridge = hero.element == kZigzags, billow = hero.element == kClouds;
+    // A level horizon under a pictogram reads as an app's banner: there the cut slants or is a great rim,
+    // and turns level only where nothing else cuts the figure boldly.
+    int kind = formed      ? 3
+               : pictogram ? 1 + rng.below(2)
+                           : rng.below(3); // 0 a horizon, 1 a diagonal, 2 the rim of a great disc, 3 a swell
+    const float swellAmp = (ridge    ? rng.range(0.08f, 0.11f)
+                            : billow ? rng.range(0.07f, 0.1f)
+                                     : rng.range(0.06f, 0.085f)) *
+                           s;
+    const float swellK = kTau / ((ridge    ? rng.range(0.5f, 0.7f)
+                                  : billow ? rng.range(0.8f, 1.1f)
+                                           : rng.range(1.f, 1.4f)) *
+                                 s);
+    const float swellPhase = rng.range(0.f, kTau);
+    rng.range(-0.08f,
+              0.08f); // once a tilt for the swell, which now runs level: kept so each seed's layout stays
+    // The swell's profile, 1 high; its steepest slope, so the cut's value is a distance near the edge.
+    // A swell carries a second, shorter swell so its crests differ; a ridge's peaks are uneven the same way.
+    // A billow is a row of round bumps, each a different height.
+    auto profile = [&](float u) {
+        return ridge    ? 0.6366f * (std::asin(std::sin(u)) + 0.3f * std::asin(std::sin(1.7f * u + 1.f)))
+               : billow ? std::abs(std::sin(u)) + 0.35f * std::abs(std::sin(1.6f * u + 1.f))
+                        : std::sin(u) + 0.3f * std::sin(2.3f * u + 1.f);
+    };
+    const float swellRise = swellAmp * swellK * (ridge ? 0.6366f * 1.5f : billow ? 1.56f : 1.f);
+    const float swellSlope = std::sqrt(1.f + swellRise * swellRise);
     // Never through the middle: a cut across a symmetric figure's centre reads as a reflection, and any
     // unevenness in the figure as a misregistered print.
     const float drawnOff = rng.range(0.28f, 0.5f) * r * (rng.unit() < 0.5f ? -1.f : 1.f);
@@ -1250,8 +1363,16 @@ void minimalist(Scene& scene) {
         through = hero.centre + normal * offset;
         discCentre = hero.centre + normal * (discRadius + offset);
     };
+    // A swell through `at`, its crests shifted by phase and its height scaled.
+    auto swell = [&](Vec2 p, Vec2 at, float phase, float height) {
+        const Vec2 d = p - at;
+        const float along = d.x * normal.y - d.y * normal.x;
+        return (dot(d, normal) + height * swellAmp * profile(swellK * along + phase)) / swellSlope;
+    };
     auto cut = [&](Vec2 p) {
-        return kind == 2 ? discRadius - length(p - discCentre) : dot(p - through, normal);
+        return kind == 3   ? swell(p, through, swellPhase, 1.f)
+               : kind == 2 ? discRadius - length(p - discCentre)
+                           : dot(p - through, normal);
     };
     // Where the cut may cross the figure. No piece of it may be left a sliver in the other tone (a bolt's
     // tip, the end of an arc): each piece the cut splits must part into bold halves, and a figure the cut
@@ -1362,7 +1483,7 @@ void minimalist(Scene& scene) {
     // through it is.
     // Where a slanting cut finds no such place, a level horizon is tried.
     float off = drawnOff;
-    for (int best = 0, attempt = 0; attempt < 2 && best == 0; ++attempt) {
+    for (int best = 0, attempt = 0; !formed && attempt < 2 && best == 0; ++attempt) {
         if (attempt == 1) {
             if (kind == 0)
                 break;
@@ -1378,16 +1499,26 @@ void minimalist(Scene& scene) {
             }
     }
     cutAt(off);
+    if (formed)
+        through = {0.5f * e.x, e.y * mixf(rng.range(0.5f, 0.6f), rng.range(0.45f, 0.55f), scene.landscape)};
     // How far the figure reaches beyond the cut on the B side.
     float figureFar = 0.f;
-    for (std::size_t i = 0; i < cellAt.size(); ++i)
+    for (std::size_t i = 0; i < cellAt.size() && !formed; ++i)
         if (depth[i] > 0.f)
             figureFar = std::max(figureFar, cut(cellAt[i]));
     // A third plane beyond the element on the B side, a band's width on.
-    const float band = std::max(figureFar, 0.f) + rng.range(0.15f, 0.3f) * s;
+    const float band =
+        std::max(figureFar, 0.f) + (formed ? rng.range(0.26f, 0.34f) : rng.range(0.15f, 0.3f)) * s;
+    // The nearer sheet's edge: along the cut a band on, or for a swell a swell of its own, out of step.
+    const float thirdPhase = swellPhase + rng.range(1.8f, 4.4f);
+    auto thirdEdge = [&](Vec2 p, float d) {
+        return formed ? swell(p, through + normal * band, thirdPhase, 0.8f) : d - band;
+    };
     // Only where it is a plane in its own right: a sliver along the frame's edge or a small disc in a
     // corner reads as a clipped leftover.
-    const bool third = !rainbow && rng.unit() < 0.8f && [&] {
+    // Under a swell, a ridge or billows there is no third sheet: a stack of them reads as layered paper,
+    // not a poster of one cut.
+    const bool third = !rainbow && rng.unit() < 0.8f && !formed && [&] {
         const float share = shareBeyond(band);
         return share > 0.12f && share < 0.4f;
     }();
@@ -1418,8 +1549,39 @@ void minimalist(Scene& scene) {
     const Vec2 lightDir{std::cos(lightAngle), std::sin(lightAngle)};
     // Broad light from one side, as from a window, and a soft pool of it high on the sheet, as a lamp on a
     // printed poster.
-    const Vec2 lamp{e.x * rng.range(0.f, 1.f),
-                    e.y * mixf(rng.range(0.2f, 0.45f), rng.range(0.2f, 0.6f), scene.landscape)};
+    Vec2 lamp{e.x * rng.range(0.f, 1.f),
+              e.y * mixf(rng.range(0.2f, 0.45f), rng.range(0.2f, 0.6f), scene.landscape)};
+    // Over a swell or a ridge a low sun, partly set behind the far sheet: the one place the eye rests, and
+    // the light of the scene. Light on a deep sky, a deep note on a light one.
+    const float sunRadius = rng.range(0.12f, 0.16f) * s;
+    Vec2 sun{e.x * (left ? rng.range(0.27f, 0.37f) : rng.range(0.63f, 0.73f)), 0.f};
+    if (formed) {
+        float above = clock + sunRadius, below = e.y; // the cut's height at the sun's column, by halving
+        for (int i = 0; i < 24; ++i)
+            (cut({sun.x, 0.5f * (above + below)}) < 0.f ? above : below) = 0.5f * (above + below);
+        sun.y = std::max(clock + sunRadius, above - sunRadius * rng.range(0.15f, 0.55f));
+        lamp = sun;
+    }
+    const bool haloed = !white && lightA < 0.6f;
+    const Plane sunPlane = [&] {
+        if (white)
+            return Plane{fromOklch({0.4f, 0.01f, 250.f}), fromOklch({0.3f, 0.014f, 255.f})};
+        if (black)
+            return Plane{glowA, glowA * 0.85f};
+        if (pal.isNeutral()) // Gray: a pearl moon on graphite, a graphite one on silver
+            return lightA < 0.6f ? Plane{fromOklch({0.95f, 0.006f, 250.f}), fromOklch({0.86f, 0.008f, 250.f})}
+                                 : Plane{fromOklch({0.36f, 0.008f, 250.f}), fromOklch({0.28f, 0.01f, 255.f})};
+        if (rainbow)
+            return plane(0.92f, 5);
+        if (lightA < 0.6f)
+            return Plane{pal.glow(0.8f), pal.glow(0.6f)};
+        // On a light sky a sun of the sky's own colour, midway in value between the sky and the sheet
+        // before it, so it parts from both: a second hue there sat oddly.
+        Lch deepSun = toOklch(unmuddy(pal.tone(0.5f)));
+        deepSun.L = 0.5f * (lightA + lightB), deepSun.C = std::max(deepSun.C, 0.06f);
+        return Plane{unmuddy(fromOklch({deepSun.L + 0.04f, deepSun.C, deepSun.h - 6.f})),
+                     unmuddy(fromOklch({deepSun.L - 0.04f, deepSun.C * 1.05f, deepSun.h + 6.f}))};
+    }();
     const float lampReach2 = 1.f / (0.8f * s * 0.8f * s);
     // The gouache lies a little unevenly, a slow mottle; smooth at a coarse grid, so worked out once there.
     const std::uint32_t paintSeed = scene.noiseSeed ^ 0x51a7u;
@@ -1449,6 +1611,13 @@ void minimalist(Scene& scene) {
     };
     // Each column's place on the light's grid worked out once.
     const auto litColumns = litField.columnSteps(canvas);
+    // A swell runs level across the frame, so its two edges' rise is worked out once per column.
+    std::vector<float> columnRise(formed ? std::size_t(canvas.width) : 0), columnThirdRise(columnRise.size());
+    for (std::size_t x = 0; x < columnRise.size(); ++x) {
+        const float along = canvas.columnX[x] - through.x;
+        columnRise[x] = swellAmp * profile(swellK * along + swellPhase) / swellSlope;
+        columnThirdRise[x] = 0.8f * swellAmp * profile(swellK * along + thirdPhase) / swellSlope;
+    }
     parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const float py = canvas.rowY(y);
@@ -1457,21 +1626,35 @@ void minimalist(Scene& scene) {
             for (int x = 0; x < canvas.width; ++x) {
                 const Vec2 p{canvas.columnX[std::size_t(x)], py};
                 const float l = litField.blend(litColumns[std::size_t(x)], litRow);
-                const float d = cut(p);
+                const float d = formed ? (py - through.y) / swellSlope + columnRise[std::size_t(x)] : cut(p);
                 const float onB = coverage(-d, canvas);
-                Rgb c = mix(planeAt(A, l) * (d < 0.f ? edgeShadow(d) : 1.f), planeAt(B, l), onB);
+                Rgb c = planeAt(A, l);
+                // The sun and its light lie on the far sheet only: under the near one they are never seen.
+                if (formed && onB < 1.f) {
+                    const float fromSun = length(p - sun) - sunRadius;
+                    // On a deep sky the sun lights the air round it.
+                    if (haloed && fromSun < s)
+                        c = screen(c,
+                                   sunPlane.lit * (0.22f * std::exp(-std::max(0.f, fromSun) / (0.22f * s))));
+                    c = mix(c, planeAt(sunPlane, l), coverage(fromSun, canvas));
+                }
+                c = mix(c * (d < 0.f ? edgeShadow(d) : 1.f), planeAt(B, l), onB);
                 if (third) {
-                    const float beyond = d - band;
+                    const float beyond =
+                        formed ? (py - through.y - band) / swellSlope + columnThirdRise[std::size_t(x)]
+                               : thirdEdge(p, d);
                     c = mix(c * (beyond < 0.f ? edgeShadow(beyond) : 1.f), planeAt(thirdPlane, l),
                             coverage(-beyond, canvas));
                 }
-                for (int k = 0; rainbow && k < 3; ++k)
+                for (int k = 0; rainbow && !formed && k < 3; ++k)
                     c = mix(c, planeAt(inkBands[std::size_t(k)], l),
                             coverage(bandsFrom + float(k) * bandWidth - d, canvas));
                 row[x] = c;
             }
         }
     });
+    if (formed)
+        return;
     // The figure stands a little off the sheet: its shadow falls away from the lamp, soft and short,
     // and its edge facing the lamp catches a thin line of light.
     Vec2 away = hero.centre - lamp;
@@ -1479,8 +1662,9 @@ void minimalist(Scene& scene) {
     // A solid stands on the sheet as on a floor: its shadow falls down and a little away, under it.
     const Vec2 shadowShift =
         solid ? (away * 0.4f + Vec2{0, 1}) * (1.f / length(away * 0.4f + Vec2{0, 1})) * (0.026f * s)
-              : away * (0.022f * s);
-    const float shadowSoft = 0.03f * s;
+              : away * ((pictogram ? 0.034f : 0.022f) * s);
+    // A large figure stands higher off the sheet, so its shadow falls further and softer.
+    const float shadowSoft = (pictogram ? 0.042f : 0.03f) * s;
     const Vec2 rimShift = away * (0.005f * s);
     // The shadow deepens the plane in its own deep hue, never towards grey or olive.
     const Rgb deep = unmuddy(pal.tone(white ? 1.f : 0.f));
@@ -1546,14 +1730,16 @@ void textured(Scene& scene) {
     // Thick paint laid with a palette knife: overlapping flat strokes with ridged lips and fine drag lines,
     // two or three close tones, the element built up in its own smaller strokes that follow its form, all
     // under a light from one side.
-    Motif hero = scene.hero(rng.range(0.3f, 0.36f));
+    // Large, so the figure is the painting's subject rather than a symbol set on it; on Black and White,
+    // where it is the light or the one deep note, a little smaller.
+    Motif hero = scene.hero(rng.range(0.34f, 0.4f) * (dark ? 0.84f : white ? 0.9f : 1.f));
     // On large frames hero() has already laid the shape on this grid.
     if (!hero.grid)
         hero.grid = std::make_shared<const ShapeGrid>(
             shapeGrid(hero.element, hero.radius * std::min(canvas.unitPx, kReferenceUnitPx), canvas.threads));
     // A thin element (a line, a wave, a spiral, rings) is laid as one thick, confident knife stroke along
     // its form: its outline is widened to a stroke's breadth, and the paint is dragged along it.
-    const float deepest = [&] {
+    float deepest = [&] {
         float most = 0.f;
         for (int y = 0; y < 48; ++y)
             for (int x = 0; x < 48; ++x)
@@ -1563,7 +1749,28 @@ void textured(Scene& scene) {
                                            .distance);
         return most;
     }();
-    const bool thin = deepest < 0.03f * s;
+    // Lines, ribbons, rings and arches are gestures too, however broad their bars: as a figure they read as
+    // a menu button, a target or a weather sign.
+    static const int kLines = choices::indexOf(choices::kElements, "Lines");
+    static const std::array<int, 4> kGestures = {kLines, choices::indexOf(choices::kElements, "Ribbons"),
+                                                 choices::indexOf(choices::kElements, "Rings"),
+                                                 choices::indexOf(choices::kElements, "Arches")};
+    const bool thin = deepest < 0.09f * hero.radius ||
+                      std::find(kGestures.begin(), kGestures.end(), hero.element) != kGestures.end();
+    if (thin) {
+        // At a figure's size a thin element reads as a symbol (three zigzags, a glyph): it is laid as great
+        // knife strokes sweeping across the whole canvas and off its sides, the painting's own gesture.
+        // On Black the strokes are the light, and strokes that large would light the night: smaller there.
+        const float grow = (dark ? 0.38f : 0.62f) * std::max(e.x, 0.75f * e.y) / hero.radius;
+        // Lines lean into a diagonal: level bands across the frame read as a flag.
+        const float turn = rng.range(-0.3f, 0.3f);
+        hero =
+            Motif{hero.element, Vec2{0.5f * e.x, mixf(0.6f, 0.52f, scene.landscape) * e.y},
+                  hero.radius * grow, hero.element == kLines ? turn + (turn < 0.f ? -0.35f : 0.35f) : turn};
+        hero.grid = std::make_shared<const ShapeGrid>(shapeGrid(
+            hero.element, hero.radius * std::min(canvas.unitPx, kReferenceUnitPx) / grow, canvas.threads));
+        deepest *= grow;
+    }
     const float strokeHalf = std::max(deepest, 0.021f * s);
     const float widen = thin ? strokeHalf - deepest : 0.f;
     // The direction along the element's outline at p (the distance's gradient turned a quarter).
@@ -1581,6 +1788,7 @@ void textured(Scene& scene) {
     struct Stroke {
         Vec2 site, along;
         float length, width, order, tone;
+        float second = 0; // 1 for a stroke of the ground's second paint
     };
     struct Layer {
         float spacing;
@@ -1596,11 +1804,20 @@ void textured(Scene& scene) {
     // On a hue the steps are wide enough that the strokes read as two or three paints, not one flat colour,
     // and close enough that the ground stays quiet behind the element.
     const float tStep = dark ? 0.18f : white ? 0.035f : pal.isRainbow() ? 0.02f : rng.range(0.06f, 0.08f);
+    // The knife's reach varies with the passage, long sweeps in some and short dabs in others, and from
+    // stroke to stroke.
+    // Never past 1.95 spacings: a stroke is looked for only two cells round a point, and a longer one would
+    // end in a straight cut.
+    auto lengthScale = [&](Vec2 site, int gx, int gy, std::uint32_t seed) {
+        const float passage = smoothstep(0.3f, 0.7f, fbm(site * (1.1f / s), 2, ns + 43));
+        return std::min(1.95f, mixf(0.95f, 1.75f, passage) * (0.88f + 0.24f * hashUnit(gx, gy, seed + 9)) *
+                                   (rng.range(1.5f, 1.95f) / 1.72f));
+    };
     auto makeLayer = [&](float spacing, bool element, std::uint32_t seed) {
         // The element's paint is laid clean, each stroke one paint: dragged tone within its strokes read as
         // a smear.
-        Layer layer{spacing, int(e.x / spacing) + 5, int(e.y / spacing) + 5,
-                    {},      element ? 0.1f : 0.35f, element ? 0.55f : 0.45f};
+        Layer layer{spacing, int(e.x / spacing) + 5,  int(e.y / spacing) + 5,
+                    {},      element ? 0.18f : 0.35f, element ? 0.55f : 0.45f};
         layer.strokes.resize(std::size_t(layer.columns) * layer.rows);
         for (int y = 0; y < layer.rows; ++y)
             for (int x = 0; x < layer.columns; ++x) {
@@ -1609,7 +1826,10 @@ void textured(Scene& scene) {
                                 (float(gy) + 0.1f + 0.8f * hashUnit(gx, gy, seed + 1)) * spacing};
                 // The ground's strokes sweep one way with a slow wander and bend round the element near it;
                 // the element's own run along its outline.
-                const float wander = (fbm(site * 1.5f, 2, ns + 11) - 0.5f) * 1.6f;
+                // A broad flow sweeping through the canvas and a smaller wander in it, so neighbouring
+                // strokes run alike but no two passages are the same stamp repeated.
+                const float wander = (fbm(site * (0.7f / s), 2, ns + 19) - 0.5f) * 2.4f +
+                                     (fbm(site * 1.5f, 2, ns + 11) - 0.5f) * 1.f;
                 const Vec2 free{std::cos(flowAngle + wander), std::sin(flowAngle + wander)};
                 const float d = softDistance(hero, site);
                 Vec2 along = free;
@@ -1630,6 +1850,13 @@ void textured(Scene& scene) {
                     along = l > 1e-4f ? along * (1.f / l) : t;
                 }
                 const float pick = hashUnit(gx, gy, seed + 3);
+                // The ground is two paints worked into each other in broad passages, each stroke one of
+                // them: one colour in many strengths reads as a flat, saturated sheet.
+                const float second = !element && fbm(site * (1.3f / s), 2, ns + 17) +
+                                                         0.18f * (hashUnit(gx, gy, seed + 7) - 0.5f) >
+                                                     0.54f
+                                         ? 1.f
+                                         : 0.f;
                 const float tone = element ? (pick < 0.5f    ? 0.f
                                               : pick < 0.85f ? 1.f
                                                              : 2.f)
@@ -1638,10 +1865,12 @@ void textured(Scene& scene) {
                                                             : 2.f);
                 layer.strokes[std::size_t(y) * layer.columns + x] = {site,
                                                                      along,
-                                                                     spacing * rng.range(1.5f, 1.95f),
-                                                                     spacing * rng.range(0.38f, 0.5f),
+                                                                     spacing *
+                                                                         lengthScale(site, gx, gy, seed),
+                                                                     spacing * rng.range(0.34f, 0.52f),
                                                                      hashUnit(gx, gy, seed + 2),
-                                                                     tone};
+                                                                     tone,
+                                                                     second};
             }
         return layer;
     };
@@ -1649,11 +1878,11 @@ void textured(Scene& scene) {
     const Layer built = makeLayer(0.08f * s, true, ns ^ 0x3c5du);
     // What the knife left at p: the paint's height and its tone on the stroke that lies on top.
     struct Paint {
-        float height, tone, inside;
+        float height, tone, inside, second;
     };
     // Stroke edges soften over about two cells of the paint field, so the shading along them stays smooth.
     const float cellUnits = float(fieldFactor(canvas, 2)) / canvas.unitPx;
-    auto strokeAt = [&](const Layer& layer, Vec2 p, float& height, float& tone) {
+    auto strokeAt = [&](const Layer& layer, Vec2 p, float& height, float& tone, float& paintB) {
         const int cx = int(floorOf(p.x / layer.spacing)) + 2, cy = int(floorOf(p.y / layer.spacing)) + 2;
         // The two strokes laid last over p, and how fully each covers it.
         const Stroke* first = nullptr;
@@ -1709,27 +1938,39 @@ void textured(Scene& scene) {
             t = k.tone + layer.mottle * (drag - 0.5f);
         };
         // Under every stroke a flat bed of paint, in the tone of the nearest stroke.
-        float h = 0.3f, t = near->tone;
+        float h = 0.3f, t = near->tone, b = near->second;
         // What lies under a stroke matters only where the stroke does not fully cover it.
         if (second && !(first && firstCover >= 1.f)) {
             float h2, t2;
             surface(*second, secondLocal, h2, t2);
-            h = mixf(h, h2, secondCover), t = mixf(t, t2, secondCover);
+            h = mixf(h, h2, secondCover), t = mixf(t, t2, secondCover),
+            b = mixf(b, second->second, secondCover);
         }
         if (first) {
             float h1, t1;
             surface(*first, firstLocal, h1, t1);
-            h = mixf(h, h1, firstCover), t = mixf(t, t1, firstCover);
+            h = mixf(h, h1, firstCover), t = mixf(t, t1, firstCover), b = mixf(b, first->second, firstCover);
         }
-        height = h, tone = t;
+        height = h, tone = t, paintB = b;
     };
     // The element's edge is where the knife left it: broken by the ends of its strokes, not cut by a stencil.
     // A thin element's single stroke keeps a cleaner edge.
-    const float ragged = (thin ? 0.0025f : 0.0055f) * s, raggedScale = 28.f / s;
+    // A figure's edge is broken in tongues along its own strokes' direction, where the knife carried its
+    // paint over the ground: a clean stencilled edge read as cut out and pasted on.
+    const float ragged = (thin ? 0.0025f : 0.009f) * s, raggedScale = 28.f / s;
     // The thin stroke swells and narrows along its length as the knife's pressure changes.
     auto edgeAt = [&](Vec2 p) {
         const float swell = thin ? 0.7f * widen * (fbm(p * (7.f / s), 2, ns + 29) - 0.5f) * 2.f : 0.f;
-        return hero.at(p).distance - widen - swell + ragged * (fbm(p * raggedScale, 2, ns + 23) - 0.5f) * 2.f;
+        // The great strokes thin out and lift off before the clock.
+        const float lift = thin ? (1.f - scene.calm(p)) * 2.f * strokeHalf : 0.f;
+        return hero.at(p).distance - widen - swell + lift +
+               ragged *
+                   (fbm(thin ? p * raggedScale
+                             : Vec2{dot(p, elementStroke) * (3.f / s),
+                                    (elementStroke.x * p.y - elementStroke.y * p.x) * (22.f / s)},
+                        2, ns + 23) -
+                    0.5f) *
+                   2.f;
     };
     const float dragAcross = 260.f / s, dragAlong = 5.f / s;
     // Light from one side, a little above: shading from the paint field's own slopes.
@@ -1738,8 +1979,8 @@ void textured(Scene& scene) {
     const auto paint = makeField<Paint>(canvas, 2, [&](Vec2 p) {
         const float d = edgeAt(p);
         const float calm = scene.calm(p);
-        float hg, tg, he, te;
-        strokeAt(ground, p, hg, tg);
+        float hg, tg, he, te, bg, be;
+        strokeAt(ground, p, hg, tg, bg);
         const float inside = coverage(d, canvas, 1.5f * std::max(1.f, canvas.unitPx / kReferenceUnitPx));
         const float wallFoot = smoothstep(1.5f * cellUnits, -1.5f * cellUnits, d);
         // Ground paint pushed up against the element's wall.
@@ -1761,21 +2002,21 @@ void textured(Scene& scene) {
                 smoothstep(0.58f, 0.72f, fbm({-d * dragAcross * 0.35f, along * 0.5f}, 2, ns + 41));
             tone = mixf(tone, std::clamp(0.5f + 1.2f * (drag - 0.5f), 0.f, 1.f) + streak, inside);
         } else if (wallFoot > 0.f) {
-            strokeAt(built, p, he, te);
+            strokeAt(built, p, he, te, be);
             // The element is thicker paint laid over the ground, a low step up, not a stamped plateau.
             const float wall = 0.2f + 0.18f * smoothstep(0.f, 0.03f * s, -d);
             // Parts narrower than a stroke (dots, thin arms) are single dabs of paint: strokes crossing them
             // read as scratches.
             const float body = smoothstep(0.008f * s, 0.022f * s, -d);
-            height =
-                mixf(height, he * 0.75f * body + wall, smoothstep(1.5f * cellUnits, -1.5f * cellUnits, d));
-            // The element is modelled as a low dome of paint, lighter on the side the light falls from, and
-            // a solid's faces in lighter and deeper paint: not a flat cut-out.
+            height = mixf(height, he * body + wall, smoothstep(1.5f * cellUnits, -1.5f * cellUnits, d));
+            // The element is modelled as a low dome of paint, a little lighter on the side the light falls
+            // from, and a solid's faces in lighter and deeper paint: not a flat cut-out. The dome is slight:
+            // stronger, its smooth ramp across the figure washed its strokes out into an airbrushed blur.
             const float faces = 1.6f * (hero.at(p).shade - 0.5f) +
-                                0.7f * std::clamp(dot(p - hero.centre, towardLight), -1.f, 1.f);
+                                0.25f * std::clamp(dot(p - hero.centre, towardLight), -1.f, 1.f);
             tone = mixf(tone, mixf(1.f, te, body) + faces, inside);
         }
-        return Paint{height, tone, inside};
+        return Paint{height, tone, inside, bg};
     });
     // On Black the light rakes lower, so the ridges of the paint catch it crisply over the dark ground.
     const float elevation = dark ? 0.4f : 0.55f;
@@ -1851,8 +2092,32 @@ void textured(Scene& scene) {
         // The finish turns Rainbow's hues round the frame: a ground in softer, paler paint lets that sweep
         // read as a painted one rather than a garish screen gradient, the element keeping the full colour.
         if (pal.isRainbow())
-            groundTones[k] =
-                mix(Rgb{1, 1, 1} * (0.15f + 0.85f * luma(groundTones[k])), groundTones[k], 0.62f);
+            groundTones[k] = mix(Rgb{1, 1, 1} * (0.15f + 0.85f * luma(groundTones[k])), groundTones[k], 0.7f);
+    }
+    // The second paint of the ground: a neighbouring hue, lighter and softer, leaning towards the accent;
+    // the first is a little softened too, so the ground is a harmony rather than one saturated colour.
+    Rgb secondTones[3];
+    const bool hued = !pal.isNeutral() && !pal.isRainbow() && !dark;
+    {
+        const float lean = [&] {
+            const float d =
+                std::fmod(toOklch(pal.accent()).h - toOklch(pal.tone(t0)).h + 540.f, 360.f) - 180.f;
+            // Towards the accent, unless that turns the ground to brown or olive (red to rust).
+            const float h = toOklch(pal.tone(t0)).h + (d < 0.f ? -16.f : 16.f);
+            return (d < 0.f ? -1.f : 1.f) * (h > 40.f && h < 125.f ? -1.f : 1.f);
+        }();
+        for (int k = 0; k < 3; ++k) {
+            secondTones[k] = groundTones[k];
+            if (!hued)
+                continue;
+            Lch g = toOklch(groundTones[k]);
+            // Only the strongest chroma is eased: a deep green or red glares as a flat, saturated sheet.
+            g.C = std::min(g.C, 0.15f + 0.5f * std::max(0.f, g.C - 0.15f));
+            groundTones[k] = unmuddy(fromOklch(g));
+            // Yellow's neighbours are olive and orange: its second paint is only lighter.
+            g.h += scene.params.color == kYellow ? 0.f : lean * 16.f, g.L = std::min(0.9f, g.L + 0.07f);
+            secondTones[k] = unmuddy(fromOklch(g));
+        }
     }
     // The element is the lighter, lit paint: a deep one on a mid ground reads as a dull hole (on Gray, as
     // charcoal mud).
@@ -1916,10 +2181,27 @@ void textured(Scene& scene) {
         if (gray)
             heroTones[k] = fromOklch({0.86f + 0.045f * float(k), 0.008f, 250.f - 60.f * float(k)});
     }
+    // On a mid or deep ground the element is a clean light paint, pale and luminous in the accent's hue
+    // (a cream where that would be a lime): deep paint on a deep ground was lost in it, and muddy.
+    const bool lightPaint = hued && scene.params.color != kYellow && toOklch(pal.tone(t0)).L < 0.7f;
+    if (pal.isRainbow()) {
+        // On Rainbow's soft turning ground the element is a luminous pearl white, lit, so it never sinks
+        // into the ground's hue where the two meet.
+        for (int k = 0; k < 3; ++k)
+            heroTones[k] = fromOklch({0.86f + 0.05f * float(k), 0.02f, 80.f + 40.f * float(k)});
+    } else if (lightPaint) {
+        float h = toOklch(pal.accent()).h;
+        const bool lime = h > 95.f && h < 150.f;
+        if (lime)
+            h = 85.f;
+        for (int k = 0; k < 3; ++k)
+            heroTones[k] = fromOklch({0.73f + 0.09f * float(k), (lime ? 0.04f : 0.08f) - 0.015f * float(k),
+                                      h + 6.f * float(k - 1)});
+    }
     // A few of the element's strokes carry a touch of the accent, a second paint on the knife.
     // Never a lime one: among yellow paint it reads as a stain.
     const float accentHue = toOklch(pal.accent()).h;
-    if (!pal.isNeutral() && !pal.isRainbow() && (accentHue < 95.f || accentHue > 150.f))
+    if (!lightPaint && !pal.isNeutral() && !pal.isRainbow() && (accentHue < 95.f || accentHue > 150.f))
         heroTones[2] = unmuddy(mix(heroTones[2], pal.accent(), 0.16f));
     auto pickTone = [](const Rgb* tones, float t) {
         t = std::clamp(t, 0.f, 2.f);
@@ -1958,7 +2240,8 @@ void textured(Scene& scene) {
                 const float inside = q.inside > 0.f && q.inside < 1.f
                                          ? coverage(edgeAt({canvas.columnX[std::size_t(x)], py}), canvas)
                                          : q.inside;
-                Rgb c = mix(pickTone(groundTones, q.tone), pickTone(heroTones, q.tone), inside);
+                const Rgb under = mix(pickTone(groundTones, q.tone), pickTone(secondTones, q.tone), q.second);
+                Rgb c = mix(under, pickTone(heroTones, q.tone), inside);
                 if (dark)
                     c = c * (0.6f + 0.8f * lamp);
                 else {
@@ -2400,7 +2683,18 @@ void mosaic(Scene& scene) {
                             mixf(0.2f * scene.extent().y + 0.72f * scene.shortSide(), 0.f, scene.landscape))},
                   scene.shortSide() * scene.rng.range(0.62f, 0.68f) * mixf(1.f, 0.72f, scene.landscape),
                   scene.rng.range(-0.45f, 0.45f)})
-            : scene.hero(0.38f);
+            : scene.hero(0.38f * [&] {
+                  // A slender element (a shard, a feather) fills little of its disc: drawn larger, its glass
+                  // holds enough panes to read as the window's subject rather than a splinter in it.
+                  int in = 0;
+                  for (int y = 0; y < 32; ++y)
+                      for (int x = 0; x < 32; ++x)
+                          in += elementShape(element, Vec2{(float(x) + 0.5f) / 16.f - 1.f,
+                                                           (float(y) + 0.5f) / 16.f - 1.f})
+                                    .distance < 0.f;
+                  const float share = float(in) / (32.f * 32.f);
+                  return share > 0.f ? std::clamp(std::sqrt(0.3f / share), 1.f, 1.45f) : 1.f;
+              }());
     // On large frames hero() has already laid the shape on this grid.
     if (!hero.grid)
         hero.grid = std::make_shared<const ShapeGrid>(
@@ -2488,6 +2782,10 @@ void mosaic(Scene& scene) {
     const bool dark = pal.isDarkGround(), light = pal.isLightGround(), rainbow = pal.isRainbow();
     static const int kYellow = choices::indexOf(choices::kColors, "Yellow");
     const bool yellow = scene.params.color == kYellow;
+    // A deep color's glass is laid from a lighter, more luminous part of its ramp: from its deepest end it
+    // reads heavy. A light color's keeps the deeper glass that sets its light figure off.
+    const bool deepColor = toOklch(pal.tone(0.3f)).L < 0.55f;
+    const float groundFrom = deepColor ? 0.27f : 0.22f;
     auto groundColor = [&](Vec2 site, float jitter, int row) {
         const float calm = 0.3f + 0.7f * scene.calm(site);
         // On White the ground stays nearly white and the element's tiles carry the contrast. On Rainbow the
@@ -2497,7 +2795,7 @@ void mosaic(Scene& scene) {
         // figure's brighter panes carry the color.
         Rgb c = rainbow ? mix(Rgb{0.27f, 0.27f, 0.28f}, pal.tone(0.25f + 0.08f * jitter * calm), 0.55f)
                 : light ? pal.tone(0.1f * jitter * calm)
-                        : pal.tone(0.22f + 0.06f * jitter * calm + 0.08f * site.y / canvas.extent.y);
+                        : pal.tone(groundFrom + 0.06f * jitter * calm + 0.08f * site.y / canvas.extent.y);
         // On Black the ground is near-black glass rather than grey, so the lit panes and the figure carry
         // the light.
         if (dark)
@@ -2514,10 +2812,6 @@ void mosaic(Scene& scene) {
             c = mix(c, pal.glow(0.1f),
                     (softDistance(hero, site) < 2.f * groundRow ? 0.42f : 0.2f) * (0.7f + 0.3f * jitter) *
                         scene.calm(site));
-        else if (dark &&
-                 hashUnit(int(site.x * 997.f), int(site.y * 991.f), seed + 4) < 0.05f * scene.calm(site))
-            // On Black a few panes of the ground let a little light through.
-            c = mix(c, pal.glow(0.1f), 0.2f + 0.2f * jitter);
         // Each pane passes the light a little differently: some clearer, some denser glass.
         if (!light) {
             const float clarity = hashUnit(int(site.x * 613.f), int(site.y * 617.f), seed + 9);
@@ -2555,7 +2849,7 @@ void mosaic(Scene& scene) {
         return rainbow ? pal.tone(0.55f + 0.3f * jitter)
                : dark  ? pal.glow(0.12f + 0.3f * jitter)
                : light ? pal.tone(0.7f + 0.25f * jitter)
-                       : jewel(0.42f + 0.36f * jitter);
+                       : jewel(0.52f + 0.36f * jitter);
     };
     const Rgb groutColor = rainbow ? pal.tone(0.3f) * 0.3f : pal.tone(light ? 0.38f : 0.05f);
     // A tile's colour depends only on its site and its row: worked out once for every row a site can take.
@@ -2599,22 +2893,25 @@ void mosaic(Scene& scene) {
     const float panelAngle = scene.rng.range(0.f, kTau);
     const Vec2 panelLight{std::cos(panelAngle), std::sin(panelAngle)};
     const float panelSpan = 1.f / length(canvas.extent);
-    // A few panes near the figure are a brighter glass that the light sets glowing.
-    const Rgb litGlass = light     ? pal.tone(0.3f)
-                         : rainbow ? pal.glow(0.5f)
-                         : dark    ? pal.glow(0.35f)
-                                   : jewel(0.75f);
+    // The light behind the window spreads wide through the ground's glass round the figure, so the whole
+    // window is lit from one source, brightest at the figure and deepening evenly to the frame's edges (a
+    // few lighter panes strewn near the figure read as random).
+    const float spreadReach2 = 1.f / (3.f * hero.radius * 3.f * hero.radius);
     for (std::size_t i = 0; i < coarseColors.size(); ++i) {
         const std::size_t siteIndex = i / std::size_t(groundRows + 1);
         const Vec2 site = coarse.at[siteIndex];
         const float across = clamp01(0.5f + 1.2f * dot(site - canvas.extent * 0.5f, panelLight) * panelSpan);
+        const Vec2 d = site - lightAt;
+        const float spread = std::exp(-dot(d, d) * spreadReach2);
         if (!light)
-            coarseColors[i] = coarseColors[i] * (0.85f + 0.3f * lightThrough(site) * scene.calm(site)) *
-                              (0.78f + 0.36f * across);
-        const float near = softDistance(hero, site);
-        const float chance = 0.3f * (1.f - smoothstep(2.f * groundRow, 4.f * groundRow, near));
-        if (near > 0.5f * groundRow && hashUnit(int(siteIndex), 7, seed + 13) < chance * scene.calm(site))
-            coarseColors[i] = mix(coarseColors[i], litGlass, light ? 0.45f : 0.55f);
+            coarseColors[i] = coarseColors[i] *
+                              (0.8f + (0.3f * lightThrough(site) + 0.25f * spread) * scene.calm(site)) *
+                              (0.82f + 0.28f * across);
+        // Near the light the glass turns towards the light's own warmer, clearer colour; away from it it
+        // keeps its deep tone, so lit and shaded glass differ in hue as well as value.
+        if (!light && !dark && !rainbow && !pal.isNeutral() && deepColor)
+            coarseColors[i] = mix(coarseColors[i], screen(coarseColors[i], pal.glow(0.4f) * 0.45f),
+                                  0.7f * spread * scene.calm(site));
     }
     // The figure's panes: their glass lit through, and how much more light their hearts pass.
     std::vector<float> fineHearts(fine.at.size());
