@@ -385,6 +385,16 @@ void bokeh(Scene& scene) {
         if (p.y > top * e.y)
             place(0, p, unit * rng.range(0.026f, 0.05f));
     }
+    // A scatter of faint far lights over the whole frame below the clock, so the night has depth
+    // everywhere rather than one lit band across an empty dark.
+    const int ambient = 16 + rng.below(8);
+    for (int i = 0; i < ambient; ++i) {
+        const Vec2 p{e.x * rng.range(0.02f, 0.98f), e.y * rng.range(top + 0.03f, 0.98f)};
+        const std::size_t before = lights.size();
+        place(0, p, unit * rng.range(0.022f, 0.045f));
+        if (lights.size() > before)
+            lights.back().strength *= 0.55f;
+    }
     // Far first, so nearer light lies over it.
     std::stable_sort(lights.begin(), lights.end(),
                      [](const Light& a, const Light& b) { return a.depth < b.depth; });
@@ -488,20 +498,22 @@ void bokeh(Scene& scene) {
     for (std::size_t i = 0; i < lights.size(); ++i)
         paintLight(i);
 
-    // The one thing in focus: a string of small fairy lights slung across the frame below the clock, a
-    // fine wire catching a little light and its bulbs crisp points with their own glow, those at its
-    // nearer end a little larger and softer, so the string hangs in depth.
+    // The one thing in focus: a garland of small fairy lights hung in swags across the top of the
+    // picture just below the clock, as along a window's head, a fine wire catching a little light and
+    // its bulbs crisp points with their own glow, those at its nearer end a little larger and softer, so
+    // the string hangs in depth before the blurred lights behind it.
     const float wireLeft = -0.05f * e.x, wireRight = 1.05f * e.x;
-    const float endLow = mixf(0.23f, 0.1f, scene.landscape), endHigh = mixf(0.5f, 0.35f, scene.landscape);
+    const float endLow = mixf(0.22f, 0.06f, scene.landscape), endHigh = mixf(0.26f, 0.1f, scene.landscape);
     const float leftY = e.y * rng.range(endLow, endHigh), rightY = e.y * rng.range(endLow, endHigh);
-    const float sag = rng.range(0.14f, 0.28f) * unit;
+    const float swags = scene.landscape < 0.5f ? 2.f : 3.f;
+    const float sag = rng.range(0.07f, 0.11f) * unit;
     auto wireY = [&](float x) {
-        const float t = (x - wireLeft) / (wireRight - wireLeft);
-        return mixf(leftY, rightY, t) + 4.f * sag * t * (1.f - t);
+        const float t = (x - wireLeft) / (wireRight - wireLeft), u = fract(t * swags);
+        return mixf(leftY, rightY, t) + 4.f * sag * u * (1.f - u);
     };
     auto wireSlope = [&](float x) {
-        const float t = (x - wireLeft) / (wireRight - wireLeft);
-        return ((rightY - leftY) + 4.f * sag * (1.f - 2.f * t)) / (wireRight - wireLeft);
+        const float t = (x - wireLeft) / (wireRight - wireLeft), u = fract(t * swags);
+        return ((rightY - leftY) + 4.f * sag * swags * (1.f - 2.f * u)) / (wireRight - wireLeft);
     };
     const bool nearLeft = rng.unit() < 0.5f;
     struct Bulb {
@@ -1038,65 +1050,102 @@ void vortex(Scene& scene) {
     Rng& rng = scene.rng;
     const float unit = scene.shortSide();
     const std::uint32_t ns = scene.noiseSeed;
-    // One whirlpool: spiral arms winding down into a dark eye, and the element caught on an arm, drawn
-    // out along it by the flow and lit, its light spilling over the water round it.
+    // One whirlpool: spiral arms winding down into a dark eye, and the element carried on the current, a
+    // trail of copies of it swept along an arm, large where the water is slow and smaller and fainter as
+    // they wind down into the eye: foam caught in the flow, lit by the water's own light.
     const Vec2 centre = scene.focus();
     const float spin = rng.unit() < 0.5f ? -1.f : 1.f;
     const float twist = spin * rng.range(2.2f, 3.4f), arms = float(2 + rng.below(3));
     const float streaks = arms * float(5 + rng.below(4)), phase = rng.range(0, kTau);
     const float rim = unit * rng.range(0.2f, 0.26f);
-    // Where on the arms the element rides: the first of a few seeded bearings that keeps it in the frame
-    // and clear of the clock.
-    const float orbit = unit * rng.range(0.3f, 0.36f), size = unit * rng.range(0.2f, 0.23f);
     const Vec2 ex = scene.extent();
-    const float clockLine = mixf(0.2f * ex.y, 0.f, scene.landscape), margin = 0.03f * unit;
-    const float windAt = twist * std::log(orbit / unit + 0.05f);
-    // The element's frame is unwound along the spiral through its centre, so it bends with the arm,
-    // drawn out along it and narrowed across it.
-    // Gently: bent further, a round element reads as a bean and rings as stray loops.
-    constexpr float kAlong = 1.f, kAcross = 1.f, kBend = 0.12f;
-    // The box round the element's reach (1.55 radii in its own frame) bent along the arm at a bearing.
-    auto boundsAt = [&](float at, Vec2& low, Vec2& high) {
-        low = {1e9f, 1e9f};
-        high = {-1e9f, -1e9f};
-        for (int k = 0; k < 96; ++k) {
-            const float a = kTau * float(k) / 96.f;
-            const Vec2 local = Vec2{std::cos(a), std::sin(a)} * (1.55f * size);
-            const float r = orbit + local.y / kAcross;
-            const float turn =
-                at + local.x / (r * kAlong) - kBend * (twist * std::log(r / unit + 0.05f) - windAt);
-            const Vec2 q = centre + Vec2{std::cos(turn), std::sin(turn)} * r;
-            low = {std::min(low.x, q.x), std::min(low.y, q.y)};
-            high = {std::max(high.x, q.x), std::max(high.y, q.y)};
-        }
-    };
-    // The seeded bearing that keeps the element's body (its inner two thirds of the reach) most inside
-    // the frame and below the clock.
-    float bearing = 0.f, worst = 1e9f;
-    const float start = rng.range(0, kTau);
-    for (int k = 0; k < 16; ++k) {
-        const float at = start + kTau * float(k) / 16.f;
-        Vec2 low, high;
-        boundsAt(at, low, high);
-        const Vec2 mid = (low + high) * 0.5f, half = (high - low) * (0.5f * 0.7f);
-        const float over =
-            std::max({0.f, margin - (mid.x - half.x), mid.x + half.x - (ex.x - margin),
-                      clockLine + margin - (mid.y - half.y), mid.y + half.y - (ex.y - margin)});
-        if (over < worst - 1e-4f) {
-            worst = over;
-            bearing = at;
-        }
-    }
-    const Vec2 along{-std::sin(bearing), std::cos(bearing)}, outward{std::cos(bearing), std::sin(bearing)};
-    const Motif eye = scene.precomputed(
-        Motif(scene.params.element, centre + outward * orbit, size, rng.range(-0.4f, 0.4f)));
+    const float clockLine = mixf(0.2f * ex.y, 0.f, scene.landscape);
     const Vec2 offset{rng.range(0, 40), rng.range(0, 40)};
+    // The polar angle of an arm's crest at radius r, a little behind its bright leading edge, following
+    // the same wander of the water as the arms do.
+    constexpr float kLag = 0.14f;
+    auto armAngle = [&](float r, float k) {
+        const float base = (kTau * (k + kLag) - phase) / arms - twist * std::log(r / unit + 0.05f);
+        float angle = base;
+        for (int pass = 0; pass < 4; ++pass) {
+            const Vec2 p = centre + Vec2{std::cos(angle), std::sin(angle)} * r;
+            angle = base - 1.1f * (fbm(p * (1.1f / unit) + offset, 2, ns) - 0.5f);
+        }
+        return angle;
+    };
+    // The trail runs from the outer water to the lip of the eye, each copy a few of its own sizes on from
+    // the last so they float apart rather than link into a chain, a little to either side of the crest.
+    const float outer = unit * rng.range(0.62f, 0.7f) * mixf(1.f, 0.78f, scene.landscape),
+                inner = 0.95f * rim;
+    const float largest = unit * rng.range(0.11f, 0.13f);
+    const float jitter = rng.range(0, kTau);
+    struct Copy {
+        Vec2 at;
+        float radius, angle, strength;
+        float soft = 1.f; // the edge's softness in pixels: a wake's is wide, so the wakes merge into a smear
+    };
+    // The arm whose trail keeps most of its copies in the frame and clear of the clock.
+    std::vector<Copy> trail;
+    for (int k = 0; k < int(arms); ++k) {
+        std::vector<Copy> candidate;
+        float r = outer;
+        for (int i = 0; r > inner; ++i) {
+            const float side = 0.06f * std::sin(jitter * 1.7f + 2.9f * float(i));
+            const float angle = armAngle(r, float(k)) + side;
+            const Vec2 at = centre + Vec2{std::cos(angle), std::sin(angle)} * r;
+            const float radius = std::max(0.018f * unit, largest * std::pow(r / outer, 0.8f)) *
+                                 (0.85f + 0.3f * (0.5f + 0.5f * std::sin(jitter + 4.1f * float(i))));
+            // The next copy lies about this far on along the arm, which climbs as it winds.
+            const float climb = std::abs(twist) * r / (r + 0.05f * unit);
+            const float stepR = 3.4f * radius / std::sqrt(1.f + climb * climb);
+            const float m = 0.6f * radius;
+            if (at.x < m || at.x > ex.x - m || at.y > ex.y - m || at.y < clockLine + 1.5f * radius) {
+                r -= stepR;
+                continue;
+            }
+            // Turned to the flow: along the arm's course here, so each copy rides the current.
+            const float dr = 0.02f * r;
+            const Vec2 ahead =
+                centre +
+                Vec2{std::cos(armAngle(r - dr, float(k))), std::sin(armAngle(r - dr, float(k)))} * (r - dr);
+            const float heading = std::atan2(ahead.y - at.y, ahead.x - at.x);
+            candidate.push_back({at, radius,
+                                 heading + 0.5f * kPi + 0.25f * std::sin(jitter + 2.3f * float(i)),
+                                 smoothstep(0.7f * rim, 1.6f * rim, r)});
+            r -= stepR;
+        }
+        if (candidate.size() > trail.size())
+            trail = std::move(candidate);
+    }
+    // Each copy leaves fading wakes of itself behind it along the flow, so it reads as carried at speed
+    // rather than set on the water; the wakes are drawn first, under the copies.
+    std::vector<Copy> drawn;
+    constexpr int kWakes = 6;
+    for (int wake = kWakes; wake >= 0; --wake)
+        for (const Copy& c : trail) {
+            const Vec2 back{-std::sin(c.angle), std::cos(c.angle)};
+            const float behind = float(wake) / float(kWakes);
+            drawn.push_back({c.at + back * (1.3f * behind * c.radius), c.radius * (1.f - 0.15f * behind),
+                             c.angle, c.strength * (wake == 0 ? 1.f : 0.16f * (1.f - behind) + 0.03f),
+                             wake == 0 ? 1.f : 0.6f * c.radius * canvas.unitPx / float(kWakes)});
+        }
+    std::vector<Motif> motifs;
+    for (const Copy& c : drawn)
+        motifs.push_back(scene.precomputed(Motif(scene.params.element, c.at, c.radius, c.angle)));
+    // The largest copy's light spills over the water round it.
+    const Vec2 lamp = trail.empty() ? centre + Vec2{0.3f * unit, 0.f} : trail.front().at;
+    const float lampSize = trail.empty() ? largest : trail.front().radius;
+    const bool heavy = !pal.isNeutral() && !pal.isRainbow() && toOklch(pal.tone(0.5f)).L < 0.52f;
     auto tone = [&](float t) {
         if (pal.isDarkGround()) // Black's own ramp is too dim for the bright arms
             return mix(pal.tone(t), pal.glow(t), t * t * t) * (0.55f + 0.45f * t);
         if (pal.isLightGround()) // White's ramp is all pale: the arms reach into the darker glow greys
             return mix(pal.tone(t), pal.glow(0.3f), 0.5f * t * t);
-        return pal.isRainbow() ? rainbowTone(pal, t) : pal.tone(t);
+        if (pal.isRainbow())
+            return rainbowTone(pal, t);
+        // Heavy colours (a dark red, a brown) keep to the lighter part of their ramp, so the water is lit
+        // rather than a mass of dark.
+        return pal.tone(heavy ? 0.2f + 0.8f * t : t);
     };
     // On a coloured ground the well is a deep, saturated tone of the hue, turned a little towards red on
     // the warm ones, rather than a dimmed night, which reads as grey-brown mud round the lit element.
@@ -1134,11 +1183,11 @@ void vortex(Scene& scene) {
         const float calm = scene.calm(p);
         t = mixf(0.2f + 0.1f * w, t, 0.35f + 0.65f * calm);
         Rgb c = tone(t);
-        // The element's light spills out over the water, caught most by the arms' crests: the whirlpool
-        // is lit from its eye and falls into shadow towards the frame's edges.
+        // The trail's light spills out over the water, caught most by the arms' crests: the whirlpool
+        // is lit round it and falls into shadow towards the frame's edges.
         if (!pal.isLightGround()) {
-            const float near = length(p - eye.centre);
-            c = screen(c, spill * (0.5f * decay(std::max(0.f, near - 0.5f * size) / (0.28f * unit)) *
+            const float near = length(p - lamp);
+            c = screen(c, spill * (0.35f * decay(std::max(0.f, near - lampSize) / (0.3f * unit)) *
                                    (0.25f + 0.75f * arm) * (0.35f + 0.65f * calm)));
         }
         // The eye: the water falls away into the dark, the arms dimming as they wind down into it, their
@@ -1153,118 +1202,31 @@ void vortex(Scene& scene) {
     });
     fillFrom(canvas, field);
     const Rgb light = pal.isLightGround() ? pal.tone(1.f) : pal.isRainbow() ? Rgb{1, 1, 1} : pal.glow(0.9f);
-    // Where p lies in the element's frame, and whether it is clear of the turn's wrap on the far side of
-    // the whirlpool.
-    auto exactLocal = [&](Vec2 p, bool& clear) {
-        const Vec2 d = p - centre;
-        const float r = length(d) + 1e-6f;
-        float turn = std::atan2(d.y, d.x) + kBend * (twist * std::log(r / unit + 0.05f) - windAt) - bearing;
-        turn -= kTau * floorOf(turn / kTau + 0.5f);
-        clear = std::abs(turn) < 2.5f;
-        // Along the arc at its own radius, so a round element curves with the flow without narrowing
-        // on the inner side into a bean.
-        return along * (r * turn * kAlong) + outward * ((r - orbit) * kAcross);
-    };
-    // The frame is smooth, so it is worked out on a grid of nodes over the element's box and blended
-    // between them; cells that straddle the wrap are worked out exactly.
-    Vec2 lowCorner, highCorner;
-    boundsAt(bearing, lowCorner, highCorner);
-    const int top = std::max(0, int(lowCorner.y * canvas.unitPx)),
-              bottom = std::min(canvas.height, int(highCorner.y * canvas.unitPx) + 1),
-              left = std::max(0, int(lowCorner.x * canvas.unitPx)),
-              right = std::min(canvas.width, int(highCorner.x * canvas.unitPx) + 1);
-    const int step = fieldFactor(canvas, 4);
-    const int nodeColumns = std::max(0, right - left) / step + 2,
-              nodeRows = std::max(0, bottom - top) / step + 2;
-    struct Node {
-        Vec2 local;
-        bool clear;
-    };
-    std::vector<Node> nodes(std::size_t(nodeColumns) * std::size_t(nodeRows));
-    parallelRows(canvas.threads, nodeRows, [&](int j0, int j1) {
-        for (int j = j0; j < j1; ++j)
-            for (int i = 0; i < nodeColumns; ++i) {
-                Node& n = nodes[std::size_t(j) * nodeColumns + i];
-                n.local = exactLocal(canvas.point(left + i * step, top + j * step), n.clear);
-            }
-    });
-    auto localAt = [&](Vec2 p) {
-        const float fx = (p.x * canvas.unitPx - 0.5f - float(left)) / float(step),
-                    fy = (p.y * canvas.unitPx - 0.5f - float(top)) / float(step);
-        const int i = int(floorOf(fx)), j = int(floorOf(fy));
-        if (i >= 0 && j >= 0 && i + 1 < nodeColumns && j + 1 < nodeRows) {
-            const Node* n = &nodes[std::size_t(j) * nodeColumns + i];
-            const Node *n10 = n + 1, *n01 = n + nodeColumns, *n11 = n01 + 1;
-            if (n->clear && n10->clear && n01->clear && n11->clear) {
-                const float tx = fx - float(i), ty = fy - float(j);
-                return (n->local * (1.f - tx) + n10->local * tx) * (1.f - ty) +
-                       (n01->local * (1.f - tx) + n11->local * tx) * ty;
-            }
-        }
-        bool clear = false;
-        return exactLocal(p, clear);
-    };
-    auto caught = [&](Vec2 p, float* reachOut = nullptr) {
-        const Vec2 local = localAt(p);
-        if (reachOut) {
-            *reachOut = length(local);
-            if (*reachOut > 1.5f * eye.radius)
-                return ShapeSample{1e9f, 0.5f}; // past all the element draws
-        }
-        ShapeSample s = eye.at(eye.centre + local);
-        s.distance *= 1.f / kAcross; // the frame is squeezed at most this much, so distances stay bounds
-        return s;
-    };
-    auto paint = [&](Vec2 p, Rgb under, float& clearance) {
-        float localReach = 0.f;
-        const ShapeSample s = caught(p, &localReach);
-        if (localReach > 1.5f * eye.radius)
-            return under;
-        // The outline and the hot rim just inside it are the only fine detail.
-        clearance = std::abs(s.distance) - 0.03f * eye.radius;
-        // All the element's marks, its shadow too, fade out before the edge of its frame.
-        const float fade = smoothstep(1.5f * eye.radius, 1.2f * eye.radius, localReach);
-        const float out = std::max(0.f, s.distance);
-        // Gone by 1.5 radii from the centre in the element's own frame, where the shape's distance turns
-        // to a rough bound and would draw a ring.
-        const float halo = decay(out / (eye.radius * 0.2f)) *
-                           smoothstep(eye.radius * 1.5f, eye.radius * 0.6f, out) *
-                           smoothstep(eye.radius * 1.5f, eye.radius * 1.15f, localReach);
-        // The element is made of the whirlpool's water, lit from within: the water shows through its
-        // body, brightening to a hot rim at its outline, where the fast water catches the light.
-        const float inside = std::max(0.f, -s.distance) / eye.radius;
+    // Each copy is the water lit up, the current showing through its body, its edge the brightest, with a
+    // soft glow round it; fainter as it nears the eye. On White, where light cannot glow, a pale body with
+    // a fine grey edge.
+    drawMotifs(canvas, motifs, 0.03f * unit, [&](int i, ShapeSample s, Vec2, Rgb under) {
+        const float radius = drawn[std::size_t(i)].radius, strength = drawn[std::size_t(i)].strength;
+        const float cover = coverage(s.distance, canvas, drawn[std::size_t(i)].soft) * strength;
+        const float inside = std::max(0.f, -s.distance) / radius;
         if (pal.isLightGround()) {
-            // Light cannot glow on White: the element is a crisp white body floating over the water,
-            // casting a soft shadow down into the eye, with a fine grey outline.
-            const float cast = caught(p - Vec2{0.05f, 0.08f} * eye.radius).distance;
-            const float shadow = 0.22f * (1.f - smoothstep(-0.05f * eye.radius, 0.25f * eye.radius, cast));
+            const float shadow = 0.15f * strength * decay(std::max(0.f, s.distance) / (0.12f * radius));
             const Rgb white = mix(Rgb{1, 1, 1}, pal.tone(0.f), 0.25f);
-            Rgb fill = mix(white, white * 0.9f, 0.5f * s.shade);
-            fill = mix(fill, pal.tone(0.8f), 0.7f * decay(inside / 0.012f));
-            return mix(under, mix(under * (1.f - shadow), fill, coverage(s.distance, canvas)), fade);
+            const Rgb fill = mix(white, pal.tone(0.8f), 0.7f * decay(inside / 0.03f));
+            return mix(under * (1.f - shadow), fill, cover);
         }
-        const bool shaded = s.distance > -2.f / canvas.unitPx && s.distance < 0.45f * eye.radius;
-        const float cast = shaded ? caught(p - Vec2{0.06f, 0.1f} * eye.radius).distance : eye.radius;
-        const float shadow = 0.45f * (1.f - smoothstep(-0.05f * eye.radius, 0.3f * eye.radius, cast));
-        // A solid body of light that thins a little towards its heart, so the shape reads whole rather
-        // than as glowing loops of outline.
-        // Its body is the water itself lit up, the current's streaks showing through, so it reads as part
-        // of the whirlpool rather than a pale blob laid on it; its edge is the brightest.
-        const Rgb water = screen(under, light * 0.6f);
-        const Rgb body = mix(light, water, 0.7f * smoothstep(0.03f, 0.3f, inside));
-        const Rgb lit = mix(body, body * 0.85f, 0.4f * s.shade);
-        const Rgb fill = mix(lit, Rgb{1, 1, 1}, 0.5f * decay(inside / 0.02f));
-        return mix(
-            under,
-            mix(pal.shine(under * (1.f - shadow), light, 0.8f * halo), fill, coverage(s.distance, canvas)),
-            fade);
-    };
-    // Nothing is drawn past 1.5 radii from the heart in the element's frame, inside the box above. The
-    // paint is a layer over the water, smooth but for the outline, so it is worked out on a coarse grid
-    // except there.
-    if (top < bottom && left < right)
-        paintAdaptive(canvas, (lowCorner + highCorner) * 0.5f,
-                      0.5f * std::max(highCorner.x - lowCorner.x, highCorner.y - lowCorner.y), 2, paint);
+        const float out = std::max(0.f, s.distance);
+        const float halo =
+            0.45f * strength * decay(out / (0.25f * radius)) * smoothstep(0.03f * unit, 0.f, out);
+        // On a light ground the light barely shows: a soft shade falls just outside the edge to hold it.
+        const float rim = 0.35f * strength * luma(under) * decay(out / (0.08f * radius)) * (1.f - cover);
+        under = under * (1.f - rim);
+        const Rgb water = screen(under, light * 0.5f);
+        const Rgb body = mix(light, water, 0.75f * smoothstep(0.04f, 0.35f, inside));
+        const Rgb fill =
+            mix(mix(body, body * 0.85f, 0.4f * s.shade), Rgb{1, 1, 1}, 0.4f * decay(inside / 0.04f));
+        return mix(pal.shine(under, light, halo), fill, 0.78f * cover);
+    });
 }
 
 void fractal(Scene& scene) {
@@ -1513,7 +1475,8 @@ void trippy(Scene& scene) {
     const std::uint32_t ns = scene.noiseSeed;
     // A psychedelic poster: the element sends out ripples of colour that melt as they spread, bands of a
     // screen-printed poster whose colours roll slowly across the sheet. The element is their source: its
-    // outline is the first ripple, and the bands run on inside it towards its heart.
+    // outline is the first ripple, and the bands run on inside it, nested copies of its outline shrinking
+    // towards its heart, so the whole sheet is one field of bands welling out of it.
     const Motif hero = scene.hero(rng.range(0.27f, 0.32f));
     const float R = hero.radius;
     const float swirl = rng.range(0.7f, 1.4f) * (rng.unit() < 0.5f ? -1.f : 1.f);
@@ -1526,7 +1489,8 @@ void trippy(Scene& scene) {
     Rgb inks[kInks];
     const float H = toOklch(pal.tone(0.6f)).h;
     const float C = pal.isNeutral() ? 0.f : std::max(0.1f, toOklch(pal.tone(0.6f)).C);
-    // The complement, moved out of the olive hues, with room for the inks' roll across the sheet.
+    // The accent, moved out of the olive hues, with room for the inks' roll across the sheet: only the
+    // fine stripes of the deep band take it.
     const float complement = [&] {
         const float h = std::fmod(H + 180.f, 360.f);
         return h > 65.f && h < 155.f ? (h < 102.f ? 45.f : 160.f) : h;
@@ -1540,26 +1504,32 @@ void trippy(Scene& scene) {
         inks[0] = lch(0.99f, 0.f, H), inks[1] = lch(0.86f, 0.005f, H), inks[2] = lch(0.97f, 0.f, H),
         inks[3] = lch(0.6f, 0.01f, H), inks[4] = lch(0.93f, 0.004f, H);
     } else if (pal.isNeutral()) {
-        inks[0] = lch(0.3f, 0.f, H), inks[1] = lch(0.85f, 0.f, H), inks[2] = lch(0.5f, 0.f, H),
-        inks[3] = lch(0.97f, 0.f, H), inks[4] = lch(0.2f, 0.f, H);
+        // Graphite to silver with a pearl band: steps of value a poster can hold without glaring.
+        inks[0] = lch(0.34f, 0.f, H), inks[1] = lch(0.8f, 0.f, H), inks[2] = lch(0.55f, 0.f, H),
+        inks[3] = lch(0.26f, 0.f, H), inks[4] = lch(0.68f, 0.f, H);
     } else if (pal.isRainbow()) {
-        for (int i = 0; i < kInks; ++i)
-            inks[i] = lch(i % 2 ? 0.82f : 0.62f, 0.17f, H + 72.f * float(i));
+        // Luminous bands of neighbouring hues between bands of a deep violet night, so the colour glows
+        // on a calm ground; the finish carries the hues round the wheel across the sheet.
+        // The night is all but neutral: the finish's turn would carry a tinted one into dark olive.
+        inks[0] = lch(0.24f, 0.015f, 290.f), inks[1] = lch(0.8f, 0.18f, H - 40.f),
+        inks[2] = lch(0.2f, 0.01f, 270.f), inks[3] = lch(0.68f, 0.19f, H + 60.f),
+        inks[4] = lch(0.86f, 0.12f, H + 10.f);
     } else {
         // Strong, light, accent, deep, pale: the lightness jumps from band to band as on a poster.
         // Warm hues deepen towards red, as poster inks do, not towards olive; yellow never goes dark.
         const bool warm = H > 45.f && H<120.f, yellow = H> 80.f && H < 120.f;
         const float turn = yellow ? -40.f : warm ? -22.f : -10.f;
         inks[0] = lch(yellow ? 0.87f : 0.6f, C, H + (yellow ? 0.f : 0.4f * turn)),
-        // One band in five is the hue's complement, so neighbouring colours vibrate against each other
-        // as on a psychedelic poster.
-            inks[1] = lch(0.9f, 0.6f * C, H + 8.f), inks[2] = lch(0.7f, 0.9f * C, complement),
+        // One band in five is a neighbouring hue, so the poster has three related inks that sit
+        // together; the accent is kept to the fine stripes of the deep band.
+            inks[1] = lch(0.9f, 0.6f * C, H + 8.f), inks[2] = lch(0.72f, 0.85f * C, H + clearTurn(H, 38.f)),
         inks[3] = lch(yellow ? 0.66f
                       : warm ? 0.46f
                              : 0.36f,
                       0.85f * C, H + turn),
         inks[4] = lch(yellow ? 0.9f : 0.78f, 0.85f * C, H + 4.f);
     }
+    const Rgb accentInk = dark || light || pal.isNeutral() ? Rgb{} : lch(0.82f, 0.7f * C, complement);
     const Rgb outlineInk = dark              ? lch(1.f, 0.f, H)
                            : light           ? lch(0.35f, 0.01f, H)
                            : pal.isNeutral() ? lch(0.12f, 0.f, H)
@@ -1598,14 +1568,28 @@ void trippy(Scene& scene) {
         const float f = t - float(i);
         return r - mixf(extentAt[std::size_t(i % kAngles)], extentAt[std::size_t((i + 1) % kAngles)], f);
     };
-    // Inside the source the same inks run as straight bands at another angle, bowed out over its middle
-    // as if the sheet bulged there: the element is printed in the poster's own bands, cut out of the
-    // ripples round it rather than laid on them.
-    const float stripeAngle = rng.range(0, kPi);
-    const Vec2 across{std::cos(stripeAngle), std::sin(stripeAngle)};
-    const float stripeWidth = std::max(0.75f * width, 0.2f * R), bulge = rng.range(0.25f, 0.4f) * R;
     const Aperture rounded = roundedOutline(hero, canvas.threads);
     auto roundedAt = [&](Vec2 p) { return rounded.at((p - hero.centre) * (1.f / R)) * R; };
+    // The nested bands inside end at the source's heart; a band that would begin only just short of it
+    // shows there as a stray speck, so the bands stop at the last whole one.
+    const float innerEnd = [&] {
+        // The deepest point, found on a coarse grid and then on a fine one round the best of it.
+        float deepest = 0.f, step = 2.2f * R / 47.f;
+        Vec2 best = hero.centre;
+        for (int level = 0; level < 3; ++level) {
+            const Vec2 around = best;
+            for (int j = -23; j <= 23; ++j)
+                for (int i = -23; i <= 23; ++i) {
+                    const Vec2 at = around + Vec2{float(i), float(j)} * step;
+                    const float d = hero.at(at).distance;
+                    if (d < deepest)
+                        deepest = d, best = at;
+                }
+            step *= 0.1f;
+        }
+        const float last = phaseOf(deepest), whole = std::ceil(last);
+        return whole - last < 0.45f ? whole + 0.5f : -1e9f;
+    }();
     struct Phases {
         float source;  // across the bands from the element's own outline: below 0 inside it
         float ripples; // across the ripples round it
@@ -1628,7 +1612,7 @@ void trippy(Scene& scene) {
         const float near = ra < 1.25f * R ? roundedAt(at) : ra;
         const float blend = smoothstep(0.05f * R, 0.4f * R, near);
         const float f = blend >= 1.f ? farDistance(da, ra) : mixf(near, farDistance(da, ra), blend);
-        return Phases{phaseOf(exact), std::max(0.3f, phaseOf(f))};
+        return Phases{std::max(innerEnd, phaseOf(exact)), std::max(0.3f, phaseOf(f))};
     });
     const auto columns = field.columnSteps(canvas);
     // Yellow does not roll: either way round, half its sheet would turn olive or green.
@@ -1646,17 +1630,23 @@ void trippy(Scene& scene) {
             Rgb rolled[kInks];
             for (int i = 0; i < kInks; ++i)
                 rolled[i] = mix(turnHue(inks[i], std::cos(roll), std::sin(roll)), calmInk, quiet);
+            const Rgb stripeInk =
+                dark ? rolled[4]
+                : light || pal.isNeutral()
+                    ? rolled[1]
+                    : mix(turnHue(accentInk, std::cos(roll), std::sin(roll)), calmInk, quiet);
             Rgb* out = &canvas.at(0, y);
             // Flat screen-printed inks, each band's edges anti-aliased against the bands either side.
             auto bands = [&](float phase, float perPixel, int shift) {
                 const float n = floorOf(phase), f = phase - n;
                 const int k = ((int(n) + shift) % kInks + kInks) % kInks;
                 Rgb c = rolled[k];
-                // The deep band is filled with fine stripes of itself and the palest ink (on Black a grey,
-                // so the night stays black): an op-art shimmer that makes the ripples vibrate.
+                // The deep band is filled with fine stripes of itself and the accent (on Black a grey, so
+                // the night stays black; on the neutrals the palest ink): an op-art shimmer that makes the
+                // ripples vibrate.
                 if (k == 3) {
                     const float fine = f * 3.f, wave = std::abs(fract(fine) * 2.f - 1.f);
-                    c = mix(rolled[dark ? 4 : 1], c, clamp01(0.5f + (wave - 0.5f) / (8.f * perPixel)));
+                    c = mix(stripeInk, c, clamp01(0.5f + (wave - 0.5f) / (8.f * perPixel)));
                 }
                 c = mix(c, rolled[(k + 1) % kInks], clamp01((f - 1.f) / perPixel + 0.5f));
                 return mix(c, rolled[(k + kInks - 1) % kInks], clamp01(0.5f - f / perPixel));
@@ -1680,17 +1670,9 @@ void trippy(Scene& scene) {
                 }
                 const float perPixel = slope(phase, right.source, down.source);
                 const float inside = clamp01(0.5f - phase / perPixel);
-                if (inside > 0.f) {
-                    // The bands inside, worked out here with their slope: over a dome on the source's disc,
-                    // smooth everywhere (bowed along the element's own distance, they kinked where its
-                    // corners' bisectors meet).
-                    const Vec2 d = Vec2{canvas.columnX[std::size_t(x)], py} - hero.centre;
-                    const float dome = 1.f / (1.21f * R * R);
-                    const float depth = std::sqrt(std::max(1e-4f, 1.f - dot(d, d) * dome));
-                    const float stripes = (dot(d, across) + bulge * depth) / stripeWidth;
-                    const Vec2 gradient = (across - d * (bulge * dome / depth)) * (1.f / stripeWidth);
-                    c = mix(c, bands(stripes, std::max(1e-3f, length(gradient) / canvas.unitPx), 2), inside);
-                }
+                // Inside, the bands run on in nested copies of the outline towards the source's heart.
+                if (inside > 0.f)
+                    c = mix(c, bands(phase, perPixel, 0), inside);
                 // A fine line of the deep ink along the cut, so the source holds its shape where a band
                 // inside it meets one of the same ink outside.
                 const float outline = clamp01(0.5f + (0.05f - std::abs(phase)) / perPixel);
@@ -1714,7 +1696,7 @@ void layered(Scene& scene) {
     const Vec2 channelNormal{-std::sin(channelTilt), std::cos(channelTilt)};
     const Motif hero = channels ? scene.precomputed(Motif(element, {0.5f * e.x, scene.focus().y},
                                                           std::min(0.62f * e.x, 0.7f * e.y), channelTilt))
-                                : scene.hero(pal.isDarkGround() ? 0.3f : 0.33f);
+                                : scene.hero(rng.range(0.3f, 0.4f) * (pal.isDarkGround() ? 0.92f : 1.f));
     // The channels are drawn out along their length, so even the shorter strokes run off the frame.
     const float stretch = element == 1 ? 0.45f : channels ? mixf(1.f, 0.7f, scene.landscape) : 1.f;
     auto windowAt = [&](Vec2 p) {
@@ -1770,9 +1752,11 @@ void layered(Scene& scene) {
         const float slope = std::clamp(r.y / (4.f * hero.radius), -0.45f, 0.45f) * 0.8f / float(levels);
         return mixf(h, plateau + slope, w);
     };
-    // The element is a tunnel cut through several sheets, each sheet's cut a step inside the one in
-    // front of it, down to a last sheet lit from behind: the light at the end of it is what the eye goes
-    // to. A slender element has room for fewer steps.
+    // The element is a tunnel cut through several sheets, each sheet's cut the element again a size
+    // smaller than the one in front of it, down to a last sheet lit from behind: the element is the
+    // tunnel's own shape, echoed sheet after sheet, and the light at the end of it is what the eye goes
+    // to. Channels are cut a step inside the one in front instead, and a slender channel has room for
+    // fewer steps.
     float deepest = 0.f;
     for (int j = 0; j < 40; ++j)
         for (int i = 0; i < 40; ++i)
@@ -1782,14 +1766,56 @@ void layered(Scene& scene) {
                                     .distance);
     const int plateauLevel = int(floorOf(plateau * float(levels)));
     const float inset = 0.07f * hero.radius;
-    const int steps = std::clamp(int(0.75f * deepest / inset), 1, std::min(3, plateauLevel + 2));
+    // An element whose smaller copies mostly fall outside the larger (dots, a grid, a flake's arms) would
+    // leave only specks of light at the tunnel's end, so it is cut a step inside instead.
+    const bool nested = [&] {
+        if (channels)
+            return false;
+        int floorArea = 0, throughArea = 0;
+        for (int j = 0; j < 48; ++j)
+            for (int i = 0; i < 48; ++i) {
+                const Vec2 p =
+                    hero.centre + Vec2{float(i) / 47.f - 0.5f, float(j) / 47.f - 0.5f} * (2.2f * hero.radius);
+                if (windowAt(hero.centre + (p - hero.centre) * 2.f).distance >= 0.f)
+                    continue;
+                ++floorArea;
+                bool through = true;
+                for (int k = 0; k < 4 && through; ++k)
+                    through = windowAt(hero.centre + (p - hero.centre) * (1.f / (1.f - 0.125f * float(k))))
+                                  .distance < 0.f;
+                throughArea += through ? 1 : 0;
+            }
+        return float(throughArea) > 0.6f * float(floorArea);
+    }();
+    const int steps = !nested ? std::clamp(int(0.75f * deepest / inset), 1, std::min(3, plateauLevel + 2))
+                              : std::clamp(plateauLevel + 2, 2, 5);
     const int floorLevel = plateauLevel - steps;
-    // How many sheets down the tunnel is at a distance d from the element's outline (negative inside),
-    // each step blended over a little under a pixel's width on the field.
-    auto tunnel = [&](float d) {
-        float down = 0.f;
-        for (int k = 0; k < steps; ++k)
-            down += smoothstep(0.004f, -0.004f, d + float(k) * inset);
+    // Each sheet's cut k sheets down from the front one: the element scaled down about its centre, so a
+    // deeper cut lies inside the one in front of it.
+    const float shrink = rng.range(0.35f, 0.6f) / float(std::max(1, steps - 1));
+    auto cut = [&](Vec2 p, int k) {
+        if (!nested) {
+            ShapeSample s = windowAt(p);
+            s.distance += float(k) * inset;
+            return s;
+        }
+        const float scale = 1.f - shrink * float(k);
+        ShapeSample s = windowAt(hero.centre + (p - hero.centre) * (1.f / scale));
+        s.distance *= scale;
+        return s;
+    };
+    // How many sheets down the tunnel is at p: through each cut that lies inside all those in front of
+    // it, each step blended over a little under a pixel's width on the field. Also the last sheet's cut.
+    auto tunnel = [&](Vec2 p, ShapeSample& last) {
+        float down = 0.f, through = 1.f;
+        last = {1e9f, 0.5f};
+        for (int k = 0; k < steps && through > 0.f; ++k) {
+            const ShapeSample s = cut(p, k);
+            through *= smoothstep(0.004f, -0.004f, s.distance);
+            down += through;
+            if (k == steps - 1)
+                last = s;
+        }
         return down;
     };
     // The level drawn (x), the hills alone (y), and how deep in the window's own shadow p lies.
@@ -1798,20 +1824,22 @@ void layered(Scene& scene) {
     };
     const Vec2 lightFromBelow{0.01f, 0.024f};
     const auto height = makeField<Height>(canvas, 2, [&](Vec2 p) {
-        const ShapeSample inWindow = windowAt(p);
+        ShapeSample last;
+        const float down = tunnel(p, last);
         const float base = hillsAt(p);
-        const float last = float(steps - 1) * inset;
-        const float window = smoothstep(0.004f, -0.004f, inWindow.distance + last);
+        const float window = smoothstep(0.004f, -0.004f, last.distance);
         // The tunnel is deep: its walls on the lit side cast a soft shadow across the lit sheet at its end.
         const float cast =
-            window * smoothstep(-0.01f, 0.004f, windowAt(p + lightFromBelow * 0.5f).distance + last);
-        return Height{base - tunnel(inWindow.distance) / float(levels), base, cast,
-                      inWindow.distance < 0.f ? inWindow.shade : 0.5f};
+            window > 0.f
+                ? window * smoothstep(-0.01f, 0.004f, cut(p + lightFromBelow * 0.5f, steps - 1).distance)
+                : 0.f;
+        return Height{base - down / float(levels), base, cast, last.distance < 0.f ? last.shade : 0.5f};
     });
     const float pixel = 1.f / canvas.unitPx;
     // The accent's turn of hue away from the ground's, kept on the side away from olive.
     const float accentTurn =
         clearTurn(toOklch(pal.tone(0.6f)).h, toOklch(pal.accent()).h - toOklch(pal.tone(0.6f)).h);
+    const bool heavy = !pal.isNeutral() && !pal.isRainbow() && toOklch(pal.tone(0.5f)).L < 0.62f;
     auto sheet = [&](float level) {
         const float depth = clamp01(level / float(levels));
         // Rainbow sheets step round the hue circle rather than along it.
@@ -1827,7 +1855,9 @@ void layered(Scene& scene) {
             return pal.tone(t);
         // The far sheets take on the accent's hue a little, as hills fade into a coloured evening sky,
         // so the stack runs through two related hues instead of one.
-        Lch c = toOklch(pal.tone(0.1f + 0.85f * t));
+        // Heavy colours (a deep red, a brown) keep to the lighter part of their ramp, so the stack is
+        // card in daylight rather than a mass of dark.
+        Lch c = toOklch(pal.tone(heavy ? 0.24f + 0.72f * t : 0.1f + 0.85f * t));
         if (!pal.isRainbow()) {
             c.h += 0.9f * accentTurn * (1.f - depth) * (1.f - depth);
             c.C *= 1.f + 0.15f * (1.f - depth);
@@ -1917,13 +1947,13 @@ void layered(Scene& scene) {
         // would blur the line into steps.
         float face = here.shade;
         if (int(level) == floorLevel || int(level) - 1 == floorLevel) {
-            const ShapeSample at = windowAt(p);
+            const ShapeSample at = cut(p, steps - 1);
             if (at.distance < 0.f) {
                 face = at.shade;
                 const float o = 1.5f * float(fieldFactor(canvas, 2)) * pixel;
                 const Vec2 offsets[4] = {{o, 0.f}, {-o, 0.f}, {0.f, o}, {0.f, -o}};
                 for (const Vec2& d : offsets)
-                    if (std::abs(windowAt(p + d).shade - face) > 0.05f)
+                    if (std::abs(cut(p + d, steps - 1).shade - face) > 0.05f)
                         clearance = 0.f;
             }
         }
@@ -1970,7 +2000,7 @@ void layered(Scene& scene) {
             if (dot(r, r) < bloomBox * bloomBox) {
                 const float d = windowAt(p).distance;
                 if (d > 0.f)
-                    c = screen(c, bloom * ((pal.isDarkGround() ? 0.35f : 0.5f) * decay(d / bloomReach)));
+                    c = screen(c, bloom * ((pal.isDarkGround() ? 0.25f : 0.3f) * decay(d / bloomReach)));
             }
         }
         return c * (1.f - sideDepth * (0.65f - side));
