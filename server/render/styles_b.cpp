@@ -1118,20 +1118,31 @@ void vortex(Scene& scene) {
             trail = std::move(candidate);
     }
     // Each copy leaves fading wakes of itself behind it along the flow, so it reads as carried at speed
-    // rather than set on the water; the wakes are drawn first, under the copies.
-    std::vector<Copy> drawn;
-    constexpr int kWakes = 6;
-    for (int wake = kWakes; wake >= 0; --wake)
-        for (const Copy& c : trail) {
+    // rather than set on the water; the wakes are drawn first, under the copies. All share one shape,
+    // worked out once at the largest copy's size.
+    std::vector<Motif> motifs, wakeMotifs;
+    std::vector<Copy> wakes;
+    constexpr int kWakes = 5;
+    for (const Copy& c : trail) {
+        Motif m(scene.params.element, c.at, c.radius, c.angle);
+        if (motifs.empty())
+            m = scene.precomputed(m);
+        else
+            m.grid = motifs.front().grid;
+        motifs.push_back(m);
+    }
+    for (int wake = kWakes; wake >= 1; --wake)
+        for (std::size_t i = 0; i < trail.size(); ++i) {
+            const Copy& c = trail[i];
             const Vec2 back{-std::sin(c.angle), std::cos(c.angle)};
             const float behind = float(wake) / float(kWakes);
-            drawn.push_back({c.at + back * (1.3f * behind * c.radius), c.radius * (1.f - 0.15f * behind),
-                             c.angle, c.strength * (wake == 0 ? 1.f : 0.16f * (1.f - behind) + 0.03f),
-                             wake == 0 ? 1.f : 0.6f * c.radius * canvas.unitPx / float(kWakes)});
+            wakes.push_back({c.at + back * (1.3f * behind * c.radius), c.radius * (1.f - 0.15f * behind),
+                             c.angle, c.strength * (0.18f * (1.f - behind) + 0.04f),
+                             0.7f * c.radius * canvas.unitPx / float(kWakes)});
+            Motif m(scene.params.element, wakes.back().at, wakes.back().radius, c.angle);
+            m.grid = motifs[i].grid;
+            wakeMotifs.push_back(m);
         }
-    std::vector<Motif> motifs;
-    for (const Copy& c : drawn)
-        motifs.push_back(scene.precomputed(Motif(scene.params.element, c.at, c.radius, c.angle)));
     // The largest copy's light spills over the water round it.
     const Vec2 lamp = trail.empty() ? centre + Vec2{0.3f * unit, 0.f} : trail.front().at;
     const float lampSize = trail.empty() ? largest : trail.front().radius;
@@ -1205,9 +1216,17 @@ void vortex(Scene& scene) {
     // Each copy is the water lit up, the current showing through its body, its edge the brightest, with a
     // soft glow round it; fainter as it nears the eye. On White, where light cannot glow, a pale body with
     // a fine grey edge.
-    drawMotifs(canvas, motifs, 0.03f * unit, [&](int i, ShapeSample s, Vec2, Rgb under) {
-        const float radius = drawn[std::size_t(i)].radius, strength = drawn[std::size_t(i)].strength;
-        const float cover = coverage(s.distance, canvas, drawn[std::size_t(i)].soft) * strength;
+    drawMotifs(canvas, wakeMotifs, 0.01f * unit, [&](int i, ShapeSample s, Vec2, Rgb under) {
+        const Copy& w = wakes[std::size_t(i)];
+        const float cover = coverage(s.distance, canvas, w.soft) * w.strength;
+        if (cover <= 0.f)
+            return under;
+        return pal.isLightGround() ? mix(under, mix(Rgb{1, 1, 1}, pal.tone(0.f), 0.25f), cover)
+                                   : mix(under, screen(under, light * 0.8f), cover);
+    });
+    drawMotifs(canvas, motifs, 0.03f * unit, [&](int i, ShapeSample s, Vec2 p, Rgb under) {
+        const float radius = trail[std::size_t(i)].radius, strength = trail[std::size_t(i)].strength;
+        const float cover = coverage(s.distance, canvas) * strength;
         const float inside = std::max(0.f, -s.distance) / radius;
         if (pal.isLightGround()) {
             const float shadow = 0.15f * strength * decay(std::max(0.f, s.distance) / (0.12f * radius));
@@ -1221,11 +1240,14 @@ void vortex(Scene& scene) {
         // On a light ground the light barely shows: a soft shade falls just outside the edge to hold it.
         const float rim = 0.35f * strength * luma(under) * decay(out / (0.08f * radius)) * (1.f - cover);
         under = under * (1.f - rim);
-        const Rgb water = screen(under, light * 0.5f);
-        const Rgb body = mix(light, water, 0.75f * smoothstep(0.04f, 0.35f, inside));
-        const Rgb fill =
-            mix(mix(body, body * 0.85f, 0.4f * s.shade), Rgb{1, 1, 1}, 0.4f * decay(inside / 0.04f));
-        return mix(pal.shine(under, light, halo), fill, 0.78f * cover);
+        // The water in its body is read from the whirlpool itself, not from what lies under the copy, so
+        // the wakes' edges do not show through it.
+        const Rgb water = screen(mix(field.sample(p), under, 0.25f), light * 0.5f);
+        // Evenly lit within: some elements' distances inside run to their parts' own outlines, and a
+        // shading by depth would draw those as stray arcs.
+        const Rgb body = mix(light, water, 0.6f);
+        const Rgb fill = mix(body, body * 0.85f, 0.4f * s.shade);
+        return mix(pal.shine(under, light, halo), fill, cover);
     });
 }
 
