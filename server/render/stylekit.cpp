@@ -149,6 +149,8 @@ StyleTraits styleTraits(int style) {
     case 27: // Cubist: the tooth of a painted canvas, and a darker surround that holds the planes together;
              // on Rainbow its planes take their own hues, so the finish turns them only a little
         return {false, 6.f, 0.3f, 0.1f};
+    case 10: // Vortex: on Rainbow its water turns through the hues round the eye itself
+        return {false, 2.f, 0.2f, 0.f};
     case 12: // Trippy: on Rainbow its inks already step through neighbouring hues, so the finish turns
              // them less and the sheet holds a run of hues rather than the whole wheel twice over
         return {false, 2.f, 0.2f, 0.7f};

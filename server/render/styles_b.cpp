@@ -1193,7 +1193,12 @@ void vortex(Scene& scene) {
         t *= 1.f - 0.35f * smoothstep(0.45f * unit, 1.3f * unit, r);
         const float calm = scene.calm(p);
         t = mixf(0.2f + 0.1f * w, t, 0.35f + 0.65f * calm);
-        Rgb c = tone(t);
+        // Rainbow's water turns through the hues round the eye, each arm passing through them all as it
+        // winds down: colour in the order of the wheel, glowing on the crests and deep in the troughs,
+        // rather than the finish's sweep laid straight across the swirl.
+        Rgb c = pal.isRainbow()
+                    ? fromOklch({0.22f + 0.68f * t, 0.05f + 0.17f * t, 360.f * fract(a / kTau + 0.15f * arm)})
+                    : tone(t);
         // The trail's light spills out over the water, caught most by the arms' crests: the whirlpool
         // is lit round it and falls into shadow towards the frame's edges.
         if (!pal.isLightGround()) {
