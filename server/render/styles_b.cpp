@@ -497,136 +497,6 @@ void bokeh(Scene& scene) {
     };
     for (std::size_t i = 0; i < lights.size(); ++i)
         paintLight(i);
-
-    // The one thing in focus: a garland of small fairy lights hung in swags across the top of the
-    // picture just below the clock, as along a window's head, a fine wire catching a little light and
-    // its bulbs crisp points with their own glow, those at its nearer end a little larger and softer, so
-    // the string hangs in depth before the blurred lights behind it.
-    const float wireLeft = -0.05f * e.x, wireRight = 1.05f * e.x;
-    const float endLow = mixf(0.22f, 0.06f, scene.landscape), endHigh = mixf(0.26f, 0.1f, scene.landscape);
-    const float leftY = e.y * rng.range(endLow, endHigh), rightY = e.y * rng.range(endLow, endHigh);
-    const float swags = scene.landscape < 0.5f ? 2.f : 3.f;
-    const float sag = rng.range(0.07f, 0.11f) * unit;
-    auto wireY = [&](float x) {
-        const float t = (x - wireLeft) / (wireRight - wireLeft), u = fract(t * swags);
-        return mixf(leftY, rightY, t) + 4.f * sag * u * (1.f - u);
-    };
-    auto wireSlope = [&](float x) {
-        const float t = (x - wireLeft) / (wireRight - wireLeft), u = fract(t * swags);
-        return ((rightY - leftY) + 4.f * sag * swags * (1.f - 2.f * u)) / (wireRight - wireLeft);
-    };
-    const bool nearLeft = rng.unit() < 0.5f;
-    struct Bulb {
-        Vec2 at;
-        float radius, softPx, strength;
-        Rgb color;
-    };
-    std::vector<Bulb> bulbs;
-    {
-        const Rgb warmWhite =
-            pal.isNeutral() ? pal.glow(1.f) : mix(pal.glow(1.f), Rgb{1, 0.95f, 0.85f}, 0.5f);
-        const float step = 0.002f * unit;
-        float travelled = 0, next = 0.02f * unit;
-        Vec2 last{wireLeft, wireY(wireLeft)};
-        for (float x = wireLeft; x <= wireRight; x += step) {
-            const Vec2 p{x, wireY(x)};
-            travelled += length(p - last);
-            last = p;
-            if (travelled < next)
-                continue;
-            const float t = (x - wireLeft) / (wireRight - wireLeft);
-            const float near = nearLeft ? 1.f - t : t;
-            const int k = int(bulbs.size());
-            const float pick = hashUnit(k, 41, scene.noiseSeed);
-            const Rgb color = pal.isLightGround()              ? pal.tone(1.f) * 0.58f
-                              : pick < 0.45f                   ? warmWhite
-                              : pick < 0.9f || pal.isNeutral() ? pal.glow(0.45f + 0.3f * pick)
-                                                               : accent;
-            const float size = (0.0042f + 0.0025f * hashUnit(k, 42, scene.noiseSeed)) * (0.7f + 0.7f * near);
-            // Each bulb hangs just below the wire.
-            bulbs.push_back(
-                {p + Vec2{0, 0.006f * unit}, size * unit, 1.2f + near * near * 0.004f * unit * canvas.unitPx,
-                 (0.75f + 0.25f * hashUnit(k, 43, scene.noiseSeed)) * (0.85f + 0.3f * near), color});
-            next = travelled +
-                   unit * 0.05f * (0.75f + 0.5f * near) * (0.85f + 0.3f * hashUnit(k, 44, scene.noiseSeed));
-        }
-    }
-    const float bulbReach = 0.05f * unit;
-    const float wireHalf = 0.0007f * unit;
-    float stringTop = 1e9f, stringBottom = -1e9f;
-    for (float x = wireLeft; x <= wireRight; x += 0.01f * unit) {
-        stringTop = std::min(stringTop, wireY(x));
-        stringBottom = std::max(stringBottom, wireY(x));
-    }
-    stringTop -= bulbReach;
-    stringBottom += bulbReach + 0.01f * unit;
-    std::sort(bulbs.begin(), bulbs.end(), [](const Bulb& a, const Bulb& b) { return a.at.y < b.at.y; });
-    // The wire's height over each column and how steeply it runs there, worked out once.
-    std::vector<float> wireRows(std::size_t(canvas.width)), wireCos(std::size_t(canvas.width));
-    for (int x = 0; x < canvas.width; ++x) {
-        const float px = canvas.columnX[std::size_t(x)], slope = wireSlope(px);
-        wireRows[std::size_t(x)] = wireY(px);
-        wireCos[std::size_t(x)] = 1.f / std::sqrt(1.f + slope * slope);
-    }
-    const float glowFill = pal.isLightGround() ? 0.f : 1.f;
-    const Rgb wireColor = pal.isLightGround() ? pal.tone(1.f) * 0.5f : pal.glow(0.35f);
-    parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
-        std::vector<Rgb> light(std::size_t(canvas.width));
-        std::vector<float> cover(std::size_t(canvas.width));
-        for (int y = y0; y < y1; ++y) {
-            const float py = canvas.rowY(y);
-            if (py < stringTop || py > stringBottom)
-                continue;
-            Rgb* row = &canvas.at(0, y);
-            // The wire, lit only where the pool's light reaches it.
-            for (int x = 0; x < canvas.width; ++x) {
-                const float px = canvas.columnX[std::size_t(x)];
-                const float d = std::abs(py - wireRows[std::size_t(x)]) * wireCos[std::size_t(x)];
-                if (d > wireHalf + 2.f / canvas.unitPx)
-                    continue;
-                const float c = coverage(d - wireHalf, canvas);
-                const Vec2 toPool = Vec2{px, py} - pool;
-                const float lit = 0.25f + 0.5f * decay(dot(toPool, toPool) / (0.25f * unit * unit));
-                row[x] = pal.isLightGround() ? mix(row[x], wireColor, 0.6f * c)
-                                             : screen(row[x], wireColor * (c * lit));
-            }
-            std::fill(light.begin(), light.end(), Rgb{0, 0, 0});
-            std::fill(cover.begin(), cover.end(), 0.f);
-            int lo = canvas.width, hi = 0;
-            for (const Bulb& b : bulbs) {
-                if (std::abs(b.at.y - py) > bulbReach)
-                    continue;
-                const int x0 = std::max(0, int((b.at.x - bulbReach) * canvas.unitPx));
-                const int x1 = std::min(canvas.width, int((b.at.x + bulbReach) * canvas.unitPx) + 1);
-                lo = std::min(lo, x0);
-                hi = std::max(hi, x1);
-                for (int x = x0; x < x1; ++x) {
-                    const Vec2 d = Vec2{canvas.columnX[std::size_t(x)], py} - b.at;
-                    const float r = length(d);
-                    const float edge = coverage(r - b.radius, canvas, b.softPx) * b.strength;
-                    // A bright core, paler at its heart, and a glow that falls away fast and then slowly.
-                    const float halo = glowFill *
-                                       (0.4f * decay((r - b.radius) / (0.004f * unit)) +
-                                        0.12f * decay((r - b.radius) / (0.015f * unit))) *
-                                       (1.f - edge) * smoothstep(bulbReach, 0.6f * bulbReach, r);
-                    const float heart = decay(r / (0.45f * b.radius));
-                    const Rgb c = mix(b.color, Rgb{1, 1, 1}, pal.isLightGround() ? 0.f : 0.5f * heart);
-                    light[std::size_t(x)] = light[std::size_t(x)] + b.color * (halo * b.strength) + c * edge;
-                    cover[std::size_t(x)] = std::max(cover[std::size_t(x)], edge);
-                }
-            }
-            for (int x = lo; x < hi; ++x) {
-                const Rgb l = light[std::size_t(x)];
-                if (pal.isLightGround()) {
-                    // On White the bulbs are beads of tinted glass, a grey rim round a pale heart.
-                    const float c = std::min(1.f, cover[std::size_t(x)]);
-                    row[x] = mix(row[x], mix(l * (1.f / std::max(c, 1e-3f)), Rgb{1, 1, 1}, 0.15f), c);
-                } else {
-                    row[x] = screen(row[x], Rgb{std::min(1.f, l.r), std::min(1.f, l.g), std::min(1.f, l.b)});
-                }
-            }
-        }
-    });
 }
 
 void marble(Scene& scene) {
@@ -639,10 +509,9 @@ void marble(Scene& scene) {
     const float pixel = 1.f / canvas.unitPx;
     // A polished slab with the element carved out of it in low relief: the same stone, its veins running
     // on across the raised face, a rounded edge catching the light on one side and a soft shadow falling
-    // on the slab on the other. The slab's veins are level lines of a flow that bends round the carving,
-    // as if the stone had grown round it, so they gather at it and lead the eye there. Set off the middle,
-    // on a third of the frame, so the veins have room to sweep round it (a desktop's focus is off centre
-    // already).
+    // on the slab on the other. The slab's veins are level lines of a meandering flow that runs on
+    // under the carving and its shadow. Set off the middle, on a third of the frame, so the slab has room
+    // round it (a desktop's focus is off centre already).
     const Motif hero = [&] {
         Motif m = scene.hero(rng.range(0.36f, 0.41f));
         if (scene.landscape < 0.5f)
@@ -675,11 +544,9 @@ void marble(Scene& scene) {
     const Vec2 offset{rng.range(0, 40), rng.range(0, 40)};
     // Rainbow's hues run along this axis, scaled to span the frame.
     const Vec2 tintAxis = rotate(Vec2{0.6f, 0.8f}, rng.range(-0.4f, 0.4f)) * (1.f / length(e));
-    // How far from the carving the flow still feels it.
-    const float reachOfInlay = 0.8f * hero.radius;
     // Where the light comes from (up and to the left), and the carving's height as the shadow it casts.
     const Vec2 toLight{-0.552f, -0.834f};
-    const float castLength = 0.028f * unit;
+    const float castLength = 0.02f * unit;
 
     // The stone by colour: Nero Marquina on Black, Calacatta on White, Bardiglio on Gray; a deep stone of
     // the hue with pale calcite veins on the strong colours, a pale one with veins of a deeper shade of
@@ -735,8 +602,8 @@ void marble(Scene& scene) {
         const bool yellow = H > 80.f && H < 120.f;
         const bool warm = H > 330.f || H < 130.f;
         const Rgb slate = fromOklch({0.52f, 0.045f, 295.f}), slateFine = fromOklch({0.66f, 0.03f, 285.f});
-        slab = {lch(yellow ? 0.88f : 0.8f, (yellow ? 0.92f : 0.85f) * C, yellow ? -10.f : -4.f),
-                lch(yellow ? 0.94f : 0.88f, (yellow ? 0.82f : 0.75f) * C, yellow ? -5.f : 0.f),
+        slab = {lch(yellow ? 0.88f : 0.75f, 0.92f * C, yellow ? -10.f : -4.f),
+                lch(yellow ? 0.94f : 0.84f, 0.82f * C, yellow ? -5.f : 0.f),
                 lch(yellow ? 0.975f : 0.95f, 0.35f * C, 4.f),
                 warm ? slate : lch(0.48f, 0.8f * C, -10.f),
                 warm ? slateFine : lch(0.62f, 0.5f * C),
@@ -812,18 +679,11 @@ void marble(Scene& scene) {
                               0.025f * (fbm(q2 * 4.f + Vec2{8.3f, 2.8f}, 2, ns + 3) - 0.5f);
         const float d = inlayAt(p);
         const Vec2 r = p - hero.centre;
-        // The flow parts round the inlay: the across coordinate is squeezed to nothing at its outline.
-        // Past 1.6 radii the element's distance is only a bound that jumps from the true one; eased
-        // into it before then, so no vein steps sideways there.
-        const float rc = length(r);
-        const float eased =
-            mixf(d, rc - 1.05f * hero.radius, smoothstep(1.2f * hero.radius, 1.55f * hero.radius, rc));
-        // Squeezed only by a third, so the veins run on across the carving's face, carved from the same
-        // block.
-        const float part = 1.f - 0.35f * decay(std::max(eased, 0.f) / reachOfInlay);
-        const float flow = (dot(r, across) + meander * unit) * part;
+        // The veins run on straight across the carving and under its shadow, as one stone: the carving
+        // is cut from the block, so it does not bend them.
+        const float flow = dot(r, across) + meander * unit;
         const float crossMeander = 0.25f * (fbm(q2 * 1.3f + Vec2{3.3f, 4.4f}, 3, ns + 4) - 0.5f);
-        const float cross = (dot(r, acrossB) + crossMeander * unit) * part;
+        const float cross = dot(r, acrossB) + crossMeander * unit;
         const float deepMeander = 0.7f * (fbm(q * 0.7f + Vec2{6.1f, 0.4f}, 3, ns + 5) - 0.5f);
         const float deep = dot(r, rotate(across, -0.5f * crossAngle)) + deepMeander * unit;
         // Capillaries wander on their own and feel the inlay only a little, so they cross the main veins
@@ -1003,6 +863,7 @@ void marble(Scene& scene) {
         return c;
     };
 
+    const float rakeReach = 1.f / (0.55f * length(e));
     // The carving's rounded edge: how far in from the outline its face is level.
     const float bevel = 0.045f * hero.radius + 1.5f * pixel;
     // Worked out on a grid where the stone is smooth, and at every pixel near a vein or the carving's edge.
@@ -1016,10 +877,10 @@ void marble(Scene& scene) {
         const float inside = coverage(d, canvas);
         // The shadow the carving casts on the slab away from the light, soft as under a broad window,
         // and a little occlusion close round its foot.
-        const float shadow = (1.f - smoothstep(-0.6f * castLength, 0.9f * castLength, s.cast)) *
+        const float shadow = (1.f - smoothstep(-0.5f * castLength, 1.2f * castLength, s.cast)) *
                              (1.f - inside) * smoothstep(-castLength, 0.6f * castLength, d);
         const float foot = decay(std::max(d, 0.f) / (0.006f * unit)) * (1.f - inside);
-        const float shade = white ? 0.2f : black ? 0.6f : 0.38f;
+        const float shade = white ? 0.16f : black ? 0.5f : 0.28f;
         c = c * (1.f - shade * shadow - 0.3f * shade * foot);
         if (inside > 0.f) {
             // The raised face stands a little nearer the light: a touch brighter, and its polish takes
@@ -1039,6 +900,16 @@ void marble(Scene& scene) {
             }
             c = mix(c, face, inside);
         }
+        // The slab lies in a raking light from the same side as the carving's: brighter towards it and
+        // falling into shade away from it, so the stone has a lit and a dark end rather than one tone.
+        const float raking = clamp01(0.5f + dot(p - e * 0.5f, toLight) * rakeReach);
+        c = c * ((white       ? 0.93f
+                  : paleStone ? 0.88f
+                              : 0.78f) +
+                 (white       ? 0.09f
+                  : paleStone ? 0.16f
+                              : 0.3f) *
+                     raking);
         // A broad soft sheen across the polish.
         return screen(c, Rgb{1, 1, 1} * (sheenAmount * s.sheen));
     });
@@ -1082,7 +953,6 @@ void vortex(Scene& scene) {
     struct Copy {
         Vec2 at;
         float radius, angle, strength;
-        float soft = 1.f; // the edge's softness in pixels: a wake's is wide, so the wakes merge into a smear
     };
     // The arm whose trail keeps most of its copies in the frame and clear of the clock.
     std::vector<Copy> trail;
@@ -1097,7 +967,7 @@ void vortex(Scene& scene) {
                                  (0.85f + 0.3f * (0.5f + 0.5f * std::sin(jitter + 4.1f * float(i))));
             // The next copy lies about this far on along the arm, which climbs as it winds.
             const float climb = std::abs(twist) * r / (r + 0.05f * unit);
-            const float stepR = 3.4f * radius / std::sqrt(1.f + climb * climb);
+            const float stepR = 2.5f * radius / std::sqrt(1.f + climb * climb);
             const float m = 0.6f * radius;
             if (at.x < m || at.x > ex.x - m || at.y > ex.y - m || at.y < clockLine + 1.5f * radius) {
                 r -= stepR;
@@ -1117,12 +987,8 @@ void vortex(Scene& scene) {
         if (candidate.size() > trail.size())
             trail = std::move(candidate);
     }
-    // Each copy leaves fading wakes of itself behind it along the flow, so it reads as carried at speed
-    // rather than set on the water; the wakes are drawn first, under the copies. All share one shape,
-    // worked out once at the largest copy's size.
-    std::vector<Motif> motifs, wakeMotifs;
-    std::vector<Copy> wakes;
-    constexpr int kWakes = 5;
+    // All the copies share one shape, worked out once at the largest copy's size.
+    std::vector<Motif> motifs;
     for (const Copy& c : trail) {
         Motif m(scene.params.element, c.at, c.radius, c.angle);
         if (motifs.empty())
@@ -1131,18 +997,6 @@ void vortex(Scene& scene) {
             m.grid = motifs.front().grid;
         motifs.push_back(m);
     }
-    for (int wake = kWakes; wake >= 1; --wake)
-        for (std::size_t i = 0; i < trail.size(); ++i) {
-            const Copy& c = trail[i];
-            const Vec2 back{-std::sin(c.angle), std::cos(c.angle)};
-            const float behind = float(wake) / float(kWakes);
-            wakes.push_back({c.at + back * (1.3f * behind * c.radius), c.radius * (1.f - 0.15f * behind),
-                             c.angle, c.strength * (0.18f * (1.f - behind) + 0.04f),
-                             0.7f * c.radius * canvas.unitPx / float(kWakes)});
-            Motif m(scene.params.element, wakes.back().at, wakes.back().radius, c.angle);
-            m.grid = motifs[i].grid;
-            wakeMotifs.push_back(m);
-        }
     // The largest copy's light spills over the water round it.
     const Vec2 lamp = trail.empty() ? centre + Vec2{0.3f * unit, 0.f} : trail.front().at;
     const float lampSize = trail.empty() ? largest : trail.front().radius;
@@ -1218,41 +1072,24 @@ void vortex(Scene& scene) {
     });
     fillFrom(canvas, field);
     const Rgb light = pal.isLightGround() ? pal.tone(1.f) : pal.isRainbow() ? Rgb{1, 1, 1} : pal.glow(0.9f);
-    // Each copy is the water lit up, the current showing through its body, its edge the brightest, with a
-    // soft glow round it; fainter as it nears the eye. On White, where light cannot glow, a pale body with
-    // a fine grey edge.
-    drawMotifs(canvas, wakeMotifs, 0.01f * unit, [&](int i, ShapeSample s, Vec2, Rgb under) {
-        const Copy& w = wakes[std::size_t(i)];
-        const float cover = coverage(s.distance, canvas, w.soft) * w.strength;
+    // Each copy is the current itself catching the light: the water beneath, its arms' streaks and all,
+    // lifted in the light's colour, with no glow of its own, so it reads as a brighter patch of the flow
+    // rather than a shape laid on it; fainter as it nears the eye. On White, where light cannot glow, a
+    // pale body lifting a little off the water on a faint shadow.
+    drawMotifs(canvas, motifs, 0.01f * unit, [&](int i, ShapeSample s, Vec2 p, Rgb under) {
+        const Copy& copy = trail[std::size_t(i)];
+        const float cover = coverage(s.distance, canvas, 1.5f) * copy.strength;
+        if (pal.isLightGround()) {
+            const float shadow = 0.12f * copy.strength *
+                                 decay(std::max(0.f, s.distance) / (0.1f * copy.radius)) * (1.f - cover);
+            const Rgb fill = mix(field.sample(p), Rgb{1, 1, 1}, 0.75f);
+            return mix(under * (1.f - shadow), mix(fill, fill * 0.93f, s.shade), cover);
+        }
         if (cover <= 0.f)
             return under;
-        return pal.isLightGround() ? mix(under, mix(Rgb{1, 1, 1}, pal.tone(0.f), 0.25f), cover)
-                                   : mix(under, screen(under, light * 0.8f), cover);
-    });
-    drawMotifs(canvas, motifs, 0.03f * unit, [&](int i, ShapeSample s, Vec2 p, Rgb under) {
-        const float radius = trail[std::size_t(i)].radius, strength = trail[std::size_t(i)].strength;
-        const float cover = coverage(s.distance, canvas) * strength;
-        const float inside = std::max(0.f, -s.distance) / radius;
-        if (pal.isLightGround()) {
-            const float shadow = 0.15f * strength * decay(std::max(0.f, s.distance) / (0.12f * radius));
-            const Rgb white = mix(Rgb{1, 1, 1}, pal.tone(0.f), 0.25f);
-            const Rgb fill = mix(white, pal.tone(0.8f), 0.7f * decay(inside / 0.03f));
-            return mix(under * (1.f - shadow), fill, cover);
-        }
-        const float out = std::max(0.f, s.distance);
-        const float halo =
-            0.45f * strength * decay(out / (0.25f * radius)) * smoothstep(0.03f * unit, 0.f, out);
-        // On a light ground the light barely shows: a soft shade falls just outside the edge to hold it.
-        const float rim = 0.35f * strength * luma(under) * decay(out / (0.08f * radius)) * (1.f - cover);
-        under = under * (1.f - rim);
-        // The water in its body is read from the whirlpool itself, not from what lies under the copy, so
-        // the wakes' edges do not show through it.
-        const Rgb water = screen(mix(field.sample(p), under, 0.25f), light * 0.5f);
-        // Evenly lit within: some elements' distances inside run to their parts' own outlines, and a
-        // shading by depth would draw those as stray arcs.
-        const Rgb body = mix(light, water, 0.6f);
-        const Rgb fill = mix(body, body * 0.85f, 0.4f * s.shade);
-        return mix(pal.shine(under, light, halo), fill, cover);
+        Rgb fill = screen(field.sample(p), light * 0.45f);
+        fill = mix(fill, fill * 0.85f, 0.4f * s.shade);
+        return mix(under, fill, 0.92f * cover);
     });
 }
 
