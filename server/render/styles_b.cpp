@@ -967,7 +967,7 @@ void vortex(Scene& scene) {
                                  (0.85f + 0.3f * (0.5f + 0.5f * std::sin(jitter + 4.1f * float(i))));
             // The next copy lies about this far on along the arm, which climbs as it winds.
             const float climb = std::abs(twist) * r / (r + 0.05f * unit);
-            const float stepR = 2.5f * radius / std::sqrt(1.f + climb * climb);
+            const float stepR = 2.9f * radius / std::sqrt(1.f + climb * climb);
             const float m = 0.6f * radius;
             if (at.x < m || at.x > ex.x - m || at.y > ex.y - m || at.y < clockLine + 1.5f * radius) {
                 r -= stepR;
@@ -1076,21 +1076,26 @@ void vortex(Scene& scene) {
     // lifted in the light's colour, with no glow of its own, so it reads as a brighter patch of the flow
     // rather than a shape laid on it; fainter as it nears the eye. On White, where light cannot glow, a
     // pale body lifting a little off the water on a faint shadow.
-    drawMotifs(canvas, motifs, 0.01f * unit, [&](int i, ShapeSample s, Vec2 p, Rgb under) {
-        const Copy& copy = trail[std::size_t(i)];
-        const float cover = coverage(s.distance, canvas, 1.5f) * copy.strength;
-        if (pal.isLightGround()) {
-            const float shadow = 0.12f * copy.strength *
-                                 decay(std::max(0.f, s.distance) / (0.1f * copy.radius)) * (1.f - cover);
-            const Rgb fill = mix(field.sample(p), Rgb{1, 1, 1}, 0.75f);
-            return mix(under * (1.f - shadow), mix(fill, fill * 0.93f, s.shade), cover);
-        }
-        if (cover <= 0.f)
-            return under;
-        Rgb fill = screen(field.sample(p), light * 0.45f);
-        fill = mix(fill, fill * 0.85f, 0.4f * s.shade);
-        return mix(under, fill, 0.92f * cover);
-    });
+    // Worked out on a coarse grid inside and round each copy, and exactly only near its outline.
+    const float pixel = 1.f / canvas.unitPx;
+    for (std::size_t i = 0; i < motifs.size(); ++i) {
+        const Motif& m = motifs[i];
+        const Copy& copy = trail[i];
+        paintAdaptive(canvas, m.centre, 1.2f * m.radius, 3, [&](Vec2 p, Rgb under, float& clearance) {
+            const ShapeSample s = m.at(p);
+            clearance = std::min(clearance, std::abs(s.distance) - 2.f * pixel);
+            const float cover = coverage(s.distance, canvas, 1.5f) * copy.strength;
+            if (pal.isLightGround()) {
+                const float shadow = 0.12f * copy.strength *
+                                     decay(std::max(0.f, s.distance) / (0.1f * copy.radius)) * (1.f - cover);
+                const Rgb fill = mix(field.sample(p), Rgb{1, 1, 1}, 0.75f);
+                return mix(under * (1.f - shadow), mix(fill, fill * 0.93f, s.shade), cover);
+            }
+            Rgb fill = screen(field.sample(p), light * 0.45f);
+            fill = mix(fill, fill * 0.85f, 0.4f * s.shade);
+            return mix(under, fill, 0.92f * cover);
+        });
+    }
 }
 
 void fractal(Scene& scene) {
