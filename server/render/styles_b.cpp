@@ -445,12 +445,12 @@ void bokeh(Scene& scene) {
         // little, red outwards and blue inwards.
         const float edge = clamp01(length(c - middle) / halfDiagonal);
         const Vec2 out = length(c - middle) > 1e-4f ? (c - middle) * (1.f / length(c - middle)) : Vec2{1, 0};
-        const float fringe = (0.012f + 0.03f * edge) * (l.depth == 0 ? 0.6f : 1.f);
+        const float fringe = (0.006f + 0.012f * edge) * (l.depth == 0 ? 0.6f : 1.f);
         const Vec2 eye = out * ((l.depth == 0 ? 0.2f : 0.45f) * edge);
         // Nearer lights are more defocused: softer edges, as a fraction of their size.
         // On White the lights are pale tinted glass seen far out of focus: softer still, or they read as
         // cut-out confetti on the paper.
-        const float soft = (l.depth == 2   ? 0.1f
+        const float soft = (l.depth == 2   ? 0.06f
                             : l.depth == 1 ? 0.06f
                                            : 0.07f) *
                                (pal.isLightGround() ? 2.2f : 1.f) +
@@ -634,6 +634,9 @@ void marble(Scene& scene) {
         const bool green = H > 128.f && H < 160.f;
         while (lift < (green ? 0.08f : 0.16f) && toOklch(lch(0.4f + lift, C)).C < 0.85f * C)
             lift += 0.02f;
+        // A low-chroma hue (teal) in a dark stone reads as mud: it is cut lighter.
+        if (hueOf.C < 0.1f && !pal.isRainbow())
+            lift = std::max(lift, 0.08f);
         // A green stone in the hue's full chroma reads as plastic: it is a deeper emerald a little under
         // it, its colour living in its range of light.
         const float sc = green ? 0.85f * C : C;
@@ -763,7 +766,8 @@ void marble(Scene& scene) {
     const float nearInlay = 6.f * float(fieldFactor(canvas, 4)) / canvas.unitPx + 0.01f * unit;
 
     // The slab at p: flow drives the main veins, fine and cross the capillaries, deep the sunken ones.
-    auto veins = [&](const Stone& s, float calm, float& clearance) {
+    // Also gives the body alone, without its veins, in bare.
+    auto veins = [&](const Stone& s, float calm, float& clearance, Rgb& bare) {
         StoneColors tinted;
         if (pal.isRainbow()) {
             const float f = s.tint * 4.999f;
@@ -786,6 +790,7 @@ void marble(Scene& scene) {
         c = mix(c, k.cloud, 0.75f * smoothstep(0.55f, 0.85f, s.cloud + 0.2f * (s.fineCloud - 0.5f)));
         // A mottle of darker crystals through the body, so it reads as stone rather than a smooth tint.
         c = mix(c, k.deep, 0.45f * smoothstep(0.5f, 0.75f, s.fineCloud) * smoothstep(0.2f, 0.6f, s.cloud));
+        bare = c;
         // Veins far beneath the polish: broad and soft, a ghost of the surface's.
         {
             const float phase = s.deep / deepSpacing;
@@ -871,7 +876,8 @@ void marble(Scene& scene) {
         const Stone s = stone.sample(p);
         const float calm = scene.calm(p);
         const float d = std::abs(s.outline) < nearInlay ? inlayAt(p) : s.outline;
-        Rgb c = veins(s, calm, clearance);
+        Rgb bare;
+        Rgb c = veins(s, calm, clearance, bare);
         // The edge and the first pixels round it are fine detail; the face and the shadow are smooth.
         clearance = std::min(clearance, std::abs(d + 0.5f * bevel) - 0.5f * bevel - 2.f * pixel + slack);
         const float inside = coverage(d, canvas);
@@ -885,8 +891,12 @@ void marble(Scene& scene) {
         if (inside > 0.f) {
             // The raised face stands a little nearer the light: a touch brighter, and its polish takes
             // the light along the edge.
-            Rgb face = screen(c, Rgb{1, 1, 1} * (white ? 0.02f : black ? 0.05f : 0.07f));
+            // The veins run on under the raised face, seen faintly through its polish, and are gone on
+            // its rounded edge, so they pass beneath the carving as one stone rather than over it.
             const float in = std::max(0.f, -d);
+            const float onEdge = 1.f - smoothstep(0.4f * bevel, 1.4f * bevel, in);
+            Rgb face = mix(mix(c, bare, 0.55f), bare, onEdge);
+            face = screen(face, Rgb{1, 1, 1} * (white ? 0.02f : black ? 0.05f : 0.07f));
             if (in < bevel) {
                 const float h = 1.2f * pixel;
                 const Vec2 g{inlayAt(p + Vec2{h, 0}) - inlayAt(p - Vec2{h, 0}),
