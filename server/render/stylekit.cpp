@@ -155,6 +155,13 @@ StyleTraits styleTraits(int style) {
         return {false, 6.f, 0.3f, 0.1f};
     case 0: // Fluid: on Rainbow its paints take their own hues, so the finish turns them only a little
         return {false, 2.f, 0.2f, 0.75f};
+    case 10: // Vortex: on Rainbow its water turns through the hues round the eye itself
+        return {false, 2.f, 0.2f, 0.f};
+    case 12: // Trippy: on Rainbow its inks already step through neighbouring hues, so the finish turns
+             // them less and the sheet holds a run of hues rather than the whole wheel twice over
+        return {false, 2.f, 0.2f, 0.7f};
+    case 9: // Marble: on Rainbow the stone carries its own run of hues, so the finish leaves them alone
+        return {false, 2.f, 0.2f, 0.f};
     default:
         return {false, 2.f, 0.2f};
     }

@@ -385,6 +385,16 @@ void bokeh(Scene& scene) {
         if (p.y > top * e.y)
             place(0, p, unit * rng.range(0.026f, 0.05f));
     }
+    // A scatter of faint far lights over the whole frame below the clock, so the night has depth
+    // everywhere rather than one lit band across an empty dark.
+    const int ambient = 16 + rng.below(8);
+    for (int i = 0; i < ambient; ++i) {
+        const Vec2 p{e.x * rng.range(0.02f, 0.98f), e.y * rng.range(top + 0.03f, 0.98f)};
+        const std::size_t before = lights.size();
+        place(0, p, unit * rng.range(0.022f, 0.045f));
+        if (lights.size() > before)
+            lights.back().strength *= 0.55f;
+    }
     // Far first, so nearer light lies over it.
     std::stable_sort(lights.begin(), lights.end(),
                      [](const Light& a, const Light& b) { return a.depth < b.depth; });
@@ -435,12 +445,12 @@ void bokeh(Scene& scene) {
         // little, red outwards and blue inwards.
         const float edge = clamp01(length(c - middle) / halfDiagonal);
         const Vec2 out = length(c - middle) > 1e-4f ? (c - middle) * (1.f / length(c - middle)) : Vec2{1, 0};
-        const float fringe = (0.012f + 0.03f * edge) * (l.depth == 0 ? 0.6f : 1.f);
+        const float fringe = (0.006f + 0.012f * edge) * (l.depth == 0 ? 0.6f : 1.f);
         const Vec2 eye = out * ((l.depth == 0 ? 0.2f : 0.45f) * edge);
         // Nearer lights are more defocused: softer edges, as a fraction of their size.
         // On White the lights are pale tinted glass seen far out of focus: softer still, or they read as
         // cut-out confetti on the paper.
-        const float soft = (l.depth == 2   ? 0.1f
+        const float soft = (l.depth == 2   ? 0.06f
                             : l.depth == 1 ? 0.06f
                                            : 0.07f) *
                                (pal.isLightGround() ? 2.2f : 1.f) +
@@ -487,134 +497,6 @@ void bokeh(Scene& scene) {
     };
     for (std::size_t i = 0; i < lights.size(); ++i)
         paintLight(i);
-
-    // The one thing in focus: a string of small fairy lights slung across the frame below the clock, a
-    // fine wire catching a little light and its bulbs crisp points with their own glow, those at its
-    // nearer end a little larger and softer, so the string hangs in depth.
-    const float wireLeft = -0.05f * e.x, wireRight = 1.05f * e.x;
-    const float endLow = mixf(0.23f, 0.1f, scene.landscape), endHigh = mixf(0.5f, 0.35f, scene.landscape);
-    const float leftY = e.y * rng.range(endLow, endHigh), rightY = e.y * rng.range(endLow, endHigh);
-    const float sag = rng.range(0.14f, 0.28f) * unit;
-    auto wireY = [&](float x) {
-        const float t = (x - wireLeft) / (wireRight - wireLeft);
-        return mixf(leftY, rightY, t) + 4.f * sag * t * (1.f - t);
-    };
-    auto wireSlope = [&](float x) {
-        const float t = (x - wireLeft) / (wireRight - wireLeft);
-        return ((rightY - leftY) + 4.f * sag * (1.f - 2.f * t)) / (wireRight - wireLeft);
-    };
-    const bool nearLeft = rng.unit() < 0.5f;
-    struct Bulb {
-        Vec2 at;
-        float radius, softPx, strength;
-        Rgb color;
-    };
-    std::vector<Bulb> bulbs;
-    {
-        const Rgb warmWhite =
-            pal.isNeutral() ? pal.glow(1.f) : mix(pal.glow(1.f), Rgb{1, 0.95f, 0.85f}, 0.5f);
-        const float step = 0.002f * unit;
-        float travelled = 0, next = 0.02f * unit;
-        Vec2 last{wireLeft, wireY(wireLeft)};
-        for (float x = wireLeft; x <= wireRight; x += step) {
-            const Vec2 p{x, wireY(x)};
-            travelled += length(p - last);
-            last = p;
-            if (travelled < next)
-                continue;
-            const float t = (x - wireLeft) / (wireRight - wireLeft);
-            const float near = nearLeft ? 1.f - t : t;
-            const int k = int(bulbs.size());
-            const float pick = hashUnit(k, 41, scene.noiseSeed);
-            const Rgb color = pal.isLightGround()              ? pal.tone(1.f) * 0.58f
-                              : pick < 0.45f                   ? warmWhite
-                              : pick < 0.9f || pal.isNeutral() ? pal.glow(0.45f + 0.3f * pick)
-                                                               : accent;
-            const float size = (0.0042f + 0.0025f * hashUnit(k, 42, scene.noiseSeed)) * (0.7f + 0.7f * near);
-            // Each bulb hangs just below the wire.
-            bulbs.push_back(
-                {p + Vec2{0, 0.006f * unit}, size * unit, 1.2f + near * near * 0.004f * unit * canvas.unitPx,
-                 (0.75f + 0.25f * hashUnit(k, 43, scene.noiseSeed)) * (0.85f + 0.3f * near), color});
-            next = travelled +
-                   unit * 0.05f * (0.75f + 0.5f * near) * (0.85f + 0.3f * hashUnit(k, 44, scene.noiseSeed));
-        }
-    }
-    const float bulbReach = 0.05f * unit;
-    const float wireHalf = 0.0007f * unit;
-    float stringTop = 1e9f, stringBottom = -1e9f;
-    for (float x = wireLeft; x <= wireRight; x += 0.01f * unit) {
-        stringTop = std::min(stringTop, wireY(x));
-        stringBottom = std::max(stringBottom, wireY(x));
-    }
-    stringTop -= bulbReach;
-    stringBottom += bulbReach + 0.01f * unit;
-    std::sort(bulbs.begin(), bulbs.end(), [](const Bulb& a, const Bulb& b) { return a.at.y < b.at.y; });
-    // The wire's height over each column and how steeply it runs there, worked out once.
-    std::vector<float> wireRows(std::size_t(canvas.width)), wireCos(std::size_t(canvas.width));
-    for (int x = 0; x < canvas.width; ++x) {
-        const float px = canvas.columnX[std::size_t(x)], slope = wireSlope(px);
-        wireRows[std::size_t(x)] = wireY(px);
-        wireCos[std::size_t(x)] = 1.f / std::sqrt(1.f + slope * slope);
-    }
-    const float glowFill = pal.isLightGround() ? 0.f : 1.f;
-    const Rgb wireColor = pal.isLightGround() ? pal.tone(1.f) * 0.5f : pal.glow(0.35f);
-    parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
-        std::vector<Rgb> light(std::size_t(canvas.width));
-        std::vector<float> cover(std::size_t(canvas.width));
-        for (int y = y0; y < y1; ++y) {
-            const float py = canvas.rowY(y);
-            if (py < stringTop || py > stringBottom)
-                continue;
-            Rgb* row = &canvas.at(0, y);
-            // The wire, lit only where the pool's light reaches it.
-            for (int x = 0; x < canvas.width; ++x) {
-                const float px = canvas.columnX[std::size_t(x)];
-                const float d = std::abs(py - wireRows[std::size_t(x)]) * wireCos[std::size_t(x)];
-                if (d > wireHalf + 2.f / canvas.unitPx)
-                    continue;
-                const float c = coverage(d - wireHalf, canvas);
-                const Vec2 toPool = Vec2{px, py} - pool;
-                const float lit = 0.25f + 0.5f * decay(dot(toPool, toPool) / (0.25f * unit * unit));
-                row[x] = pal.isLightGround() ? mix(row[x], wireColor, 0.6f * c)
-                                             : screen(row[x], wireColor * (c * lit));
-            }
-            std::fill(light.begin(), light.end(), Rgb{0, 0, 0});
-            std::fill(cover.begin(), cover.end(), 0.f);
-            int lo = canvas.width, hi = 0;
-            for (const Bulb& b : bulbs) {
-                if (std::abs(b.at.y - py) > bulbReach)
-                    continue;
-                const int x0 = std::max(0, int((b.at.x - bulbReach) * canvas.unitPx));
-                const int x1 = std::min(canvas.width, int((b.at.x + bulbReach) * canvas.unitPx) + 1);
-                lo = std::min(lo, x0);
-                hi = std::max(hi, x1);
-                for (int x = x0; x < x1; ++x) {
-                    const Vec2 d = Vec2{canvas.columnX[std::size_t(x)], py} - b.at;
-                    const float r = length(d);
-                    const float edge = coverage(r - b.radius, canvas, b.softPx) * b.strength;
-                    // A bright core, paler at its heart, and a glow that falls away fast and then slowly.
-                    const float halo = glowFill *
-                                       (0.4f * decay((r - b.radius) / (0.004f * unit)) +
-                                        0.12f * decay((r - b.radius) / (0.015f * unit))) *
-                                       (1.f - edge) * smoothstep(bulbReach, 0.6f * bulbReach, r);
-                    const float heart = decay(r / (0.45f * b.radius));
-                    const Rgb c = mix(b.color, Rgb{1, 1, 1}, pal.isLightGround() ? 0.f : 0.5f * heart);
-                    light[std::size_t(x)] = light[std::size_t(x)] + b.color * (halo * b.strength) + c * edge;
-                    cover[std::size_t(x)] = std::max(cover[std::size_t(x)], edge);
-                }
-            }
-            for (int x = lo; x < hi; ++x) {
-                const Rgb l = light[std::size_t(x)];
-                if (pal.isLightGround()) {
-                    // On White the bulbs are beads of tinted glass, a grey rim round a pale heart.
-                    const float c = std::min(1.f, cover[std::size_t(x)]);
-                    row[x] = mix(row[x], mix(l * (1.f / std::max(c, 1e-3f)), Rgb{1, 1, 1}, 0.15f), c);
-                } else {
-                    row[x] = screen(row[x], Rgb{std::min(1.f, l.r), std::min(1.f, l.g), std::min(1.f, l.b)});
-                }
-            }
-        }
-    });
 }
 
 void marble(Scene& scene) {
@@ -625,18 +507,20 @@ void marble(Scene& scene) {
     const float unit = scene.shortSide();
     const Vec2 e = scene.extent();
     const float pixel = 1.f / canvas.unitPx;
-    // A polished slab with one stone inlaid in it. The slab's veins are level lines of a flow that parts
-    // round the inlay, as sediment folded round a harder stone, so the veins hug it and the eye is led there.
-    // Set off the middle, on a third of the frame, so the slab's veins have room to sweep round it and it
-    // does not sit pasted in the centre (a desktop's focus is off centre already).
+    // A polished slab with the element carved out of it in low relief: the same stone, its veins running
+    // on across the raised face, a rounded edge catching the light on one side and a soft shadow falling
+    // on the slab on the other. The slab's veins are level lines of a meandering flow that runs on
+    // under the carving and its shadow. Set off the middle, on a third of the frame, so the slab has room
+    // round it (a desktop's focus is off centre already).
     const Motif hero = [&] {
-        Motif m = scene.hero(rng.range(0.31f, 0.36f));
+        Motif m = scene.hero(rng.range(0.36f, 0.41f));
         if (scene.landscape < 0.5f)
             m.centre.x = e.x * (rng.unit() < 0.5f ? rng.range(0.3f, 0.37f) : rng.range(0.63f, 0.7f));
         return scene.keepInFrame(m);
     }();
-    // A slender element (a plume, a stroke, a ribbon) is cut a little fuller, so the inlay reads as a
-    // piece of stone with a body rather than a thin worm of it.
+    // A slender element (a plume, a stroke, a ribbon) is cut a little fuller, so the carving has a face
+    // broad enough to show the stone rather than a thin worm of edge; only a little, so that the parts
+    // of a scattered one (particles, dots) do not merge into a lump.
     float thicken = 0.f;
     {
         float deepest = 0.f;
@@ -646,7 +530,7 @@ void marble(Scene& scene) {
                     hero.centre + Vec2{float(i) / 39.f - 0.5f, float(j) / 39.f - 0.5f} * (2.2f * hero.radius);
                 deepest = std::max(deepest, -hero.at(at).distance);
             }
-        thicken = std::max(0.f, 0.17f * hero.radius - deepest);
+        thicken = std::min(0.06f * hero.radius, std::max(0.f, 0.12f * hero.radius - deepest));
     }
     auto inlayAt = [&](Vec2 p) { return hero.at(p).distance - thicken; };
     const float tilt = rng.range(0.3f, 0.75f) * (rng.unit() < 0.5f ? -1.f : 1.f);
@@ -658,8 +542,11 @@ void marble(Scene& scene) {
     const float crossAngle = rng.range(0.35f, 0.6f) * (rng.unit() < 0.5f ? -1.f : 1.f);
     const Vec2 acrossB = rotate(across, crossAngle);
     const Vec2 offset{rng.range(0, 40), rng.range(0, 40)};
-    // How far from the inlay the flow still feels it.
-    const float reachOfInlay = 0.8f * hero.radius;
+    // Rainbow's hues run along this axis, scaled to span the frame.
+    const Vec2 tintAxis = rotate(Vec2{0.6f, 0.8f}, rng.range(-0.4f, 0.4f)) * (1.f / length(e));
+    // Where the light comes from (up and to the left), and the carving's height as the shadow it casts.
+    const Vec2 toLight{-0.552f, -0.834f};
+    const float castLength = 0.02f * unit;
 
     // The stone by colour: Nero Marquina on Black, Calacatta on White, Bardiglio on Gray; a deep stone of
     // the hue with pale calcite veins on the strong colours, a pale one with veins of a deeper shade of
@@ -667,7 +554,8 @@ void marble(Scene& scene) {
     const bool black = pal.isDarkGround(), white = pal.isLightGround(),
                gray = pal.isNeutral() && !black && !white;
     const Lch hueOf = toOklch(pal.isRainbow() ? pal.tone(0.5f) : pal.tone(0.6f));
-    const float H = hueOf.h;
+    // Green leans a little towards emerald: a pure grass green reads as plastic in stone.
+    const float H = hueOf.h + (!pal.isNeutral() && hueOf.h > 128.f && hueOf.h < 152.f ? 7.f : 0.f);
     const float C = pal.isNeutral() ? 0.f : std::max(0.09f, hueOf.C);
     const bool paleStone =
         white || (!pal.isNeutral() && !pal.isRainbow() && toOklch(pal.tone(0.f)).L > 0.45f);
@@ -676,8 +564,8 @@ void marble(Scene& scene) {
     };
     auto lch = [&](float L, float chroma, float dh = 0.f) { return fromOklch({L, chroma, H + dh}); };
     const Rgb gold = fromOklch({0.72f, 0.12f, 82.f}), goldGlint = fromOklch({0.93f, 0.07f, 92.f});
-    StoneColors slab, inlay;
-    bool pyrite = false; // lapis carries fine flecks of gold
+    StoneColors slab;
+    std::array<StoneColors, 6> rainbowSlabs{}; // Rainbow's stone along its run of hues
     if (black) {
         slab = {lch(0.07f, 0.004f),
                 lch(0.13f, 0.006f),
@@ -687,8 +575,6 @@ void marble(Scene& scene) {
                 lch(0.3f, 0.006f),
                 gold,
                 goldGlint};
-        inlay = {lch(0.5f, 0.008f),  lch(0.72f, 0.008f), lch(0.9f, 0.006f), lch(0.45f, 0.008f),
-                 lch(0.98f, 0.004f), lch(0.35f, 0.006f), lch(0.4f, 0.008f), lch(0.9f, 0.f)};
     } else if (white) {
         const Rgb warm = fromOklch({0.955f, 0.008f, 85.f});
         slab = {fromOklch({0.86f, 0.008f, 250.f}),
@@ -699,82 +585,73 @@ void marble(Scene& scene) {
                 fromOklch({0.88f, 0.006f, 250.f}),
                 fromOklch({0.62f, 0.07f, 78.f}),
                 fromOklch({0.8f, 0.06f, 88.f})};
-        inlay = {fromOklch({0.4f, 0.012f, 250.f}),  fromOklch({0.55f, 0.014f, 250.f}),
-                 fromOklch({0.72f, 0.012f, 250.f}), fromOklch({0.9f, 0.006f, 250.f}),
-                 fromOklch({0.95f, 0.004f, 250.f}), fromOklch({0.3f, 0.01f, 250.f}),
-                 fromOklch({0.95f, 0.004f, 85.f}),  fromOklch({0.98f, 0.f, 85.f})};
     } else if (gray) {
-        // A cool Bardiglio lifted towards silver, so the grey is not gloomy, with a white statuary inlay:
-        // a pale stone set in the darker one, as a dark stone in the mid grey barely showed.
-        slab = {fromOklch({0.42f, 0.008f, 250.f}),
-                fromOklch({0.54f, 0.008f, 250.f}),
-                fromOklch({0.66f, 0.006f, 250.f}),
+        // A graphite Bardiglio clouded with silver, so the grey has a deep and a pearl end rather than
+        // sitting at a flat middle.
+        slab = {fromOklch({0.3f, 0.008f, 250.f}),
+                fromOklch({0.44f, 0.008f, 250.f}),
+                fromOklch({0.7f, 0.006f, 250.f}),
                 lch(0.95f, 0.f),
                 lch(0.8f, 0.f),
                 fromOklch({0.6f, 0.006f, 250.f}),
                 lch(0.97f, 0.f),
                 lch(1.f, 0.f)};
-        inlay = {lch(0.74f, 0.f),
-                 lch(0.86f, 0.f),
-                 lch(0.96f, 0.f),
-                 lch(0.9f, 0.f),
-                 lch(0.99f, 0.f),
-                 lch(0.62f, 0.f),
-                 gold,
-                 goldGlint};
     } else if (paleStone) {
         // Pale stone stays light and clean: a deeper shade of a light hue turns khaki, grey or flesh.
         // Its veins are a cool slate, as in Siena marble, rather than a dark of the hue, which reads as mud.
         const bool yellow = H > 80.f && H < 120.f;
         const bool warm = H > 330.f || H < 130.f;
         const Rgb slate = fromOklch({0.52f, 0.045f, 295.f}), slateFine = fromOklch({0.66f, 0.03f, 285.f});
-        slab = {lch(yellow ? 0.9f : 0.8f, (yellow ? 0.8f : 0.85f) * C, yellow ? -8.f : -4.f),
-                lch(yellow ? 0.95f : 0.88f, (yellow ? 0.7f : 0.75f) * C, yellow ? -4.f : 0.f),
+        slab = {lch(yellow ? 0.88f : 0.75f, 0.92f * C, yellow ? -10.f : -4.f),
+                lch(yellow ? 0.94f : 0.84f, 0.82f * C, yellow ? -5.f : 0.f),
                 lch(yellow ? 0.975f : 0.95f, 0.35f * C, 4.f),
                 warm ? slate : lch(0.48f, 0.8f * C, -10.f),
                 warm ? slateFine : lch(0.62f, 0.5f * C),
                 lch(0.82f, 0.55f * C),
                 gold,
                 goldGlint};
-        // The inlay is a deep jewel stone, clearly another stone than the slab: lapis lazuli in the warm
-        // and rosy slabs, as in Florentine inlay, a deep jewel of the hue's own family in the cool ones.
-        pyrite = warm;
-        const float jewel = warm ? 266.f : H + clearTurn(H, 25.f);
-        const float jc = warm ? 0.14f : std::max(0.11f, C);
-        inlay = {fromOklch({0.3f, jc, jewel}),
-                 fromOklch({0.42f, jc * 1.05f, jewel - 4.f}),
-                 fromOklch({0.56f, jc * 0.8f, jewel - 10.f}),
-                 fromOklch({0.94f, 0.02f, jewel}),
-                 fromOklch({0.9f, 0.025f, jewel}),
-                 fromOklch({0.22f, jc * 0.8f, jewel + 4.f}),
-                 gold,
-                 goldGlint};
+    } else if (pal.isRainbow()) {
+        // Labradorite: a deep stone whose colour runs through neighbouring hues across the slab, rose to
+        // violet to blue to teal to green, its clouds flashing luminous out of the dark, with warm pale
+        // veins: colour glowing in harmonious order rather than a full wheel laid over everything.
+        for (int i = 0; i < 6; ++i) {
+            const float h = 375.f - 45.f * float(i);
+            auto at = [&](float L, float chroma, float dh = 0.f) { return fromOklch({L, chroma, h + dh}); };
+            rainbowSlabs[std::size_t(i)] = {at(0.28f, 0.12f, 10.f),
+                                            at(0.42f, 0.15f),
+                                            at(0.7f, 0.16f, -12.f),
+                                            fromOklch({0.95f, 0.035f, 80.f}),
+                                            fromOklch({0.8f, 0.06f, 70.f}),
+                                            at(0.5f, 0.11f, -6.f),
+                                            gold,
+                                            goldGlint};
+        }
+        slab = rainbowSlabs[2];
     } else {
-        // Rainbow keeps its stone light enough for the finish's sweep of hues to read as colour.
-        float lift = pal.isRainbow() ? 0.2f : 0.f;
+        float lift = 0.f;
         // Hues whose dark shades the screen cannot show saturated (green above all) are cut a little
         // lighter, so the stone keeps its colour instead of sinking to a dull dark.
-        while (lift < 0.16f && toOklch(lch(0.4f + lift, C)).C < 0.85f * C)
+        const bool green = H > 128.f && H < 160.f;
+        while (lift < (green ? 0.08f : 0.16f) && toOklch(lch(0.4f + lift, C)).C < 0.85f * C)
             lift += 0.02f;
-        slab = {lch(0.29f + lift, 0.85f * C),
-                lch(0.4f + lift, C),
-                lch(0.53f + lift, 0.85f * C),
-                lch(0.95f, 0.18f * C),
-                lch(0.8f, 0.3f * C),
-                lch(0.5f + lift, 0.75f * C),
+        // A low-chroma hue (teal) in a dark stone reads as mud: it is cut lighter.
+        if (hueOf.C < 0.1f && !pal.isRainbow())
+            lift = std::max(lift, 0.08f);
+        // A green stone in the hue's full chroma reads as plastic: it is a deeper emerald a little under
+        // it, its colour living in its range of light.
+        const float sc = green ? 0.85f * C : C;
+        // Brown is a dark Emperador: a warm caramel cloud over a deep chocolate, lit well apart so it
+        // never settles into one muddy tone.
+        const bool brown = !pal.isRainbow() && C < 0.12f && (H < 70.f || H > 350.f);
+        const float warmth = brown ? 10.f : 0.f, spread = brown ? 0.06f : 0.f;
+        slab = {lch(0.27f + lift - 0.02f * (brown ? 1.f : 0.f), 0.9f * sc, warmth - 4.f),
+                lch(0.4f + lift, sc, warmth),
+                lch(0.55f + lift + spread, 0.85f * sc, warmth + 6.f),
+                lch(0.95f, 0.18f * C, warmth + 10.f),
+                lch(0.8f, 0.3f * C, warmth + 6.f),
+                lch(0.5f + lift, 0.7f * sc, warmth),
                 gold,
                 goldGlint};
-        // The inlay is a pale onyx banded in a neighbouring hue, clearly another stone than the dark
-        // slab it is set in.
-        const float onyx = clearTurn(H, 30.f);
-        inlay = {lch(0.66f, 0.45f * C, onyx),
-                 lch(0.8f, 0.32f * C, 0.6f * onyx),
-                 lch(0.93f, 0.12f * C, 0.3f * onyx),
-                 lch(0.42f, 0.8f * C),
-                 lch(0.985f, 0.03f * C),
-                 lch(0.55f, 0.5f * C, onyx),
-                 lch(0.35f, 0.85f * C),
-                 lch(0.6f, 0.6f * C)};
     }
 
     // The bold vein hugs one side of the inlay; its level in the flow sets how close.
@@ -790,7 +667,9 @@ void marble(Scene& scene) {
         float fine, fineX, fineY;    // the capillaries' own wander and its slope
         float cloud, fineCloud, zone, split, swell, gate;
         float nearBold, sheen;
-        float outline; // distance to the inlay, exact only away from its outline
+        float outline; // distance to the carving, exact only away from its outline
+        float cast;    // distance to the carving from a step towards the light: its shadow, softly
+        float tint;    // Rainbow's place along its run of hues, 0..1
     };
     auto stone = makeField<Stone>(canvas, 4, [&](Vec2 p) {
         const Vec2 q = p * (1.15f / unit) + offset;
@@ -803,16 +682,11 @@ void marble(Scene& scene) {
                               0.025f * (fbm(q2 * 4.f + Vec2{8.3f, 2.8f}, 2, ns + 3) - 0.5f);
         const float d = inlayAt(p);
         const Vec2 r = p - hero.centre;
-        // The flow parts round the inlay: the across coordinate is squeezed to nothing at its outline.
-        // Past 1.6 radii the element's distance is only a bound that jumps from the true one; eased
-        // into it before then, so no vein steps sideways there.
-        const float rc = length(r);
-        const float eased =
-            mixf(d, rc - 1.05f * hero.radius, smoothstep(1.2f * hero.radius, 1.55f * hero.radius, rc));
-        const float part = 1.f - decay(std::max(eased, 0.f) / reachOfInlay);
-        const float flow = (dot(r, across) + meander * unit) * part;
+        // The veins run on straight across the carving and under its shadow, as one stone: the carving
+        // is cut from the block, so it does not bend them.
+        const float flow = dot(r, across) + meander * unit;
         const float crossMeander = 0.25f * (fbm(q2 * 1.3f + Vec2{3.3f, 4.4f}, 3, ns + 4) - 0.5f);
-        const float cross = (dot(r, acrossB) + crossMeander * unit) * part;
+        const float cross = dot(r, acrossB) + crossMeander * unit;
         const float deepMeander = 0.7f * (fbm(q * 0.7f + Vec2{6.1f, 0.4f}, 3, ns + 5) - 0.5f);
         const float deep = dot(r, rotate(across, -0.5f * crossAngle)) + deepMeander * unit;
         // Capillaries wander on their own and feel the inlay only a little, so they cross the main veins
@@ -842,7 +716,9 @@ void marble(Scene& scene) {
                      decay(std::abs(flow - boldLevel) / (0.15f * unit)),
                      decay(power((p.x - sheenAt.x - sheenSkew * (p.y - sheenAt.y)) / sheenW, 2)) *
                          decay(power((p.y - sheenAt.y) / sheenH, 2)),
-                     d};
+                     d,
+                     inlayAt(p + toLight * castLength),
+                     clamp01(0.5f + 1.3f * dot(p - e * 0.5f, tintAxis) + 0.7f * (cloud - 0.5f))};
     });
     // The slopes from the neighbours, so that each vein keeps its width through the flow's turns.
     {
@@ -888,18 +764,33 @@ void marble(Scene& scene) {
     // so each line need only claim the cells a pixel on it could blend from.
     const float slack = 1.4f * float(fieldFactor(canvas, 2)) / canvas.unitPx;
     const float nearInlay = 6.f * float(fieldFactor(canvas, 4)) / canvas.unitPx + 0.01f * unit;
-    const float joint = 0.55f * pixel + 0.0009f * unit;
-    const Vec2 lightDir{-0.6f, -0.8f};
 
     // The slab at p: flow drives the main veins, fine and cross the capillaries, deep the sunken ones.
-    auto veins = [&](const Stone& s, float calm, float& clearance) {
-        const StoneColors& k = slab;
+    // Also gives the body alone, without its veins, in bare.
+    auto veins = [&](const Stone& s, float calm, float& clearance, Rgb& bare) {
+        StoneColors tinted;
+        if (pal.isRainbow()) {
+            const float f = s.tint * 4.999f;
+            const int i = int(f);
+            const StoneColors &a = rainbowSlabs[std::size_t(i)], &b = rainbowSlabs[std::size_t(i + 1)];
+            const float t = f - float(i);
+            tinted = {mix(a.deep, b.deep, t),
+                      mix(a.body, b.body, t),
+                      mix(a.cloud, b.cloud, t),
+                      a.vein,
+                      a.fine,
+                      mix(a.halo, b.halo, t),
+                      a.seam,
+                      a.seamGlint};
+        }
+        const StoneColors& k = pal.isRainbow() ? tinted : slab;
         // The body: deep shadowed drifts, a lit cloud, and pale milky patches where the calcite lies thin
         // under the polish.
         Rgb c = mix(k.deep, k.body, smoothstep(0.28f, 0.62f, s.cloud + 0.12f * (s.fineCloud - 0.5f)));
         c = mix(c, k.cloud, 0.75f * smoothstep(0.55f, 0.85f, s.cloud + 0.2f * (s.fineCloud - 0.5f)));
         // A mottle of darker crystals through the body, so it reads as stone rather than a smooth tint.
         c = mix(c, k.deep, 0.45f * smoothstep(0.5f, 0.75f, s.fineCloud) * smoothstep(0.2f, 0.6f, s.cloud));
+        bare = c;
         // Veins far beneath the polish: broad and soft, a ghost of the surface's.
         {
             const float phase = s.deep / deepSpacing;
@@ -977,79 +868,58 @@ void marble(Scene& scene) {
         return c;
     };
 
-    // Worked out on a grid where the stone is smooth, and at every pixel near a vein, a joint or the inlay.
+    const float rakeReach = 1.f / (0.55f * length(e));
+    // The carving's rounded edge: how far in from the outline its face is level.
+    const float bevel = 0.045f * hero.radius + 1.5f * pixel;
+    // Worked out on a grid where the stone is smooth, and at every pixel near a vein or the carving's edge.
     fillAdaptive(canvas, 2, [&](Vec2 p, float& clearance) {
         const Stone s = stone.sample(p);
         const float calm = scene.calm(p);
         const float d = std::abs(s.outline) < nearInlay ? inlayAt(p) : s.outline;
-        Rgb c = veins(s, calm, clearance);
-        clearance = std::min(clearance, std::abs(d) - joint - pixel + slack);
+        Rgb bare;
+        Rgb c = veins(s, calm, clearance, bare);
+        // The edge and the first pixels round it are fine detail; the face and the shadow are smooth.
+        clearance = std::min(clearance, std::abs(d + 0.5f * bevel) - 0.5f * bevel - 2.f * pixel + slack);
         const float inside = coverage(d, canvas);
+        // The shadow the carving casts on the slab away from the light, soft as under a broad window,
+        // and a little occlusion close round its foot.
+        const float shadow = (1.f - smoothstep(-0.5f * castLength, 1.2f * castLength, s.cast)) *
+                             (1.f - inside) * smoothstep(-castLength, 0.6f * castLength, d);
+        const float foot = decay(std::max(d, 0.f) / (0.006f * unit)) * (1.f - inside);
+        const float shade = white ? 0.16f : black ? 0.5f : 0.28f;
+        c = c * (1.f - shade * shadow - 0.3f * shade * foot);
         if (inside > 0.f) {
-            // The inlay: a banded agate cut to the element's outline, its layers following the shape in
-            // from the rind, irregular in width and tone, paler and clearer towards the heart, lit a
-            // little towards the light so it reads as a polished piece set flush in the slab.
-            // Agate's layers wander: thick and thin, pinched where the stone grew unevenly.
-            const float depth = std::max(0.f, -d) * (0.8f + 0.5f * s.split) +
-                                hero.radius * (0.2f * (s.fineCloud - 0.5f) + 0.2f * (s.cloud - 0.5f));
-            const float layerWidth = 0.038f * hero.radius;
-            const float layer = depth / layerWidth;
-            const float n = floorOf(layer), f = layer - n;
-            // The layers' edges are fine detail; the depth grows at least 0.8 as fast as the distance in.
-            clearance = std::min(clearance, std::min(f, 1.f - f) * 0.8f * layerWidth - pixel + slack);
-            auto tone = [&](float k) { return hashUnit(int(k), 11, bandSeed); };
-            const float width = layerWidth * canvas.unitPx; // a layer's width in pixels
-            const float edge = smoothstep(1.f - 1.2f / width, 1.f, f);
-            const float shade = mixf(tone(n), tone(n + 1.f), edge);
-            // Thin pieces reach their paler layers soon, so they are banded too, not one rind.
-            const float heart = smoothstep(0.f, 0.3f * hero.radius, depth);
-            Rgb in = mix(inlay.deep, inlay.body, heart);
-            in = mix(in, inlay.cloud, (0.35f + 0.65f * heart) * smoothstep(0.45f, 0.95f, shade));
-            in = mix(in, inlay.deep, 0.5f * (1.f - smoothstep(0.f, 0.55f, shade)));
-            // Thin layers of clear quartz between some bands.
-            const float quartz = line(std::abs(f - 0.5f) * layerWidth, 0.35f * pixel + 0.004f * hero.radius) *
-                                 smoothstep(0.6f, 0.8f, hashUnit(int(n), 12, bandSeed));
-            in = mix(in, inlay.fine, 0.7f * quartz);
-            if (pyrite) {
-                // Flecks of pyrite, gathered in drifts: a dot in a few cells of a fine grid, each whole
-                // inside its cell, so a pixel need only look at its own cell and the ones round it.
-                const float cell = 0.007f * unit;
-                const int cx = int(floorOf(p.x / cell)), cy = int(floorOf(p.y / cell));
-                float nearest = 1e9f;
-                for (int j = cy - 1; j <= cy + 1; ++j)
-                    for (int i = cx - 1; i <= cx + 1; ++i) {
-                        const float h = hashUnit(i, j, ns + 31);
-                        if (h < 0.9f - 0.25f * s.fineCloud)
-                            continue;
-                        const Vec2 at{(float(i) + 0.25f + 0.5f * hashUnit(i, j, ns + 32)) * cell,
-                                      (float(j) + 0.25f + 0.5f * hashUnit(i, j, ns + 33)) * cell};
-                        const float r = (0.08f + 0.14f * hashUnit(i, j, ns + 34)) * cell + 0.3f * pixel;
-                        nearest = std::min(nearest, length(p - at) - r);
-                    }
-                clearance = std::min(clearance, nearest - pixel + slack);
-                in = mix(in, mix(gold, goldGlint, 0.5f), 0.9f * line(nearest, 0.f));
+            // The raised face stands a little nearer the light: a touch brighter, and its polish takes
+            // the light along the edge.
+            // The veins run on under the raised face, seen faintly through its polish, and are gone on
+            // its rounded edge, so they pass beneath the carving as one stone rather than over it.
+            const float in = std::max(0.f, -d);
+            const float onEdge = 1.f - smoothstep(0.4f * bevel, 1.4f * bevel, in);
+            Rgb face = mix(mix(c, bare, 0.55f), bare, onEdge);
+            face = screen(face, Rgb{1, 1, 1} * (white ? 0.02f : black ? 0.05f : 0.07f));
+            if (in < bevel) {
+                const float h = 1.2f * pixel;
+                const Vec2 g{inlayAt(p + Vec2{h, 0}) - inlayAt(p - Vec2{h, 0}),
+                             inlayAt(p + Vec2{0, h}) - inlayAt(p - Vec2{0, h})};
+                // The edge's slope: steepest at the foot, rounding over into the level face.
+                const float slope = 1.f - smoothstep(0.f, bevel, in);
+                const float facing = dot(g, toLight) / (length(g) + 1e-6f) * slope * slope;
+                face = facing > 0.f
+                           ? mix(face, white ? Rgb{1, 1, 1} : screen(face, slab.vein), 0.55f * facing)
+                           : mix(face, face * (white ? 0.8f : 0.6f), -facing);
             }
-            // The rind, a darker skin just inside the joint.
-            in = mix(in, inlay.halo, 0.5f * (1.f - smoothstep(0.f, 0.03f * hero.radius, -d)));
-            const float lit = clamp01(0.5f - dot(p - hero.centre, lightDir) / (2.f * hero.radius));
-            in = mix(in * 0.9f, screen(in, Rgb{1, 1, 1} * 0.15f), lit);
-            c = mix(c, in, inside);
+            c = mix(c, face, inside);
         }
-        // The joint: a fine dark line where the two stones meet, and just inside it the inlay's polished
-        // arris, catching the light on the side that faces it and falling into shade on the other.
-        const float seam = line(std::abs(d), joint);
-        if (seam > 0.f)
-            c = mix(c, white ? slab.vein * 0.6f : (black ? Rgb{0, 0, 0} : slab.deep * 0.45f), 0.85f * seam);
-        const float arrisAt = -(joint + 1.5f * pixel);
-        if (std::abs(d - arrisAt) < 2.5f * pixel) {
-            const float h = 1.5f * pixel;
-            const Vec2 g{inlayAt(p + Vec2{h, 0}) - inlayAt(p - Vec2{h, 0}),
-                         inlayAt(p + Vec2{0, h}) - inlayAt(p - Vec2{0, h})};
-            const float facing = -dot(g, lightDir) / (length(g) + 1e-6f);
-            const float arris = line(std::abs(d - arrisAt), 0.6f * pixel);
-            c = facing > 0.f ? mix(c, Rgb{1, 1, 1}, 0.55f * facing * arris)
-                             : mix(c, c * 0.6f, -0.6f * facing * arris);
-        }
+        // The slab lies in a raking light from the same side as the carving's: brighter towards it and
+        // falling into shade away from it, so the stone has a lit and a dark end rather than one tone.
+        const float raking = clamp01(0.5f + dot(p - e * 0.5f, toLight) * rakeReach);
+        c = c * ((white       ? 0.93f
+                  : paleStone ? 0.88f
+                              : 0.78f) +
+                 (white       ? 0.09f
+                  : paleStone ? 0.16f
+                              : 0.3f) *
+                     raking);
         // A broad soft sheen across the polish.
         return screen(c, Rgb{1, 1, 1} * (sheenAmount * s.sheen));
     });
@@ -1061,65 +931,96 @@ void vortex(Scene& scene) {
     Rng& rng = scene.rng;
     const float unit = scene.shortSide();
     const std::uint32_t ns = scene.noiseSeed;
-    // One whirlpool: spiral arms winding down into a dark eye, and the element caught on an arm, drawn
-    // out along it by the flow and lit, its light spilling over the water round it.
+    // One whirlpool: spiral arms winding down into a dark eye, and the element carried on the current, a
+    // trail of copies of it swept along an arm, large where the water is slow and smaller and fainter as
+    // they wind down into the eye: foam caught in the flow, lit by the water's own light.
     const Vec2 centre = scene.focus();
     const float spin = rng.unit() < 0.5f ? -1.f : 1.f;
     const float twist = spin * rng.range(2.2f, 3.4f), arms = float(2 + rng.below(3));
     const float streaks = arms * float(5 + rng.below(4)), phase = rng.range(0, kTau);
     const float rim = unit * rng.range(0.2f, 0.26f);
-    // Where on the arms the element rides: the first of a few seeded bearings that keeps it in the frame
-    // and clear of the clock.
-    const float orbit = unit * rng.range(0.3f, 0.36f), size = unit * rng.range(0.2f, 0.23f);
     const Vec2 ex = scene.extent();
-    const float clockLine = mixf(0.2f * ex.y, 0.f, scene.landscape), margin = 0.03f * unit;
-    const float windAt = twist * std::log(orbit / unit + 0.05f);
-    // The element's frame is unwound along the spiral through its centre, so it bends with the arm,
-    // drawn out along it and narrowed across it.
-    // Gently: bent further, a round element reads as a bean and rings as stray loops.
-    constexpr float kAlong = 1.f, kAcross = 1.f, kBend = 0.12f;
-    // The box round the element's reach (1.55 radii in its own frame) bent along the arm at a bearing.
-    auto boundsAt = [&](float at, Vec2& low, Vec2& high) {
-        low = {1e9f, 1e9f};
-        high = {-1e9f, -1e9f};
-        for (int k = 0; k < 96; ++k) {
-            const float a = kTau * float(k) / 96.f;
-            const Vec2 local = Vec2{std::cos(a), std::sin(a)} * (1.55f * size);
-            const float r = orbit + local.y / kAcross;
-            const float turn =
-                at + local.x / (r * kAlong) - kBend * (twist * std::log(r / unit + 0.05f) - windAt);
-            const Vec2 q = centre + Vec2{std::cos(turn), std::sin(turn)} * r;
-            low = {std::min(low.x, q.x), std::min(low.y, q.y)};
-            high = {std::max(high.x, q.x), std::max(high.y, q.y)};
-        }
-    };
-    // The seeded bearing that keeps the element's body (its inner two thirds of the reach) most inside
-    // the frame and below the clock.
-    float bearing = 0.f, worst = 1e9f;
-    const float start = rng.range(0, kTau);
-    for (int k = 0; k < 16; ++k) {
-        const float at = start + kTau * float(k) / 16.f;
-        Vec2 low, high;
-        boundsAt(at, low, high);
-        const Vec2 mid = (low + high) * 0.5f, half = (high - low) * (0.5f * 0.7f);
-        const float over =
-            std::max({0.f, margin - (mid.x - half.x), mid.x + half.x - (ex.x - margin),
-                      clockLine + margin - (mid.y - half.y), mid.y + half.y - (ex.y - margin)});
-        if (over < worst - 1e-4f) {
-            worst = over;
-            bearing = at;
-        }
-    }
-    const Vec2 along{-std::sin(bearing), std::cos(bearing)}, outward{std::cos(bearing), std::sin(bearing)};
-    const Motif eye = scene.precomputed(
-        Motif(scene.params.element, centre + outward * orbit, size, rng.range(-0.4f, 0.4f)));
+    const float clockLine = mixf(0.2f * ex.y, 0.f, scene.landscape);
     const Vec2 offset{rng.range(0, 40), rng.range(0, 40)};
+    // The polar angle of an arm's crest at radius r, a little behind its bright leading edge, following
+    // the same wander of the water as the arms do.
+    constexpr float kLag = 0.14f;
+    auto armAngle = [&](float r, float k) {
+        const float base = (kTau * (k + kLag) - phase) / arms - twist * std::log(r / unit + 0.05f);
+        float angle = base;
+        for (int pass = 0; pass < 4; ++pass) {
+            const Vec2 p = centre + Vec2{std::cos(angle), std::sin(angle)} * r;
+            angle = base - 1.1f * (fbm(p * (1.1f / unit) + offset, 2, ns) - 0.5f);
+        }
+        return angle;
+    };
+    // The trail runs from the outer water to the lip of the eye, each copy a few of its own sizes on from
+    // the last so they float apart rather than link into a chain, a little to either side of the crest.
+    const float outer = unit * rng.range(0.62f, 0.7f) * mixf(1.f, 0.78f, scene.landscape),
+                inner = 0.95f * rim;
+    const float largest = unit * rng.range(0.11f, 0.13f);
+    const float jitter = rng.range(0, kTau);
+    struct Copy {
+        Vec2 at;
+        float radius, angle, strength;
+    };
+    // The arm whose trail keeps most of its copies in the frame and clear of the clock.
+    std::vector<Copy> trail;
+    for (int k = 0; k < int(arms); ++k) {
+        std::vector<Copy> candidate;
+        float r = outer;
+        for (int i = 0; r > inner; ++i) {
+            const float side = 0.06f * std::sin(jitter * 1.7f + 2.9f * float(i));
+            const float angle = armAngle(r, float(k)) + side;
+            const Vec2 at = centre + Vec2{std::cos(angle), std::sin(angle)} * r;
+            const float radius = std::max(0.018f * unit, largest * std::pow(r / outer, 0.8f)) *
+                                 (0.85f + 0.3f * (0.5f + 0.5f * std::sin(jitter + 4.1f * float(i))));
+            // The next copy lies about this far on along the arm, which climbs as it winds.
+            const float climb = std::abs(twist) * r / (r + 0.05f * unit);
+            const float stepR = 2.9f * radius / std::sqrt(1.f + climb * climb);
+            const float m = 0.6f * radius;
+            if (at.x < m || at.x > ex.x - m || at.y > ex.y - m || at.y < clockLine + 1.5f * radius) {
+                r -= stepR;
+                continue;
+            }
+            // Turned to the flow: along the arm's course here, so each copy rides the current.
+            const float dr = 0.02f * r;
+            const Vec2 ahead =
+                centre +
+                Vec2{std::cos(armAngle(r - dr, float(k))), std::sin(armAngle(r - dr, float(k)))} * (r - dr);
+            const float heading = std::atan2(ahead.y - at.y, ahead.x - at.x);
+            candidate.push_back({at, radius,
+                                 heading + 0.5f * kPi + 0.25f * std::sin(jitter + 2.3f * float(i)),
+                                 smoothstep(0.7f * rim, 1.6f * rim, r)});
+            r -= stepR;
+        }
+        if (candidate.size() > trail.size())
+            trail = std::move(candidate);
+    }
+    // All the copies share one shape, worked out once at the largest copy's size.
+    std::vector<Motif> motifs;
+    for (const Copy& c : trail) {
+        Motif m(scene.params.element, c.at, c.radius, c.angle);
+        if (motifs.empty())
+            m = scene.precomputed(m);
+        else
+            m.grid = motifs.front().grid;
+        motifs.push_back(m);
+    }
+    // The largest copy's light spills over the water round it.
+    const Vec2 lamp = trail.empty() ? centre + Vec2{0.3f * unit, 0.f} : trail.front().at;
+    const float lampSize = trail.empty() ? largest : trail.front().radius;
+    const bool heavy = !pal.isNeutral() && !pal.isRainbow() && toOklch(pal.tone(0.5f)).L < 0.52f;
     auto tone = [&](float t) {
         if (pal.isDarkGround()) // Black's own ramp is too dim for the bright arms
             return mix(pal.tone(t), pal.glow(t), t * t * t) * (0.55f + 0.45f * t);
         if (pal.isLightGround()) // White's ramp is all pale: the arms reach into the darker glow greys
             return mix(pal.tone(t), pal.glow(0.3f), 0.5f * t * t);
-        return pal.isRainbow() ? rainbowTone(pal, t) : pal.tone(t);
+        if (pal.isRainbow())
+            return rainbowTone(pal, t);
+        // Heavy colours (a dark red, a brown) keep to the lighter part of their ramp, so the water is lit
+        // rather than a mass of dark.
+        return pal.tone(heavy ? 0.2f + 0.8f * t : t);
     };
     // On a coloured ground the well is a deep, saturated tone of the hue, turned a little towards red on
     // the warm ones, rather than a dimmed night, which reads as grey-brown mud round the lit element.
@@ -1156,12 +1057,17 @@ void vortex(Scene& scene) {
         t *= 1.f - 0.35f * smoothstep(0.45f * unit, 1.3f * unit, r);
         const float calm = scene.calm(p);
         t = mixf(0.2f + 0.1f * w, t, 0.35f + 0.65f * calm);
-        Rgb c = tone(t);
-        // The element's light spills out over the water, caught most by the arms' crests: the whirlpool
-        // is lit from its eye and falls into shadow towards the frame's edges.
+        // Rainbow's water turns through the hues round the eye, each arm passing through them all as it
+        // winds down: colour in the order of the wheel, glowing on the crests and deep in the troughs,
+        // rather than the finish's sweep laid straight across the swirl.
+        Rgb c = pal.isRainbow()
+                    ? fromOklch({0.22f + 0.68f * t, 0.05f + 0.17f * t, 360.f * fract(a / kTau + 0.15f * arm)})
+                    : tone(t);
+        // The trail's light spills out over the water, caught most by the arms' crests: the whirlpool
+        // is lit round it and falls into shadow towards the frame's edges.
         if (!pal.isLightGround()) {
-            const float near = length(p - eye.centre);
-            c = screen(c, spill * (0.5f * decay(std::max(0.f, near - 0.5f * size) / (0.28f * unit)) *
+            const float near = length(p - lamp);
+            c = screen(c, spill * (0.35f * decay(std::max(0.f, near - lampSize) / (0.3f * unit)) *
                                    (0.25f + 0.75f * arm) * (0.35f + 0.65f * calm)));
         }
         // The eye: the water falls away into the dark, the arms dimming as they wind down into it, their
@@ -1176,118 +1082,30 @@ void vortex(Scene& scene) {
     });
     fillFrom(canvas, field);
     const Rgb light = pal.isLightGround() ? pal.tone(1.f) : pal.isRainbow() ? Rgb{1, 1, 1} : pal.glow(0.9f);
-    // Where p lies in the element's frame, and whether it is clear of the turn's wrap on the far side of
-    // the whirlpool.
-    auto exactLocal = [&](Vec2 p, bool& clear) {
-        const Vec2 d = p - centre;
-        const float r = length(d) + 1e-6f;
-        float turn = std::atan2(d.y, d.x) + kBend * (twist * std::log(r / unit + 0.05f) - windAt) - bearing;
-        turn -= kTau * floorOf(turn / kTau + 0.5f);
-        clear = std::abs(turn) < 2.5f;
-        // Along the arc at its own radius, so a round element curves with the flow without narrowing
-        // on the inner side into a bean.
-        return along * (r * turn * kAlong) + outward * ((r - orbit) * kAcross);
-    };
-    // The frame is smooth, so it is worked out on a grid of nodes over the element's box and blended
-    // between them; cells that straddle the wrap are worked out exactly.
-    Vec2 lowCorner, highCorner;
-    boundsAt(bearing, lowCorner, highCorner);
-    const int top = std::max(0, int(lowCorner.y * canvas.unitPx)),
-              bottom = std::min(canvas.height, int(highCorner.y * canvas.unitPx) + 1),
-              left = std::max(0, int(lowCorner.x * canvas.unitPx)),
-              right = std::min(canvas.width, int(highCorner.x * canvas.unitPx) + 1);
-    const int step = fieldFactor(canvas, 4);
-    const int nodeColumns = std::max(0, right - left) / step + 2,
-              nodeRows = std::max(0, bottom - top) / step + 2;
-    struct Node {
-        Vec2 local;
-        bool clear;
-    };
-    std::vector<Node> nodes(std::size_t(nodeColumns) * std::size_t(nodeRows));
-    parallelRows(canvas.threads, nodeRows, [&](int j0, int j1) {
-        for (int j = j0; j < j1; ++j)
-            for (int i = 0; i < nodeColumns; ++i) {
-                Node& n = nodes[std::size_t(j) * nodeColumns + i];
-                n.local = exactLocal(canvas.point(left + i * step, top + j * step), n.clear);
+    // Each copy is the current itself catching the light: the water beneath, its arms' streaks and all,
+    // lifted in the light's colour, with no glow of its own, so it reads as a brighter patch of the flow
+    // rather than a shape laid on it; fainter as it nears the eye. On White, where light cannot glow, a
+    // pale body lifting a little off the water on a faint shadow.
+    // Worked out on a coarse grid inside and round each copy, and exactly only near its outline.
+    const float pixel = 1.f / canvas.unitPx;
+    for (std::size_t i = 0; i < motifs.size(); ++i) {
+        const Motif& m = motifs[i];
+        const Copy& copy = trail[i];
+        paintAdaptive(canvas, m.centre, 1.2f * m.radius, 3, [&](Vec2 p, Rgb under, float& clearance) {
+            const ShapeSample s = m.at(p);
+            clearance = std::min(clearance, std::abs(s.distance) - 2.f * pixel);
+            const float cover = coverage(s.distance, canvas, 1.5f) * copy.strength;
+            if (pal.isLightGround()) {
+                const float shadow = 0.12f * copy.strength *
+                                     decay(std::max(0.f, s.distance) / (0.1f * copy.radius)) * (1.f - cover);
+                const Rgb fill = mix(field.sample(p), Rgb{1, 1, 1}, 0.75f);
+                return mix(under * (1.f - shadow), mix(fill, fill * 0.93f, s.shade), cover);
             }
-    });
-    auto localAt = [&](Vec2 p) {
-        const float fx = (p.x * canvas.unitPx - 0.5f - float(left)) / float(step),
-                    fy = (p.y * canvas.unitPx - 0.5f - float(top)) / float(step);
-        const int i = int(floorOf(fx)), j = int(floorOf(fy));
-        if (i >= 0 && j >= 0 && i + 1 < nodeColumns && j + 1 < nodeRows) {
-            const Node* n = &nodes[std::size_t(j) * nodeColumns + i];
-            const Node *n10 = n + 1, *n01 = n + nodeColumns, *n11 = n01 + 1;
-            if (n->clear && n10->clear && n01->clear && n11->clear) {
-                const float tx = fx - float(i), ty = fy - float(j);
-                return (n->local * (1.f - tx) + n10->local * tx) * (1.f - ty) +
-                       (n01->local * (1.f - tx) + n11->local * tx) * ty;
-            }
-        }
-        bool clear = false;
-        return exactLocal(p, clear);
-    };
-    auto caught = [&](Vec2 p, float* reachOut = nullptr) {
-        const Vec2 local = localAt(p);
-        if (reachOut) {
-            *reachOut = length(local);
-            if (*reachOut > 1.5f * eye.radius)
-                return ShapeSample{1e9f, 0.5f}; // past all the element draws
-        }
-        ShapeSample s = eye.at(eye.centre + local);
-        s.distance *= 1.f / kAcross; // the frame is squeezed at most this much, so distances stay bounds
-        return s;
-    };
-    auto paint = [&](Vec2 p, Rgb under, float& clearance) {
-        float localReach = 0.f;
-        const ShapeSample s = caught(p, &localReach);
-        if (localReach > 1.5f * eye.radius)
-            return under;
-        // The outline and the hot rim just inside it are the only fine detail.
-        clearance = std::abs(s.distance) - 0.03f * eye.radius;
-        // All the element's marks, its shadow too, fade out before the edge of its frame.
-        const float fade = smoothstep(1.5f * eye.radius, 1.2f * eye.radius, localReach);
-        const float out = std::max(0.f, s.distance);
-        // Gone by 1.5 radii from the centre in the element's own frame, where the shape's distance turns
-        // to a rough bound and would draw a ring.
-        const float halo = decay(out / (eye.radius * 0.2f)) *
-                           smoothstep(eye.radius * 1.5f, eye.radius * 0.6f, out) *
-                           smoothstep(eye.radius * 1.5f, eye.radius * 1.15f, localReach);
-        // The element is made of the whirlpool's water, lit from within: the water shows through its
-        // body, brightening to a hot rim at its outline, where the fast water catches the light.
-        const float inside = std::max(0.f, -s.distance) / eye.radius;
-        if (pal.isLightGround()) {
-            // Light cannot glow on White: the element is a crisp white body floating over the water,
-            // casting a soft shadow down into the eye, with a fine grey outline.
-            const float cast = caught(p - Vec2{0.05f, 0.08f} * eye.radius).distance;
-            const float shadow = 0.22f * (1.f - smoothstep(-0.05f * eye.radius, 0.25f * eye.radius, cast));
-            const Rgb white = mix(Rgb{1, 1, 1}, pal.tone(0.f), 0.25f);
-            Rgb fill = mix(white, white * 0.9f, 0.5f * s.shade);
-            fill = mix(fill, pal.tone(0.8f), 0.7f * decay(inside / 0.012f));
-            return mix(under, mix(under * (1.f - shadow), fill, coverage(s.distance, canvas)), fade);
-        }
-        const bool shaded = s.distance > -2.f / canvas.unitPx && s.distance < 0.45f * eye.radius;
-        const float cast = shaded ? caught(p - Vec2{0.06f, 0.1f} * eye.radius).distance : eye.radius;
-        const float shadow = 0.45f * (1.f - smoothstep(-0.05f * eye.radius, 0.3f * eye.radius, cast));
-        // A solid body of light that thins a little towards its heart, so the shape reads whole rather
-        // than as glowing loops of outline.
-        // Its body is the water itself lit up, the current's streaks showing through, so it reads as part
-        // of the whirlpool rather than a pale blob laid on it; its edge is the brightest.
-        const Rgb water = screen(under, light * 0.6f);
-        const Rgb body = mix(light, water, 0.7f * smoothstep(0.03f, 0.3f, inside));
-        const Rgb lit = mix(body, body * 0.85f, 0.4f * s.shade);
-        const Rgb fill = mix(lit, Rgb{1, 1, 1}, 0.5f * decay(inside / 0.02f));
-        return mix(
-            under,
-            mix(pal.shine(under * (1.f - shadow), light, 0.8f * halo), fill, coverage(s.distance, canvas)),
-            fade);
-    };
-    // Nothing is drawn past 1.5 radii from the heart in the element's frame, inside the box above. The
-    // paint is a layer over the water, smooth but for the outline, so it is worked out on a coarse grid
-    // except there.
-    if (top < bottom && left < right)
-        paintAdaptive(canvas, (lowCorner + highCorner) * 0.5f,
-                      0.5f * std::max(highCorner.x - lowCorner.x, highCorner.y - lowCorner.y), 2, paint);
+            Rgb fill = screen(field.sample(p), light * 0.45f);
+            fill = mix(fill, fill * 0.85f, 0.4f * s.shade);
+            return mix(under, fill, 0.92f * cover);
+        });
+    }
 }
 
 void fractal(Scene& scene) {
@@ -1536,7 +1354,8 @@ void trippy(Scene& scene) {
     const std::uint32_t ns = scene.noiseSeed;
     // A psychedelic poster: the element sends out ripples of colour that melt as they spread, bands of a
     // screen-printed poster whose colours roll slowly across the sheet. The element is their source: its
-    // outline is the first ripple, and the bands run on inside it towards its heart.
+    // outline is the first ripple, and the bands run on inside it, nested copies of its outline shrinking
+    // towards its heart, so the whole sheet is one field of bands welling out of it.
     const Motif hero = scene.hero(rng.range(0.27f, 0.32f));
     const float R = hero.radius;
     const float swirl = rng.range(0.7f, 1.4f) * (rng.unit() < 0.5f ? -1.f : 1.f);
@@ -1549,7 +1368,8 @@ void trippy(Scene& scene) {
     Rgb inks[kInks];
     const float H = toOklch(pal.tone(0.6f)).h;
     const float C = pal.isNeutral() ? 0.f : std::max(0.1f, toOklch(pal.tone(0.6f)).C);
-    // The complement, moved out of the olive hues, with room for the inks' roll across the sheet.
+    // The accent, moved out of the olive hues, with room for the inks' roll across the sheet: only the
+    // fine stripes of the deep band take it.
     const float complement = [&] {
         const float h = std::fmod(H + 180.f, 360.f);
         return h > 65.f && h < 155.f ? (h < 102.f ? 45.f : 160.f) : h;
@@ -1563,26 +1383,32 @@ void trippy(Scene& scene) {
         inks[0] = lch(0.99f, 0.f, H), inks[1] = lch(0.86f, 0.005f, H), inks[2] = lch(0.97f, 0.f, H),
         inks[3] = lch(0.6f, 0.01f, H), inks[4] = lch(0.93f, 0.004f, H);
     } else if (pal.isNeutral()) {
-        inks[0] = lch(0.3f, 0.f, H), inks[1] = lch(0.85f, 0.f, H), inks[2] = lch(0.5f, 0.f, H),
-        inks[3] = lch(0.97f, 0.f, H), inks[4] = lch(0.2f, 0.f, H);
+        // Graphite to silver with a pearl band: steps of value a poster can hold without glaring.
+        inks[0] = lch(0.34f, 0.f, H), inks[1] = lch(0.8f, 0.f, H), inks[2] = lch(0.55f, 0.f, H),
+        inks[3] = lch(0.26f, 0.f, H), inks[4] = lch(0.68f, 0.f, H);
     } else if (pal.isRainbow()) {
-        for (int i = 0; i < kInks; ++i)
-            inks[i] = lch(i % 2 ? 0.82f : 0.62f, 0.17f, H + 72.f * float(i));
+        // Luminous bands of neighbouring hues between bands of a deep violet night, so the colour glows
+        // on a calm ground; the finish carries the hues round the wheel across the sheet.
+        // The night is all but neutral: the finish's turn would carry a tinted one into dark olive.
+        inks[0] = lch(0.24f, 0.015f, 290.f), inks[1] = lch(0.8f, 0.18f, H - 40.f),
+        inks[2] = lch(0.2f, 0.01f, 270.f), inks[3] = lch(0.68f, 0.19f, H + 60.f),
+        inks[4] = lch(0.86f, 0.12f, H + 10.f);
     } else {
         // Strong, light, accent, deep, pale: the lightness jumps from band to band as on a poster.
         // Warm hues deepen towards red, as poster inks do, not towards olive; yellow never goes dark.
         const bool warm = H > 45.f && H<120.f, yellow = H> 80.f && H < 120.f;
         const float turn = yellow ? -40.f : warm ? -22.f : -10.f;
         inks[0] = lch(yellow ? 0.87f : 0.6f, C, H + (yellow ? 0.f : 0.4f * turn)),
-        // One band in five is the hue's complement, so neighbouring colours vibrate against each other
-        // as on a psychedelic poster.
-            inks[1] = lch(0.9f, 0.6f * C, H + 8.f), inks[2] = lch(0.7f, 0.9f * C, complement),
+        // One band in five is a neighbouring hue, so the poster has three related inks that sit
+        // together; the accent is kept to the fine stripes of the deep band.
+            inks[1] = lch(0.9f, 0.6f * C, H + 8.f), inks[2] = lch(0.72f, 0.85f * C, H + clearTurn(H, 38.f)),
         inks[3] = lch(yellow ? 0.66f
                       : warm ? 0.46f
                              : 0.36f,
                       0.85f * C, H + turn),
         inks[4] = lch(yellow ? 0.9f : 0.78f, 0.85f * C, H + 4.f);
     }
+    const Rgb accentInk = dark || light || pal.isNeutral() ? Rgb{} : lch(0.82f, 0.7f * C, complement);
     const Rgb outlineInk = dark              ? lch(1.f, 0.f, H)
                            : light           ? lch(0.35f, 0.01f, H)
                            : pal.isNeutral() ? lch(0.12f, 0.f, H)
@@ -1621,14 +1447,28 @@ void trippy(Scene& scene) {
         const float f = t - float(i);
         return r - mixf(extentAt[std::size_t(i % kAngles)], extentAt[std::size_t((i + 1) % kAngles)], f);
     };
-    // Inside the source the same inks run as straight bands at another angle, bowed out over its middle
-    // as if the sheet bulged there: the element is printed in the poster's own bands, cut out of the
-    // ripples round it rather than laid on them.
-    const float stripeAngle = rng.range(0, kPi);
-    const Vec2 across{std::cos(stripeAngle), std::sin(stripeAngle)};
-    const float stripeWidth = std::max(0.75f * width, 0.2f * R), bulge = rng.range(0.25f, 0.4f) * R;
     const Aperture rounded = roundedOutline(hero, canvas.threads);
     auto roundedAt = [&](Vec2 p) { return rounded.at((p - hero.centre) * (1.f / R)) * R; };
+    // The nested bands inside end at the source's heart; a band that would begin only just short of it
+    // shows there as a stray speck, so the bands stop at the last whole one.
+    const float innerEnd = [&] {
+        // The deepest point, found on a coarse grid and then on a fine one round the best of it.
+        float deepest = 0.f, step = 2.2f * R / 47.f;
+        Vec2 best = hero.centre;
+        for (int level = 0; level < 3; ++level) {
+            const Vec2 around = best;
+            for (int j = -23; j <= 23; ++j)
+                for (int i = -23; i <= 23; ++i) {
+                    const Vec2 at = around + Vec2{float(i), float(j)} * step;
+                    const float d = hero.at(at).distance;
+                    if (d < deepest)
+                        deepest = d, best = at;
+                }
+            step *= 0.1f;
+        }
+        const float last = phaseOf(deepest), whole = std::ceil(last);
+        return whole - last < 0.45f ? whole + 0.5f : -1e9f;
+    }();
     struct Phases {
         float source;  // across the bands from the element's own outline: below 0 inside it
         float ripples; // across the ripples round it
@@ -1651,7 +1491,7 @@ void trippy(Scene& scene) {
         const float near = ra < 1.25f * R ? roundedAt(at) : ra;
         const float blend = smoothstep(0.05f * R, 0.4f * R, near);
         const float f = blend >= 1.f ? farDistance(da, ra) : mixf(near, farDistance(da, ra), blend);
-        return Phases{phaseOf(exact), std::max(0.3f, phaseOf(f))};
+        return Phases{std::max(innerEnd, phaseOf(exact)), std::max(0.3f, phaseOf(f))};
     });
     const auto columns = field.columnSteps(canvas);
     // Yellow does not roll: either way round, half its sheet would turn olive or green.
@@ -1669,17 +1509,23 @@ void trippy(Scene& scene) {
             Rgb rolled[kInks];
             for (int i = 0; i < kInks; ++i)
                 rolled[i] = mix(turnHue(inks[i], std::cos(roll), std::sin(roll)), calmInk, quiet);
+            const Rgb stripeInk =
+                dark ? rolled[4]
+                : light || pal.isNeutral()
+                    ? rolled[1]
+                    : mix(turnHue(accentInk, std::cos(roll), std::sin(roll)), calmInk, quiet);
             Rgb* out = &canvas.at(0, y);
             // Flat screen-printed inks, each band's edges anti-aliased against the bands either side.
             auto bands = [&](float phase, float perPixel, int shift) {
                 const float n = floorOf(phase), f = phase - n;
                 const int k = ((int(n) + shift) % kInks + kInks) % kInks;
                 Rgb c = rolled[k];
-                // The deep band is filled with fine stripes of itself and the palest ink (on Black a grey,
-                // so the night stays black): an op-art shimmer that makes the ripples vibrate.
+                // The deep band is filled with fine stripes of itself and the accent (on Black a grey, so
+                // the night stays black; on the neutrals the palest ink): an op-art shimmer that makes the
+                // ripples vibrate.
                 if (k == 3) {
                     const float fine = f * 3.f, wave = std::abs(fract(fine) * 2.f - 1.f);
-                    c = mix(rolled[dark ? 4 : 1], c, clamp01(0.5f + (wave - 0.5f) / (8.f * perPixel)));
+                    c = mix(stripeInk, c, clamp01(0.5f + (wave - 0.5f) / (8.f * perPixel)));
                 }
                 c = mix(c, rolled[(k + 1) % kInks], clamp01((f - 1.f) / perPixel + 0.5f));
                 return mix(c, rolled[(k + kInks - 1) % kInks], clamp01(0.5f - f / perPixel));
@@ -1703,17 +1549,9 @@ void trippy(Scene& scene) {
                 }
                 const float perPixel = slope(phase, right.source, down.source);
                 const float inside = clamp01(0.5f - phase / perPixel);
-                if (inside > 0.f) {
-                    // The bands inside, worked out here with their slope: over a dome on the source's disc,
-                    // smooth everywhere (bowed along the element's own distance, they kinked where its
-                    // corners' bisectors meet).
-                    const Vec2 d = Vec2{canvas.columnX[std::size_t(x)], py} - hero.centre;
-                    const float dome = 1.f / (1.21f * R * R);
-                    const float depth = std::sqrt(std::max(1e-4f, 1.f - dot(d, d) * dome));
-                    const float stripes = (dot(d, across) + bulge * depth) / stripeWidth;
-                    const Vec2 gradient = (across - d * (bulge * dome / depth)) * (1.f / stripeWidth);
-                    c = mix(c, bands(stripes, std::max(1e-3f, length(gradient) / canvas.unitPx), 2), inside);
-                }
+                // Inside, the bands run on in nested copies of the outline towards the source's heart.
+                if (inside > 0.f)
+                    c = mix(c, bands(phase, perPixel, 0), inside);
                 // A fine line of the deep ink along the cut, so the source holds its shape where a band
                 // inside it meets one of the same ink outside.
                 const float outline = clamp01(0.5f + (0.05f - std::abs(phase)) / perPixel);
@@ -1737,7 +1575,7 @@ void layered(Scene& scene) {
     const Vec2 channelNormal{-std::sin(channelTilt), std::cos(channelTilt)};
     const Motif hero = channels ? scene.precomputed(Motif(element, {0.5f * e.x, scene.focus().y},
                                                           std::min(0.62f * e.x, 0.7f * e.y), channelTilt))
-                                : scene.hero(pal.isDarkGround() ? 0.3f : 0.33f);
+                                : scene.hero(rng.range(0.3f, 0.4f) * (pal.isDarkGround() ? 0.92f : 1.f));
     // The channels are drawn out along their length, so even the shorter strokes run off the frame.
     const float stretch = element == 1 ? 0.45f : channels ? mixf(1.f, 0.7f, scene.landscape) : 1.f;
     auto windowAt = [&](Vec2 p) {
@@ -1793,9 +1631,11 @@ void layered(Scene& scene) {
         const float slope = std::clamp(r.y / (4.f * hero.radius), -0.45f, 0.45f) * 0.8f / float(levels);
         return mixf(h, plateau + slope, w);
     };
-    // The element is a tunnel cut through several sheets, each sheet's cut a step inside the one in
-    // front of it, down to a last sheet lit from behind: the light at the end of it is what the eye goes
-    // to. A slender element has room for fewer steps.
+    // The element is a tunnel cut through several sheets, each sheet's cut the element again a size
+    // smaller than the one in front of it, down to a last sheet lit from behind: the element is the
+    // tunnel's own shape, echoed sheet after sheet, and the light at the end of it is what the eye goes
+    // to. Channels are cut a step inside the one in front instead, and a slender channel has room for
+    // fewer steps.
     float deepest = 0.f;
     for (int j = 0; j < 40; ++j)
         for (int i = 0; i < 40; ++i)
@@ -1805,14 +1645,56 @@ void layered(Scene& scene) {
                                     .distance);
     const int plateauLevel = int(floorOf(plateau * float(levels)));
     const float inset = 0.07f * hero.radius;
-    const int steps = std::clamp(int(0.75f * deepest / inset), 1, std::min(3, plateauLevel + 2));
+    // An element whose smaller copies mostly fall outside the larger (dots, a grid, a flake's arms) would
+    // leave only specks of light at the tunnel's end, so it is cut a step inside instead.
+    const bool nested = [&] {
+        if (channels)
+            return false;
+        int floorArea = 0, throughArea = 0;
+        for (int j = 0; j < 48; ++j)
+            for (int i = 0; i < 48; ++i) {
+                const Vec2 p =
+                    hero.centre + Vec2{float(i) / 47.f - 0.5f, float(j) / 47.f - 0.5f} * (2.2f * hero.radius);
+                if (windowAt(hero.centre + (p - hero.centre) * 2.f).distance >= 0.f)
+                    continue;
+                ++floorArea;
+                bool through = true;
+                for (int k = 0; k < 4 && through; ++k)
+                    through = windowAt(hero.centre + (p - hero.centre) * (1.f / (1.f - 0.125f * float(k))))
+                                  .distance < 0.f;
+                throughArea += through ? 1 : 0;
+            }
+        return float(throughArea) > 0.6f * float(floorArea);
+    }();
+    const int steps = !nested ? std::clamp(int(0.75f * deepest / inset), 1, std::min(3, plateauLevel + 2))
+                              : std::clamp(plateauLevel + 2, 2, 5);
     const int floorLevel = plateauLevel - steps;
-    // How many sheets down the tunnel is at a distance d from the element's outline (negative inside),
-    // each step blended over a little under a pixel's width on the field.
-    auto tunnel = [&](float d) {
-        float down = 0.f;
-        for (int k = 0; k < steps; ++k)
-            down += smoothstep(0.004f, -0.004f, d + float(k) * inset);
+    // Each sheet's cut k sheets down from the front one: the element scaled down about its centre, so a
+    // deeper cut lies inside the one in front of it.
+    const float shrink = rng.range(0.35f, 0.6f) / float(std::max(1, steps - 1));
+    auto cut = [&](Vec2 p, int k) {
+        if (!nested) {
+            ShapeSample s = windowAt(p);
+            s.distance += float(k) * inset;
+            return s;
+        }
+        const float scale = 1.f - shrink * float(k);
+        ShapeSample s = windowAt(hero.centre + (p - hero.centre) * (1.f / scale));
+        s.distance *= scale;
+        return s;
+    };
+    // How many sheets down the tunnel is at p: through each cut that lies inside all those in front of
+    // it, each step blended over a little under a pixel's width on the field. Also the last sheet's cut.
+    auto tunnel = [&](Vec2 p, ShapeSample& last) {
+        float down = 0.f, through = 1.f;
+        last = {1e9f, 0.5f};
+        for (int k = 0; k < steps && through > 0.f; ++k) {
+            const ShapeSample s = cut(p, k);
+            through *= smoothstep(0.004f, -0.004f, s.distance);
+            down += through;
+            if (k == steps - 1)
+                last = s;
+        }
         return down;
     };
     // The level drawn (x), the hills alone (y), and how deep in the window's own shadow p lies.
@@ -1821,20 +1703,22 @@ void layered(Scene& scene) {
     };
     const Vec2 lightFromBelow{0.01f, 0.024f};
     const auto height = makeField<Height>(canvas, 2, [&](Vec2 p) {
-        const ShapeSample inWindow = windowAt(p);
+        ShapeSample last;
+        const float down = tunnel(p, last);
         const float base = hillsAt(p);
-        const float last = float(steps - 1) * inset;
-        const float window = smoothstep(0.004f, -0.004f, inWindow.distance + last);
+        const float window = smoothstep(0.004f, -0.004f, last.distance);
         // The tunnel is deep: its walls on the lit side cast a soft shadow across the lit sheet at its end.
         const float cast =
-            window * smoothstep(-0.01f, 0.004f, windowAt(p + lightFromBelow * 0.5f).distance + last);
-        return Height{base - tunnel(inWindow.distance) / float(levels), base, cast,
-                      inWindow.distance < 0.f ? inWindow.shade : 0.5f};
+            window > 0.f
+                ? window * smoothstep(-0.01f, 0.004f, cut(p + lightFromBelow * 0.5f, steps - 1).distance)
+                : 0.f;
+        return Height{base - down / float(levels), base, cast, last.distance < 0.f ? last.shade : 0.5f};
     });
     const float pixel = 1.f / canvas.unitPx;
     // The accent's turn of hue away from the ground's, kept on the side away from olive.
     const float accentTurn =
         clearTurn(toOklch(pal.tone(0.6f)).h, toOklch(pal.accent()).h - toOklch(pal.tone(0.6f)).h);
+    const bool heavy = !pal.isNeutral() && !pal.isRainbow() && toOklch(pal.tone(0.5f)).L < 0.62f;
     auto sheet = [&](float level) {
         const float depth = clamp01(level / float(levels));
         // Rainbow sheets step round the hue circle rather than along it.
@@ -1850,7 +1734,9 @@ void layered(Scene& scene) {
             return pal.tone(t);
         // The far sheets take on the accent's hue a little, as hills fade into a coloured evening sky,
         // so the stack runs through two related hues instead of one.
-        Lch c = toOklch(pal.tone(0.1f + 0.85f * t));
+        // Heavy colours (a deep red, a brown) keep to the lighter part of their ramp, so the stack is
+        // card in daylight rather than a mass of dark.
+        Lch c = toOklch(pal.tone(heavy ? 0.24f + 0.72f * t : 0.1f + 0.85f * t));
         if (!pal.isRainbow()) {
             c.h += 0.9f * accentTurn * (1.f - depth) * (1.f - depth);
             c.C *= 1.f + 0.15f * (1.f - depth);
@@ -1940,13 +1826,13 @@ void layered(Scene& scene) {
         // would blur the line into steps.
         float face = here.shade;
         if (int(level) == floorLevel || int(level) - 1 == floorLevel) {
-            const ShapeSample at = windowAt(p);
+            const ShapeSample at = cut(p, steps - 1);
             if (at.distance < 0.f) {
                 face = at.shade;
                 const float o = 1.5f * float(fieldFactor(canvas, 2)) * pixel;
                 const Vec2 offsets[4] = {{o, 0.f}, {-o, 0.f}, {0.f, o}, {0.f, -o}};
                 for (const Vec2& d : offsets)
-                    if (std::abs(windowAt(p + d).shade - face) > 0.05f)
+                    if (std::abs(cut(p + d, steps - 1).shade - face) > 0.05f)
                         clearance = 0.f;
             }
         }
@@ -1993,7 +1879,7 @@ void layered(Scene& scene) {
             if (dot(r, r) < bloomBox * bloomBox) {
                 const float d = windowAt(p).distance;
                 if (d > 0.f)
-                    c = screen(c, bloom * ((pal.isDarkGround() ? 0.35f : 0.5f) * decay(d / bloomReach)));
+                    c = screen(c, bloom * ((pal.isDarkGround() ? 0.25f : 0.3f) * decay(d / bloomReach)));
             }
         }
         return c * (1.f - sideDepth * (0.65f - side));
