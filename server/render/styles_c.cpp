@@ -720,11 +720,13 @@ void hologram(Scene& scene) {
     // Orange to green foil keeps light, and its sheen turns towards the cool side: dimmed, or turned
     // towards yellow, those hues go mustard and olive.
     const bool warmFoil = !neutral && !rainbow && anchor.h > 50.f && anchor.h < 175.f;
+    const bool goldFoil = warmFoil && anchor.h > 80.f && anchor.h < 125.f;
     const float baseL = darkGround    ? 0.19f
                         : lightGround ? 0.9f
                         : neutral     ? 0.58f
-                                  : std::clamp(toOklch(pal.tone(0.65f)).L, 0.5f, warmFoil ? 0.72f : 0.62f);
-    const float swing = darkGround ? 0.3f : lightGround ? 0.08f : neutral ? 0.26f : warmFoil ? 0.18f : 0.26f;
+                                  : std::clamp(toOklch(pal.tone(0.65f)).L, 0.5f, warmFoil ? 0.72f : 0.62f) -
+                                        (goldFoil ? 0.05f : 0.f);
+    const float swing = darkGround ? 0.3f : lightGround ? 0.08f : neutral ? 0.26f : warmFoil ? 0.3f : 0.26f;
     const float chroma = neutral ? (lightGround  ? 0.018f
                                     : darkGround ? 0.012f
                                                  : 0.008f)
@@ -733,7 +735,7 @@ void hologram(Scene& scene) {
     // where the soft box is mirrored, where the spectrum shows more fully in pale light.
     const float spread = rainbow ? 60.f : neutral ? 180.f : 22.f;
     const float highlightSpread = rainbow ? 90.f : neutral ? 180.f : 40.f;
-    const float fringeSpread = neutral ? 0.f : 300.f, fringeChroma = neutral ? 0.02f : 0.03f;
+    const float fringeSpread = neutral ? 0.f : 40.f, fringeChroma = neutral ? 0.01f : 0.02f;
     const float highlightChroma = neutral ? (lightGround ? 0.035f : 0.05f) : chroma * 0.8f;
     // The cool side of the wheel for warm foil.
     const float turnSign = warmFoil ? (anchor.h < 120.f ? -1.f : 1.f) : 1.f;
@@ -751,7 +753,7 @@ void hologram(Scene& scene) {
         creases.push_back({{rng.range(0.1f, 0.9f) * e.x, rng.range(0.15f, 0.95f) * e.y},
                            {std::cos(a), std::sin(a)},
                            rng.range(0.05f, 0.13f) * (rng.unit() < 0.5f ? -1.f : 1.f),
-                           rng.range(0.012f, 0.035f)});
+                           rng.range(0.018f, 0.024f)});
     }
     const Vec2 swellAt{rng.range(0, 50), rng.range(0, 50)};
     const float swellScale = rng.range(1.2f, 2.f) / scene.shortSide();
@@ -784,7 +786,7 @@ void hologram(Scene& scene) {
     static constexpr float kFacePhase = 2.6f;
     const float faceLift = darkGround ? 0.1f : lightGround ? 0.01f : 0.04f;
     // The foil's colour for a surface tilt at p; phase turns the film's colour further (the embossed face).
-    auto foil = [&](Vec2 tilt, Vec2 p, float phase, bool exact = true) {
+    auto foil = [&](Vec2 tilt, Vec2 p, float phase, bool exact = true, float ridge = 0.f) {
         const Vec2 r = tilt * 2.f; // where the mirrored ray points
         const Vec2 dk = r - keyAt;
         // A soft box: bright with a soft but definite edge, as a mirrored light is.
@@ -792,16 +794,24 @@ void hologram(Scene& scene) {
         const float room = clamp01(0.5f + 1.4f * dot(r, roomDir) +
                                    0.35f * dot(p - hero.centre, roomDir) / scene.shortSide());
         // Warm foil turns one way only, towards orange, never into olive.
-        const float wave = std::sin(dot(r, iris) + phase);
+        const float wave = std::sin(dot(r, iris) + phase + 0.7f * ridge);
         const float film = warmFoil ? 0.5f + 0.5f * wave : wave;
         // The embossed face is pressed smoother, so it mirrors a little more light.
-        const float lightness = std::min(0.93f, baseL + faceLift * clamp01(phase / kFacePhase) +
-                                                    swing * (room - (warmFoil ? 0.35f : 0.55f)) +
-                                                    (lightGround ? 0.06f : 0.32f) * key);
+        float lightness = std::min(0.93f, baseL + faceLift * clamp01(phase / kFacePhase) +
+                                              swing * (room - (warmFoil ? 0.35f : 0.55f)) +
+                                              (lightGround ? 0.06f
+                                               : goldFoil  ? 0.2f
+                                                           : 0.32f) *
+                                                  key +
+                                              (lightGround ? 0.015f : 0.035f) * ridge);
         // About the mirrored light's edge the film splits it into a narrow fringe of spectrum.
         const float fringe = 4.f * key * (1.f - key) * (0.3f + 0.7f * scene.calm(p));
+        // Gold deepens towards amber in its shade rather than dimming into olive.
+        if (goldFoil)
+            lightness = std::max(lightness, baseL - 0.1f);
+        const float amber = goldFoil ? 20.f * clamp01((baseL + 0.04f - lightness) / 0.2f) : 0.f;
         const float hue =
-            anchor.h +
+            anchor.h - amber +
             turnSign * (spread * film + highlightSpread * key * std::sin(dot(r, iris) * 0.7f + phase + 1.f)) +
             fringeSpread * fringe * (key - 0.5f);
         const float c = mixf(chroma, highlightChroma, key) * (darkGround ? 0.4f + 3.f * key : 1.f) +
@@ -819,13 +829,22 @@ void hologram(Scene& scene) {
         Rgb sheet, face;
     };
     // (Cells of six pixels: the sheet bends over tens of pixels even at its creases.)
+    // The press that stamped the element also pressed shallow ridges into the foil about it, following
+    // its outline and rounding out further away, so the mirrored light breaks into bands that echo the
+    // element across the sheet.
+    const float rippleStep = rng.range(0.028f, 0.04f) * scene.shortSide();
+    const float rippleReach = rng.range(0.1f, 0.14f) * scene.shortSide();
     const auto field = makeField<Cell>(canvas, 6, [&](Vec2 p) {
         // The sheet lies flatter under the clock, so its facets stay broad and quiet there.
         const Vec2 t = sheetTilt(p) * (0.35f + 0.65f * scene.calm(p));
-        return Cell{t, foil(t, p, 0.f), foil(t + faceTilt, p, kFacePhase)};
+        const float d = hero.at(p).distance;
+        const float ridge = d > 0.f ? std::exp(-d / rippleReach) * smoothstep(0.f, 0.4f * rippleStep, d) *
+                                          scene.calm(p) * std::sin(kTau * d / rippleStep)
+                                    : 0.f;
+        return Cell{t, foil(t, p, 0.f, true, ridge), foil(t + faceTilt, p, kFacePhase)};
     });
-    // The emboss: the face rises over a bevel inside the outline.
-    const float bevel = 0.022f * scene.shortSide();
+    // The emboss: the face rises over a narrow pressed edge inside the outline.
+    const float bevel = 0.006f * scene.shortSide();
     const float rise = 0.55f; // the bevel's tilt at its steepest
     const float px = 1.f / canvas.unitPx;
     const Rgb edgeLight = lightGround ? Rgb{1, 1, 1} : mix(Rgb{1, 1, 1}, pal.glow(0.3f), 0.25f);
@@ -876,6 +895,18 @@ void hologram(Scene& scene) {
         c = c * (1.f - (lightGround ? 0.12f : 0.25f) * foot);
         return mix(cell.sheet, c, coverage(d, canvas));
     };
+    // The folds' crests, a line each: how much a crest lights or darkens the foil as it faces the light or
+    // away from it (a crease bends the sheet up or down, so one side or the other meets the light).
+    struct Fold {
+        Vec2 across;
+        float offset, light;
+    };
+    std::vector<Fold> folds;
+    for (const Crease& c : creases) {
+        const float facing = (c.tilt > 0.f ? 1.f : -1.f) * dot(c.across, lightSide);
+        folds.push_back({c.across, dot(c.at, c.across), (lightGround ? 0.05f : 0.12f) * facing});
+    }
+    const float foldSharp = canvas.unitPx / 1.1f;
     parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const float py = canvas.rowY(y);
@@ -883,9 +914,17 @@ void hologram(Scene& scene) {
             const auto coarseRow = coarse.rowStep(canvas, y);
             const auto colourRow = sheetField.rowStep(canvas, y);
             Rgb* out = &canvas.at(0, y);
-            for (int x = 0; x < canvas.width; ++x)
-                out[x] = shadePixel({canvas.columnX[std::size_t(x)], py}, x, fieldRow, colourRow,
+            for (int x = 0; x < canvas.width; ++x) {
+                const Vec2 p{canvas.columnX[std::size_t(x)], py};
+                out[x] = shadePixel(p, x, fieldRow, colourRow,
                                     coarse.blend(coarseColumns[std::size_t(x)], coarseRow));
+                // Each fold's crest is a fine crisp line: lit where it turns to the light, dark where away.
+                for (const Fold& f : folds) {
+                    const float s = (dot(p, f.across) - f.offset) * foldSharp;
+                    if (s * s < 9.f && hero.at(p).distance > 0.f)
+                        out[x] = out[x] * (1.f + f.light * std::exp(-s * s) * scene.calm(p));
+                }
+            }
         }
     });
 }
