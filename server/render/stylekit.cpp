@@ -125,7 +125,8 @@ void paintStyle(Scene& scene) {
 
 StyleTraits styleTraits(int style) {
     switch (style) {
-    case 17: // Hologram
+    case 17: // Hologram: its foil turns the hues itself on Rainbow, so the finish sweeps them only part way
+        return {true, 1.5f, 0.15f, 0.6f};
     case 18: // Digital
     case 22: // Pixelated
     case 25: // Neon

@@ -749,17 +749,19 @@ void hologram(Scene& scene) {
     const bool goldFoil = warmFoil && anchor.h > 80.f && anchor.h < 125.f;
     const float baseL = darkGround    ? 0.19f
                         : lightGround ? 0.9f
-                        : neutral     ? 0.58f
+                        : neutral     ? 0.5f
                                   : std::clamp(toOklch(pal.tone(0.65f)).L, 0.5f, warmFoil ? 0.72f : 0.62f) -
                                         (goldFoil ? 0.05f : 0.f);
-    const float swing = darkGround ? 0.3f : lightGround ? 0.08f : neutral ? 0.26f : warmFoil ? 0.3f : 0.26f;
-    const float chroma = neutral ? (lightGround  ? 0.018f
-                                    : darkGround ? 0.012f
-                                                 : 0.008f)
-                                 : std::max(0.1f, std::min(0.16f, anchor.C * 1.1f));
+    // (Gray runs from graphite to silver, never a flat mid grey.)
+    const float swing = darkGround ? 0.3f : lightGround ? 0.08f : neutral ? 0.36f : warmFoil ? 0.3f : 0.26f;
+    const float chroma = neutral   ? (lightGround  ? 0.018f
+                                      : darkGround ? 0.012f
+                                                   : 0.008f)
+                         : rainbow ? 0.115f // pearlescent rather than a full-strength hue wheel
+                                   : std::max(0.1f, std::min(0.16f, anchor.C * 1.1f));
     // How far the film turns the hue about the palette's: a sheen over the colour, not a rainbow, except
     // where the soft box is mirrored, where the spectrum shows more fully in pale light.
-    const float spread = rainbow ? 60.f : neutral ? 180.f : 22.f;
+    const float spread = rainbow ? 100.f : neutral ? 180.f : 22.f;
     const float highlightSpread = rainbow ? 90.f : neutral ? 180.f : 40.f;
     const float fringeSpread = neutral ? 0.f : 40.f, fringeChroma = neutral ? 0.01f : 0.02f;
     const float highlightChroma = neutral ? (lightGround ? 0.035f : 0.05f) : chroma * 0.8f;
@@ -820,7 +822,7 @@ void hologram(Scene& scene) {
         const float room = clamp01(0.5f + 1.4f * dot(r, roomDir) +
                                    0.35f * dot(p - hero.centre, roomDir) / scene.shortSide());
         // Warm foil turns one way only, towards orange, never into olive.
-        const float wave = std::sin(dot(r, iris) + phase + 0.7f * ridge);
+        const float wave = std::sin(dot(r, iris) + phase + (rainbow ? 0.25f : 0.7f) * ridge);
         const float film = warmFoil ? 0.5f + 0.5f * wave : wave;
         // The embossed face is pressed smoother, so it mirrors a little more light.
         float lightness = std::min(0.93f, baseL + faceLift * clamp01(phase / kFacePhase) +
@@ -840,7 +842,9 @@ void hologram(Scene& scene) {
             anchor.h - amber +
             turnSign * (spread * film + highlightSpread * key * std::sin(dot(r, iris) * 0.7f + phase + 1.f)) +
             fringeSpread * fringe * (key - 0.5f);
-        const float c = mixf(chroma, highlightChroma, key) * (darkGround ? 0.4f + 3.f * key : 1.f) +
+        // (On Black the mirrored light keeps only a pale tint of the spectrum: fuller, it read as a coloured
+        // fringe along the fold.)
+        const float c = mixf(chroma, highlightChroma, key) * (darkGround ? 0.4f + 1.2f * key : 1.f) +
                         fringeChroma * fringe;
         if (exact)
             return fromOklch({lightness, c, hue});
