@@ -151,11 +151,20 @@ void cosmic(Scene& scene) {
     // Yellow's nebula is golden and luminous: its own dark and middle tones turn olive, so its gas runs
     // from a deep warm brown through amber to a bright gold, with dust lanes of a brown-violet.
     const float anchorHue = toOklch(pal.tone(0.6f)).h;
-    const bool golden = !pal.isNeutral() && !pal.isRainbow() && anchorHue > 75.f && anchorHue < 125.f;
-    const Rgb night = golden ? fromOklch({0.15f, 0.04f, 78.f}) : pal.night();
+    // Brown's gas runs the same way, from deep chocolate through caramel to a cream glow, rather than a
+    // muddy brown smoke.
+    const bool brown = scene.params.color == choices::indexOf(choices::kColors, "Brown");
+    const bool golden =
+        brown || (!pal.isNeutral() && !pal.isRainbow() && anchorHue > 75.f && anchorHue < 125.f);
+    const Rgb night = brown    ? fromOklch({0.13f, 0.045f, 38.f})
+                      : golden ? fromOklch({0.15f, 0.04f, 78.f})
+                               : pal.night();
     // (Thin gas is a deep warm brown and only the dense glow turns gold: a dim gold reads olive.)
-    const std::array<Rgb, 4> goldStops = {night, fromOklch({0.36f, 0.075f, 76.f}),
-                                          fromOklch({0.66f, 0.145f, 80.f}), fromOklch({0.93f, 0.15f, 97.f})};
+    const std::array<Rgb, 4> goldStops =
+        brown ? std::array<Rgb, 4>{night, fromOklch({0.34f, 0.08f, 40.f}), fromOklch({0.64f, 0.12f, 52.f}),
+                                   fromOklch({0.9f, 0.07f, 62.f})}
+              : std::array<Rgb, 4>{night, fromOklch({0.36f, 0.075f, 76.f}), fromOklch({0.66f, 0.145f, 80.f}),
+                                   fromOklch({0.93f, 0.15f, 97.f})};
     auto goldGas = [&](float t) {
         const float f = clamp01(t) * 2.999f;
         const int i = int(f);
@@ -175,6 +184,7 @@ void cosmic(Scene& scene) {
     // The nebula is brightest about the constellation, so the eye finds it; dust lanes cut across the glow.
     const float coreReach = constellation.radius * rng.range(1.2f, 1.8f);
     const Rgb dustTint = pal.isNeutral() ? pal.glow(0.5f)
+                         : brown         ? fromOklch({0.26f, 0.05f, 20.f})
                          : golden        ? fromOklch({0.3f, 0.06f, 350.f})
                                          : pal.accent();
     // The nebula. (No halo in the element's shape about the constellation: a blurred copy of the figure
@@ -373,8 +383,10 @@ void watercolor(Scene& scene) {
     const Motif hero = scene.hero(0.34f);
     // Black: light pigment on black paper, laid on rather than glazed, so it glows.
     const float hue = toOklch(pal.tone(0.6f)).h;
+    const bool brown = scene.params.color == choices::indexOf(choices::kColors, "Brown");
     const Rgb paper =
-        dark          ? pal.tone(0.02f)
+        brown         ? fromOklch({0.94f, 0.045f, 64.f}) // cream
+        : dark        ? pal.tone(0.02f)
         : lightGround ? pal.tone(0.f)
         : neutral     ? pal.tone(1.f)
                       : fromOklch({pal.isRainbow() ? 0.92f : 0.93f, pal.isRainbow() ? 0.045f : 0.06f, hue});
@@ -400,6 +412,13 @@ void watercolor(Scene& scene) {
                        golden ? hue - 14.f : hue});
     }
     Rgb heroPig2 = neutral ? pick(0.6f) : mix(pal.accent(), heroPig, pal.isRainbow() ? 0.45f : 0.7f);
+    // Brown is painted in the earth pigments, burnt sienna and raw umber warmed towards caramel, on cream:
+    // the palette's own browns glazed over each other turned to a muddy stain.
+    if (brown) {
+        pigA = fromOklch({0.72f, 0.12f, 58.f}), pigB = fromOklch({0.78f, 0.13f, 66.f}),
+        pigC = fromOklch({0.6f, 0.1f, 45.f});
+        heroPig = fromOklch({0.45f, 0.11f, 38.f}), heroPig2 = fromOklch({0.62f, 0.13f, 52.f});
+    }
     // White is painted in Payne's grey, a blue-black ink that reads as pigment; a plain grey with a dark
     // drying edge read as a coffee stain.
     if (lightGround)
@@ -751,7 +770,7 @@ void hologram(Scene& scene) {
                         : lightGround ? 0.9f
                         : neutral     ? 0.5f
                                   : std::clamp(toOklch(pal.tone(0.65f)).L, 0.5f, warmFoil ? 0.72f : 0.62f) -
-                                        (goldFoil ? 0.05f : 0.f);
+                                        (goldFoil ? -0.03f : 0.f);
     // (Gray runs from graphite to silver, never a flat mid grey.)
     const float swing = darkGround ? 0.3f : lightGround ? 0.08f : neutral ? 0.36f : warmFoil ? 0.3f : 0.26f;
     const float chroma = neutral   ? (lightGround  ? 0.018f
@@ -822,7 +841,7 @@ void hologram(Scene& scene) {
         const float room = clamp01(0.5f + 1.4f * dot(r, roomDir) +
                                    0.35f * dot(p - hero.centre, roomDir) / scene.shortSide());
         // Warm foil turns one way only, towards orange, never into olive.
-        const float wave = std::sin(dot(r, iris) + phase + (rainbow ? 0.25f : 0.7f) * ridge);
+        const float wave = std::sin(dot(r, iris) + phase + (rainbow ? 0.2f : 0.45f) * ridge);
         const float film = warmFoil ? 0.5f + 0.5f * wave : wave;
         // The embossed face is pressed smoother, so it mirrors a little more light.
         float lightness = std::min(0.93f, baseL + faceLift * clamp01(phase / kFacePhase) +
@@ -836,7 +855,7 @@ void hologram(Scene& scene) {
         const float fringe = 4.f * key * (1.f - key) * (0.3f + 0.7f * scene.calm(p));
         // Gold deepens towards amber in its shade rather than dimming into olive.
         if (goldFoil)
-            lightness = std::max(lightness, baseL - 0.1f);
+            lightness = std::max(lightness, baseL - 0.06f);
         const float amber = goldFoil ? 20.f * clamp01((baseL + 0.04f - lightness) / 0.2f) : 0.f;
         const float hue =
             anchor.h - amber +
@@ -862,7 +881,7 @@ void hologram(Scene& scene) {
     // The press that stamped the element also pressed shallow ridges into the foil about it, following
     // its outline and rounding out further away, so the mirrored light breaks into bands that echo the
     // element across the sheet.
-    const float rippleStep = rng.range(0.028f, 0.04f) * scene.shortSide();
+    const float rippleStep = rng.range(0.05f, 0.065f) * scene.shortSide();
     const float rippleReach = rng.range(0.1f, 0.14f) * scene.shortSide();
     const auto field = makeField<Cell>(canvas, 6, [&](Vec2 p) {
         // The sheet lies flatter under the clock, so its facets stay broad and quiet there.
@@ -1997,19 +2016,25 @@ void grunge(Scene& scene) {
     const bool dark = pal.isDarkGround(), lightGround = pal.isLightGround();
     // A screen-printed poster, worn: paper, a ground ink that fades out in a halftone, the element in a
     // second ink printed a little out of register over a third, then grit and scratches.
+    // Brown prints in chocolate and a warm amber on cream, never a muddy brown on brown.
+    const bool brown = scene.params.color == choices::indexOf(choices::kColors, "Brown");
     const Rgb paper = dark          ? pal.tone(0.32f)
                       : lightGround ? pal.tone(0.f)
                                     : pal.tone(rng.range(0.86f, 0.94f));
     const Rgb groundInk = dark          ? pal.tone(0.f)
                           : lightGround ? pal.tone(rng.range(0.3f, 0.45f))
                                         : pal.tone(rng.range(0.12f, 0.25f));
-    const Rgb figureInk = dark ? pal.glow(0.9f) : lightGround ? pal.tone(1.f) * 0.3f : pal.tone(0.97f);
+    const Rgb figureInk = brown         ? fromOklch({0.93f, 0.045f, 72.f})
+                          : dark        ? pal.glow(0.9f)
+                          : lightGround ? pal.tone(1.f) * 0.3f
+                                        : pal.tone(0.97f);
     // The offset ink is the one vivid ink of the print, the hue at its fullest, so the misregistration
     // reads as a second screen pulled a little out of line beside the figure's light ink.
     const Lch vivid = toOklch(pal.tone(0.6f));
     // (Rainbow's fountain already turns every ink through the wheel: a vivid second ink there is garish,
     // so its offset stays a deep shadow tone.)
-    const Rgb offsetInk = dark              ? pal.glow(0.35f)
+    const Rgb offsetInk = brown             ? fromOklch({0.7f, 0.13f, 62.f})
+                          : dark            ? pal.glow(0.35f)
                           : lightGround     ? pal.tone(0.6f)
                           : pal.isNeutral() ? pal.tone(0.55f)
                           : pal.isRainbow() ? pal.tone(0.08f)
@@ -2286,6 +2311,7 @@ void grunge(Scene& scene) {
         c = c *
             (1.f - (lightGround ? 0.05f
                     : dark      ? 0.2f
+                    : brown     ? 0.08f // (on Brown a damp stain read as dirt)
                                 : 0.2f) *
                        smoothRise(0.55f, 1.f / 0.25f, w.mottle) * calm) *
             (1.f - (lightGround ? 0.f : 0.4f) * grime);
@@ -2390,8 +2416,9 @@ void woven(Scene& scene) {
                 Motif m{hero.element, at, repeatRadius, repeatTilt + (ix & 1 ? kPi : 0.f)};
                 m.grid = first.grid;
                 repeats.push_back(m);
-                // The repeats give way about the focus's element.
-                repeatShown.push_back(length(at - hero.centre) > hero.radius * 1.05f + repeatRadius * 1.25f);
+                // The repeats give way about the focus's element, and keep out of the clock's calm, whole.
+                repeatShown.push_back(length(at - hero.centre) > hero.radius * 1.05f + repeatRadius * 1.25f &&
+                                      scene.calm(at - Vec2{0, repeatRadius * 1.3f}) > 0.98f);
             }
     }
     // The figure at p: the focus's element or the nearest repeat; second tells which (true: the focus's).
@@ -2698,7 +2725,7 @@ void woven(Scene& scene) {
                 table[std::size_t((kind * kSub + sy) * kSub + sx)] =
                     relief(kind & 1 ? u : v, kind & 1 ? v : u, kind & 6, 1.f, 0.48f, kind >> 3);
             }
-    // Each kind's mean over its cell: all the blur leaves of it.
+    // Each kind's mean over its cell: the relief the ground is flattened towards.
     std::vector<Weave> means(32, Weave{0.f, 0.f, 0.f});
     for (int kind = 0; kind < 32; ++kind)
         for (int at = 0; at < kSub * kSub; ++at) {
@@ -2709,23 +2736,11 @@ void woven(Scene& scene) {
         }
     const auto drapeColumns = drape.columnSteps(canvas);
     const float inversePitch = 1.f / pitch;
-    // A shallow depth of field: sharp across the figure's band, softening towards the top and bottom of
-    // the frame (and the far side on a desktop), as a close-up lens sees cloth. Where it is wholly out of
-    // focus the threads are not drawn at all, only their mean colour, which is all the blur leaves of them.
-    const float focusY = hero.centre.y, focusX = hero.centre.x;
-    // Out of focus by the distance from the figure, as a lens falls off, not in bands across the frame.
-    std::vector<float> sideways(std::size_t(canvas.width));
-    for (int x = 0; x < canvas.width; ++x) {
-        const float side =
-            (canvas.columnX[std::size_t(x)] - focusX) / e.x * mixf(0.7f, 1.25f, scene.landscape);
-        sideways[std::size_t(x)] = side * side;
-    }
-    constexpr float kSharpTo = 0.18f, kSoftFrom = 0.5f;
     parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const float py = canvas.rowY(y);
-            const float down = std::abs(py - focusY) / e.y;
             const auto drapeRow = drape.rowStep(canvas, y);
+            const float calmRow = scene.calm({0.f, py});
             Rgb* out = &canvas.at(0, y);
             for (int x = 0; x < canvas.width; ++x) {
                 const Drape d = drape.blend(drapeColumns[std::size_t(x)], drapeRow);
@@ -2754,9 +2769,7 @@ void woven(Scene& scene) {
                 const float jitter = figure ? (warp ? 0.5f : cell.brocadeJitter) : cell.jitter;
                 const int phase = (warp ? i : j) & 3;
                 Weave w;
-                if (down * down + sideways[std::size_t(x)] >= kSoftFrom * kSoftFrom) {
-                    w = means[std::size_t(((warp ? 1 : 0) | dives | (phase << 3)))];
-                } else if (cell.flags & 64) {
+                if (cell.flags & 64) {
                     // Yarn of uneven weight, and the brocade's float rounding down into the cloth at the
                     // outline.
                     w = relief(warp ? u : v, warp ? v : u, dives, figure ? edge : 1.f, 0.46f + 0.04f * jitter,
@@ -2772,7 +2785,8 @@ void woven(Scene& scene) {
                 // scaled down.
                 {
                     const Weave& m = means[std::size_t(((warp ? 1 : 0) | dives | (phase << 3)))];
-                    const float flatten = figure ? 0.6f : 0.55f;
+                    // Under the clock the silk lies smoother still, so the clock reads calmly over it.
+                    const float flatten = mixf(0.9f, figure ? 0.6f : 0.55f, calmRow);
                     w = {mixf(w.top, m.top, flatten), mixf(w.under, m.under, flatten), w.shine};
                 }
                 // The brocade is satin stitch in a lustrous thread: it catches the light more than the
@@ -2790,42 +2804,6 @@ void woven(Scene& scene) {
                 if (lightGround)
                     c = mix(top * d.lit, c, 0.45f);
                 out[x] = c;
-            }
-        }
-    });
-
-    const int factor = fieldFactor(canvas, 4);
-    Field<Rgb> soft;
-    soft.width = canvas.width / factor + 1, soft.height = canvas.height / factor + 1;
-    soft.unitPx = canvas.unitPx / float(factor);
-    soft.values.resize(std::size_t(soft.width) * std::size_t(soft.height));
-    parallelRows(canvas.threads, soft.height, [&](int r0, int r1) {
-        for (int by = r0; by < r1; ++by)
-            for (int bx = 0; bx < soft.width; ++bx) {
-                Rgb sum;
-                int n = 0;
-                for (int yy = by * factor; yy < std::min(canvas.height, (by + 1) * factor); ++yy)
-                    for (int xx = bx * factor; xx < std::min(canvas.width, (bx + 1) * factor); ++xx, ++n)
-                        sum = sum + canvas.at(xx, yy);
-                soft.values[std::size_t(by) * std::size_t(soft.width) + std::size_t(bx)] =
-                    n ? sum * (1.f / float(n)) : Rgb{};
-            }
-    });
-    // Wide enough that the threads melt away entirely out of focus, rather than leaving streaks.
-    blur(soft.values, soft.width, soft.height, 3.5f, canvas.threads);
-    const auto softColumns = soft.columnSteps(canvas);
-    parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y) {
-            const float down = std::abs(canvas.rowY(y) - focusY) / e.y;
-            const auto softRow = soft.rowStep(canvas, y);
-            Rgb* out = &canvas.at(0, y);
-            for (int x = 0; x < canvas.width; ++x) {
-                const float off2 = down * down + sideways[std::size_t(x)];
-                if (off2 <= kSharpTo * kSharpTo)
-                    continue;
-                const float w = smoothRise(kSharpTo, 1.f / (kSoftFrom - kSharpTo), std::sqrt(off2));
-                if (w > 0.f)
-                    out[x] = mix(out[x], soft.blend(softColumns[std::size_t(x)], softRow), w);
             }
         }
     });
