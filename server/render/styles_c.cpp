@@ -2786,7 +2786,7 @@ void woven(Scene& scene) {
                 {
                     const Weave& m = means[std::size_t(((warp ? 1 : 0) | dives | (phase << 3)))];
                     // Under the clock the silk lies smoother still, so the clock reads calmly over it.
-                    const float flatten = mixf(0.9f, figure ? 0.6f : 0.55f, calmRow);
+                    const float flatten = mixf(0.9f, figure ? 0.6f : 0.65f, calmRow);
                     w = {mixf(w.top, m.top, flatten), mixf(w.under, m.under, flatten), w.shine};
                 }
                 // The brocade is satin stitch in a lustrous thread: it catches the light more than the
