@@ -783,7 +783,11 @@ void hologram(Scene& scene) {
     const float spread = rainbow ? 100.f : neutral ? 180.f : 22.f;
     const float highlightSpread = rainbow ? 90.f : neutral ? 180.f : 40.f;
     const float fringeSpread = neutral ? 0.f : 40.f, fringeChroma = neutral ? 0.01f : 0.02f;
-    const float highlightChroma = neutral ? (lightGround ? 0.035f : 0.05f) : chroma * 0.8f;
+    // (Gray's mirrored light is a pearl, barely tinted: a fuller spectrum there read as a light leak.)
+    const float highlightChroma = neutral ? (lightGround  ? 0.035f
+                                             : darkGround ? 0.05f
+                                                          : 0.018f)
+                                          : chroma * 0.8f;
     // The cool side of the wheel for warm foil.
     const float turnSign = warmFoil ? (anchor.h < 120.f ? -1.f : 1.f) : 1.f;
 
@@ -2018,12 +2022,12 @@ void grunge(Scene& scene) {
     // second ink printed a little out of register over a third, then grit and scratches.
     // Brown prints in chocolate and a warm amber on cream, never a muddy brown on brown.
     const bool brown = scene.params.color == choices::indexOf(choices::kColors, "Brown");
-    const Rgb paper = dark          ? pal.tone(0.32f)
-                      : lightGround ? pal.tone(0.f)
-                                    : pal.tone(rng.range(0.86f, 0.94f));
-    const Rgb groundInk = dark          ? pal.tone(0.f)
-                          : lightGround ? pal.tone(rng.range(0.3f, 0.45f))
-                                        : pal.tone(rng.range(0.12f, 0.25f));
+    Rgb paper = dark ? pal.tone(0.32f) : lightGround ? pal.tone(0.f) : pal.tone(rng.range(0.86f, 0.94f));
+    Rgb groundInk = dark          ? pal.tone(0.f)
+                    : lightGround ? pal.tone(rng.range(0.3f, 0.45f))
+                                  : pal.tone(rng.range(0.12f, 0.25f));
+    if (brown)
+        paper = fromOklch({0.88f, 0.06f, 66.f}), groundInk = fromOklch({0.3f, 0.075f, 38.f});
     const Rgb figureInk = brown         ? fromOklch({0.93f, 0.045f, 72.f})
                           : dark        ? pal.glow(0.9f)
                           : lightGround ? pal.tone(1.f) * 0.3f
@@ -2327,8 +2331,9 @@ void grunge(Scene& scene) {
                 continue;
             const float taper = std::sin(kPi * t / sc.length);
             const float cut = coverage(across - sc.width * taper, canvas) *
-                              smoothstep(0.35f, 0.55f, valueNoise({t * 60.f, 0.f}, ns + 11));
-            c = mix(c, paper, cut * 0.85f * calm);
+                              mixf(0.45f, 1.f, valueNoise({t * 9.f, 0.f}, ns + 11));
+            // Worn faint and unbroken, as a scuff: cut in dashes at full strength it read as a stray line.
+            c = mix(c, paper, cut * 0.4f * calm);
         }
         // Sun and weather have dulled the inks a little.
         if (!pal.isNeutral()) {
@@ -2786,7 +2791,7 @@ void woven(Scene& scene) {
                 {
                     const Weave& m = means[std::size_t(((warp ? 1 : 0) | dives | (phase << 3)))];
                     // Under the clock the silk lies smoother still, so the clock reads calmly over it.
-                    const float flatten = mixf(0.9f, figure ? 0.6f : 0.65f, calmRow);
+                    const float flatten = mixf(0.9f, figure ? 0.7f : 0.75f, calmRow);
                     w = {mixf(w.top, m.top, flatten), mixf(w.under, m.under, flatten), w.shine};
                 }
                 // The brocade is satin stitch in a lustrous thread: it catches the light more than the
