@@ -125,7 +125,8 @@ void paintStyle(Scene& scene) {
 
 StyleTraits styleTraits(int style) {
     switch (style) {
-    case 17: // Hologram
+    case 17: // Hologram: its foil turns the hues itself on Rainbow, so the finish sweeps them only part way
+        return {true, 1.5f, 0.15f, 0.6f};
     case 18: // Digital
     case 22: // Pixelated
     case 25: // Neon
@@ -133,8 +134,8 @@ StyleTraits styleTraits(int style) {
         return {true, 1.5f, 0.15f};
     case 23: // Textual: a fine board's tooth
         return {true, 2.f, 0.15f};
-    case 20: // Grunge
-        return {false, 4.f, 0.35f};
+    case 20: // Grunge: on Rainbow a print of a few inks, so the finish turns its hues only part way
+        return {false, 4.f, 0.35f, 0.5f};
     case 7: // Blur: a fine film grain keeps the defocus crisp; its own dark shape at the lens shades a corner
         return {false, 3.5f, 0.18f};
     case 3: // Minimalist: a printed sheet, lit by its own lamp: a fine paper grain and hardly any vignette.

@@ -151,22 +151,44 @@ void cosmic(Scene& scene) {
     // Yellow's nebula is golden and luminous: its own dark and middle tones turn olive, so its gas runs
     // from a deep warm brown through amber to a bright gold, with dust lanes of a brown-violet.
     const float anchorHue = toOklch(pal.tone(0.6f)).h;
-    const bool golden = !pal.isNeutral() && !pal.isRainbow() && anchorHue > 75.f && anchorHue < 125.f;
-    const Rgb night = golden ? fromOklch({0.15f, 0.04f, 78.f}) : pal.night();
+    // Brown's gas runs the same way, from deep chocolate through caramel to a cream glow, rather than a
+    // muddy brown smoke.
+    const bool brown = scene.params.color == choices::indexOf(choices::kColors, "Brown");
+    const bool golden =
+        brown || (!pal.isNeutral() && !pal.isRainbow() && anchorHue > 75.f && anchorHue < 125.f);
+    const Rgb night = brown    ? fromOklch({0.13f, 0.045f, 38.f})
+                      : golden ? fromOklch({0.15f, 0.04f, 78.f})
+                               : pal.night();
     // (Thin gas is a deep warm brown and only the dense glow turns gold: a dim gold reads olive.)
-    const std::array<Rgb, 4> goldStops = {night, fromOklch({0.36f, 0.075f, 76.f}),
-                                          fromOklch({0.66f, 0.145f, 80.f}), fromOklch({0.93f, 0.15f, 97.f})};
+    const std::array<Rgb, 4> goldStops =
+        brown ? std::array<Rgb, 4>{night, fromOklch({0.34f, 0.08f, 40.f}), fromOklch({0.64f, 0.12f, 52.f}),
+                                   fromOklch({0.9f, 0.07f, 62.f})}
+              : std::array<Rgb, 4>{night, fromOklch({0.36f, 0.075f, 76.f}), fromOklch({0.66f, 0.145f, 80.f}),
+                                   fromOklch({0.93f, 0.15f, 97.f})};
     auto goldGas = [&](float t) {
         const float f = clamp01(t) * 2.999f;
         const int i = int(f);
         return mix(goldStops[std::size_t(i)], goldStops[std::size_t(i + 1)], f - float(i));
     };
+    // On White the sky is bright pearl and the nebula deep ink, a wash of it thinning to a cool blue-grey,
+    // its dust lanes a warmer sepia grey: a star chart printed in ink rather than a washed-out grey night.
+    const bool inkSky = pal.isLightGround();
+    const Rgb pearl = fromOklch({0.975f, 0.006f, 250.f}), inkThin = fromOklch({0.8f, 0.014f, 250.f}),
+              inkDeep = fromOklch({0.3f, 0.022f, 268.f}), sepia = fromOklch({0.62f, 0.018f, 60.f});
+    auto ink = [&](float density, float dusty) {
+        const float t = clamp01(density);
+        const Rgb wash =
+            t < 0.35f ? mix(pearl, inkThin, t / 0.35f) : mix(inkThin, inkDeep, (t - 0.35f) / 0.65f);
+        return mix(wash, sepia, dusty * std::min(1.f, 3.f * t));
+    };
     // The nebula is brightest about the constellation, so the eye finds it; dust lanes cut across the glow.
     const float coreReach = constellation.radius * rng.range(1.2f, 1.8f);
     const Rgb dustTint = pal.isNeutral() ? pal.glow(0.5f)
+                         : brown         ? fromOklch({0.26f, 0.05f, 20.f})
                          : golden        ? fromOklch({0.3f, 0.06f, 350.f})
                                          : pal.accent();
-    // The nebula, with the constellation's wide halo screened in (it is as smooth as the gas).
+    // The nebula. (No halo in the element's shape about the constellation: a blurred copy of the figure
+    // read as a ghost in the gas.)
     const auto nebula = makeField<Rgb>(canvas, 4, [&](Vec2 p) {
         const Vec2 s = p * scale;
         const Vec2 q{fbm(s, 4, ns), fbm(s + Vec2{5.2f, 1.3f}, 4, ns)};
@@ -180,23 +202,21 @@ void cosmic(Scene& scene) {
         // A second gas glows in the accent where the nebula is thin, for depth.
         const float dusty = 0.3f * smoothstep(0.55f, 0.8f, q.x);
         const Rgb gas = mix(mix(pal.tone(0.35f), pal.glow(q.x), q.y), dustTint, dusty);
-        const Rgb c = golden ? mix(goldGas(std::pow(std::min(1.f, density), 0.8f) * (0.75f + 0.3f * q.y)),
-                                   dustTint, 0.5f * dusty * std::min(1.f, 2.f * density))
-                             : pal.shine(night, gas, std::min(1.f, density));
-        const float d = constellation.at(p).distance;
-        // Beyond the constellation's disc its distance is only a bound, so the halo fades out before it.
-        const float fade = smoothstep(1.6f * constellation.radius, 1.2f * constellation.radius,
-                                      length(p - constellation.centre));
-        // Even over the figure's inside, fading out beyond it: glowing about the outline alone left a dark
-        // strip down the middle of thick figures.
-        const float wide = d > 0.2f ? 0.f : 0.35f * fade * std::exp(-std::max(0.f, d) / 0.04f);
-        return pal.shine(c, golden ? goldGas(0.9f) : pal.glow(0.8f), wide * 0.4f);
+        if (inkSky)
+            return ink(std::pow(std::min(1.f, density), 1.25f), 2.f * dusty);
+        return golden ? mix(goldGas(std::pow(std::min(1.f, density), 0.8f) * (0.75f + 0.3f * q.y)), dustTint,
+                            0.5f * dusty * std::min(1.f, 2.f * density))
+                      : pal.shine(night, gas, std::min(1.f, density));
     });
     const std::uint32_t starSeed = ns + 11;
     const float starCell = 6.f / canvas.detailUnitPx();
-    const Rgb warm = pal.isNeutral() ? pal.glow(0.9f) : mix(pal.glow(0.9f), Rgb{1.f, 0.9f, 0.8f}, 0.5f);
-    const Rgb cool = pal.isNeutral() ? pal.glow(0.9f) : mix(pal.glow(0.9f), Rgb{0.8f, 0.88f, 1.f}, 0.5f);
-    const Rgb haloLight = pal.glow(0.8f);
+    const Rgb warm = inkSky            ? inkDeep
+                     : pal.isNeutral() ? pal.glow(0.9f)
+                                       : mix(pal.glow(0.9f), Rgb{1.f, 0.9f, 0.8f}, 0.5f);
+    const Rgb cool = inkSky            ? fromOklch({0.35f, 0.03f, 255.f})
+                     : pal.isNeutral() ? pal.glow(0.9f)
+                                       : mix(pal.glow(0.9f), Rgb{0.8f, 0.88f, 1.f}, 0.5f);
+    const Rgb haloLight = inkSky ? inkDeep : pal.glow(0.8f);
     // Each star cell's chance of a star, and where a star lies its place and brightness, worked out once
     // rather than at each of its pixels.
     struct StarCell {
@@ -225,7 +245,8 @@ void cosmic(Scene& scene) {
         const StarCell cell = sx >= 0 && sy >= 0 && sx < starColumns && sy < starRows
                                   ? starCells[std::size_t(sy) * std::size_t(starColumns) + std::size_t(sx)]
                                   : starAt(sx, sy);
-        if (cell.chance > 0.92f) {
+        // (On White's pearl only the brighter stars are printed: a dust of faint dark specks read as dirt.)
+        if (cell.chance > 0.92f && (!inkSky || cell.brightness > 0.25f)) {
             const Vec2 at{cell.x, cell.y};
             const float brightness = cell.brightness;
             const float d = length(p - at) * canvas.detailUnitPx();
@@ -340,7 +361,7 @@ void cosmic(Scene& scene) {
     // And a few bright stars about the sky.
     for (const Motif& m : scene.scatter(10, 0.02f, 0.05f))
         stars.push_back(m);
-    const Rgb starLight = pal.glow(0.95f);
+    const Rgb starLight = inkSky ? fromOklch({0.16f, 0.02f, 268.f}) : pal.glow(0.95f);
     drawMotifs(canvas, stars, 0.f, [&](int i, ShapeSample, Vec2 p, Rgb under) {
         const Motif& m = stars[std::size_t(i)];
         const Vec2 d = (p - m.centre) * (1.f / m.radius);
@@ -362,18 +383,25 @@ void watercolor(Scene& scene) {
     const Motif hero = scene.hero(0.34f);
     // Black: light pigment on black paper, laid on rather than glazed, so it glows.
     const float hue = toOklch(pal.tone(0.6f)).h;
+    const bool brown = scene.params.color == choices::indexOf(choices::kColors, "Brown");
     const Rgb paper =
-        dark          ? pal.tone(0.02f)
+        brown         ? fromOklch({0.94f, 0.045f, 64.f}) // cream
+        : dark        ? pal.tone(0.02f)
         : lightGround ? pal.tone(0.f)
         : neutral     ? pal.tone(1.f)
-                      : fromOklch({pal.isRainbow() ? 0.88f : 0.93f, pal.isRainbow() ? 0.08f : 0.06f, hue});
+                      : fromOklch({pal.isRainbow() ? 0.92f : 0.93f, pal.isRainbow() ? 0.045f : 0.06f, hue});
     // The pigments: two related washes that bleed into each other in the sweep, a deeper third glazed over
     // them about the focus, and the element's own two.
     auto pick = [&](float t) { return dark ? pal.glow(t) : pal.tone(t); };
-    const Rgb pigA = pick(dark ? rng.range(0.35f, 0.5f) : rng.range(0.4f, 0.55f));
-    const Rgb pigB = neutral ? pick(dark ? 0.6f : 0.7f)
-                             : mix(pal.accent(), pal.tone(0.55f), pal.isRainbow() ? 0.4f : 0.75f);
-    const Rgb pigC = pick(dark ? 0.7f : rng.range(0.7f, 0.82f));
+    Rgb pigA = pick(dark ? rng.range(0.35f, 0.5f) : rng.range(0.4f, 0.55f));
+    Rgb pigB = neutral ? pick(dark ? 0.6f : 0.7f)
+                       : mix(pal.accent(), pal.tone(0.55f), pal.isRainbow() ? 0.4f : 0.75f);
+    Rgb pigC = pick(dark ? 0.7f : rng.range(0.7f, 0.82f));
+    // White's washes are greys that a painter mixes, a cool blue-grey mingling with a warm sepia, so the
+    // white sheet carries light and shade of two temperatures rather than one dull grey.
+    if (lightGround)
+        pigA = fromOklch({0.8f, 0.022f, 245.f}), pigB = fromOklch({0.84f, 0.024f, 70.f}),
+        pigC = fromOklch({0.72f, 0.025f, 240.f});
     Rgb heroPig = dark ? pal.glow(0.95f) : pal.tone(rng.range(0.93f, 1.f));
     // A pale palette's strongest tone is its lightest, which glazed over its own washes barely shows: the
     // element is painted in a deep pigment of the hue instead (on yellow a warm gold, not olive).
@@ -383,7 +411,18 @@ void watercolor(Scene& scene) {
             fromOklch({golden ? 0.84f : 0.72f, std::clamp(0.95f * toOklch(pal.tone(0.6f)).C, 0.11f, 0.16f),
                        golden ? hue - 14.f : hue});
     }
-    const Rgb heroPig2 = neutral ? pick(0.6f) : mix(pal.accent(), heroPig, pal.isRainbow() ? 0.45f : 0.7f);
+    Rgb heroPig2 = neutral ? pick(0.6f) : mix(pal.accent(), heroPig, pal.isRainbow() ? 0.45f : 0.7f);
+    // Brown is painted in the earth pigments, burnt sienna and raw umber warmed towards caramel, on cream:
+    // the palette's own browns glazed over each other turned to a muddy stain.
+    if (brown) {
+        pigA = fromOklch({0.72f, 0.12f, 58.f}), pigB = fromOklch({0.78f, 0.13f, 66.f}),
+        pigC = fromOklch({0.6f, 0.1f, 45.f});
+        heroPig = fromOklch({0.45f, 0.11f, 38.f}), heroPig2 = fromOklch({0.62f, 0.13f, 52.f});
+    }
+    // White is painted in Payne's grey, a blue-black ink that reads as pigment; a plain grey with a dark
+    // drying edge read as a coffee stain.
+    if (lightGround)
+        heroPig = fromOklch({0.46f, 0.03f, 250.f}), heroPig2 = fromOklch({0.66f, 0.025f, 225.f});
     // How strongly each layer is laid: White keeps its washes pale so the sheet stays white, Black's
     // light pigment is laid thinner far from the focus.
     const float sweepStrength = lightGround ? 0.45f : dark ? 0.2f : 0.6f;
@@ -427,6 +466,8 @@ void watercolor(Scene& scene) {
         b.at.y = std::clamp(b.at.y, b.radius + margin, e.y - b.radius - margin);
     }
     const Vec2 off{rng.range(0, 40), rng.range(0, 40)};
+    const float bandTop = std::max(hero.centre.y + hero.radius * rng.range(0.4f, 0.8f), e.y * 0.74f);
+    const float bandSwell = scene.shortSide() * rng.range(0.25f, 0.4f);
     struct Slow {
         float sweep, glaze, blend, bloom, hard, wx, wy;
     };
@@ -445,7 +486,11 @@ void watercolor(Scene& scene) {
         const float margin = std::min({p.x, e.x - p.x, p.y, e.y - p.y}) - 0.07f;
         const float sweep = std::min(width - std::abs(sn),
                                      margin + 0.1f * w.x + 0.08f * (fbm(p * 9.f + off, 2, ns + 14) - 0.5f));
-        float glaze = -1.f;
+        // A far wash laid low across the sheet, like a line of hills under the sky: a ragged top edge
+        // that dried hard, running off the bottom of the sheet.
+        const float ridgeLine =
+            bandTop + bandSwell * (fbm(Vec2{p.x * 1.5f, 7.f} + off, 3, ns + 31) - 0.5f) + 0.03f * w.y;
+        float glaze = p.y - ridgeLine;
         for (const Blob& b : blobs)
             glaze = std::max(glaze, b.radius - length(p + w * 0.12f - b.at));
         const Vec2 fw{fbm(p * 7.f + off, 2, ns + 9) - 0.5f,
@@ -628,7 +673,7 @@ void watercolor(Scene& scene) {
             c = lay(c, heroPig2, 0.4f * u.edge * heroStrength * fade);
             // Where the paper was still wet the element's edge feathers out into it; where it had dried the
             // edge is crisp and the pigment gathers there in a dark line.
-            const float heroHard = mixf(0.45f, 1.f, smoothstep(0.2f, 0.8f, s.hard + 0.6f * (s.blend - 0.5f)));
+            const float heroHard = mixf(0.75f, 1.f, smoothstep(0.2f, 0.8f, s.hard + 0.6f * (s.blend - 0.5f)));
             // A feathered edge wanders further than a dried one, in the paper's own ragged pattern.
             const Laid l = wash(-dHero + (0.008f + 0.03f * (1.f - heroHard)) * rag, heroHard, 0.011f);
             if (l.body > 0.f) {
@@ -720,21 +765,29 @@ void hologram(Scene& scene) {
     // Orange to green foil keeps light, and its sheen turns towards the cool side: dimmed, or turned
     // towards yellow, those hues go mustard and olive.
     const bool warmFoil = !neutral && !rainbow && anchor.h > 50.f && anchor.h < 175.f;
+    const bool goldFoil = warmFoil && anchor.h > 80.f && anchor.h < 125.f;
     const float baseL = darkGround    ? 0.19f
                         : lightGround ? 0.9f
-                        : neutral     ? 0.58f
-                                  : std::clamp(toOklch(pal.tone(0.65f)).L, 0.5f, warmFoil ? 0.72f : 0.62f);
-    const float swing = darkGround ? 0.3f : lightGround ? 0.08f : neutral ? 0.26f : warmFoil ? 0.18f : 0.26f;
-    const float chroma = neutral ? (lightGround  ? 0.018f
-                                    : darkGround ? 0.012f
-                                                 : 0.008f)
-                                 : std::max(0.1f, std::min(0.16f, anchor.C * 1.1f));
+                        : neutral     ? 0.5f
+                                  : std::clamp(toOklch(pal.tone(0.65f)).L, 0.5f, warmFoil ? 0.72f : 0.62f) -
+                                        (goldFoil ? -0.03f : 0.f);
+    // (Gray runs from graphite to silver, never a flat mid grey.)
+    const float swing = darkGround ? 0.3f : lightGround ? 0.08f : neutral ? 0.36f : warmFoil ? 0.3f : 0.26f;
+    const float chroma = neutral   ? (lightGround  ? 0.018f
+                                      : darkGround ? 0.012f
+                                                   : 0.008f)
+                         : rainbow ? 0.115f // pearlescent rather than a full-strength hue wheel
+                                   : std::max(0.1f, std::min(0.16f, anchor.C * 1.1f));
     // How far the film turns the hue about the palette's: a sheen over the colour, not a rainbow, except
     // where the soft box is mirrored, where the spectrum shows more fully in pale light.
-    const float spread = rainbow ? 60.f : neutral ? 180.f : 22.f;
+    const float spread = rainbow ? 100.f : neutral ? 180.f : 22.f;
     const float highlightSpread = rainbow ? 90.f : neutral ? 180.f : 40.f;
-    const float fringeSpread = neutral ? 0.f : 300.f, fringeChroma = neutral ? 0.02f : 0.03f;
-    const float highlightChroma = neutral ? (lightGround ? 0.035f : 0.05f) : chroma * 0.8f;
+    const float fringeSpread = neutral ? 0.f : 40.f, fringeChroma = neutral ? 0.01f : 0.02f;
+    // (Gray's mirrored light is a pearl, barely tinted: a fuller spectrum there read as a light leak.)
+    const float highlightChroma = neutral ? (lightGround  ? 0.035f
+                                             : darkGround ? 0.05f
+                                                          : 0.018f)
+                                          : chroma * 0.8f;
     // The cool side of the wheel for warm foil.
     const float turnSign = warmFoil ? (anchor.h < 120.f ? -1.f : 1.f) : 1.f;
 
@@ -751,7 +804,7 @@ void hologram(Scene& scene) {
         creases.push_back({{rng.range(0.1f, 0.9f) * e.x, rng.range(0.15f, 0.95f) * e.y},
                            {std::cos(a), std::sin(a)},
                            rng.range(0.05f, 0.13f) * (rng.unit() < 0.5f ? -1.f : 1.f),
-                           rng.range(0.012f, 0.035f)});
+                           rng.range(0.018f, 0.024f)});
     }
     const Vec2 swellAt{rng.range(0, 50), rng.range(0, 50)};
     const float swellScale = rng.range(1.2f, 2.f) / scene.shortSide();
@@ -784,7 +837,7 @@ void hologram(Scene& scene) {
     static constexpr float kFacePhase = 2.6f;
     const float faceLift = darkGround ? 0.1f : lightGround ? 0.01f : 0.04f;
     // The foil's colour for a surface tilt at p; phase turns the film's colour further (the embossed face).
-    auto foil = [&](Vec2 tilt, Vec2 p, float phase, bool exact = true) {
+    auto foil = [&](Vec2 tilt, Vec2 p, float phase, bool exact = true, float ridge = 0.f) {
         const Vec2 r = tilt * 2.f; // where the mirrored ray points
         const Vec2 dk = r - keyAt;
         // A soft box: bright with a soft but definite edge, as a mirrored light is.
@@ -792,19 +845,29 @@ void hologram(Scene& scene) {
         const float room = clamp01(0.5f + 1.4f * dot(r, roomDir) +
                                    0.35f * dot(p - hero.centre, roomDir) / scene.shortSide());
         // Warm foil turns one way only, towards orange, never into olive.
-        const float wave = std::sin(dot(r, iris) + phase);
+        const float wave = std::sin(dot(r, iris) + phase + (rainbow ? 0.2f : 0.45f) * ridge);
         const float film = warmFoil ? 0.5f + 0.5f * wave : wave;
         // The embossed face is pressed smoother, so it mirrors a little more light.
-        const float lightness = std::min(0.93f, baseL + faceLift * clamp01(phase / kFacePhase) +
-                                                    swing * (room - (warmFoil ? 0.35f : 0.55f)) +
-                                                    (lightGround ? 0.06f : 0.32f) * key);
+        float lightness = std::min(0.93f, baseL + faceLift * clamp01(phase / kFacePhase) +
+                                              swing * (room - (warmFoil ? 0.35f : 0.55f)) +
+                                              (lightGround ? 0.06f
+                                               : goldFoil  ? 0.2f
+                                                           : 0.32f) *
+                                                  key +
+                                              (lightGround ? 0.015f : 0.035f) * ridge);
         // About the mirrored light's edge the film splits it into a narrow fringe of spectrum.
         const float fringe = 4.f * key * (1.f - key) * (0.3f + 0.7f * scene.calm(p));
+        // Gold deepens towards amber in its shade rather than dimming into olive.
+        if (goldFoil)
+            lightness = std::max(lightness, baseL - 0.06f);
+        const float amber = goldFoil ? 20.f * clamp01((baseL + 0.04f - lightness) / 0.2f) : 0.f;
         const float hue =
-            anchor.h +
+            anchor.h - amber +
             turnSign * (spread * film + highlightSpread * key * std::sin(dot(r, iris) * 0.7f + phase + 1.f)) +
             fringeSpread * fringe * (key - 0.5f);
-        const float c = mixf(chroma, highlightChroma, key) * (darkGround ? 0.4f + 3.f * key : 1.f) +
+        // (On Black the mirrored light keeps only a pale tint of the spectrum: fuller, it read as a coloured
+        // fringe along the fold.)
+        const float c = mixf(chroma, highlightChroma, key) * (darkGround ? 0.4f + 1.2f * key : 1.f) +
                         fringeChroma * fringe;
         if (exact)
             return fromOklch({lightness, c, hue});
@@ -819,13 +882,22 @@ void hologram(Scene& scene) {
         Rgb sheet, face;
     };
     // (Cells of six pixels: the sheet bends over tens of pixels even at its creases.)
+    // The press that stamped the element also pressed shallow ridges into the foil about it, following
+    // its outline and rounding out further away, so the mirrored light breaks into bands that echo the
+    // element across the sheet.
+    const float rippleStep = rng.range(0.05f, 0.065f) * scene.shortSide();
+    const float rippleReach = rng.range(0.1f, 0.14f) * scene.shortSide();
     const auto field = makeField<Cell>(canvas, 6, [&](Vec2 p) {
         // The sheet lies flatter under the clock, so its facets stay broad and quiet there.
         const Vec2 t = sheetTilt(p) * (0.35f + 0.65f * scene.calm(p));
-        return Cell{t, foil(t, p, 0.f), foil(t + faceTilt, p, kFacePhase)};
+        const float d = hero.at(p).distance;
+        const float ridge = d > 0.f ? std::exp(-d / rippleReach) * smoothstep(0.f, 0.4f * rippleStep, d) *
+                                          scene.calm(p) * std::sin(kTau * d / rippleStep)
+                                    : 0.f;
+        return Cell{t, foil(t, p, 0.f, true, ridge), foil(t + faceTilt, p, kFacePhase)};
     });
-    // The emboss: the face rises over a bevel inside the outline.
-    const float bevel = 0.022f * scene.shortSide();
+    // The emboss: the face rises over a narrow pressed edge inside the outline.
+    const float bevel = 0.006f * scene.shortSide();
     const float rise = 0.55f; // the bevel's tilt at its steepest
     const float px = 1.f / canvas.unitPx;
     const Rgb edgeLight = lightGround ? Rgb{1, 1, 1} : mix(Rgb{1, 1, 1}, pal.glow(0.3f), 0.25f);
@@ -876,6 +948,18 @@ void hologram(Scene& scene) {
         c = c * (1.f - (lightGround ? 0.12f : 0.25f) * foot);
         return mix(cell.sheet, c, coverage(d, canvas));
     };
+    // The folds' crests, a line each: how much a crest lights or darkens the foil as it faces the light or
+    // away from it (a crease bends the sheet up or down, so one side or the other meets the light).
+    struct Fold {
+        Vec2 across;
+        float offset, light;
+    };
+    std::vector<Fold> folds;
+    for (const Crease& c : creases) {
+        const float facing = (c.tilt > 0.f ? 1.f : -1.f) * dot(c.across, lightSide);
+        folds.push_back({c.across, dot(c.at, c.across), (lightGround ? 0.05f : 0.12f) * facing});
+    }
+    const float foldSharp = canvas.unitPx / 1.1f;
     parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const float py = canvas.rowY(y);
@@ -883,9 +967,17 @@ void hologram(Scene& scene) {
             const auto coarseRow = coarse.rowStep(canvas, y);
             const auto colourRow = sheetField.rowStep(canvas, y);
             Rgb* out = &canvas.at(0, y);
-            for (int x = 0; x < canvas.width; ++x)
-                out[x] = shadePixel({canvas.columnX[std::size_t(x)], py}, x, fieldRow, colourRow,
+            for (int x = 0; x < canvas.width; ++x) {
+                const Vec2 p{canvas.columnX[std::size_t(x)], py};
+                out[x] = shadePixel(p, x, fieldRow, colourRow,
                                     coarse.blend(coarseColumns[std::size_t(x)], coarseRow));
+                // Each fold's crest is a fine crisp line: lit where it turns to the light, dark where away.
+                for (const Fold& f : folds) {
+                    const float s = (dot(p, f.across) - f.offset) * foldSharp;
+                    if (s * s < 9.f && hero.at(p).distance > 0.f)
+                        out[x] = out[x] * (1.f + f.light * std::exp(-s * s) * scene.calm(p));
+                }
+            }
         }
     });
 }
@@ -1815,6 +1907,15 @@ void metallic(Scene& scene) {
     // The piece turns a little towards the soft box, so the light sweeps across its face on a diagonal.
     const float tiltX = side * rng.range(0.08f, 0.2f), tiltY = -rng.range(0.04f, 0.14f);
     const float slopeScale = 0.5f / cellStep;
+    // Solids (cubes, prisms, crystals) are cut in flat faces, each turned its own way: one takes the light,
+    // one falls into shade, and each mirrors its own part of the studio, so the piece reads as a solid
+    // rather than a folded sheet. The face a point lies on is the shape's shade.
+    static const int kCubes = choices::indexOf(choices::kElements, "Cubes"),
+                     kPrisms = choices::indexOf(choices::kElements, "Prisms"),
+                     kCrystals = choices::indexOf(choices::kElements, "Crystals");
+    const bool faceted = piece.element == kCubes || piece.element == kPrisms || piece.element == kCrystals;
+    const float faceTurn = rng.range(0.f, kTau);
+    const float subPx = 0.25f / canvas.unitPx;
     parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const float py = canvas.rowY(y);
@@ -1844,21 +1945,46 @@ void metallic(Scene& scene) {
                             gy = (height.sample(p + Vec2{0, cellStep}) -
                                   height.sample(p - Vec2{0, cellStep})) *
                                  slopeScale;
-                float nx = -gx + tiltX, ny = -gy + tiltY, nz = 1.f;
-                const float nn = 1.f / std::sqrt(nx * nx + ny * ny + nz * nz);
-                nx *= nn, ny *= nn, nz *= nn;
                 // The eye sees the piece in perspective, so a flat face mirrors a sweep of the studio.
                 float ex = -(p.x - piece.centre.x) * eyeSpread * 0.5f,
                       ey = -(p.y - piece.centre.y) * eyeSpread * 0.5f;
                 const float en = 1.f / std::sqrt(ex * ex + ey * ey + 1.f);
                 ex *= en, ey *= en;
                 const float ez = en;
-                const float ne = nx * ex + ny * ey + nz * ez;
-                const float rx = 2.f * ne * nx - ex, ry = 2.f * ne * ny - ey, rz = 2.f * ne * nz - ez;
-                Rgb m = metalColor(studio(rx, ry, rz));
-                // Fresnel: at grazing angles the metal mirrors more, a bright rim round the piece.
-                const float graze = 1.f - std::max(0.f, ne);
-                m = mix(m, rimLight, 0.5f * graze * graze * graze);
+                auto metalAt = [&](float face) {
+                    float nx = -gx + tiltX, ny = -gy + tiltY, nz = 1.f;
+                    if (face >= 0.f) {
+                        const float a = faceTurn + face * 7.f;
+                        nx += 0.34f * std::cos(a), ny += 0.34f * std::sin(a);
+                    }
+                    const float nn = 1.f / std::sqrt(nx * nx + ny * ny + nz * nz);
+                    nx *= nn, ny *= nn, nz *= nn;
+                    const float ne = nx * ex + ny * ey + nz * ez;
+                    const float rx = 2.f * ne * nx - ex, ry = 2.f * ne * ny - ey, rz = 2.f * ne * nz - ez;
+                    Rgb m = metalColor(studio(rx, ry, rz));
+                    // A face turned from the light is darker, whatever it mirrors.
+                    if (face >= 0.f)
+                        m = m * (0.5f + 0.62f * face);
+                    // Fresnel: at grazing angles the metal mirrors more, a bright rim round the piece.
+                    const float graze = 1.f - std::max(0.f, ne);
+                    return mix(m, rimLight, 0.5f * graze * graze * graze);
+                };
+                Rgb m;
+                if (faceted) {
+                    // Four looks within the pixel, so the edges between faces are smooth.
+                    float faces[4];
+                    for (int k = 0; k < 4; ++k)
+                        faces[k] = piece.at(p + Vec2{k & 1 ? subPx : -subPx, k & 2 ? subPx : -subPx}).shade;
+                    if (faces[0] == faces[1] && faces[0] == faces[2] && faces[0] == faces[3]) {
+                        m = metalAt(faces[0]);
+                    } else {
+                        m = Rgb{0, 0, 0};
+                        for (float f : faces)
+                            m = m + metalAt(f) * 0.25f;
+                    }
+                } else {
+                    m = metalAt(-1.f);
+                }
                 out[x] = mix(c, m, inside);
             }
         }
@@ -1894,19 +2020,25 @@ void grunge(Scene& scene) {
     const bool dark = pal.isDarkGround(), lightGround = pal.isLightGround();
     // A screen-printed poster, worn: paper, a ground ink that fades out in a halftone, the element in a
     // second ink printed a little out of register over a third, then grit and scratches.
-    const Rgb paper = dark          ? pal.tone(0.32f)
-                      : lightGround ? pal.tone(0.f)
-                                    : pal.tone(rng.range(0.86f, 0.94f));
-    const Rgb groundInk = dark          ? pal.tone(0.f)
-                          : lightGround ? pal.tone(rng.range(0.3f, 0.45f))
-                                        : pal.tone(rng.range(0.12f, 0.25f));
-    const Rgb figureInk = dark ? pal.glow(0.9f) : lightGround ? pal.tone(1.f) * 0.3f : pal.tone(0.97f);
+    // Brown prints in chocolate and a warm amber on cream, never a muddy brown on brown.
+    const bool brown = scene.params.color == choices::indexOf(choices::kColors, "Brown");
+    Rgb paper = dark ? pal.tone(0.32f) : lightGround ? pal.tone(0.f) : pal.tone(rng.range(0.86f, 0.94f));
+    Rgb groundInk = dark          ? pal.tone(0.f)
+                    : lightGround ? pal.tone(rng.range(0.3f, 0.45f))
+                                  : pal.tone(rng.range(0.12f, 0.25f));
+    if (brown)
+        paper = fromOklch({0.88f, 0.06f, 66.f}), groundInk = fromOklch({0.3f, 0.075f, 38.f});
+    const Rgb figureInk = brown         ? fromOklch({0.93f, 0.045f, 72.f})
+                          : dark        ? pal.glow(0.9f)
+                          : lightGround ? pal.tone(1.f) * 0.3f
+                                        : pal.tone(0.97f);
     // The offset ink is the one vivid ink of the print, the hue at its fullest, so the misregistration
     // reads as a second screen pulled a little out of line beside the figure's light ink.
     const Lch vivid = toOklch(pal.tone(0.6f));
     // (Rainbow's fountain already turns every ink through the wheel: a vivid second ink there is garish,
     // so its offset stays a deep shadow tone.)
-    const Rgb offsetInk = dark              ? pal.glow(0.35f)
+    const Rgb offsetInk = brown             ? fromOklch({0.7f, 0.13f, 62.f})
+                          : dark            ? pal.glow(0.35f)
                           : lightGround     ? pal.tone(0.6f)
                           : pal.isNeutral() ? pal.tone(0.55f)
                           : pal.isRainbow() ? pal.tone(0.08f)
@@ -1969,8 +2101,11 @@ void grunge(Scene& scene) {
     // back to the nearest of a few steps, with a broad blend between them as on a split-fountain print.
     const bool fountain = pal.isRainbow();
     const float inkStep = kTau / 5.f;
+    // (The finish sweeps Grunge's hues only part of the way, so the print shows two or three inks of the
+    // wheel rather than all of it.)
+    const float sweepShare = styleTraits(scene.params.style).rainbowSweep;
     const auto sweep = [&](Vec2 p) {
-        return kRainbowTurnsAcross * p.x / e.x + kRainbowTurnsDown * p.y / e.y;
+        return sweepShare * (kRainbowTurnsAcross * p.x / e.x + kRainbowTurnsDown * p.y / e.y);
     };
     const float flatHue = (floorOf(sweep(stencil.centre) * 5.f) + 2.f) * inkStep;
     // The figure's distance is smooth, so a grid of it serves both of its inks.
@@ -2180,6 +2315,7 @@ void grunge(Scene& scene) {
         c = c *
             (1.f - (lightGround ? 0.05f
                     : dark      ? 0.2f
+                    : brown     ? 0.08f // (on Brown a damp stain read as dirt)
                                 : 0.2f) *
                        smoothRise(0.55f, 1.f / 0.25f, w.mottle) * calm) *
             (1.f - (lightGround ? 0.f : 0.4f) * grime);
@@ -2195,13 +2331,16 @@ void grunge(Scene& scene) {
                 continue;
             const float taper = std::sin(kPi * t / sc.length);
             const float cut = coverage(across - sc.width * taper, canvas) *
-                              smoothstep(0.35f, 0.55f, valueNoise({t * 60.f, 0.f}, ns + 11));
-            c = mix(c, paper, cut * 0.85f * calm);
+                              mixf(0.45f, 1.f, valueNoise({t * 9.f, 0.f}, ns + 11));
+            // Worn faint and unbroken, as a scuff: cut in dashes at full strength it read as a stray line.
+            c = mix(c, paper, cut * 0.4f * calm);
         }
         // Sun and weather have dulled the inks a little.
         if (!pal.isNeutral()) {
             const float grey = luma(c);
-            c = mix(c, Rgb{grey, grey, grey}, fountain ? 0.12f : 0.15f);
+            // (On Rainbow the fountain's ground inks are dulled further, so the figure's flat ink leads
+            // and the wheel behind it reads as a faded print rather than a loud gradient.)
+            c = mix(c, Rgb{grey, grey, grey}, fountain ? mixf(0.3f, 0.05f, flatInk) : 0.15f);
         }
         if (fountain) {
             const float angle = kTau * sweep(p), f = angle / inkStep, fl = floorOf(f);
@@ -2258,7 +2397,54 @@ void woven(Scene& scene) {
         std::max(rng.range(0.0068f, 0.0082f) * mixf(1.f, 0.6f, scene.landscape), 5.f / canvas.unitPx);
     // The cloth asks the shape only once a cell and on a coarse field, far fewer times than a fine grid
     // would.
-    const Motif hero = scene.placedHero(0.4f);
+    const Motif hero = scene.placedHero(0.36f);
+    // Silk damask: the element is woven into the cloth as its repeating figure, tone on tone, shown only by
+    // the weave turning from warp-faced to weft-faced, so the light catches figure and ground in turn over
+    // the folds. Its repeats stand on a half-drop lattice about a larger one at the focus, woven with a
+    // touch of the palette's stronger shade: the one place the eye rests.
+    const float repeatRadius = hero.radius * rng.range(0.38f, 0.46f);
+    const Vec2 repeatStep{repeatRadius * rng.range(2.7f, 3.f), repeatRadius * rng.range(2.4f, 2.7f)};
+    const float repeatTilt = rng.range(-0.15f, 0.15f);
+    const int repeatColumns = int(e.x / repeatStep.x) + 4, repeatRows = int(e.y / repeatStep.y) + 4;
+    const Vec2 repeatOrigin = hero.centre - Vec2{repeatStep.x * 2.f, repeatStep.y * 2.f} -
+                              Vec2{repeatStep.x * std::floor(hero.centre.x / repeatStep.x),
+                                   repeatStep.y * std::floor(hero.centre.y / repeatStep.y)};
+    std::vector<Motif> repeats;
+    std::vector<bool> repeatShown;
+    {
+        Motif first = scene.precomputed(Motif{hero.element, hero.centre, repeatRadius, repeatTilt});
+        for (int iy = 0; iy < repeatRows; ++iy)
+            for (int ix = 0; ix < repeatColumns; ++ix) {
+                const Vec2 at = repeatOrigin + Vec2{float(ix) * repeatStep.x,
+                                                    (float(iy) + (ix & 1 ? 0.5f : 0.f)) * repeatStep.y};
+                // Alternate columns are mirrored by a half turn, as damask repeats are.
+                Motif m{hero.element, at, repeatRadius, repeatTilt + (ix & 1 ? kPi : 0.f)};
+                m.grid = first.grid;
+                repeats.push_back(m);
+                // The repeats give way about the focus's element, and keep out of the clock's calm, whole.
+                repeatShown.push_back(length(at - hero.centre) > hero.radius * 1.05f + repeatRadius * 1.25f &&
+                                      scene.calm(at - Vec2{0, repeatRadius * 1.3f}) > 0.98f);
+            }
+    }
+    // The figure at p: the focus's element or the nearest repeat; second tells which (true: the focus's).
+    auto figureAt = [&](Vec2 p) {
+        ShapeSample best = hero.at(p);
+        const Motif* which = &hero;
+        const int ix0 = int(std::floor((p.x - repeatOrigin.x) / repeatStep.x));
+        for (int ix = std::max(0, ix0); ix <= std::min(repeatColumns - 1, ix0 + 1); ++ix) {
+            const float drop = ix & 1 ? 0.5f : 0.f;
+            const int iy0 = int(std::floor((p.y - repeatOrigin.y) / repeatStep.y - drop));
+            for (int iy = std::max(0, iy0); iy <= std::min(repeatRows - 1, iy0 + 1); ++iy) {
+                const std::size_t k = std::size_t(iy) * std::size_t(repeatColumns) + std::size_t(ix);
+                if (!repeatShown[k])
+                    continue;
+                const ShapeSample s = repeats[k].at(p);
+                if (s.distance < best.distance)
+                    best = s, which = &repeats[k];
+            }
+        }
+        return std::pair<ShapeSample, const Motif*>{best, which};
+    };
     // The cloth lies a little turned to the frame, as photographed, rather than squared up like a texture.
     const float clothAngle = rng.range(-0.2f, 0.2f);
     const Vec2 weftDir{std::cos(clothAngle), std::sin(clothAngle)}, warpDir{-weftDir.y, weftDir.x};
@@ -2357,11 +2543,11 @@ void woven(Scene& scene) {
     const float groundT = lightGround ? rng.range(0.f, 0.05f)
                           : dark      ? rng.range(0.05f, 0.13f)
                                       : rng.range(0.26f, 0.4f);
-    // The cloth a little quieter than the palette's tone, so a saturated hue reads as dyed silk rather
-    // than a harsh flat colour.
+    // The cloth in the palette's tone, a touch richer: the damask's figure shows in sheen, not colour, so
+    // the dye carries the colour.
     const Rgb groundWarp = [&] {
         Lch c = toOklch(pal.tone(groundT));
-        c.C *= pal.isNeutral() || pal.isRainbow() ? 1.f : 0.88f;
+        c.C *= pal.isNeutral() || pal.isRainbow() ? 1.f : 1.05f;
         return fromOklch(c);
     }();
     const Rgb groundWeft = pal.tone(std::max(0.f, groundT - 0.12f)) * (lightGround ? 0.97f : 0.85f);
@@ -2399,6 +2585,17 @@ void woven(Scene& scene) {
         }
     }
     const Vec2 lightFlat = towards;
+    // The damask's weft: the ground's hue, turned a little warmer and lighter (darker on white, which
+    // would otherwise lose it), so figure and ground differ in sheen more than in colour.
+    const auto damaskShade = [&](float lift, float turn) {
+        Lch c = toOklch(groundWarp);
+        c.L = std::clamp(c.L + (lightGround ? -0.5f * lift : lift), 0.f, 0.97f);
+        c.C *= 1.15f;
+        c.h += turn;
+        return fromOklch(c);
+    };
+    const Rgb damaskLow = damaskShade(dark ? 0.03f : 0.01f, 5.f),
+              damaskHigh = damaskShade(dark ? 0.12f : 0.08f, 9.f);
     // Every cell's threads, worked out once. The ground's top thread (bit 0: the warp) and whether it
     // dives under its neighbour before and after this cell (bits 1, 2); the brocade's colour and its own
     // dives (bits 3, 4: at a tie point or where one shade gives way to the next); whether the cell lies in
@@ -2407,27 +2604,29 @@ void woven(Scene& scene) {
         Rgb top, under, brocade;
         float jitter, brocadeJitter;
         std::uint8_t flags;
+        bool focal; // in the focus's element, brocaded rather than damask
     };
     auto tie = [](int gi, int gj) { return ((gi + 2 * gj) % 5 + 5) % 5 == 0; };
     auto groundWarpUp = [](int gi, int gj) { return ((2 * gi + gj) % 5 + 5) % 5 != 0; };
     auto floorDiv5 = [](int v) { return v >= 0 ? v / 5 : -((4 - v) / 5); };
     std::vector<float> tone(std::size_t(columns) * std::size_t(rows));
+    std::vector<std::uint8_t> focalCell(tone.size());
     std::vector<Cell> cells(tone.size());
-    const float rainbowShift = rng.range(0.f, 1.f);
     const float edgeBand = 1.6f * pitch;
     parallelRows(canvas.threads, rows, [&](int r0, int r1) {
         for (int j = r0; j < r1; ++j)
             for (int i = 0; i < columns; ++i) {
                 const std::size_t at = std::size_t(j) * std::size_t(columns) + std::size_t(i);
                 const Vec2 c = cellCentre(i, j);
-                const ShapeSample s = hero.at(c);
+                const auto [s, motif] = figureAt(c);
                 cells[at].flags =
                     std::uint8_t((s.distance < 0.f ? 32 : 0) | (std::abs(s.distance) < edgeBand ? 64 : 0));
+                focalCell[at] = motif == &hero;
                 // The shade follows the light across the figure and the facets of shapes with depth, deepest
                 // towards the outline.
-                const float facing = dot(c - hero.centre, lightFlat) / hero.radius;
+                const float facing = dot(c - motif->centre, lightFlat) / motif->radius;
                 tone[at] = clamp01(0.42f + 0.4f * facing + 0.55f * (s.shade - 0.5f) +
-                                   0.3f * std::min(1.f, std::max(0.f, -s.distance) / (0.3f * hero.radius)));
+                                   0.3f * std::min(1.f, std::max(0.f, -s.distance) / (0.3f * motif->radius)));
             }
     });
     std::vector<Rgb> warpYarn(static_cast<std::size_t>(columns)), weftYarn(static_cast<std::size_t>(rows));
@@ -2436,7 +2635,8 @@ void woven(Scene& scene) {
     for (int j = 0; j < rows; ++j)
         weftYarn[std::size_t(j)] = groundWeft * (0.97f + 0.06f * hashUnit(j + j0, 9, ns + 4));
     if (pal.isRainbow()) {
-        // Rainbow cloth is dyed in a slow gradient, so neighbouring threads share a hue.
+        // Rainbow cloth is dyed in a slow gradient, so neighbouring threads share a hue, deep as shot silk
+        // so the hues glow out of the folds rather than shout.
         for (int i = 0; i < columns; ++i)
             warpYarn[std::size_t(i)] = pal.tone(0.25f + 0.5f * float(i) / float(columns)) * 0.85f;
         for (int j = 0; j < rows; ++j)
@@ -2468,34 +2668,22 @@ void woven(Scene& scene) {
                 const float f = clamp01(t) * 2.999f;
                 const int l = int(f);
                 Rgb y = mix(yarn[std::size_t(l)], yarn[std::size_t(l + 1)], f - float(l));
-                if (pal.isRainbow()) {
-                    const float turn = kTau * (rainbowShift + 0.3f * t);
-                    y = turnHue(y, std::cos(turn), std::sin(turn));
-                }
-                cell.brocade = y;
+                cell.focal = focalCell[std::size_t(j) * std::size_t(columns) + std::size_t(i)] != 0;
+                // The damask's figure is the ground's own silk turned over, a shade lighter where it
+                // faces the light.
+                // (On Rainbow the figure takes the hue of the silk it is woven in.)
+                const Rgb damask = pal.isRainbow() ? warpYarn[std::size_t(i)] * mixf(1.3f, 1.6f, clamp01(t))
+                                                   : mix(damaskLow, damaskHigh, clamp01(t));
+                cell.brocade = cell.focal ? mix(damask, y, 0.08f) : damask;
                 cell.flags |=
                     std::uint8_t((warp ? 1 : 0) | (low ? 2 : 0) | (high ? 4 : 0) | (tie(gi - 1, gj) ? 8 : 0) |
                                  (tie(gi + 1, gj) ? 16 : 0) | (tie(gi, gj) ? 128 : 0));
             }
     });
 
-    // The figure's outline, for the ends of the brocade rows, the shadow its raised floats cast on the
-    // ground, and the roll of its edge.
-    const auto shape = makeField<float>(canvas, 3, [&](Vec2 p) { return hero.at(p).distance; });
-    const float reach = hero.radius * 1.2f + 3.f * pitch;
-    const Vec2 shadowOffset = towards * (-0.9f * pitch);
+    // The figures' outlines, for the ends of their rows.
+    const auto shape = makeField<float>(canvas, 3, [&](Vec2 p) { return figureAt(p).first.distance; });
     const float sheenAmount = lightGround ? 0.12f : dark ? 0.3f : 0.38f;
-    // The cord's metal: gold, or silver on the neutrals and on golden cloth, where gold would not show.
-    const float px = 1.f / canvas.unitPx;
-    const float cordHalf = 0.75f * pitch, cordTwist = 1.1f * pitch;
-    const bool silver = pal.isNeutral() || (!pal.isRainbow() && hue > 50.f && hue < 115.f);
-    const Rgb cordMetal = lightGround ? Rgb{0.97f, 0.97f, 0.98f}
-                          : dark      ? Rgb{0.6f, 0.61f, 0.64f}
-                          : silver    ? Rgb{0.8f, 0.81f, 0.83f}
-                                      : fromOklch({0.86f, 0.13f, 84.f});
-    // (White's cord is pale silk, shaded only lightly, or it rings the figure in grey.)
-    const float cordFloor = lightGround ? 0.6f : 0.35f;
-    const Rgb cordShine = silver ? Rgb{1.f, 1.f, 1.f} : fromOklch({0.97f, 0.05f, 90.f});
     const Rgb sheenTint = lightGround ? Rgb{1, 1, 1} : dark ? pal.glow(0.9f) : pal.tone(1.f);
     const Rgb figureSheen = lightGround ? Rgb{1, 1, 1} : mix(pal.glow(0.9f), Rgb{1.f, 0.97f, 0.92f}, 0.5f);
     // A thread's relief at (across, along) in its cell, as weights of its own colour, the crossing thread's
@@ -2542,7 +2730,7 @@ void woven(Scene& scene) {
                 table[std::size_t((kind * kSub + sy) * kSub + sx)] =
                     relief(kind & 1 ? u : v, kind & 1 ? v : u, kind & 6, 1.f, 0.48f, kind >> 3);
             }
-    // Each kind's mean over its cell: all the blur leaves of it.
+    // Each kind's mean over its cell: the relief the ground is flattened towards.
     std::vector<Weave> means(32, Weave{0.f, 0.f, 0.f});
     for (int kind = 0; kind < 32; ++kind)
         for (int at = 0; at < kSub * kSub; ++at) {
@@ -2553,23 +2741,11 @@ void woven(Scene& scene) {
         }
     const auto drapeColumns = drape.columnSteps(canvas);
     const float inversePitch = 1.f / pitch;
-    // A shallow depth of field: sharp across the figure's band, softening towards the top and bottom of
-    // the frame (and the far side on a desktop), as a close-up lens sees cloth. Where it is wholly out of
-    // focus the threads are not drawn at all, only their mean colour, which is all the blur leaves of them.
-    const float focusY = hero.centre.y, focusX = hero.centre.x;
-    // Out of focus by the distance from the figure, as a lens falls off, not in bands across the frame.
-    std::vector<float> sideways(std::size_t(canvas.width));
-    for (int x = 0; x < canvas.width; ++x) {
-        const float side =
-            (canvas.columnX[std::size_t(x)] - focusX) / e.x * mixf(0.7f, 1.25f, scene.landscape);
-        sideways[std::size_t(x)] = side * side;
-    }
-    constexpr float kSharpTo = 0.18f, kSoftFrom = 0.5f;
     parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const float py = canvas.rowY(y);
-            const float down = std::abs(py - focusY) / e.y;
             const auto drapeRow = drape.rowStep(canvas, y);
+            const float calmRow = scene.calm({0.f, py});
             Rgb* out = &canvas.at(0, y);
             for (int x = 0; x < canvas.width; ++x) {
                 const Drape d = drape.blend(drapeColumns[std::size_t(x)], drapeRow);
@@ -2598,9 +2774,7 @@ void woven(Scene& scene) {
                 const float jitter = figure ? (warp ? 0.5f : cell.brocadeJitter) : cell.jitter;
                 const int phase = (warp ? i : j) & 3;
                 Weave w;
-                if (down * down + sideways[std::size_t(x)] >= kSoftFrom * kSoftFrom) {
-                    w = means[std::size_t(((warp ? 1 : 0) | dives | (phase << 3)))];
-                } else if (cell.flags & 64) {
+                if (cell.flags & 64) {
                     // Yarn of uneven weight, and the brocade's float rounding down into the cloth at the
                     // outline.
                     w = relief(warp ? u : v, warp ? v : u, dives, figure ? edge : 1.f, 0.46f + 0.04f * jitter,
@@ -2616,14 +2790,16 @@ void woven(Scene& scene) {
                 // scaled down.
                 {
                     const Weave& m = means[std::size_t(((warp ? 1 : 0) | dives | (phase << 3)))];
-                    const float flatten = figure ? 0.15f : 0.35f;
+                    // Under the clock the silk lies smoother still, so the clock reads calmly over it.
+                    const float flatten = mixf(0.9f, figure ? 0.7f : 0.75f, calmRow);
                     w = {mixf(w.top, m.top, flatten), mixf(w.under, m.under, flatten), w.shine};
                 }
                 // The brocade is satin stitch in a lustrous thread: it catches the light more than the
                 // ground.
-                const float shine = figure ? 2.4f * sheenAmount : sheenAmount;
+                const bool focal = figure && cell.focal;
+                const float shine = figure ? 1.6f * sheenAmount : sheenAmount;
                 Rgb c = top * (w.top * d.lit * (0.96f + 0.08f * jitter)) + under * (w.under * d.lit) +
-                        (figure ? figureSheen : sheenTint) *
+                        (focal ? figureSheen : sheenTint) *
                             (w.shine *
                              (figure && !warp ? std::max(d.weftSheen, 0.9f * d.satin)
                               : warp          ? d.warpSheen
@@ -2632,79 +2808,7 @@ void woven(Scene& scene) {
                 // White linen is woven just as deep but reads light: its relief is kept shallow.
                 if (lightGround)
                     c = mix(top * d.lit, c, 0.45f);
-                // The brocade stands a little proud of the ground: it shades the cloth beside it.
-                if (!figure && std::abs(q.x - hero.centre.x) < reach &&
-                    std::abs(q.y - hero.centre.y) < reach) {
-                    const float ds = shape.sample(q - shadowOffset);
-                    if (ds < 2.f * pitch)
-                        c = c * (1.f - (lightGround ? 0.1f : 0.28f) * smoothstep(2.f * pitch, -pitch, ds));
-                }
-                // The figure is outlined with a cord of metal thread couched along its edge, round and
-                // twisted, catching the light: it rings the figure as embroidery does and hides the
-                // brocade's row-by-row edge.
-                if (std::abs(q.x - hero.centre.x) < reach && std::abs(q.y - hero.centre.y) < reach) {
-                    const float ds = shape.sample(q);
-                    if (std::abs(ds) < cordHalf + 2.f * px) {
-                        const Vec2 g{shape.sample(q + Vec2{px, 0}) - shape.sample(q - Vec2{px, 0}),
-                                     shape.sample(q + Vec2{0, px}) - shape.sample(q - Vec2{0, px})};
-                        const Vec2 n = g * (1.f / std::max(1e-9f, length(g)));
-                        const float xs = std::clamp(ds / cordHalf, -1.f, 1.f);
-                        const float crown = std::sqrt(std::max(0.f, 1.f - xs * xs));
-                        const float nx = n.x * xs * 0.9f, ny = n.y * xs * 0.9f;
-                        const float nz = std::sqrt(std::max(0.f, 1.f - nx * nx - ny * ny));
-                        const float diffuse = std::max(0.f, nx * lx + ny * ly + nz * lz);
-                        const float facing = std::max(0.f, nx * hx + ny * hy + nz * hz);
-                        float glint = facing * facing;
-                        glint *= glint;
-                        glint *= glint;
-                        // The twist: the plies' ridges run slantwise round the cord.
-                        const Vec2 along{-n.y, n.x};
-                        const float twist =
-                            std::abs(2.f * fract((dot(q, along) + 0.8f * ds) / cordTwist) - 1.f);
-                        const Rgb cord = cordMetal * ((cordFloor + (1.1f - cordFloor) * diffuse) *
-                                                      (0.78f + 0.22f * twist) * (0.6f + 0.4f * crown) *
-                                                      std::min(d.lit, 1.25f)) +
-                                         cordShine * (0.9f * glint * glint * twist);
-                        c = mix(c, cord, coverage(std::abs(ds) - cordHalf, canvas));
-                    }
-                }
                 out[x] = c;
-            }
-        }
-    });
-
-    const int factor = fieldFactor(canvas, 4);
-    Field<Rgb> soft;
-    soft.width = canvas.width / factor + 1, soft.height = canvas.height / factor + 1;
-    soft.unitPx = canvas.unitPx / float(factor);
-    soft.values.resize(std::size_t(soft.width) * std::size_t(soft.height));
-    parallelRows(canvas.threads, soft.height, [&](int r0, int r1) {
-        for (int by = r0; by < r1; ++by)
-            for (int bx = 0; bx < soft.width; ++bx) {
-                Rgb sum;
-                int n = 0;
-                for (int yy = by * factor; yy < std::min(canvas.height, (by + 1) * factor); ++yy)
-                    for (int xx = bx * factor; xx < std::min(canvas.width, (bx + 1) * factor); ++xx, ++n)
-                        sum = sum + canvas.at(xx, yy);
-                soft.values[std::size_t(by) * std::size_t(soft.width) + std::size_t(bx)] =
-                    n ? sum * (1.f / float(n)) : Rgb{};
-            }
-    });
-    // Wide enough that the threads melt away entirely out of focus, rather than leaving streaks.
-    blur(soft.values, soft.width, soft.height, 3.5f, canvas.threads);
-    const auto softColumns = soft.columnSteps(canvas);
-    parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y) {
-            const float down = std::abs(canvas.rowY(y) - focusY) / e.y;
-            const auto softRow = soft.rowStep(canvas, y);
-            Rgb* out = &canvas.at(0, y);
-            for (int x = 0; x < canvas.width; ++x) {
-                const float off2 = down * down + sideways[std::size_t(x)];
-                if (off2 <= kSharpTo * kSharpTo)
-                    continue;
-                const float w = smoothRise(kSharpTo, 1.f / (kSoftFrom - kSharpTo), std::sqrt(off2));
-                if (w > 0.f)
-                    out[x] = mix(out[x], soft.blend(softColumns[std::size_t(x)], softRow), w);
             }
         }
     });
