@@ -1565,68 +1565,6 @@ void retro(Scene& scene) {
             shapeGrid(element, 0.4f * emblemRadius * kReferenceUnitPx, canvas.threads));
     // Beyond this reach from its centre nothing of it is drawn, not even its glow.
     const float emblemReach = (elementReach(element, 0.f) + 0.12f) * emblem.radius;
-    // Its small holes (a gear's hub, a ring's eye) filled, on a grid over its unit frame: seen through
-    // them, the sun and the clouds behind read as a smudge, and the holed shape as an icon. Holes larger
-    // than a share of its body stay open, as they make the shape (rings, arches).
-    constexpr int kHoleCells = 160;
-    constexpr float kHoleReach = 1.25f;
-    std::vector<std::uint8_t> filled(std::size_t(kHoleCells) * kHoleCells, 0);
-    {
-        auto unitAt = [&](int i, int j) {
-            return Vec2{(float(i) + 0.5f) / float(kHoleCells) * 2.f * kHoleReach - kHoleReach,
-                        (float(j) + 0.5f) / float(kHoleCells) * 2.f * kHoleReach - kHoleReach};
-        };
-        // 0 outside, 1 inside the shape, 2 outside and already in a region.
-        std::vector<std::uint8_t> cell(filled.size());
-        int body = 0;
-        for (int j = 0; j < kHoleCells; ++j)
-            for (int i = 0; i < kHoleCells; ++i) {
-                const bool in = elementShape(element, unitAt(i, j)).distance < 0.f;
-                cell[std::size_t(j) * kHoleCells + std::size_t(i)] = in ? 1 : 0;
-                body += in;
-            }
-        // Each region of outside cells, found by a flood: open if it touches the border or is large.
-        std::vector<int> stack, region;
-        for (std::size_t start = 0; start < cell.size(); ++start) {
-            if (cell[start] != 0)
-                continue;
-            region.clear();
-            stack.assign(1, int(start));
-            cell[start] = 2;
-            bool border = false;
-            while (!stack.empty()) {
-                const int k = stack.back();
-                stack.pop_back();
-                region.push_back(k);
-                const int i = k % kHoleCells, j = k / kHoleCells;
-                border = border || i == 0 || j == 0 || i == kHoleCells - 1 || j == kHoleCells - 1;
-                const int next[4][2] = {{i - 1, j}, {i + 1, j}, {i, j - 1}, {i, j + 1}};
-                for (const auto& n : next)
-                    if (n[0] >= 0 && n[1] >= 0 && n[0] < kHoleCells && n[1] < kHoleCells &&
-                        cell[std::size_t(n[1]) * kHoleCells + std::size_t(n[0])] == 0) {
-                        cell[std::size_t(n[1]) * kHoleCells + std::size_t(n[0])] = 2;
-                        stack.push_back(n[1] * kHoleCells + n[0]);
-                    }
-            }
-            if (!border && float(region.size()) < 0.25f * float(body))
-                for (int k : region) {
-                    // Widened by a few cells, so the hole's edge is covered wherever a pixel falls and a
-                    // small island in it (a hub) goes with it rather than glowing on its own.
-                    const int i = k % kHoleCells, j = k / kHoleCells;
-                    for (int dj = -5; dj <= 5; ++dj)
-                        for (int di = -5; di <= 5; ++di)
-                            if (i + di >= 0 && j + dj >= 0 && i + di < kHoleCells && j + dj < kHoleCells)
-                                filled[std::size_t(j + dj) * kHoleCells + std::size_t(i + di)] = 1;
-                }
-        }
-    }
-    auto inFilledHole = [&](Vec2 p) {
-        const Vec2 u = (p - emblem.centre) * (1.f / emblem.radius);
-        const int i = int(floorOf((u.x + kHoleReach) / (2.f * kHoleReach) * float(kHoleCells)));
-        const int j = int(floorOf((u.y + kHoleReach) / (2.f * kHoleReach) * float(kHoleCells)));
-        return i >= 0 && j >= 0 && i < kHoleCells && j < kHoleCells &&
-               filled[std::size_t(j) * kHoleCells + std::size_t(i)] != 0;
-    };
     const bool sea = rng.unit() < 0.4f;
     const int cuts = 5 + rng.below(3);
     // Mountains either side of the sun, their ridges sharp, the far range paler; lowest at the sun.
@@ -1745,19 +1683,21 @@ void retro(Scene& scene) {
         if (mirrored && below > 2.2f * emblemRadius)
             return c;
         // The pool of light on the floor round its foot.
-        if (mirrored || p.y > footY - 0.2f * emblemRadius) {
-            const Vec2 q{(p.x - emblem.centre.x) / (1.1f * emblemRadius),
-                         (p.y - footY) / (0.22f * emblemRadius)};
+        if (mirrored || p.y > footY - 0.4f * emblemRadius) {
+            // Gone to nothing well inside the reach drawn, so it has no edge.
+            const Vec2 q{(p.x - emblem.centre.x) / (0.5f * emblemRadius),
+                         (p.y - footY) / (0.12f * emblemRadius)};
             c = pal.shine(c, tube, (light ? 0.2f : 0.3f) * fade(dot(q, q)));
         }
         const Vec2 at = mirrored ? Vec2{p.x, footY - below} : p;
         const float strength = mirrored ? 0.35f * fade(below / (0.9f * emblemRadius)) : 1.f;
         if (strength < 0.01f || std::abs(at.y - emblem.centre.y) > tubeReach)
             return c;
-        const bool hole = inFilledHole(at);
-        if (!hole && coarse.sample(at) > clearance + 0.25f * emblemRadius)
+        // Its holes stay open, outlined in tube as a sign's are: filled on a grid of cells, their edges
+        // stepped.
+        if (coarse.sample(at) > clearance + 0.25f * emblemRadius)
             return c;
-        const float d = hole ? -0.5f * emblemRadius : emblem.at(at).distance;
+        const float d = emblem.at(at).distance;
         c = mix(c, mix(c, glass, 0.6f), strength * coverage(d, canvas));
         const float glow = fade(std::max(0.f, std::abs(d) - lineWidth) / glowReach);
         c = pal.shine(c, tube, strength * (light ? 0.35f : 0.55f) * glow);
@@ -1841,9 +1781,18 @@ void retro(Scene& scene) {
         {
             const float n = clouds.sample(p);
             if (n > -0.05f) {
-                const float body = smoothstep(-0.006f, 0.006f, n);
+                // The edge a pixel wide wherever it runs: the field's value over its slope is the distance to
+                // it. A fixed band of the field's value smeared the edges where the field rises slowly.
+                auto edge = [&](Vec2 q, float value) {
+                    const float gx = clouds.sample({q.x + px, q.y}) - value;
+                    const float gy = clouds.sample({q.x, q.y + px}) - value;
+                    const float slope = std::sqrt(gx * gx + gy * gy);
+                    return clamp01(0.5f + value / std::max(slope, 1e-7f));
+                };
+                const float body = edge(p, n);
                 if (body > 0.f) {
-                    const float under = smoothstep(-0.006f, 0.006f, clouds.sample({p.x, p.y + cloudLift}));
+                    const Vec2 q{p.x, p.y + cloudLift};
+                    const float under = edge(q, clouds.sample(q));
                     c = mix(c, mix(cloudBody, cloudLit, 0.7f * clamp01(body - under)), body);
                 }
             }
