@@ -720,9 +720,13 @@ void textual(Scene& scene) {
         rainbow ? rainbowInks.columnSteps(canvas) : std::vector<Field<Inks>::Step>(std::size_t(W));
     // The board's tooth (its slope along the light) and the wood type's grain, which runs down the letter,
     // worked out at a few pixels a cell.
+    // The grain is only worked out over the letter's box, where it shows.
+    const float gx0 = float(lx0) / px - 0.02f, gx1 = float(lx1) / px + 0.02f;
+    const float gy0 = float(ly0) / px - 0.02f, gy1 = float(ly1) / px + 0.02f;
     auto texture = makeField<Vec2>(canvas, 2, [&](Vec2 p) {
+        const bool onLetter = p.x > gx0 && p.x < gx1 && p.y > gy0 && p.y < gy1;
         return Vec2{fbm({p.x * (170.f / ss), p.y * (130.f / ss)}, 3, ns ^ 0x2007u),
-                    fbm({p.x * (90.f / ss), p.y * (5.f / ss)}, 3, ns ^ 0x600du)};
+                    onLetter ? fbm({p.x * (90.f / ss), p.y * (5.f / ss)}, 2, ns ^ 0x600du) : 0.5f};
     });
     {
         const std::vector<Vec2> heights = texture.values;
@@ -744,7 +748,7 @@ void textual(Scene& scene) {
     // The element's distance on a coarse grid; near its outline it is worked out per pixel, so the edge is
     // crisp.
     const auto shape = makeField<float>(canvas, 4, [&](Vec2 p) { return element.at(p).distance; });
-    const float nearEdge = 6.f * float(fieldFactor(canvas, 4)) / px;
+    const float nearEdge = 2.5f * float(fieldFactor(canvas, 4)) / px;
     const auto sheetColumns = sheet.columnSteps(canvas);
     const auto textureColumns = texture.columnSteps(canvas);
     const auto shapeColumns = shape.columnSteps(canvas);
@@ -781,10 +785,13 @@ void textual(Scene& scene) {
                 // Ink lies a little uneven on wood: the letter's grain shows in it, the element's ink is
                 // mottled by the board's tooth.
                 const float grain = 1.f + inkMottle * (tex.y - 0.5f) * 2.f;
-                Rgb c = ink.board * ((1.f - a) * (1.f - b)) + ink.a * (grain * a * (1.f - b)) +
-                        ink.b * ((1.f - a) * b) + ink.ab * (grain * a * b);
-                const float k = key.at(x, y);
-                c = mix(c, keyInk, 0.96f * k);
+                // Most of the sheet is bare board: only where an ink lies are the four blended.
+                Rgb c = a + b == 0.f ? ink.board
+                                     : ink.board * ((1.f - a) * (1.f - b)) + ink.a * (grain * a * (1.f - b)) +
+                                           ink.b * ((1.f - a) * b) + ink.ab * (grain * a * b);
+                const std::uint8_t k = key.alpha[std::size_t(y) * W + x];
+                if (k)
+                    c = mix(c, keyInk, 0.96f * float(k) * (1.f / 255.f));
                 // The window's light, warm; the shade cool.
                 c = lit > 0.5f ? mix(c, warmLight, 0.3f * smoothstep(0.5f, 1.05f, lit))
                                : mix(c, ink.shade, 0.55f * smoothstep(0.5f, -0.1f, lit));
@@ -1329,6 +1336,8 @@ void neon(Scene& scene) {
             const float mortarY = std::abs(course - float(courseIndex) - 0.5f) * courseHeight;
             // Courses only a few pixels high (thumbnails) would alias into moire: there the wall is plain.
             const float calm = scene.calm({0.f, py}) * smoothstep(5.f, 9.f, courseHeight * canvas.unitPx);
+            int lastBrick = std::numeric_limits<int>::min();
+            float own = 1.f;
             for (int x = 0; x < canvas.width; ++x) {
                 const Spill s = spill.blend(spillColumns[std::size_t(x)], spillRow);
                 // Running bond: each course shifted half a brick; a brick's face a shade of its own.
@@ -1341,7 +1350,9 @@ void neon(Scene& scene) {
                     const float joint =
                         std::max(coverage(0.5f * courseHeight - mortarY - 0.0016f, canvas, 1.5f),
                                  coverage(0.5f * brickLength - mortarX - 0.0016f, canvas, 1.5f));
-                    const float own = 0.88f + 0.24f * hashUnit(brickIndex, courseIndex, ns ^ 0xb41cu);
+                    if (brickIndex != lastBrick)
+                        own = 0.88f + 0.24f * hashUnit(brickIndex, courseIndex, ns ^ 0xb41cu),
+                        lastBrick = brickIndex;
                     face = mixf(1.f, own * (1.f - 0.7f * joint), calm);
                 }
                 const Rgb c = brick * (s.wall * face);
