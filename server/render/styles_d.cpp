@@ -479,13 +479,13 @@ void textual(Scene& scene) {
         }
     };
 
-    // The grid: margins, the initial's room, the name's line and the caption's line. On a phone the
-    // caption sits just under the clock and the name near the foot; on a desktop the initial fills the left
-    // half's height and the name and caption take the right column.
+    // The grid: margins, the initial's room, the name's line and a top rule. On a phone the rule sits
+    // just under the clock and the name near the foot or under the rule; on a desktop the initial fills the
+    // left half's height and the name takes the right column.
     const int margin = int((wide ? 0.07f : 0.08f) * float(minSide));
     const int measureLeft = margin, measureRight = W - margin;
     // On a phone the initial sits anywhere across the measure; the element takes the side it leaves open,
-    // and the name and caption align to the side the initial leans to.
+    // and the name aligns to the side the initial leans to.
     const float letterShift = rng.unit();
     const bool flushRight = letterShift > 0.55f;
     const std::string initial(1, name.empty() ? 'A' : name[0]);
@@ -497,18 +497,14 @@ void textual(Scene& scene) {
                                                  float(std::max(1, trackedWidth(name, 100, nameTrack)))),
                                              int((wide ? 0.11f : 0.062f) * float(H))));
     const int nameWidth = trackedWidth(name, nameCap, nameTrack);
-    // The caption: the wallpaper's words in small capitals, widely tracked, on the grid's top rule.
-    const std::string caption = upper(choices::kStyles[std::size_t(scene.params.style)]) + "   " +
-                                upper(choices::kColors[std::size_t(scene.params.color)]) + "   " + name;
-    const int captionCap = std::max(2, int((wide ? 0.016f : 0.0105f) * float(H)));
-    const float captionTrack = 0.32f;
-    const int captionBaseline = wide ? int(0.16f * float(H)) : int(0.238f * float(H));
-    const int captionRule = captionBaseline + std::max(2, captionCap);
-    // On a phone the name sits at the foot, or high, just under the caption's rule, with the initial below.
+    // The grid's top rule, clear of the clock. No caption of words: a line of the wallpaper's own words
+    // read as placeholder text.
+    const int topRule = wide ? int(0.17f * float(H)) : int(0.25f * float(H));
+    // On a phone the name sits at the foot, or high, just under the top rule, with the initial below.
     const bool nameHigh = !wide && rng.unit() < 0.5f;
     const int nameGap = std::max(3, int(0.45f * float(nameCap)));
     const int nameBaseline = wide       ? int(rng.range(0.6f, 0.8f) * float(H))
-                             : nameHigh ? captionRule + nameGap + nameCap
+                             : nameHigh ? topRule + nameGap + nameCap
                                         : int(0.915f * float(H));
     const int nameX = wide || !flushRight ? nameLeft : nameRight - nameWidth;
 
@@ -548,14 +544,10 @@ void textual(Scene& scene) {
     if (lx1 < lx0)
         lx0 = letterX, lx1 = letterX + letterWidth, ly0 = letterBaseline - letterCap, ly1 = letterBaseline;
 
-    const int captionX =
-        wide ? nameLeft
-             : (flushRight ? measureLeft : measureRight - trackedWidth(caption, captionCap, captionTrack));
     Mask key(W, H);
     setTracked(key, name, nameX, nameBaseline, nameCap, nameTrack);
-    setTracked(key, caption, std::max(0, captionX), captionBaseline, captionCap, captionTrack);
-    // Rules: a hairline under the caption and one over the name (under it when it sits high), whole pixels
-    // thick so they stay crisp.
+    // Rules: a hairline at the top of the grid and one over the name (under it when it sits high), whole
+    // pixels thick so they stay crisp.
     const int hair = std::max(1, int(std::lround(0.0022f * float(minSide))));
     auto rule = [&](int y, int x0, int x1) {
         for (int j = std::max(0, y); j < std::min(H, y + hair); ++j)
@@ -563,7 +555,7 @@ void textual(Scene& scene) {
                 key.alpha[std::size_t(j) * W + x] = 255;
     };
     const int ruleLeft = wide ? nameLeft : measureLeft;
-    rule(captionRule, ruleLeft, measureRight);
+    rule(topRule, ruleLeft, measureRight);
     const int nameRule = nameHigh ? nameBaseline + nameGap : nameBaseline - nameCap - nameGap - hair;
     rule(nameRule, ruleLeft, measureRight);
 
@@ -593,7 +585,7 @@ void textual(Scene& scene) {
     // The element keeps off the type: on a phone between the rules, on a desktop left of the right column.
     {
         const float gap = 0.02f * ss;
-        const float top = (wide ? 0.05f * e.y : float(nameHigh ? nameRule : captionRule) / px) + gap;
+        const float top = (wide ? 0.05f * e.y : float(nameHigh ? nameRule : topRule) / px) + gap;
         const float bottom = (wide ? 0.95f * e.y : nameHigh ? 0.97f * e.y : float(nameRule) / px) - gap;
         const float right = wide ? float(nameLeft) / px - gap : e.x;
         float reach = std::min(1.05f * placed.radius, 0.5f * (bottom - top));
@@ -605,7 +597,8 @@ void textual(Scene& scene) {
         // Pulled back onto the letter's centre, it moves aside, as far as the frame lets it.
         if (length(placed.centre - letterCentre) < 0.6f * placed.radius)
             placed.centre.x = std::clamp(letterCentre.x + side * 0.6f * placed.radius,
-                                         std::min(reach, 0.5f * e.x), std::max(e.x - reach, 0.5f * e.x));
+                                         std::min(reach + 0.05f * ss, 0.5f * e.x),
+                                         std::max(e.x - reach - 0.05f * ss, 0.5f * e.x));
     }
     const Motif element = scene.precomputed(placed);
 
@@ -1452,9 +1445,11 @@ void neon(Scene& scene) {
     // White's floor a few shades deeper than its wall, so the wall has a foot and the frame a range of value.
     // A warm wall's floor is a deep, cool charcoal, so its reflections lie clean on it rather than in a
     // brown murk.
-    const Rgb floorTone = lightGround ? pal.tone(0.4f) * 0.88f
-                          : warmWall  ? fromOklch({0.17f, 0.02f, wallHue - 40.f})
-                                      : brick * 0.45f;
+    // Gray's floor is a deep graphite, so the mirror lies on it clearly rather than in a grey murk.
+    const Rgb floorTone = lightGround                ? pal.tone(0.4f) * 0.88f
+                          : warmWall                 ? fromOklch({0.17f, 0.02f, wallHue - 40.f})
+                          : pal.isNeutral() && !dark ? brick * 0.26f
+                                                     : brick * 0.45f;
     // The water: long, soft streaks of wetter floor across it, drawn out sideways as a wet floor seen at a
     // low angle is, never round patches; the wetter the more it mirrors and gathers the room's light.
     const auto sheen = makeField<float>(canvas, 8, [&](Vec2 p) {
