@@ -132,8 +132,8 @@ StyleTraits styleTraits(int style) {
     case 25: // Neon
     case 28: // Pinstripe
         return {true, 1.5f, 0.15f};
-    case 23: // Textual: a fine board's tooth
-        return {true, 2.f, 0.15f};
+    case 23: // Textual: a fine board's tooth; on Rainbow the board and inks take their hues themselves
+        return {true, 2.f, 0.15f, 0.f};
     case 20: // Grunge: on Rainbow a print of a few inks, so the finish turns its hues only part way
         return {false, 4.f, 0.35f, 0.5f};
     case 7: // Blur: a fine film grain keeps the defocus crisp; its own dark shape at the lens shades a corner
