@@ -149,6 +149,8 @@ StyleTraits styleTraits(int style) {
     case 27: // Cubist: the tooth of a painted canvas, and a darker surround that holds the planes together;
              // on Rainbow its planes take their own hues, so the finish turns them only a little
         return {false, 6.f, 0.3f, 0.1f};
+    case 29: // Liquid: on Rainbow its water takes a lagoon's own order of hues, turned only a little
+        return {false, 2.f, 0.2f, 0.1f};
     default:
         return {false, 2.f, 0.2f};
     }

@@ -2408,151 +2408,197 @@ void pinstripe(Scene& scene) {
     });
 }
 
+namespace {
+
+// How far a point (in cells) is from the border between its two nearest seeded points: 0 on the border,
+// about half a cell at a cell's heart. Its borders read as a net of threads.
+float causticNet(Vec2 q, std::uint32_t seed) {
+    const int ix = int(floorOf(q.x)), iy = int(floorOf(q.y));
+    float f1 = 1e9f, f2 = 1e9f;
+    for (int j = -1; j <= 1; ++j)
+        for (int i = -1; i <= 1; ++i) {
+            const std::uint32_t h = hash2(ix + i, iy + j, seed);
+            const Vec2 at{float(ix + i) + 0.15f + 0.7f * float(h & 1023u) / 1023.f,
+                          float(iy + j) + 0.15f + 0.7f * float((h >> 10) & 1023u) / 1023.f};
+            const float d2 = dot(q - at, q - at);
+            if (d2 < f1)
+                f2 = f1, f1 = d2;
+            else if (d2 < f2)
+                f2 = d2;
+        }
+    return std::sqrt(f2) - std::sqrt(f1);
+}
+
+} // namespace
+
 void liquid(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
     Rng& rng = scene.rng;
-    // Looking down through clear, shallow water onto a pale pool floor: caustics web the floor, and the
-    // element is inlaid in it, a polished stone set flush with a fine bright rim. Ripples spread over the
-    // surface from its outline and a slow swell rocks the water, so the inlay is seen bent and wavering,
-    // the caustics playing over it; glints where the surface faces the light. No drop stands on the floor.
-    // Plumes are inlaid as a feather: a lone curved column read as a slug on the floor.
-    const Motif hero = [&] {
-        Motif m = scene.placedHero(0.39f);
-        if (m.element == choices::indexOf(choices::kElements, "Plumes"))
-            m = Motif(choices::indexOf(choices::kElements, "Feathers"), m.centre, m.radius,
-                      rng.range(-0.35f, 0.35f));
-        return scene.precomputed(m);
-    }();
-    const float R = hero.radius;
-    const bool dark = pal.isDarkGround(), light = pal.isLightGround();
-    const std::uint32_t ns = scene.noiseSeed;
-    const float lightAngle = rng.range(-2.5f, -0.65f);
+    // Looking down through clear, shallow water onto a pale floor of rippled sand. A clear glass piece of
+    // the element's shape floats on the surface: seen as a faint lens with a bright rim, while its shadow
+    // lies on the floor a little away from the light, edged with the line of light the glass focuses.
+    // Ripples spread from its outline, and the light they bend is cast on the floor as rings round the
+    // shadow; the caustic net of the sunlit surface webs all the floor. The water deepens and darkens
+    // towards the clock and away from the sun.
+    const float S = scene.shortSide();
+    const float lightAngle = rng.range(-2.3f, -0.85f);
     const Vec2 toLight{std::cos(lightAngle), std::sin(lightAngle)};
-    const float cell = rng.range(0.1f, 0.135f);
-    const Vec2 warpShift{rng.range(0.f, 50.f), rng.range(0.f, 50.f)};
-    const Vec2 causticShift{rng.range(-252.f, -246.f), rng.range(-252.f, -246.f)};
-    const float causticPhase = rng.range(0.f, 40.f);
-    // The floor: pale and luminous, its shade a little cooler and its light a little warmer than the ramp;
-    // on the neutrals a pale stone under a pearl light, on Black a deep slate.
-    const bool neutral = pal.isNeutral();
+    // How far the shadow lies from the floating glass: the water's depth seen at the sun's slant.
+    const float cast = rng.range(0.1f, 0.13f) * S;
+    const Vec2 castShift = toLight * -cast;
+    int element = scene.params.element;
+    // A lone curved column reads as a slug on the floor: plumes float as a feather.
+    if (element == choices::indexOf(choices::kElements, "Plumes"))
+        element = choices::indexOf(choices::kElements, "Feathers");
+    const float angle = rng.range(-0.3f, 0.3f);
+    // The glass and its shadow together are kept whole in the frame and clear of the clock.
+    const Motif both = scene.keepInFrame(
+        {element, scene.focus() + castShift * 0.5f,
+         0.34f * S * mixf(1.f, 0.85f, scene.landscape) * rng.range(0.9f, 1.1f) + 0.5f * cast, angle});
+    const float R = both.radius - 0.5f * cast;
+    const Motif hero = scene.precomputed({element, both.centre - castShift * 0.5f, R, angle});
+    Motif shadow{element, hero.centre + castShift, R, angle};
+    shadow.grid = hero.grid;
+
+    const bool dark = pal.isDarkGround(), light = pal.isLightGround(), neutral = pal.isNeutral();
+    const bool rainbow = pal.isRainbow();
+    const std::uint32_t ns = scene.noiseSeed;
     const float hue = toOklch(pal.tone(0.5f)).h;
     auto tinted = [&](Rgb c, bool lit) {
         return neutral ? c : cubistTint(c, temperatureTurn(hue, lit), 0.f, 1.f);
     };
-    const Rgb bedLow = tinted(dark    ? pal.tone(0.f)
-                              : light ? pal.tone(0.7f)
-                                      : pal.tone(neutral ? 0.45f : 0.42f),
-                              false);
-    const Rgb bedHigh = tinted(dark    ? pal.tone(0.16f)
-                               : light ? pal.tone(0.05f)
-                                       : pal.tone(neutral ? 0.88f : 0.86f),
-                               true);
-    const Rgb causticLight = dark      ? pal.glow(0.75f)
-                             : light   ? pal.tone(0.7f)
-                             : neutral ? Rgb{1.f, 0.98f, 0.94f}
+    // The sand: pale and warm in the light, a little cooler in its hollows; on White a bright porcelain
+    // sand, on Gray a pale stone under a pearl light, on Black a deep slate.
+    const Rgb sandRainbow = fromOklch({0.93f, 0.045f, 85.f});
+    const Rgb sandHigh = rainbow   ? sandRainbow
+                         : dark    ? pal.tone(0.14f)
+                         : light   ? pal.tone(0.f)
+                         : neutral ? Rgb{0.93f, 0.925f, 0.91f}
+                                   : tinted(pal.tone(0.86f), true);
+    const Rgb sandLow = rainbow   ? fromOklch({0.84f, 0.05f, 70.f})
+                        : dark    ? pal.tone(0.02f)
+                        : light   ? pal.tone(0.3f)
+                        : neutral ? Rgb{0.7f, 0.7f, 0.71f}
+                                  : tinted(pal.tone(0.6f), false);
+    // The water's colour with depth, from the shallows over the sand to the deep: on Rainbow a lagoon's
+    // turquoise, blue and violet, in the order the eye knows from clear water.
+    auto waterAt = [&](float depth) -> Rgb {
+        if (rainbow) {
+            const float t = std::sqrt(clamp01(depth));
+            const Lch stops[] = {{0.82f, 0.12f, 168.f},
+                                 {0.7f, 0.14f, 205.f},
+                                 {0.54f, 0.17f, 250.f},
+                                 {0.4f, 0.17f, 292.f},
+                                 {0.3f, 0.14f, 334.f}};
+            const float f = t * 4.f;
+            const int i = std::min(3, int(f));
+            const Lab a = toOklab(fromOklch(stops[i])), b = toOklab(fromOklch(stops[i + 1]));
+            const float u = f - float(i);
+            return fromOklab({mixf(a.L, b.L, u), mixf(a.a, b.a, u), mixf(a.b, b.b, u)});
+        }
+        if (dark)
+            return mix(pal.glow(0.3f) * 0.3f, pal.tone(0.f), clamp01(depth));
+        if (light)
+            return mix(pal.tone(0.15f), pal.tone(0.55f), clamp01(depth));
+        if (neutral) // graphite in the deep
+            return mix(Rgb{0.62f, 0.63f, 0.645f}, Rgb{0.09f, 0.095f, 0.105f}, clamp01(depth));
+        return tinted(mix(pal.tone(0.55f), pal.tone(0.2f), clamp01(depth)), false);
+    };
+    const Rgb causticLight = rainbow   ? Rgb{1.f, 0.98f, 0.9f}
+                             : dark    ? pal.glow(0.8f)
+                             : light   ? Rgb{1.f, 1.f, 1.f}
+                             : neutral ? Rgb{1.f, 0.98f, 0.95f}
                                        : mix(pal.tone(1.f), pal.glow(0.95f), 0.6f);
-    // The light's colours part as it is bent: one web of threads leans to the glow, the other to the accent
-    // (on the neutrals a cool silver against the warm pearl).
-    const Rgb causticFringe = dark      ? mix(pal.glow(0.6f), pal.accent(), 0.35f)
-                              : light   ? pal.tone(0.6f)
-                              : neutral ? Rgb{0.86f, 0.92f, 1.f}
+    // Bent light parts its colours a little: a fringe leaning to the accent (silver on the neutrals).
+    const Rgb causticFringe = rainbow   ? fromOklch({0.85f, 0.1f, 185.f})
+                              : dark    ? mix(pal.glow(0.6f), pal.accent(), 0.35f)
+                              : neutral ? Rgb{0.88f, 0.93f, 1.f}
                                         : mix(pal.glow(0.85f), pal.accent(), 0.45f);
-    // The inlay: a deep polished stone against the pale floor, its grain of a lighter tone; on Black a
-    // pale stone against the dark.
-    const Rgb stoneDeep = dark      ? pal.glow(0.35f) * 0.22f
-                          : light   ? pal.tone(1.f)
-                          : neutral ? pal.tone(0.08f)
-                                    : tinted(mix(pal.tone(0.1f), pal.accent(), 0.22f), false);
-    const Rgb stoneGrain = dark      ? pal.glow(0.8f) * 0.55f
-                           : light   ? pal.tone(0.7f)
-                           : neutral ? pal.tone(0.35f)
-                                     : tinted(pal.tone(0.4f), true);
-    const Rgb rimMetal = dark    ? pal.glow(0.95f)
-                         : light ? Rgb{1.f, 1.f, 1.f}
-                                 : mix(pal.glow(0.9f), Rgb{1, 1, 1}, 0.4f);
     const Scene::Light room = scene.light();
-    struct FloorCell {
-        Rgb color;
-        float caustic, grain, sun;
+    const float cell = rng.range(0.085f, 0.11f);
+    const Vec2 warpShift{rng.range(0.f, 50.f), rng.range(0.f, 50.f)};
+    const Vec2 causticShift{rng.range(-252.f, -246.f), rng.range(-252.f, -246.f)};
+    const float sandAngle = rng.range(0.f, kPi);
+    const Vec2 sandAxis{std::cos(sandAngle), std::sin(sandAngle)};
+    const float sandPitch = rng.range(0.04f, 0.055f);
+    const float sandFacing = dot(sandAxis, toLight);
+    // Rings spread from the glass over the surface.
+    const float ringLength = rng.range(0.045f, 0.065f);
+    const float ringAmplitude = 0.0008f;
+    const Field<float> rings = spreadingRings(canvas, hero, {ringLength, ringAmplitude, 0.7f, 0.03f, 0.01f});
+    // Where the water is deep: towards the clock, away from the sun's pool and in slow swells of the floor.
+    const float depthScale = rng.range(1.2f, 1.8f);
+    // The floor shelves down across the frame from a seeded side, so the water's hues run in one order.
+    const float shelfAngle = rng.range(0.6f, 2.5f);
+    const Vec2 shelf{std::cos(shelfAngle), std::sin(shelfAngle)};
+    const Vec2 middle = scene.extent() * 0.5f;
+    const float shelfSpan = 1.f / length(scene.extent());
+    auto depthAt = [&](Vec2 p, float sun) {
+        const float slow = fbm(p * depthScale + warpShift * 0.3f, 2, ns ^ 0x2d9u);
+        return clamp01(0.42f - 0.9f * dot(p - middle, shelf) * shelfSpan +
+                       0.4f *
+                           mixf(1.f - smoothstep(0.f, 0.45f * scene.extent().y, p.y), 0.f, scene.landscape) +
+                       0.22f * (slow - 0.5f) + 0.15f * (0.5f - sun));
     };
-    const auto floorField = makeField<FloorCell>(canvas, 3, [&](Vec2 p) {
-        const float mottle = fbm(p * 2.2f + warpShift, 2, ns ^ 0x3c6eu);
-        // Caustics: the light through a wavy surface, found by bending the point through a few turns of
-        // sines; the bright threads are where the bends crowd together. A sharp core in the light's colour
-        // and a wider halo leaning to the accent, as the colours of bent light part.
-        const Vec2 q = p * (kTau / (6.f * cell)) + causticShift;
-        Vec2 bend = q;
-        float crowd = 1.f;
-        for (int n = 0; n < 4; ++n) {
-            const float t = causticPhase * (1.f - 3.5f / float(n + 1));
-            bend = q + Vec2{std::cos(t - bend.x) + std::sin(t + bend.y),
-                            std::sin(t - bend.y) + std::cos(t + bend.x)};
-            crowd +=
-                1.f / length(Vec2{q.x * 0.005f / std::sin(bend.x + t), q.y * 0.005f / std::cos(bend.y + t)});
+    const float penumbra = 0.007f * S;
+    const Field<Rgb> floor = makeField<Rgb>(canvas, 3, [&](Vec2 p) {
+        // Caustics: the sunlit surface's swells focus the light into a net of bright threads along the
+        // borders of rounded cells, two nets of different sizes crossing; a slow warp bends the threads.
+        const Vec2 wobble{valueNoise(p * 9.f + warpShift, ns ^ 0x11u) - 0.5f,
+                          valueNoise(p * 9.f - warpShift, ns ^ 0x12u) - 0.5f};
+        const float netA = causticNet(p * (1.f / cell) + wobble * 0.7f + causticShift, ns ^ 0xa1u);
+        const float netB = causticNet(p * (1.7f / cell) + wobble * 1.1f - causticShift, ns ^ 0xb2u);
+        const float threadA = std::exp(-netA * 9.f), threadB = std::exp(-netB * 11.f);
+        const float sun = smoothstep(0.1f, 0.9f, room.at(p));
+        const float depth = depthAt(p, sun);
+        const float strength = smoothstep(0.1f, 0.7f, valueNoise(p * 2.f - warpShift, ns ^ 0x55u));
+        const float reach =
+            (0.45f + 0.55f * strength) * (0.25f + 0.75f * scene.calm(p)) * (1.f - 0.5f * depth);
+        float main = clamp01(0.85f * threadA + 0.55f * threadB + 0.6f * threadA * threadB) * reach;
+        float fringe = clamp01(1.6f * std::exp(-netA * 3.f)) * reach;
+        // The sand's ripple marks, lit on the flank that faces the sun.
+        const float g = fbm(p * 4.f + warpShift, 2, ns ^ 0x5a1du);
+        const float phase = dot(p, sandAxis) * (kTau / sandPitch) + 14.f * g;
+        const float flank = std::cos(phase) * (0.2f + 0.3f * std::abs(sandFacing));
+        const float mottle = fbm(p * 2.6f + warpShift, 2, ns ^ 0x3c6eu);
+        Rgb c = mix(sandLow, sandHigh, clamp01(0.35f + 0.35f * mottle + 0.3f * sun + 0.12f * flank));
+        // The glass's shadow, soft at its edge; within it the glass gathers the light into a bright line
+        // a little inside the outline, and lets a dimmed net through.
+        const float ds = shadow.at(p + wobble * (0.01f * S)).distance;
+        const float shade = clamp01(0.5f - ds / penumbra);
+        const float focused = std::exp(-std::abs(ds + 0.02f * S) / (0.005f * S)) * shade;
+        main *= 1.f - 0.55f * shade;
+        fringe *= 1.f - 0.55f * shade;
+        // The ripples' light, cast from the surface onto the floor round the shadow.
+        const float ring = rings.sample(p - castShift) / ringAmplitude;
+        const float ringLight = ring > 0.f ? ring * ring * ring : 0.f;
+        c = c * (1.f - (dark ? 0.35f : 0.45f) * shade);
+        c = pal.shine(c, causticFringe, 0.45f * fringe);
+        const float burn =
+            clamp01(main + (dark ? 1.4f : 0.9f) * focused + 1.1f * ringLight * (1.f - 0.6f * depth));
+        c = light ? mix(c, Rgb{1.f, 1.f, 1.f}, burn) : pal.shine(c, causticLight, burn);
+        // Seen through the water: the floor takes the water's colour with depth, lit by the sun's pool.
+        if (rainbow) {
+            // The lagoon's hue by depth alone, lit by the floor's light, so neighbouring hues never mix
+            // into a muddy one; the threads stay white.
+            const Rgb water = waterAt(depth);
+            c = pal.shine(water * (0.5f + 0.65f * luma(c)), causticLight, 0.5f * burn);
+            return c * (0.85f + 0.25f * sun);
         }
-        crowd *= 0.25f;
-        crowd = std::abs(1.17f - crowd * std::sqrt(crowd)); // a power of 1.5: close to 1.4 and cheap
-        const float c2 = crowd * crowd, c4 = c2 * c2;
-        const float strength = smoothstep(0.15f, 0.7f, valueNoise(p * 2.2f - warpShift, ns ^ 0x55u));
-        const float quiet = (0.35f + 0.65f * strength) * (0.35f + 0.65f * scene.calm(p));
-        const float main = clamp01(1.5f * c4 * c4 * c4) * quiet;
-        const float fringe = clamp01(c4 * c2) * quiet;
-        // The sun falls in a broad pool: there the web burns bright, in the deeper shade it fades, so the
-        // floor has a lit place and a quiet one.
-        const float l = room.at(p);
-        const float sun = smoothstep(0.1f, 0.9f, l);
-        Rgb bed = mix(bedLow, bedHigh, clamp01(0.25f + 0.3f * mottle + 0.45f * l));
-        const float burn = (light ? 0.75f : 1.f) * (0.06f + 0.94f * sun);
-        bed = pal.shine(bed, causticFringe, (pal.isRainbow() ? 0.f : 0.4f) * fringe * burn);
-        // On White the threads are the one thing whiter than the pearl-grey floor: light laid on, not a grey
-        // multiplied in.
-        const Rgb lit =
-            light ? mix(bed, Rgb{1.f, 0.995f, 0.98f}, clamp01(1.8f * main * burn + 0.4f * fringe * burn))
-                  : pal.shine(bed, causticLight, main * burn);
-        // The stone's grain: soft clouds and a few veins.
-        const float g = fbm(p * 7.f + warpShift, 3, ns ^ 0x5701u);
-        const float vein = 1.f - std::abs(std::sin(p.x * 9.f + p.y * 4.f + 6.f * g));
-        // The sun's pool lights the floor and the far side sinks into shade, so the pool has depth.
-        return FloorCell{light ? lit : lit * (0.72f + 0.45f * l), clamp01(main * burn + 0.3f * fringe * burn),
-                         clamp01(0.6f * g + 0.5f * vein * vein * vein * vein), l};
+        const float through = light ? 0.65f * depth : 0.25f + 0.7f * depth;
+        c = mix(multiply(c, mix(Rgb{1, 1, 1}, waterAt(depth), light ? 0.15f : 0.45f)), waterAt(depth),
+                through * through);
+        return light ? c * (0.94f + 0.08f * sun) : c * (0.82f + 0.3f * sun);
     });
-    const float focusBand = 1.f / (1.8f * R);
-    // The pool's tiles, turned a little off the frame.
-    const float tile = rng.range(0.07f, 0.095f) * scene.shortSide(), groutWidth = 0.0016f * scene.shortSide();
-    const float tileAngle = rng.range(-0.2f, 0.2f);
-    const Vec2 tileAxis{std::cos(tileAngle), std::sin(tileAngle)};
-    // A shallow depth of field: the floor is sharp in a band through the inlay and softens above and below
-    // it, so the eye rests on the inlay and the clock sits over a quiet blur.
-    Field<Rgb> floor;
-    floor.width = floorField.width, floor.height = floorField.height, floor.unitPx = floorField.unitPx;
-    floor.values.resize(floorField.values.size());
-    for (std::size_t i = 0; i < floor.values.size(); ++i)
-        floor.values[i] = floorField.values[i].color;
-    {
-        const std::vector<Rgb> sharpFloor = floor.values;
-        blur(floor.values, floor.width, floor.height, 0.006f * floor.unitPx, canvas.threads);
-        for (int y = 0; y < floor.height; ++y) {
-            const float off = ((float(y) + 0.5f) / floor.unitPx - hero.centre.y) * focusBand;
-            const float sharp = std::exp(-off * off);
-            for (int x = 0; x < floor.width; ++x) {
-                const std::size_t i = std::size_t(y) * floor.width + x;
-                floor.values[i] = mix(floor.values[i], sharpFloor[i], sharp);
-            }
-        }
-    }
-    // Rings spread from the inlay's outline over the surface, and a slow swell rocks the whole of it.
-    const float ringLength = rng.range(0.05f, 0.075f);
-    const Field<float> rings = spreadingRings(canvas, hero, {ringLength, 0.0008f, 0.6f, 0.03f, 0.012f});
-    const float swellScale = rng.range(4.f, 6.f);
     struct Surface {
-        float h, gx, gy, d, shade;
+        float h, gx, gy, d;
     };
+    const float swellScale = rng.range(4.f, 6.f);
     Field<Surface> surface = makeField<Surface>(canvas, 2, [&](Vec2 p) {
-        const float swell = 0.016f * (fbm(p * swellScale + warpShift, 2, ns ^ 0x6b1du) - 0.5f);
-        const float chop = 0.0012f * (valueNoise(p * 9.f + warpShift, ns ^ 0x44u) - 0.5f);
-        const ShapeSample shape = hero.at(p);
-        return Surface{rings.sample(p) * scene.calm(p) + swell + chop, 0.f, 0.f, shape.distance, shape.shade};
+        const float swell = 0.014f * (fbm(p * swellScale + warpShift, 2, ns ^ 0x6b1du) - 0.5f);
+        const float chop = 0.001f * (valueNoise(p * 9.f + warpShift, ns ^ 0x44u) - 0.5f);
+        return Surface{rings.sample(p) * scene.calm(p) + swell + chop, 0.f, 0.f, hero.at(p).distance};
     });
     {
         std::vector<float> heights(surface.values.size());
@@ -2560,152 +2606,40 @@ void liquid(Scene& scene) {
             heights[i] = surface.values[i].h;
         setSlopes(surface, heights, canvas.threads);
     }
-    const Rgb waterTint = dark      ? Rgb{0.7f, 0.7f, 0.75f}
-                          : light   ? Rgb{0.94f, 0.95f, 0.97f}
-                          : neutral ? Rgb{0.8f, 0.82f, 0.86f}
-                                    : pal.glow(0.55f);
-    const Rgb sky = dark ? pal.glow(0.6f) : light ? Rgb{1, 1, 1} : mix(pal.tone(1.f), Rgb{1, 1, 1}, 0.6f);
-    // The light's direction with height, and the half-way vector to a viewer straight above.
+    const Rgb sky = rainbow ? Rgb{0.95f, 0.97f, 1.f}
+                    : dark  ? pal.glow(0.6f)
+                    : light ? Rgb{1, 1, 1}
+                            : mix(pal.tone(1.f), Rgb{1, 1, 1}, 0.6f);
     const float lz = 1.1f;
-    const float hl = std::sqrt(toLight.x * toLight.x + toLight.y * toLight.y + (lz + 1.4f) * (lz + 1.4f));
+    const float hl = std::sqrt(1.f + (lz + 1.4f) * (lz + 1.4f));
     const float hx = toLight.x / hl, hy = toLight.y / hl, hz = (lz + 1.4f) / hl;
-    // How far the water's bending shifts what is seen of the floor, per unit of the surface's slope, and
-    // the most it shifts.
-    const float depth = 0.12f, maxShift = 0.012f;
-    const float rimWidth = 0.0035f * scene.shortSide();
-    // Within this of the outline (by the surface's coarse distance) the rim or the stone's edge may be seen.
-    const float outlineBand = 2.5f * rimWidth + 0.004f;
-    const Fade fade;
-    // Beyond this box round the inlay no part of it can be seen.
-    const float inlayReach = elementReach(hero.element, (maxShift + rimWidth) / R + 0.01f) * R;
-    const Vec2 inlayLo = hero.centre - Vec2{inlayReach, inlayReach},
-               inlayHi = hero.centre + Vec2{inlayReach, inlayReach};
-    // A pixel's colour from the surface over it.
-    // The grout's cover at a point of the floor: fine lines that soften with the floor away from the sharp
-    // band.
-    auto softAt = [&](float y) {
-        const float off = (y - hero.centre.y) * focusBand;
-        return 1.f + 7.f * (1.f - fade(off * off));
-    };
-    auto groutAt = [&](Vec2 seen, float soft) {
-        const Vec2 u{dot(seen, tileAxis) / tile, (seen.y * tileAxis.x - seen.x * tileAxis.y) / tile};
-        const float fx = fract(u.x) - 0.5f, fy = fract(u.y) - 0.5f;
-        const float toGrout = (0.5f - std::max(std::abs(fx), std::abs(fy))) * tile;
-        return coverage(toGrout - groutWidth, canvas, soft);
-    };
-    // On the dark floor the grout is pale.
-    const Rgb paleGrout = pal.glow(0.5f) * 0.4f;
-    auto grouted = [&](Rgb c, float grout) {
-        return dark ? mix(c, paleGrout, 0.45f * grout) : c * (1.f - (light ? 0.14f : 0.26f) * grout);
-    };
-    // A pixel's colour from the surface over it; the grout left out where it is laid on pixel by pixel.
-    auto shadeAt = [&](Vec2 p, const Surface& s, bool withGrout) {
-        // Seen through the surface the floor shifts along its slope.
-        Vec2 shift = Vec2{s.gx, s.gy} * depth;
-        const float len = length(shift);
-        if (len > maxShift)
-            shift = shift * (maxShift / len);
-        const Vec2 seen = p + shift;
-        Rgb c = floor.sample(seen);
-        {
-            // The pool's tiles, each a little lighter or darker than its neighbours.
-            const Vec2 u{dot(seen, tileAxis) / tile, (seen.y * tileAxis.x - seen.x * tileAxis.y) / tile};
-            c = c * (1.f + (light ? 0.025f : 0.07f) *
-                               (hashUnit(int(floorOf(u.x)), int(floorOf(u.y)), ns ^ 0x7113u) - 0.5f));
-            if (withGrout)
-                c = grouted(c, groutAt(seen, softAt(seen.y)));
-        }
-        if (seen.x > inlayLo.x && seen.x < inlayHi.x && seen.y > inlayLo.y && seen.y < inlayHi.y) {
-            // Well inside or outside the inlay the surface's own note of the distance says which; only near
-            // its outline is the shape looked up where it is seen.
-            const bool nearRim = std::abs(s.d) < outlineBand + std::min(len, maxShift);
-            const ShapeSample shape = nearRim ? hero.at(seen) : ShapeSample{s.d, s.shade};
-            const float d = shape.distance;
-            if (d < rimWidth * 1.5f) {
-                const FloorCell f = floorField.sample(seen);
-                // The stone, its grain and the caustics' light over it; its edge lies a little below the
-                // rim, in the rim's thin shade.
-                const float across = clamp01(0.5f + 0.5f * dot(seen - hero.centre, toLight) / R);
-                // Its faces (a ribbon's two sides, a cube's three) set in stones of a lighter or a deeper
-                // tone.
-                Rgb stone = mix(stoneDeep, stoneGrain,
-                                clamp01(0.45f * f.grain + 0.3f * across + 0.9f * (shape.shade - 0.5f)));
-                stone = stone * (1.f - 0.15f * smoothstep(-1.5f * rimWidth, 0.f, d));
-                if (!light)
-                    stone = stone * (0.75f + 0.4f * f.sun);
-                stone = pal.shine(stone, causticLight, 0.9f * f.caustic);
-                const float inside = coverage(d + rimWidth, canvas);
-                c = mix(c, stone, inside);
-                // The rim: a fine band of bright metal round the stone, catching the light on the side
-                // that faces it.
-                const float band = coverage(std::abs(d + 0.5f * rimWidth) - 0.5f * rimWidth, canvas);
-                const Vec2 out = seen - hero.centre;
-                const float facing = 0.5f + 0.5f * dot(out, toLight) / std::max(1e-4f, length(out));
-                c = mix(c, rimMetal * (0.7f + 0.3f * facing), band * (0.65f + 0.35f * f.caustic));
-            }
-        }
-        // The water deepens away from the light: the floor there sinks into the water's own colour.
-        const float deep = clamp01(0.5f - 0.5f * dot(p - hero.centre, toLight) / (1.4f * scene.shortSide()));
-        c = mix(c, multiply(c, waterTint), 0.5f * deep * deep);
-        // Where the surface is tilted, and towards the far edge of the pool where it is seen at a slant, it
-        // reflects more of the bright sky.
-        const float slope = std::sqrt(s.gx * s.gx + s.gy * s.gy);
-        const float far = 1.f - smoothstep(0.f, 0.4f * scene.extent().y, p.y);
-        c = pal.shine(c, sky, std::min(0.18f, 0.6f * slope) + (dark ? 0.06f : 0.2f) * far * far);
-        // Glints where the surface faces half-way between the light and the eye.
-        const float nl = 1.f / std::sqrt(1.f + s.gx * s.gx + s.gy * s.gy);
-        const float facing = (-s.gx * hx - s.gy * hy + hz) * nl;
-        // Below this the power no longer shows: most of the frame skips it.
-        if (facing > 0.98f)
-            c = pal.shine(c, sky, std::min(1.f, std::pow(facing, 400.f)) * 0.4f);
-        return c;
-    };
-    // Away from the inlay the colour is worked out on the reference frame's density and sampled between.
-    const Vec2 boxLo = inlayLo, boxHi = inlayHi;
-    // On a frame no larger than the reference the grid would be the pixels themselves: each is worked out.
-    const bool everyPixel = fieldFactor(canvas, 1) == 1;
-    // The open floor's colour without its grout, which is drawn pixel by pixel where the water shows it, so
-    // its fine lines stay crisp; and that shift, and whether the floor shows there.
-    struct Open {
-        Rgb color;
-        float sx, sy, floor;
-    };
-    const auto open = makeField<Open>(canvas, everyPixel ? 64 : 2, [&](Vec2 p) {
-        if (everyPixel)
-            return Open{};
-        const Surface s = surface.sample(p);
-        Vec2 shift = Vec2{s.gx, s.gy} * depth;
-        const float len = length(shift);
-        if (len > maxShift)
-            shift = shift * (maxShift / len);
-        return Open{shadeAt(p, s, false), shift.x, shift.y, s.d > 0.f ? 1.f : 0.f};
-    });
-    const auto openColumns = open.columnSteps(canvas);
-    // The inlay's edge and rim lie within the rim's width and the largest shift of the outline.
-    const float rimBand = 2.5f * rimWidth + 4.f / canvas.unitPx;
+    const float refract = 0.12f, maxShift = 0.012f;
     const auto surfaceColumns = surface.columnSteps(canvas);
     parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const float py = canvas.rowY(y);
             const auto surfaceRow = surface.rowStep(canvas, y);
-            const auto openRow = open.rowStep(canvas, y);
-            const bool rowNear = py > boxLo.y && py < boxHi.y;
-            const float rowSoft = softAt(py);
+            const float far = 1.f - smoothstep(0.f, 0.4f * scene.extent().y, py);
             Rgb* out = &canvas.at(0, y);
             for (int x = 0; x < canvas.width; ++x) {
                 const Vec2 p{canvas.columnX[std::size_t(x)], py};
-                // Only the inlay's edge needs every pixel worked out.
-                if (everyPixel || (rowNear && p.x > boxLo.x && p.x < boxHi.x)) {
-                    const Surface at = surface.blend(surfaceColumns[std::size_t(x)], surfaceRow);
-                    // The outline seen moves by no more than the water shifts the floor there.
-                    const float shift = std::min(maxShift, depth * std::sqrt(at.gx * at.gx + at.gy * at.gy));
-                    if (everyPixel || std::abs(at.d) < rimBand + shift) {
-                        out[x] = shadeAt(p, at, true);
-                        continue;
-                    }
-                }
-                const Open o = open.blend(openColumns[std::size_t(x)], openRow);
-                out[x] = o.floor > 0.5f ? grouted(o.color, groutAt(p + Vec2{o.sx, o.sy}, rowSoft)) : o.color;
+                const Surface s = surface.blend(surfaceColumns[std::size_t(x)], surfaceRow);
+                // Seen through the surface the floor shifts along its slope.
+                Vec2 shift = Vec2{s.gx, s.gy} * refract;
+                const float len = length(shift);
+                if (len > maxShift)
+                    shift = shift * (maxShift / len);
+                Rgb c = floor.sample(p + shift);
+                // Where the surface is tilted, and towards the far edge where it is seen at a slant, it
+                // reflects more of the bright sky.
+                const float slope = std::sqrt(s.gx * s.gx + s.gy * s.gy);
+                c = pal.shine(c, sky, std::min(0.16f, 0.5f * slope) + (dark ? 0.05f : 0.12f) * far * far);
+                // Glints where the surface faces half-way between the light and the eye.
+                const float nl = 1.f / std::sqrt(1.f + s.gx * s.gx + s.gy * s.gy);
+                const float facing = (-s.gx * hx - s.gy * hy + hz) * nl;
+                if (facing > 0.98f)
+                    c = pal.shine(c, sky, std::min(1.f, std::pow(facing, 400.f)) * 0.4f);
+                out[x] = c;
             }
         }
     });
