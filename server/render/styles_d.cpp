@@ -1880,10 +1880,20 @@ void cubist(Scene& scene) {
     // A still life in the manner of synthetic cubism: a few long straight cuts, at angles squared up to one
     // another, split the canvas into large planes; across every cut the planes turn from light to shade, and
     // each is modelled hard along one of its edges. The element stands large in the middle, cut by the same
-    // lines into lit facets, and drawn with a heavy contour that breaks off here and there.
-    const Motif hero = scene.hero(0.42f);
+    // lines into lit facets and seen from two angles at once: across every cut through it the element
+    // turns to its other view, so its outline breaks and shifts where the planes meet, as a cubist's jug
+    // or guitar does.
+    const Motif placed = scene.placedHero(0.4f);
+    const float turn = (rng.unit() < 0.5f ? -1.f : 1.f) * rng.range(0.3f, 0.5f);
+    const float baseAngle = rng.range(-0.25f, 0.25f);
+    const Motif hero = scene.precomputed({placed.element, placed.centre, placed.radius, baseAngle});
     const float R = hero.radius;
     const Vec2 focus = hero.centre;
+    const float shiftAngle = rng.range(0.f, kTau);
+    const Motif other = scene.precomputed(scene.keepInFrame(
+        {placed.element, focus + Vec2{std::cos(shiftAngle), std::sin(shiftAngle)} * (0.14f * R),
+         R * rng.range(0.9f, 1.f), baseAngle + turn}));
+    const Motif* views[2] = {&hero, &other};
     const bool dark = pal.isDarkGround(), lightGround = pal.isLightGround(), neutral = pal.isNeutral();
     const bool rainbow = pal.isRainbow();
     const std::uint32_t ns = scene.noiseSeed;
@@ -1907,7 +1917,7 @@ void cubist(Scene& scene) {
     const float squareAngle = rng.range(-0.3f, 0.3f);
     const float family[] = {0.f, kPi / 2, 0.55f, -0.55f, 1.1f, -1.1f};
     std::vector<Cut> cuts;
-    const int lineCount = 4 + rng.below(2) + int(std::lround(2.f * scene.landscape));
+    const int lineCount = 3 + rng.below(2) + int(std::lround(2.f * scene.landscape));
     for (int i = 0, tries = 0; int(cuts.size()) < lineCount && tries < 200; ++tries) {
         const float a = squareAngle + family[i < 2 ? std::size_t(i) : std::size_t(rng.below(6))] +
                         rng.range(-0.04f, 0.04f);
@@ -1982,17 +1992,18 @@ void cubist(Scene& scene) {
             look.figure = pal.glow(lit ? 0.62f + 0.2f * h : 0.36f + 0.12f * h);
         } else if (lightGround) {
             // Pearl: the lights warm, the shades cool.
-            const Rgb paper{1.f, 0.975f, 0.93f}, cool{0.92f, 0.955f, 1.f};
-            look.ground = multiply(pal.tone(lit ? 0.02f + 0.08f * h : 0.12f + 0.12f * h), lit ? paper : cool);
-            // The element in graphite greys that stand clear of the pale sheet.
-            look.figure =
-                multiply(pal.tone(1.f), lit ? paper : cool) * (lit ? 0.9f + 0.08f * h : 0.7f + 0.1f * h);
+            // Warm paper: the lights ivory, the shades a warm stone; the element in charcoal and umber greys
+            // that stand deep against the sheet.
+            look.ground = fromOklch(
+                {lit ? 0.975f - 0.015f * h : 0.9f - 0.03f * h, lit ? 0.014f : 0.018f, lit ? 85.f : 70.f});
+            look.figure = fromOklch({lit ? 0.7f + 0.06f * h : 0.44f + 0.06f * h, 0.016f, lit ? 70.f : 55.f});
         } else {
             look.ground = pal.tone(lit ? 0.3f + 0.12f * h : 0.1f + 0.1f * h);
             look.figure = pal.tone(lit ? 0.84f + 0.14f * h : 0.66f + 0.12f * h);
         }
         if (!rainbow) {
-            if (neutral) {
+            if (lightGround) {
+            } else if (neutral) {
                 // Greys keep their value; a breath of warmth in the lights and of cold in the shades.
                 const Lch g = toOklch(look.ground), f = toOklch(look.figure);
                 look.ground = fromOklch({g.L, 0.012f, lit ? 70.f : 250.f});
@@ -2103,9 +2114,13 @@ void cubist(Scene& scene) {
     // it off.
     const Vec2 shadowOffset = toLight * (-0.07f * R);
     const float figureReach = elementReach(hero.element, 0.05f) * R + 0.01f * S;
-    const auto shadowField = makeField<float>(canvas, 6, [&](Vec2 p) {
-        return length(p - focus) < figureReach + 0.5f * R ? hero.at(p - shadowOffset).distance : R;
-    });
+    const float otherReach = figureReach * other.radius / R;
+    const auto shadowOf = [&](const Motif& m, float reach) {
+        return makeField<float>(canvas, 6, [&](Vec2 p) {
+            return length(p - m.centre) < reach + 0.5f * R ? m.at(p - shadowOffset).distance : R;
+        });
+    };
+    const Field<float> shadowFields[2] = {shadowOf(hero, figureReach), shadowOf(other, otherReach)};
     const float weaveFrequency = kTau * kReferenceUnitPx / 3.2f;
     std::vector<float> weaveColumn(std::size_t(canvas.width));
     for (std::size_t x = 0; x < weaveColumn.size(); ++x)
@@ -2157,9 +2172,17 @@ void cubist(Scene& scene) {
             if (std::abs(s[k]) < std::abs(s[near]))
                 near = k;
         const float edge = std::abs(s[near]) * px;
-        const bool nearFigure = length(p - focus) < figureReach;
-        const ShapeSample shape = nearFigure ? hero.at(p) : ShapeSample{R, 0.5f};
-        const float inside = clamp01(0.5f - shape.distance * px);
+        // Across every cut the element turns to its other view.
+        const int view = int((mask ^ (mask >> 1)) & 1u);
+        const bool nearFigure = length(p - views[view]->centre) < (view ? otherReach : figureReach);
+        const ShapeSample shape = nearFigure ? views[view]->at(p) : ShapeSample{R, 0.5f};
+        float inside = clamp01(0.5f - shape.distance * px);
+        // On a cut between the two views the element's edge is blended across the pixel too, so the seam
+        // does not step.
+        const float otherShare = edge < 1.f && near < 2 ? 0.5f - 0.5f * edge : 0.f;
+        const ShapeSample otherShape = otherShare > 0.f ? views[view ^ 1]->at(p) : ShapeSample{R, 0.5f};
+        if (otherShare > 0.f)
+            inside = mixf(inside, clamp01(0.5f - otherShape.distance * px), otherShare);
         auto planeAt = [&](bool figure) {
             Rgb c = paint(mask, s, p, figure, calm);
             if (edge < 1.f)
@@ -2171,8 +2194,8 @@ void cubist(Scene& scene) {
             c = planeAt(false);
             // The room's light on the canvas, calm under the clock.
             const float l = room.at(p);
-            c = c * (0.8f + 0.34f * l);
-            const float sh = shadowField.sample(p);
+            c = c * (lightGround ? 0.92f + 0.12f * l : 0.8f + 0.34f * l);
+            const float sh = shadowFields[view].sample(p);
             c = c * (1.f - (lightGround ? 0.16f : 0.32f) * smoothstep(0.05f * R, -0.08f * R, sh));
             // The planes quieten away from the still life and under the clock.
             const Vec2 off = (p - focus) * (1.f / (2.6f * R));
@@ -2184,7 +2207,7 @@ void cubist(Scene& scene) {
         }
         if (inside > 0.f) {
             Rgb f = planeAt(true);
-            const float form = dot(p - focus, toLight) / R;
+            const float form = dot(p - views[view]->centre, toLight) / R;
             f = f * std::clamp(0.96f + 0.1f * form + 0.28f * (shape.shade - 0.5f) -
                                    0.16f * std::exp(shape.distance / (0.06f * R)) * (0.5f - 0.5f * form),
                                0.5f, 1.2f);
@@ -2209,6 +2232,9 @@ void cubist(Scene& scene) {
                     const float a = dot(p, Vec2{cut.normal.y, -cut.normal.x});
                     span = smoothstep(cut.inkFrom, cut.inkFrom + 0.1f * S, a) *
                            smoothstep(cut.inkTo, cut.inkTo - 0.1f * S, a);
+                    // Only the cuts through the still life are drawn: a line out on its own reads as a stray.
+                    if (k > 1)
+                        span = 0.f;
                 }
                 const float w = lineWidth * (0.7f + 0.9f * br);
                 // Inside the element the planes meet without a line: there a faint line read as a seam.
@@ -2218,8 +2244,13 @@ void cubist(Scene& scene) {
             line *= calm;
         }
         // The element's contour: one even, unbroken line, so its outline runs smooth.
-        if (nearFigure)
-            line = std::max(line, clamp01(0.5f - (std::abs(shape.distance) - contourWidth) * px));
+        if (nearFigure || otherShare > 0.f) {
+            float contour = clamp01(0.5f - (std::abs(shape.distance) - contourWidth) * px);
+            if (otherShare > 0.f)
+                contour = mixf(contour, clamp01(0.5f - (std::abs(otherShape.distance) - contourWidth) * px),
+                               otherShare);
+            line = std::max(line, contour);
+        }
         c = mix(c, ink, line * 0.92f);
         // The brush, along the plane's own direction, and the canvas's weave.
         const Vec2 dir = looks[mask].stroke;
