@@ -2291,7 +2291,15 @@ void pinstripe(Scene& scene) {
     // Large, but not always as large: a figure filling the width always stood in the same place.
     const Motif hero = scene.hero(scene.rng.range(0.3f, 0.4f));
     const float R = hero.radius;
+    // A thin element (a ribbon, a wave, a spiral) cut out as a window read as a slug: it is drawn by a few
+    // pinstripes of its own instead, running along it and bending with its form, in the figure's brighter
+    // inks, the plate's lines stopping short of it.
+    const float thickness = elementDepth(hero.element);
+    const bool thin = thickness < 0.175f || hero.element == choices::indexOf(choices::kElements, "Ribbons");
+    const float cordHalf = std::max(0.006f, thickness * R);
     const float pitch = rng.range(0.017f, 0.021f); // wide enough to rest the eye
+    const float threadCount = std::clamp(std::round(cordHalf / (0.5f * pitch)), 2.f, 4.f);
+    const float threadPitch = 0.92f * cordHalf / threadCount;
     // Mostly upright, as pinstripes run; some plates are ruled across or on the bias.
     const float pick = rng.unit();
     const float lineAngle = pick < 0.55f   ? rng.range(-0.12f, 0.12f)
@@ -2322,13 +2330,16 @@ void pinstripe(Scene& scene) {
         scene.extent() * 0.5f + Vec2{rng.range(-0.2f, 0.2f), rng.range(-0.3f, 0.1f)} * scene.shortSide();
     const float sheenWidth = rng.range(0.25f, 0.4f) * scene.shortSide();
     struct Relief {
-        float h, gx, gy, d, sheen;
+        float h, gx, gy, d, sheen, shade;
     };
+
     // Worked out on a grid, its slope by differences across the grid: the relief is smooth at its scale.
     Field<Relief> relief = makeField<Relief>(canvas, 2, [&](Vec2 p) {
-        const float d = hero.at(p).distance;
+        const ShapeSample shape = hero.at(p);
+        const float d = shape.distance;
         const float off = dot(p - sheenAt, sheenNormal) / sheenWidth;
-        return Relief{height(p), 0.f, 0.f, d, std::exp(-off * off) * scene.calm(p)};
+        float h = height(p);
+        return Relief{h, 0.f, 0.f, d, std::exp(-off * off) * scene.calm(p), shape.shade};
     });
     {
         std::vector<float> heights(relief.values.size());
@@ -2417,6 +2428,26 @@ void pinstripe(Scene& scene) {
                     ground = screen(ground, haloLight * fade(r.d * haloFalloff));
                 // Over the element the ground takes a soft light across its form, and its own ruling the
                 // figure's brighter inks.
+                if (thin) {
+                    Rgb c = mix(ground, ink, line * outsideRuling);
+                    if (insideRuling > 0.f) {
+                        // The element's own threads: lines along it at even depths inside its outline, the
+                        // last one short of its middle, where the depth folds.
+                        const float u = -r.d / threadPitch;
+                        const float off = std::abs(fract(u) - 0.5f) * threadPitch;
+                        const float form =
+                            clamp01(0.5f + 0.45f * dot(p - hero.centre, toLight) / R + 0.3f * (l - 0.5f));
+                        const float thread =
+                            clamp01(0.5f - (off - halfWidth * (1.5f + 0.9f * form)) * canvas.unitPx) *
+                            insideRuling * clamp01(threadCount + 0.1f - u);
+                        // A ribbon's two faces, turning as it twists, in a lighter and a deeper ink.
+                        const Rgb threadInk =
+                            mix(faceShade, faceLit, clamp01(0.4f + form + 0.8f * (r.shade - 0.5f)));
+                        c = mix(c, threadInk, thread);
+                    }
+                    out[x] = c;
+                    continue;
+                }
                 Rgb c = mix(ground, ink, line * outsideRuling);
                 if (insideRuling > 0.f || inside > 0.f) {
                     const float t = clamp01(-r.d / (0.6f * R));
