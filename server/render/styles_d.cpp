@@ -805,9 +805,10 @@ void vintage(Scene& scene) {
     const float shortSide = scene.shortSide();
     const std::uint32_t ns = scene.noiseSeed;
     // A copperplate engraving, hand-tinted: the element a solid object modelled entirely in engraved lines
-    // that swell in its shade, bow over its form and cross in its darkest parts, standing on a ruled ground
-    // under a ruled sky; a faded wash of the colour laid over it by hand; the whole printed inside the
-    // plate's pressed mark on an aged sheet with foxing. On Black a dark plate cut in silver lines.
+    // that swell in its shade, bow over its form and cross in its darkest parts, floating upright above a
+    // ruled ground under a ruled sky, its engraved shadow lying on the ground below it; a faded wash of the
+    // colour laid over it by hand; the print runs to the sheet's edges (a plate mark framed the picture and
+    // wasted its edges), on an aged sheet with foxing. On Black a dark plate cut in silver lines.
     const bool dark = pal.isDarkGround(), light = pal.isLightGround(), neutral = pal.isNeutral();
     const Rgb cream{0.95f, 0.91f, 0.8f};
     const Lch middle = toOklch(pal.tone(0.5f));
@@ -832,7 +833,9 @@ void vintage(Scene& scene) {
     // The ink: a warm black of the colour's hue, or on Black a cool silver.
     const Rgb ink = dark    ? mix(pal.glow(0.9f), Rgb{0.93f, 0.94f, 0.96f}, 0.5f)
                     : light ? Rgb{0.2f, 0.17f, 0.15f}
-                            : mix(tint(0.24f, 0.07f, 0.f), Rgb{0.13f, 0.1f, 0.08f}, 0.3f);
+                    : pal.isRainbow()
+                        ? fromOklch({0.27f, 0.06f, 285.f}) // an indigo ink for the evening print
+                        : mix(tint(0.24f, 0.07f, 0.f), Rgb{0.13f, 0.1f, 0.08f}, 0.3f);
     // The washes, laid by hand over the print: the sky's pale, the ground's deeper with a little of the
     // second colour, the element's fullest, its lights and shades of slightly different hue.
     const Rgb skyWash = dark    ? mix(paper, pal.glow(0.3f), 0.08f)
@@ -842,14 +845,17 @@ void vintage(Scene& scene) {
                            : light   ? pal.tone(0.4f)
                            : neutral ? tint(0.74f, 0.f, 0.f)
                                      : mix(tint(0.77f, 0.12f, -8.f), pal.accent(), 0.2f);
-    const Rgb bodyLit = dark ? pal.glow(0.5f) * 0.3f : light ? pal.tone(0.3f) : tint(0.8f, 0.13f, 10.f);
-    const Rgb bodyShade = dark ? pal.night() : light ? pal.tone(0.75f) : tint(0.52f, 0.12f, -14.f);
-    const float washStrength = dark ? 0.5f : light ? 0.6f : 0.95f;
+    // On White the element's wash is a deep grey, the print's one strong accent on the bright sheet.
+    const Rgb bodyLit = dark    ? pal.glow(0.5f) * 0.3f
+                        : light ? Rgb{0.76f, 0.745f, 0.73f}
+                                : tint(0.8f, 0.13f, 10.f);
+    const Rgb bodyShade = dark ? pal.night() : light ? Rgb{0.38f, 0.365f, 0.35f} : tint(0.52f, 0.12f, -14.f);
+    const float washStrength = dark ? 0.42f : light ? 0.75f : 0.95f;
     // On the light ground the print is sparer, so the sheet stays white.
     const float inkScale = light ? 0.55f : 1.f;
 
-    // The plate's pressed mark, a little inside the sheet.
-    const float margin = 0.035f * shortSide;
+    // The plate is larger than the sheet: the print runs off every edge.
+    const float margin = -0.02f * shortSide;
     const Vec2 plateMin{margin, margin}, plateMax = e - Vec2{margin, margin};
 
     // The element: large, the picture's subject. Plumes are engraved as a fan of three feathers, which a
@@ -857,10 +863,14 @@ void vintage(Scene& scene) {
     const int kFeathers = choices::indexOf(choices::kElements, "Feathers");
     const int kPlumes = choices::indexOf(choices::kElements, "Plumes");
     const bool fan = scene.params.element == kPlumes;
-    Motif hero = scene.placedHero(rng.range(0.3f, 0.42f) * mixf(1.f, 1.1f, scene.landscape));
+    Motif hero = scene.placedHero(rng.range(0.26f, 0.4f) * mixf(1.f, 1.1f, scene.landscape));
+    // Nearly upright, as an emblem floats: a tilted figure read as stuck in the ground.
+    hero = Motif(hero.element, hero.centre, hero.radius, rng.range(-0.12f, 0.12f));
     // Set to one side of the sheet or the other, the light falling from the far side.
     const float side = rng.unit() < 0.5f ? -1.f : 1.f;
-    hero.centre.x = e.x * (0.5f - side * rng.range(0.06f, 0.2f) * mixf(1.f, 0.6f, scene.landscape));
+    hero.centre.x = e.x * (0.5f - side * rng.range(0.04f, 0.24f) * mixf(1.f, 0.6f, scene.landscape));
+    // Floating high or low in the sky: the height it hangs at varies the print as much as its side.
+    hero.centre.y = e.y * rng.range(mixf(0.36f, 0.3f, scene.landscape), mixf(0.6f, 0.5f, scene.landscape));
     hero = scene.keepInFrame(hero);
     std::vector<Motif> parts;
     if (fan) {
@@ -892,6 +902,23 @@ void vintage(Scene& scene) {
             if (shapeAt(p).distance < 0.f)
                 foot = std::max(foot, p.y);
         }
+    // It floats a little above the ground, its shadow lying on the ground below it: the whole raised, if
+    // the shadow would run off the sheet, as far as the clock allows.
+    const float squash = 0.2f;
+    float gap = rng.range(0.15f, 0.55f) * hero.radius;
+    {
+        const float room = e.y - 0.03f * shortSide - squash * 1.05f * hero.radius;
+        const float clock = mixf(0.2f * e.y, 0.03f * e.y, scene.landscape);
+        const float lift = std::clamp(foot + gap - room, 0.f, std::max(0.f, boxMin.y - clock));
+        for (Motif& m : parts)
+            m.centre.y -= lift;
+        hero.centre.y -= lift, boxMin.y -= lift, boxMax.y -= lift, foot -= lift;
+        gap = std::max(0.06f * hero.radius, std::min(gap, room - foot));
+    }
+    // The shadow is thrown a little away from the light, but never past the sheet's edge.
+    const Vec2 shadowAt{std::clamp(hero.centre.x - side * 0.18f * hero.radius, 1.05f * hero.radius,
+                                   e.x - 1.05f * hero.radius),
+                        foot + gap};
 
     // Light from high on one side, a little towards the viewer.
     const float lx = side * 0.55f, ly = -0.62f, lz = 0.56f;
@@ -942,7 +969,6 @@ void vintage(Scene& scene) {
     std::vector<float> horizons(std::size_t(canvas.width));
     for (int x = 0; x < canvas.width; ++x)
         horizons[std::size_t(x)] = horizonAt(canvas.columnX[std::size_t(x)]);
-    const float shadowAngle = side * rng.range(0.25f, 0.5f);
 
     // Smooth densities away from the element's edge, on a coarse grid.
     struct Smooth {
@@ -964,18 +990,19 @@ void vintage(Scene& scene) {
         // The ground deepens towards the viewer.
         const float near = clamp01((p.y - level) / std::max(0.05f, plateMax.y - level));
         // On the dark plate the light falls in a pool on the ground round the element's foot.
-        const Vec2 fromFoot{(p.x - hero.centre.x) / (1.6f * hero.radius),
-                            (p.y - foot) / (0.7f * hero.radius)};
+        const Vec2 fromFoot{(p.x - shadowAt.x) / (1.6f * hero.radius),
+                            (p.y - shadowAt.y) / (0.7f * hero.radius)};
         s.ground = dark ? clamp01(1.1f * std::exp(-dot(fromFoot, fromFoot)) + 0.15f * uneven)
                         : clamp01(0.05f + 0.4f * near + 0.35f * away + 0.25f * uneven);
         // The element's shadow thrown along the ground away from the light: its outline flattened onto the
         // ground from its foot.
         if (p.y > horizon - 0.05f * shortSide) {
-            const float up = (foot - p.y) / 0.28f;
-            const Vec2 q{p.x - shadowAngle * (foot - p.y) / 0.28f * 0.6f - side * 0.1f * hero.radius,
-                         foot - std::max(0.f, up) - std::min(0.f, up) * 3.f};
+            // The floating element's outline flattened onto the ground, thrown a little away from the
+            // light and softened, as a shadow cast from a height is.
+            const Vec2 q{hero.centre.x + (p.x - shadowAt.x) * 1.05f,
+                         hero.centre.y + (p.y - shadowAt.y) / squash};
             const float d = shapeAt(q).distance;
-            s.shadow = smoothstep(0.06f * hero.radius, -0.08f * hero.radius, d) *
+            s.shadow = smoothstep(0.1f * hero.radius, -0.12f * hero.radius, d) *
                        smoothstep(level - 0.02f * shortSide, level + 0.02f * shortSide, p.y);
         }
         s.wash = uneven;
@@ -1002,14 +1029,17 @@ void vintage(Scene& scene) {
             const float py = canvas.rowY(y);
             const auto row = smooth.rowStep(canvas, y);
             const auto formRow = form.rowStep(canvas, y);
+            // On Rainbow an evening print: the sky tinted from violet at the top through rose to gold at the
+            // horizon, the ground a sea green, the element in blues against the warm sky.
+            const float dusk = clamp01(py / std::max(horizon, 0.1f * e.y));
+            const float skyHue = 280.f + 150.f * dusk;
+            const float seaHue = 190.f + 40.f * clamp01((py - horizon) / (e.y - horizon));
             const Rgb sheet =
-                pal.isRainbow() ? mix(rainbowHue(pal, py / e.y, 0.92f, 0.04f), cream, 0.25f) : paper;
-            const Rgb rowSky = pal.isRainbow() ? rainbowHue(pal, py / e.y + 0.1f, 0.8f, 0.12f) : skyWash;
-            const Rgb rowGround =
-                pal.isRainbow() ? rainbowHue(pal, py / e.y + 0.35f, 0.72f, 0.12f) : groundWash;
-            const Rgb rowLit = pal.isRainbow() ? rainbowHue(pal, py / e.y + 0.4f, 0.72f, 0.13f) : bodyLit;
-            const Rgb rowShade =
-                pal.isRainbow() ? rainbowHue(pal, py / e.y + 0.55f, 0.55f, 0.12f) : bodyShade;
+                pal.isRainbow() ? fromOklch({0.93f, 0.03f, py < horizon ? skyHue : seaHue}) : paper;
+            const Rgb rowSky = pal.isRainbow() ? fromOklch({0.78f + 0.06f * dusk, 0.11f, skyHue}) : skyWash;
+            const Rgb rowGround = pal.isRainbow() ? fromOklch({0.7f, 0.09f, seaHue}) : groundWash;
+            const Rgb rowLit = pal.isRainbow() ? fromOklch({0.8f, 0.1f, 205.f}) : bodyLit;
+            const Rgb rowShade = pal.isRainbow() ? fromOklch({0.5f, 0.13f, 258.f}) : bodyShade;
             Rgb* out = &canvas.at(0, y);
             for (int x = 0; x < canvas.width; ++x) {
                 const Vec2 p{canvas.columnX[std::size_t(x)], py};
@@ -1096,8 +1126,7 @@ void vintage(Scene& scene) {
                 lines *= inkScale * onPlate;
 
                 // Printed: the wash, then the ink; outside the plate the bare sheet.
-                const float plateTone =
-                    onPlate * (0.035f + 0.03f * clamp01(1.f - plateEdge / (0.08f * shortSide)));
+                const float plateTone = 0.035f * onPlate;
                 Rgb c = sheet;
                 const float w = washStrength * wash * onPlate * (0.8f + 0.4f * sm.wash);
                 c = mix(c, washColor, w);
@@ -1112,7 +1141,7 @@ void vintage(Scene& scene) {
                 const float worn = smoothstep(0.03f * shortSide, 0.f, edge);
                 const float ageWarm = dark || neutral ? 0.2f : 0.35f;
                 c = mix(c, multiply(c, fox) * 1.45f,
-                        ageWarm * (0.2f * clamp01(sm.age - 0.35f) + 0.4f * worn));
+                        ageWarm * (0.2f * clamp01(sm.age - 0.35f) + 0.12f * worn));
                 out[x] = c * (light ? 0.985f + 0.015f * sm.age : 0.94f + 0.06f * sm.age);
             }
         }
