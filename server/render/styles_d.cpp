@@ -2556,6 +2556,8 @@ void liquid(Scene& scene) {
     const bool rainbow = pal.isRainbow();
     const std::uint32_t ns = scene.noiseSeed;
     const float hue = toOklch(pal.tone(0.5f)).h;
+    const float wheel = std::fmod(hue + 360.f, 360.f);
+    const bool yellowish = !neutral && !rainbow && wheel > 70.f && wheel < 125.f;
     auto tinted = [&](Rgb c, bool lit) {
         return neutral ? c : cubistTint(c, temperatureTurn(hue, lit), 0.f, 1.f);
     };
@@ -2590,11 +2592,12 @@ void liquid(Scene& scene) {
         }
         if (dark)
             return mix(pal.glow(0.3f) * 0.3f, pal.tone(0.f), clamp01(depth));
-        if (light)
-            return mix(pal.tone(0.15f), pal.tone(0.55f), clamp01(depth));
+        if (light) // porcelain shallows, a cool pearl in the deep
+            return mix(Rgb{0.95f, 0.96f, 0.975f}, Rgb{0.74f, 0.775f, 0.81f}, clamp01(depth));
         if (neutral) // graphite in the deep
             return mix(Rgb{0.62f, 0.63f, 0.645f}, Rgb{0.09f, 0.095f, 0.105f}, clamp01(depth));
-        return tinted(mix(pal.tone(0.55f), pal.tone(0.2f), clamp01(depth)), false);
+        // A deep yellow is mustard: yellows deepen only a little.
+        return tinted(mix(pal.tone(0.55f), pal.tone(yellowish ? 0.36f : 0.2f), clamp01(depth)), false);
     };
     const Rgb causticLight = rainbow   ? Rgb{1.f, 0.98f, 0.9f}
                              : dark    ? pal.glow(0.8f)
@@ -2630,9 +2633,10 @@ void liquid(Scene& scene) {
         return clamp01(0.42f - 0.9f * dot(p - middle, shelf) * shelfSpan +
                        0.4f *
                            mixf(1.f - smoothstep(0.f, 0.45f * scene.extent().y, p.y), 0.f, scene.landscape) +
-                       0.22f * (slow - 0.5f) + 0.15f * (0.5f - sun));
+                       0.14f * (slow - 0.5f) + 0.1f * (0.5f - sun));
     };
-    const float penumbra = 0.007f * S;
+    const float penumbra = 0.012f * S;
+    const Rgb amberShade = fromOklch({0.7f, 0.14f, 62.f});
     const Field<Rgb> floor = makeField<Rgb>(canvas, 3, [&](Vec2 p) {
         // Caustics: the sunlit surface's swells focus the light into a net of bright threads along the
         // borders of rounded cells, two nets of different sizes crossing; a slow warp bends the threads.
@@ -2644,8 +2648,9 @@ void liquid(Scene& scene) {
         const float sun = smoothstep(0.1f, 0.9f, room.at(p));
         const float depth = depthAt(p, sun);
         const float strength = smoothstep(0.1f, 0.7f, valueNoise(p * 2.f - warpShift, ns ^ 0x55u));
-        const float reach =
-            (0.45f + 0.55f * strength) * (0.25f + 0.75f * scene.calm(p)) * (1.f - 0.5f * depth);
+        // On the dark floor the net glows quieter, so it does not crowd the icons laid over it.
+        const float reach = (dark ? 0.7f : 1.f) * (0.45f + 0.55f * strength) *
+                            (0.25f + 0.75f * scene.calm(p)) * (1.f - 0.5f * depth);
         float main = clamp01(0.85f * threadA + 0.55f * threadB + 0.6f * threadA * threadB) * reach;
         float fringe = clamp01(1.6f * std::exp(-netA * 3.f)) * reach;
         // The sand's ripple marks, lit on the flank that faces the sun.
@@ -2654,20 +2659,26 @@ void liquid(Scene& scene) {
         const float flank = std::cos(phase) * (0.2f + 0.3f * std::abs(sandFacing));
         const float mottle = fbm(p * 2.6f + warpShift, 2, ns ^ 0x3c6eu);
         Rgb c = mix(sandLow, sandHigh, clamp01(0.35f + 0.35f * mottle + 0.3f * sun + 0.12f * flank));
-        // The glass's shadow, soft at its edge; within it the glass gathers the light into a bright line
-        // a little inside the outline, and lets a dimmed net through.
+        // The glass's shadow, soft at its edge, letting a dimmed net through. The glass gathers the light
+        // it bends into a soft bright core, its edges left the darkest; on the dark floor, where a shadow
+        // barely shows, the net is all but cut away inside it and the gathered light is a fine bright rim.
         const float ds = shadow.at(p + wobble * (0.01f * S)).distance;
         const float shade = clamp01(0.5f - ds / penumbra);
-        const float focused = std::exp(-std::abs(ds + 0.02f * S) / (0.005f * S)) * shade;
-        main *= 1.f - 0.55f * shade;
-        fringe *= 1.f - 0.55f * shade;
+        const float focused = dark ? 0.7f * std::exp(-std::abs(ds + 0.012f * S) / (0.004f * S)) * shade
+                                   : 0.6f * smoothstep(-0.012f * S, -0.07f * S, ds) * shade;
+        main *= 1.f - (dark ? 0.9f : 0.55f) * shade;
+        fringe *= 1.f - (dark ? 0.9f : 0.55f) * shade;
         // The ripples' light, cast from the surface onto the floor round the shadow.
         const float ring = rings.sample(p - castShift) / ringAmplitude;
         const float ringLight = ring > 0.f ? ring * ring * ring : 0.f;
-        c = c * (1.f - (dark ? 0.35f : 0.45f) * shade);
+        // A shadow on yellow sand greys to olive: there it deepens to amber instead.
+        c = yellowish ? mix(c, multiply(c, amberShade), shade)
+                      : c * (1.f - (dark    ? 0.35f
+                                    : light ? 0.6f
+                                            : 0.45f) *
+                                       shade);
         c = pal.shine(c, causticFringe, 0.45f * fringe);
-        const float burn =
-            clamp01(main + (dark ? 1.4f : 0.9f) * focused + 1.1f * ringLight * (1.f - 0.6f * depth));
+        const float burn = clamp01(main + 0.9f * focused + 1.1f * ringLight * (1.f - 0.6f * depth));
         c = light ? mix(c, Rgb{1.f, 1.f, 1.f}, burn) : pal.shine(c, causticLight, burn);
         // Seen through the water: the floor takes the water's colour with depth, lit by the sun's pool.
         if (rainbow) {
@@ -2677,10 +2688,10 @@ void liquid(Scene& scene) {
             c = pal.shine(water * (0.5f + 0.65f * luma(c)), causticLight, 0.5f * burn);
             return c * (0.85f + 0.25f * sun);
         }
-        const float through = light ? 0.65f * depth : 0.25f + 0.7f * depth;
+        const float through = light ? 0.5f * depth : 0.25f + 0.7f * depth;
         c = mix(multiply(c, mix(Rgb{1, 1, 1}, waterAt(depth), light ? 0.15f : 0.45f)), waterAt(depth),
                 through * through);
-        return light ? c * (0.94f + 0.08f * sun) : c * (0.82f + 0.3f * sun);
+        return light ? c * (0.96f + 0.06f * sun) : c * (0.82f + 0.3f * sun);
     });
     struct Surface {
         float h, gx, gy, d;
