@@ -1920,8 +1920,8 @@ void cubist(Scene& scene) {
     const Vec2 focus = hero.centre;
     const float shiftAngle = rng.range(0.f, kTau);
     const Motif other = scene.precomputed(scene.keepInFrame(
-        {placed.element, focus + Vec2{std::cos(shiftAngle), std::sin(shiftAngle)} * (0.14f * R),
-         R * rng.range(0.9f, 1.f), baseAngle + turn}));
+        {placed.element, focus + Vec2{std::cos(shiftAngle), std::sin(shiftAngle)} * (0.26f * R),
+         R * rng.range(0.74f, 0.84f), baseAngle + turn}));
     const Motif* views[2] = {&hero, &other};
     const bool dark = pal.isDarkGround(), lightGround = pal.isLightGround(), neutral = pal.isNeutral();
     const bool rainbow = pal.isRainbow();
@@ -2028,7 +2028,7 @@ void cubist(Scene& scene) {
             look.figure = fromOklch({lit ? 0.7f + 0.06f * h : 0.44f + 0.06f * h, 0.016f, lit ? 70.f : 55.f});
         } else {
             look.ground = pal.tone(lit ? 0.3f + 0.12f * h : 0.1f + 0.1f * h);
-            look.figure = pal.tone(lit ? 0.84f + 0.14f * h : 0.66f + 0.12f * h);
+            look.figure = pal.tone(lit ? 0.84f + 0.14f * h : 0.52f + 0.12f * h);
         }
         if (!rainbow) {
             if (lightGround) {
@@ -2272,13 +2272,14 @@ void cubist(Scene& scene) {
             }
             line *= calm;
         }
-        // The element's contour: one even, unbroken line, so its outline runs smooth.
+        // The element's contour: an even line that thins and breaks off here and there, as a drawn one does,
+        // so the figure reads as painted, not as a badge.
         if (nearFigure || otherShare > 0.f) {
             float contour = clamp01(0.5f - (std::abs(shape.distance) - contourWidth) * px);
             if (otherShare > 0.f)
                 contour = mixf(contour, clamp01(0.5f - (std::abs(otherShape.distance) - contourWidth) * px),
                                otherShare);
-            line = std::max(line, contour);
+            line = std::max(line, contour * (0.2f + 0.8f * smoothstep(0.36f, 0.5f, br)));
         }
         c = mix(c, ink, line * 0.92f);
         // The brush, along the plane's own direction, and the canvas's weave.
