@@ -2638,62 +2638,73 @@ void liquid(Scene& scene) {
     };
     const float penumbra = 0.012f * S;
     const Rgb amberShade = fromOklch({0.7f, 0.14f, 62.f});
-    const Field<Rgb> floor = makeField<Rgb>(canvas, 3, [&](Vec2 p) {
+    // The floor on a coarse grid: its sand, shade and water, and the distances to the nets' threads, which
+    // vary smoothly and so sample well between cells; the threads themselves are drawn from them pixel by
+    // pixel, so they stay crisp.
+    struct FloorCell {
+        Rgb sand, water;
+        float netA, netB, reach, dim, focused, ringLight, depth, sun;
+    };
+    const Field<FloorCell> floor = makeField<FloorCell>(canvas, 3, [&](Vec2 p) {
         // Caustics: the sunlit surface's swells focus the light into a net of bright threads along the
         // borders of rounded cells, two nets of different sizes crossing; a slow warp bends the threads.
         const Vec2 wobble{valueNoise(p * 9.f + warpShift, ns ^ 0x11u) - 0.5f,
                           valueNoise(p * 9.f - warpShift, ns ^ 0x12u) - 0.5f};
-        const float netA = causticNet(p * (1.f / cell) + wobble * 0.7f + causticShift, ns ^ 0xa1u);
-        const float netB = causticNet(p * (1.7f / cell) + wobble * 1.1f - causticShift, ns ^ 0xb2u);
-        const float threadA = std::exp(-netA * 9.f), threadB = std::exp(-netB * 11.f);
-        const float sun = smoothstep(0.1f, 0.9f, room.at(p));
-        const float depth = depthAt(p, sun);
+        FloorCell f{};
+        f.netA = causticNet(p * (1.f / cell) + wobble * 0.7f + causticShift, ns ^ 0xa1u);
+        f.netB = causticNet(p * (1.7f / cell) + wobble * 1.1f - causticShift, ns ^ 0xb2u);
+        f.sun = smoothstep(0.1f, 0.9f, room.at(p));
+        f.depth = depthAt(p, f.sun);
         const float strength = smoothstep(0.1f, 0.7f, valueNoise(p * 2.f - warpShift, ns ^ 0x55u));
         // On the dark floor the net glows quieter, so it does not crowd the icons laid over it.
-        const float reach = (dark ? 0.7f : 1.f) * (0.45f + 0.55f * strength) *
-                            (0.25f + 0.75f * scene.calm(p)) * (1.f - 0.5f * depth);
-        float main = clamp01(0.85f * threadA + 0.55f * threadB + 0.6f * threadA * threadB) * reach;
-        float fringe = clamp01(1.6f * std::exp(-netA * 3.f)) * reach;
+        f.reach = (dark ? 0.7f : 1.f) * (0.45f + 0.55f * strength) * (0.25f + 0.75f * scene.calm(p)) *
+                  (1.f - 0.5f * f.depth);
         // The sand's ripple marks, lit on the flank that faces the sun.
         const float g = fbm(p * 4.f + warpShift, 2, ns ^ 0x5a1du);
         const float phase = dot(p, sandAxis) * (kTau / sandPitch) + 14.f * g;
         const float flank = std::cos(phase) * (0.2f + 0.3f * std::abs(sandFacing));
         const float mottle = fbm(p * 2.6f + warpShift, 2, ns ^ 0x3c6eu);
-        Rgb c = mix(sandLow, sandHigh, clamp01(0.35f + 0.35f * mottle + 0.3f * sun + 0.12f * flank));
+        Rgb c = mix(sandLow, sandHigh, clamp01(0.35f + 0.35f * mottle + 0.3f * f.sun + 0.12f * flank));
         // The glass's shadow, soft at its edge, letting a dimmed net through. The glass gathers the light
         // it bends into a soft bright core, its edges left the darkest; on the dark floor, where a shadow
         // barely shows, the net is all but cut away inside it and the gathered light is a fine bright rim.
         const float ds = shadow.at(p + wobble * (0.01f * S)).distance;
         const float shade = clamp01(0.5f - ds / penumbra);
-        const float focused = dark ? 0.7f * std::exp(-std::abs(ds + 0.012f * S) / (0.004f * S)) * shade
-                                   : 0.6f * smoothstep(-0.012f * S, -0.07f * S, ds) * shade;
-        main *= 1.f - (dark ? 0.9f : 0.55f) * shade;
-        fringe *= 1.f - (dark ? 0.9f : 0.55f) * shade;
+        f.focused = dark ? 0.7f * std::exp(-std::abs(ds + 0.012f * S) / (0.004f * S)) * shade
+                         : 0.6f * smoothstep(-0.012f * S, -0.07f * S, ds) * shade;
+        f.dim = 1.f - (dark ? 0.9f : 0.55f) * shade;
         // The ripples' light, cast from the surface onto the floor round the shadow.
         const float ring = rings.sample(p - castShift) / ringAmplitude;
-        const float ringLight = ring > 0.f ? ring * ring * ring : 0.f;
+        f.ringLight = ring > 0.f ? ring * ring * ring : 0.f;
         // A shadow on yellow sand greys to olive: there it deepens to amber instead.
-        c = yellowish ? mix(c, multiply(c, amberShade), shade)
-                      : c * (1.f - (dark    ? 0.35f
-                                    : light ? 0.6f
-                                            : 0.45f) *
-                                       shade);
-        c = pal.shine(c, causticFringe, 0.45f * fringe);
-        const float burn = clamp01(main + 0.9f * focused + 1.1f * ringLight * (1.f - 0.6f * depth));
+        f.sand = yellowish ? mix(c, multiply(c, amberShade), shade)
+                           : c * (1.f - (dark    ? 0.35f
+                                         : light ? 0.6f
+                                                 : 0.45f) *
+                                            shade);
+        f.water = waterAt(f.depth);
+        return f;
+    });
+    // A pixel of the floor: the threads drawn on the sand, then seen through the water, which takes the
+    // water's colour with depth, lit by the sun's pool.
+    auto floorAt = [&](const FloorCell& f) {
+        const float threadA = std::exp(-f.netA * 9.f), threadB = std::exp(-f.netB * 11.f);
+        const float main =
+            clamp01(0.85f * threadA + 0.55f * threadB + 0.6f * threadA * threadB) * f.reach * f.dim;
+        const float fringe = clamp01(1.6f * std::exp(-f.netA * 3.f)) * f.reach * f.dim;
+        Rgb c = pal.shine(f.sand, causticFringe, 0.45f * fringe);
+        const float burn = clamp01(main + 0.9f * f.focused + 1.1f * f.ringLight * (1.f - 0.6f * f.depth));
         c = light ? mix(c, Rgb{1.f, 1.f, 1.f}, burn) : pal.shine(c, causticLight, burn);
-        // Seen through the water: the floor takes the water's colour with depth, lit by the sun's pool.
         if (rainbow) {
             // The lagoon's hue by depth alone, lit by the floor's light, so neighbouring hues never mix
             // into a muddy one; the threads stay white.
-            const Rgb water = waterAt(depth);
-            c = pal.shine(water * (0.5f + 0.65f * luma(c)), causticLight, 0.5f * burn);
-            return c * (0.85f + 0.25f * sun);
+            c = pal.shine(f.water * (0.3f + 0.85f * luma(c)), causticLight, 0.5f * burn);
+            return c * (0.85f + 0.25f * f.sun);
         }
-        const float through = light ? 0.5f * depth : 0.25f + 0.7f * depth;
-        c = mix(multiply(c, mix(Rgb{1, 1, 1}, waterAt(depth), light ? 0.15f : 0.45f)), waterAt(depth),
-                through * through);
-        return light ? c * (0.96f + 0.06f * sun) : c * (0.82f + 0.3f * sun);
-    });
+        const float through = light ? 0.5f * f.depth : 0.25f + 0.7f * f.depth;
+        c = mix(multiply(c, mix(Rgb{1, 1, 1}, f.water, light ? 0.15f : 0.45f)), f.water, through * through);
+        return light ? c * (0.96f + 0.06f * f.sun) : c * (0.82f + 0.3f * f.sun);
+    };
     struct Surface {
         float h, gx, gy, d;
     };
@@ -2732,7 +2743,7 @@ void liquid(Scene& scene) {
                 const float len = length(shift);
                 if (len > maxShift)
                     shift = shift * (maxShift / len);
-                Rgb c = floor.sample(p + shift);
+                Rgb c = floorAt(floor.sample(p + shift));
                 // Where the surface is tilted, and towards the far edge where it is seen at a slant, it
                 // reflects more of the bright sky.
                 const float slope = std::sqrt(s.gx * s.gx + s.gy * s.gy);
