@@ -778,8 +778,10 @@ float engravedLine(float u, float width, float pxPerPeriod) {
         return 0.f;
     width = std::min(width, 1.f);
     const float from = std::abs(fract(u) - 0.5f) - 0.5f * width;
-    // Lines closer than a few pixels would alias: there they print their mean tone.
-    return mixf(width, clamp01(0.5f - from * pxPerPeriod), smoothstep(2.f, 3.5f, pxPerPeriod));
+    // Lines closer than a few pixels would alias: there they print their mean tone. A line thinner than a
+    // third of a pixel fades with its width, so it tapers out where it ends instead of stopping short.
+    return mixf(width, clamp01(0.5f - from * pxPerPeriod) * std::min(1.f, 3.f * width * pxPerPeriod),
+                smoothstep(2.f, 3.5f, pxPerPeriod));
 }
 
 // The least distance inside the element's unit frame: how thick its thickest part is, as a share of
