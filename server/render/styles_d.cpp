@@ -2689,11 +2689,12 @@ void liquid(Scene& scene) {
     });
     // A pixel of the floor: the threads drawn on the sand, then seen through the water, which takes the
     // water's colour with depth, lit by the sun's pool.
+    const Fade fadeOf;
     auto floorAt = [&](const FloorCell& f) {
-        const float threadA = std::exp(-f.netA * 9.f), threadB = std::exp(-f.netB * 11.f);
+        const float threadA = fadeOf(f.netA * 9.f), threadB = fadeOf(f.netB * 11.f);
         const float main =
             clamp01(0.85f * threadA + 0.55f * threadB + 0.6f * threadA * threadB) * f.reach * f.dim;
-        const float fringe = clamp01(1.6f * std::exp(-f.netA * 3.f)) * f.reach * f.dim;
+        const float fringe = clamp01(1.6f * fadeOf(f.netA * 3.f)) * f.reach * f.dim;
         Rgb c = pal.shine(f.sand, causticFringe, 0.45f * fringe);
         const float burn = clamp01(main + 0.9f * f.focused + 1.1f * f.ringLight * (1.f - 0.6f * f.depth));
         c = light ? mix(c, Rgb{1.f, 1.f, 1.f}, burn) : pal.shine(c, causticLight, burn);
@@ -2707,6 +2708,13 @@ void liquid(Scene& scene) {
         c = mix(multiply(c, mix(Rgb{1, 1, 1}, f.water, light ? 0.15f : 0.45f)), f.water, through * through);
         return light ? c * (0.96f + 0.06f * f.sun) : c * (0.82f + 0.3f * f.sun);
     };
+    // On frames larger than the reference the floor's colour is worked out on a grid of half the reference
+    // frame's density and sampled between, so a large frame costs no more than the phone's.
+    const int fine = fieldFactor(canvas, 1);
+    Field<Rgb> floorColour;
+    if (fine > 1)
+        floorColour = makeField<Rgb>(canvas, 2, [&](Vec2 p) { return floorAt(floor.sample(p)); });
+    auto floorSeen = [&](Vec2 q) { return fine > 1 ? floorColour.sample(q) : floorAt(floor.sample(q)); };
     struct Surface {
         float h, gx, gy, d;
     };
@@ -2745,7 +2753,7 @@ void liquid(Scene& scene) {
                 const float len = length(shift);
                 if (len > maxShift)
                     shift = shift * (maxShift / len);
-                Rgb c = floorAt(floor.sample(p + shift));
+                Rgb c = floorSeen(p + shift);
                 // Where the surface is tilted, and towards the far edge where it is seen at a slant, it
                 // reflects more of the bright sky.
                 const float slope = std::sqrt(s.gx * s.gx + s.gy * s.gy);
