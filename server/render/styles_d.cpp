@@ -2638,7 +2638,7 @@ void liquid(Scene& scene) {
                            mixf(1.f - smoothstep(0.f, 0.45f * scene.extent().y, p.y), 0.f, scene.landscape) +
                        0.14f * (slow - 0.5f) + 0.1f * (0.5f - sun));
     };
-    const float penumbra = 0.012f * S;
+    const float penumbra = 0.005f * S;
     const Rgb amberShade = fromOklch({0.7f, 0.14f, 62.f});
     // The floor on a coarse grid: its sand, shade and water, and the distances to the nets' threads, which
     // vary smoothly and so sample well between cells; the threads themselves are drawn from them pixel by
@@ -2693,7 +2693,7 @@ void liquid(Scene& scene) {
     auto floorAt = [&](const FloorCell& f) {
         const float threadA = fadeOf(f.netA * 9.f), threadB = fadeOf(f.netB * 11.f);
         const float main =
-            clamp01(0.85f * threadA + 0.55f * threadB + 0.6f * threadA * threadB) * f.reach * f.dim;
+            clamp01(1.1f * threadA + 0.65f * threadB + 0.6f * threadA * threadB) * f.reach * f.dim;
         const float fringe = clamp01(1.6f * fadeOf(f.netA * 3.f)) * f.reach * f.dim;
         Rgb c = pal.shine(f.sand, causticFringe, 0.45f * fringe);
         const float burn = clamp01(main + 0.9f * f.focused + 1.1f * f.ringLight * (1.f - 0.6f * f.depth));
