@@ -1058,15 +1058,16 @@ void vintage(Scene& scene) {
                 const float level = horizons[std::size_t(x)];
                 const float ground = coverage(level + 0.0025f * sm.wobble - p.y, canvas);
 
-                // The background's lines: the sky ruled level and fine, the ground closer and heavier, the
-                // shadow crossed over it.
+                // The background's lines, kept sparse so the plate reads as an engraving, not as a ruled
+                // pattern: the sky ruled level and fine in its cloud banks only, the ground closer and
+                // heavier, the shadow crossed over it.
                 float lines = 0.f;
                 float wash = mixf(0.8f, 0.9f, ground);
                 if (clear > 0.f) {
                     // On the dark plate the sky's lines are light, cut only round the light source.
                     const float skyW =
                         dark ? (0.2f * sm.glow + 0.18f * sm.cloud * (1.f + 2.f * sm.wash)) * scene.calm(p)
-                             : sm.sky * 0.75f;
+                             : sm.sky * 0.75f * smoothstep(0.15f, 0.7f, sm.cloud);
                     // On the dark plate the ground's light lines catch the light on its side.
                     const float groundW = dark ? (0.03f + 0.3f * sm.ground) * (1.f - 0.8f * sm.shadow)
                                                : std::max(sm.ground * 0.55f, 0.9f * sm.shadow);
