@@ -149,8 +149,9 @@ StyleTraits styleTraits(int style) {
         return {false, 2.f, 0.2f, 0.f};
     case 4: // Textured: a little more grain, the tooth of the paint, so the relief does not look upscaled
         return {false, 3.f, 0.2f};
-    case 24: // Vintage: the sheet's worn edges are painted, so the vignette is light
-        return {false, 4.f, 0.15f};
+    case 24: // Vintage: the sheet's worn edges are painted, so the vignette is light; on Rainbow the print is
+             // tinted in its own evening hues, which the finish leaves alone
+        return {false, 4.f, 0.15f, 0.f};
     case 27: // Cubist: the tooth of a painted canvas, and a darker surround that holds the planes together;
              // on Rainbow its planes take their own hues, so the finish turns them only a little
         return {false, 6.f, 0.3f, 0.1f};
@@ -163,6 +164,8 @@ StyleTraits styleTraits(int style) {
         return {false, 2.f, 0.2f, 0.7f};
     case 9: // Marble: on Rainbow the stone carries its own run of hues, so the finish leaves them alone
         return {false, 2.f, 0.2f, 0.f};
+    case 29: // Liquid: on Rainbow its water takes a lagoon's own order of hues, turned only a little
+        return {false, 2.f, 0.2f, 0.1f};
     default:
         return {false, 2.f, 0.2f};
     }

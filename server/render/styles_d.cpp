@@ -806,8 +806,10 @@ float engravedLine(float u, float width, float pxPerPeriod) {
         return 0.f;
     width = std::min(width, 1.f);
     const float from = std::abs(fract(u) - 0.5f) - 0.5f * width;
-    // Lines closer than a few pixels would alias: there they print their mean tone.
-    return mixf(width, clamp01(0.5f - from * pxPerPeriod), smoothstep(2.f, 3.5f, pxPerPeriod));
+    // Lines closer than a few pixels would alias: there they print their mean tone. A line thinner than a
+    // third of a pixel fades with its width, so it tapers out where it ends instead of stopping short.
+    return mixf(width, clamp01(0.5f - from * pxPerPeriod) * std::min(1.f, 3.f * width * pxPerPeriod),
+                smoothstep(2.f, 3.5f, pxPerPeriod));
 }
 
 // The least distance inside the element's unit frame: how thick its thickest part is, as a share of
@@ -833,9 +835,10 @@ void vintage(Scene& scene) {
     const float shortSide = scene.shortSide();
     const std::uint32_t ns = scene.noiseSeed;
     // A copperplate engraving, hand-tinted: the element a solid object modelled entirely in engraved lines
-    // that swell in its shade, bow over its form and cross in its darkest parts, standing on a ruled ground
-    // under a ruled sky; a faded wash of the colour laid over it by hand; the whole printed inside the
-    // plate's pressed mark on an aged sheet with foxing. On Black a dark plate cut in silver lines.
+    // that swell in its shade, bow over its form and cross in its darkest parts, floating upright above a
+    // ruled ground under a ruled sky, its engraved shadow lying on the ground below it; a faded wash of the
+    // colour laid over it by hand; the print runs to the sheet's edges (a plate mark framed the picture and
+    // wasted its edges), on an aged sheet with foxing. On Black a dark plate cut in silver lines.
     const bool dark = pal.isDarkGround(), light = pal.isLightGround(), neutral = pal.isNeutral();
     const Rgb cream{0.95f, 0.91f, 0.8f};
     const Lch middle = toOklch(pal.tone(0.5f));
@@ -860,7 +863,9 @@ void vintage(Scene& scene) {
     // The ink: a warm black of the colour's hue, or on Black a cool silver.
     const Rgb ink = dark    ? mix(pal.glow(0.9f), Rgb{0.93f, 0.94f, 0.96f}, 0.5f)
                     : light ? Rgb{0.2f, 0.17f, 0.15f}
-                            : mix(tint(0.24f, 0.07f, 0.f), Rgb{0.13f, 0.1f, 0.08f}, 0.3f);
+                    : pal.isRainbow()
+                        ? fromOklch({0.27f, 0.06f, 285.f}) // an indigo ink for the evening print
+                        : mix(tint(0.24f, 0.07f, 0.f), Rgb{0.13f, 0.1f, 0.08f}, 0.3f);
     // The washes, laid by hand over the print: the sky's pale, the ground's deeper with a little of the
     // second colour, the element's fullest, its lights and shades of slightly different hue.
     const Rgb skyWash = dark    ? mix(paper, pal.glow(0.3f), 0.08f)
@@ -870,14 +875,17 @@ void vintage(Scene& scene) {
                            : light   ? pal.tone(0.4f)
                            : neutral ? tint(0.74f, 0.f, 0.f)
                                      : mix(tint(0.77f, 0.12f, -8.f), pal.accent(), 0.2f);
-    const Rgb bodyLit = dark ? pal.glow(0.5f) * 0.3f : light ? pal.tone(0.3f) : tint(0.8f, 0.13f, 10.f);
-    const Rgb bodyShade = dark ? pal.night() : light ? pal.tone(0.75f) : tint(0.52f, 0.12f, -14.f);
-    const float washStrength = dark ? 0.5f : light ? 0.6f : 0.95f;
+    // On White the element's wash is a deep grey, the print's one strong accent on the bright sheet.
+    const Rgb bodyLit = dark    ? pal.glow(0.5f) * 0.3f
+                        : light ? Rgb{0.76f, 0.745f, 0.73f}
+                                : tint(0.8f, 0.13f, 10.f);
+    const Rgb bodyShade = dark ? pal.night() : light ? Rgb{0.38f, 0.365f, 0.35f} : tint(0.52f, 0.12f, -14.f);
+    const float washStrength = dark ? 0.42f : light ? 0.75f : 0.95f;
     // On the light ground the print is sparer, so the sheet stays white.
     const float inkScale = light ? 0.55f : 1.f;
 
-    // The plate's pressed mark, a little inside the sheet.
-    const float margin = 0.035f * shortSide;
+    // The plate is larger than the sheet: the print runs off every edge.
+    const float margin = -0.02f * shortSide;
     const Vec2 plateMin{margin, margin}, plateMax = e - Vec2{margin, margin};
 
     // The element: large, the picture's subject. Plumes are engraved as a fan of three feathers, which a
@@ -885,10 +893,14 @@ void vintage(Scene& scene) {
     const int kFeathers = choices::indexOf(choices::kElements, "Feathers");
     const int kPlumes = choices::indexOf(choices::kElements, "Plumes");
     const bool fan = scene.params.element == kPlumes;
-    Motif hero = scene.placedHero(rng.range(0.3f, 0.42f) * mixf(1.f, 1.1f, scene.landscape));
+    Motif hero = scene.placedHero(rng.range(0.26f, 0.4f) * mixf(1.f, 1.1f, scene.landscape));
+    // Nearly upright, as an emblem floats: a tilted figure read as stuck in the ground.
+    hero = Motif(hero.element, hero.centre, hero.radius, rng.range(-0.12f, 0.12f));
     // Set to one side of the sheet or the other, the light falling from the far side.
     const float side = rng.unit() < 0.5f ? -1.f : 1.f;
-    hero.centre.x = e.x * (0.5f - side * rng.range(0.06f, 0.2f) * mixf(1.f, 0.6f, scene.landscape));
+    hero.centre.x = e.x * (0.5f - side * rng.range(0.04f, 0.24f) * mixf(1.f, 0.6f, scene.landscape));
+    // Floating high or low in the sky: the height it hangs at varies the print as much as its side.
+    hero.centre.y = e.y * rng.range(mixf(0.36f, 0.3f, scene.landscape), mixf(0.6f, 0.5f, scene.landscape));
     hero = scene.keepInFrame(hero);
     std::vector<Motif> parts;
     if (fan) {
@@ -920,6 +932,23 @@ void vintage(Scene& scene) {
             if (shapeAt(p).distance < 0.f)
                 foot = std::max(foot, p.y);
         }
+    // It floats a little above the ground, its shadow lying on the ground below it: the whole raised, if
+    // the shadow would run off the sheet, as far as the clock allows.
+    const float squash = 0.2f;
+    float gap = rng.range(0.15f, 0.55f) * hero.radius;
+    {
+        const float room = e.y - 0.03f * shortSide - squash * 1.05f * hero.radius;
+        const float clock = mixf(0.2f * e.y, 0.03f * e.y, scene.landscape);
+        const float lift = std::clamp(foot + gap - room, 0.f, std::max(0.f, boxMin.y - clock));
+        for (Motif& m : parts)
+            m.centre.y -= lift;
+        hero.centre.y -= lift, boxMin.y -= lift, boxMax.y -= lift, foot -= lift;
+        gap = std::max(0.06f * hero.radius, std::min(gap, room - foot));
+    }
+    // The shadow is thrown a little away from the light, but never past the sheet's edge.
+    const Vec2 shadowAt{std::clamp(hero.centre.x - side * 0.18f * hero.radius, 1.05f * hero.radius,
+                                   e.x - 1.05f * hero.radius),
+                        foot + gap};
 
     // Light from high on one side, a little towards the viewer.
     const float lx = side * 0.55f, ly = -0.62f, lz = 0.56f;
@@ -970,7 +999,6 @@ void vintage(Scene& scene) {
     std::vector<float> horizons(std::size_t(canvas.width));
     for (int x = 0; x < canvas.width; ++x)
         horizons[std::size_t(x)] = horizonAt(canvas.columnX[std::size_t(x)]);
-    const float shadowAngle = side * rng.range(0.25f, 0.5f);
 
     // Smooth densities away from the element's edge, on a coarse grid.
     struct Smooth {
@@ -992,18 +1020,19 @@ void vintage(Scene& scene) {
         // The ground deepens towards the viewer.
         const float near = clamp01((p.y - level) / std::max(0.05f, plateMax.y - level));
         // On the dark plate the light falls in a pool on the ground round the element's foot.
-        const Vec2 fromFoot{(p.x - hero.centre.x) / (1.6f * hero.radius),
-                            (p.y - foot) / (0.7f * hero.radius)};
+        const Vec2 fromFoot{(p.x - shadowAt.x) / (1.6f * hero.radius),
+                            (p.y - shadowAt.y) / (0.7f * hero.radius)};
         s.ground = dark ? clamp01(1.1f * std::exp(-dot(fromFoot, fromFoot)) + 0.15f * uneven)
                         : clamp01(0.05f + 0.4f * near + 0.35f * away + 0.25f * uneven);
         // The element's shadow thrown along the ground away from the light: its outline flattened onto the
         // ground from its foot.
         if (p.y > horizon - 0.05f * shortSide) {
-            const float up = (foot - p.y) / 0.28f;
-            const Vec2 q{p.x - shadowAngle * (foot - p.y) / 0.28f * 0.6f - side * 0.1f * hero.radius,
-                         foot - std::max(0.f, up) - std::min(0.f, up) * 3.f};
+            // The floating element's outline flattened onto the ground, thrown a little away from the
+            // light and softened, as a shadow cast from a height is.
+            const Vec2 q{hero.centre.x + (p.x - shadowAt.x) * 1.05f,
+                         hero.centre.y + (p.y - shadowAt.y) / squash};
             const float d = shapeAt(q).distance;
-            s.shadow = smoothstep(0.06f * hero.radius, -0.08f * hero.radius, d) *
+            s.shadow = smoothstep(0.1f * hero.radius, -0.12f * hero.radius, d) *
                        smoothstep(level - 0.02f * shortSide, level + 0.02f * shortSide, p.y);
         }
         s.wash = uneven;
@@ -1030,14 +1059,17 @@ void vintage(Scene& scene) {
             const float py = canvas.rowY(y);
             const auto row = smooth.rowStep(canvas, y);
             const auto formRow = form.rowStep(canvas, y);
+            // On Rainbow an evening print: the sky tinted from violet at the top through rose to gold at the
+            // horizon, the ground a sea green, the element in blues against the warm sky.
+            const float dusk = clamp01(py / std::max(horizon, 0.1f * e.y));
+            const float skyHue = 280.f + 150.f * dusk;
+            const float seaHue = 190.f + 40.f * clamp01((py - horizon) / (e.y - horizon));
             const Rgb sheet =
-                pal.isRainbow() ? mix(rainbowHue(pal, py / e.y, 0.92f, 0.04f), cream, 0.25f) : paper;
-            const Rgb rowSky = pal.isRainbow() ? rainbowHue(pal, py / e.y + 0.1f, 0.8f, 0.12f) : skyWash;
-            const Rgb rowGround =
-                pal.isRainbow() ? rainbowHue(pal, py / e.y + 0.35f, 0.72f, 0.12f) : groundWash;
-            const Rgb rowLit = pal.isRainbow() ? rainbowHue(pal, py / e.y + 0.4f, 0.72f, 0.13f) : bodyLit;
-            const Rgb rowShade =
-                pal.isRainbow() ? rainbowHue(pal, py / e.y + 0.55f, 0.55f, 0.12f) : bodyShade;
+                pal.isRainbow() ? fromOklch({0.93f, 0.03f, py < horizon ? skyHue : seaHue}) : paper;
+            const Rgb rowSky = pal.isRainbow() ? fromOklch({0.78f + 0.06f * dusk, 0.11f, skyHue}) : skyWash;
+            const Rgb rowGround = pal.isRainbow() ? fromOklch({0.7f, 0.09f, seaHue}) : groundWash;
+            const Rgb rowLit = pal.isRainbow() ? fromOklch({0.8f, 0.1f, 205.f}) : bodyLit;
+            const Rgb rowShade = pal.isRainbow() ? fromOklch({0.5f, 0.13f, 258.f}) : bodyShade;
             Rgb* out = &canvas.at(0, y);
             for (int x = 0; x < canvas.width; ++x) {
                 const Vec2 p{canvas.columnX[std::size_t(x)], py};
@@ -1054,15 +1086,16 @@ void vintage(Scene& scene) {
                 const float level = horizons[std::size_t(x)];
                 const float ground = coverage(level + 0.0025f * sm.wobble - p.y, canvas);
 
-                // The background's lines: the sky ruled level and fine, the ground closer and heavier, the
-                // shadow crossed over it.
+                // The background's lines, kept sparse so the plate reads as an engraving, not as a ruled
+                // pattern: the sky ruled level and fine in its cloud banks only, the ground closer and
+                // heavier, the shadow crossed over it.
                 float lines = 0.f;
                 float wash = mixf(0.8f, 0.9f, ground);
                 if (clear > 0.f) {
                     // On the dark plate the sky's lines are light, cut only round the light source.
                     const float skyW =
                         dark ? (0.2f * sm.glow + 0.18f * sm.cloud * (1.f + 2.f * sm.wash)) * scene.calm(p)
-                             : sm.sky * 0.75f;
+                             : sm.sky * 0.75f * smoothstep(0.15f, 0.7f, sm.cloud);
                     // On the dark plate the ground's light lines catch the light on its side.
                     const float groundW = dark ? (0.03f + 0.3f * sm.ground) * (1.f - 0.8f * sm.shadow)
                                                : std::max(sm.ground * 0.55f, 0.9f * sm.shadow);
@@ -1124,8 +1157,7 @@ void vintage(Scene& scene) {
                 lines *= inkScale * onPlate;
 
                 // Printed: the wash, then the ink; outside the plate the bare sheet.
-                const float plateTone =
-                    onPlate * (0.035f + 0.03f * clamp01(1.f - plateEdge / (0.08f * shortSide)));
+                const float plateTone = 0.035f * onPlate;
                 Rgb c = sheet;
                 const float w = washStrength * wash * onPlate * (0.8f + 0.4f * sm.wash);
                 c = mix(c, washColor, w);
@@ -1140,7 +1172,7 @@ void vintage(Scene& scene) {
                 const float worn = smoothstep(0.03f * shortSide, 0.f, edge);
                 const float ageWarm = dark || neutral ? 0.2f : 0.35f;
                 c = mix(c, multiply(c, fox) * 1.45f,
-                        ageWarm * (0.2f * clamp01(sm.age - 0.35f) + 0.4f * worn));
+                        ageWarm * (0.2f * clamp01(sm.age - 0.35f) + 0.12f * worn));
                 out[x] = c * (light ? 0.985f + 0.015f * sm.age : 0.94f + 0.06f * sm.age);
             }
         }
@@ -1899,10 +1931,20 @@ void cubist(Scene& scene) {
     // A still life in the manner of synthetic cubism: a few long straight cuts, at angles squared up to one
     // another, split the canvas into large planes; across every cut the planes turn from light to shade, and
     // each is modelled hard along one of its edges. The element stands large in the middle, cut by the same
-    // lines into lit facets, and drawn with a heavy contour that breaks off here and there.
-    const Motif hero = scene.hero(0.42f);
+    // lines into lit facets and seen from two angles at once: across every cut through it the element
+    // turns to its other view, so its outline breaks and shifts where the planes meet, as a cubist's jug
+    // or guitar does.
+    const Motif placed = scene.placedHero(0.4f);
+    const float turn = (rng.unit() < 0.5f ? -1.f : 1.f) * rng.range(0.3f, 0.5f);
+    const float baseAngle = rng.range(-0.25f, 0.25f);
+    const Motif hero = scene.precomputed({placed.element, placed.centre, placed.radius, baseAngle});
     const float R = hero.radius;
     const Vec2 focus = hero.centre;
+    const float shiftAngle = rng.range(0.f, kTau);
+    const Motif other = scene.precomputed(scene.keepInFrame(
+        {placed.element, focus + Vec2{std::cos(shiftAngle), std::sin(shiftAngle)} * (0.26f * R),
+         R * rng.range(0.74f, 0.84f), baseAngle + turn}));
+    const Motif* views[2] = {&hero, &other};
     const bool dark = pal.isDarkGround(), lightGround = pal.isLightGround(), neutral = pal.isNeutral();
     const bool rainbow = pal.isRainbow();
     const std::uint32_t ns = scene.noiseSeed;
@@ -1926,7 +1968,7 @@ void cubist(Scene& scene) {
     const float squareAngle = rng.range(-0.3f, 0.3f);
     const float family[] = {0.f, kPi / 2, 0.55f, -0.55f, 1.1f, -1.1f};
     std::vector<Cut> cuts;
-    const int lineCount = 4 + rng.below(2) + int(std::lround(2.f * scene.landscape));
+    const int lineCount = 3 + rng.below(2) + int(std::lround(2.f * scene.landscape));
     for (int i = 0, tries = 0; int(cuts.size()) < lineCount && tries < 200; ++tries) {
         const float a = squareAngle + family[i < 2 ? std::size_t(i) : std::size_t(rng.below(6))] +
                         rng.range(-0.04f, 0.04f);
@@ -2001,17 +2043,18 @@ void cubist(Scene& scene) {
             look.figure = pal.glow(lit ? 0.62f + 0.2f * h : 0.36f + 0.12f * h);
         } else if (lightGround) {
             // Pearl: the lights warm, the shades cool.
-            const Rgb paper{1.f, 0.975f, 0.93f}, cool{0.92f, 0.955f, 1.f};
-            look.ground = multiply(pal.tone(lit ? 0.02f + 0.08f * h : 0.12f + 0.12f * h), lit ? paper : cool);
-            // The element in graphite greys that stand clear of the pale sheet.
-            look.figure =
-                multiply(pal.tone(1.f), lit ? paper : cool) * (lit ? 0.9f + 0.08f * h : 0.7f + 0.1f * h);
+            // Warm paper: the lights ivory, the shades a warm stone; the element in charcoal and umber greys
+            // that stand deep against the sheet.
+            look.ground = fromOklch(
+                {lit ? 0.975f - 0.015f * h : 0.9f - 0.03f * h, lit ? 0.014f : 0.018f, lit ? 85.f : 70.f});
+            look.figure = fromOklch({lit ? 0.7f + 0.06f * h : 0.44f + 0.06f * h, 0.016f, lit ? 70.f : 55.f});
         } else {
             look.ground = pal.tone(lit ? 0.3f + 0.12f * h : 0.1f + 0.1f * h);
-            look.figure = pal.tone(lit ? 0.84f + 0.14f * h : 0.66f + 0.12f * h);
+            look.figure = pal.tone(lit ? 0.84f + 0.14f * h : 0.52f + 0.12f * h);
         }
         if (!rainbow) {
-            if (neutral) {
+            if (lightGround) {
+            } else if (neutral) {
                 // Greys keep their value; a breath of warmth in the lights and of cold in the shades.
                 const Lch g = toOklch(look.ground), f = toOklch(look.figure);
                 look.ground = fromOklch({g.L, 0.012f, lit ? 70.f : 250.f});
@@ -2122,9 +2165,13 @@ void cubist(Scene& scene) {
     // it off.
     const Vec2 shadowOffset = toLight * (-0.07f * R);
     const float figureReach = elementReach(hero.element, 0.05f) * R + 0.01f * S;
-    const auto shadowField = makeField<float>(canvas, 6, [&](Vec2 p) {
-        return length(p - focus) < figureReach + 0.5f * R ? hero.at(p - shadowOffset).distance : R;
-    });
+    const float otherReach = figureReach * other.radius / R;
+    const auto shadowOf = [&](const Motif& m, float reach) {
+        return makeField<float>(canvas, 6, [&](Vec2 p) {
+            return length(p - m.centre) < reach + 0.5f * R ? m.at(p - shadowOffset).distance : R;
+        });
+    };
+    const Field<float> shadowFields[2] = {shadowOf(hero, figureReach), shadowOf(other, otherReach)};
     const float weaveFrequency = kTau * kReferenceUnitPx / 3.2f;
     std::vector<float> weaveColumn(std::size_t(canvas.width));
     for (std::size_t x = 0; x < weaveColumn.size(); ++x)
@@ -2176,9 +2223,17 @@ void cubist(Scene& scene) {
             if (std::abs(s[k]) < std::abs(s[near]))
                 near = k;
         const float edge = std::abs(s[near]) * px;
-        const bool nearFigure = length(p - focus) < figureReach;
-        const ShapeSample shape = nearFigure ? hero.at(p) : ShapeSample{R, 0.5f};
-        const float inside = clamp01(0.5f - shape.distance * px);
+        // Across every cut the element turns to its other view.
+        const int view = int((mask ^ (mask >> 1)) & 1u);
+        const bool nearFigure = length(p - views[view]->centre) < (view ? otherReach : figureReach);
+        const ShapeSample shape = nearFigure ? views[view]->at(p) : ShapeSample{R, 0.5f};
+        float inside = clamp01(0.5f - shape.distance * px);
+        // On a cut between the two views the element's edge is blended across the pixel too, so the seam
+        // does not step.
+        const float otherShare = edge < 1.f && near < 2 ? 0.5f - 0.5f * edge : 0.f;
+        const ShapeSample otherShape = otherShare > 0.f ? views[view ^ 1]->at(p) : ShapeSample{R, 0.5f};
+        if (otherShare > 0.f)
+            inside = mixf(inside, clamp01(0.5f - otherShape.distance * px), otherShare);
         auto planeAt = [&](bool figure) {
             Rgb c = paint(mask, s, p, figure, calm);
             if (edge < 1.f)
@@ -2190,8 +2245,8 @@ void cubist(Scene& scene) {
             c = planeAt(false);
             // The room's light on the canvas, calm under the clock.
             const float l = room.at(p);
-            c = c * (0.8f + 0.34f * l);
-            const float sh = shadowField.sample(p);
+            c = c * (lightGround ? 0.92f + 0.12f * l : 0.8f + 0.34f * l);
+            const float sh = shadowFields[view].sample(p);
             c = c * (1.f - (lightGround ? 0.16f : 0.32f) * smoothstep(0.05f * R, -0.08f * R, sh));
             // The planes quieten away from the still life and under the clock.
             const Vec2 off = (p - focus) * (1.f / (2.6f * R));
@@ -2203,7 +2258,7 @@ void cubist(Scene& scene) {
         }
         if (inside > 0.f) {
             Rgb f = planeAt(true);
-            const float form = dot(p - focus, toLight) / R;
+            const float form = dot(p - views[view]->centre, toLight) / R;
             f = f * std::clamp(0.96f + 0.1f * form + 0.28f * (shape.shade - 0.5f) -
                                    0.16f * std::exp(shape.distance / (0.06f * R)) * (0.5f - 0.5f * form),
                                0.5f, 1.2f);
@@ -2228,6 +2283,9 @@ void cubist(Scene& scene) {
                     const float a = dot(p, Vec2{cut.normal.y, -cut.normal.x});
                     span = smoothstep(cut.inkFrom, cut.inkFrom + 0.1f * S, a) *
                            smoothstep(cut.inkTo, cut.inkTo - 0.1f * S, a);
+                    // Only the cuts through the still life are drawn: a line out on its own reads as a stray.
+                    if (k > 1)
+                        span = 0.f;
                 }
                 const float w = lineWidth * (0.7f + 0.9f * br);
                 // Inside the element the planes meet without a line: there a faint line read as a seam.
@@ -2236,9 +2294,15 @@ void cubist(Scene& scene) {
             }
             line *= calm;
         }
-        // The element's contour: one even, unbroken line, so its outline runs smooth.
-        if (nearFigure)
-            line = std::max(line, clamp01(0.5f - (std::abs(shape.distance) - contourWidth) * px));
+        // The element's contour: an even line that thins and breaks off here and there, as a drawn one does,
+        // so the figure reads as painted, not as a badge.
+        if (nearFigure || otherShare > 0.f) {
+            float contour = clamp01(0.5f - (std::abs(shape.distance) - contourWidth) * px);
+            if (otherShare > 0.f)
+                contour = mixf(contour, clamp01(0.5f - (std::abs(otherShape.distance) - contourWidth) * px),
+                               otherShare);
+            line = std::max(line, contour * (0.2f + 0.8f * smoothstep(0.36f, 0.5f, br)));
+        }
         c = mix(c, ink, line * 0.92f);
         // The brush, along the plane's own direction, and the canvas's weave.
         const Vec2 dir = looks[mask].stroke;
@@ -2279,7 +2343,15 @@ void pinstripe(Scene& scene) {
     // Large, but not always as large: a figure filling the width always stood in the same place.
     const Motif hero = scene.hero(scene.rng.range(0.3f, 0.4f));
     const float R = hero.radius;
+    // A thin element (a ribbon, a wave, a spiral) cut out as a window read as a slug: it is drawn by a few
+    // pinstripes of its own instead, running along it and bending with its form, in the figure's brighter
+    // inks, the plate's lines stopping short of it.
+    const float thickness = elementDepth(hero.element);
+    const bool thin = thickness < 0.175f || hero.element == choices::indexOf(choices::kElements, "Ribbons");
+    const float cordHalf = std::max(0.006f, thickness * R);
     const float pitch = rng.range(0.017f, 0.021f); // wide enough to rest the eye
+    const float threadCount = std::clamp(std::round(cordHalf / (0.5f * pitch)), 2.f, 4.f);
+    const float threadPitch = 0.92f * cordHalf / threadCount;
     // Mostly upright, as pinstripes run; some plates are ruled across or on the bias.
     const float pick = rng.unit();
     const float lineAngle = pick < 0.55f   ? rng.range(-0.12f, 0.12f)
@@ -2310,13 +2382,16 @@ void pinstripe(Scene& scene) {
         scene.extent() * 0.5f + Vec2{rng.range(-0.2f, 0.2f), rng.range(-0.3f, 0.1f)} * scene.shortSide();
     const float sheenWidth = rng.range(0.25f, 0.4f) * scene.shortSide();
     struct Relief {
-        float h, gx, gy, d, sheen;
+        float h, gx, gy, d, sheen, shade;
     };
+
     // Worked out on a grid, its slope by differences across the grid: the relief is smooth at its scale.
     Field<Relief> relief = makeField<Relief>(canvas, 2, [&](Vec2 p) {
-        const float d = hero.at(p).distance;
+        const ShapeSample shape = hero.at(p);
+        const float d = shape.distance;
         const float off = dot(p - sheenAt, sheenNormal) / sheenWidth;
-        return Relief{height(p), 0.f, 0.f, d, std::exp(-off * off) * scene.calm(p)};
+        float h = height(p);
+        return Relief{h, 0.f, 0.f, d, std::exp(-off * off) * scene.calm(p), shape.shade};
     });
     {
         std::vector<float> heights(relief.values.size());
@@ -2405,6 +2480,26 @@ void pinstripe(Scene& scene) {
                     ground = screen(ground, haloLight * fade(r.d * haloFalloff));
                 // Over the element the ground takes a soft light across its form, and its own ruling the
                 // figure's brighter inks.
+                if (thin) {
+                    Rgb c = mix(ground, ink, line * outsideRuling);
+                    if (insideRuling > 0.f) {
+                        // The element's own threads: lines along it at even depths inside its outline, the
+                        // last one short of its middle, where the depth folds.
+                        const float u = -r.d / threadPitch;
+                        const float off = std::abs(fract(u) - 0.5f) * threadPitch;
+                        const float form =
+                            clamp01(0.5f + 0.45f * dot(p - hero.centre, toLight) / R + 0.3f * (l - 0.5f));
+                        const float thread =
+                            clamp01(0.5f - (off - halfWidth * (1.5f + 0.9f * form)) * canvas.unitPx) *
+                            insideRuling * clamp01(threadCount + 0.1f - u);
+                        // A ribbon's two faces, turning as it twists, in a lighter and a deeper ink.
+                        const Rgb threadInk =
+                            mix(faceShade, faceLit, clamp01(0.4f + form + 0.8f * (r.shade - 0.5f)));
+                        c = mix(c, threadInk, thread);
+                    }
+                    out[x] = c;
+                    continue;
+                }
                 Rgb c = mix(ground, ink, line * outsideRuling);
                 if (insideRuling > 0.f || inside > 0.f) {
                     const float t = clamp01(-r.d / (0.6f * R));
@@ -2427,151 +2522,227 @@ void pinstripe(Scene& scene) {
     });
 }
 
+namespace {
+
+// How far a point (in cells) is from the border between its two nearest seeded points: 0 on the border,
+// about half a cell at a cell's heart. Its borders read as a net of threads.
+float causticNet(Vec2 q, std::uint32_t seed) {
+    const int ix = int(floorOf(q.x)), iy = int(floorOf(q.y));
+    float f1 = 1e9f, f2 = 1e9f;
+    for (int j = -1; j <= 1; ++j)
+        for (int i = -1; i <= 1; ++i) {
+            const std::uint32_t h = hash2(ix + i, iy + j, seed);
+            const Vec2 at{float(ix + i) + 0.15f + 0.7f * float(h & 1023u) / 1023.f,
+                          float(iy + j) + 0.15f + 0.7f * float((h >> 10) & 1023u) / 1023.f};
+            const float d2 = dot(q - at, q - at);
+            if (d2 < f1)
+                f2 = f1, f1 = d2;
+            else if (d2 < f2)
+                f2 = d2;
+        }
+    return std::sqrt(f2) - std::sqrt(f1);
+}
+
+} // namespace
+
 void liquid(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
     Rng& rng = scene.rng;
-    // Looking down through clear, shallow water onto a pale pool floor: caustics web the floor, and the
-    // element is inlaid in it, a polished stone set flush with a fine bright rim. Ripples spread over the
-    // surface from its outline and a slow swell rocks the water, so the inlay is seen bent and wavering,
-    // the caustics playing over it; glints where the surface faces the light. No drop stands on the floor.
-    // Plumes are inlaid as a feather: a lone curved column read as a slug on the floor.
-    const Motif hero = [&] {
-        Motif m = scene.placedHero(0.39f);
-        if (m.element == choices::indexOf(choices::kElements, "Plumes"))
-            m = Motif(choices::indexOf(choices::kElements, "Feathers"), m.centre, m.radius,
-                      rng.range(-0.35f, 0.35f));
-        return scene.precomputed(m);
-    }();
-    const float R = hero.radius;
-    const bool dark = pal.isDarkGround(), light = pal.isLightGround();
-    const std::uint32_t ns = scene.noiseSeed;
-    const float lightAngle = rng.range(-2.5f, -0.65f);
+    // Looking down through clear, shallow water onto a pale floor of rippled sand. A clear glass piece of
+    // the element's shape floats on the surface: seen as a faint lens with a bright rim, while its shadow
+    // lies on the floor a little away from the light, edged with the line of light the glass focuses.
+    // Ripples spread from its outline, and the light they bend is cast on the floor as rings round the
+    // shadow; the caustic net of the sunlit surface webs all the floor. The water deepens and darkens
+    // towards the clock and away from the sun.
+    const float S = scene.shortSide();
+    const float lightAngle = rng.range(-2.3f, -0.85f);
     const Vec2 toLight{std::cos(lightAngle), std::sin(lightAngle)};
-    const float cell = rng.range(0.1f, 0.135f);
-    const Vec2 warpShift{rng.range(0.f, 50.f), rng.range(0.f, 50.f)};
-    const Vec2 causticShift{rng.range(-252.f, -246.f), rng.range(-252.f, -246.f)};
-    const float causticPhase = rng.range(0.f, 40.f);
-    // The floor: pale and luminous, its shade a little cooler and its light a little warmer than the ramp;
-    // on the neutrals a pale stone under a pearl light, on Black a deep slate.
-    const bool neutral = pal.isNeutral();
+    // How far the shadow lies from the floating glass: the water's depth seen at the sun's slant.
+    const float cast = rng.range(0.1f, 0.13f) * S;
+    const Vec2 castShift = toLight * -cast;
+    int element = scene.params.element;
+    // A lone curved column reads as a slug on the floor: plumes float as a feather.
+    if (element == choices::indexOf(choices::kElements, "Plumes"))
+        element = choices::indexOf(choices::kElements, "Feathers");
+    const float angle = rng.range(-0.3f, 0.3f);
+    // The glass and its shadow together are kept whole in the frame and clear of the clock.
+    const Motif both = scene.keepInFrame(
+        {element, scene.focus() + castShift * 0.5f,
+         0.34f * S * mixf(1.f, 0.85f, scene.landscape) * rng.range(0.9f, 1.1f) + 0.5f * cast, angle});
+    const float R = both.radius - 0.5f * cast;
+    const Motif hero = scene.precomputed({element, both.centre - castShift * 0.5f, R, angle});
+    Motif shadow{element, hero.centre + castShift, R, angle};
+    shadow.grid = hero.grid;
+
+    const bool dark = pal.isDarkGround(), light = pal.isLightGround(), neutral = pal.isNeutral();
+    const bool rainbow = pal.isRainbow();
+    const std::uint32_t ns = scene.noiseSeed;
     const float hue = toOklch(pal.tone(0.5f)).h;
+    const float wheel = std::fmod(hue + 360.f, 360.f);
+    const bool yellowish = !neutral && !rainbow && wheel > 70.f && wheel < 125.f;
     auto tinted = [&](Rgb c, bool lit) {
         return neutral ? c : cubistTint(c, temperatureTurn(hue, lit), 0.f, 1.f);
     };
-    const Rgb bedLow = tinted(dark    ? pal.tone(0.f)
-                              : light ? pal.tone(0.7f)
-                                      : pal.tone(neutral ? 0.45f : 0.42f),
-                              false);
-    const Rgb bedHigh = tinted(dark    ? pal.tone(0.16f)
-                               : light ? pal.tone(0.05f)
-                                       : pal.tone(neutral ? 0.88f : 0.86f),
-                               true);
-    const Rgb causticLight = dark      ? pal.glow(0.75f)
-                             : light   ? pal.tone(0.7f)
-                             : neutral ? Rgb{1.f, 0.98f, 0.94f}
+    // The sand: pale and warm in the light, a little cooler in its hollows; on White a bright porcelain
+    // sand, on Gray a pale stone under a pearl light, on Black a deep slate.
+    const Rgb sandRainbow = fromOklch({0.93f, 0.045f, 85.f});
+    const Rgb sandHigh = rainbow   ? sandRainbow
+                         : dark    ? pal.tone(0.14f)
+                         : light   ? pal.tone(0.f)
+                         : neutral ? Rgb{0.93f, 0.925f, 0.91f}
+                                   : tinted(pal.tone(0.86f), true);
+    const Rgb sandLow = rainbow   ? fromOklch({0.84f, 0.05f, 70.f})
+                        : dark    ? pal.tone(0.02f)
+                        : light   ? pal.tone(0.3f)
+                        : neutral ? Rgb{0.7f, 0.7f, 0.71f}
+                                  : tinted(pal.tone(0.6f), false);
+    // The water's colour with depth, from the shallows over the sand to the deep: on Rainbow a lagoon's
+    // turquoise, blue and violet, in the order the eye knows from clear water.
+    auto waterAt = [&](float depth) -> Rgb {
+        if (rainbow) {
+            const float t = std::sqrt(clamp01(depth));
+            const Lch stops[] = {{0.82f, 0.12f, 168.f},
+                                 {0.7f, 0.14f, 205.f},
+                                 {0.54f, 0.17f, 250.f},
+                                 {0.4f, 0.17f, 292.f},
+                                 {0.3f, 0.14f, 334.f}};
+            const float f = t * 4.f;
+            const int i = std::min(3, int(f));
+            const Lab a = toOklab(fromOklch(stops[i])), b = toOklab(fromOklch(stops[i + 1]));
+            const float u = f - float(i);
+            return fromOklab({mixf(a.L, b.L, u), mixf(a.a, b.a, u), mixf(a.b, b.b, u)});
+        }
+        if (dark)
+            return mix(pal.glow(0.3f) * 0.3f, pal.tone(0.f), clamp01(depth));
+        if (light) // porcelain shallows, a cool pearl in the deep
+            return mix(Rgb{0.95f, 0.96f, 0.975f}, Rgb{0.74f, 0.775f, 0.81f}, clamp01(depth));
+        if (neutral) // graphite in the deep
+            return mix(Rgb{0.62f, 0.63f, 0.645f}, Rgb{0.09f, 0.095f, 0.105f}, clamp01(depth));
+        // A deep yellow is mustard: yellows deepen only a little.
+        return tinted(mix(pal.tone(0.55f), pal.tone(yellowish ? 0.36f : 0.2f), clamp01(depth)), false);
+    };
+    const Rgb causticLight = rainbow   ? Rgb{1.f, 0.98f, 0.9f}
+                             : dark    ? pal.glow(0.8f)
+                             : light   ? Rgb{1.f, 1.f, 1.f}
+                             : neutral ? Rgb{1.f, 0.98f, 0.95f}
                                        : mix(pal.tone(1.f), pal.glow(0.95f), 0.6f);
-    // The light's colours part as it is bent: one web of threads leans to the glow, the other to the accent
-    // (on the neutrals a cool silver against the warm pearl).
-    const Rgb causticFringe = dark      ? mix(pal.glow(0.6f), pal.accent(), 0.35f)
-                              : light   ? pal.tone(0.6f)
-                              : neutral ? Rgb{0.86f, 0.92f, 1.f}
+    // Bent light parts its colours a little: a fringe leaning to the accent (silver on the neutrals).
+    const Rgb causticFringe = rainbow   ? fromOklch({0.85f, 0.1f, 185.f})
+                              : dark    ? mix(pal.glow(0.6f), pal.accent(), 0.35f)
+                              : neutral ? Rgb{0.88f, 0.93f, 1.f}
                                         : mix(pal.glow(0.85f), pal.accent(), 0.45f);
-    // The inlay: a deep polished stone against the pale floor, its grain of a lighter tone; on Black a
-    // pale stone against the dark.
-    const Rgb stoneDeep = dark      ? pal.glow(0.35f) * 0.22f
-                          : light   ? pal.tone(1.f)
-                          : neutral ? pal.tone(0.08f)
-                                    : tinted(mix(pal.tone(0.1f), pal.accent(), 0.22f), false);
-    const Rgb stoneGrain = dark      ? pal.glow(0.8f) * 0.55f
-                           : light   ? pal.tone(0.7f)
-                           : neutral ? pal.tone(0.35f)
-                                     : tinted(pal.tone(0.4f), true);
-    const Rgb rimMetal = dark    ? pal.glow(0.95f)
-                         : light ? Rgb{1.f, 1.f, 1.f}
-                                 : mix(pal.glow(0.9f), Rgb{1, 1, 1}, 0.4f);
     const Scene::Light room = scene.light();
+    const float cell = rng.range(0.085f, 0.11f);
+    const Vec2 warpShift{rng.range(0.f, 50.f), rng.range(0.f, 50.f)};
+    const Vec2 causticShift{rng.range(-252.f, -246.f), rng.range(-252.f, -246.f)};
+    const float sandAngle = rng.range(0.f, kPi);
+    const Vec2 sandAxis{std::cos(sandAngle), std::sin(sandAngle)};
+    const float sandPitch = rng.range(0.04f, 0.055f);
+    const float sandFacing = dot(sandAxis, toLight);
+    // Rings spread from the glass over the surface.
+    const float ringLength = rng.range(0.045f, 0.065f);
+    const float ringAmplitude = 0.0008f;
+    const Field<float> rings = spreadingRings(canvas, hero, {ringLength, ringAmplitude, 0.7f, 0.03f, 0.01f});
+    // Where the water is deep: towards the clock, away from the sun's pool and in slow swells of the floor.
+    const float depthScale = rng.range(1.2f, 1.8f);
+    // The floor shelves down across the frame from a seeded side, so the water's hues run in one order.
+    const float shelfAngle = rng.range(0.6f, 2.5f);
+    const Vec2 shelf{std::cos(shelfAngle), std::sin(shelfAngle)};
+    const Vec2 middle = scene.extent() * 0.5f;
+    const float shelfSpan = 1.f / length(scene.extent());
+    auto depthAt = [&](Vec2 p, float sun) {
+        const float slow = fbm(p * depthScale + warpShift * 0.3f, 2, ns ^ 0x2d9u);
+        return clamp01(0.42f - 0.9f * dot(p - middle, shelf) * shelfSpan +
+                       0.4f *
+                           mixf(1.f - smoothstep(0.f, 0.45f * scene.extent().y, p.y), 0.f, scene.landscape) +
+                       0.14f * (slow - 0.5f) + 0.1f * (0.5f - sun));
+    };
+    const float penumbra = 0.005f * S;
+    const Rgb amberShade = fromOklch({0.7f, 0.14f, 62.f});
+    // The floor on a coarse grid: its sand, shade and water, and the distances to the nets' threads, which
+    // vary smoothly and so sample well between cells; the threads themselves are drawn from them pixel by
+    // pixel, so they stay crisp.
     struct FloorCell {
-        Rgb color;
-        float caustic, grain, sun;
+        Rgb sand, water;
+        float netA, netB, reach, dim, focused, ringLight, depth, sun;
     };
-    const auto floorField = makeField<FloorCell>(canvas, 3, [&](Vec2 p) {
-        const float mottle = fbm(p * 2.2f + warpShift, 2, ns ^ 0x3c6eu);
-        // Caustics: the light through a wavy surface, found by bending the point through a few turns of
-        // sines; the bright threads are where the bends crowd together. A sharp core in the light's colour
-        // and a wider halo leaning to the accent, as the colours of bent light part.
-        const Vec2 q = p * (kTau / (6.f * cell)) + causticShift;
-        Vec2 bend = q;
-        float crowd = 1.f;
-        for (int n = 0; n < 4; ++n) {
-            const float t = causticPhase * (1.f - 3.5f / float(n + 1));
-            bend = q + Vec2{std::cos(t - bend.x) + std::sin(t + bend.y),
-                            std::sin(t - bend.y) + std::cos(t + bend.x)};
-            crowd +=
-                1.f / length(Vec2{q.x * 0.005f / std::sin(bend.x + t), q.y * 0.005f / std::cos(bend.y + t)});
-        }
-        crowd *= 0.25f;
-        crowd = std::abs(1.17f - crowd * std::sqrt(crowd)); // a power of 1.5: close to 1.4 and cheap
-        const float c2 = crowd * crowd, c4 = c2 * c2;
-        const float strength = smoothstep(0.15f, 0.7f, valueNoise(p * 2.2f - warpShift, ns ^ 0x55u));
-        const float quiet = (0.35f + 0.65f * strength) * (0.35f + 0.65f * scene.calm(p));
-        const float main = clamp01(1.5f * c4 * c4 * c4) * quiet;
-        const float fringe = clamp01(c4 * c2) * quiet;
-        // The sun falls in a broad pool: there the web burns bright, in the deeper shade it fades, so the
-        // floor has a lit place and a quiet one.
-        const float l = room.at(p);
-        const float sun = smoothstep(0.1f, 0.9f, l);
-        Rgb bed = mix(bedLow, bedHigh, clamp01(0.25f + 0.3f * mottle + 0.45f * l));
-        const float burn = (light ? 0.75f : 1.f) * (0.06f + 0.94f * sun);
-        bed = pal.shine(bed, causticFringe, (pal.isRainbow() ? 0.f : 0.4f) * fringe * burn);
-        // On White the threads are the one thing whiter than the pearl-grey floor: light laid on, not a grey
-        // multiplied in.
-        const Rgb lit =
-            light ? mix(bed, Rgb{1.f, 0.995f, 0.98f}, clamp01(1.8f * main * burn + 0.4f * fringe * burn))
-                  : pal.shine(bed, causticLight, main * burn);
-        // The stone's grain: soft clouds and a few veins.
-        const float g = fbm(p * 7.f + warpShift, 3, ns ^ 0x5701u);
-        const float vein = 1.f - std::abs(std::sin(p.x * 9.f + p.y * 4.f + 6.f * g));
-        // The sun's pool lights the floor and the far side sinks into shade, so the pool has depth.
-        return FloorCell{light ? lit : lit * (0.72f + 0.45f * l), clamp01(main * burn + 0.3f * fringe * burn),
-                         clamp01(0.6f * g + 0.5f * vein * vein * vein * vein), l};
+    const Field<FloorCell> floor = makeField<FloorCell>(canvas, 3, [&](Vec2 p) {
+        // Caustics: the sunlit surface's swells focus the light into a net of bright threads along the
+        // borders of rounded cells, two nets of different sizes crossing; a slow warp bends the threads.
+        const Vec2 wobble{valueNoise(p * 9.f + warpShift, ns ^ 0x11u) - 0.5f,
+                          valueNoise(p * 9.f - warpShift, ns ^ 0x12u) - 0.5f};
+        FloorCell f{};
+        f.netA = causticNet(p * (1.f / cell) + wobble * 0.7f + causticShift, ns ^ 0xa1u);
+        f.netB = causticNet(p * (1.7f / cell) + wobble * 1.1f - causticShift, ns ^ 0xb2u);
+        f.sun = smoothstep(0.1f, 0.9f, room.at(p));
+        f.depth = depthAt(p, f.sun);
+        const float strength = smoothstep(0.1f, 0.7f, valueNoise(p * 2.f - warpShift, ns ^ 0x55u));
+        // On the dark floor the net glows quieter, so it does not crowd the icons laid over it.
+        f.reach = (dark ? 0.7f : 1.f) * (0.45f + 0.55f * strength) * (0.25f + 0.75f * scene.calm(p)) *
+                  (1.f - 0.5f * f.depth);
+        // The sand's ripple marks, lit on the flank that faces the sun.
+        const float g = fbm(p * 4.f + warpShift, 2, ns ^ 0x5a1du);
+        const float phase = dot(p, sandAxis) * (kTau / sandPitch) + 14.f * g;
+        const float flank = std::cos(phase) * (0.2f + 0.3f * std::abs(sandFacing));
+        const float mottle = fbm(p * 2.6f + warpShift, 2, ns ^ 0x3c6eu);
+        Rgb c = mix(sandLow, sandHigh, clamp01(0.35f + 0.35f * mottle + 0.3f * f.sun + 0.12f * flank));
+        // The glass's shadow, soft at its edge, letting a dimmed net through. The glass gathers the light
+        // it bends into a soft bright core, its edges left the darkest; on the dark floor, where a shadow
+        // barely shows, the net is all but cut away inside it and the gathered light is a fine bright rim.
+        const float ds = shadow.at(p + wobble * (0.01f * S)).distance;
+        const float shade = clamp01(0.5f - ds / penumbra);
+        f.focused = dark ? 0.7f * std::exp(-std::abs(ds + 0.012f * S) / (0.004f * S)) * shade
+                         : 0.6f * smoothstep(-0.012f * S, -0.07f * S, ds) * shade;
+        f.dim = 1.f - (dark ? 0.9f : 0.55f) * shade;
+        // The ripples' light, cast from the surface onto the floor round the shadow.
+        const float ring = rings.sample(p - castShift) / ringAmplitude;
+        f.ringLight = ring > 0.f ? ring * ring * ring : 0.f;
+        // A shadow on yellow sand greys to olive: there it deepens to amber instead.
+        f.sand = yellowish ? mix(c, multiply(c, amberShade), shade)
+                           : c * (1.f - (dark    ? 0.35f
+                                         : light ? 0.6f
+                                                 : 0.45f) *
+                                            shade);
+        f.water = waterAt(f.depth);
+        return f;
     });
-    const float focusBand = 1.f / (1.8f * R);
-    // The pool's tiles, turned a little off the frame.
-    const float tile = rng.range(0.07f, 0.095f) * scene.shortSide(), groutWidth = 0.0016f * scene.shortSide();
-    const float tileAngle = rng.range(-0.2f, 0.2f);
-    const Vec2 tileAxis{std::cos(tileAngle), std::sin(tileAngle)};
-    // A shallow depth of field: the floor is sharp in a band through the inlay and softens above and below
-    // it, so the eye rests on the inlay and the clock sits over a quiet blur.
-    Field<Rgb> floor;
-    floor.width = floorField.width, floor.height = floorField.height, floor.unitPx = floorField.unitPx;
-    floor.values.resize(floorField.values.size());
-    for (std::size_t i = 0; i < floor.values.size(); ++i)
-        floor.values[i] = floorField.values[i].color;
-    {
-        const std::vector<Rgb> sharpFloor = floor.values;
-        blur(floor.values, floor.width, floor.height, 0.006f * floor.unitPx, canvas.threads);
-        for (int y = 0; y < floor.height; ++y) {
-            const float off = ((float(y) + 0.5f) / floor.unitPx - hero.centre.y) * focusBand;
-            const float sharp = std::exp(-off * off);
-            for (int x = 0; x < floor.width; ++x) {
-                const std::size_t i = std::size_t(y) * floor.width + x;
-                floor.values[i] = mix(floor.values[i], sharpFloor[i], sharp);
-            }
+    // A pixel of the floor: the threads drawn on the sand, then seen through the water, which takes the
+    // water's colour with depth, lit by the sun's pool.
+    const Fade fadeOf;
+    auto floorAt = [&](const FloorCell& f) {
+        const float threadA = fadeOf(f.netA * 9.f), threadB = fadeOf(f.netB * 11.f);
+        const float main =
+            clamp01(1.1f * threadA + 0.65f * threadB + 0.6f * threadA * threadB) * f.reach * f.dim;
+        const float fringe = clamp01(1.6f * fadeOf(f.netA * 3.f)) * f.reach * f.dim;
+        Rgb c = pal.shine(f.sand, causticFringe, 0.45f * fringe);
+        const float burn = clamp01(main + 0.9f * f.focused + 1.1f * f.ringLight * (1.f - 0.6f * f.depth));
+        c = light ? mix(c, Rgb{1.f, 1.f, 1.f}, burn) : pal.shine(c, causticLight, burn);
+        if (rainbow) {
+            // The lagoon's hue by depth alone, lit by the floor's light, so neighbouring hues never mix
+            // into a muddy one; the threads stay white.
+            c = pal.shine(f.water * (0.3f + 0.85f * luma(c)), causticLight, 0.5f * burn);
+            return c * (0.85f + 0.25f * f.sun);
         }
-    }
-    // Rings spread from the inlay's outline over the surface, and a slow swell rocks the whole of it.
-    const float ringLength = rng.range(0.05f, 0.075f);
-    const Field<float> rings = spreadingRings(canvas, hero, {ringLength, 0.0008f, 0.6f, 0.03f, 0.012f});
-    const float swellScale = rng.range(4.f, 6.f);
-    struct Surface {
-        float h, gx, gy, d, shade;
+        const float through = light ? 0.5f * f.depth : 0.25f + 0.7f * f.depth;
+        c = mix(multiply(c, mix(Rgb{1, 1, 1}, f.water, light ? 0.15f : 0.45f)), f.water, through * through);
+        return light ? c * (0.96f + 0.06f * f.sun) : c * (0.82f + 0.3f * f.sun);
     };
+    // On frames larger than the reference the floor's colour is worked out on a grid of half the reference
+    // frame's density and sampled between, so a large frame costs no more than the phone's.
+    const int fine = fieldFactor(canvas, 1);
+    Field<Rgb> floorColour;
+    if (fine > 1)
+        floorColour = makeField<Rgb>(canvas, 2, [&](Vec2 p) { return floorAt(floor.sample(p)); });
+    auto floorSeen = [&](Vec2 q) { return fine > 1 ? floorColour.sample(q) : floorAt(floor.sample(q)); };
+    struct Surface {
+        float h, gx, gy, d;
+    };
+    const float swellScale = rng.range(4.f, 6.f);
     Field<Surface> surface = makeField<Surface>(canvas, 2, [&](Vec2 p) {
-        const float swell = 0.016f * (fbm(p * swellScale + warpShift, 2, ns ^ 0x6b1du) - 0.5f);
-        const float chop = 0.0012f * (valueNoise(p * 9.f + warpShift, ns ^ 0x44u) - 0.5f);
-        const ShapeSample shape = hero.at(p);
-        return Surface{rings.sample(p) * scene.calm(p) + swell + chop, 0.f, 0.f, shape.distance, shape.shade};
+        const float swell = 0.014f * (fbm(p * swellScale + warpShift, 2, ns ^ 0x6b1du) - 0.5f);
+        const float chop = 0.001f * (valueNoise(p * 9.f + warpShift, ns ^ 0x44u) - 0.5f);
+        return Surface{rings.sample(p) * scene.calm(p) + swell + chop, 0.f, 0.f, hero.at(p).distance};
     });
     {
         std::vector<float> heights(surface.values.size());
@@ -2579,152 +2750,40 @@ void liquid(Scene& scene) {
             heights[i] = surface.values[i].h;
         setSlopes(surface, heights, canvas.threads);
     }
-    const Rgb waterTint = dark      ? Rgb{0.7f, 0.7f, 0.75f}
-                          : light   ? Rgb{0.94f, 0.95f, 0.97f}
-                          : neutral ? Rgb{0.8f, 0.82f, 0.86f}
-                                    : pal.glow(0.55f);
-    const Rgb sky = dark ? pal.glow(0.6f) : light ? Rgb{1, 1, 1} : mix(pal.tone(1.f), Rgb{1, 1, 1}, 0.6f);
-    // The light's direction with height, and the half-way vector to a viewer straight above.
+    const Rgb sky = rainbow ? Rgb{0.95f, 0.97f, 1.f}
+                    : dark  ? pal.glow(0.6f)
+                    : light ? Rgb{1, 1, 1}
+                            : mix(pal.tone(1.f), Rgb{1, 1, 1}, 0.6f);
     const float lz = 1.1f;
-    const float hl = std::sqrt(toLight.x * toLight.x + toLight.y * toLight.y + (lz + 1.4f) * (lz + 1.4f));
+    const float hl = std::sqrt(1.f + (lz + 1.4f) * (lz + 1.4f));
     const float hx = toLight.x / hl, hy = toLight.y / hl, hz = (lz + 1.4f) / hl;
-    // How far the water's bending shifts what is seen of the floor, per unit of the surface's slope, and
-    // the most it shifts.
-    const float depth = 0.12f, maxShift = 0.012f;
-    const float rimWidth = 0.0035f * scene.shortSide();
-    // Within this of the outline (by the surface's coarse distance) the rim or the stone's edge may be seen.
-    const float outlineBand = 2.5f * rimWidth + 0.004f;
-    const Fade fade;
-    // Beyond this box round the inlay no part of it can be seen.
-    const float inlayReach = elementReach(hero.element, (maxShift + rimWidth) / R + 0.01f) * R;
-    const Vec2 inlayLo = hero.centre - Vec2{inlayReach, inlayReach},
-               inlayHi = hero.centre + Vec2{inlayReach, inlayReach};
-    // A pixel's colour from the surface over it.
-    // The grout's cover at a point of the floor: fine lines that soften with the floor away from the sharp
-    // band.
-    auto softAt = [&](float y) {
-        const float off = (y - hero.centre.y) * focusBand;
-        return 1.f + 7.f * (1.f - fade(off * off));
-    };
-    auto groutAt = [&](Vec2 seen, float soft) {
-        const Vec2 u{dot(seen, tileAxis) / tile, (seen.y * tileAxis.x - seen.x * tileAxis.y) / tile};
-        const float fx = fract(u.x) - 0.5f, fy = fract(u.y) - 0.5f;
-        const float toGrout = (0.5f - std::max(std::abs(fx), std::abs(fy))) * tile;
-        return coverage(toGrout - groutWidth, canvas, soft);
-    };
-    // On the dark floor the grout is pale.
-    const Rgb paleGrout = pal.glow(0.5f) * 0.4f;
-    auto grouted = [&](Rgb c, float grout) {
-        return dark ? mix(c, paleGrout, 0.45f * grout) : c * (1.f - (light ? 0.14f : 0.26f) * grout);
-    };
-    // A pixel's colour from the surface over it; the grout left out where it is laid on pixel by pixel.
-    auto shadeAt = [&](Vec2 p, const Surface& s, bool withGrout) {
-        // Seen through the surface the floor shifts along its slope.
-        Vec2 shift = Vec2{s.gx, s.gy} * depth;
-        const float len = length(shift);
-        if (len > maxShift)
-            shift = shift * (maxShift / len);
-        const Vec2 seen = p + shift;
-        Rgb c = floor.sample(seen);
-        {
-            // The pool's tiles, each a little lighter or darker than its neighbours.
-            const Vec2 u{dot(seen, tileAxis) / tile, (seen.y * tileAxis.x - seen.x * tileAxis.y) / tile};
-            c = c * (1.f + (light ? 0.025f : 0.07f) *
-                               (hashUnit(int(floorOf(u.x)), int(floorOf(u.y)), ns ^ 0x7113u) - 0.5f));
-            if (withGrout)
-                c = grouted(c, groutAt(seen, softAt(seen.y)));
-        }
-        if (seen.x > inlayLo.x && seen.x < inlayHi.x && seen.y > inlayLo.y && seen.y < inlayHi.y) {
-            // Well inside or outside the inlay the surface's own note of the distance says which; only near
-            // its outline is the shape looked up where it is seen.
-            const bool nearRim = std::abs(s.d) < outlineBand + std::min(len, maxShift);
-            const ShapeSample shape = nearRim ? hero.at(seen) : ShapeSample{s.d, s.shade};
-            const float d = shape.distance;
-            if (d < rimWidth * 1.5f) {
-                const FloorCell f = floorField.sample(seen);
-                // The stone, its grain and the caustics' light over it; its edge lies a little below the
-                // rim, in the rim's thin shade.
-                const float across = clamp01(0.5f + 0.5f * dot(seen - hero.centre, toLight) / R);
-                // Its faces (a ribbon's two sides, a cube's three) set in stones of a lighter or a deeper
-                // tone.
-                Rgb stone = mix(stoneDeep, stoneGrain,
-                                clamp01(0.45f * f.grain + 0.3f * across + 0.9f * (shape.shade - 0.5f)));
-                stone = stone * (1.f - 0.15f * smoothstep(-1.5f * rimWidth, 0.f, d));
-                if (!light)
-                    stone = stone * (0.75f + 0.4f * f.sun);
-                stone = pal.shine(stone, causticLight, 0.9f * f.caustic);
-                const float inside = coverage(d + rimWidth, canvas);
-                c = mix(c, stone, inside);
-                // The rim: a fine band of bright metal round the stone, catching the light on the side
-                // that faces it.
-                const float band = coverage(std::abs(d + 0.5f * rimWidth) - 0.5f * rimWidth, canvas);
-                const Vec2 out = seen - hero.centre;
-                const float facing = 0.5f + 0.5f * dot(out, toLight) / std::max(1e-4f, length(out));
-                c = mix(c, rimMetal * (0.7f + 0.3f * facing), band * (0.65f + 0.35f * f.caustic));
-            }
-        }
-        // The water deepens away from the light: the floor there sinks into the water's own colour.
-        const float deep = clamp01(0.5f - 0.5f * dot(p - hero.centre, toLight) / (1.4f * scene.shortSide()));
-        c = mix(c, multiply(c, waterTint), 0.5f * deep * deep);
-        // Where the surface is tilted, and towards the far edge of the pool where it is seen at a slant, it
-        // reflects more of the bright sky.
-        const float slope = std::sqrt(s.gx * s.gx + s.gy * s.gy);
-        const float far = 1.f - smoothstep(0.f, 0.4f * scene.extent().y, p.y);
-        c = pal.shine(c, sky, std::min(0.18f, 0.6f * slope) + (dark ? 0.06f : 0.2f) * far * far);
-        // Glints where the surface faces half-way between the light and the eye.
-        const float nl = 1.f / std::sqrt(1.f + s.gx * s.gx + s.gy * s.gy);
-        const float facing = (-s.gx * hx - s.gy * hy + hz) * nl;
-        // Below this the power no longer shows: most of the frame skips it.
-        if (facing > 0.98f)
-            c = pal.shine(c, sky, std::min(1.f, std::pow(facing, 400.f)) * 0.4f);
-        return c;
-    };
-    // Away from the inlay the colour is worked out on the reference frame's density and sampled between.
-    const Vec2 boxLo = inlayLo, boxHi = inlayHi;
-    // On a frame no larger than the reference the grid would be the pixels themselves: each is worked out.
-    const bool everyPixel = fieldFactor(canvas, 1) == 1;
-    // The open floor's colour without its grout, which is drawn pixel by pixel where the water shows it, so
-    // its fine lines stay crisp; and that shift, and whether the floor shows there.
-    struct Open {
-        Rgb color;
-        float sx, sy, floor;
-    };
-    const auto open = makeField<Open>(canvas, everyPixel ? 64 : 2, [&](Vec2 p) {
-        if (everyPixel)
-            return Open{};
-        const Surface s = surface.sample(p);
-        Vec2 shift = Vec2{s.gx, s.gy} * depth;
-        const float len = length(shift);
-        if (len > maxShift)
-            shift = shift * (maxShift / len);
-        return Open{shadeAt(p, s, false), shift.x, shift.y, s.d > 0.f ? 1.f : 0.f};
-    });
-    const auto openColumns = open.columnSteps(canvas);
-    // The inlay's edge and rim lie within the rim's width and the largest shift of the outline.
-    const float rimBand = 2.5f * rimWidth + 4.f / canvas.unitPx;
+    const float refract = 0.12f, maxShift = 0.012f;
     const auto surfaceColumns = surface.columnSteps(canvas);
     parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const float py = canvas.rowY(y);
             const auto surfaceRow = surface.rowStep(canvas, y);
-            const auto openRow = open.rowStep(canvas, y);
-            const bool rowNear = py > boxLo.y && py < boxHi.y;
-            const float rowSoft = softAt(py);
+            const float far = 1.f - smoothstep(0.f, 0.4f * scene.extent().y, py);
             Rgb* out = &canvas.at(0, y);
             for (int x = 0; x < canvas.width; ++x) {
                 const Vec2 p{canvas.columnX[std::size_t(x)], py};
-                // Only the inlay's edge needs every pixel worked out.
-                if (everyPixel || (rowNear && p.x > boxLo.x && p.x < boxHi.x)) {
-                    const Surface at = surface.blend(surfaceColumns[std::size_t(x)], surfaceRow);
-                    // The outline seen moves by no more than the water shifts the floor there.
-                    const float shift = std::min(maxShift, depth * std::sqrt(at.gx * at.gx + at.gy * at.gy));
-                    if (everyPixel || std::abs(at.d) < rimBand + shift) {
-                        out[x] = shadeAt(p, at, true);
-                        continue;
-                    }
-                }
-                const Open o = open.blend(openColumns[std::size_t(x)], openRow);
-                out[x] = o.floor > 0.5f ? grouted(o.color, groutAt(p + Vec2{o.sx, o.sy}, rowSoft)) : o.color;
+                const Surface s = surface.blend(surfaceColumns[std::size_t(x)], surfaceRow);
+                // Seen through the surface the floor shifts along its slope.
+                Vec2 shift = Vec2{s.gx, s.gy} * refract;
+                const float len = length(shift);
+                if (len > maxShift)
+                    shift = shift * (maxShift / len);
+                Rgb c = floorSeen(p + shift);
+                // Where the surface is tilted, and towards the far edge where it is seen at a slant, it
+                // reflects more of the bright sky.
+                const float slope = std::sqrt(s.gx * s.gx + s.gy * s.gy);
+                c = pal.shine(c, sky, std::min(0.16f, 0.5f * slope) + (dark ? 0.05f : 0.12f) * far * far);
+                // Glints where the surface faces half-way between the light and the eye.
+                const float nl = 1.f / std::sqrt(1.f + s.gx * s.gx + s.gy * s.gy);
+                const float facing = (-s.gx * hx - s.gy * hy + hz) * nl;
+                if (facing > 0.98f)
+                    c = pal.shine(c, sky, std::min(1.f, std::pow(facing, 400.f)) * 0.4f);
+                out[x] = c;
             }
         }
     });
