@@ -132,8 +132,8 @@ StyleTraits styleTraits(int style) {
     case 25: // Neon
     case 28: // Pinstripe
         return {true, 1.5f, 0.15f};
-    case 23: // Textual: a fine board's tooth; on Rainbow the board and inks take their hues themselves
-        return {true, 2.f, 0.15f, 0.f};
+    case 23: // Textual: a fine board's tooth
+        return {true, 2.f, 0.15f};
     case 20: // Grunge: on Rainbow a print of a few inks, so the finish turns its hues only part way
         return {false, 4.f, 0.35f, 0.5f};
     case 7: // Blur: a fine film grain keeps the defocus crisp; its own dark shape at the lens shades a corner
@@ -144,14 +144,10 @@ StyleTraits styleTraits(int style) {
     case 2: // Gradient: a fine grain keeps the smooth ramps from banding; on Rainbow its ribbons take their
             // own hues in order, so the finish turns them only a little
         return {false, 3.f, 0.22f, 0.6f};
-    case 1: // Geometric: on Rainbow each figure is its own ink and the sheet turns itself, so the finish
-            // leaves their hues alone
-        return {false, 2.f, 0.2f, 0.f};
     case 4: // Textured: a little more grain, the tooth of the paint, so the relief does not look upscaled
         return {false, 3.f, 0.2f};
-    case 24: // Vintage: the sheet's worn edges are painted, so the vignette is light; on Rainbow the print is
-             // tinted in its own evening hues, which the finish leaves alone
-        return {false, 4.f, 0.15f, 0.f};
+    case 24: // Vintage: the sheet's worn edges are painted, so the vignette is light
+        return {false, 4.f, 0.15f};
     case 27: // Cubist: the tooth of a painted canvas, and a darker surround that holds the planes together;
              // on Rainbow its planes take their own hues, so the finish turns them only a little
         return {false, 6.f, 0.3f, 0.1f};
@@ -162,8 +158,6 @@ StyleTraits styleTraits(int style) {
     case 12: // Trippy: on Rainbow its inks already step through neighbouring hues, so the finish turns
              // them less and the sheet holds a run of hues rather than the whole wheel twice over
         return {false, 2.f, 0.2f, 0.7f};
-    case 9: // Marble: on Rainbow the stone carries its own run of hues, so the finish leaves them alone
-        return {false, 2.f, 0.2f, 0.f};
     case 29: // Liquid: on Rainbow its water takes a lagoon's own order of hues, turned only a little
         return {false, 2.f, 0.2f, 0.1f};
     default:

@@ -559,25 +559,9 @@ void geometric(Scene& scene) {
         const Lch d = toOklch(pal.tone(0.1f));
         return d.C > 0.04f && d.h > 55.f && d.h < 120.f;
     }();
-    const bool lightScheme = !pal.isRainbow() && (white || (!dark && rng.unit() < 0.4f) || ochre);
+    const bool lightScheme = white || (!dark && rng.unit() < 0.4f) || ochre;
     const float g0 = dark ? 0.f : white ? 0.f : lightScheme ? rng.range(0.82f, 0.9f) : rng.range(0.08f, 0.2f);
-    // Rainbow: each figure one clear ink, in wheel order round the poster, on a deep sheet, as a screen
-    // print of the spectrum rather than a hue wash over everything.
-    const bool rainbow = pal.isRainbow();
-    const float inkStart = float(scene.noiseSeed % 360u);
-    auto ink = [&](int k) {
-        const float h = std::fmod(inkStart + 45.f * float(k), 360.f);
-        // Greens glare first, and lime and olive sink: there the ink is lighter and softer.
-        const bool lime = h > 85.f && h < 135.f, green = h >= 135.f && h < 180.f;
-        return fromOklch({lime ? 0.86f : green ? 0.78f : 0.74f, lime || green ? 0.1f : 0.14f, h});
-    };
-    // The deep sheet turns slowly through the wheel from corner to corner, a dark haze under the flat inks
-    // (along the frame's height alone a wide frame shows it as bands).
-    std::array<Rgb, 256> deepSheet{};
-    for (std::size_t i = 0; rainbow && i < deepSheet.size(); ++i)
-        deepSheet[i] =
-            fromOklch({0.27f, 0.1f, std::fmod(inkStart + 150.f + 320.f * float(i) / 255.f, 360.f)});
-    const Rgb ground = rainbow ? deepSheet[128] : dark ? pal.night() : pal.tone(g0);
+    const Rgb ground = dark ? pal.night() : pal.tone(g0);
     auto tone = [&](float t) { return unmuddy(pal.tone(lightScheme && !white ? 1.f - t : t)); };
     Rgb strong = dark    ? pal.glow(rng.range(0.2f, 0.45f))
                  : white ? pal.tone(rng.range(0.75f, 1.f))
@@ -603,12 +587,7 @@ void geometric(Scene& scene) {
         };
         strong = clear(strong), middle = clear(middle), accent = clear(accent);
     }
-    // The element's disc is the poster's one focal point, the largest figure; the rest answer it.
-    Motif hero = scene.hero(rng.range(0.18f, 0.27f));
-    // The focal disc takes a side and a height of its own, so seeds give clearly different posters; the
-    // clamps below keep it whole and clear of the clock.
-    hero.centre = Vec2{rng.unit() < 0.5f ? hero.centre.x : e.x - hero.centre.x, hero.centre.y} +
-                  Vec2{rng.range(-0.06f, 0.06f) * e.x, rng.range(-0.12f, 0.1f) * e.y};
+    Motif hero = scene.hero(rng.range(0.16f, 0.24f));
     // The disc lies whole inside the frame and below the clock. The element is set off its centre and
     // breaks out over its rim, printed in a second ink where it overlaps: an element centred in a disc
     // reads as an app's icon.
@@ -634,8 +613,7 @@ void geometric(Scene& scene) {
     // kept so the rest of the layout for a seed stays where it was.
     for (int n = 0, cut = rng.below(3); n < (cut == 0 ? 5 : 4); ++n)
         rng.unit();
-    const Rgb discColor = rainbow ? ink(0)
-                          : dark  ? mix(pal.night(), pal.glow(0.1f), rng.range(0.3f, 0.4f))
+    const Rgb discColor = dark ? mix(pal.night(), pal.glow(0.1f), rng.range(0.3f, 0.4f))
                           : rng.unit() < 0.35f && !pal.isNeutral() && !white ? accent
                                                                              : middle;
     figures.push_back({Figure::Disc, discCentre, discR, 0, 0, discColor, true});
@@ -650,10 +628,7 @@ void geometric(Scene& scene) {
         if (rings >= 2) {
             figures.push_back({Figure::Rings, c, inner,
                                rng.range(-0.6f, 0.6f) + (rng.unit() < 0.5f ? kPi : 0.f), spacing,
-                               rainbow ? ink(7)
-                               : dark  ? pal.glow(0.25f) * 0.8f
-                                       : strong,
-                               false, rings});
+                               dark ? pal.glow(0.25f) * 0.8f : strong, false, rings});
             outer = inner + float(rings - 1) * spacing;
         }
     }
@@ -661,36 +636,26 @@ void geometric(Scene& scene) {
     const float top = mixf(0.3f, 0.06f, scene.landscape) * e.y;
     std::vector<std::pair<Vec2, float>> taken = {{figures[0].centre, outer + 0.02f * s},
                                                  {hero.centre, hero.radius + 0.03f * s}};
-    // A great half disc standing on its flat side low in the corner away from the element, a bold arch of
-    // colour that anchors the poster, under everything else. It stands whole inside the frame: a quarter
-    // disc cut by the frame's corner read as a shape cut off.
+    // A great quarter disc rising from the lower corner away from the element: a bold block of colour that
+    // anchors the poster (a deliberate cut by the frame, as in a printed poster), under everything else.
     {
-        // Mostly on the far side; on the near one it stands on that side's edge, never under the element's
-        // disc, where the two read as an avatar's head and shoulders.
+        // Mostly in the far corner, sometimes the near one, sometimes a half disc rising from the bottom
+        // edge.
+        // (A half disc from the bottom edge read as a circle the frame happens to cut: the draw is kept so
+        // the rest of a seed's layout stays, but the quarter always sits in a corner.)
         const float where = 0.8f * rng.unit();
-        const bool right = (discCentre.x < 0.5f * e.x) == (where < 0.5f);
-        // Smaller than the element's disc, so it anchors the corner without competing for the eye.
-        const float r = std::min(
-            {(where < 0.8f ? rng.range(0.22f, 0.36f) : 0.f) * s, 0.85f * discR + 0.06f * s, 0.4f * e.x});
-        const float margin = 0.06f * s;
-        // It stands on the frame's foot, or on its side a clear step in from the edge (flush with the edge it
-        // read as a disc the frame cuts).
-        const bool upright = rng.unit() < 0.5f && where < 0.5f;
-        const Vec2 base = upright ? Vec2{right ? e.x - r - margin : r + margin, e.y - margin}
-                                  : Vec2{right ? e.x - 2.f * margin : 2.f * margin,
-                                         std::min(e.y * rng.range(0.5f, 0.8f), e.y - r - margin)};
-        const float turn = upright ? 0.f : right ? -0.5f * kPi : 0.5f * kPi;
+        const bool right = (hero.centre.x < 0.5f * e.x) == (where < 0.6f);
+        const float r = (where < 0.8f ? rng.range(0.42f, 0.62f) : rng.range(0.3f, 0.42f)) * s;
+        const float x = where < 0.8f ? (right ? e.x : 0.f) : e.x * rng.range(0.3f, 0.7f);
         // In the palette's own hue, made a clear poster ink: a great block of the accent would pull the
         // picture off its colour.
-        const Rgb c = rainbow                    ? ink(3)
-                      : dark                     ? mix(pal.night(), pal.glow(0.2f), 0.35f)
+        const Rgb c = dark                       ? mix(pal.night(), pal.glow(0.2f), 0.35f)
                       : pal.isNeutral() || white ? (lightScheme ? tone(0.45f) : tone(0.7f))
                                                  : poster(pal.tone(rng.range(0.55f, 0.85f)));
-        taken.push_back({base, r + 0.02f * s});
+        taken.push_back({{x, e.y}, r + 0.02f * s});
         // A second, smaller quarter inside it in another ink: a set of bands reads as a figure designed to
         // meet the frame, where one plain disc reads as a shape the frame happens to cut.
-        const Rgb inner = rainbow                    ? ink(4)
-                          : dark                     ? mix(pal.night(), pal.glow(0.35f), 0.5f)
+        const Rgb inner = dark                       ? mix(pal.night(), pal.glow(0.35f), 0.5f)
                           : white || pal.isNeutral() ? strong
                           : rng.unit() < 0.5f &&
                                   [&] {
@@ -701,59 +666,44 @@ void geometric(Scene& scene) {
                               ? accent
                               : strong;
         figures.insert(figures.begin(),
-                       Figure{Figure::HalfDisc, base, r * rng.range(0.5f, 0.64f), turn, 0, inner, true});
-        figures.insert(figures.begin(), Figure{Figure::HalfDisc, base, r, turn, 0, c, !dark});
+                       Figure{Figure::Disc, {x, e.y}, r * rng.range(0.5f, 0.64f), 0, 0, inner, true});
+        figures.insert(figures.begin(), Figure{Figure::Disc, {x, e.y}, r, 0, 0, c, !dark});
     }
-    // No lone triangle among them: a small one floating by the disc read as adding nothing.
-    const Figure::Kind kinds[] = {Figure::Stripes, Figure::Disc, Figure::Dots, Figure::Disc};
-    int count = 2 + rng.below(2);
+    const Figure::Kind kinds[] = {Figure::Stripes, Figure::Triangle, Figure::Dots, Figure::Disc};
+    const float module = e.x / 6.f;
+    int count = 3 + rng.below(2);
     const int first = rng.below(4);
-    // The small figures stand on the disc's own axes (level with its centre, plumb under or over it, or on
-    // its diagonal), stepping out from it in a rhythm, so each one is read against the focal disc rather
-    // than as a shape dropped where there was room.
-    const float step = rng.range(0.05f, 0.08f) * s;
     for (int n = 0; n < count; ++n) {
         const Figure::Kind kind = kinds[(first + n) % 4];
-        float size = (kind == Figure::Disc ? rng.range(0.05f, 0.08f) : rng.range(0.09f, 0.14f)) * s;
+        float size = (kind == Figure::Disc ? rng.range(0.06f, 0.1f) : rng.range(0.12f, 0.19f)) * s;
         Vec2 best{};
         float bestGap = -1e9f;
-        const int firstAxis = rng.below(8);
-        for (int attempt = 0; attempt < 64; ++attempt) {
-            // Where no axis has room the figure tries again smaller, so no poster is left with the disc
-            // alone.
-            if (attempt == 32) {
+        // Where a figure finds no room it tries again smaller, so no poster is left with the disc alone.
+        for (int attempt = 0; attempt < 36; ++attempt) {
+            if (attempt == 12 || attempt == 24) {
                 if (bestGap >= -0.02f * s)
                     break;
                 size *= 0.75f;
                 bestGap = -1e9f;
             }
-            const int axis = (firstAxis + attempt) % 8, k = (attempt / 8) % 4;
-            const float a = float(axis) * 0.25f * kPi;
-            const Vec2 c = discCentre + Vec2{std::cos(a), std::sin(a)} *
-                                            (outer + size * 1.3f + 0.04f * s + float(k) * step);
-            if (c.x < size * 1.3f + 0.04f * s || c.x > e.x - size * 1.3f - 0.04f * s ||
-                c.y < top + size * 1.3f || c.y > e.y - size * 1.3f - 0.04f * s)
-                continue;
+            // On the poster's module grid, so the small figures line up with one another and with the
+            // frame's divisions rather than floating where they fell.
+            const float loX = size * 1.3f + 0.04f * s, hiX = e.x - size * 1.3f - 0.04f * s;
+            const float loY = top + size * 1.3f, hiY = e.y - size * 1.3f - 0.04f * s;
+            const Vec2 c{std::clamp(std::round(rng.range(loX, hiX) / module) * module, loX, hiX),
+                         std::clamp(std::round(rng.range(loY, hiY) / module) * module, loY, hiY)};
             float gap = 1e9f;
             for (const auto& [at, r] : taken)
                 gap = std::min(gap, length(c - at) - r - size * 1.3f);
-            // The nearest step on the axis that is clear wins.
-            if (gap > bestGap + (gap >= 0.f && bestGap >= 0.f ? 1e9f : 0.f))
+            if (gap > bestGap)
                 bestGap = gap, best = c;
         }
         if (bestGap < -0.02f * s)
             continue; // no room: leave it out rather than crowd the disc
         taken.push_back({best, size * 1.3f});
-        const Rgb color = rainbow  ? ink(n == 0   ? 5
-                                         : n == 1 ? 6
-                                                  : 2)
-                          : n == 0 ? accent
-                          : n == 1 ? strong
-                                   : (dark ? pal.glow(0.1f) : middle);
-        // A triangle points at the disc, the bars run along the axis: both are drawn to it.
-        const Vec2 toDisc = discCentre - best;
-        const float spin = kind == Figure::Triangle  ? std::atan2(toDisc.y, toDisc.x) + 0.5f * kPi
-                           : kind == Figure::Stripes ? std::atan2(toDisc.y, toDisc.x) + 0.5f * kPi
+        const Rgb color = n == 0 ? accent : n == 1 ? strong : (dark ? pal.glow(0.1f) : middle);
+        const float spin = kind == Figure::Triangle  ? rng.range(-0.5f, 0.5f)
+                           : kind == Figure::Stripes ? (rng.unit() < 0.5f ? 0.f : kPi * 0.25f)
                                                      : 0.f;
         figures.push_back({kind, best, size, spin, kind == Figure::Dots ? size * 0.5f : size * 0.22f, color,
                            kind != Figure::Dots});
@@ -778,10 +728,7 @@ void geometric(Scene& scene) {
         const float lit = light.at(p);
         float ink = -1.f; // looked up only where a figure lies
         // Flat paper under a faint light: a strong falloff reads as a soft app backdrop.
-        const Rgb sheet =
-            rainbow ? deepSheet[std::size_t(std::clamp(int((p.x + p.y) / (e.x + e.y) * 255.f), 0, 255))]
-                    : ground;
-        Rgb c = mix(sheet, sheet * (dark ? 0.8f : 0.95f), 1.f - lit);
+        Rgb c = mix(ground, ground * (dark ? 0.8f : 0.95f), 1.f - lit);
         for (const Figure& f : figures) {
             // Far from a figure neither it nor its shadow shows.
             const Vec2 d = p - f.centre;
@@ -831,14 +778,9 @@ void geometric(Scene& scene) {
         return best;
     };
     const float glowPick = rng.range(0.45f, 0.7f);
-    // On Rainbow the element is cut deep into its disc's ink and printed off it in the next ink.
-    const Rgb heroColor = rainbow ? fromOklch({0.3f, 0.06f, inkStart})
-                          : dark  ? pal.glow(glowPick)
-                          : white ? pal.tone(1.f) * 0.42f
-                                  : contrasting(discColor);
+    const Rgb heroColor = dark ? pal.glow(glowPick) : white ? pal.tone(1.f) * 0.42f : contrasting(discColor);
     // Off the disc the element is printed in the ink that stands out from the ground.
-    const Rgb heroOut = rainbow ? ink(1)
-                        : dark  ? pal.glow(std::max(0.2f, glowPick - 0.3f))
+    const Rgb heroOut = dark    ? pal.glow(std::max(0.2f, glowPick - 0.3f))
                         : white ? pal.tone(0.35f)
                                 : [&] {
                                       // The accent where it reads on the ground and differs from the ink on
@@ -1730,16 +1672,14 @@ void textured(Scene& scene) {
     // Thick paint laid with a palette knife: overlapping flat strokes with ridged lips and fine drag lines,
     // two or three close tones, the element built up in its own smaller strokes that follow its form, all
     // under a light from one side.
-    // Large, so the figure is the painting's subject rather than a symbol set on it; on Black and White,
-    // where it is the light or the one deep note, a little smaller.
-    Motif hero = scene.hero(rng.range(0.34f, 0.4f) * (dark ? 0.84f : white ? 0.9f : 1.f));
+    Motif hero = scene.hero(rng.range(0.3f, 0.36f));
     // On large frames hero() has already laid the shape on this grid.
     if (!hero.grid)
         hero.grid = std::make_shared<const ShapeGrid>(
             shapeGrid(hero.element, hero.radius * std::min(canvas.unitPx, kReferenceUnitPx), canvas.threads));
     // A thin element (a line, a wave, a spiral, rings) is laid as one thick, confident knife stroke along
     // its form: its outline is widened to a stroke's breadth, and the paint is dragged along it.
-    float deepest = [&] {
+    const float deepest = [&] {
         float most = 0.f;
         for (int y = 0; y < 48; ++y)
             for (int x = 0; x < 48; ++x)
@@ -1749,28 +1689,7 @@ void textured(Scene& scene) {
                                            .distance);
         return most;
     }();
-    // Lines, ribbons, rings and arches are gestures too, however broad their bars: as a figure they read as
-    // a menu button, a target or a weather sign.
-    static const int kLines = choices::indexOf(choices::kElements, "Lines");
-    static const std::array<int, 4> kGestures = {kLines, choices::indexOf(choices::kElements, "Ribbons"),
-                                                 choices::indexOf(choices::kElements, "Rings"),
-                                                 choices::indexOf(choices::kElements, "Arches")};
-    const bool thin = deepest < 0.09f * hero.radius ||
-                      std::find(kGestures.begin(), kGestures.end(), hero.element) != kGestures.end();
-    if (thin) {
-        // At a figure's size a thin element reads as a symbol (three zigzags, a glyph): it is laid as great
-        // knife strokes sweeping across the whole canvas and off its sides, the painting's own gesture.
-        // On Black the strokes are the light, and strokes that large would light the night: smaller there.
-        const float grow = (dark ? 0.38f : 0.62f) * std::max(e.x, 0.75f * e.y) / hero.radius;
-        // Lines lean into a diagonal: level bands across the frame read as a flag.
-        const float turn = rng.range(-0.3f, 0.3f);
-        hero =
-            Motif{hero.element, Vec2{0.5f * e.x, mixf(0.6f, 0.52f, scene.landscape) * e.y},
-                  hero.radius * grow, hero.element == kLines ? turn + (turn < 0.f ? -0.35f : 0.35f) : turn};
-        hero.grid = std::make_shared<const ShapeGrid>(shapeGrid(
-            hero.element, hero.radius * std::min(canvas.unitPx, kReferenceUnitPx) / grow, canvas.threads));
-        deepest *= grow;
-    }
+    const bool thin = deepest < 0.03f * s;
     const float strokeHalf = std::max(deepest, 0.021f * s);
     const float widen = thin ? strokeHalf - deepest : 0.f;
     // The direction along the element's outline at p (the distance's gradient turned a quarter).
@@ -1788,7 +1707,6 @@ void textured(Scene& scene) {
     struct Stroke {
         Vec2 site, along;
         float length, width, order, tone;
-        float second = 0; // 1 for a stroke of the ground's second paint
     };
     struct Layer {
         float spacing;
@@ -1804,20 +1722,11 @@ void textured(Scene& scene) {
     // On a hue the steps are wide enough that the strokes read as two or three paints, not one flat colour,
     // and close enough that the ground stays quiet behind the element.
     const float tStep = dark ? 0.18f : white ? 0.035f : pal.isRainbow() ? 0.02f : rng.range(0.06f, 0.08f);
-    // The knife's reach varies with the passage, long sweeps in some and short dabs in others, and from
-    // stroke to stroke.
-    // Never past 1.95 spacings: a stroke is looked for only two cells round a point, and a longer one would
-    // end in a straight cut.
-    auto lengthScale = [&](Vec2 site, int gx, int gy, std::uint32_t seed) {
-        const float passage = smoothstep(0.3f, 0.7f, fbm(site * (1.1f / s), 2, ns + 43));
-        return std::min(1.95f, mixf(0.95f, 1.75f, passage) * (0.88f + 0.24f * hashUnit(gx, gy, seed + 9)) *
-                                   (rng.range(1.5f, 1.95f) / 1.72f));
-    };
     auto makeLayer = [&](float spacing, bool element, std::uint32_t seed) {
         // The element's paint is laid clean, each stroke one paint: dragged tone within its strokes read as
         // a smear.
-        Layer layer{spacing, int(e.x / spacing) + 5,  int(e.y / spacing) + 5,
-                    {},      element ? 0.18f : 0.35f, element ? 0.55f : 0.45f};
+        Layer layer{spacing, int(e.x / spacing) + 5, int(e.y / spacing) + 5,
+                    {},      element ? 0.1f : 0.35f, element ? 0.55f : 0.45f};
         layer.strokes.resize(std::size_t(layer.columns) * layer.rows);
         for (int y = 0; y < layer.rows; ++y)
             for (int x = 0; x < layer.columns; ++x) {
@@ -1826,10 +1735,7 @@ void textured(Scene& scene) {
                                 (float(gy) + 0.1f + 0.8f * hashUnit(gx, gy, seed + 1)) * spacing};
                 // The ground's strokes sweep one way with a slow wander and bend round the element near it;
                 // the element's own run along its outline.
-                // A broad flow sweeping through the canvas and a smaller wander in it, so neighbouring
-                // strokes run alike but no two passages are the same stamp repeated.
-                const float wander = (fbm(site * (0.7f / s), 2, ns + 19) - 0.5f) * 2.4f +
-                                     (fbm(site * 1.5f, 2, ns + 11) - 0.5f) * 1.f;
+                const float wander = (fbm(site * 1.5f, 2, ns + 11) - 0.5f) * 1.6f;
                 const Vec2 free{std::cos(flowAngle + wander), std::sin(flowAngle + wander)};
                 const float d = softDistance(hero, site);
                 Vec2 along = free;
@@ -1850,13 +1756,6 @@ void textured(Scene& scene) {
                     along = l > 1e-4f ? along * (1.f / l) : t;
                 }
                 const float pick = hashUnit(gx, gy, seed + 3);
-                // The ground is two paints worked into each other in broad passages, each stroke one of
-                // them: one colour in many strengths reads as a flat, saturated sheet.
-                const float second = !element && fbm(site * (1.3f / s), 2, ns + 17) +
-                                                         0.18f * (hashUnit(gx, gy, seed + 7) - 0.5f) >
-                                                     0.54f
-                                         ? 1.f
-                                         : 0.f;
                 const float tone = element ? (pick < 0.5f    ? 0.f
                                               : pick < 0.85f ? 1.f
                                                              : 2.f)
@@ -1865,12 +1764,10 @@ void textured(Scene& scene) {
                                                             : 2.f);
                 layer.strokes[std::size_t(y) * layer.columns + x] = {site,
                                                                      along,
-                                                                     spacing *
-                                                                         lengthScale(site, gx, gy, seed),
-                                                                     spacing * rng.range(0.34f, 0.52f),
+                                                                     spacing * rng.range(1.5f, 1.95f),
+                                                                     spacing * rng.range(0.38f, 0.5f),
                                                                      hashUnit(gx, gy, seed + 2),
-                                                                     tone,
-                                                                     second};
+                                                                     tone};
             }
         return layer;
     };
@@ -1878,11 +1775,11 @@ void textured(Scene& scene) {
     const Layer built = makeLayer(0.08f * s, true, ns ^ 0x3c5du);
     // What the knife left at p: the paint's height and its tone on the stroke that lies on top.
     struct Paint {
-        float height, tone, inside, second;
+        float height, tone, inside;
     };
     // Stroke edges soften over about two cells of the paint field, so the shading along them stays smooth.
     const float cellUnits = float(fieldFactor(canvas, 2)) / canvas.unitPx;
-    auto strokeAt = [&](const Layer& layer, Vec2 p, float& height, float& tone, float& paintB) {
+    auto strokeAt = [&](const Layer& layer, Vec2 p, float& height, float& tone) {
         const int cx = int(floorOf(p.x / layer.spacing)) + 2, cy = int(floorOf(p.y / layer.spacing)) + 2;
         // The two strokes laid last over p, and how fully each covers it.
         const Stroke* first = nullptr;
@@ -1938,39 +1835,27 @@ void textured(Scene& scene) {
             t = k.tone + layer.mottle * (drag - 0.5f);
         };
         // Under every stroke a flat bed of paint, in the tone of the nearest stroke.
-        float h = 0.3f, t = near->tone, b = near->second;
+        float h = 0.3f, t = near->tone;
         // What lies under a stroke matters only where the stroke does not fully cover it.
         if (second && !(first && firstCover >= 1.f)) {
             float h2, t2;
             surface(*second, secondLocal, h2, t2);
-            h = mixf(h, h2, secondCover), t = mixf(t, t2, secondCover),
-            b = mixf(b, second->second, secondCover);
+            h = mixf(h, h2, secondCover), t = mixf(t, t2, secondCover);
         }
         if (first) {
             float h1, t1;
             surface(*first, firstLocal, h1, t1);
-            h = mixf(h, h1, firstCover), t = mixf(t, t1, firstCover), b = mixf(b, first->second, firstCover);
+            h = mixf(h, h1, firstCover), t = mixf(t, t1, firstCover);
         }
-        height = h, tone = t, paintB = b;
+        height = h, tone = t;
     };
     // The element's edge is where the knife left it: broken by the ends of its strokes, not cut by a stencil.
     // A thin element's single stroke keeps a cleaner edge.
-    // A figure's edge is broken in tongues along its own strokes' direction, where the knife carried its
-    // paint over the ground: a clean stencilled edge read as cut out and pasted on.
-    const float ragged = (thin ? 0.0025f : 0.009f) * s, raggedScale = 28.f / s;
+    const float ragged = (thin ? 0.0025f : 0.0055f) * s, raggedScale = 28.f / s;
     // The thin stroke swells and narrows along its length as the knife's pressure changes.
     auto edgeAt = [&](Vec2 p) {
         const float swell = thin ? 0.7f * widen * (fbm(p * (7.f / s), 2, ns + 29) - 0.5f) * 2.f : 0.f;
-        // The great strokes thin out and lift off before the clock.
-        const float lift = thin ? (1.f - scene.calm(p)) * 2.f * strokeHalf : 0.f;
-        return hero.at(p).distance - widen - swell + lift +
-               ragged *
-                   (fbm(thin ? p * raggedScale
-                             : Vec2{dot(p, elementStroke) * (3.f / s),
-                                    (elementStroke.x * p.y - elementStroke.y * p.x) * (22.f / s)},
-                        2, ns + 23) -
-                    0.5f) *
-                   2.f;
+        return hero.at(p).distance - widen - swell + ragged * (fbm(p * raggedScale, 2, ns + 23) - 0.5f) * 2.f;
     };
     const float dragAcross = 260.f / s, dragAlong = 5.f / s;
     // Light from one side, a little above: shading from the paint field's own slopes.
@@ -1979,8 +1864,8 @@ void textured(Scene& scene) {
     const auto paint = makeField<Paint>(canvas, 2, [&](Vec2 p) {
         const float d = edgeAt(p);
         const float calm = scene.calm(p);
-        float hg, tg, he, te, bg, be;
-        strokeAt(ground, p, hg, tg, bg);
+        float hg, tg, he, te;
+        strokeAt(ground, p, hg, tg);
         const float inside = coverage(d, canvas, 1.5f * std::max(1.f, canvas.unitPx / kReferenceUnitPx));
         const float wallFoot = smoothstep(1.5f * cellUnits, -1.5f * cellUnits, d);
         // Ground paint pushed up against the element's wall.
@@ -2002,21 +1887,21 @@ void textured(Scene& scene) {
                 smoothstep(0.58f, 0.72f, fbm({-d * dragAcross * 0.35f, along * 0.5f}, 2, ns + 41));
             tone = mixf(tone, std::clamp(0.5f + 1.2f * (drag - 0.5f), 0.f, 1.f) + streak, inside);
         } else if (wallFoot > 0.f) {
-            strokeAt(built, p, he, te, be);
+            strokeAt(built, p, he, te);
             // The element is thicker paint laid over the ground, a low step up, not a stamped plateau.
             const float wall = 0.2f + 0.18f * smoothstep(0.f, 0.03f * s, -d);
             // Parts narrower than a stroke (dots, thin arms) are single dabs of paint: strokes crossing them
             // read as scratches.
             const float body = smoothstep(0.008f * s, 0.022f * s, -d);
-            height = mixf(height, he * body + wall, smoothstep(1.5f * cellUnits, -1.5f * cellUnits, d));
-            // The element is modelled as a low dome of paint, a little lighter on the side the light falls
-            // from, and a solid's faces in lighter and deeper paint: not a flat cut-out. The dome is slight:
-            // stronger, its smooth ramp across the figure washed its strokes out into an airbrushed blur.
+            height =
+                mixf(height, he * 0.75f * body + wall, smoothstep(1.5f * cellUnits, -1.5f * cellUnits, d));
+            // The element is modelled as a low dome of paint, lighter on the side the light falls from, and
+            // a solid's faces in lighter and deeper paint: not a flat cut-out.
             const float faces = 1.6f * (hero.at(p).shade - 0.5f) +
-                                0.25f * std::clamp(dot(p - hero.centre, towardLight), -1.f, 1.f);
+                                0.7f * std::clamp(dot(p - hero.centre, towardLight), -1.f, 1.f);
             tone = mixf(tone, mixf(1.f, te, body) + faces, inside);
         }
-        return Paint{height, tone, inside, bg};
+        return Paint{height, tone, inside};
     });
     // On Black the light rakes lower, so the ridges of the paint catch it crisply over the dark ground.
     const float elevation = dark ? 0.4f : 0.55f;
@@ -2092,32 +1977,8 @@ void textured(Scene& scene) {
         // The finish turns Rainbow's hues round the frame: a ground in softer, paler paint lets that sweep
         // read as a painted one rather than a garish screen gradient, the element keeping the full colour.
         if (pal.isRainbow())
-            groundTones[k] = mix(Rgb{1, 1, 1} * (0.15f + 0.85f * luma(groundTones[k])), groundTones[k], 0.7f);
-    }
-    // The second paint of the ground: a neighbouring hue, lighter and softer, leaning towards the accent;
-    // the first is a little softened too, so the ground is a harmony rather than one saturated colour.
-    Rgb secondTones[3];
-    const bool hued = !pal.isNeutral() && !pal.isRainbow() && !dark;
-    {
-        const float lean = [&] {
-            const float d =
-                std::fmod(toOklch(pal.accent()).h - toOklch(pal.tone(t0)).h + 540.f, 360.f) - 180.f;
-            // Towards the accent, unless that turns the ground to brown or olive (red to rust).
-            const float h = toOklch(pal.tone(t0)).h + (d < 0.f ? -16.f : 16.f);
-            return (d < 0.f ? -1.f : 1.f) * (h > 40.f && h < 125.f ? -1.f : 1.f);
-        }();
-        for (int k = 0; k < 3; ++k) {
-            secondTones[k] = groundTones[k];
-            if (!hued)
-                continue;
-            Lch g = toOklch(groundTones[k]);
-            // Only the strongest chroma is eased: a deep green or red glares as a flat, saturated sheet.
-            g.C = std::min(g.C, 0.15f + 0.5f * std::max(0.f, g.C - 0.15f));
-            groundTones[k] = unmuddy(fromOklch(g));
-            // Yellow's neighbours are olive and orange: its second paint is only lighter.
-            g.h += scene.params.color == kYellow ? 0.f : lean * 16.f, g.L = std::min(0.9f, g.L + 0.07f);
-            secondTones[k] = unmuddy(fromOklch(g));
-        }
+            groundTones[k] =
+                mix(Rgb{1, 1, 1} * (0.15f + 0.85f * luma(groundTones[k])), groundTones[k], 0.62f);
     }
     // The element is the lighter, lit paint: a deep one on a mid ground reads as a dull hole (on Gray, as
     // charcoal mud).
@@ -2181,27 +2042,10 @@ void textured(Scene& scene) {
         if (gray)
             heroTones[k] = fromOklch({0.86f + 0.045f * float(k), 0.008f, 250.f - 60.f * float(k)});
     }
-    // On a mid or deep ground the element is a clean light paint, pale and luminous in the accent's hue
-    // (a cream where that would be a lime): deep paint on a deep ground was lost in it, and muddy.
-    const bool lightPaint = hued && scene.params.color != kYellow && toOklch(pal.tone(t0)).L < 0.7f;
-    if (pal.isRainbow()) {
-        // On Rainbow's soft turning ground the element is a luminous pearl white, lit, so it never sinks
-        // into the ground's hue where the two meet.
-        for (int k = 0; k < 3; ++k)
-            heroTones[k] = fromOklch({0.86f + 0.05f * float(k), 0.02f, 80.f + 40.f * float(k)});
-    } else if (lightPaint) {
-        float h = toOklch(pal.accent()).h;
-        const bool lime = h > 95.f && h < 150.f;
-        if (lime)
-            h = 85.f;
-        for (int k = 0; k < 3; ++k)
-            heroTones[k] = fromOklch({0.73f + 0.09f * float(k), (lime ? 0.04f : 0.08f) - 0.015f * float(k),
-                                      h + 6.f * float(k - 1)});
-    }
     // A few of the element's strokes carry a touch of the accent, a second paint on the knife.
     // Never a lime one: among yellow paint it reads as a stain.
     const float accentHue = toOklch(pal.accent()).h;
-    if (!lightPaint && !pal.isNeutral() && !pal.isRainbow() && (accentHue < 95.f || accentHue > 150.f))
+    if (!pal.isNeutral() && !pal.isRainbow() && (accentHue < 95.f || accentHue > 150.f))
         heroTones[2] = unmuddy(mix(heroTones[2], pal.accent(), 0.16f));
     auto pickTone = [](const Rgb* tones, float t) {
         t = std::clamp(t, 0.f, 2.f);
@@ -2240,8 +2084,7 @@ void textured(Scene& scene) {
                 const float inside = q.inside > 0.f && q.inside < 1.f
                                          ? coverage(edgeAt({canvas.columnX[std::size_t(x)], py}), canvas)
                                          : q.inside;
-                const Rgb under = mix(pickTone(groundTones, q.tone), pickTone(secondTones, q.tone), q.second);
-                Rgb c = mix(under, pickTone(heroTones, q.tone), inside);
+                Rgb c = mix(pickTone(groundTones, q.tone), pickTone(heroTones, q.tone), inside);
                 if (dark)
                     c = c * (0.6f + 0.8f * lamp);
                 else {

@@ -385,16 +385,6 @@ void bokeh(Scene& scene) {
         if (p.y > top * e.y)
             place(0, p, unit * rng.range(0.026f, 0.05f));
     }
-    // A scatter of faint far lights over the whole frame below the clock, so the night has depth
-    // everywhere rather than one lit band across an empty dark.
-    const int ambient = 16 + rng.below(8);
-    for (int i = 0; i < ambient; ++i) {
-        const Vec2 p{e.x * rng.range(0.02f, 0.98f), e.y * rng.range(top + 0.03f, 0.98f)};
-        const std::size_t before = lights.size();
-        place(0, p, unit * rng.range(0.022f, 0.045f));
-        if (lights.size() > before)
-            lights.back().strength *= 0.55f;
-    }
     // Far first, so nearer light lies over it.
     std::stable_sort(lights.begin(), lights.end(),
                      [](const Light& a, const Light& b) { return a.depth < b.depth; });
@@ -445,12 +435,12 @@ void bokeh(Scene& scene) {
         // little, red outwards and blue inwards.
         const float edge = clamp01(length(c - middle) / halfDiagonal);
         const Vec2 out = length(c - middle) > 1e-4f ? (c - middle) * (1.f / length(c - middle)) : Vec2{1, 0};
-        const float fringe = (0.006f + 0.012f * edge) * (l.depth == 0 ? 0.6f : 1.f);
+        const float fringe = (0.012f + 0.03f * edge) * (l.depth == 0 ? 0.6f : 1.f);
         const Vec2 eye = out * ((l.depth == 0 ? 0.2f : 0.45f) * edge);
         // Nearer lights are more defocused: softer edges, as a fraction of their size.
         // On White the lights are pale tinted glass seen far out of focus: softer still, or they read as
         // cut-out confetti on the paper.
-        const float soft = (l.depth == 2   ? 0.06f
+        const float soft = (l.depth == 2   ? 0.1f
                             : l.depth == 1 ? 0.06f
                                            : 0.07f) *
                                (pal.isLightGround() ? 2.2f : 1.f) +
@@ -497,6 +487,134 @@ void bokeh(Scene& scene) {
     };
     for (std::size_t i = 0; i < lights.size(); ++i)
         paintLight(i);
+
+    // The one thing in focus: a string of small fairy lights slung across the frame below the clock, a
+    // fine wire catching a little light and its bulbs crisp points with their own glow, those at its
+    // nearer end a little larger and softer, so the string hangs in depth.
+    const float wireLeft = -0.05f * e.x, wireRight = 1.05f * e.x;
+    const float endLow = mixf(0.23f, 0.1f, scene.landscape), endHigh = mixf(0.5f, 0.35f, scene.landscape);
+    const float leftY = e.y * rng.range(endLow, endHigh), rightY = e.y * rng.range(endLow, endHigh);
+    const float sag = rng.range(0.14f, 0.28f) * unit;
+    auto wireY = [&](float x) {
+        const float t = (x - wireLeft) / (wireRight - wireLeft);
+        return mixf(leftY, rightY, t) + 4.f * sag * t * (1.f - t);
+    };
+    auto wireSlope = [&](float x) {
+        const float t = (x - wireLeft) / (wireRight - wireLeft);
+        return ((rightY - leftY) + 4.f * sag * (1.f - 2.f * t)) / (wireRight - wireLeft);
+    };
+    const bool nearLeft = rng.unit() < 0.5f;
+    struct Bulb {
+        Vec2 at;
+        float radius, softPx, strength;
+        Rgb color;
+    };
+    std::vector<Bulb> bulbs;
+    {
+        const Rgb warmWhite =
+            pal.isNeutral() ? pal.glow(1.f) : mix(pal.glow(1.f), Rgb{1, 0.95f, 0.85f}, 0.5f);
+        const float step = 0.002f * unit;
+        float travelled = 0, next = 0.02f * unit;
+        Vec2 last{wireLeft, wireY(wireLeft)};
+        for (float x = wireLeft; x <= wireRight; x += step) {
+            const Vec2 p{x, wireY(x)};
+            travelled += length(p - last);
+            last = p;
+            if (travelled < next)
+                continue;
+            const float t = (x - wireLeft) / (wireRight - wireLeft);
+            const float near = nearLeft ? 1.f - t : t;
+            const int k = int(bulbs.size());
+            const float pick = hashUnit(k, 41, scene.noiseSeed);
+            const Rgb color = pal.isLightGround()              ? pal.tone(1.f) * 0.58f
+                              : pick < 0.45f                   ? warmWhite
+                              : pick < 0.9f || pal.isNeutral() ? pal.glow(0.45f + 0.3f * pick)
+                                                               : accent;
+            const float size = (0.0042f + 0.0025f * hashUnit(k, 42, scene.noiseSeed)) * (0.7f + 0.7f * near);
+            // Each bulb hangs just below the wire.
+            bulbs.push_back(
+                {p + Vec2{0, 0.006f * unit}, size * unit, 1.2f + near * near * 0.004f * unit * canvas.unitPx,
+                 (0.75f + 0.25f * hashUnit(k, 43, scene.noiseSeed)) * (0.85f + 0.3f * near), color});
+            next = travelled +
+                   unit * 0.05f * (0.75f + 0.5f * near) * (0.85f + 0.3f * hashUnit(k, 44, scene.noiseSeed));
+        }
+    }
+    const float bulbReach = 0.05f * unit;
+    const float wireHalf = 0.0007f * unit;
+    float stringTop = 1e9f, stringBottom = -1e9f;
+    for (float x = wireLeft; x <= wireRight; x += 0.01f * unit) {
+        stringTop = std::min(stringTop, wireY(x));
+        stringBottom = std::max(stringBottom, wireY(x));
+    }
+    stringTop -= bulbReach;
+    stringBottom += bulbReach + 0.01f * unit;
+    std::sort(bulbs.begin(), bulbs.end(), [](const Bulb& a, const Bulb& b) { return a.at.y < b.at.y; });
+    // The wire's height over each column and how steeply it runs there, worked out once.
+    std::vector<float> wireRows(std::size_t(canvas.width)), wireCos(std::size_t(canvas.width));
+    for (int x = 0; x < canvas.width; ++x) {
+        const float px = canvas.columnX[std::size_t(x)], slope = wireSlope(px);
+        wireRows[std::size_t(x)] = wireY(px);
+        wireCos[std::size_t(x)] = 1.f / std::sqrt(1.f + slope * slope);
+    }
+    const float glowFill = pal.isLightGround() ? 0.f : 1.f;
+    const Rgb wireColor = pal.isLightGround() ? pal.tone(1.f) * 0.5f : pal.glow(0.35f);
+    parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
+        std::vector<Rgb> light(std::size_t(canvas.width));
+        std::vector<float> cover(std::size_t(canvas.width));
+        for (int y = y0; y < y1; ++y) {
+            const float py = canvas.rowY(y);
+            if (py < stringTop || py > stringBottom)
+                continue;
+            Rgb* row = &canvas.at(0, y);
+            // The wire, lit only where the pool's light reaches it.
+            for (int x = 0; x < canvas.width; ++x) {
+                const float px = canvas.columnX[std::size_t(x)];
+                const float d = std::abs(py - wireRows[std::size_t(x)]) * wireCos[std::size_t(x)];
+                if (d > wireHalf + 2.f / canvas.unitPx)
+                    continue;
+                const float c = coverage(d - wireHalf, canvas);
+                const Vec2 toPool = Vec2{px, py} - pool;
+                const float lit = 0.25f + 0.5f * decay(dot(toPool, toPool) / (0.25f * unit * unit));
+                row[x] = pal.isLightGround() ? mix(row[x], wireColor, 0.6f * c)
+                                             : screen(row[x], wireColor * (c * lit));
+            }
+            std::fill(light.begin(), light.end(), Rgb{0, 0, 0});
+            std::fill(cover.begin(), cover.end(), 0.f);
+            int lo = canvas.width, hi = 0;
+            for (const Bulb& b : bulbs) {
+                if (std::abs(b.at.y - py) > bulbReach)
+                    continue;
+                const int x0 = std::max(0, int((b.at.x - bulbReach) * canvas.unitPx));
+                const int x1 = std::min(canvas.width, int((b.at.x + bulbReach) * canvas.unitPx) + 1);
+                lo = std::min(lo, x0);
+                hi = std::max(hi, x1);
+                for (int x = x0; x < x1; ++x) {
+                    const Vec2 d = Vec2{canvas.columnX[std::size_t(x)], py} - b.at;
+                    const float r = length(d);
+                    const float edge = coverage(r - b.radius, canvas, b.softPx) * b.strength;
+                    // A bright core, paler at its heart, and a glow that falls away fast and then slowly.
+                    const float halo = glowFill *
+                                       (0.4f * decay((r - b.radius) / (0.004f * unit)) +
+                                        0.12f * decay((r - b.radius) / (0.015f * unit))) *
+                                       (1.f - edge) * smoothstep(bulbReach, 0.6f * bulbReach, r);
+                    const float heart = decay(r / (0.45f * b.radius));
+                    const Rgb c = mix(b.color, Rgb{1, 1, 1}, pal.isLightGround() ? 0.f : 0.5f * heart);
+                    light[std::size_t(x)] = light[std::size_t(x)] + b.color * (halo * b.strength) + c * edge;
+                    cover[std::size_t(x)] = std::max(cover[std::size_t(x)], edge);
+                }
+            }
+            for (int x = lo; x < hi; ++x) {
+                const Rgb l = light[std::size_t(x)];
+                if (pal.isLightGround()) {
+                    // On White the bulbs are beads of tinted glass, a grey rim round a pale heart.
+                    const float c = std::min(1.f, cover[std::size_t(x)]);
+                    row[x] = mix(row[x], mix(l * (1.f / std::max(c, 1e-3f)), Rgb{1, 1, 1}, 0.15f), c);
+                } else {
+                    row[x] = screen(row[x], Rgb{std::min(1.f, l.r), std::min(1.f, l.g), std::min(1.f, l.b)});
+                }
+            }
+        }
+    });
 }
 
 void marble(Scene& scene) {
@@ -507,20 +625,18 @@ void marble(Scene& scene) {
     const float unit = scene.shortSide();
     const Vec2 e = scene.extent();
     const float pixel = 1.f / canvas.unitPx;
-    // A polished slab with the element carved out of it in low relief: the same stone, its veins running
-    // on across the raised face, a rounded edge catching the light on one side and a soft shadow falling
-    // on the slab on the other. The slab's veins are level lines of a meandering flow that runs on
-    // under the carving and its shadow. Set off the middle, on a third of the frame, so the slab has room
-    // round it (a desktop's focus is off centre already).
+    // A polished slab with one stone inlaid in it. The slab's veins are level lines of a flow that parts
+    // round the inlay, as sediment folded round a harder stone, so the veins hug it and the eye is led there.
+    // Set off the middle, on a third of the frame, so the slab's veins have room to sweep round it and it
+    // does not sit pasted in the centre (a desktop's focus is off centre already).
     const Motif hero = [&] {
-        Motif m = scene.hero(rng.range(0.36f, 0.41f));
+        Motif m = scene.hero(rng.range(0.31f, 0.36f));
         if (scene.landscape < 0.5f)
             m.centre.x = e.x * (rng.unit() < 0.5f ? rng.range(0.3f, 0.37f) : rng.range(0.63f, 0.7f));
         return scene.keepInFrame(m);
     }();
-    // A slender element (a plume, a stroke, a ribbon) is cut a little fuller, so the carving has a face
-    // broad enough to show the stone rather than a thin worm of edge; only a little, so that the parts
-    // of a scattered one (particles, dots) do not merge into a lump.
+    // A slender element (a plume, a stroke, a ribbon) is cut a little fuller, so the inlay reads as a
+    // piece of stone with a body rather than a thin worm of it.
     float thicken = 0.f;
     {
         float deepest = 0.f;
@@ -530,7 +646,7 @@ void marble(Scene& scene) {
                     hero.centre + Vec2{float(i) / 39.f - 0.5f, float(j) / 39.f - 0.5f} * (2.2f * hero.radius);
                 deepest = std::max(deepest, -hero.at(at).distance);
             }
-        thicken = std::min(0.06f * hero.radius, std::max(0.f, 0.12f * hero.radius - deepest));
+        thicken = std::max(0.f, 0.17f * hero.radius - deepest);
     }
     auto inlayAt = [&](Vec2 p) { return hero.at(p).distance - thicken; };
     const float tilt = rng.range(0.3f, 0.75f) * (rng.unit() < 0.5f ? -1.f : 1.f);
@@ -542,11 +658,8 @@ void marble(Scene& scene) {
     const float crossAngle = rng.range(0.35f, 0.6f) * (rng.unit() < 0.5f ? -1.f : 1.f);
     const Vec2 acrossB = rotate(across, crossAngle);
     const Vec2 offset{rng.range(0, 40), rng.range(0, 40)};
-    // Rainbow's hues run along this axis, scaled to span the frame.
-    const Vec2 tintAxis = rotate(Vec2{0.6f, 0.8f}, rng.range(-0.4f, 0.4f)) * (1.f / length(e));
-    // Where the light comes from (up and to the left), and the carving's height as the shadow it casts.
-    const Vec2 toLight{-0.552f, -0.834f};
-    const float castLength = 0.02f * unit;
+    // How far from the inlay the flow still feels it.
+    const float reachOfInlay = 0.8f * hero.radius;
 
     // The stone by colour: Nero Marquina on Black, Calacatta on White, Bardiglio on Gray; a deep stone of
     // the hue with pale calcite veins on the strong colours, a pale one with veins of a deeper shade of
@@ -554,8 +667,7 @@ void marble(Scene& scene) {
     const bool black = pal.isDarkGround(), white = pal.isLightGround(),
                gray = pal.isNeutral() && !black && !white;
     const Lch hueOf = toOklch(pal.isRainbow() ? pal.tone(0.5f) : pal.tone(0.6f));
-    // Green leans a little towards emerald: a pure grass green reads as plastic in stone.
-    const float H = hueOf.h + (!pal.isNeutral() && hueOf.h > 128.f && hueOf.h < 152.f ? 7.f : 0.f);
+    const float H = hueOf.h;
     const float C = pal.isNeutral() ? 0.f : std::max(0.09f, hueOf.C);
     const bool paleStone =
         white || (!pal.isNeutral() && !pal.isRainbow() && toOklch(pal.tone(0.f)).L > 0.45f);
@@ -564,8 +676,8 @@ void marble(Scene& scene) {
     };
     auto lch = [&](float L, float chroma, float dh = 0.f) { return fromOklch({L, chroma, H + dh}); };
     const Rgb gold = fromOklch({0.72f, 0.12f, 82.f}), goldGlint = fromOklch({0.93f, 0.07f, 92.f});
-    StoneColors slab;
-    std::array<StoneColors, 6> rainbowSlabs{}; // Rainbow's stone along its run of hues
+    StoneColors slab, inlay;
+    bool pyrite = false; // lapis carries fine flecks of gold
     if (black) {
         slab = {lch(0.07f, 0.004f),
                 lch(0.13f, 0.006f),
@@ -575,6 +687,8 @@ void marble(Scene& scene) {
                 lch(0.3f, 0.006f),
                 gold,
                 goldGlint};
+        inlay = {lch(0.5f, 0.008f),  lch(0.72f, 0.008f), lch(0.9f, 0.006f), lch(0.45f, 0.008f),
+                 lch(0.98f, 0.004f), lch(0.35f, 0.006f), lch(0.4f, 0.008f), lch(0.9f, 0.f)};
     } else if (white) {
         const Rgb warm = fromOklch({0.955f, 0.008f, 85.f});
         slab = {fromOklch({0.86f, 0.008f, 250.f}),
@@ -585,73 +699,82 @@ void marble(Scene& scene) {
                 fromOklch({0.88f, 0.006f, 250.f}),
                 fromOklch({0.62f, 0.07f, 78.f}),
                 fromOklch({0.8f, 0.06f, 88.f})};
+        inlay = {fromOklch({0.4f, 0.012f, 250.f}),  fromOklch({0.55f, 0.014f, 250.f}),
+                 fromOklch({0.72f, 0.012f, 250.f}), fromOklch({0.9f, 0.006f, 250.f}),
+                 fromOklch({0.95f, 0.004f, 250.f}), fromOklch({0.3f, 0.01f, 250.f}),
+                 fromOklch({0.95f, 0.004f, 85.f}),  fromOklch({0.98f, 0.f, 85.f})};
     } else if (gray) {
-        // A graphite Bardiglio clouded with silver, so the grey has a deep and a pearl end rather than
-        // sitting at a flat middle.
-        slab = {fromOklch({0.3f, 0.008f, 250.f}),
-                fromOklch({0.44f, 0.008f, 250.f}),
-                fromOklch({0.7f, 0.006f, 250.f}),
+        // A cool Bardiglio lifted towards silver, so the grey is not gloomy, with a white statuary inlay:
+        // a pale stone set in the darker one, as a dark stone in the mid grey barely showed.
+        slab = {fromOklch({0.42f, 0.008f, 250.f}),
+                fromOklch({0.54f, 0.008f, 250.f}),
+                fromOklch({0.66f, 0.006f, 250.f}),
                 lch(0.95f, 0.f),
                 lch(0.8f, 0.f),
                 fromOklch({0.6f, 0.006f, 250.f}),
                 lch(0.97f, 0.f),
                 lch(1.f, 0.f)};
+        inlay = {lch(0.74f, 0.f),
+                 lch(0.86f, 0.f),
+                 lch(0.96f, 0.f),
+                 lch(0.9f, 0.f),
+                 lch(0.99f, 0.f),
+                 lch(0.62f, 0.f),
+                 gold,
+                 goldGlint};
     } else if (paleStone) {
         // Pale stone stays light and clean: a deeper shade of a light hue turns khaki, grey or flesh.
         // Its veins are a cool slate, as in Siena marble, rather than a dark of the hue, which reads as mud.
         const bool yellow = H > 80.f && H < 120.f;
         const bool warm = H > 330.f || H < 130.f;
         const Rgb slate = fromOklch({0.52f, 0.045f, 295.f}), slateFine = fromOklch({0.66f, 0.03f, 285.f});
-        slab = {lch(yellow ? 0.88f : 0.75f, 0.92f * C, yellow ? -10.f : -4.f),
-                lch(yellow ? 0.94f : 0.84f, 0.82f * C, yellow ? -5.f : 0.f),
+        slab = {lch(yellow ? 0.9f : 0.8f, (yellow ? 0.8f : 0.85f) * C, yellow ? -8.f : -4.f),
+                lch(yellow ? 0.95f : 0.88f, (yellow ? 0.7f : 0.75f) * C, yellow ? -4.f : 0.f),
                 lch(yellow ? 0.975f : 0.95f, 0.35f * C, 4.f),
                 warm ? slate : lch(0.48f, 0.8f * C, -10.f),
                 warm ? slateFine : lch(0.62f, 0.5f * C),
                 lch(0.82f, 0.55f * C),
                 gold,
                 goldGlint};
-    } else if (pal.isRainbow()) {
-        // Labradorite: a deep stone whose colour runs through neighbouring hues across the slab, rose to
-        // violet to blue to teal to green, its clouds flashing luminous out of the dark, with warm pale
-        // veins: colour glowing in harmonious order rather than a full wheel laid over everything.
-        for (int i = 0; i < 6; ++i) {
-            const float h = 375.f - 45.f * float(i);
-            auto at = [&](float L, float chroma, float dh = 0.f) { return fromOklch({L, chroma, h + dh}); };
-            rainbowSlabs[std::size_t(i)] = {at(0.28f, 0.12f, 10.f),
-                                            at(0.42f, 0.15f),
-                                            at(0.7f, 0.16f, -12.f),
-                                            fromOklch({0.95f, 0.035f, 80.f}),
-                                            fromOklch({0.8f, 0.06f, 70.f}),
-                                            at(0.5f, 0.11f, -6.f),
-                                            gold,
-                                            goldGlint};
-        }
-        slab = rainbowSlabs[2];
+        // The inlay is a deep jewel stone, clearly another stone than the slab: lapis lazuli in the warm
+        // and rosy slabs, as in Florentine inlay, a deep jewel of the hue's own family in the cool ones.
+        pyrite = warm;
+        const float jewel = warm ? 266.f : H + clearTurn(H, 25.f);
+        const float jc = warm ? 0.14f : std::max(0.11f, C);
+        inlay = {fromOklch({0.3f, jc, jewel}),
+                 fromOklch({0.42f, jc * 1.05f, jewel - 4.f}),
+                 fromOklch({0.56f, jc * 0.8f, jewel - 10.f}),
+                 fromOklch({0.94f, 0.02f, jewel}),
+                 fromOklch({0.9f, 0.025f, jewel}),
+                 fromOklch({0.22f, jc * 0.8f, jewel + 4.f}),
+                 gold,
+                 goldGlint};
     } else {
-        float lift = 0.f;
+        // Rainbow keeps its stone light enough for the finish's sweep of hues to read as colour.
+        float lift = pal.isRainbow() ? 0.2f : 0.f;
         // Hues whose dark shades the screen cannot show saturated (green above all) are cut a little
         // lighter, so the stone keeps its colour instead of sinking to a dull dark.
-        const bool green = H > 128.f && H < 160.f;
-        while (lift < (green ? 0.08f : 0.16f) && toOklch(lch(0.4f + lift, C)).C < 0.85f * C)
+        while (lift < 0.16f && toOklch(lch(0.4f + lift, C)).C < 0.85f * C)
             lift += 0.02f;
-        // A low-chroma hue (teal) in a dark stone reads as mud: it is cut lighter.
-        if (hueOf.C < 0.1f && !pal.isRainbow())
-            lift = std::max(lift, 0.08f);
-        // A green stone in the hue's full chroma reads as plastic: it is a deeper emerald a little under
-        // it, its colour living in its range of light.
-        const float sc = green ? 0.85f * C : C;
-        // Brown is a dark Emperador: a warm caramel cloud over a deep chocolate, lit well apart so it
-        // never settles into one muddy tone.
-        const bool brown = !pal.isRainbow() && C < 0.12f && (H < 70.f || H > 350.f);
-        const float warmth = brown ? 10.f : 0.f, spread = brown ? 0.06f : 0.f;
-        slab = {lch(0.27f + lift - 0.02f * (brown ? 1.f : 0.f), 0.9f * sc, warmth - 4.f),
-                lch(0.4f + lift, sc, warmth),
-                lch(0.55f + lift + spread, 0.85f * sc, warmth + 6.f),
-                lch(0.95f, 0.18f * C, warmth + 10.f),
-                lch(0.8f, 0.3f * C, warmth + 6.f),
-                lch(0.5f + lift, 0.7f * sc, warmth),
+        slab = {lch(0.29f + lift, 0.85f * C),
+                lch(0.4f + lift, C),
+                lch(0.53f + lift, 0.85f * C),
+                lch(0.95f, 0.18f * C),
+                lch(0.8f, 0.3f * C),
+                lch(0.5f + lift, 0.75f * C),
                 gold,
                 goldGlint};
+        // The inlay is a pale onyx banded in a neighbouring hue, clearly another stone than the dark
+        // slab it is set in.
+        const float onyx = clearTurn(H, 30.f);
+        inlay = {lch(0.66f, 0.45f * C, onyx),
+                 lch(0.8f, 0.32f * C, 0.6f * onyx),
+                 lch(0.93f, 0.12f * C, 0.3f * onyx),
+                 lch(0.42f, 0.8f * C),
+                 lch(0.985f, 0.03f * C),
+                 lch(0.55f, 0.5f * C, onyx),
+                 lch(0.35f, 0.85f * C),
+                 lch(0.6f, 0.6f * C)};
     }
 
     // The bold vein hugs one side of the inlay; its level in the flow sets how close.
@@ -667,9 +790,7 @@ void marble(Scene& scene) {
         float fine, fineX, fineY;    // the capillaries' own wander and its slope
         float cloud, fineCloud, zone, split, swell, gate;
         float nearBold, sheen;
-        float outline; // distance to the carving, exact only away from its outline
-        float cast;    // distance to the carving from a step towards the light: its shadow, softly
-        float tint;    // Rainbow's place along its run of hues, 0..1
+        float outline; // distance to the inlay, exact only away from its outline
     };
     auto stone = makeField<Stone>(canvas, 4, [&](Vec2 p) {
         const Vec2 q = p * (1.15f / unit) + offset;
@@ -682,11 +803,16 @@ void marble(Scene& scene) {
                               0.025f * (fbm(q2 * 4.f + Vec2{8.3f, 2.8f}, 2, ns + 3) - 0.5f);
         const float d = inlayAt(p);
         const Vec2 r = p - hero.centre;
-        // The veins run on straight across the carving and under its shadow, as one stone: the carving
-        // is cut from the block, so it does not bend them.
-        const float flow = dot(r, across) + meander * unit;
+        // The flow parts round the inlay: the across coordinate is squeezed to nothing at its outline.
+        // Past 1.6 radii the element's distance is only a bound that jumps from the true one; eased
+        // into it before then, so no vein steps sideways there.
+        const float rc = length(r);
+        const float eased =
+            mixf(d, rc - 1.05f * hero.radius, smoothstep(1.2f * hero.radius, 1.55f * hero.radius, rc));
+        const float part = 1.f - decay(std::max(eased, 0.f) / reachOfInlay);
+        const float flow = (dot(r, across) + meander * unit) * part;
         const float crossMeander = 0.25f * (fbm(q2 * 1.3f + Vec2{3.3f, 4.4f}, 3, ns + 4) - 0.5f);
-        const float cross = dot(r, acrossB) + crossMeander * unit;
+        const float cross = (dot(r, acrossB) + crossMeander * unit) * part;
         const float deepMeander = 0.7f * (fbm(q * 0.7f + Vec2{6.1f, 0.4f}, 3, ns + 5) - 0.5f);
         const float deep = dot(r, rotate(across, -0.5f * crossAngle)) + deepMeander * unit;
         // Capillaries wander on their own and feel the inlay only a little, so they cross the main veins
@@ -716,9 +842,7 @@ void marble(Scene& scene) {
                      decay(std::abs(flow - boldLevel) / (0.15f * unit)),
                      decay(power((p.x - sheenAt.x - sheenSkew * (p.y - sheenAt.y)) / sheenW, 2)) *
                          decay(power((p.y - sheenAt.y) / sheenH, 2)),
-                     d,
-                     inlayAt(p + toLight * castLength),
-                     clamp01(0.5f + 1.3f * dot(p - e * 0.5f, tintAxis) + 0.7f * (cloud - 0.5f))};
+                     d};
     });
     // The slopes from the neighbours, so that each vein keeps its width through the flow's turns.
     {
@@ -764,33 +888,18 @@ void marble(Scene& scene) {
     // so each line need only claim the cells a pixel on it could blend from.
     const float slack = 1.4f * float(fieldFactor(canvas, 2)) / canvas.unitPx;
     const float nearInlay = 6.f * float(fieldFactor(canvas, 4)) / canvas.unitPx + 0.01f * unit;
+    const float joint = 0.55f * pixel + 0.0009f * unit;
+    const Vec2 lightDir{-0.6f, -0.8f};
 
     // The slab at p: flow drives the main veins, fine and cross the capillaries, deep the sunken ones.
-    // Also gives the body alone, without its veins, in bare.
-    auto veins = [&](const Stone& s, float calm, float& clearance, Rgb& bare) {
-        StoneColors tinted;
-        if (pal.isRainbow()) {
-            const float f = s.tint * 4.999f;
-            const int i = int(f);
-            const StoneColors &a = rainbowSlabs[std::size_t(i)], &b = rainbowSlabs[std::size_t(i + 1)];
-            const float t = f - float(i);
-            tinted = {mix(a.deep, b.deep, t),
-                      mix(a.body, b.body, t),
-                      mix(a.cloud, b.cloud, t),
-                      a.vein,
-                      a.fine,
-                      mix(a.halo, b.halo, t),
-                      a.seam,
-                      a.seamGlint};
-        }
-        const StoneColors& k = pal.isRainbow() ? tinted : slab;
+    auto veins = [&](const Stone& s, float calm, float& clearance) {
+        const StoneColors& k = slab;
         // The body: deep shadowed drifts, a lit cloud, and pale milky patches where the calcite lies thin
         // under the polish.
         Rgb c = mix(k.deep, k.body, smoothstep(0.28f, 0.62f, s.cloud + 0.12f * (s.fineCloud - 0.5f)));
         c = mix(c, k.cloud, 0.75f * smoothstep(0.55f, 0.85f, s.cloud + 0.2f * (s.fineCloud - 0.5f)));
         // A mottle of darker crystals through the body, so it reads as stone rather than a smooth tint.
         c = mix(c, k.deep, 0.45f * smoothstep(0.5f, 0.75f, s.fineCloud) * smoothstep(0.2f, 0.6f, s.cloud));
-        bare = c;
         // Veins far beneath the polish: broad and soft, a ghost of the surface's.
         {
             const float phase = s.deep / deepSpacing;
@@ -868,58 +977,79 @@ void marble(Scene& scene) {
         return c;
     };
 
-    const float rakeReach = 1.f / (0.55f * length(e));
-    // The carving's rounded edge: how far in from the outline its face is level.
-    const float bevel = 0.045f * hero.radius + 1.5f * pixel;
-    // Worked out on a grid where the stone is smooth, and at every pixel near a vein or the carving's edge.
+    // Worked out on a grid where the stone is smooth, and at every pixel near a vein, a joint or the inlay.
     fillAdaptive(canvas, 2, [&](Vec2 p, float& clearance) {
         const Stone s = stone.sample(p);
         const float calm = scene.calm(p);
         const float d = std::abs(s.outline) < nearInlay ? inlayAt(p) : s.outline;
-        Rgb bare;
-        Rgb c = veins(s, calm, clearance, bare);
-        // The edge and the first pixels round it are fine detail; the face and the shadow are smooth.
-        clearance = std::min(clearance, std::abs(d + 0.5f * bevel) - 0.5f * bevel - 2.f * pixel + slack);
+        Rgb c = veins(s, calm, clearance);
+        clearance = std::min(clearance, std::abs(d) - joint - pixel + slack);
         const float inside = coverage(d, canvas);
-        // The shadow the carving casts on the slab away from the light, soft as under a broad window,
-        // and a little occlusion close round its foot.
-        const float shadow = (1.f - smoothstep(-0.5f * castLength, 1.2f * castLength, s.cast)) *
-                             (1.f - inside) * smoothstep(-castLength, 0.6f * castLength, d);
-        const float foot = decay(std::max(d, 0.f) / (0.006f * unit)) * (1.f - inside);
-        const float shade = white ? 0.16f : black ? 0.5f : 0.28f;
-        c = c * (1.f - shade * shadow - 0.3f * shade * foot);
         if (inside > 0.f) {
-            // The raised face stands a little nearer the light: a touch brighter, and its polish takes
-            // the light along the edge.
-            // The veins run on under the raised face, seen faintly through its polish, and are gone on
-            // its rounded edge, so they pass beneath the carving as one stone rather than over it.
-            const float in = std::max(0.f, -d);
-            const float onEdge = 1.f - smoothstep(0.4f * bevel, 1.4f * bevel, in);
-            Rgb face = mix(mix(c, bare, 0.55f), bare, onEdge);
-            face = screen(face, Rgb{1, 1, 1} * (white ? 0.02f : black ? 0.05f : 0.07f));
-            if (in < bevel) {
-                const float h = 1.2f * pixel;
-                const Vec2 g{inlayAt(p + Vec2{h, 0}) - inlayAt(p - Vec2{h, 0}),
-                             inlayAt(p + Vec2{0, h}) - inlayAt(p - Vec2{0, h})};
-                // The edge's slope: steepest at the foot, rounding over into the level face.
-                const float slope = 1.f - smoothstep(0.f, bevel, in);
-                const float facing = dot(g, toLight) / (length(g) + 1e-6f) * slope * slope;
-                face = facing > 0.f
-                           ? mix(face, white ? Rgb{1, 1, 1} : screen(face, slab.vein), 0.55f * facing)
-                           : mix(face, face * (white ? 0.8f : 0.6f), -facing);
+            // The inlay: a banded agate cut to the element's outline, its layers following the shape in
+            // from the rind, irregular in width and tone, paler and clearer towards the heart, lit a
+            // little towards the light so it reads as a polished piece set flush in the slab.
+            // Agate's layers wander: thick and thin, pinched where the stone grew unevenly.
+            const float depth = std::max(0.f, -d) * (0.8f + 0.5f * s.split) +
+                                hero.radius * (0.2f * (s.fineCloud - 0.5f) + 0.2f * (s.cloud - 0.5f));
+            const float layerWidth = 0.038f * hero.radius;
+            const float layer = depth / layerWidth;
+            const float n = floorOf(layer), f = layer - n;
+            // The layers' edges are fine detail; the depth grows at least 0.8 as fast as the distance in.
+            clearance = std::min(clearance, std::min(f, 1.f - f) * 0.8f * layerWidth - pixel + slack);
+            auto tone = [&](float k) { return hashUnit(int(k), 11, bandSeed); };
+            const float width = layerWidth * canvas.unitPx; // a layer's width in pixels
+            const float edge = smoothstep(1.f - 1.2f / width, 1.f, f);
+            const float shade = mixf(tone(n), tone(n + 1.f), edge);
+            // Thin pieces reach their paler layers soon, so they are banded too, not one rind.
+            const float heart = smoothstep(0.f, 0.3f * hero.radius, depth);
+            Rgb in = mix(inlay.deep, inlay.body, heart);
+            in = mix(in, inlay.cloud, (0.35f + 0.65f * heart) * smoothstep(0.45f, 0.95f, shade));
+            in = mix(in, inlay.deep, 0.5f * (1.f - smoothstep(0.f, 0.55f, shade)));
+            // Thin layers of clear quartz between some bands.
+            const float quartz = line(std::abs(f - 0.5f) * layerWidth, 0.35f * pixel + 0.004f * hero.radius) *
+                                 smoothstep(0.6f, 0.8f, hashUnit(int(n), 12, bandSeed));
+            in = mix(in, inlay.fine, 0.7f * quartz);
+            if (pyrite) {
+                // Flecks of pyrite, gathered in drifts: a dot in a few cells of a fine grid, each whole
+                // inside its cell, so a pixel need only look at its own cell and the ones round it.
+                const float cell = 0.007f * unit;
+                const int cx = int(floorOf(p.x / cell)), cy = int(floorOf(p.y / cell));
+                float nearest = 1e9f;
+                for (int j = cy - 1; j <= cy + 1; ++j)
+                    for (int i = cx - 1; i <= cx + 1; ++i) {
+                        const float h = hashUnit(i, j, ns + 31);
+                        if (h < 0.9f - 0.25f * s.fineCloud)
+                            continue;
+                        const Vec2 at{(float(i) + 0.25f + 0.5f * hashUnit(i, j, ns + 32)) * cell,
+                                      (float(j) + 0.25f + 0.5f * hashUnit(i, j, ns + 33)) * cell};
+                        const float r = (0.08f + 0.14f * hashUnit(i, j, ns + 34)) * cell + 0.3f * pixel;
+                        nearest = std::min(nearest, length(p - at) - r);
+                    }
+                clearance = std::min(clearance, nearest - pixel + slack);
+                in = mix(in, mix(gold, goldGlint, 0.5f), 0.9f * line(nearest, 0.f));
             }
-            c = mix(c, face, inside);
+            // The rind, a darker skin just inside the joint.
+            in = mix(in, inlay.halo, 0.5f * (1.f - smoothstep(0.f, 0.03f * hero.radius, -d)));
+            const float lit = clamp01(0.5f - dot(p - hero.centre, lightDir) / (2.f * hero.radius));
+            in = mix(in * 0.9f, screen(in, Rgb{1, 1, 1} * 0.15f), lit);
+            c = mix(c, in, inside);
         }
-        // The slab lies in a raking light from the same side as the carving's: brighter towards it and
-        // falling into shade away from it, so the stone has a lit and a dark end rather than one tone.
-        const float raking = clamp01(0.5f + dot(p - e * 0.5f, toLight) * rakeReach);
-        c = c * ((white       ? 0.93f
-                  : paleStone ? 0.88f
-                              : 0.78f) +
-                 (white       ? 0.09f
-                  : paleStone ? 0.16f
-                              : 0.3f) *
-                     raking);
+        // The joint: a fine dark line where the two stones meet, and just inside it the inlay's polished
+        // arris, catching the light on the side that faces it and falling into shade on the other.
+        const float seam = line(std::abs(d), joint);
+        if (seam > 0.f)
+            c = mix(c, white ? slab.vein * 0.6f : (black ? Rgb{0, 0, 0} : slab.deep * 0.45f), 0.85f * seam);
+        const float arrisAt = -(joint + 1.5f * pixel);
+        if (std::abs(d - arrisAt) < 2.5f * pixel) {
+            const float h = 1.5f * pixel;
+            const Vec2 g{inlayAt(p + Vec2{h, 0}) - inlayAt(p - Vec2{h, 0}),
+                         inlayAt(p + Vec2{0, h}) - inlayAt(p - Vec2{0, h})};
+            const float facing = -dot(g, lightDir) / (length(g) + 1e-6f);
+            const float arris = line(std::abs(d - arrisAt), 0.6f * pixel);
+            c = facing > 0.f ? mix(c, Rgb{1, 1, 1}, 0.55f * facing * arris)
+                             : mix(c, c * 0.6f, -0.6f * facing * arris);
+        }
         // A broad soft sheen across the polish.
         return screen(c, Rgb{1, 1, 1} * (sheenAmount * s.sheen));
     });

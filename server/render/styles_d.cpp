@@ -157,13 +157,12 @@ std::vector<Rgb> pixelRamp(const Palette& pal, int levels) {
     const float toneLow = toOklch(pal.tone(0.f)).L;
     // A pale ramp (Yellow, Mint) would turn olive if taken dark: its shadows stay lighter and cooler.
     const bool pale = !light && toneLow > 0.6f;
-    // The light ground keeps its upper steps light but reaches down to a graphite, so forms have depth.
-    const float lo = light ? 0.4f : dark ? 0.07f : pale ? 0.3f : 0.13f, hi = light ? 0.995f : 0.97f;
+    const float lo = light ? 0.6f : dark ? 0.07f : pale ? 0.3f : 0.13f, hi = light ? 0.995f : 0.97f;
     std::vector<Rgb> ramp;
     for (int k = 0; k < levels; ++k) {
         const float v = float(k) / float(levels - 1);
         const Lch base = toOklch(light ? pal.tone(1.f - v) : pal.tone(v));
-        const float L = lo + (hi - lo) * (dark ? std::pow(v, 1.6f) : light ? std::pow(v, 0.6f) : v);
+        const float L = lo + (hi - lo) * (dark ? std::pow(v, 1.6f) : v);
         float C = base.C * (pal.isRainbow() ? 1.f : mixf(1.15f, 0.8f, v));
         // A pale yellow ramp reads as mustard at the sky's middle steps: it leans golden there.
         float h =
@@ -189,8 +188,10 @@ void pixelated(Scene& scene) {
     const float ss = scene.shortSide();
     const std::uint32_t ns = scene.noiseSeed;
     // A pixel-art landscape at dusk, as a modern indie game draws it: a dithered sky round a low sun, two
-    // ranges of ridges hazed by distance, and the element drawn in stars above the lake beside the sun;
-    // the still lake mirrors it all, and a dark bank of reeds in the foreground gives the depth.
+    // ranges of ridges hazed by distance, and the element rising from the lake as a great stone monolith,
+    // its foot sunk in the water, a silhouette rimmed by the sun beside it; the still lake mirrors it all,
+    // and a dark bank of reeds in the foreground gives the depth. No plinth or islet under it: a plinth
+    // made it a figure on a stand.
     const int side = pixelBlock(canvas.width, canvas.height);
     const float block = float(side) / canvas.unitPx;
     const int columns = (canvas.width + side - 1) / side, rows = (canvas.height + side - 1) / side;
@@ -199,21 +200,51 @@ void pixelated(Scene& scene) {
     const std::vector<Rgb> ramp = pixelRamp(pal, kLevels);
     static constexpr int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
 
-    // The horizon, and the constellation: on a phone in the lower middle, on a desktop centre-left.
-    const float horizon = e.y * (mixf(0.6f, 0.62f, scene.landscape) + rng.range(-0.08f, 0.07f));
+    // The horizon and the monument: on a phone in the lower middle, on a desktop centre-left.
+    const float horizon = e.y * (mixf(0.6f, 0.62f, scene.landscape) + rng.range(-0.06f, 0.06f));
     Vec2 focus = scene.focus();
-    // On a phone the constellation may hang well to either side of the lake.
+    // On a phone the monument may stand well to either side of the lake.
     if (scene.landscape < 0.5f)
         focus.x = e.x * (rng.unit() < 0.5f ? rng.range(0.2f, 0.44f) : rng.range(0.56f, 0.8f));
     const float radius = ss * rng.range(0.16f, 0.25f) * mixf(1.f, 0.9f, scene.landscape);
     const int element = scene.params.element;
-    // Its centre x on the block grid, so it draws symmetric to the blocks.
+    // The element stands upright, its lowest part a little under the waterline.
+    float foot = 0.f;
+    for (int j = 0; j <= 80; ++j)
+        for (int i = 0; i <= 80; ++i) {
+            const Vec2 q{float(i) / 40.f - 1.f, float(j) / 40.f - 1.f};
+            if (elementShape(element, q * 1.3f).distance < 0)
+                foot = std::max(foot, q.y * 1.3f);
+        }
+    // Its centre x on the block grid, so it stands symmetric to the blocks.
     const float monX =
         (std::round(std::clamp(focus.x, radius * 1.3f, e.x - radius * 1.3f) / block) + 0.5f) * block;
-    // The point over the lake the sun is set beside: the constellation hangs above it.
-    const Vec2 monCentre{monX, horizon - radius * rng.range(0.3f, 0.8f)};
+    // How deep it sinks: near a seeded depth, where the waterline crosses it in as few pieces as can be.
+    // Cut between its lowest parts (a gear's teeth, a wave's strokes) the gaps showed as stray bars.
+    const float wantedSink = rng.range(0.1f, 0.45f);
+    float sink = wantedSink, bestScore = std::numeric_limits<float>::max();
+    for (int k = 0; k <= 24; ++k) {
+        const float candidate = 0.08f + 0.02f * float(k);
+        int pieces = 0;
+        for (int j = 0; j < 4; ++j) {
+            const float y = foot - candidate - 0.05f * float(j);
+            int runs = 0;
+            bool was = false;
+            for (int i = -65; i <= 65; ++i) {
+                const bool now = elementShape(element, {float(i) * 0.02f, y}).distance < 0.f;
+                runs += now && !was;
+                was = now;
+            }
+            pieces = std::max(pieces, runs == 0 ? 9 : runs);
+        }
+        const float score = float(pieces) + std::abs(candidate - wantedSink);
+        if (score < bestScore)
+            bestScore = score, sink = candidate;
+    }
+    const Vec2 monCentre{monX, horizon - (foot - sink) * radius};
+    const Motif monument{element, monCentre, radius, 0.f};
 
-    // The sun low over the lake, to one side of the constellation.
+    // The sun low behind the monument, to one side, so it rims the figure and not hides behind it.
     float sunSide = rng.unit() < 0.5f ? -1.f : 1.f;
     const float sunRadius = ss * rng.range(0.065f, 0.09f), sunOffset = radius * rng.range(0.9f, 2.4f);
     // With no room on its side the sun goes to the other.
@@ -224,19 +255,11 @@ void pixelated(Scene& scene) {
              std::min(monCentre.y - radius * rng.range(-0.1f, 1.2f), horizon - sunRadius * 0.6f)};
     sun.x = std::clamp(sun.x, sunMargin, e.x - sunMargin);
     sun.y = std::max(sun.y, mixf(0.3f * e.y, 0.2f * e.y, scene.landscape) + sunRadius);
+    const Vec2 toSun = [&] {
+        const Vec2 d = sun - monCentre;
+        return d * (1.f / std::max(1e-4f, length(d)));
+    }();
 
-    // The constellation hangs in the sky over the anchor, clear of the clock above and the far ridges
-    // below, beside the sun.
-    const float skyRoomTop = mixf(0.24f * e.y, 0.06f * e.y, scene.landscape);
-    const float skyRoomBottom = horizon - 0.32f * ss;
-    const float starRadius =
-        std::max(0.05f * ss, std::min(radius * rng.range(0.85f, 1.3f), 0.45f * (skyRoomBottom - skyRoomTop)));
-    const Motif constellation = scene.precomputed(
-        {element,
-         {monX, std::clamp(skyRoomTop + 1.1f * starRadius + rng.range(0.f, 0.1f) * e.y, skyRoomTop,
-                           std::max(skyRoomTop, skyRoomBottom - 1.1f * starRadius))},
-         starRadius,
-         rng.range(-0.3f, 0.3f)});
     // The sky's values along the ramp: dark grounds keep low, the light ground high.
     // The top of the sky takes the palette's own deepest tone, so warm hues do not darken into brown.
     const float ground = (toOklch(pal.tone(0.f)).L - toOklch(ramp.front()).L) /
@@ -251,7 +274,7 @@ void pixelated(Scene& scene) {
                                              : std::clamp(ground + 0.08f, 0.3f, 0.62f)) *
                                     float(kLevels - 1)) /
                          float(kLevels - 1);
-    const float skyLow = dark ? 0.64f : light ? 0.97f : std::max(0.74f, skyTop + 0.25f);
+    const float skyLow = dark ? 0.7f : light ? 0.97f : std::max(0.74f, skyTop + 0.25f);
     const bool hazySun = skyLow > 0.9f;
     const float clockEdge = mixf(0.2f * e.y, 0.f, scene.landscape);
     auto skyValue = [&](Vec2 p) {
@@ -314,33 +337,27 @@ void pixelated(Scene& scene) {
     auto cellCentre = [&](int bx, int by) {
         return Vec2{(float(bx) + 0.5f) * block, (float(by) + 0.5f) * block};
     };
-    // Above the waterline: constellation, sky, sun, ridges and headland.
+    auto inMonument = [&](Vec2 p) {
+        // Parts finer than a block are widened to one, so a thin bar is never lost between blocks' centres.
+        return monument.at(p).distance < 0.4f * block;
+    };
+    // Above the waterline: sky, sun, ridges, headland and monument.
     auto above = [&](int bx, int by) -> Cell {
         const Vec2 p = cellCentre(bx, by);
-        // The element as a constellation over the lake: stars a block wide along its outline, a few of
-        // them bright with a cross of light, the rest of the outline a faint dotted line; the lake mirrors
-        // it. A dark figure standing in the water read as an intrusion.
-        {
-            const float signedD = constellation.at(p).distance;
-            const float d = std::abs(signedD);
-            if (d < 0.5f * block) {
-                const float h = hashUnit(bx, by, ns ^ 0xc0e5u);
-                if (h < 0.06f)
-                    return {1.f, false};
-                const float v = skyValue(p);
-                return {h < 0.5f ? v + (light ? -0.3f : 0.32f) : v + (light ? -0.1f : 0.1f), false};
-            }
-            if (d < 1.5f * block) {
-                // The cross of light round a bright star.
-                const int near[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-                for (const auto& n : near)
-                    if (hashUnit(bx + n[0], by + n[1], ns ^ 0xc0e5u) < 0.06f &&
-                        std::abs(constellation.at(cellCentre(bx + n[0], by + n[1])).distance) < 0.5f * block)
-                        return {skyValue(p) + (light ? -0.22f : 0.3f), false};
-            }
-            // Inside, a faint glow, so its parts read as shapes of light rather than doubled lines.
-            if (signedD < 0.f && p.y > clockEdge)
-                return {skyValue(p) + (light ? -0.05f : 0.12f), true};
+        if (inMonument(p)) {
+            // A silhouette rimmed by the sun: the blocks whose outward side faces it catch the light.
+            const bool rimNear = !inMonument(p + toSun * block);
+            const bool rimFar = !inMonument(p + toSun * (2.f * block));
+            const float facing = 0.5f + 0.5f * dot(toSun, Vec2{0.f, -1.f});
+            if (rimNear)
+                return {0.78f + 0.12f * facing, false};
+            if (rimFar)
+                return {0.42f, false};
+            const ShapeSample s = monument.at(p);
+            const float faces = s.distance < 0 ? 0.06f * (s.shade - 0.5f) : 0.f;
+            // One flat step, not a dither: a dithered body read as a checkered cloth, not stone; and no
+            // steps of shade across it, whose edges cut arbitrary crescents through round shapes.
+            return {0.1f + faces, false};
         }
         const float mid = midTop(p.x);
         if (p.y >= mid) {
@@ -429,11 +446,8 @@ void pixelated(Scene& scene) {
             // Half the matrix's span: flat bands with a dithered seam between them, not a texture throughout.
             const float threshold =
                 c.dither ? 0.55f * ((float(kBayer[by & 3][bx & 3]) + 0.5f) / 16.f - 0.5f) : 0.f;
-            // On White the land and the bank go deeper, to graphite, while the sky stays light: a crisp
-            // range of value rather than one pale grey.
-            const float v = light && c.v < 0.6f ? c.v * (0.62f + 0.38f * c.v / 0.6f) : c.v;
-            const int level = std::clamp(int(std::floor(clamp01(v) * float(kLevels - 1) + 0.5f + threshold)),
-                                         0, kLevels - 1);
+            const int level = std::clamp(
+                int(std::floor(clamp01(c.v) * float(kLevels - 1) + 0.5f + threshold)), 0, kLevels - 1);
             colors[std::size_t(by) * columns + bx] = ramp[std::size_t(level)];
         }
     parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
@@ -446,16 +460,33 @@ void pixelated(Scene& scene) {
     });
 }
 
+namespace {
+
+// The name's words, a word a line: a word broken across lines read as a broken word, not as a poster's
+// display setting.
+std::vector<std::string> nameLines(const std::string& name) {
+    std::vector<std::string> words;
+    for (std::size_t start = 0; start <= name.size();) {
+        const auto space = std::min(name.find(' ', start), name.size());
+        if (space > start)
+            words.push_back(name.substr(start, space - start));
+        start = space + 1;
+    }
+    return words;
+}
+
+} // namespace
+
 void textual(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
     Rng& rng = scene.rng;
     const std::uint32_t ns = scene.noiseSeed;
-    // A letterpress poster in two inks and a key, lit from a window: the element's initial cut in wood type
-    // as large as the sheet allows is the architecture; the element itself, printed as large in the second
-    // ink, overprints it, so where the two cross a third colour shows and the element's outline runs
-    // through the letter. The whole name is set once below, across the measure, and a fine tracked line
-    // of the wallpaper's words above, each on a rule of the grid.
+    // A letterpress poster on heavy coloured board, lit from a window: the element's name, once, set huge
+    // and tight, a word a line, in a block of type that fills the sheet below the clock, pressed
+    // deep so its walls catch the light. Where the letters pass over the element's outline their faces
+    // are inked, so the element shows in the type itself; elsewhere they are blind, tone on tone. Nothing
+    // is repeated and there is no caption: the block is the picture.
     const std::string name = upper(choices::kElements[std::size_t(scene.params.element)]);
     const int W = canvas.width, H = canvas.height, minSide = std::min(W, H);
     const bool wide = scene.landscape > 0.5f;
@@ -464,152 +495,90 @@ void textual(Scene& scene) {
     const float ss = scene.shortSide();
     const bool dark = pal.isDarkGround(), light = pal.isLightGround(), rainbow = pal.isRainbow();
     const bool neutral = pal.isNeutral();
+    const int margin = int(0.08f * float(minSide));
 
+    const float displayTrack = rng.range(-0.01f, 0.05f), leading = rng.range(0.98f, 1.06f);
     auto trackedWidth = [](const std::string& s, int capHeight, float track) {
         int width = 0;
         for (char c : s)
             width += textWidth(std::string(1, c), capHeight);
         return width + int(track * float(capHeight) * float(std::max<std::size_t>(1, s.size()) - 1));
     };
-    auto setTracked = [](Mask& mask, const std::string& s, int x, int baseline, int capHeight, float track) {
-        for (char c : s) {
+    // The block's room: on a phone the width between the margins and the height below the clock; on a
+    // desktop the left part of the frame, so the focus sits centre-left.
+    const int measureLeft = wide ? int(rng.range(0.07f, 0.1f) * float(W)) : margin;
+    const int measureRight = wide ? measureLeft + int(rng.range(0.5f, 0.6f) * float(W)) : W - margin;
+    const int roomTop = wide ? int(0.1f * float(H)) : int(0.25f * float(H));
+    const int roomBottom = wide ? int(0.9f * float(H)) : int(0.9f * float(H));
+    // The letters as large as the room allows.
+    const std::vector<std::string> lines = nameLines(name);
+    int widest = 1;
+    for (const auto& l : lines)
+        widest = std::max(widest, trackedWidth(l, 100, displayTrack));
+    const int byWidth = int(100.f * float(measureRight - measureLeft) / float(widest));
+    const int byHeight =
+        int(float(roomBottom - roomTop) / (1.f + leading * 1.2f * float(lines.size() - 1) + 0.1f));
+    const int displayCap = std::min({byWidth, byHeight, int(0.42f * float(std::min(W, H)))});
+    const float lineStep = leading * 1.2f * float(displayCap);
+    const float blockHeight = float(displayCap) + lineStep * float(lines.size() - 1);
+    // Flush left, centred or flush right; and where the room leaves height over, high or low in it.
+    const float alignPick = rng.unit();
+    const bool centred = alignPick<0.35f, flushRight = alignPick> 0.75f;
+    const int displayBaseline =
+        roomTop + displayCap +
+        int(rng.range(0.15f, 0.85f) * std::max(0.f, float(roomBottom - roomTop) - blockHeight));
+    const float elementTurn = rng.range(-0.5f, 0.5f);
+
+    // The block's coverage.
+    Mask display(W, H);
+    int displayLeft = W, displayRight = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const int width = trackedWidth(lines[i], displayCap, displayTrack);
+        int x = centred      ? (measureLeft + measureRight - width) / 2
+                : flushRight ? measureRight - width
+                             : measureLeft;
+        const int baseline = displayBaseline + int(lineStep * float(i));
+        displayLeft = std::min(displayLeft, x);
+        for (char c : lines[i]) {
             const std::string glyph(1, c);
-            drawText(mask, glyph, x, baseline, capHeight);
-            x += textWidth(glyph, capHeight) + int(track * float(capHeight));
+            drawText(display, glyph, x, baseline, displayCap);
+            x += textWidth(glyph, displayCap) + int(displayTrack * float(displayCap));
         }
-    };
-
-    // The grid: margins, the initial's room, the name's line and a top rule. On a phone the rule sits
-    // just under the clock and the name near the foot or under the rule; on a desktop the initial fills the
-    // left half's height and the name takes the right column.
-    const int margin = int((wide ? 0.07f : 0.08f) * float(minSide));
-    const int measureLeft = margin, measureRight = W - margin;
-    // On a phone the initial sits anywhere across the measure; the element takes the side it leaves open,
-    // and the name aligns to the side the initial leans to.
-    const float letterShift = rng.unit();
-    const bool flushRight = letterShift > 0.55f;
-    const std::string initial(1, name.empty() ? 'A' : name[0]);
-    // The name across the measure (a desktop's right column), a size the measure sets, never broken.
-    const float nameTrack = rng.range(0.02f, 0.08f);
-    const int nameLeft = wide ? int(0.58f * float(W)) : measureLeft;
-    const int nameRight = measureRight;
-    const int nameCap = std::max(2, std::min(int(float(nameRight - nameLeft) * 100.f /
-                                                 float(std::max(1, trackedWidth(name, 100, nameTrack)))),
-                                             int((wide ? 0.11f : 0.062f) * float(H))));
-    const int nameWidth = trackedWidth(name, nameCap, nameTrack);
-    // The grid's top rule, clear of the clock. No caption of words: a line of the wallpaper's own words
-    // read as placeholder text.
-    const int topRule = wide ? int(0.17f * float(H)) : int(0.25f * float(H));
-    // On a phone the name sits at the foot, or high, just under the top rule, with the initial below.
-    const bool nameHigh = !wide && rng.unit() < 0.5f;
-    const int nameGap = std::max(3, int(0.45f * float(nameCap)));
-    const int nameBaseline = wide       ? int(rng.range(0.6f, 0.8f) * float(H))
-                             : nameHigh ? topRule + nameGap + nameCap
-                                        : int(0.915f * float(H));
-    const int nameX = wide || !flushRight ? nameLeft : nameRight - nameWidth;
-
-    // The initial: as large as its room allows, a little smaller on some sheets, high or low in the room.
-    const int letterTop = wide       ? int(0.13f * float(H))
-                          : nameHigh ? nameBaseline + int(0.05f * float(H))
-                                     : int(0.29f * float(H));
-    const int letterBottom = wide       ? int(0.87f * float(H))
-                             : nameHigh ? int(0.93f * float(H))
-                                        : int(0.79f * float(H));
-    const int letterRoomRight = wide ? int(0.5f * float(W)) : measureRight;
-    const int letterRoomLeft = wide ? int(rng.range(0.08f, 0.14f) * float(W)) : measureLeft;
-    // Filling its room, or a size smaller so the element has more of the sheet.
-    const float letterScale = rng.unit() < 0.5f ? rng.range(0.92f, 1.f) : rng.range(0.68f, 0.8f);
-    const float letterAdvance = float(std::max(1, textWidth(initial, 1000))) / 1000.f;
-    const int letterCap =
-        std::max(2, int(letterScale * std::min(float(letterBottom - letterTop),
-                                               0.92f * float(letterRoomRight - letterRoomLeft) /
-                                                   std::max(0.3f, letterAdvance))));
-    const int letterWidth = textWidth(initial, letterCap);
-    const int letterX =
-        wide ? letterRoomLeft
-             : letterRoomLeft +
-                   int(letterShift * float(std::max(0, letterRoomRight - letterRoomLeft - letterWidth)));
-    const int letterBaseline =
-        letterTop + letterCap + int(rng.unit() * float(std::max(0, letterBottom - letterTop - letterCap)));
-    Mask letter(W, H);
-    drawText(letter, initial, letterX, letterBaseline, letterCap);
-    // The letter's inked box, as drawn: the element is placed against it.
-    int lx0 = W, lx1 = 0, ly0 = H, ly1 = 0;
-    for (int y = std::max(0, letterBaseline - letterCap - letterCap / 4);
-         y < std::min(H, letterBaseline + letterCap / 4); ++y)
-        for (int x = 0; x < W; ++x)
-            if (letter.alpha[std::size_t(y) * W + x] > 127)
-                lx0 = std::min(lx0, x), lx1 = std::max(lx1, x), ly0 = std::min(ly0, y),
-                ly1 = std::max(ly1, y);
-    if (lx1 < lx0)
-        lx0 = letterX, lx1 = letterX + letterWidth, ly0 = letterBaseline - letterCap, ly1 = letterBaseline;
-
-    Mask key(W, H);
-    setTracked(key, name, nameX, nameBaseline, nameCap, nameTrack);
-    // Rules: a hairline at the top of the grid and one over the name (under it when it sits high), whole
-    // pixels thick so they stay crisp.
-    const int hair = std::max(1, int(std::lround(0.0022f * float(minSide))));
-    auto rule = [&](int y, int x0, int x1) {
-        for (int j = std::max(0, y); j < std::min(H, y + hair); ++j)
-            for (int x = std::max(0, x0); x < std::min(W, x1); ++x)
-                key.alpha[std::size_t(j) * W + x] = 255;
-    };
-    const int ruleLeft = wide ? nameLeft : measureLeft;
-    rule(topRule, ruleLeft, measureRight);
-    const int nameRule = nameHigh ? nameBaseline + nameGap : nameBaseline - nameCap - nameGap - hair;
-    rule(nameRule, ruleLeft, measureRight);
-
-    // The element in the second ink: as large as the letter, set against its open side so the two overlap
-    // over part of each, turned a little.
-    const Vec2 letterCentre{0.5f * float(lx0 + lx1) / px, 0.5f * float(ly0 + ly1) / px};
-    const Vec2 letterHalf{0.5f * float(lx1 - lx0) / px, 0.5f * float(ly1 - ly0) / px};
-    const float side = wide                                   ? 1.f
-                       : std::abs(letterShift - 0.5f) < 0.15f ? (rng.unit() < 0.5f ? -1.f : 1.f)
-                       : flushRight                           ? -1.f
-                                                              : 1.f;
-    // No larger than the letter, which it would otherwise enclose like a badge.
-    const float elementRadius =
-        std::min(ss * (wide ? rng.range(0.34f, 0.42f) : rng.range(0.32f, 0.48f)), 1.05f * letterHalf.y);
-    // Beside the letter on its open side, or, on some sheets, across its head or its foot.
-    const bool stacked = !wide && rng.unit() < 0.35f;
-    const Vec2 offset =
-        stacked
-            ? Vec2{letterHalf.x * rng.range(-0.3f, 0.3f),
-                   (rng.unit() < 0.5f ? -1.f : 1.f) * letterHalf.y * rng.range(0.5f, 0.85f)}
-            : Vec2{side * letterHalf.x * rng.range(0.35f, 0.95f), letterHalf.y * rng.range(-0.55f, 0.55f)};
-    // Never centred on the letter, which would read as a badge round it.
-    const float offsetLength = std::max(length(offset), 1e-4f);
-    const Vec2 apart = offset * (std::max(offsetLength, 0.7f * elementRadius) / offsetLength);
-    Motif placed = scene.keepInFrame(
-        {scene.params.element, letterCentre + apart, elementRadius, rng.range(-0.4f, 0.4f)});
-    // The element keeps off the type: on a phone between the rules, on a desktop left of the right column.
-    {
-        const float gap = 0.02f * ss;
-        const float top = (wide ? 0.05f * e.y : float(nameHigh ? nameRule : topRule) / px) + gap;
-        const float bottom = (wide ? 0.95f * e.y : nameHigh ? 0.97f * e.y : float(nameRule) / px) - gap;
-        const float right = wide ? float(nameLeft) / px - gap : e.x;
-        float reach = std::min(1.05f * placed.radius, 0.5f * (bottom - top));
-        if (wide)
-            reach = std::min(reach, 0.5f * right);
-        placed.radius = reach / 1.05f;
-        placed.centre.y = std::clamp(placed.centre.y, top + reach, std::max(top + reach, bottom - reach));
-        placed.centre.x = std::min(placed.centre.x, std::max(reach, right - reach));
-        // Pulled back onto the letter's centre, it moves aside, as far as the frame lets it.
-        if (length(placed.centre - letterCentre) < 0.6f * placed.radius)
-            placed.centre.x = std::clamp(letterCentre.x + side * 0.6f * placed.radius,
-                                         std::min(reach + 0.05f * ss, 0.5f * e.x),
-                                         std::max(e.x - reach - 0.05f * ss, 0.5f * e.x));
+        displayRight = std::max(displayRight, x);
     }
-    const Motif element = scene.precomputed(placed);
+    const int displayTop = displayBaseline - displayCap,
+              displayBottom = displayBaseline + int(lineStep * float(lines.size() - 1));
+    // The element over the block: centred on it, about its size, turned a little.
+    const Vec2 blockCentre{0.5f * float(displayLeft + displayRight) / px,
+                           0.5f * float(displayTop + displayBottom) / px};
+    const float blockReach =
+        0.5f * std::max(float(displayRight - displayLeft), float(displayBottom - displayTop)) / px;
+    const Motif element = scene.keepInFrame(
+        {scene.params.element,
+         blockCentre + Vec2{rng.range(-0.12f, 0.12f), rng.range(-0.12f, 0.12f)} * blockReach,
+         std::min(0.5f * ss, blockReach * rng.range(0.72f, 0.9f)), elementTurn});
 
-    // The impression: the letter bites into the board, its walls sloping over a few pixels and catching
-    // the window's light; read from its coverage across a wall's width, only over its box.
-    const int wall = std::max(1, int(std::lround(0.0012f * float(letterCap) + 0.0008f * float(minSide))));
-    const int bx0 = std::clamp(lx0 - 4 * wall, 0, W), bx1 = std::clamp(lx1 + 4 * wall, 0, W);
-    const int by0 = std::clamp(ly0 - 4 * wall, 0, H), by1 = std::clamp(ly1 + 4 * wall, 0, H);
+    // The block pressed deep: its walls slope over several pixels and catch the light, their slope read
+    // from the letters' coverage across a wall's width (a blur of the whole block cost more than the
+    // rest of the picture); worked out only over its box.
+    const int wall = std::max(2, int(std::lround(0.004f * float(displayCap) + 0.002f * float(minSide))));
+    const int pad = 4 * wall;
+    const int bx0 = std::clamp(displayLeft - pad, 0, W), bx1 = std::clamp(displayRight + pad, 0, W);
+    const int by0 = std::clamp(displayTop - displayCap / 3 - pad, 0, H),
+              by1 = std::clamp(displayBottom + displayCap / 3 + pad, 0, H);
+    const int bw = std::max(1, bx1 - bx0), bh = std::max(1, by1 - by0);
+    std::vector<float> relief(std::size_t(bw) * bh, 0.f);
+    parallelRows(canvas.threads, bh, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < bw; ++x)
+                if (bx0 + x < W && by0 + y < H)
+                    relief[std::size_t(y) * bw + x] = display.at(bx0 + x, by0 + y);
+    });
+    const int halfWall = std::max(1, wall / 2);
+    const float raise = -1.f; // pressed into the sheet
 
-    // The window's light: from the left or the right and from above, a bright skewed pane cut by the soft
-    // shadows of its bars across the poster, the sheet falling into shade at its far side.
+    // The window's light: from the left or the right and from above, across the sheet and a soft pool of it
+    // on the calligram, where the eye rests; the sheet falls into shade at its far side.
     const float fromSide = rng.unit() < 0.5f ? -1.f : 1.f;
     const Vec2 toLight = [&] {
         const Vec2 d{fromSide, -rng.range(0.5f, 1.1f)};
@@ -617,179 +586,182 @@ void textual(Scene& scene) {
     }();
     const Vec2 pool{element.centre.x + fromSide * rng.range(0.f, 0.3f) * element.radius,
                     element.centre.y - rng.range(0.f, 0.3f) * element.radius};
-    const float poolRadius = ss * rng.range(0.6f, 0.8f);
+    const float poolRadius = ss * rng.range(0.55f, 0.75f);
     const Vec2 grainOffset{rng.range(0.f, 40.f), rng.range(0.f, 40.f)};
-    const Vec2 windowHalf{ss * rng.range(0.3f, 0.46f), ss * rng.range(0.45f, 0.75f)};
-    const Vec2 window{letterCentre.x + rng.range(-0.5f, 0.5f) * letterHalf.x,
-                      std::max(mixf(0.22f * e.y + windowHalf.y, 0.f, scene.landscape),
-                               letterCentre.y + rng.range(-0.4f, 0.4f) * letterHalf.y)};
-    const float windowTurn = rng.range(-0.35f, 0.35f), windowSkew = -fromSide * rng.range(0.2f, 0.6f);
-    const float windowSoft = 0.04f * ss, windowBar = 0.028f * ss;
-    const Vec2 windowCross{windowHalf.x * rng.range(-0.4f, 0.4f), windowHalf.y * rng.range(-0.5f, 0.1f)};
 
-    // The inks. A coloured board is a mid tone of the ramp; the letter's ink is its pale glow, the element's
-    // a deep cool tone, and where they cross the two make a third with a share of the accent. A pale board
-    // takes deep inks; White is bright paper with silver and graphite, Gray graphite with silver and pearl,
-    // Black a black board with charcoal and silver; Rainbow a deep board with inks of three hues in order.
+    // The sheet's colours: a mid tone of the ramp, its light warmer and paler, its shade deeper and
+    // cooler; neutral sheets take value and a pearl sheen instead of hue. The ink is the palette's light,
+    // running from a deeper tone on the shaded side of the calligram to a pale one on the lit side.
     auto hueShift = [](Rgb c, float degrees) {
         return turnHue(c, std::cos(degrees * (kPi / 180.f)), std::sin(degrees * (kPi / 180.f)));
     };
-    Rgb board, inkA, inkB, inkAB, keyInk;
+    Rgb paper, paperLit, paperShade, highlight, inkShade, inkLit, accent;
     if (light) {
-        board = fromOklch({0.975f, 0.006f, 85.f});
-        inkA = fromOklch({0.84f, 0.008f, 250.f}), inkB = fromOklch({0.62f, 0.012f, 255.f});
-        inkAB = fromOklch({0.46f, 0.016f, 255.f}), keyInk = fromOklch({0.2f, 0.01f, 260.f});
+        paper = pal.tone(0.15f), paperLit = Rgb{1, 1, 1};
+        paperShade = mix(pal.glow(0.25f), pal.tone(1.f), 0.3f), highlight = Rgb{1, 1, 1};
+        inkShade = fromOklch({0.24f, 0.012f, 255.f}), inkLit = fromOklch({0.46f, 0.01f, 250.f});
     } else if (dark) {
-        board = fromOklch({0.13f, 0.004f, 260.f});
-        inkA = fromOklch({0.33f, 0.006f, 250.f}), inkB = fromOklch({0.58f, 0.006f, 250.f});
-        inkAB = fromOklch({0.78f, 0.008f, 250.f}), keyInk = fromOklch({0.86f, 0.006f, 250.f});
-    } else if (neutral) {
-        board = fromOklch({0.36f, 0.004f, 250.f});
-        inkA = fromOklch({0.8f, 0.006f, 240.f}), inkB = fromOklch({0.2f, 0.006f, 255.f});
-        inkAB = fromOklch({0.55f, 0.008f, 250.f}), keyInk = fromOklch({0.94f, 0.004f, 80.f});
+        paper = pal.tone(0.14f), paperLit = mix(pal.tone(0.3f), pal.glow(0.2f), 0.2f);
+        paperShade = pal.tone(0.f) * 0.6f, highlight = mix(pal.glow(0.4f), Rgb{1, 1, 1}, 0.4f) * 0.85f;
+        inkShade = pal.glow(0.35f) * 0.7f, inkLit = mix(pal.glow(0.9f), Rgb{1, 1, 1}, 0.4f);
     } else if (rainbow) {
-        board = rainbowHue(pal, 0.f, 0.27f, 0.07f);
-        inkA = rainbowHue(pal, 0.1f, 0.8f, 0.13f), inkB = rainbowHue(pal, 0.45f, 0.6f, 0.14f);
-        inkAB = rainbowHue(pal, 0.28f, 0.46f, 0.13f), keyInk = fromOklch({0.93f, 0.03f, 60.f});
+        paper = rainbowHue(pal, 0.f, 0.5f, 0.12f), paperLit = rainbowHue(pal, 0.04f, 0.72f, 0.11f);
+        paperShade = rainbowHue(pal, -0.04f, 0.25f, 0.1f), highlight = rainbowHue(pal, 0.05f, 0.9f, 0.06f);
+        inkShade = rainbowHue(pal, 0.45f, 0.72f, 0.13f), inkLit = rainbowHue(pal, 0.3f, 0.92f, 0.08f);
+    } else if (neutral) {
+        paper = pal.tone(0.25f), paperLit = pal.tone(0.55f);
+        paperShade = pal.tone(0.02f), highlight = mix(pal.tone(0.9f), Rgb{1, 1, 1}, 0.5f);
+        inkShade = pal.tone(0.75f), inkLit = mix(pal.tone(1.f), Rgb{1, 1, 1}, 0.6f);
     } else {
-        board = pal.tone(0.32f);
-        inkA = mix(pal.glow(0.85f), Rgb{1, 1, 1}, 0.2f);
-        inkB = hueShift(pal.tone(0.02f) * 0.7f, 10.f);
-        inkAB = mix(hueShift(mix(pal.glow(0.4f), pal.tone(0.f), 0.4f), 6.f), pal.accent(), 0.45f);
-        keyInk = hueShift(pal.tone(0.f) * 0.45f, 12.f);
-        // A pale board takes deep inks, as a printer would: light ink on it would hardly show. Yellow's deep
-        // tones lean amber, as a deep yellow turns olive.
-        if (toOklch(board).L > 0.62f) {
-            const Lch figure = toOklch(pal.tone(1.f));
-            const bool yellow = figure.h > 80.f && figure.h < 130.f;
-            const float h = yellow ? 62.f : figure.h;
-            inkA = fromOklch({0.42f, 0.12f, h}), inkB = fromOklch({0.72f, 0.1f, h - 8.f});
-            inkAB = fromOklch({0.3f, 0.09f, h + 8.f}), keyInk = fromOklch({0.24f, 0.06f, h + 8.f});
-            // On Yellow a deep yellow is khaki: the letter is vermilion instead, a poster printer's pair.
-            if (yellow)
-                inkA = fromOklch({0.55f, 0.17f, 38.f}), inkAB = fromOklch({0.4f, 0.14f, 32.f}),
-                keyInk = fromOklch({0.3f, 0.09f, 35.f});
-        }
+        paper = pal.tone(0.28f), paperLit = hueShift(mix(pal.tone(0.55f), pal.glow(0.3f), 0.2f), -4.f);
+        paperShade = hueShift(pal.tone(0.02f) * 0.8f, 10.f),
+        highlight = mix(pal.glow(0.6f), Rgb{1, 1, 1}, 0.3f);
+        inkShade = hueShift(pal.glow(0.45f), 8.f), inkLit = mix(pal.glow(0.95f), Rgb{1, 1, 1}, 0.25f);
     }
-    // Light warms and shade cools a little, so a board of one colour is never one flat tone.
-    const Rgb warmLight = light     ? Rgb{1, 1, 1}
-                          : rainbow ? Rgb{1, 0.96f, 0.9f}
-                                    : mix(inkA, Rgb{1, 0.97f, 0.9f}, 0.6f);
-    const Rgb coolShade = light ? fromOklch({0.72f, 0.02f, 255.f}) : hueShift(board * 0.45f, 14.f);
-
-    // The sheet's light: a smooth field, so worked out on a coarse grid. On Rainbow it carries the inks
-    // too: the deep board turns slowly through the hues down the sheet and the inks keep their order on it.
-    struct Inks {
-        Rgb board, a, b, ab, shade;
+    // A pale board (Yellow, Mint, Cyan, Pink) takes a deep ink instead, as a printer would: light ink on it
+    // would hardly show. On Yellow the ink leans amber, as a deep yellow turns olive.
+    const bool paleBoard = !light && !dark && !neutral && !rainbow && toOklch(paper).L > 0.55f &&
+                           toOklch(inkLit).L - toOklch(paper).L < 0.38f;
+    if (paleBoard) {
+        const Lch figure = toOklch(pal.tone(1.f));
+        const float h = figure.h > 80.f && figure.h < 130.f ? 62.f : figure.h;
+        inkShade = fromOklch({0.3f, 0.08f, h + 6.f}), inkLit = fromOklch({0.46f, 0.13f, h});
+    }
+    // The display line's floor: the sheet's shade, on a pale board leaning to the ink's hue.
+    // On Black the board is too dark for a deeper floor to show, so there the letters' faces are a
+    // charcoal lighter than it: every letter reads whole, inked or not.
+    const Rgb floor = paleBoard ? mix(paperShade, inkShade, 0.5f)
+                      : dark    ? mix(pal.tone(0.45f), pal.glow(0.3f), 0.25f)
+                                : paperShade;
+    // The tint plate: a wash of the ink's deeper tone.
+    const Rgb tint = light ? fromOklch({0.8f, 0.01f, 250.f}) : mix(paper, inkShade, 0.5f);
+    const float tintAmount = light ? 0.45f : paleBoard ? 0.26f : 0.34f;
+    // The accent inks a few of the words; a khaki accent is lifted to a pale gold.
+    accent = [&] {
+        if (neutral)
+            return inkLit;
+        Lch a = toOklch(pal.accent());
+        if (a.h > 75.f && a.h < 130.f && a.L < 0.82f)
+            a.L = paleBoard ? 0.42f : 0.86f;
+        else if (paleBoard)
+            a.L = std::min(a.L, 0.5f);
+        return fromOklch(a);
+    }();
+    // The window the light comes through, cast on the sheet round the element, skewed away from the light.
+    const Vec2 windowHalf{ss * rng.range(0.28f, 0.46f), ss * rng.range(0.4f, 0.75f)};
+    // On a phone its top stays below the clock.
+    const Vec2 window{element.centre.x + rng.range(-0.8f, 0.8f) * element.radius,
+                      std::max(mixf(0.2f * e.y + windowHalf.y, 0.f, scene.landscape),
+                               element.centre.y + rng.range(-0.6f, 0.6f) * element.radius)};
+    const float windowTurn = rng.range(-0.35f, 0.35f), windowSkew = -fromSide * rng.range(0.2f, 0.7f);
+    const float windowSoft = 0.035f * ss, windowBar = 0.03f * ss;
+    const Vec2 windowCross{windowHalf.x * rng.range(-0.4f, 0.4f), windowHalf.y * rng.range(-0.5f, 0.1f)};
+    // The sheet lit: a smooth field, so worked out on a coarse grid; its second value is the light alone,
+    // which the ink takes too.
+    struct Lit {
+        Rgb color;
+        float amount;
     };
-    const auto sheet = makeField<float>(canvas, 8, [&](Vec2 p) {
-        const float sideLight = clamp01(0.5f + dot(p - e * 0.5f, toLight) / (1.3f * std::max(e.x, e.y)));
+    const auto sheet = makeField<Lit>(canvas, 8, [&](Vec2 p) {
+        const float side = clamp01(0.5f + dot(p - e * 0.5f, toLight) / (1.3f * std::max(e.x, e.y)));
         const Vec2 d = (p - pool) * (1.f / poolRadius);
         const float spot = std::exp(-dot(d, d));
         const float uneven = fbm(p * (1.3f / ss) + grainOffset, 3, ns ^ 0x7e47u) - 0.5f;
+        // The window's image: a skewed bright pane cut by the soft shadows of its bars.
         const Vec2 q = rotate(p - window, windowTurn);
         const float u = q.x - windowSkew * q.y, v = q.y;
         const float pane = (1.f - smoothstep(-windowSoft, windowSoft, std::abs(u) - windowHalf.x)) *
                            (1.f - smoothstep(-windowSoft, windowSoft, std::abs(v) - windowHalf.y));
         const float bars = std::max(1.f - smoothstep(0.f, windowBar, std::abs(u - windowCross.x)),
                                     1.f - smoothstep(0.f, windowBar, std::abs(v - windowCross.y)));
-        return clamp01(0.12f + 0.35f * sideLight + 0.3f * spot + 0.35f * uneven +
-                       0.4f * pane * (1.f - 0.85f * bars));
+        const float lit =
+            clamp01(0.05f + 0.4f * side + 0.35f * spot + 0.5f * uneven + 0.38f * pane * (1.f - 0.85f * bars));
+        return Lit{lit < 0.45f ? mix(paperShade, paper, smoothstep(-0.25f, 0.45f, lit))
+                               : mix(paper, paperLit, smoothstep(0.45f, 1.1f, lit)),
+                   lit};
     });
-    // On Rainbow the hues are all the sheet's own: a deep board turning from violet through blue to teal
-    // down the sheet, the letter's ink warm and luminous, from rose through coral to gold, the element's a
-    // cool mint, and where they cross a violet. Cool ground, warm figure: the wheel in order, never smeared.
-    const float rainbowTurn = rng.range(-25.f, 25.f);
-    auto rainbowAt = [&](Vec2 p) {
-        const float down = p.y / e.y, across = p.x / e.x;
-        const float h = rainbowTurn;
-        const Rgb ground = fromOklch({0.3f, 0.12f, h + 340.f - 180.f * down - 30.f * across});
-        return Inks{ground, fromOklch({0.8f, 0.16f, h + 350.f + 110.f * (down - 0.3f) + 20.f * across}),
-                    fromOklch({0.68f, 0.14f, h + 145.f + 40.f * down}),
-                    fromOklch({0.5f, 0.13f, h + 290.f + 20.f * down}), hueShift(ground * 0.45f, 14.f)};
-    };
-    const Field<Inks> rainbowInks = rainbow ? makeField<Inks>(canvas, 8, rainbowAt) : Field<Inks>{};
-    const auto inkColumns =
-        rainbow ? rainbowInks.columnSteps(canvas) : std::vector<Field<Inks>::Step>(std::size_t(W));
-    // The board's tooth (its slope along the light) and the wood type's grain, which runs down the letter,
-    // worked out at a few pixels a cell.
-    // The grain is only worked out over the letter's box, where it shows.
-    const float gx0 = float(lx0) / px - 0.02f, gx1 = float(lx1) / px + 0.02f;
-    const float gy0 = float(ly0) / px - 0.02f, gy1 = float(ly1) / px + 0.02f;
-    auto texture = makeField<Vec2>(canvas, 2, [&](Vec2 p) {
-        const bool onLetter = p.x > gx0 && p.x < gx1 && p.y > gy0 && p.y < gy1;
-        return Vec2{fbm({p.x * (170.f / ss), p.y * (130.f / ss)}, 3, ns ^ 0x2007u),
-                    onLetter ? fbm({p.x * (90.f / ss), p.y * (5.f / ss)}, 2, ns ^ 0x600du) : 0.5f};
+    // The board's tooth: fine fibres, lit like the letters, worked out at a few pixels a cell.
+    // The fibres catch the light on one side: what is kept is their slope along the light, not a speckle.
+    auto tooth = makeField<float>(canvas, 2, [&](Vec2 p) {
+        return fbm({p.x * (170.f / ss), p.y * (130.f / ss)}, 3, ns ^ 0x2007u);
     });
     {
-        const std::vector<Vec2> heights = texture.values;
-        const int tw = texture.width, th = texture.height;
+        const std::vector<float> heights = tooth.values;
+        const int tw = tooth.width, th = tooth.height;
         parallelRows(canvas.threads, th, [&](int y0, int y1) {
             for (int y = y0; y < y1; ++y)
                 for (int x = 0; x < tw; ++x) {
                     auto at = [&](int i, int j) {
                         return heights[std::size_t(std::clamp(j, 0, th - 1)) * tw +
-                                       std::size_t(std::clamp(i, 0, tw - 1))]
-                            .x;
+                                       std::size_t(std::clamp(i, 0, tw - 1))];
                     };
-                    texture.values[std::size_t(y) * tw + x].x =
-                        0.2f * ((at(x + 1, y) - at(x - 1, y)) * toLight.x +
-                                (at(x, y + 1) - at(x, y - 1)) * toLight.y);
+                    tooth.values[std::size_t(y) * tw + x] =
+                        0.22f * ((at(x + 1, y) - at(x - 1, y)) * toLight.x +
+                                 (at(x, y + 1) - at(x, y - 1)) * toLight.y);
                 }
         });
     }
-    // The element's distance on a coarse grid; near its outline it is worked out per pixel, so the edge is
-    // crisp.
-    const auto shape = makeField<float>(canvas, 4, [&](Vec2 p) { return element.at(p).distance; });
-    const float nearEdge = 2.5f * float(fieldFactor(canvas, 4)) / px;
+    // The element's outline and faces, smooth enough for a coarse grid: the ink fades in over a letter's
+    // width at its edge, so no letter is cut hard.
+    const auto shape = makeField<Vec2>(canvas, 4, [&](Vec2 p) {
+        const ShapeSample s = element.at(p);
+        return Vec2{s.distance, s.shade};
+    });
+    // The ink's edge is soft over a little of a stroke's width, as ink spreads on the face of a letter.
+    const float inkSoft = 0.015f * float(displayCap) / px + 1.f / px;
     const auto sheetColumns = sheet.columnSteps(canvas);
-    const auto textureColumns = texture.columnSteps(canvas);
+    const auto toothColumns = tooth.columnSteps(canvas);
     const auto shapeColumns = shape.columnSteps(canvas);
-    const float inkMottle = light ? 0.05f : 0.08f;
 
     parallelRows(canvas.threads, H, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const auto sheetRow = sheet.rowStep(canvas, y);
-            const auto textureRow = texture.rowStep(canvas, y);
+            const auto toothRow = tooth.rowStep(canvas, y);
             const auto shapeRow = shape.rowStep(canvas, y);
-            const auto inkRow = rainbow ? rainbowInks.rowStep(canvas, y) : Field<Inks>::Step{0, 0, 0.f};
             const float py = canvas.rowY(y);
             const bool reliefRow = y >= by0 && y < by1;
             Rgb* out = &canvas.at(0, y);
             for (int x = 0; x < W; ++x) {
-                const float lit = sheet.blend(sheetColumns[std::size_t(x)], sheetRow);
-                const Inks ink = rainbow ? rainbowInks.blend(inkColumns[std::size_t(x)], inkRow)
-                                         : Inks{board, inkA, inkB, inkAB, coolShade};
-                const Vec2 tex = texture.blend(textureColumns[std::size_t(x)], textureRow);
-                float slope = tex.x;
-                const float a = letter.at(x, y);
+                const Lit sheetAt = sheet.blend(sheetColumns[std::size_t(x)], sheetRow);
+                Rgb c = sheetAt.color;
+                float slope = tooth.blend(toothColumns[std::size_t(x)], toothRow);
+                float pressed = 0.f;
+                float gx = 0.f, gy = 0.f;
                 if (reliefRow && x >= bx0 && x < bx1) {
+                    const int rx = x - bx0, ry = y - by0;
                     auto at = [&](int i, int j) {
-                        return letter.at(std::clamp(i, 0, W - 1), std::clamp(j, 0, H - 1));
+                        return relief[std::size_t(std::clamp(j, 0, bh - 1)) * bw +
+                                      std::size_t(std::clamp(i, 0, bw - 1))];
                     };
-                    const float gx = (at(x + wall, y) - at(x - wall, y)) * 0.3f;
-                    const float gy = (at(x, y + wall) - at(x, y - wall)) * 0.3f;
-                    slope -= gx * toLight.x + gy * toLight.y; // pressed into the sheet
+                    pressed = at(rx, ry);
+                    // The walls' slope, scaled so the steepest is about one, lit from the window.
+                    gx = (at(rx + halfWall, ry) - at(rx - halfWall, ry)) * 0.45f;
+                    gy = (at(rx, ry + halfWall) - at(rx, ry - halfWall)) * 0.45f;
+                    slope += raise * (gx * toLight.x + gy * toLight.y);
                 }
-                float d = shape.blend(shapeColumns[std::size_t(x)], shapeRow);
-                if (std::abs(d) < nearEdge)
-                    d = element.at({canvas.columnX[std::size_t(x)], py}).distance;
-                const float b = coverage(d, canvas);
-                // Ink lies a little uneven on wood: the letter's grain shows in it, the element's ink is
-                // mottled by the board's tooth.
-                const float grain = 1.f + inkMottle * (tex.y - 0.5f) * 2.f;
-                // Most of the sheet is bare board: only where an ink lies are the four blended.
-                Rgb c = a + b == 0.f ? ink.board
-                                     : ink.board * ((1.f - a) * (1.f - b)) + ink.a * (grain * a * (1.f - b)) +
-                                           ink.b * ((1.f - a) * b) + ink.ab * (grain * a * b);
-                const std::uint8_t k = key.alpha[std::size_t(y) * W + x];
-                if (k)
-                    c = mix(c, keyInk, 0.96f * float(k) * (1.f / 255.f));
-                // The window's light, warm; the shade cool.
-                c = lit > 0.5f ? mix(c, warmLight, 0.3f * smoothstep(0.5f, 1.05f, lit))
-                               : mix(c, ink.shade, 0.55f * smoothstep(0.5f, -0.1f, lit));
-                c = slope > 0.f ? mix(c, warmLight, std::min(0.7f, slope))
-                                : mix(c, ink.shade, std::min(0.8f, -slope));
+                const Vec2 s = shape.blend(shapeColumns[std::size_t(x)], shapeRow);
+                const float ink = smoothstep(inkSoft, -inkSoft, s.x);
+                // A faint tint plate where the element lies between the letters, so its outline carries on
+                // across the gaps.
+                c = mix(c, tint, tintAmount * ink * (1.f - pressed));
+                if (ink > 0.f && pressed > 0.f) {
+                    const Vec2 p{canvas.columnX[std::size_t(x)], py};
+                    // The ink takes the window's light across the element, and its faces' shading; its edge
+                    // towards the light a band of the accent, as a split fountain of two inks gives.
+                    const float along =
+                        clamp01(0.5f + dot(p - element.centre, toLight) / (2.2f * element.radius));
+                    const float t =
+                        clamp01(0.15f + 0.55f * along + 0.5f * (sheetAt.amount - 0.4f) + 0.4f * (s.y - 0.5f));
+                    Rgb inkColor = mix(inkShade, inkLit, t);
+                    inkColor = mix(inkColor, accent, 0.55f * smoothstep(0.78f, 0.98f, along));
+                    c = mix(c, inkColor, pressed * ink * 0.96f);
+                }
+                // The display line's floor is a shade deeper than the sheet: the board is denser there.
+                c = mix(c, floor, (paleBoard || light ? 0.45f : dark ? 0.5f : 0.38f) * pressed * (1.f - ink));
+                // Light and shade from the slopes: the lit side towards the highlight, the far side towards
+                // the shade.
+                c = slope > 0.f ? mix(c, highlight, std::min(0.8f, slope))
+                                : mix(c, paperShade, std::min(0.9f, -slope * 1.1f));
                 out[x] = c;
             }
         }
@@ -806,10 +778,8 @@ float engravedLine(float u, float width, float pxPerPeriod) {
         return 0.f;
     width = std::min(width, 1.f);
     const float from = std::abs(fract(u) - 0.5f) - 0.5f * width;
-    // Lines closer than a few pixels would alias: there they print their mean tone. A line thinner than a
-    // third of a pixel fades with its width, so it tapers out where it ends instead of stopping short.
-    return mixf(width, clamp01(0.5f - from * pxPerPeriod) * std::min(1.f, 3.f * width * pxPerPeriod),
-                smoothstep(2.f, 3.5f, pxPerPeriod));
+    // Lines closer than a few pixels would alias: there they print their mean tone.
+    return mixf(width, clamp01(0.5f - from * pxPerPeriod), smoothstep(2.f, 3.5f, pxPerPeriod));
 }
 
 // The least distance inside the element's unit frame: how thick its thickest part is, as a share of
@@ -835,10 +805,9 @@ void vintage(Scene& scene) {
     const float shortSide = scene.shortSide();
     const std::uint32_t ns = scene.noiseSeed;
     // A copperplate engraving, hand-tinted: the element a solid object modelled entirely in engraved lines
-    // that swell in its shade, bow over its form and cross in its darkest parts, floating upright above a
-    // ruled ground under a ruled sky, its engraved shadow lying on the ground below it; a faded wash of the
-    // colour laid over it by hand; the print runs to the sheet's edges (a plate mark framed the picture and
-    // wasted its edges), on an aged sheet with foxing. On Black a dark plate cut in silver lines.
+    // that swell in its shade, bow over its form and cross in its darkest parts, standing on a ruled ground
+    // under a ruled sky; a faded wash of the colour laid over it by hand; the whole printed inside the
+    // plate's pressed mark on an aged sheet with foxing. On Black a dark plate cut in silver lines.
     const bool dark = pal.isDarkGround(), light = pal.isLightGround(), neutral = pal.isNeutral();
     const Rgb cream{0.95f, 0.91f, 0.8f};
     const Lch middle = toOklch(pal.tone(0.5f));
@@ -863,9 +832,7 @@ void vintage(Scene& scene) {
     // The ink: a warm black of the colour's hue, or on Black a cool silver.
     const Rgb ink = dark    ? mix(pal.glow(0.9f), Rgb{0.93f, 0.94f, 0.96f}, 0.5f)
                     : light ? Rgb{0.2f, 0.17f, 0.15f}
-                    : pal.isRainbow()
-                        ? fromOklch({0.27f, 0.06f, 285.f}) // an indigo ink for the evening print
-                        : mix(tint(0.24f, 0.07f, 0.f), Rgb{0.13f, 0.1f, 0.08f}, 0.3f);
+                            : mix(tint(0.24f, 0.07f, 0.f), Rgb{0.13f, 0.1f, 0.08f}, 0.3f);
     // The washes, laid by hand over the print: the sky's pale, the ground's deeper with a little of the
     // second colour, the element's fullest, its lights and shades of slightly different hue.
     const Rgb skyWash = dark    ? mix(paper, pal.glow(0.3f), 0.08f)
@@ -875,17 +842,14 @@ void vintage(Scene& scene) {
                            : light   ? pal.tone(0.4f)
                            : neutral ? tint(0.74f, 0.f, 0.f)
                                      : mix(tint(0.77f, 0.12f, -8.f), pal.accent(), 0.2f);
-    // On White the element's wash is a deep grey, the print's one strong accent on the bright sheet.
-    const Rgb bodyLit = dark    ? pal.glow(0.5f) * 0.3f
-                        : light ? Rgb{0.76f, 0.745f, 0.73f}
-                                : tint(0.8f, 0.13f, 10.f);
-    const Rgb bodyShade = dark ? pal.night() : light ? Rgb{0.38f, 0.365f, 0.35f} : tint(0.52f, 0.12f, -14.f);
-    const float washStrength = dark ? 0.42f : light ? 0.75f : 0.95f;
+    const Rgb bodyLit = dark ? pal.glow(0.5f) * 0.3f : light ? pal.tone(0.3f) : tint(0.8f, 0.13f, 10.f);
+    const Rgb bodyShade = dark ? pal.night() : light ? pal.tone(0.75f) : tint(0.52f, 0.12f, -14.f);
+    const float washStrength = dark ? 0.5f : light ? 0.6f : 0.95f;
     // On the light ground the print is sparer, so the sheet stays white.
     const float inkScale = light ? 0.55f : 1.f;
 
-    // The plate is larger than the sheet: the print runs off every edge.
-    const float margin = -0.02f * shortSide;
+    // The plate's pressed mark, a little inside the sheet.
+    const float margin = 0.035f * shortSide;
     const Vec2 plateMin{margin, margin}, plateMax = e - Vec2{margin, margin};
 
     // The element: large, the picture's subject. Plumes are engraved as a fan of three feathers, which a
@@ -893,14 +857,10 @@ void vintage(Scene& scene) {
     const int kFeathers = choices::indexOf(choices::kElements, "Feathers");
     const int kPlumes = choices::indexOf(choices::kElements, "Plumes");
     const bool fan = scene.params.element == kPlumes;
-    Motif hero = scene.placedHero(rng.range(0.26f, 0.4f) * mixf(1.f, 1.1f, scene.landscape));
-    // Nearly upright, as an emblem floats: a tilted figure read as stuck in the ground.
-    hero = Motif(hero.element, hero.centre, hero.radius, rng.range(-0.12f, 0.12f));
+    Motif hero = scene.placedHero(rng.range(0.3f, 0.42f) * mixf(1.f, 1.1f, scene.landscape));
     // Set to one side of the sheet or the other, the light falling from the far side.
     const float side = rng.unit() < 0.5f ? -1.f : 1.f;
-    hero.centre.x = e.x * (0.5f - side * rng.range(0.04f, 0.24f) * mixf(1.f, 0.6f, scene.landscape));
-    // Floating high or low in the sky: the height it hangs at varies the print as much as its side.
-    hero.centre.y = e.y * rng.range(mixf(0.36f, 0.3f, scene.landscape), mixf(0.6f, 0.5f, scene.landscape));
+    hero.centre.x = e.x * (0.5f - side * rng.range(0.06f, 0.2f) * mixf(1.f, 0.6f, scene.landscape));
     hero = scene.keepInFrame(hero);
     std::vector<Motif> parts;
     if (fan) {
@@ -932,23 +892,6 @@ void vintage(Scene& scene) {
             if (shapeAt(p).distance < 0.f)
                 foot = std::max(foot, p.y);
         }
-    // It floats a little above the ground, its shadow lying on the ground below it: the whole raised, if
-    // the shadow would run off the sheet, as far as the clock allows.
-    const float squash = 0.2f;
-    float gap = rng.range(0.15f, 0.55f) * hero.radius;
-    {
-        const float room = e.y - 0.03f * shortSide - squash * 1.05f * hero.radius;
-        const float clock = mixf(0.2f * e.y, 0.03f * e.y, scene.landscape);
-        const float lift = std::clamp(foot + gap - room, 0.f, std::max(0.f, boxMin.y - clock));
-        for (Motif& m : parts)
-            m.centre.y -= lift;
-        hero.centre.y -= lift, boxMin.y -= lift, boxMax.y -= lift, foot -= lift;
-        gap = std::max(0.06f * hero.radius, std::min(gap, room - foot));
-    }
-    // The shadow is thrown a little away from the light, but never past the sheet's edge.
-    const Vec2 shadowAt{std::clamp(hero.centre.x - side * 0.18f * hero.radius, 1.05f * hero.radius,
-                                   e.x - 1.05f * hero.radius),
-                        foot + gap};
 
     // Light from high on one side, a little towards the viewer.
     const float lx = side * 0.55f, ly = -0.62f, lz = 0.56f;
@@ -999,6 +942,7 @@ void vintage(Scene& scene) {
     std::vector<float> horizons(std::size_t(canvas.width));
     for (int x = 0; x < canvas.width; ++x)
         horizons[std::size_t(x)] = horizonAt(canvas.columnX[std::size_t(x)]);
+    const float shadowAngle = side * rng.range(0.25f, 0.5f);
 
     // Smooth densities away from the element's edge, on a coarse grid.
     struct Smooth {
@@ -1020,19 +964,18 @@ void vintage(Scene& scene) {
         // The ground deepens towards the viewer.
         const float near = clamp01((p.y - level) / std::max(0.05f, plateMax.y - level));
         // On the dark plate the light falls in a pool on the ground round the element's foot.
-        const Vec2 fromFoot{(p.x - shadowAt.x) / (1.6f * hero.radius),
-                            (p.y - shadowAt.y) / (0.7f * hero.radius)};
+        const Vec2 fromFoot{(p.x - hero.centre.x) / (1.6f * hero.radius),
+                            (p.y - foot) / (0.7f * hero.radius)};
         s.ground = dark ? clamp01(1.1f * std::exp(-dot(fromFoot, fromFoot)) + 0.15f * uneven)
                         : clamp01(0.05f + 0.4f * near + 0.35f * away + 0.25f * uneven);
         // The element's shadow thrown along the ground away from the light: its outline flattened onto the
         // ground from its foot.
         if (p.y > horizon - 0.05f * shortSide) {
-            // The floating element's outline flattened onto the ground, thrown a little away from the
-            // light and softened, as a shadow cast from a height is.
-            const Vec2 q{hero.centre.x + (p.x - shadowAt.x) * 1.05f,
-                         hero.centre.y + (p.y - shadowAt.y) / squash};
+            const float up = (foot - p.y) / 0.28f;
+            const Vec2 q{p.x - shadowAngle * (foot - p.y) / 0.28f * 0.6f - side * 0.1f * hero.radius,
+                         foot - std::max(0.f, up) - std::min(0.f, up) * 3.f};
             const float d = shapeAt(q).distance;
-            s.shadow = smoothstep(0.1f * hero.radius, -0.12f * hero.radius, d) *
+            s.shadow = smoothstep(0.06f * hero.radius, -0.08f * hero.radius, d) *
                        smoothstep(level - 0.02f * shortSide, level + 0.02f * shortSide, p.y);
         }
         s.wash = uneven;
@@ -1059,17 +1002,14 @@ void vintage(Scene& scene) {
             const float py = canvas.rowY(y);
             const auto row = smooth.rowStep(canvas, y);
             const auto formRow = form.rowStep(canvas, y);
-            // On Rainbow an evening print: the sky tinted from violet at the top through rose to gold at the
-            // horizon, the ground a sea green, the element in blues against the warm sky.
-            const float dusk = clamp01(py / std::max(horizon, 0.1f * e.y));
-            const float skyHue = 280.f + 150.f * dusk;
-            const float seaHue = 190.f + 40.f * clamp01((py - horizon) / (e.y - horizon));
             const Rgb sheet =
-                pal.isRainbow() ? fromOklch({0.93f, 0.03f, py < horizon ? skyHue : seaHue}) : paper;
-            const Rgb rowSky = pal.isRainbow() ? fromOklch({0.78f + 0.06f * dusk, 0.11f, skyHue}) : skyWash;
-            const Rgb rowGround = pal.isRainbow() ? fromOklch({0.7f, 0.09f, seaHue}) : groundWash;
-            const Rgb rowLit = pal.isRainbow() ? fromOklch({0.8f, 0.1f, 205.f}) : bodyLit;
-            const Rgb rowShade = pal.isRainbow() ? fromOklch({0.5f, 0.13f, 258.f}) : bodyShade;
+                pal.isRainbow() ? mix(rainbowHue(pal, py / e.y, 0.92f, 0.04f), cream, 0.25f) : paper;
+            const Rgb rowSky = pal.isRainbow() ? rainbowHue(pal, py / e.y + 0.1f, 0.8f, 0.12f) : skyWash;
+            const Rgb rowGround =
+                pal.isRainbow() ? rainbowHue(pal, py / e.y + 0.35f, 0.72f, 0.12f) : groundWash;
+            const Rgb rowLit = pal.isRainbow() ? rainbowHue(pal, py / e.y + 0.4f, 0.72f, 0.13f) : bodyLit;
+            const Rgb rowShade =
+                pal.isRainbow() ? rainbowHue(pal, py / e.y + 0.55f, 0.55f, 0.12f) : bodyShade;
             Rgb* out = &canvas.at(0, y);
             for (int x = 0; x < canvas.width; ++x) {
                 const Vec2 p{canvas.columnX[std::size_t(x)], py};
@@ -1086,16 +1026,15 @@ void vintage(Scene& scene) {
                 const float level = horizons[std::size_t(x)];
                 const float ground = coverage(level + 0.0025f * sm.wobble - p.y, canvas);
 
-                // The background's lines, kept sparse so the plate reads as an engraving, not as a ruled
-                // pattern: the sky ruled level and fine in its cloud banks only, the ground closer and
-                // heavier, the shadow crossed over it.
+                // The background's lines: the sky ruled level and fine, the ground closer and heavier, the
+                // shadow crossed over it.
                 float lines = 0.f;
                 float wash = mixf(0.8f, 0.9f, ground);
                 if (clear > 0.f) {
                     // On the dark plate the sky's lines are light, cut only round the light source.
                     const float skyW =
                         dark ? (0.2f * sm.glow + 0.18f * sm.cloud * (1.f + 2.f * sm.wash)) * scene.calm(p)
-                             : sm.sky * 0.75f * smoothstep(0.15f, 0.7f, sm.cloud);
+                             : sm.sky * 0.75f;
                     // On the dark plate the ground's light lines catch the light on its side.
                     const float groundW = dark ? (0.03f + 0.3f * sm.ground) * (1.f - 0.8f * sm.shadow)
                                                : std::max(sm.ground * 0.55f, 0.9f * sm.shadow);
@@ -1157,7 +1096,8 @@ void vintage(Scene& scene) {
                 lines *= inkScale * onPlate;
 
                 // Printed: the wash, then the ink; outside the plate the bare sheet.
-                const float plateTone = 0.035f * onPlate;
+                const float plateTone =
+                    onPlate * (0.035f + 0.03f * clamp01(1.f - plateEdge / (0.08f * shortSide)));
                 Rgb c = sheet;
                 const float w = washStrength * wash * onPlate * (0.8f + 0.4f * sm.wash);
                 c = mix(c, washColor, w);
@@ -1172,7 +1112,7 @@ void vintage(Scene& scene) {
                 const float worn = smoothstep(0.03f * shortSide, 0.f, edge);
                 const float ageWarm = dark || neutral ? 0.2f : 0.35f;
                 c = mix(c, multiply(c, fox) * 1.45f,
-                        ageWarm * (0.2f * clamp01(sm.age - 0.35f) + 0.12f * worn));
+                        ageWarm * (0.2f * clamp01(sm.age - 0.35f) + 0.4f * worn));
                 out[x] = c * (light ? 0.985f + 0.015f * sm.age : 0.94f + 0.06f * sm.age);
             }
         }
