@@ -74,6 +74,14 @@ float softDistance(const Motif& m, Vec2 p) {
     return ease >= 1.f ? bound : mixf(m.at(p).distance, bound, ease);
 }
 
+// The palette's accent, mirrored about a hue of the picture's own when it falls among the yellow-greens.
+Lch accentClearOfOlive(const Palette& pal, float mirrorHue) {
+    Lch a = toOklch(pal.accent());
+    if (a.h > 80.f && a.h < 135.f)
+        a.h = 2.f * mirrorHue - a.h;
+    return a;
+}
+
 // Deep tones of yellow and yellow-green sink to olive and mustard: turned towards amber and made purer as
 // they darken, they stay rich. Other hues pass unchanged.
 Rgb unmuddy(Rgb c) {
@@ -886,10 +894,8 @@ void gradient(Scene& scene) {
         r.tonePhase = rng.range(0.f, kTau);
         r.ramp = rampOf(hueStart + (rainbow ? float(i) * 260.f / float(count - 1) : 0.f));
         if (i == accentRibbon) {
-            // The accent turned away from the yellow-greens, which sink to olive in a ribbon's shade.
-            Lch a = toOklch(pal.accent());
-            if (a.h > 80.f && a.h < 135.f)
-                a.h = 2.f * hueStart - a.h;
+            // Clear of olive, which a ribbon's shade would sink a yellow-green to.
+            const Lch a = accentClearOfOlive(pal, hueStart);
             // Light throughout: an accent's hue in a deep shade reads as brown or khaki.
             r.ramp = {unmuddy(fromOklch({0.44f, 0.75f * a.C, a.h})),
                       unmuddy(fromOklch({0.56f, 0.9f * a.C, a.h})), unmuddy(fromOklch({0.67f, a.C, a.h})),
@@ -2200,15 +2206,8 @@ void dynamic(Scene& scene) {
                       : dark ? pal.glow(0.6f) * 0.85f
                              : pal.glow(rng.range(0.55f, 0.8f));
     const Rgb hot = white ? pal.glow(1.f) * 0.8f : mix(light, Rgb{1, 1, 1}, neutral ? 0.6f : 0.45f);
-    // The accent turned away from the yellow-greens, which sink to olive beside warm light.
-    const Rgb accent = [&] {
-        if (neutral)
-            return light;
-        Lch a = toOklch(pal.accent());
-        if (a.h > 80.f && a.h < 135.f)
-            a.h = 2.f * toOklch(pal.tone(0.5f)).h - a.h;
-        return fromOklch(a);
-    }();
+    // Clear of olive, which a yellow-green sinks to beside warm light.
+    const Rgb accent = neutral ? light : fromOklch(accentClearOfOlive(pal, toOklch(pal.tone(0.5f)).h));
     // The head's outline in the colour at its purest, so the body reads as light rather than a pale plane.
     const Rgb edgeGlow = neutral ? light * 0.8f : pal.glow(0.05f);
     auto add = [&](Rgb under, Rgb c, float amount) {
