@@ -123,46 +123,64 @@ void paintStyle(Scene& scene) {
     kPainters[scene.params.style](scene);
 }
 
+namespace {
+
+// One row per style, in the order of the style list.
+constexpr StyleTraits kTraits[] = {
+    // Fluid: on Rainbow its paints take their own hues, so the finish turns them only a little
+    {false, 2.f, 0.2f, 0.75f},
+    {false, 2.f, 0.2f}, // Geometric
+    // Gradient: a fine grain keeps the smooth ramps from banding; on Rainbow its ribbons take their own hues
+    // in order, so the finish turns them only a little
+    {false, 3.f, 0.22f, 0.6f},
+    // Minimalist: a printed sheet lit by its own lamp, a fine paper grain and hardly any vignette; its planes
+    // take their own inks on Rainbow, so the finish leaves their hues alone
+    {false, 2.5f, 0.06f, 0.f},
+    // Textured: a little more grain, the tooth of the paint, so the relief does not look upscaled
+    {false, 3.f, 0.2f},
+    {false, 2.f, 0.2f}, // Dynamic
+    {false, 2.f, 0.2f}, // Mosaic
+    // Blur: a fine film grain keeps the defocus crisp; its own dark shape at the lens shades a corner
+    {false, 3.5f, 0.18f},
+    {false, 2.f, 0.2f}, // Bokeh
+    {false, 2.f, 0.2f}, // Marble
+    // Vortex: on Rainbow its water turns through the hues round the eye itself
+    {false, 2.f, 0.2f, 0.f},
+    {false, 2.f, 0.2f}, // Fractal
+    // Trippy: on Rainbow its inks already step through neighbouring hues, so the finish turns them less and
+    // the sheet holds a run of hues, not the wheel twice
+    {false, 2.f, 0.2f, 0.7f},
+    {false, 2.f, 0.2f}, // Layered
+    {false, 2.f, 0.2f}, // Floral
+    {false, 2.f, 0.2f}, // Cosmic
+    {false, 2.f, 0.2f}, // Watercolor
+    // Hologram: its foil turns the hues itself on Rainbow, so the finish sweeps them only part way
+    {true, 1.5f, 0.15f, 0.6f},
+    {true, 1.5f, 0.15f}, // Digital
+    {false, 2.f, 0.2f},  // Metallic
+    // Grunge: on Rainbow a print of a few inks, so the finish turns its hues only part way
+    {false, 4.f, 0.35f, 0.5f},
+    {false, 2.f, 0.2f},  // Woven
+    {true, 1.5f, 0.15f}, // Pixelated
+    // Textual: a fine board's tooth
+    {true, 2.f, 0.15f},
+    // Vintage: the sheet's worn edges are painted, so the vignette is light
+    {false, 4.f, 0.15f},
+    {true, 1.5f, 0.15f}, // Neon
+    {false, 2.f, 0.2f},  // Retro
+    // Cubist: the tooth of a painted canvas and a darker surround that holds the planes together; on Rainbow
+    // its planes take their own hues, turned a little
+    {false, 6.f, 0.3f, 0.1f},
+    {true, 1.5f, 0.15f}, // Pinstripe
+    // Liquid: on Rainbow its water takes a lagoon's own order of hues, turned a little
+    {false, 2.f, 0.2f, 0.1f},
+};
+static_assert(std::size(kTraits) == choices::kStyles.size());
+
+} // namespace
+
 StyleTraits styleTraits(int style) {
-    switch (style) {
-    case 17: // Hologram: its foil turns the hues itself on Rainbow, so the finish sweeps them only part way
-        return {true, 1.5f, 0.15f, 0.6f};
-    case 18: // Digital
-    case 22: // Pixelated
-    case 25: // Neon
-    case 28: // Pinstripe
-        return {true, 1.5f, 0.15f};
-    case 23: // Textual: a fine board's tooth
-        return {true, 2.f, 0.15f};
-    case 20: // Grunge: on Rainbow a print of a few inks, so the finish turns its hues only part way
-        return {false, 4.f, 0.35f, 0.5f};
-    case 7: // Blur: a fine film grain keeps the defocus crisp; its own dark shape at the lens shades a corner
-        return {false, 3.5f, 0.18f};
-    case 3: // Minimalist: a printed sheet, lit by its own lamp: a fine paper grain and hardly any vignette.
-        // Its planes take their own inks on Rainbow, so the finish leaves their hues alone.
-        return {false, 2.5f, 0.06f, 0.f};
-    case 2: // Gradient: a fine grain keeps the smooth ramps from banding; on Rainbow its ribbons take their
-            // own hues in order, so the finish turns them only a little
-        return {false, 3.f, 0.22f, 0.6f};
-    case 4: // Textured: a little more grain, the tooth of the paint, so the relief does not look upscaled
-        return {false, 3.f, 0.2f};
-    case 24: // Vintage: the sheet's worn edges are painted, so the vignette is light
-        return {false, 4.f, 0.15f};
-    case 27: // Cubist: the tooth of a painted canvas, and a darker surround that holds the planes together;
-             // on Rainbow its planes take their own hues, so the finish turns them only a little
-        return {false, 6.f, 0.3f, 0.1f};
-    case 0: // Fluid: on Rainbow its paints take their own hues, so the finish turns them only a little
-        return {false, 2.f, 0.2f, 0.75f};
-    case 10: // Vortex: on Rainbow its water turns through the hues round the eye itself
-        return {false, 2.f, 0.2f, 0.f};
-    case 12: // Trippy: on Rainbow its inks already step through neighbouring hues, so the finish turns
-             // them less and the sheet holds a run of hues rather than the whole wheel twice over
-        return {false, 2.f, 0.2f, 0.7f};
-    case 29: // Liquid: on Rainbow its water takes a lagoon's own order of hues, turned only a little
-        return {false, 2.f, 0.2f, 0.1f};
-    default:
-        return {false, 2.f, 0.2f};
-    }
+    return kTraits[style];
 }
 
 } // namespace orvanel::render
