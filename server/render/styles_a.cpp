@@ -904,6 +904,9 @@ void gradient(Scene& scene) {
             Lch a = accentClearOfOlive(pal, hueStart);
             // Never greyed: a dull accent among bright silks reads as a taupe or khaki band.
             a.C = std::max(a.C, 0.12f);
+            // Yellow's accent stays warm (caramel, amber): a green band across golden silk clashes.
+            if (scene.params.color == kYellow && a.h > 70.f)
+                a.h = 58.f;
             // Light throughout: an accent's hue in a deep shade reads as brown or khaki.
             r.ramp = {unmuddy(fromOklch({0.44f, 0.75f * a.C, a.h})),
                       unmuddy(fromOklch({0.56f, 0.9f * a.C, a.h})), unmuddy(fromOklch({0.67f, a.C, a.h})),
