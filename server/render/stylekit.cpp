@@ -128,7 +128,7 @@ namespace {
 // One row per style, in the order of the style list.
 constexpr StyleTraits kTraits[] = {
     // Fluid: on Rainbow its paints take their own hues, so the finish turns them only a little
-    {false, 2.f, 0.2f, 0.75f},
+    {false, 2.f, 0.2f, 0.1f},
     {false, 2.f, 0.2f}, // Geometric
     // Gradient: a fine grain keeps the smooth ramps from banding; on Rainbow its ribbons take their own hues
     // in order, so the finish turns them only a little and each silk keeps its own colour
