@@ -3035,11 +3035,13 @@ void blurred(Scene& scene) {
         }
         const Vec2 da = q - secondAt;
         const float secondWeight = 0.55f * std::exp(-dot(da, da) / (secondReach * secondReach));
+        // The lights are added as light, not mixed in as paint: mixed over a dark ray they left a milky,
+        // greyed smear; on White, where light cannot show, they are laid on as before.
         auto shade = [&](float light) {
             Rgb c = ramp.at(1.f - std::exp(-1.7f * light * lift));
             for (const float w : flareWeights)
-                c = mix(c, flare, w);
-            return mix(c, second, secondWeight);
+                c = white ? mix(c, flare, w) : screen(c, flare * (0.75f * w));
+            return white ? mix(c, second, secondWeight) : screen(c, second * (0.7f * secondWeight));
         };
         return Lit{shade(base), shade(base + 0.7f * beam)};
     });
@@ -3112,7 +3114,7 @@ void blurred(Scene& scene) {
     // The light the pane gathers falls further off, beyond its shadow.
     const Vec2 causticShift = toLight * (0.07f * s);
     const Rgb rimLight = white ? Rgb{1, 1, 1} : dark ? pal.glow(1.f) : mix(lamp, Rgb{1, 1, 1}, 0.55f);
-    const Rgb caustic = white ? Rgb{1, 1, 1} : dark ? pal.glow(0.6f) * 0.4f : mix(lamp, second, 0.2f) * 0.8f;
+    const Rgb caustic = white ? Rgb{1, 1, 1} : dark ? pal.glow(0.6f) * 0.4f : lamp * 0.8f;
     const float shadowDepth = white ? 0.12f : dark ? 0.3f : 0.26f;
     // The split colour at the rim: the light's hue turned either way, as a bevel splits white light.
     const float split = neutral ? 0.35f : 0.7f;
@@ -3150,10 +3152,11 @@ void blurred(Scene& scene) {
             const float gathered = shape.sample(p + causticShift);
             const float focus = smoothstep(0.05f * s, -0.06f * s, gathered);
             Lit& l = ground.values[std::size_t(y) * ground.width + x];
-            for (Rgb* c : {&l.dark, &l.lit}) {
+            for (Rgb* c : {&l.dark, &l.lit})
                 *c = *c * (1.f - shadowDepth * (1.f - smoothstep(-0.04f * s, shadowReach, cast)));
-                *c = white ? mix(*c, caustic, 0.4f * focus) : screen(*c, caustic * (0.35f * focus));
-            }
+            // The gathered light came through the slats like the rest, so it falls only where they are open:
+            // laid over the shut rays too it read as a pale smear beside the pane.
+            l.lit = white ? mix(l.lit, caustic, 0.4f * focus) : screen(l.lit, caustic * (0.45f * focus));
             // Deep inside, the pane too is smooth enough for the grid; nearer the edge it is drawn per pixel.
             if (shape.values[std::size_t(y) * shape.width + x] < -0.018f * s)
                 l.dark = l.lit = inner.values[std::size_t(y) * ground.width + x];
