@@ -2470,6 +2470,30 @@ void dynamic(Scene& scene) {
         return Cell{trailLight(c, q, true), q};
     });
     const auto columns = field.columnSteps(canvas);
+    // The head's distance on a coarse grid round it, for the way each of its edges faces.
+    constexpr int kGhostSteps = 4;
+    const float ghostStep = 0.065f * s / float(kGhostSteps);
+    const float ghostStrength = white ? 0.5f : dark ? 0.55f : 0.7f;
+    Field<float> headShape;
+    {
+        const int factor = fieldFactor(canvas, 4);
+        headShape.width = (canvas.width + factor - 1) / factor + 1;
+        headShape.height = (canvas.height + factor - 1) / factor + 1;
+        headShape.unitPx = canvas.unitPx / float(factor);
+        headShape.values.assign(std::size_t(headShape.width) * headShape.height, 1.f);
+        const float boxReach = 1.5f * headRadius;
+        const int x0 = std::max(0, int((head.x - boxReach) * headShape.unitPx)),
+                  x1 = std::min(headShape.width - 1, int((head.x + boxReach) * headShape.unitPx) + 1),
+                  cy0 = std::max(0, int((head.y - boxReach) * headShape.unitPx)),
+                  cy1 = std::min(headShape.height - 1, int((head.y + boxReach) * headShape.unitPx) + 1);
+        parallelRows(canvas.threads, std::max(0, cy1 - cy0 + 1), [&](int r0, int r1) {
+            for (int y = cy0 + r0; y < cy0 + r1; ++y)
+                for (int x = x0; x <= x1; ++x)
+                    headShape.values[std::size_t(y) * headShape.width + x] =
+                        lead.at({(float(x) + 0.5f) / headShape.unitPx, (float(y) + 0.5f) / headShape.unitPx})
+                            .distance;
+        });
+    }
     parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const auto row = field.rowStep(canvas, y);
@@ -2512,9 +2536,18 @@ void dynamic(Scene& scene) {
                     c = smearLight(c, q);
                 }
                 if (nearHead) {
-                    // The head: crisp, bright, lit from the way it travels, with a halo of light.
+                    // The head: crisp, bright, lit from the way it travels, with a halo of light. Behind it a
+                    // ghost of its body drawn out along the flight for a smear's length, as the open shutter
+                    // left it before the flash froze it: the element moves with its trail rather than
+                    // sitting on it as a sticker.
                     const float d = lead.at(p).distance;
-                    const float cover = coverage(d, canvas);
+                    float ghost = 0.f;
+                    // Only within a smear's length outside the outline can the body lie ahead.
+                    if (d > 0.f && d < ghostStep * float(kGhostSteps + 1))
+                        for (int k = 1; k <= kGhostSteps; ++k)
+                            ghost += clamp01(0.5f - headShape.sample(p + heading * (ghostStep * float(k))) / ghostStep);
+                    ghost *= 1.f / float(kGhostSteps);
+                    const float cover = std::max(coverage(d, canvas), ghostStrength * ghost);
                     if (cover > 0.f) {
                         const float front = clamp01(0.5f + 0.5f * dot(p - head, heading) / headRadius);
                         const float depth = clamp01(-d / (0.025f * s));
