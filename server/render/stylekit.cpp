@@ -138,7 +138,9 @@ constexpr StyleTraits kTraits[] = {
     {false, 2.5f, 0.06f, 0.f},
     // Textured: a little more grain, the tooth of the paint, so the relief does not look upscaled
     {false, 3.f, 0.2f},
-    {false, 2.f, 0.2f}, // Dynamic
+    // Dynamic: on Rainbow the finish sweeps its light part way round the wheel, so the flight holds a run of
+    // neighbouring hues rather than every hue at once
+    {false, 2.f, 0.2f, 0.8f},
     {false, 2.f, 0.2f}, // Mosaic
     // Blur: a fine film grain keeps the defocus crisp; its own dark shape at the lens shades a corner
     {false, 3.5f, 0.18f},

@@ -2151,6 +2151,25 @@ void textured(Scene& scene) {
 
 namespace {
 
+// unmuddy eased in and out over its hue, chroma and lightness limits, for a ground whose colours run
+// smoothly across them: cut off sharply, its turn left a hard-edged disc or ring in an even wash.
+Rgb unmuddyEased(Rgb c) {
+    Lch l = toOklch(c);
+    const float gate = smoothstep(0.02f, 0.04f, l.C) * smoothstep(62.f, 72.f, l.h) *
+                       (1.f - smoothstep(132.f, 142.f, l.h)) * (1.f - smoothstep(0.82f, 0.88f, l.L));
+    if (gate <= 0.f)
+        return c;
+    // Towards amber below the yellow-greens, towards a clear green among them, blended between the two.
+    const float amber = clamp01((0.85f - l.L) / 0.3f) * (1.f - smoothstep(105.f, 130.f, l.h));
+    const float green = clamp01((0.8f - l.L) / 0.3f);
+    const float towardsGreen = smoothstep(104.f, 120.f, l.h);
+    const float h = mixf(mixf(l.h, 68.f, 0.7f * amber), mixf(l.h, 150.f, 0.5f * green), towardsGreen);
+    const float chroma = l.C * mixf(1.f + 0.25f * amber, 1.f + 0.15f * green, towardsGreen);
+    l.h = mixf(l.h, h, gate);
+    l.C = mixf(l.C, chroma, gate);
+    return fromOklch(l);
+}
+
 // v scaled to unit length; straight up for the zero vector.
 Vec2 unitVector(Vec2 v) {
     const float l = length(v);
@@ -2178,8 +2197,11 @@ void dynamic(Scene& scene) {
     // take either side evenly.
     const float third =
         (hash32(std::uint32_t(scene.params.seed) ^ 0x51deu) >> 7) & 1u ? 1.f / 3.f : 2.f / 3.f;
-    const Vec2 head{e.x * mixf(third + rng.range(-0.09f, 0.09f), rng.range(0.3f, 0.4f), wide),
-                    e.y * mixf(rng.range(0.42f, 0.6f), rng.range(0.36f, 0.56f), wide)};
+    Vec2 head{e.x * mixf(third + rng.range(-0.09f, 0.09f), rng.range(0.3f, 0.4f), wide),
+              e.y * mixf(rng.range(0.42f, 0.6f), rng.range(0.36f, 0.56f), wide)};
+    // Whole inside the frame at the largest size the head is drawn at: near a side it was cut by the edge.
+    const float sideMargin = 1.08f * 0.27f * s * mixf(1.f, 0.85f, wide);
+    head.x = std::clamp(head.x, sideMargin, e.x - sideMargin);
     const float away = wide > 0.5f ? 0.f : head.x < 0.5f * e.x ? 0.f : kPi; // towards the farther side
     const float from = wide > 0.5f ? rng.range(0.35f, 1.f) : mixf(away, kPi - away, rng.range(0.1f, 0.42f));
     const Vec2 tail =
@@ -2290,7 +2312,7 @@ void dynamic(Scene& scene) {
             return c;
         // The ground holds its colour under the light: a little purer than the tones mixed.
         const float l = luma(c);
-        return unmuddy(
+        return unmuddyEased(
             {clamp01(l + 1.45f * (c.r - l)), clamp01(l + 1.45f * (c.g - l)), clamp01(l + 1.45f * (c.b - l))});
     };
 
