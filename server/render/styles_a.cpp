@@ -212,7 +212,13 @@ void fluid(Scene& scene) {
         // with a breath of the colour, and one band the accent, mixed with a little of the colour so it sits
         // in the pour rather than on it.
         layer[heroLayer] = mix(pal.tone(0.88f), Rgb{1, 1, 1}, 0.3f);
-        layer[3] = unmuddy(mix(pal.accent(), layer[3], 0.3f));
+        // The accent kept clear of the yellow-greens, which in a pour of paint read as olive: mirrored about
+        // the colour's own hue (a jade beside green, an amber beside yellow). Golds stay.
+        Lch accent = toOklch(pal.accent());
+        const float base = toOklch(pal.tone(0.5f)).h;
+        if (accent.h > 95.f && accent.h < 135.f && (base > accent.h || accent.h > 112.f))
+            accent.h = 2.f * base - accent.h;
+        layer[3] = unmuddy(mix(fromOklch(accent), layer[3], 0.3f));
         lace = mix(pal.tone(1.f), Rgb{1, 1, 1}, 0.5f);
         laceAlt = pal.tone(0.85f);
     }
