@@ -3024,9 +3024,11 @@ void blurred(Scene& scene) {
         // Rainbow: a deep, calm ground whose shadows the finish turns through dark hues, and the light
         // carrying the spectrum, so the colour lives in the shaft and the lights rather than in a wash.
         if (pal.isRainbow())
-            return LightRamp{tint(0.08f, 0.035f, -24.f),
-                             tint(0.14f, 0.06f, -14.f),
-                             tint(0.25f, 0.09f, -6.f),
+            // The shadows only just tinted: turned through the yellows by the finish, deep colour reads as
+            // olive.
+            return LightRamp{tint(0.08f, 0.02f, -24.f),
+                             tint(0.14f, 0.035f, -14.f),
+                             tint(0.25f, 0.065f, -6.f),
                              fromOklch({0.6f, 0.17f, g.h}),
                              pal.glow(0.85f),
                              mix(pal.glow(1.f), Rgb{1, 1, 1}, 0.4f)};
