@@ -1017,6 +1017,7 @@ void gradient(Scene& scene) {
                    c.b * (1.f - amount * shadowWeight.b)};
     };
 
+    const Rgb sheenLight = white ? Rgb{0.9f, 0.9f, 0.9f} : dark ? Rgb{0.6f, 0.6f, 0.62f} : Rgb{1, 1, 1};
     struct Shaded {
         Rgb colour;
         float edge; // distance to the nearest edge that shows, in layout units
@@ -1049,7 +1050,12 @@ void gradient(Scene& scene) {
                 const float across01 = off / half;
                 const float crest = mixf(c0.crest, c1.crest, t);
                 const float m = clamp01(1.f - (across01 - crest) * (across01 - crest) * 0.45f);
-                const Rgb colour = mix(mix(c0.deep, c1.deep, t), mix(c0.light, c1.light, t), m * m);
+                Rgb colour = mix(mix(c0.deep, c1.deep, t), mix(c0.light, c1.light, t), m * m);
+                // Satin: a narrow sheen along the crest, just off the broad light, as woven silk throws it;
+                // without it the ribbons read as sheets of paper.
+                const float glint = (across01 - crest - 0.18f) * 7.f;
+                if (std::abs(glint) < 3.f)
+                    colour = screen(colour, sheenLight * (0.3f * std::exp(-glint * glint)));
                 const float weight = transmit * cover;
                 sum = sum + Rgb{colour.r * shade.r, colour.g * shade.g, colour.b * shade.b} * weight;
                 transmit *= 1.f - cover;
