@@ -2247,7 +2247,18 @@ void dynamic(Scene& scene) {
     const Vec2 heading = tangentAt(1.f);
     // An element with a heading points the way it travels; others keep a seeded tilt to it.
     const float tilt = scene.params.element == kArrows ? 0.f : rng.range(-0.5f, 0.5f);
-    auto frameAngle = [&](Vec2 tangent) { return std::atan2(tangent.y, tangent.x) + 0.5f * kPi + tilt; };
+    // Elements with a full end and a thin tail fly full end first, their tail trailing into the exposure as
+    // a comet's does: point first, a drop or a flame read as flying backwards, and a stroke laid across the
+    // flight as a bar pushed sideways.
+    static const int kTeardrops = choices::indexOf(choices::kElements, "Teardrops"),
+                     kFlames = choices::indexOf(choices::kElements, "Flames"),
+                     kBrushStrokes = choices::indexOf(choices::kElements, "Brush Strokes");
+    const float turn = scene.params.element == kTeardrops || scene.params.element == kFlames ? kPi
+                       : scene.params.element == kBrushStrokes                               ? 0.5f * kPi
+                                                                                             : 0.f;
+    auto frameAngle = [&](Vec2 tangent) {
+        return std::atan2(tangent.y, tangent.x) + 0.5f * kPi + tilt + turn;
+    };
     const float headRadius = rng.range(0.21f, 0.27f) * s * mixf(1.f, 0.85f, wide);
     Motif lead{scene.params.element, head, headRadius, frameAngle(heading)};
     // On large frames the head's shape is read from a grid at 0.4 of the reference density: its distance is
