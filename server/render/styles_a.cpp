@@ -3088,7 +3088,8 @@ void blurred(Scene& scene) {
     struct Lit {
         Rgb dark, lit;
     };
-    const float slatTurns = 1.f / rng.range(0.1f, 0.16f), slatOpen = rng.range(0.6f, 0.72f); // per radian
+    // Few, broad slats: many fine ones read as ruled lines.
+    const float slatTurns = 1.f / rng.range(0.17f, 0.24f), slatOpen = rng.range(0.6f, 0.72f); // per radian
     const float slatShift = rng.range(0.f, 1.f);
     Field<Lit> ground = makeField<Lit>(canvas, 4, [&](Vec2 p) {
         const Vec2 q = p + Vec2{fbm(p * (1.3f / s) + drift, 2, seed) - 0.5f,
@@ -3099,7 +3100,8 @@ void blurred(Scene& scene) {
         const float along = dot(d, shaft), off = dot(d, across);
         const float width = shaftWidth + 0.16f * std::max(0.f, along);
         const float o2 = off * off / (width * width);
-        const float beam = std::exp(-o2 * o2) * std::exp(-std::max(0.f, along) / (2.2f * s)) *
+        // The shaft fades out within the frame rather than crossing it as a long ruled line.
+        const float beam = std::exp(-o2 * o2) * std::exp(-std::max(0.f, along) / (1.3f * s)) *
                            smoothstep(-0.15f * s, 0.25f * s, along);
         // Light falls away across the frame from the light's side; the shadow's mass darkens its corner.
         const float ambient = clamp01(0.55f - 0.9f * dot(q - e * 0.5f, shaft) / diagonal);
@@ -3125,8 +3127,10 @@ void blurred(Scene& scene) {
         };
         return Lit{shade(base), shade(base + 0.7f * beam)};
     });
-    // The slats' light at p: open between them, shut behind them, the edges soft over a few pixels.
-    const float slatSoft = std::max(0.01f * s, 10.f / canvas.unitPx); // over two cells of the grid at least
+    // The slats' light at p: open between them, shut behind them. The slats lie far out of focus, so their
+    // edges melt over a broad band and light scattered in the room fills their shade: crisp, high-contrast
+    // rays across the frame read as speed streaks rather than defocus.
+    const float slatSoft = std::max(0.05f * s, 10.f / canvas.unitPx); // over two cells of the grid at least
     // The rays come from well beyond the frame, as sunlight through a window does: they spread only a little.
     const Vec2 rayOrigin = lightAt - shaft * (rng.range(0.9f, 1.4f) * s);
     auto slats = [&](Vec2 p) {
@@ -3137,7 +3141,8 @@ void blurred(Scene& scene) {
         const float inverse = slatTurns / std::max(0.2f * s, dot(d, shaft));
         const float v = fract(dot(d, across) * inverse + slatShift);
         const float edge = std::min(0.3f, slatSoft * inverse), ramp = 1.f / edge;
-        return clamp01(v * ramp) * clamp01((slatOpen - v) * ramp);
+        const float open = clamp01(v * ramp) * clamp01((slatOpen - v) * ramp);
+        return 0.22f + 0.78f * open * open * (3.f - 2.f * open);
     };
     // Frosted glass lifts what it blurs: light scattered in the glass.
     const Rgb lamp = ramp.at(0.85f), bright = ramp.at(0.6f);
