@@ -3053,7 +3053,11 @@ void blurred(Scene& scene) {
         return LightRamp{tint(depth, std::min(0.08f, 0.6f * anchor.C), -16.f),
                          tint(depth + 0.13f, 0.8f * anchor.C, -9.f),
                          tint(std::max(anchor.L, depth + 0.28f), anchor.C, -3.f),
-                         unmuddy(fromOklch({std::max(g.L - 0.06f, anchor.L + 0.14f), g.C, g.h + 4.f})),
+                         // No lighter than the glow beyond it: on a pale colour it went to white, and the
+                         // light showed a white ring between the colour and its core.
+                         unmuddy(fromOklch({std::min(std::max(g.L - 0.06f, anchor.L + 0.14f),
+                                                     std::max(g.L, anchor.L + 0.04f)),
+                                            g.C, g.h + 4.f})),
                          unmuddy(pal.glow(0.85f)),
                          mix(pal.glow(1.f), Rgb{1, 1, 1}, 0.3f)};
     }();
@@ -3142,7 +3146,10 @@ void blurred(Scene& scene) {
         const float v = fract(dot(d, across) * inverse + slatShift);
         const float edge = std::min(0.3f, slatSoft * inverse), ramp = 1.f / edge;
         const float open = clamp01(v * ramp) * clamp01((slatOpen - v) * ramp);
-        return 0.22f + 0.78f * open * open * (3.f - 2.f * open);
+        // Close to the light the slats' shade melts into its glow: cut there, the shaft's rounded start
+        // showed as a bright loop round a dark stripe.
+        const float near = 1.f - smoothstep(0.1f * s, 0.6f * s, dot(p - lightAt, shaft));
+        return mixf(0.22f + 0.78f * open * open * (3.f - 2.f * open), 1.f, near);
     };
     // Frosted glass lifts what it blurs: light scattered in the glass.
     const Rgb lamp = ramp.at(0.85f), bright = ramp.at(0.6f);
