@@ -2246,13 +2246,20 @@ void dynamic(Scene& scene) {
     };
     const Vec2 heading = tangentAt(1.f);
     // An element with a heading points the way it travels; others keep a seeded tilt to it.
-    const float tilt = scene.params.element == kArrows ? 0.f : rng.range(-0.5f, 0.5f);
+    float tilt = scene.params.element == kArrows ? 0.f : rng.range(-0.5f, 0.5f);
     // Elements with a full end and a thin tail fly full end first, their tail trailing into the exposure as
     // a comet's does: point first, a drop or a flame read as flying backwards, and a stroke laid across the
-    // flight as a bar pushed sideways.
+    // flight as a bar pushed sideways. They keep close to their line of flight: tilted off it, their tail
+    // left the trail and the element read as a worm wriggling across it.
     static const int kTeardrops = choices::indexOf(choices::kElements, "Teardrops"),
                      kFlames = choices::indexOf(choices::kElements, "Flames"),
-                     kBrushStrokes = choices::indexOf(choices::kElements, "Brush Strokes");
+                     kBrushStrokes = choices::indexOf(choices::kElements, "Brush Strokes"),
+                     kPlumes = choices::indexOf(choices::kElements, "Plumes"),
+                     kFeathers = choices::indexOf(choices::kElements, "Feathers");
+    const int element = scene.params.element;
+    if (element == kTeardrops || element == kFlames || element == kBrushStrokes || element == kPlumes ||
+        element == kFeathers)
+        tilt *= 0.25f;
     const float turn = scene.params.element == kTeardrops || scene.params.element == kFlames ? kPi
                        : scene.params.element == kBrushStrokes                               ? 0.5f * kPi
                                                                                              : 0.f;
