@@ -2212,7 +2212,7 @@ void dynamic(Scene& scene) {
     Vec2 head{e.x * mixf(third + rng.range(-0.09f, 0.09f), rng.range(0.3f, 0.4f), wide),
               e.y * mixf(rng.range(0.42f, 0.6f), rng.range(0.36f, 0.56f), wide)};
     // Whole inside the frame at the largest size the head is drawn at: near a side it was cut by the edge.
-    const float sideMargin = 1.08f * 0.27f * s * mixf(1.f, 0.85f, wide);
+    const float sideMargin = 1.25f * 0.27f * s * mixf(1.f, 0.85f, wide);
     head.x = std::clamp(head.x, sideMargin, e.x - sideMargin);
     const float away = wide > 0.5f ? 0.f : head.x < 0.5f * e.x ? 0.f : kPi; // towards the farther side
     const float from = wide > 0.5f ? rng.range(0.35f, 1.f) : mixf(away, kPi - away, rng.range(0.1f, 0.42f));
