@@ -2212,7 +2212,7 @@ void dynamic(Scene& scene) {
     Vec2 head{e.x * mixf(third + rng.range(-0.09f, 0.09f), rng.range(0.3f, 0.4f), wide),
               e.y * mixf(rng.range(0.42f, 0.6f), rng.range(0.36f, 0.56f), wide)};
     // Whole inside the frame at the largest size the head is drawn at: near a side it was cut by the edge.
-    const float sideMargin = 1.25f * 0.27f * s * mixf(1.f, 0.85f, wide);
+    const float sideMargin = 1.08f * 0.27f * s * mixf(1.f, 0.85f, wide);
     head.x = std::clamp(head.x, sideMargin, e.x - sideMargin);
     const float away = wide > 0.5f ? 0.f : head.x < 0.5f * e.x ? 0.f : kPi; // towards the farther side
     const float from = wide > 0.5f ? rng.range(0.35f, 1.f) : mixf(away, kPi - away, rng.range(0.1f, 0.42f));
@@ -2246,23 +2246,15 @@ void dynamic(Scene& scene) {
     };
     const Vec2 heading = tangentAt(1.f);
     // An element with a heading points the way it travels; others keep a seeded tilt to it.
-    float tilt = scene.params.element == kArrows ? 0.f : rng.range(-0.5f, 0.5f);
-    // Elements with a full end and a thin tail fly full end first, their tail trailing into the exposure as
-    // a comet's does: point first, a drop or a flame read as flying backwards, and a stroke laid across the
-    // flight as a bar pushed sideways. They keep close to their line of flight: tilted off it, their tail
-    // left the trail and the element read as a worm wriggling across it.
-    static const int kTeardrops = choices::indexOf(choices::kElements, "Teardrops"),
-                     kFlames = choices::indexOf(choices::kElements, "Flames"),
-                     kBrushStrokes = choices::indexOf(choices::kElements, "Brush Strokes"),
-                     kPlumes = choices::indexOf(choices::kElements, "Plumes"),
-                     kFeathers = choices::indexOf(choices::kElements, "Feathers");
-    const int element = scene.params.element;
-    if (element == kTeardrops || element == kFlames || element == kBrushStrokes || element == kPlumes ||
-        element == kFeathers)
-        tilt *= 0.25f;
-    const float turn = scene.params.element == kTeardrops || scene.params.element == kFlames ? kPi
-                       : scene.params.element == kBrushStrokes                               ? 0.5f * kPi
-                                                                                             : 0.f;
+    const float tilt = scene.params.element == kArrows ? 0.f : rng.range(-0.5f, 0.5f);
+    // A flame flies full end first, its tip trailing into the exposure as a comet's does (point first it
+    // read as flying backwards), and a brush stroke lies along its flight (across it, it read as a bar
+    // pushed sideways).
+    static const int kFlames = choices::indexOf(choices::kElements, "Flames"),
+                     kBrushStrokes = choices::indexOf(choices::kElements, "Brush Strokes");
+    const float turn = scene.params.element == kFlames          ? kPi
+                       : scene.params.element == kBrushStrokes ? 0.5f * kPi
+                                                               : 0.f;
     auto frameAngle = [&](Vec2 tangent) {
         return std::atan2(tangent.y, tangent.x) + 0.5f * kPi + tilt + turn;
     };
@@ -3099,8 +3091,7 @@ void blurred(Scene& scene) {
     struct Lit {
         Rgb dark, lit;
     };
-    // Few, broad slats: many fine ones read as ruled lines.
-    const float slatTurns = 1.f / rng.range(0.17f, 0.24f), slatOpen = rng.range(0.6f, 0.72f); // per radian
+    const float slatTurns = 1.f / rng.range(0.1f, 0.16f), slatOpen = rng.range(0.6f, 0.72f); // per radian
     const float slatShift = rng.range(0.f, 1.f);
     Field<Lit> ground = makeField<Lit>(canvas, 4, [&](Vec2 p) {
         const Vec2 q = p + Vec2{fbm(p * (1.3f / s) + drift, 2, seed) - 0.5f,
@@ -3112,7 +3103,7 @@ void blurred(Scene& scene) {
         const float width = shaftWidth + 0.16f * std::max(0.f, along);
         const float o2 = off * off / (width * width);
         // The shaft fades out within the frame rather than crossing it as a long ruled line.
-        const float beam = std::exp(-o2 * o2) * std::exp(-std::max(0.f, along) / (1.3f * s)) *
+        const float beam = std::exp(-o2 * o2) * std::exp(-std::max(0.f, along) / (1.8f * s)) *
                            smoothstep(-0.15f * s, 0.25f * s, along);
         // Light falls away across the frame from the light's side; the shadow's mass darkens its corner.
         const float ambient = clamp01(0.55f - 0.9f * dot(q - e * 0.5f, shaft) / diagonal);
@@ -3156,7 +3147,7 @@ void blurred(Scene& scene) {
         // Close to the light the slats' shade melts into its glow: cut there, the shaft's rounded start
         // showed as a bright loop round a dark stripe.
         const float near = 1.f - smoothstep(0.1f * s, 0.6f * s, dot(p - lightAt, shaft));
-        return mixf(0.22f + 0.78f * open * open * (3.f - 2.f * open), 1.f, near);
+        return mixf(0.12f + 0.88f * open * open * (3.f - 2.f * open), 1.f, near);
     };
     // Frosted glass lifts what it blurs: light scattered in the glass.
     const Rgb lamp = ramp.at(0.85f), bright = ramp.at(0.6f);
