@@ -3189,15 +3189,6 @@ void blurred(Scene& scene) {
     // little lighter towards the light.
     const Vec2 sheenAcross = unitVector(toLight + Vec2{-toLight.y, toLight.x} * rng.range(-0.6f, 0.6f));
     const float sheenAt = rng.range(0.1f, 0.5f);
-    // The pane stands at a slant to the lens: sharp at its near end, its far end drifting out of the focal
-    // plane, so its edge softens along its length as a real pane's does in a photograph rather than being
-    // cut crisply all round like a sticker.
-    const float focusAngle = rng.range(0.f, kTau);
-    const Vec2 focusAway{std::cos(focusAngle), std::sin(focusAngle)};
-    const float defocusPx = 9.f * canvas.unitPx / kReferenceUnitPx; // the far end's blur, in pixels
-    auto defocusAt = [&](Vec2 p) {
-        return smoothstep(-0.2f, 1.f, dot(p - front.centre, focusAway) / front.radius);
-    };
     const Field<float> sheen = makeField<float>(canvas, 8, [&](Vec2 p) {
         const float towards = clamp01(0.5f + 0.5f * dot(p - front.centre, toLight) / front.radius);
         const float off = dot(p - front.centre, sheenAcross) / front.radius - sheenAt;
@@ -3238,7 +3229,7 @@ void blurred(Scene& scene) {
                (0.03f / 16777216.f * float(hash32(std::uint32_t(x) * 0x9E3779B1U ^ rowHash) >> 8) - 0.015f);
     };
     // Only columns within reach of the pane need more than the ground.
-    const float reach = front.radius * 1.1f + 0.01f * s + defocusPx / canvas.unitPx;
+    const float reach = front.radius * 1.1f + 0.01f * s;
     const int left = std::max(0, int((front.centre.x - reach) * canvas.unitPx)),
               right = std::min(canvas.width, int((front.centre.x + reach) * canvas.unitPx) + 1);
     // The pane stands off the ground: its shadow falls away from the light, soft and close, and beyond it
@@ -3285,7 +3276,7 @@ void blurred(Scene& scene) {
             Rgb* out = &canvas.at(0, y);
             for (int x = left; x < right; ++x) {
                 const float coarse = shape.blend(shapeColumns[std::size_t(x)], shapeRow);
-                if (coarse > 0.005f * s + defocusPx / canvas.unitPx)
+                if (coarse > 0.005f * s)
                     continue;
                 const Vec2 p{canvas.columnX[std::size_t(x)], py};
                 if (coarse < -0.03f * s) // deep inside: drawn from the grid
@@ -3294,9 +3285,7 @@ void blurred(Scene& scene) {
                 const float d = front.at(p).distance;
                 const Vec2 normal = normals.sample(p);
                 const float facing = dot(normal, toLight);
-                const float soft = 1.f + defocusPx * defocusAt(p); // the edge's blur in pixels
-                const float cover = coverage(d, canvas, soft);
-                const float sharp = 1.f / std::sqrt(soft); // a blurred line spreads its light
+                const float cover = coverage(d, canvas);
                 if (cover > 0.f) {
                     Rgb g = pane(p, d, normal) + grain(x, rowHash);
                     // The bevel: the edge facing the light catches it, the other side falls into shade.
@@ -3312,15 +3301,15 @@ void blurred(Scene& scene) {
                     const float strength = 0.25f + 0.3f * std::max(0.f, -facing);
                     // One band running on from the rim, its hue turning across it, so it reads as the
                     // rim's own colour split rather than a second outline.
-                    const float t = (d + 2.2f * px * soft) / (1.7f * px * soft);
-                    const float f = strength * sharp * std::exp(-t * t);
+                    const float t = (d + 2.2f * px) / (1.7f * px);
+                    const float f = strength * std::exp(-t * t);
                     const Rgb split = mix(fringeCool, fringeWarm, smoothstep(-4.f * px, -1.f * px, d));
                     g = white ? mix(g, g * 0.9f, f) : screen(g, split * f);
                     c = mix(c, g, cover);
                 }
                 // The rim: a crisp line of light, brightest where the edge faces the light; on White a fine
                 // grey line on the shaded side and white light on the lit one give the pane its edge.
-                const float rim = sharp * std::exp(-(d * d) / (rimWidth * rimWidth * soft * soft));
+                const float rim = std::exp(-(d * d) / (rimWidth * rimWidth));
                 if (white)
                     c = mix(c * (1.f - rim * (0.1f + 0.22f * std::max(0.f, -facing))), Rgb{1, 1, 1},
                             0.9f * rim * std::max(0.f, facing));
