@@ -1707,7 +1707,9 @@ void textured(Scene& scene) {
         return l > 1e-6f ? Vec2{-g.y / l, g.x / l} : Vec2{1, 0};
     };
     const float flowAngle = rng.range(-0.5f, 0.5f) + (scene.landscape > 0.5f ? 0.f : rng.range(-0.4f, 0.4f));
-    const float elementAngle = flowAngle + (rng.unit() < 0.5f ? -1.f : 1.f) * rng.range(0.9f, 1.3f);
+    // The element is laid by the same hand in nearly the same gesture as the ground: strokes crossing the
+    // ground's at a steep angle read as a patch stamped on top.
+    const float elementAngle = flowAngle + (rng.unit() < 0.5f ? -1.f : 1.f) * rng.range(0.25f, 0.45f);
     const Vec2 elementStroke{std::cos(elementAngle), std::sin(elementAngle)};
     // A stroke: a site, its direction, its half length and width, the order it was laid in and its tone.
     struct Stroke {
@@ -1721,7 +1723,7 @@ void textured(Scene& scene) {
         float mottle; // how far the drag lines vary a stroke's tone
         float lip;    // the height of the paint squeezed out along its sides
     };
-    const float t0 = dark    ? rng.range(0.24f, 0.3f)
+    const float t0 = dark    ? rng.range(0.22f, 0.28f)
                      : white ? rng.range(0.02f, 0.05f)
                              : rng.range(0.42f, 0.55f);
     // On Rainbow the ramp runs round the wheel: close tones there are a small step along it.
@@ -1770,7 +1772,8 @@ void textured(Scene& scene) {
                                                             : 2.f);
                 layer.strokes[std::size_t(y) * layer.columns + x] = {site,
                                                                      along,
-                                                                     spacing * rng.range(1.5f, 1.95f),
+                                                                     spacing * (element ? rng.range(2.2f, 2.8f)
+                                                                                        : rng.range(1.5f, 1.95f)),
                                                                      spacing * rng.range(0.38f, 0.5f),
                                                                      hashUnit(gx, gy, seed + 2),
                                                                      tone};
@@ -1783,7 +1786,7 @@ void textured(Scene& scene) {
     struct Paint {
         float height, tone, inside;
     };
-    // Stroke edges soften over about two cells of the paint field, so the shading along them stays smooth.
+    // Stroke edges soften over about one cell of the paint field: crisp, as a knife leaves them.
     const float cellUnits = float(fieldFactor(canvas, 2)) / canvas.unitPx;
     auto strokeAt = [&](const Layer& layer, Vec2 p, float& height, float& tone) {
         const int cx = int(floorOf(p.x / layer.spacing)) + 2, cy = int(floorOf(p.y / layer.spacing)) + 2;
@@ -1815,7 +1818,7 @@ void textured(Scene& scene) {
                     continue;
                 // The knife sets down thinly, so a stroke's start melts into what lies under it.
                 const float cover =
-                    smoothstep(1.f, 1.f - 2.2f * cellUnits / k.width, m) * smoothstep(-1.f, -0.45f, local.x);
+                    smoothstep(1.f, 1.f - 1.1f * cellUnits / k.width, m) * smoothstep(-1.f, -0.45f, local.x);
                 if (k.order > firstOrder) {
                     second = first, secondOrder = firstOrder, secondCover = firstCover,
                     secondLocal = firstLocal;
@@ -1859,9 +1862,18 @@ void textured(Scene& scene) {
     // A thin element's single stroke keeps a cleaner edge.
     const float ragged = (thin ? 0.0025f : 0.0055f) * s, raggedScale = 28.f / s;
     // The thin stroke swells and narrows along its length as the knife's pressure changes.
+    // Where the knife crossed the outline it dragged the paint out in streaks along its stroke, and pulled
+    // back short of it in others: the edge frays along the strokes' direction, not as a stencil's cut.
+    const float fray = thin ? 0.f : 0.006f * s;
     auto edgeAt = [&](Vec2 p) {
         const float swell = thin ? 0.7f * widen * (fbm(p * (7.f / s), 2, ns + 29) - 0.5f) * 2.f : 0.f;
-        return hero.at(p).distance - widen - swell + ragged * (fbm(p * raggedScale, 2, ns + 23) - 0.5f) * 2.f;
+        float d = hero.at(p).distance - widen - swell +
+                  ragged * (fbm(p * raggedScale, 2, ns + 23) - 0.5f) * 2.f;
+        if (fray > 0.f && d < 2.f * fray && d > -2.f * fray) {
+            const Vec2 q{dot(p, elementStroke) * (5.f / s), (elementStroke.x * p.y - elementStroke.y * p.x) * (70.f / s)};
+            d += fray * (fbm(q, 2, ns + 43) - 0.5f) * 2.6f;
+        }
+        return d;
     };
     const float dragAcross = 260.f / s, dragAlong = 5.f / s;
     // Light from one side, a little above: shading from the paint field's own slopes.
@@ -1873,7 +1885,7 @@ void textured(Scene& scene) {
         float hg, tg, he, te;
         strokeAt(ground, p, hg, tg);
         const float inside = coverage(d, canvas, 1.5f * std::max(1.f, canvas.unitPx / kReferenceUnitPx));
-        const float wallFoot = smoothstep(1.5f * cellUnits, -1.5f * cellUnits, d);
+        const float wallFoot = smoothstep(3.f * cellUnits, -3.f * cellUnits, d);
         // Ground paint pushed up against the element's wall.
         float height =
             hg * (0.35f + 0.65f * calm) + 0.12f * std::exp(-std::max(0.f, d) / (0.012f * s)) * calm;
@@ -1895,12 +1907,12 @@ void textured(Scene& scene) {
         } else if (wallFoot > 0.f) {
             strokeAt(built, p, he, te);
             // The element is thicker paint laid over the ground, a low step up, not a stamped plateau.
-            const float wall = 0.2f + 0.18f * smoothstep(0.f, 0.03f * s, -d);
+            const float wall = 0.06f + 0.06f * smoothstep(0.f, 0.03f * s, -d);
             // Parts narrower than a stroke (dots, thin arms) are single dabs of paint: strokes crossing them
             // read as scratches.
             const float body = smoothstep(0.008f * s, 0.022f * s, -d);
             height =
-                mixf(height, he * 0.75f * body + wall, smoothstep(1.5f * cellUnits, -1.5f * cellUnits, d));
+                mixf(height, he * 0.75f * body + wall, smoothstep(3.f * cellUnits, -3.f * cellUnits, d));
             // The element is modelled as a low dome of paint, lighter on the side the light falls from, and
             // a solid's faces in lighter and deeper paint: not a flat cut-out.
             const float faces = 1.6f * (hero.at(p).shade - 0.5f) +
@@ -1915,7 +1927,7 @@ void textured(Scene& scene) {
                 lz = std::sin(elevation);
     // The paint's thickness in layout units: a few pixels on the reference frame.
     // On Black it is laid thicker, so the raking light finds its ridges.
-    const float thickness = (dark ? 0.0065f : 0.0026f) * s;
+    const float thickness = (dark ? 0.0065f : 0.0036f) * s;
     struct Lit {
         float diffuse, gloss;
     };
@@ -2002,12 +2014,14 @@ void textured(Scene& scene) {
         if (deep.h > 40.f && deep.h < 125.f && scene.params.color != kYellow)
             te = std::min(0.88f, t0 + 0.36f);
     }
-    const bool deepPaint = !dark && !white && !pal.isRainbow();
-    if (deepPaint) {
-        // The element is a contrasting paint, deep and rich against the mid ground: a pale one reads as a
-        // smeared ghost. Yellow's deep paint is an amber.
-        te = std::max(0.f, t0 - (scene.params.color == kYellow ? 0.4f : 0.36f));
-    }
+    // On a hue the element is laid in a thick, near-white paint tinted with the ground's hue, the way a
+    // painter lifts a form with titanium white: a deep contrasting paint read as a crude cut-out. Yellow's
+    // ground is too pale for that; its element is a deep amber.
+    // On Rainbow a mid paint from the ramp turns to khaki under the finish's sweep; the pale one stays clean.
+    const bool creamPaint = !dark && !white && !gray && scene.params.color != kYellow;
+    const bool deepPaint = !dark && !white && !pal.isRainbow() && scene.params.color == kYellow;
+    if (deepPaint)
+        te = std::max(0.f, t0 - 0.4f);
     for (int k = 0; k < 3; ++k) {
         if (dark)
             heroTones[k] = mix(pal.night(), pal.glow(0.2f + 0.15f * float(k)), 0.6f + 0.12f * float(k));
@@ -2043,6 +2057,14 @@ void textured(Scene& scene) {
                 }
             }
             heroTones[k] = unmuddy(fromOklch(l));
+        }
+        if (creamPaint) {
+            const Lch base = toOklch(pal.tone(t0));
+            // Spread enough in value that a solid's faces still read.
+            // On Rainbow a clear pale paint, which the finish turns round the wheel with the ground.
+            heroTones[k] = pal.isRainbow()
+                               ? fromOklch({0.78f + 0.06f * float(k), 0.11f - 0.02f * float(k), 205.f})
+                               : fromOklch({0.8f + 0.07f * float(k), 0.06f - 0.01f * float(k), base.h});
         }
         // On Gray the element is a pearl paint, light against the grey: a charcoal one reads as gloom.
         if (gray)
