@@ -1390,8 +1390,10 @@ void minimalist(Scene& scene) {
         for (float x = 0.f; x <= 1.f && scene.landscape < 0.5f; x += 0.05f)
             if (cut({x * e.x, clock - 0.04f * s}) > 0.f)
                 return 0;
+        // The far plane keeps a real share too: a strip of it left over the clock reads as a pale band,
+        // a layout slip rather than a cut.
         const float b = shareBeyond(0.f);
-        if (b < 0.18f || b > 0.82f)
+        if (b < 0.18f || b > 0.68f)
             return 0;
         const int fragments = label(fragmentOf, [&](int a, int c) {
             return (side[std::size_t(a)] > 0.f) == (side[std::size_t(c)] > 0.f);
