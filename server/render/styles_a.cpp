@@ -567,9 +567,14 @@ void geometric(Scene& scene) {
         const Lch d = toOklch(pal.tone(0.1f));
         return d.C > 0.04f && d.h > 55.f && d.h < 120.f;
     }();
-    const bool lightScheme = white || (!dark && rng.unit() < 0.4f) || ochre;
+    // Rainbow is printed on the light end too: its finish turns the ground through the hues, and a deep
+    // ground turned so reads as a garish screen gradient, a pale one as tinted paper under clear inks.
+    const bool lightScheme = white || (!dark && rng.unit() < 0.4f) || ochre || pal.isRainbow();
     const float g0 = dark ? 0.f : white ? 0.f : lightScheme ? rng.range(0.82f, 0.9f) : rng.range(0.08f, 0.2f);
-    const Rgb ground = dark ? pal.night() : pal.tone(g0);
+    // Rainbow's paper is a soft tint, so the finish's turn through the hues stays a pastel wash.
+    const Rgb ground = dark              ? pal.night()
+                       : pal.isRainbow() ? mix(Rgb{0.93f, 0.93f, 0.93f}, pal.tone(g0), 0.45f)
+                                         : pal.tone(g0);
     auto tone = [&](float t) { return unmuddy(pal.tone(lightScheme && !white ? 1.f - t : t)); };
     Rgb strong = dark    ? pal.glow(rng.range(0.2f, 0.45f))
                  : white ? pal.tone(rng.range(0.75f, 1.f))
@@ -789,7 +794,8 @@ void geometric(Scene& scene) {
     const Rgb heroColor = dark ? pal.glow(glowPick) : white ? pal.tone(1.f) * 0.42f : contrasting(discColor);
     // Off the disc the element is printed in the ink that stands out from the ground.
     const Rgb heroOut = dark    ? pal.glow(std::max(0.2f, glowPick - 0.3f))
-                        : white ? pal.tone(0.35f)
+                        // On White a mid grey: a pale one reads as a ghost of the figure left off the disc.
+                        : white ? pal.tone(1.f) * 0.68f
                                 : [&] {
                                       // The accent where it reads on the ground and differs from the ink on
                                       // the disc.
@@ -801,6 +807,13 @@ void geometric(Scene& scene) {
                                       return contrasting(ground);
                                   }();
     drawMotifs(canvas, heroes, 0.5f * hero.radius, [&](int, ShapeSample sm, Vec2 p, Rgb under) {
+        // The element is one more printed layer: it casts the same short shadow as every other figure, so
+        // it lies in the poster rather than floating over it.
+        if (sm.distance > -2.f * shadowSoft) {
+            const float sd = upright.at(p - cast).distance;
+            under = mix(under, under * 0.7f, 0.5f * scene.calm(p) * smoothstep(shadowSoft, -shadowSoft, sd) *
+                                                 smoothstep(0.f, 2.f / canvas.unitPx, sm.distance));
+        }
         const float onDisc = coverage(length(p - discCentre) - discR, canvas);
         const Rgb ink = mix(heroOut, heroColor, onDisc) * (1.f + 0.045f * mottle.sample(p));
         return mix(under, mix(ink, ink * 0.85f, sm.shade - 0.5f), coverage(sm.distance, canvas));
