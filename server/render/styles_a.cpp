@@ -1440,7 +1440,12 @@ void minimalist(Scene& scene) {
         }
         if (any)
             return 2;
-        return gap > 0.1f * s ? 1 : 0;
+        // A cut clear of the figure runs below it, a floor it stands over: one passing above it leaves the
+        // far plane a flat band along the top.
+        bool over = true;
+        for (std::size_t i = 0; i < cellAt.size() && over; ++i)
+            over = depth[i] <= 0.f || side[i] < 0.f;
+        return gap > 0.1f * s && over ? 1 : 0;
     };
     // The drawn cut if it is bold, else the nearest that is; a cut clear of the figure only where none
     // through it is.
@@ -1831,9 +1836,10 @@ void textured(Scene& scene) {
                     near = &k, nearest = r;
                 if (m >= 1.f)
                     continue;
-                // The knife sets down thinly, so a stroke's start melts into what lies under it.
+                // The knife sets down thinly, so a stroke's very start melts into what lies under it; only
+                // there, as a long fade shows the strokes beneath switching place cell by cell.
                 const float cover =
-                    smoothstep(1.f, 1.f - 1.1f * cellUnits / k.width, m) * smoothstep(-1.f, -0.45f, local.x);
+                    smoothstep(1.f, 1.f - 1.1f * cellUnits / k.width, m) * smoothstep(-1.f, -0.8f, local.x);
                 if (k.order > firstOrder) {
                     second = first, secondOrder = firstOrder, secondCover = firstCover,
                     secondLocal = firstLocal;
