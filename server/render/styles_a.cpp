@@ -1793,7 +1793,7 @@ void textured(Scene& scene) {
                 layer.strokes[std::size_t(y) * layer.columns + x] = {site,
                                                                      along,
                                                                      spacing * (element ? rng.range(2.2f, 2.8f)
-                                                                                        : rng.range(1.5f, 1.95f)),
+                                                                                        : rng.range(1.3f, 2.4f)),
                                                                      spacing * rng.range(0.38f, 0.5f),
                                                                      hashUnit(gx, gy, seed + 2),
                                                                      tone};
@@ -1828,9 +1828,9 @@ void textured(Scene& scene) {
                 if (dd >= l2 + k.width * k.width && dd >= nearest * l2)
                     continue;
                 const Vec2 local{dot(d, k.along) / k.length, (k.along.x * d.y - k.along.y * d.x) / k.width};
-                // Rounded at the ends, as a knife's stroke is.
+                // Squarish at the ends, as a knife's flat blade leaves them: round ends read as sausages.
                 const float u2 = local.x * local.x;
-                const float m = std::sqrt(local.y * local.y + u2 * u2 * u2);
+                const float m = std::sqrt(local.y * local.y + u2 * u2 * u2 * u2 * u2);
                 const float r = local.x * local.x + local.y * local.y;
                 if (r < nearest)
                     near = &k, nearest = r;
