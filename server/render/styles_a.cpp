@@ -809,7 +809,8 @@ void geometric(Scene& scene) {
     drawMotifs(canvas, heroes, 0.5f * hero.radius, [&](int, ShapeSample sm, Vec2 p, Rgb under) {
         // The element is one more printed layer: it casts the same short shadow as every other figure, so
         // it lies in the poster rather than floating over it.
-        if (sm.distance > -2.f * shadowSoft) {
+        // Only outside the figure and within the shadow's reach of it: elsewhere it is hidden or nil.
+        if (sm.distance > 0.f && sm.distance < length(cast) + shadowSoft) {
             const float sd = upright.at(p - cast).distance;
             under = mix(under, under * 0.7f, 0.5f * scene.calm(p) * smoothstep(shadowSoft, -shadowSoft, sd) *
                                                  smoothstep(0.f, 2.f / canvas.unitPx, sm.distance));
