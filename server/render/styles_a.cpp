@@ -1303,23 +1303,41 @@ void minimalist(Scene& scene) {
     // Never through the middle: a cut across a symmetric figure's centre reads as a reflection, and any
     // unevenness in the figure as a misregistered print.
     const float drawnOff = rng.range(0.28f, 0.5f) * r * (rng.unit() < 0.5f ? -1.f : 1.f);
-    Vec2 normal{0, 1};
-    float discRadius = 0;
-    if (kind == 1) {
+    // The drawn slant is laid out first; the other only where the drawn one finds no bold place and is
+    // tried before a level horizon (so a seed whose drawn cut holds keeps its layout).
+    Vec2 diagonalNormal{0, 1}, discNormal{0, 1};
+    float discDrawn = 0;
+    bool diagonalDrawn = false, discDrawnYet = false;
+    auto drawDiagonal = [&] {
         // Steep enough to read as meant, never so steep it climbs into the clock.
         const float room = hero.centre.y - clock;
         const float reach = std::max(hero.centre.x, e.x - hero.centre.x);
         const float angle = std::min(rng.range(0.3f, 0.55f), std::atan(0.9f * room / reach)) *
                             (rng.unit() < 0.5f ? -1.f : 1.f);
-        normal = {std::sin(angle), std::cos(angle)};
-    } else if (kind == 2) {
-        discRadius = rng.range(0.9f, 1.5f) * s;
+        diagonalNormal = {std::sin(angle), std::cos(angle)};
+        diagonalDrawn = true;
+    };
+    auto drawDisc = [&] {
+        discDrawn = rng.range(0.9f, 1.5f) * s;
         // The disc rises from below or from a side; its top stays clear of the clock.
         const float topRoom = hero.centre.y + drawnOff - clock;
-        const float widest = std::acos(std::clamp(1.f - topRoom / discRadius, -1.f, 1.f));
+        const float widest = std::acos(std::clamp(1.f - topRoom / discDrawn, -1.f, 1.f));
         const float angle = std::min(rng.range(0.2f, 1.2f), widest) * (left ? 1.f : -1.f);
-        normal = {std::sin(angle), std::cos(angle)}; // towards the disc's centre
-    }
+        discNormal = {std::sin(angle), std::cos(angle)}; // towards the disc's centre
+        discDrawnYet = true;
+    };
+    Vec2 normal{0, 1};
+    float discRadius = 0;
+    auto setKind = [&](int k) {
+        if (k == 1 && !diagonalDrawn)
+            drawDiagonal();
+        if (k == 2 && !discDrawnYet)
+            drawDisc();
+        kind = k;
+        normal = k == 1 ? diagonalNormal : k == 2 ? discNormal : Vec2{0, 1};
+        discRadius = k == 2 ? discDrawn : 0.f;
+    };
+    setKind(kind);
     Vec2 through{}, discCentre{};
     auto cutAt = [&](float offset) {
         through = hero.centre + normal * offset;
@@ -1451,13 +1469,11 @@ void minimalist(Scene& scene) {
     // The drawn cut if it is bold, else the nearest that is; a cut clear of the figure only where none
     // through it is.
     // Where a slanting cut finds no such place, a level horizon is tried.
+    // The other slant is tried before the level horizon.
     float off = drawnOff;
-    for (int best = 0, attempt = 0; !formed && attempt < 2 && best == 0; ++attempt) {
-        if (attempt == 1) {
-            if (kind == 0)
-                break;
-            kind = 0, normal = {0, 1};
-        }
+    const int order[3] = {kind, kind == 2 ? 1 : 2, kind == 0 ? 1 : 0};
+    for (int best = 0, attempt = 0; !formed && attempt < 3 && best == 0; ++attempt) {
+        setKind(order[attempt]);
         best = judge(drawnOff);
         for (int k = 1; k <= 36 && best < 2; ++k)
             for (const float sign : {1.f, -1.f}) {
