@@ -1458,13 +1458,13 @@ void minimalist(Scene& scene) {
                 return 0;
         }
         if (any)
-            return 2;
-        // A cut clear of the figure runs below it, a floor it stands over: one passing above it leaves the
-        // far plane a flat band along the top.
+            return 3;
+        // A cut clear of the figure is best below it, a floor it stands over: one passing above it leaves
+        // the far plane a flat band along the top, taken only where nothing better is found.
         bool over = true;
         for (std::size_t i = 0; i < cellAt.size() && over; ++i)
             over = depth[i] <= 0.f || side[i] < 0.f;
-        return gap > 0.1f * s && over ? 1 : 0;
+        return gap > 0.1f * s ? (over ? 2 : 1) : 0;
     };
     // The drawn cut if it is bold, else the nearest that is; a cut clear of the figure only where none
     // through it is.
@@ -1472,16 +1472,21 @@ void minimalist(Scene& scene) {
     // The other slant is tried before the level horizon.
     float off = drawnOff;
     const int order[3] = {kind, kind == 2 ? 1 : 2, kind == 0 ? 1 : 0};
-    for (int best = 0, attempt = 0; !formed && attempt < 3 && best == 0; ++attempt) {
+    for (int bestAll = 0, chosen = kind, attempt = 0; !formed && attempt < 3 && bestAll < 2; ++attempt) {
         setKind(order[attempt]);
-        best = judge(drawnOff);
-        for (int k = 1; k <= 36 && best < 2; ++k)
+        int best = judge(drawnOff);
+        float at = drawnOff;
+        for (int k = 1; k <= 36 && best < 3; ++k)
             for (const float sign : {1.f, -1.f}) {
                 const float o = drawnOff + sign * float(k) * 0.05f * r;
                 const int verdict = judge(o);
                 if (verdict > best)
-                    best = verdict, off = o;
+                    best = verdict, at = o;
             }
+        if (best > bestAll)
+            bestAll = best, off = at, chosen = kind;
+        if (attempt == 2 || bestAll >= 2)
+            setKind(chosen);
     }
     cutAt(off);
     if (formed)
