@@ -600,6 +600,16 @@ void geometric(Scene& scene) {
         };
         strong = clear(strong), middle = clear(middle), accent = clear(accent);
     }
+    // Rainbow's inks are printed a little soft: the finish turns them through the hues, and at full
+    // strength the sweep glares like a screen test card.
+    if (pal.isRainbow()) {
+        auto soften = [](Rgb c) {
+            Lch l = toOklch(c);
+            l.C *= 0.72f;
+            return fromOklch(l);
+        };
+        strong = soften(strong), middle = soften(middle), accent = soften(accent);
+    }
     Motif hero = scene.hero(rng.range(0.16f, 0.24f));
     // The disc lies whole inside the frame and below the clock. The element is set off its centre and
     // breaks out over its rim, printed in a second ink where it overlaps: an element centred in a disc
@@ -626,9 +636,14 @@ void geometric(Scene& scene) {
     // kept so the rest of the layout for a seed stays where it was.
     for (int n = 0, cut = rng.below(3); n < (cut == 0 ? 5 : 4); ++n)
         rng.unit();
-    const Rgb discColor = dark ? mix(pal.night(), pal.glow(0.1f), rng.range(0.3f, 0.4f))
-                          : rng.unit() < 0.35f && !pal.isNeutral() && !white ? accent
-                                                                             : middle;
+    // On a deep ground of a hue the great disc is often the paper's own cream, left unprinted: one light
+    // note among the inks gives the poster its punch, where shades of one ink read as generic.
+    const float discPick = rng.unit();
+    const Rgb discColor =
+        dark                                                                     ? mix(pal.night(), pal.glow(0.1f), rng.range(0.3f, 0.4f))
+        : !lightScheme && !pal.isNeutral() && !pal.isRainbow() && discPick > 0.6f ? fromOklch({0.94f, 0.025f, toOklch(ground).h})
+        : discPick < 0.35f && !pal.isNeutral() && !white                          ? accent
+                                                                                  : middle;
     figures.push_back({Figure::Disc, discCentre, discR, 0, 0, discColor, true});
     float outer = discR;
     if (rng.unit() < 0.75f) {
