@@ -1801,7 +1801,9 @@ void textured(Scene& scene) {
                 // The ground's strokes sweep one way with a slow wander and bend round the element near it;
                 // the element's own run along its outline.
                 const float wander = (fbm(site * 1.5f, 2, ns + 11) - 0.5f) * 1.6f;
-                const Vec2 free{std::cos(flowAngle + wander), std::sin(flowAngle + wander)};
+                // Each stroke also turns a little of its own, so the strokes do not stack in rows like planks.
+                const float own = element ? 0.f : (hashUnit(gx, gy, seed + 7) - 0.5f) * 0.5f;
+                const Vec2 free{std::cos(flowAngle + wander + own), std::sin(flowAngle + wander + own)};
                 const float d = softDistance(hero, site);
                 Vec2 along = free;
                 if (element) {
@@ -1831,7 +1833,7 @@ void textured(Scene& scene) {
                                                                      along,
                                                                      spacing * (element ? rng.range(2.2f, 2.8f)
                                                                                         : rng.range(1.3f, 2.4f)),
-                                                                     spacing * rng.range(0.38f, 0.5f),
+                                                                     spacing * rng.range(0.32f, 0.56f),
                                                                      hashUnit(gx, gy, seed + 2),
                                                                      tone};
             }
@@ -1916,19 +1918,19 @@ void textured(Scene& scene) {
         }
         height = h, tone = t;
     };
-    // The element's edge is where the knife left it: broken by the ends of its strokes, not cut by a stencil.
-    // A thin element's single stroke keeps a cleaner edge.
-    const float ragged = (thin ? 0.0025f : 0.0055f) * s, raggedScale = 28.f / s;
+    // The element's edge is where the knife left it, not cut by a stencil; kept close to the outline, as a
+    // wobbly or toothed edge reads as crude. A thin element's single stroke keeps a cleaner edge still.
+    const float ragged = (thin ? 0.0025f : 0.003f) * s, raggedScale = 28.f / s;
+    // Where the knife crossed the outline it dragged the paint out a little along its stroke, and pulled
+    // back short of it elsewhere: the edge frays gently along the strokes' direction.
+    const float fray = thin ? 0.f : 0.0035f * s;
     // The thin stroke swells and narrows along its length as the knife's pressure changes.
-    // Where the knife crossed the outline it dragged the paint out in streaks along its stroke, and pulled
-    // back short of it in others: the edge frays along the strokes' direction, not as a stencil's cut.
-    const float fray = thin ? 0.f : 0.006f * s;
     auto edgeAt = [&](Vec2 p) {
         const float swell = thin ? 0.7f * widen * (fbm(p * (7.f / s), 2, ns + 29) - 0.5f) * 2.f : 0.f;
         float d = hero.at(p).distance - widen - swell +
                   ragged * (fbm(p * raggedScale, 2, ns + 23) - 0.5f) * 2.f;
         if (fray > 0.f && d < 2.f * fray && d > -2.f * fray) {
-            const Vec2 q{dot(p, elementStroke) * (5.f / s), (elementStroke.x * p.y - elementStroke.y * p.x) * (70.f / s)};
+            const Vec2 q{dot(p, elementStroke) * (5.f / s), (elementStroke.x * p.y - elementStroke.y * p.x) * (30.f / s)};
             d += fray * (fbm(q, 2, ns + 43) - 0.5f) * 2.6f;
         }
         return d;
@@ -2049,6 +2051,10 @@ void textured(Scene& scene) {
             if (a.h > 95.f && a.h < 150.f)
                 a.h = std::fmod(2.f * toOklch(pal.tone(t0)).h - a.h + 360.f, 360.f);
             groundTones[k] = unmuddy(mix(pal.tone(t0 + 1.6f * tStep), fromOklch(a), 0.4f));
+            // Yellow's second paint is a pale lemon white: mixed with its accent it dulls to khaki, and
+            // the ground reads as straw.
+            if (scene.params.color == kYellow)
+                groundTones[k] = fromOklch({0.95f, 0.08f, 100.f});
         }
         // The finish turns Rainbow's hues round the frame: a ground in softer, paler paint lets that sweep
         // read as a painted one rather than a garish screen gradient, the element keeping the full colour.
@@ -2111,7 +2117,9 @@ void textured(Scene& scene) {
                         l = {std::clamp(base.L - 0.26f, 0.4f, 0.5f) + 0.06f * float(k), 0.17f,
                              27.f + 5.f * float(k)};
                 } else if (scene.params.color == kYellow) {
-                    l = {0.5f + 0.05f * float(k), 0.17f, 40.f + 5.f * float(k)}; // a deep cadmium red-orange
+                    // A clear cadmium orange: deeper, this hue turns to a brown that reads as crust on
+                    // the yellow.
+                    l = {0.64f + 0.05f * float(k), 0.18f, 48.f + 4.f * float(k)};
                 }
             }
             heroTones[k] = unmuddy(fromOklch(l));
@@ -2147,6 +2155,7 @@ void textured(Scene& scene) {
         roomColumns[std::size_t(x)] = room.field.step(canvas.columnX[std::size_t(x)], room.field.width);
     }
     const float glossScale = white ? 0.5f : 0.8f;
+    const bool yellow = scene.params.color == kYellow;
     // The room's shade falls deeper and a little towards the palette's own deep hue, so the lit side and
     // the shaded side differ in hue as well as value.
     const Rgb deep = unmuddy(pal.tone(0.f));
@@ -2184,7 +2193,11 @@ void textured(Scene& scene) {
                 if (shade > 0)
                     c = dark ? pal.shine(c, highlight, std::min(0.9f, (1.3f + 0.5f * inside) * shade))
                              : mix(c, Rgb{1, 1, 1}, std::min(0.5f, 0.45f * shade));
-                else
+                else if (yellow) {
+                    // Yellow's shaded paint deepens towards amber: darkened evenly it turns olive.
+                    const float x = std::min(0.6f, -shade * 0.9f);
+                    c = Rgb{c.r * (1.f - 0.45f * x), c.g * (1.f - 0.8f * x), c.b * (1.f - x)};
+                } else
                     c = c * (1.f - std::min(0.6f, -shade * (white ? 0.7f + 0.5f * inside : 0.9f)));
                 const float gloss = std::min(1.f, l.gloss) * (0.45f + 0.55f * lamp) * glossScale;
                 out[x] = dark ? pal.shine(c, highlight, 0.9f * gloss) : mix(c, Rgb{1, 1, 1}, 0.6f * gloss);
