@@ -1780,7 +1780,7 @@ void textured(Scene& scene) {
         float mottle; // how far the drag lines vary a stroke's tone
         float lip;    // the height of the paint squeezed out along its sides
     };
-    const float t0 = dark    ? rng.range(0.22f, 0.28f)
+    const float t0 = dark    ? rng.range(0.2f, 0.26f)
                      : white ? rng.range(0.02f, 0.05f)
                              : rng.range(0.42f, 0.55f);
     // On Rainbow the ramp runs round the wheel: close tones there are a small step along it.
@@ -2634,11 +2634,44 @@ void mosaic(Scene& scene) {
     if (!hero.grid)
         hero.grid = std::make_shared<const ShapeGrid>(
             shapeGrid(hero.element, hero.radius * std::min(canvas.unitPx, kReferenceUnitPx), canvas.threads));
+    // A slender figure (a snowflake's arms, a feather's vane) is laid a little fuller: arms narrower than
+    // two of its tiles break into single chips with the lead crossing them at random, and read as crude.
+    // Its mean half width is its area over its perimeter, measured on a grid round it.
+    const float halfWidth = [&] {
+        if (marks)
+            return cell;
+        constexpr int kN = 64;
+        std::vector<char> in(kN * kN);
+        for (int y = 0; y < kN; ++y)
+            for (int x = 0; x < kN; ++x)
+                in[std::size_t(y * kN + x)] =
+                    hero.at(hero.centre + Vec2{(float(x) + 0.5f) / kN * 2.f - 1.f,
+                                               (float(y) + 0.5f) / kN * 2.f - 1.f} *
+                                              (1.1f * hero.radius))
+                        .distance < 0.f;
+        int area = 0, rim = 0;
+        for (int y = 1; y < kN - 1; ++y)
+            for (int x = 1; x < kN - 1; ++x)
+                if (in[std::size_t(y * kN + x)]) {
+                    ++area;
+                    rim += !in[std::size_t(y * kN + x - 1)] + !in[std::size_t(y * kN + x + 1)] +
+                           !in[std::size_t((y - 1) * kN + x)] + !in[std::size_t((y + 1) * kN + x)];
+                }
+        if (rim == 0)
+            return cell;
+        // Counted along the grid's axes a slanted outline is about 4/pi times its true length.
+        const float step = 2.2f * hero.radius / kN;
+        return float(area) * step / (float(rim) * 0.785f);
+    }();
+    // Laid fuller only a little (more closes a flake's branches into a blob), and in smaller tiles.
+    const float widen = std::clamp(0.55f * cell - halfWidth, 0.f, 0.1f * cell);
+    const float figureTile = std::clamp((halfWidth + widen) / (0.55f * cell), 0.6f, 1.f);
+    auto figureDistance = [&](Vec2 p) { return softDistance(hero, p) - widen; };
     const std::uint32_t seed = scene.noiseSeed;
     const float grout = 0.07f * cell;
     // Laid as a mosaicist lays a figure: rows of small tiles following its outline inside it, rows of the
     // ground's tiles flowing round it outside, and plain irregular tiles beyond.
-    const float figureRow = 0.55f * cell, groundRow = 0.8f * cell;
+    const float figureRow = 0.55f * cell * figureTile, groundRow = 0.8f * cell;
     // One row each side of the outline: more concentric rows cut the irregular tiles into arcs that run out
     // of register with them and read as doubled outlines. On White the rows are the only dark drawing round
     // the figure (the ground is near white), so there they stay.
@@ -2665,7 +2698,7 @@ void mosaic(Scene& scene) {
         return g;
     };
     // The ground's panes are larger than the figure's, so the ground is calm and the figure finely made.
-    const Sites coarse = makeSites(2.f * cell, seed), fine = makeSites(0.7f * cell, seed + 17);
+    const Sites coarse = makeSites(2.f * cell, seed), fine = makeSites(0.7f * cell * figureTile, seed + 17);
     // Where rows from two sides meet (a ridge of the distance), a row line would close into little rings,
     // slivers and hooks. A tile whose centre lies on such a ridge is laid whole, across the rows, in the tone
     // of the row at its centre: the row lines then stop cleanly at its joints.
@@ -2678,8 +2711,8 @@ void mosaic(Scene& scene) {
         const float width = figure ? figureRow : groundRow, h = 0.25f * width;
         for (std::size_t i = 0; i < g.at.size(); ++i) {
             const Vec2 c = g.at[i];
-            const float xp = softDistance(hero, c + Vec2{h, 0}), xm = softDistance(hero, c - Vec2{h, 0});
-            const float yp = softDistance(hero, c + Vec2{0, h}), ym = softDistance(hero, c - Vec2{0, h});
+            const float xp = figureDistance(c + Vec2{h, 0}), xm = figureDistance(c - Vec2{h, 0});
+            const float yp = figureDistance(c + Vec2{0, h}), ym = figureDistance(c - Vec2{0, h});
             const float slope = std::sqrt((xp - xm) * (xp - xm) + (yp - ym) * (yp - ym)) / (2.f * h);
             const float d = 0.25f * (xp + xm + yp + ym);
             const int row = figure ? -1 - int(std::min(std::max(0.f, -d) / figureRow, float(figureRows)))
@@ -2740,12 +2773,12 @@ void mosaic(Scene& scene) {
         if (light && row == 0)
             c = pal.tone(0.22f + 0.1f * jitter);
         else if (!light && !dark)
-            c = c * (1.f - 0.3f * std::exp(-std::max(0.f, softDistance(hero, site)) / (1.4f * groundRow)));
-        else if (dark && softDistance(hero, site) < 3.f * groundRow)
+            c = c * (1.f - 0.3f * std::exp(-std::max(0.f, figureDistance(site)) / (1.4f * groundRow)));
+        else if (dark && figureDistance(site) < 3.f * groundRow)
             // The tiles round the figure on Black catch its light, fading outwards: a halo, not faint
             // arcs of grout in a grey field.
             c = mix(c, pal.glow(0.1f),
-                    (softDistance(hero, site) < 2.f * groundRow ? 0.42f : 0.2f) * (0.7f + 0.3f * jitter) *
+                    (figureDistance(site) < 2.f * groundRow ? 0.42f : 0.2f) * (0.7f + 0.3f * jitter) *
                         scene.calm(site));
         // Each pane passes the light a little differently: some clearer, some denser glass.
         if (!light) {
@@ -2860,13 +2893,13 @@ void mosaic(Scene& scene) {
     // The ground's joints, one per tile, in the tile's own shade.
     std::vector<Rgb> groundJoints(coarseColors.size());
     for (std::size_t i = 0; i < coarseColors.size(); ++i) {
-        const float d = softDistance(hero, coarse.at[i / std::size_t(groundRows + 1)]);
+        const float d = figureDistance(coarse.at[i / std::size_t(groundRows + 1)]);
         // Fine dark lead throughout, only a little shallower away from the figure.
         groundJoints[i] =
             mix(groutColor, coarseColors[i] * 0.6f, 0.65f * smoothstep(1.5f * groundRow, 5.f * groundRow, d));
     }
     canvas.fill([&](Vec2 p) {
-        const float d = softDistance(hero, p);
+        const float d = figureDistance(p);
         const bool inside = d < 0.f;
         const Cut cut = cutAt(inside ? fine : coarse, p);
         int row;
