@@ -699,7 +699,8 @@ void geometric(Scene& scene) {
     }
     const Figure::Kind kinds[] = {Figure::Stripes, Figure::Triangle, Figure::Dots, Figure::Disc};
     const float module = e.x / 6.f;
-    int count = 3 + rng.below(2);
+    // Two or three small figures: more crowd the sheet and the layout reads as scattered rather than set.
+    int count = 2 + rng.below(2);
     const int first = rng.below(4);
     for (int n = 0; n < count; ++n) {
         const Figure::Kind kind = kinds[(first + n) % 4];
