@@ -129,7 +129,9 @@ namespace {
 constexpr StyleTraits kTraits[] = {
     // Fluid: on Rainbow its paints take their own hues, so the finish turns them only a little
     {false, 2.f, 0.2f, 0.1f},
-    {false, 2.f, 0.2f}, // Geometric
+    // Geometric: flat inks on a sheet; on Rainbow the finish turns them part way, so the sheet holds a run
+    // of hues rather than a screen's full spectrum behind the figures
+    {false, 2.f, 0.2f, 0.55f},
     // Gradient: a fine grain keeps the smooth ramps from banding; on Rainbow its ribbons take their own hues
     // in order, so the finish turns them only a little and each silk keeps its own colour
     {false, 3.f, 0.22f, 0.15f},

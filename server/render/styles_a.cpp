@@ -579,9 +579,14 @@ void geometric(Scene& scene) {
         const Lch d = toOklch(pal.tone(0.1f));
         return d.C > 0.04f && d.h > 55.f && d.h < 120.f;
     }();
-    const bool lightScheme = white || (!dark && rng.unit() < 0.4f) || ochre;
+    // Rainbow is printed on the light end too: its finish turns the ground through the hues, and a deep
+    // ground turned so reads as a garish screen gradient, a pale one as tinted paper under clear inks.
+    const bool lightScheme = white || (!dark && rng.unit() < 0.4f) || ochre || pal.isRainbow();
     const float g0 = dark ? 0.f : white ? 0.f : lightScheme ? rng.range(0.82f, 0.9f) : rng.range(0.08f, 0.2f);
-    const Rgb ground = dark ? pal.night() : pal.tone(g0);
+    // Rainbow's paper is a soft tint, so the finish's turn through the hues stays a pastel wash.
+    const Rgb ground = dark              ? pal.night()
+                       : pal.isRainbow() ? mix(Rgb{0.93f, 0.93f, 0.93f}, pal.tone(g0), 0.45f)
+                                         : pal.tone(g0);
     auto tone = [&](float t) { return unmuddy(pal.tone(lightScheme && !white ? 1.f - t : t)); };
     Rgb strong = dark    ? pal.glow(rng.range(0.2f, 0.45f))
                  : white ? pal.tone(rng.range(0.75f, 1.f))
@@ -606,6 +611,16 @@ void geometric(Scene& scene) {
             return fromOklch(l);
         };
         strong = clear(strong), middle = clear(middle), accent = clear(accent);
+    }
+    // Rainbow's inks are printed a little soft: the finish turns them through the hues, and at full
+    // strength the sweep glares like a screen test card.
+    if (pal.isRainbow()) {
+        auto soften = [](Rgb c) {
+            Lch l = toOklch(c);
+            l.C *= 0.72f;
+            return fromOklch(l);
+        };
+        strong = soften(strong), middle = soften(middle), accent = soften(accent);
     }
     Motif hero = scene.hero(rng.range(0.16f, 0.24f));
     // The disc lies whole inside the frame and below the clock. The element is set off its centre and
@@ -633,9 +648,14 @@ void geometric(Scene& scene) {
     // kept so the rest of the layout for a seed stays where it was.
     for (int n = 0, cut = rng.below(3); n < (cut == 0 ? 5 : 4); ++n)
         rng.unit();
-    const Rgb discColor = dark ? mix(pal.night(), pal.glow(0.1f), rng.range(0.3f, 0.4f))
-                          : rng.unit() < 0.35f && !pal.isNeutral() && !white ? accent
-                                                                             : middle;
+    // On a deep ground of a hue the great disc is often the paper's own cream, left unprinted: one light
+    // note among the inks gives the poster its punch, where shades of one ink read as generic.
+    const float discPick = rng.unit();
+    const Rgb discColor =
+        dark                                                                     ? mix(pal.night(), pal.glow(0.1f), rng.range(0.3f, 0.4f))
+        : !lightScheme && !pal.isNeutral() && !pal.isRainbow() && discPick > 0.6f ? fromOklch({0.94f, 0.025f, toOklch(ground).h})
+        : discPick < 0.35f && !pal.isNeutral() && !white                          ? accent
+                                                                                  : middle;
     figures.push_back({Figure::Disc, discCentre, discR, 0, 0, discColor, true});
     float outer = discR;
     if (rng.unit() < 0.75f) {
@@ -691,7 +711,8 @@ void geometric(Scene& scene) {
     }
     const Figure::Kind kinds[] = {Figure::Stripes, Figure::Triangle, Figure::Dots, Figure::Disc};
     const float module = e.x / 6.f;
-    int count = 3 + rng.below(2);
+    // Two or three small figures: more crowd the sheet and the layout reads as scattered rather than set.
+    int count = 2 + rng.below(2);
     const int first = rng.below(4);
     for (int n = 0; n < count; ++n) {
         const Figure::Kind kind = kinds[(first + n) % 4];
@@ -801,7 +822,8 @@ void geometric(Scene& scene) {
     const Rgb heroColor = dark ? pal.glow(glowPick) : white ? pal.tone(1.f) * 0.42f : contrasting(discColor);
     // Off the disc the element is printed in the ink that stands out from the ground.
     const Rgb heroOut = dark    ? pal.glow(std::max(0.2f, glowPick - 0.3f))
-                        : white ? pal.tone(0.35f)
+                        // On White a mid grey: a pale one reads as a ghost of the figure left off the disc.
+                        : white ? pal.tone(1.f) * 0.68f
                                 : [&] {
                                       // The accent where it reads on the ground and differs from the ink on
                                       // the disc.
@@ -813,6 +835,14 @@ void geometric(Scene& scene) {
                                       return contrasting(ground);
                                   }();
     drawMotifs(canvas, heroes, 0.5f * hero.radius, [&](int, ShapeSample sm, Vec2 p, Rgb under) {
+        // The element is one more printed layer: it casts the same short shadow as every other figure, so
+        // it lies in the poster rather than floating over it.
+        // Only outside the figure and within the shadow's reach of it: elsewhere it is hidden or nil.
+        if (sm.distance > 0.f && sm.distance < length(cast) + shadowSoft) {
+            const float sd = upright.at(p - cast).distance;
+            under = mix(under, under * 0.7f, 0.5f * scene.calm(p) * smoothstep(shadowSoft, -shadowSoft, sd) *
+                                                 smoothstep(0.f, 2.f / canvas.unitPx, sm.distance));
+        }
         const float onDisc = coverage(length(p - discCentre) - discR, canvas);
         const Rgb ink = mix(heroOut, heroColor, onDisc) * (1.f + 0.045f * mottle.sample(p));
         return mix(under, mix(ink, ink * 0.85f, sm.shade - 0.5f), coverage(sm.distance, canvas));
@@ -1337,23 +1367,41 @@ void minimalist(Scene& scene) {
     // Never through the middle: a cut across a symmetric figure's centre reads as a reflection, and any
     // unevenness in the figure as a misregistered print.
     const float drawnOff = rng.range(0.28f, 0.5f) * r * (rng.unit() < 0.5f ? -1.f : 1.f);
-    Vec2 normal{0, 1};
-    float discRadius = 0;
-    if (kind == 1) {
+    // The drawn slant is laid out first; the other only where the drawn one finds no bold place and is
+    // tried before a level horizon (so a seed whose drawn cut holds keeps its layout).
+    Vec2 diagonalNormal{0, 1}, discNormal{0, 1};
+    float discDrawn = 0;
+    bool diagonalDrawn = false, discDrawnYet = false;
+    auto drawDiagonal = [&] {
         // Steep enough to read as meant, never so steep it climbs into the clock.
         const float room = hero.centre.y - clock;
         const float reach = std::max(hero.centre.x, e.x - hero.centre.x);
         const float angle = std::min(rng.range(0.3f, 0.55f), std::atan(0.9f * room / reach)) *
                             (rng.unit() < 0.5f ? -1.f : 1.f);
-        normal = {std::sin(angle), std::cos(angle)};
-    } else if (kind == 2) {
-        discRadius = rng.range(0.9f, 1.5f) * s;
+        diagonalNormal = {std::sin(angle), std::cos(angle)};
+        diagonalDrawn = true;
+    };
+    auto drawDisc = [&] {
+        discDrawn = rng.range(0.9f, 1.5f) * s;
         // The disc rises from below or from a side; its top stays clear of the clock.
         const float topRoom = hero.centre.y + drawnOff - clock;
-        const float widest = std::acos(std::clamp(1.f - topRoom / discRadius, -1.f, 1.f));
+        const float widest = std::acos(std::clamp(1.f - topRoom / discDrawn, -1.f, 1.f));
         const float angle = std::min(rng.range(0.2f, 1.2f), widest) * (left ? 1.f : -1.f);
-        normal = {std::sin(angle), std::cos(angle)}; // towards the disc's centre
-    }
+        discNormal = {std::sin(angle), std::cos(angle)}; // towards the disc's centre
+        discDrawnYet = true;
+    };
+    Vec2 normal{0, 1};
+    float discRadius = 0;
+    auto setKind = [&](int k) {
+        if (k == 1 && !diagonalDrawn)
+            drawDiagonal();
+        if (k == 2 && !discDrawnYet)
+            drawDisc();
+        kind = k;
+        normal = k == 1 ? diagonalNormal : k == 2 ? discNormal : Vec2{0, 1};
+        discRadius = k == 2 ? discDrawn : 0.f;
+    };
+    setKind(kind);
     Vec2 through{}, discCentre{};
     auto cutAt = [&](float offset) {
         through = hero.centre + normal * offset;
@@ -1438,8 +1486,10 @@ void minimalist(Scene& scene) {
         for (float x = 0.f; x <= 1.f && scene.landscape < 0.5f; x += 0.05f)
             if (cut({x * e.x, clock - 0.04f * s}) > 0.f)
                 return 0;
+        // The far plane keeps a real share too: a strip of it left over the clock reads as a pale band,
+        // a layout slip rather than a cut.
         const float b = shareBeyond(0.f);
-        if (b < 0.18f || b > 0.82f)
+        if (b < 0.18f || b > 0.68f)
             return 0;
         const int fragments = label(fragmentOf, [&](int a, int c) {
             return (side[std::size_t(a)] > 0.f) == (side[std::size_t(c)] > 0.f);
@@ -1472,27 +1522,35 @@ void minimalist(Scene& scene) {
                 return 0;
         }
         if (any)
-            return 2;
-        return gap > 0.1f * s ? 1 : 0;
+            return 3;
+        // A cut clear of the figure is best below it, a floor it stands over: one passing above it leaves
+        // the far plane a flat band along the top, taken only where nothing better is found.
+        bool over = true;
+        for (std::size_t i = 0; i < cellAt.size() && over; ++i)
+            over = depth[i] <= 0.f || side[i] < 0.f;
+        return gap > 0.1f * s ? (over ? 2 : 1) : 0;
     };
     // The drawn cut if it is bold, else the nearest that is; a cut clear of the figure only where none
     // through it is.
     // Where a slanting cut finds no such place, a level horizon is tried.
+    // The other slant is tried before the level horizon.
     float off = drawnOff;
-    for (int best = 0, attempt = 0; !formed && attempt < 2 && best == 0; ++attempt) {
-        if (attempt == 1) {
-            if (kind == 0)
-                break;
-            kind = 0, normal = {0, 1};
-        }
-        best = judge(drawnOff);
-        for (int k = 1; k <= 36 && best < 2; ++k)
+    const int order[3] = {kind, kind == 2 ? 1 : 2, kind == 0 ? 1 : 0};
+    for (int bestAll = 0, chosen = kind, attempt = 0; !formed && attempt < 3 && bestAll < 2; ++attempt) {
+        setKind(order[attempt]);
+        int best = judge(drawnOff);
+        float at = drawnOff;
+        for (int k = 1; k <= 36 && best < 3; ++k)
             for (const float sign : {1.f, -1.f}) {
                 const float o = drawnOff + sign * float(k) * 0.05f * r;
                 const int verdict = judge(o);
                 if (verdict > best)
-                    best = verdict, off = o;
+                    best = verdict, at = o;
             }
+        if (best > bestAll)
+            bestAll = best, off = at, chosen = kind;
+        if (attempt == 2 || bestAll >= 2)
+            setKind(chosen);
     }
     cutAt(off);
     if (formed)
@@ -1755,7 +1813,9 @@ void textured(Scene& scene) {
         return l > 1e-6f ? Vec2{-g.y / l, g.x / l} : Vec2{1, 0};
     };
     const float flowAngle = rng.range(-0.5f, 0.5f) + (scene.landscape > 0.5f ? 0.f : rng.range(-0.4f, 0.4f));
-    const float elementAngle = flowAngle + (rng.unit() < 0.5f ? -1.f : 1.f) * rng.range(0.9f, 1.3f);
+    // The element is laid by the same hand in nearly the same gesture as the ground: strokes crossing the
+    // ground's at a steep angle read as a patch stamped on top.
+    const float elementAngle = flowAngle + (rng.unit() < 0.5f ? -1.f : 1.f) * rng.range(0.25f, 0.45f);
     const Vec2 elementStroke{std::cos(elementAngle), std::sin(elementAngle)};
     // A stroke: a site, its direction, its half length and width, the order it was laid in and its tone.
     struct Stroke {
@@ -1769,7 +1829,7 @@ void textured(Scene& scene) {
         float mottle; // how far the drag lines vary a stroke's tone
         float lip;    // the height of the paint squeezed out along its sides
     };
-    const float t0 = dark    ? rng.range(0.24f, 0.3f)
+    const float t0 = dark    ? rng.range(0.2f, 0.26f)
                      : white ? rng.range(0.02f, 0.05f)
                              : rng.range(0.42f, 0.55f);
     // On Rainbow the ramp runs round the wheel: close tones there are a small step along it.
@@ -1790,7 +1850,9 @@ void textured(Scene& scene) {
                 // The ground's strokes sweep one way with a slow wander and bend round the element near it;
                 // the element's own run along its outline.
                 const float wander = (fbm(site * 1.5f, 2, ns + 11) - 0.5f) * 1.6f;
-                const Vec2 free{std::cos(flowAngle + wander), std::sin(flowAngle + wander)};
+                // Each stroke also turns a little of its own, so the strokes do not stack in rows like planks.
+                const float own = element ? 0.f : (hashUnit(gx, gy, seed + 7) - 0.5f) * 0.5f;
+                const Vec2 free{std::cos(flowAngle + wander + own), std::sin(flowAngle + wander + own)};
                 const float d = softDistance(hero, site);
                 Vec2 along = free;
                 if (element) {
@@ -1818,8 +1880,9 @@ void textured(Scene& scene) {
                                                             : 2.f);
                 layer.strokes[std::size_t(y) * layer.columns + x] = {site,
                                                                      along,
-                                                                     spacing * rng.range(1.5f, 1.95f),
-                                                                     spacing * rng.range(0.38f, 0.5f),
+                                                                     spacing * (element ? rng.range(2.2f, 2.8f)
+                                                                                        : rng.range(1.3f, 2.4f)),
+                                                                     spacing * rng.range(0.32f, 0.56f),
                                                                      hashUnit(gx, gy, seed + 2),
                                                                      tone};
             }
@@ -1831,7 +1894,7 @@ void textured(Scene& scene) {
     struct Paint {
         float height, tone, inside;
     };
-    // Stroke edges soften over about two cells of the paint field, so the shading along them stays smooth.
+    // Stroke edges soften over about one cell of the paint field: crisp, as a knife leaves them.
     const float cellUnits = float(fieldFactor(canvas, 2)) / canvas.unitPx;
     auto strokeAt = [&](const Layer& layer, Vec2 p, float& height, float& tone) {
         const int cx = int(floorOf(p.x / layer.spacing)) + 2, cy = int(floorOf(p.y / layer.spacing)) + 2;
@@ -1853,17 +1916,18 @@ void textured(Scene& scene) {
                 if (dd >= l2 + k.width * k.width && dd >= nearest * l2)
                     continue;
                 const Vec2 local{dot(d, k.along) / k.length, (k.along.x * d.y - k.along.y * d.x) / k.width};
-                // Rounded at the ends, as a knife's stroke is.
+                // Squarish at the ends, as a knife's flat blade leaves them: round ends read as sausages.
                 const float u2 = local.x * local.x;
-                const float m = std::sqrt(local.y * local.y + u2 * u2 * u2);
+                const float m = std::sqrt(local.y * local.y + u2 * u2 * u2 * u2 * u2);
                 const float r = local.x * local.x + local.y * local.y;
                 if (r < nearest)
                     near = &k, nearest = r;
                 if (m >= 1.f)
                     continue;
-                // The knife sets down thinly, so a stroke's start melts into what lies under it.
+                // The knife sets down thinly, so a stroke's very start melts into what lies under it; only
+                // there, as a long fade shows the strokes beneath switching place cell by cell.
                 const float cover =
-                    smoothstep(1.f, 1.f - 2.2f * cellUnits / k.width, m) * smoothstep(-1.f, -0.45f, local.x);
+                    smoothstep(1.f, 1.f - 1.1f * cellUnits / k.width, m) * smoothstep(-1.f, -0.8f, local.x);
                 if (k.order > firstOrder) {
                     second = first, secondOrder = firstOrder, secondCover = firstCover,
                     secondLocal = firstLocal;
@@ -1903,13 +1967,22 @@ void textured(Scene& scene) {
         }
         height = h, tone = t;
     };
-    // The element's edge is where the knife left it: broken by the ends of its strokes, not cut by a stencil.
-    // A thin element's single stroke keeps a cleaner edge.
-    const float ragged = (thin ? 0.0025f : 0.0055f) * s, raggedScale = 28.f / s;
+    // The element's edge is where the knife left it, not cut by a stencil; kept close to the outline, as a
+    // wobbly or toothed edge reads as crude. A thin element's single stroke keeps a cleaner edge still.
+    const float ragged = (thin ? 0.0025f : 0.003f) * s, raggedScale = 28.f / s;
+    // Where the knife crossed the outline it dragged the paint out a little along its stroke, and pulled
+    // back short of it elsewhere: the edge frays gently along the strokes' direction.
+    const float fray = thin ? 0.f : 0.0035f * s;
     // The thin stroke swells and narrows along its length as the knife's pressure changes.
     auto edgeAt = [&](Vec2 p) {
         const float swell = thin ? 0.7f * widen * (fbm(p * (7.f / s), 2, ns + 29) - 0.5f) * 2.f : 0.f;
-        return hero.at(p).distance - widen - swell + ragged * (fbm(p * raggedScale, 2, ns + 23) - 0.5f) * 2.f;
+        float d = hero.at(p).distance - widen - swell +
+                  ragged * (fbm(p * raggedScale, 2, ns + 23) - 0.5f) * 2.f;
+        if (fray > 0.f && d < 2.f * fray && d > -2.f * fray) {
+            const Vec2 q{dot(p, elementStroke) * (5.f / s), (elementStroke.x * p.y - elementStroke.y * p.x) * (30.f / s)};
+            d += fray * (fbm(q, 2, ns + 43) - 0.5f) * 2.6f;
+        }
+        return d;
     };
     const float dragAcross = 260.f / s, dragAlong = 5.f / s;
     // Light from one side, a little above: shading from the paint field's own slopes.
@@ -1921,7 +1994,7 @@ void textured(Scene& scene) {
         float hg, tg, he, te;
         strokeAt(ground, p, hg, tg);
         const float inside = coverage(d, canvas, 1.5f * std::max(1.f, canvas.unitPx / kReferenceUnitPx));
-        const float wallFoot = smoothstep(1.5f * cellUnits, -1.5f * cellUnits, d);
+        const float wallFoot = smoothstep(3.f * cellUnits, -3.f * cellUnits, d);
         // Ground paint pushed up against the element's wall.
         float height =
             hg * (0.35f + 0.65f * calm) + 0.12f * std::exp(-std::max(0.f, d) / (0.012f * s)) * calm;
@@ -1943,12 +2016,12 @@ void textured(Scene& scene) {
         } else if (wallFoot > 0.f) {
             strokeAt(built, p, he, te);
             // The element is thicker paint laid over the ground, a low step up, not a stamped plateau.
-            const float wall = 0.2f + 0.18f * smoothstep(0.f, 0.03f * s, -d);
+            const float wall = 0.06f + 0.06f * smoothstep(0.f, 0.03f * s, -d);
             // Parts narrower than a stroke (dots, thin arms) are single dabs of paint: strokes crossing them
             // read as scratches.
             const float body = smoothstep(0.008f * s, 0.022f * s, -d);
             height =
-                mixf(height, he * 0.75f * body + wall, smoothstep(1.5f * cellUnits, -1.5f * cellUnits, d));
+                mixf(height, he * 0.75f * body + wall, smoothstep(3.f * cellUnits, -3.f * cellUnits, d));
             // The element is modelled as a low dome of paint, lighter on the side the light falls from, and
             // a solid's faces in lighter and deeper paint: not a flat cut-out.
             const float faces = 1.6f * (hero.at(p).shade - 0.5f) +
@@ -1963,7 +2036,7 @@ void textured(Scene& scene) {
                 lz = std::sin(elevation);
     // The paint's thickness in layout units: a few pixels on the reference frame.
     // On Black it is laid thicker, so the raking light finds its ridges.
-    const float thickness = (dark ? 0.0065f : 0.0026f) * s;
+    const float thickness = (dark ? 0.0065f : 0.0036f) * s;
     struct Lit {
         float diffuse, gloss;
     };
@@ -2027,6 +2100,10 @@ void textured(Scene& scene) {
             if (a.h > 95.f && a.h < 150.f)
                 a.h = std::fmod(2.f * toOklch(pal.tone(t0)).h - a.h + 360.f, 360.f);
             groundTones[k] = unmuddy(mix(pal.tone(t0 + 1.6f * tStep), fromOklch(a), 0.4f));
+            // Yellow's second paint is a pale lemon white: mixed with its accent it dulls to khaki, and
+            // the ground reads as straw.
+            if (scene.params.color == kYellow)
+                groundTones[k] = fromOklch({0.95f, 0.08f, 100.f});
         }
         // The finish turns Rainbow's hues round the frame: a ground in softer, paler paint lets that sweep
         // read as a painted one rather than a garish screen gradient, the element keeping the full colour.
@@ -2050,12 +2127,14 @@ void textured(Scene& scene) {
         if (deep.h > 40.f && deep.h < 125.f && scene.params.color != kYellow)
             te = std::min(0.88f, t0 + 0.36f);
     }
-    const bool deepPaint = !dark && !white && !pal.isRainbow();
-    if (deepPaint) {
-        // The element is a contrasting paint, deep and rich against the mid ground: a pale one reads as a
-        // smeared ghost. Yellow's deep paint is an amber.
-        te = std::max(0.f, t0 - (scene.params.color == kYellow ? 0.4f : 0.36f));
-    }
+    // On a hue the element is laid in a thick, near-white paint tinted with the ground's hue, the way a
+    // painter lifts a form with titanium white: a deep contrasting paint read as a crude cut-out. Yellow's
+    // ground is too pale for that; its element is a deep amber.
+    // On Rainbow a mid paint from the ramp turns to khaki under the finish's sweep; the pale one stays clean.
+    const bool creamPaint = !dark && !white && !gray && scene.params.color != kYellow;
+    const bool deepPaint = !dark && !white && !pal.isRainbow() && scene.params.color == kYellow;
+    if (deepPaint)
+        te = std::max(0.f, t0 - 0.4f);
     for (int k = 0; k < 3; ++k) {
         if (dark)
             heroTones[k] = mix(pal.night(), pal.glow(0.2f + 0.15f * float(k)), 0.6f + 0.12f * float(k));
@@ -2087,10 +2166,20 @@ void textured(Scene& scene) {
                         l = {std::clamp(base.L - 0.26f, 0.4f, 0.5f) + 0.06f * float(k), 0.17f,
                              27.f + 5.f * float(k)};
                 } else if (scene.params.color == kYellow) {
-                    l = {0.5f + 0.05f * float(k), 0.17f, 40.f + 5.f * float(k)}; // a deep cadmium red-orange
+                    // A clear cadmium orange: deeper, this hue turns to a brown that reads as crust on
+                    // the yellow.
+                    l = {0.64f + 0.05f * float(k), 0.18f, 48.f + 4.f * float(k)};
                 }
             }
             heroTones[k] = unmuddy(fromOklch(l));
+        }
+        if (creamPaint) {
+            const Lch base = toOklch(pal.tone(t0));
+            // Spread enough in value that a solid's faces still read.
+            // On Rainbow a clear pale paint, which the finish turns round the wheel with the ground.
+            heroTones[k] = pal.isRainbow()
+                               ? fromOklch({0.78f + 0.06f * float(k), 0.11f - 0.02f * float(k), 205.f})
+                               : fromOklch({0.8f + 0.07f * float(k), 0.06f - 0.01f * float(k), base.h});
         }
         // On Gray the element is a pearl paint, light against the grey: a charcoal one reads as gloom.
         if (gray)
@@ -2115,6 +2204,7 @@ void textured(Scene& scene) {
         roomColumns[std::size_t(x)] = room.field.step(canvas.columnX[std::size_t(x)], room.field.width);
     }
     const float glossScale = white ? 0.5f : 0.8f;
+    const bool yellow = scene.params.color == kYellow;
     // The room's shade falls deeper and a little towards the palette's own deep hue, so the lit side and
     // the shaded side differ in hue as well as value.
     const Rgb deep = unmuddy(pal.tone(0.f));
@@ -2152,7 +2242,11 @@ void textured(Scene& scene) {
                 if (shade > 0)
                     c = dark ? pal.shine(c, highlight, std::min(0.9f, (1.3f + 0.5f * inside) * shade))
                              : mix(c, Rgb{1, 1, 1}, std::min(0.5f, 0.45f * shade));
-                else
+                else if (yellow) {
+                    // Yellow's shaded paint deepens towards amber: darkened evenly it turns olive.
+                    const float x = std::min(0.6f, -shade * 0.9f);
+                    c = Rgb{c.r * (1.f - 0.45f * x), c.g * (1.f - 0.8f * x), c.b * (1.f - x)};
+                } else
                     c = c * (1.f - std::min(0.6f, -shade * (white ? 0.7f + 0.5f * inside : 0.9f)));
                 const float gloss = std::min(1.f, l.gloss) * (0.45f + 0.55f * lamp) * glossScale;
                 out[x] = dark ? pal.shine(c, highlight, 0.9f * gloss) : mix(c, Rgb{1, 1, 1}, 0.6f * gloss);
@@ -2654,11 +2748,44 @@ void mosaic(Scene& scene) {
     if (!hero.grid)
         hero.grid = std::make_shared<const ShapeGrid>(
             shapeGrid(hero.element, hero.radius * std::min(canvas.unitPx, kReferenceUnitPx), canvas.threads));
+    // A slender figure (a snowflake's arms, a feather's vane) is laid a little fuller: arms narrower than
+    // two of its tiles break into single chips with the lead crossing them at random, and read as crude.
+    // Its mean half width is its area over its perimeter, measured on a grid round it.
+    const float halfWidth = [&] {
+        if (marks)
+            return cell;
+        constexpr int kN = 64;
+        std::vector<char> in(kN * kN);
+        for (int y = 0; y < kN; ++y)
+            for (int x = 0; x < kN; ++x)
+                in[std::size_t(y * kN + x)] =
+                    hero.at(hero.centre + Vec2{(float(x) + 0.5f) / kN * 2.f - 1.f,
+                                               (float(y) + 0.5f) / kN * 2.f - 1.f} *
+                                              (1.1f * hero.radius))
+                        .distance < 0.f;
+        int area = 0, rim = 0;
+        for (int y = 1; y < kN - 1; ++y)
+            for (int x = 1; x < kN - 1; ++x)
+                if (in[std::size_t(y * kN + x)]) {
+                    ++area;
+                    rim += !in[std::size_t(y * kN + x - 1)] + !in[std::size_t(y * kN + x + 1)] +
+                           !in[std::size_t((y - 1) * kN + x)] + !in[std::size_t((y + 1) * kN + x)];
+                }
+        if (rim == 0)
+            return cell;
+        // Counted along the grid's axes a slanted outline is about 4/pi times its true length.
+        const float step = 2.2f * hero.radius / kN;
+        return float(area) * step / (float(rim) * 0.785f);
+    }();
+    // Laid fuller only a little (more closes a flake's branches into a blob), and in smaller tiles.
+    const float widen = std::clamp(0.55f * cell - halfWidth, 0.f, 0.1f * cell);
+    const float figureTile = std::clamp((halfWidth + widen) / (0.55f * cell), 0.6f, 1.f);
+    auto figureDistance = [&](Vec2 p) { return softDistance(hero, p) - widen; };
     const std::uint32_t seed = scene.noiseSeed;
     const float grout = 0.07f * cell;
     // Laid as a mosaicist lays a figure: rows of small tiles following its outline inside it, rows of the
     // ground's tiles flowing round it outside, and plain irregular tiles beyond.
-    const float figureRow = 0.55f * cell, groundRow = 0.8f * cell;
+    const float figureRow = 0.55f * cell * figureTile, groundRow = 0.8f * cell;
     // One row each side of the outline: more concentric rows cut the irregular tiles into arcs that run out
     // of register with them and read as doubled outlines. On White the rows are the only dark drawing round
     // the figure (the ground is near white), so there they stay.
@@ -2685,7 +2812,7 @@ void mosaic(Scene& scene) {
         return g;
     };
     // The ground's panes are larger than the figure's, so the ground is calm and the figure finely made.
-    const Sites coarse = makeSites(2.f * cell, seed), fine = makeSites(0.7f * cell, seed + 17);
+    const Sites coarse = makeSites(2.f * cell, seed), fine = makeSites(0.7f * cell * figureTile, seed + 17);
     // Where rows from two sides meet (a ridge of the distance), a row line would close into little rings,
     // slivers and hooks. A tile whose centre lies on such a ridge is laid whole, across the rows, in the tone
     // of the row at its centre: the row lines then stop cleanly at its joints.
@@ -2698,8 +2825,8 @@ void mosaic(Scene& scene) {
         const float width = figure ? figureRow : groundRow, h = 0.25f * width;
         for (std::size_t i = 0; i < g.at.size(); ++i) {
             const Vec2 c = g.at[i];
-            const float xp = softDistance(hero, c + Vec2{h, 0}), xm = softDistance(hero, c - Vec2{h, 0});
-            const float yp = softDistance(hero, c + Vec2{0, h}), ym = softDistance(hero, c - Vec2{0, h});
+            const float xp = figureDistance(c + Vec2{h, 0}), xm = figureDistance(c - Vec2{h, 0});
+            const float yp = figureDistance(c + Vec2{0, h}), ym = figureDistance(c - Vec2{0, h});
             const float slope = std::sqrt((xp - xm) * (xp - xm) + (yp - ym) * (yp - ym)) / (2.f * h);
             const float d = 0.25f * (xp + xm + yp + ym);
             const int row = figure ? -1 - int(std::min(std::max(0.f, -d) / figureRow, float(figureRows)))
@@ -2760,12 +2887,12 @@ void mosaic(Scene& scene) {
         if (light && row == 0)
             c = pal.tone(0.22f + 0.1f * jitter);
         else if (!light && !dark)
-            c = c * (1.f - 0.3f * std::exp(-std::max(0.f, softDistance(hero, site)) / (1.4f * groundRow)));
-        else if (dark && softDistance(hero, site) < 3.f * groundRow)
+            c = c * (1.f - 0.3f * std::exp(-std::max(0.f, figureDistance(site)) / (1.4f * groundRow)));
+        else if (dark && figureDistance(site) < 3.f * groundRow)
             // The tiles round the figure on Black catch its light, fading outwards: a halo, not faint
             // arcs of grout in a grey field.
             c = mix(c, pal.glow(0.1f),
-                    (softDistance(hero, site) < 2.f * groundRow ? 0.42f : 0.2f) * (0.7f + 0.3f * jitter) *
+                    (figureDistance(site) < 2.f * groundRow ? 0.42f : 0.2f) * (0.7f + 0.3f * jitter) *
                         scene.calm(site));
         // Each pane passes the light a little differently: some clearer, some denser glass.
         if (!light) {
@@ -2880,13 +3007,13 @@ void mosaic(Scene& scene) {
     // The ground's joints, one per tile, in the tile's own shade.
     std::vector<Rgb> groundJoints(coarseColors.size());
     for (std::size_t i = 0; i < coarseColors.size(); ++i) {
-        const float d = softDistance(hero, coarse.at[i / std::size_t(groundRows + 1)]);
+        const float d = figureDistance(coarse.at[i / std::size_t(groundRows + 1)]);
         // Fine dark lead throughout, only a little shallower away from the figure.
         groundJoints[i] =
             mix(groutColor, coarseColors[i] * 0.6f, 0.65f * smoothstep(1.5f * groundRow, 5.f * groundRow, d));
     }
     canvas.fill([&](Vec2 p) {
-        const float d = softDistance(hero, p);
+        const float d = figureDistance(p);
         const bool inside = d < 0.f;
         const Cut cut = cutAt(inside ? fine : coarse, p);
         int row;
