@@ -1618,7 +1618,9 @@ void trippy(Scene& scene) {
         // Only the first ripples follow the outline's own corners; further out they take the smoothed
         // extent, so no crease of the outline runs on through the bands as a kink.
         const float exact = ra < 1.55f * R ? hero.at(at).distance : ra;
-        const float near = ra < 1.25f * R ? roundedAt(at) : ra;
+        // The rounded outline all the way out: cut short, its distance jumped to the radius and the first
+        // ripple's edge followed the field's cells in steps.
+        const float near = roundedAt(at);
         const float blend = smoothstep(0.05f * R, 0.4f * R, near);
         const float f = blend >= 1.f ? farDistance(da, ra) : mixf(near, farDistance(da, ra), blend);
         return Phases{std::max(innerEnd, phaseOf(exact)), std::max(0.3f, phaseOf(f))};
