@@ -1777,8 +1777,9 @@ void layered(Scene& scene) {
                                     .distance);
     const int plateauLevel = int(floorOf(plateau * float(levels)));
     const float inset = 0.07f * hero.radius;
-    // An element whose smaller copies mostly fall outside the larger (dots, a grid, a flake's arms) would
-    // leave only specks of light at the tunnel's end, so it is cut a step inside instead.
+    // An element whose smaller copies fall even a little outside the larger (dots, a grid, a flake's or a
+    // crystal's arms, a bolt's tips) would leave specks of light at the tunnel's end, or walls crossing
+    // in saw teeth where its arms meet, so it is cut a step inside instead.
     const bool nested = [&] {
         if (channels)
             return false;
@@ -1796,7 +1797,7 @@ void layered(Scene& scene) {
                                   .distance < 0.f;
                 throughArea += through ? 1 : 0;
             }
-        return float(throughArea) > 0.6f * float(floorArea);
+        return float(throughArea) > 0.98f * float(floorArea);
     }();
     const int steps = !nested ? std::clamp(int(0.75f * deepest / inset), 1, std::min(3, plateauLevel + 2))
                               : std::clamp(plateauLevel + 2, 2, 5);
