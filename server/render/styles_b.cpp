@@ -2148,7 +2148,21 @@ void floral(Scene& scene) {
                                                                                : dark ? 0.45f
                                                                                       : 0.42f);
     // Black's heart is pale, lit like its petals: its own ramp's top is a dim grey that read as a hole.
-    const Rgb heart = dark ? pal.glow(0.75f) : pal.isNeutral() ? pal.tone(light ? 1.f : 0.9f) : pal.accent();
+    // Warm petals whose accent falls among the limes and olives (yellow, orange, brown) take a heart of
+    // their own warm family instead, as a daffodil's or a gerbera's: a lime heart clashed with them.
+    const Rgb heart = [&] {
+        if (dark)
+            return pal.glow(0.75f);
+        if (pal.isNeutral())
+            return pal.tone(light ? 1.f : 0.9f);
+        const float petalHue = toOklch(pal.tone(0.7f)).h, accentHue = toOklch(pal.accent()).h;
+        if (!chromatic || accentHue < 65.f || accentHue > 150.f || petalHue > 130.f || petalHue < 30.f)
+            return pal.accent();
+        const bool yellow = petalHue > 80.f;
+        const float L = toOklch(pal.tone(0.7f)).L;
+        return yellow ? fromOklch({0.72f, 0.16f, 52.f})
+                      : fromOklch({std::min(0.48f, L - 0.22f), L > 0.7f ? 0.13f : 0.09f, 35.f});
+    }();
     const Rgb ground = mix(shaded, lit, 0.5f);
     const float px = 1.f / canvas.unitPx;
 
