@@ -890,6 +890,7 @@ void marble(Scene& scene) {
     const float nearInlay = 6.f * float(fieldFactor(canvas, 4)) / canvas.unitPx + 0.01f * unit;
     const float joint = 0.55f * pixel + 0.0009f * unit;
     const Vec2 lightDir{-0.6f, -0.8f};
+    const float stainReach = 0.3f * hero.radius;
 
     // The slab at p: flow drives the main veins, fine and cross the capillaries, deep the sunken ones.
     auto veins = [&](const Stone& s, float calm, float& clearance) {
@@ -984,6 +985,14 @@ void marble(Scene& scene) {
         const float d = std::abs(s.outline) < nearInlay ? inlayAt(p) : s.outline;
         Rgb c = veins(s, calm, clearance);
         clearance = std::min(clearance, std::abs(d) - joint - pixel + slack);
+        // The slab round the inlay grew round it: faint rims of its layers echo its outline a little way
+        // into the slab, so the stone sits in a bed of its own making rather than on the slab.
+        if (d > 0.f && d < stainReach) {
+            const float wander = d + hero.radius * 0.05f * (s.fineCloud - 0.5f);
+            const float ring = power(0.5f + 0.5f * std::cos(kTau * wander / (0.075f * hero.radius)), 3);
+            const float fade = decay(d / (0.3f * stainReach)) * smoothstep(0.f, 0.02f * hero.radius, d);
+            c = mix(c, mix(inlay.halo, slab.halo, 0.4f), 0.38f * ring * fade);
+        }
         const float inside = coverage(d, canvas);
         if (inside > 0.f) {
             // The inlay: a banded agate cut to the element's outline, its layers following the shape in
@@ -1031,15 +1040,19 @@ void marble(Scene& scene) {
             }
             // The rind, a darker skin just inside the joint.
             in = mix(in, inlay.halo, 0.5f * (1.f - smoothstep(0.f, 0.03f * hero.radius, -d)));
+            // Its outer layers take up some of the slab's own stone, so the two grade into each other at
+            // the rim rather than meeting as a cut-out on a ground.
+            in = mix(in, c, 0.4f * (1.f - smoothstep(0.f, 0.14f * hero.radius, -d + 0.04f * hero.radius * s.split)));
             const float lit = clamp01(0.5f - dot(p - hero.centre, lightDir) / (2.f * hero.radius));
             in = mix(in * 0.9f, screen(in, Rgb{1, 1, 1} * 0.15f), lit);
             c = mix(c, in, inside);
         }
         // The joint: a fine dark line where the two stones meet, and just inside it the inlay's polished
         // arris, catching the light on the side that faces it and falling into shade on the other.
+        // Faint: a dark ring round the whole inlay outlined it like a sticker.
         const float seam = line(std::abs(d), joint);
         if (seam > 0.f)
-            c = mix(c, white ? slab.vein * 0.6f : (black ? Rgb{0, 0, 0} : slab.deep * 0.45f), 0.85f * seam);
+            c = mix(c, white ? slab.vein * 0.6f : (black ? Rgb{0, 0, 0} : slab.deep * 0.45f), 0.4f * seam);
         const float arrisAt = -(joint + 1.5f * pixel);
         if (std::abs(d - arrisAt) < 2.5f * pixel) {
             const float h = 1.5f * pixel;
