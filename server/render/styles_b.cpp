@@ -1810,7 +1810,7 @@ void layered(Scene& scene) {
                                   .distance < 0.f;
                 throughArea += through ? 1 : 0;
             }
-        return float(throughArea) > 0.98f * float(floorArea);
+        return float(throughArea) > 0.97f * float(floorArea);
     }();
     const int steps = !nested ? std::clamp(int(0.75f * deepest / inset), 1, std::min(3, plateauLevel + 2))
                               : std::clamp(plateauLevel + 2, 2, 5);
