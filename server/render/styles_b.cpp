@@ -1634,7 +1634,8 @@ void trippy(Scene& scene) {
             step *= 0.1f;
         }
         const float last = phaseOf(deepest), whole = std::ceil(last);
-        return whole - last < 0.45f ? whole + 0.5f : -1e9f;
+        // A slender element reaches no whole band: stopped at its outline it would vanish altogether.
+        return whole - last < 0.45f && whole < 0.f ? whole + 0.5f : -1e9f;
     }();
     struct Phases {
         float source;  // across the bands from the element's own outline: below 0 inside it
