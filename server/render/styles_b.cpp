@@ -2194,6 +2194,9 @@ void floral(Scene& scene) {
         if (pal.isNeutral())
             return pal.tone(light ? 1.f : 0.9f);
         const float petalHue = toOklch(pal.tone(0.7f)).h, accentHue = toOklch(pal.accent()).h;
+        // Green petals with an olive accent take a clear gold heart, as a buttercup's.
+        if (chromatic && petalHue > 120.f && petalHue < 150.f && accentHue > 80.f && accentHue < 125.f)
+            return fromOklch({0.86f, 0.15f, 88.f});
         if (!chromatic || accentHue < 65.f || accentHue > 150.f || petalHue > 130.f || petalHue < 30.f)
             return pal.accent();
         const bool yellow = petalHue > 80.f;
