@@ -1963,7 +1963,9 @@ void layered(Scene& scene) {
         Rgb lamp = mix(lampFar, lampNear, decay(0.8f * dot(g, g)));
         // A faceted element lets the light through its faces unevenly, so a cube reads as a lit box of
         // paper rather than one flat pane.
-        lamp = lamp * (0.8f + 0.4f * shade);
+        // The faces turned from the light take the lamp's deeper colour rather than only dimming, so a
+        // crystal or a cube glows in the hue instead of going grey.
+        lamp = mix(lampFar, lamp, 0.3f + 0.7f * shade) * (0.88f + 0.24f * shade);
         return mix(sheetAt(level), lamp, nearHero);
     };
     // Gray's bloom is white: its warmth over the grey shadows would turn them brown.
