@@ -1255,6 +1255,8 @@ void vortex(Scene& scene) {
     // pale body lifting a little off the water on a faint shadow.
     // Worked out on a coarse grid inside and round each copy, and exactly only near its outline.
     const float pixel = 1.f / canvas.unitPx;
+    auto luma = [](Rgb c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; };
+    const float troughLuma = luma(tone(0.2f)), crestLuma = std::max(troughLuma + 0.02f, luma(tone(0.6f)));
     for (std::size_t i = 0; i < motifs.size(); ++i) {
         const Motif& m = motifs[i];
         const Copy& copy = trail[i];
@@ -1268,9 +1270,13 @@ void vortex(Scene& scene) {
                 const Rgb fill = mix(field.sample(p), Rgb{1, 1, 1}, 0.75f);
                 return mix(under * (1.f - shadow), mix(fill, fill * 0.93f, s.shade), cover);
             }
-            Rgb fill = screen(field.sample(p), light * 0.45f);
+            // Lit by the water it floats on: bright on a crest, sunk half out of sight in a trough, so a
+            // copy that spans both is partly under the current rather than laid over it.
+            const Rgb water = field.sample(p);
+            const float lit = smoothstep(troughLuma, crestLuma, luma(water));
+            Rgb fill = screen(water, light * (0.3f + 0.25f * lit));
             fill = mix(fill, fill * 0.85f, 0.4f * s.shade);
-            return mix(under, fill, 0.92f * cover);
+            return mix(under, fill, (0.5f + 0.42f * lit) * cover);
         });
     }
 }
