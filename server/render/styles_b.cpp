@@ -921,8 +921,9 @@ void marble(Scene& scene) {
         const StoneColors& k = slab;
         // The body: deep shadowed drifts, a lit cloud, and pale milky patches where the calcite lies thin
         // under the polish.
-        Rgb c = mix(k.deep, k.body, smoothstep(0.28f, 0.62f, s.cloud + 0.12f * (s.fineCloud - 0.5f)));
-        c = mix(c, k.cloud, 0.75f * smoothstep(0.55f, 0.85f, s.cloud + 0.2f * (s.fineCloud - 0.5f)));
+        // Drifts of strong contrast: a slab of one even tone with thin lines on it reads as plain.
+        Rgb c = mix(k.deep, k.body, smoothstep(0.3f, 0.56f, s.cloud + 0.12f * (s.fineCloud - 0.5f)));
+        c = mix(c, k.cloud, 0.85f * smoothstep(0.52f, 0.8f, s.cloud + 0.2f * (s.fineCloud - 0.5f)));
         // A mottle of darker crystals through the body, so it reads as stone rather than a smooth tint.
         c = mix(c, k.deep, 0.45f * smoothstep(0.5f, 0.75f, s.fineCloud) * smoothstep(0.2f, 0.6f, s.cloud));
         // Veins far beneath the polish: broad and soft, a ghost of the surface's.
