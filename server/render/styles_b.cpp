@@ -693,6 +693,9 @@ void marble(Scene& scene) {
     const Lch hueOf = toOklch(pal.isRainbow() ? pal.tone(0.5f) : pal.tone(0.6f));
     const float H = hueOf.h;
     const float C = pal.isNeutral() ? 0.f : std::max(0.09f, hueOf.C);
+    // Brown: a low-chroma warm hue of middling lightness, the one whose stone went muddy.
+    const bool brown = !pal.isNeutral() && !pal.isRainbow() && hueOf.h > 30.f && hueOf.h < 70.f &&
+                       hueOf.C < 0.13f && hueOf.L < 0.7f;
     const bool paleStone =
         white || (!pal.isNeutral() && !pal.isRainbow() && toOklch(pal.tone(0.f)).L > 0.45f);
     struct StoneColors {
@@ -746,6 +749,21 @@ void marble(Scene& scene) {
                  lch(0.62f, 0.f),
                  gold,
                  goldGlint};
+    } else if (brown) {
+        // Brown is a dark Emperador: chocolate stone with cream veins, and a honey onyx set in it; a
+        // brown of the palette's middle tones read as mud.
+        slab = {fromOklch({0.2f, 0.035f, 45.f}),
+                fromOklch({0.3f, 0.05f, 48.f}),
+                fromOklch({0.42f, 0.06f, 55.f}),
+                fromOklch({0.92f, 0.03f, 80.f}),
+                fromOklch({0.76f, 0.035f, 70.f}),
+                fromOklch({0.36f, 0.05f, 52.f}),
+                gold,
+                goldGlint};
+        inlay = {fromOklch({0.58f, 0.12f, 58.f}),  fromOklch({0.72f, 0.12f, 66.f}),
+                 fromOklch({0.86f, 0.08f, 75.f}),  fromOklch({0.45f, 0.1f, 50.f}),
+                 fromOklch({0.96f, 0.03f, 82.f}),  fromOklch({0.5f, 0.1f, 52.f}),
+                 fromOklch({0.35f, 0.06f, 48.f}),  fromOklch({0.62f, 0.08f, 60.f})};
     } else if (paleStone) {
         // Pale stone stays light and clean: a deeper shade of a light hue turns khaki, grey or flesh.
         // Its veins are a cool slate, as in Siena marble, rather than a dark of the hue, which reads as mud.
@@ -914,7 +932,6 @@ void marble(Scene& scene) {
     const float nearInlay = 6.f * float(fieldFactor(canvas, 4)) / canvas.unitPx + 0.01f * unit;
     const float joint = 0.55f * pixel + 0.0009f * unit;
     const Vec2 lightDir{-0.6f, -0.8f};
-    const float stainReach = 0.3f * hero.radius;
 
     // The slab at p: flow drives the main veins, fine and cross the capillaries, deep the sunken ones.
     auto veins = [&](const Stone& s, float calm, float& clearance) {
@@ -1010,14 +1027,6 @@ void marble(Scene& scene) {
         const float d = std::abs(s.outline) < nearInlay ? inlayAt(p) : s.outline;
         Rgb c = veins(s, calm, clearance);
         clearance = std::min(clearance, std::abs(d) - joint - pixel + slack);
-        // The slab round the inlay grew round it: faint rims of its layers echo its outline a little way
-        // into the slab, so the stone sits in a bed of its own making rather than on the slab.
-        if (d > 0.f && d < stainReach) {
-            const float wander = d + hero.radius * 0.05f * (s.fineCloud - 0.5f);
-            const float ring = power(0.5f + 0.5f * std::cos(kTau * wander / (0.075f * hero.radius)), 3);
-            const float fade = decay(d / (0.3f * stainReach)) * smoothstep(0.f, 0.02f * hero.radius, d);
-            c = mix(c, mix(inlay.halo, slab.halo, 0.4f), 0.38f * ring * fade);
-        }
         const float inside = coverage(d, canvas);
         if (inside > 0.f) {
             // The inlay: a banded agate cut to the element's outline, its layers following the shape in
