@@ -1573,9 +1573,11 @@ void trippy(Scene& scene) {
         // Luminous bands of neighbouring hues between bands of a deep violet night, so the colour glows
         // on a calm ground; the finish carries the hues round the wheel across the sheet.
         // The night is all but neutral: the finish's turn would carry a tinted one into dark olive.
-        inks[0] = lch(0.24f, 0.015f, 290.f), inks[1] = lch(0.8f, 0.18f, H - 40.f),
+        // The first ink, round the source and at its heart, is a luminous one: a night there left the
+        // picture's centre a dark hole.
+        inks[0] = lch(0.86f, 0.12f, H + 10.f), inks[1] = lch(0.8f, 0.18f, H - 40.f),
         inks[2] = lch(0.2f, 0.01f, 270.f), inks[3] = lch(0.68f, 0.19f, H + 60.f),
-        inks[4] = lch(0.86f, 0.12f, H + 10.f);
+        inks[4] = lch(0.24f, 0.015f, 290.f);
     } else {
         // Strong, light, accent, deep, pale: the lightness jumps from band to band as on a poster.
         // Warm hues deepen towards red, as poster inks do, not towards olive; yellow never goes dark.
@@ -1693,8 +1695,11 @@ void trippy(Scene& scene) {
             // The inks roll across the sheet, as from a split ink fountain.
             const float roll = rollTurn * (py / e.y - 0.5f);
             Rgb rolled[kInks];
+            // Rainbow's night bands pale further under the clock: paled only as far as the others, they
+            // turned a muddy grey.
             for (int i = 0; i < kInks; ++i)
-                rolled[i] = mix(turnHue(inks[i], std::cos(roll), std::sin(roll)), calmInk, quiet);
+                rolled[i] = mix(turnHue(inks[i], std::cos(roll), std::sin(roll)), calmInk,
+                                pal.isRainbow() && (i == 2 || i == 4) ? std::min(1.f, 1.6f * quiet) : quiet);
             const Rgb stripeInk =
                 dark ? rolled[4]
                 : light || pal.isNeutral()
