@@ -215,6 +215,11 @@ float apertureShape(int element, Vec2 q) {
                         std::max(std::abs(inner.x), std::abs(inner.y)) - 0.45f) /
                0.45f;
     }
+    case 38: { // Rays: a soft sunburst of twelve points, where thin spokes read as a test pattern
+        const float a = std::atan2(q.y, q.x);
+        const float bump = power(0.5f + 0.5f * std::cos(12.f * a), 2);
+        return (length(q) - (0.62f + 0.28f * bump)) / 1.6f;
+    }
     case 15: // Particles: each light is one round particle of light
         return length(q) - 0.9f;
     default:
@@ -459,7 +464,7 @@ void bokeh(Scene& scene) {
         // little, red outwards and blue inwards.
         const float edge = clamp01(length(c - middle) / halfDiagonal);
         const Vec2 out = length(c - middle) > 1e-4f ? (c - middle) * (1.f / length(c - middle)) : Vec2{1, 0};
-        const float fringe = (0.012f + 0.03f * edge) * (l.depth == 0 ? 0.6f : 1.f);
+        const float fringe = (0.009f + 0.02f * edge) * (l.depth == 0 ? 0.6f : 1.f);
         const Vec2 eye = out * ((l.depth == 0 ? 0.2f : 0.45f) * edge);
         // Nearer lights are more defocused: softer edges, as a fraction of their size.
         // On White the lights are pale tinted glass seen far out of focus: softer still, or they read as
