@@ -1235,7 +1235,10 @@ void vortex(Scene& scene) {
         // arms have a fine grain to them rather than only soft gradients.
         const float thread = power(0.5f + 0.5f * std::cos(3.f * streaks * a + 5.f * w), 12) *
                              smoothstep(0.45f, 0.7f, valueNoise(p * (4.f / unit) + offset, ns + 1));
-        t += 0.16f * thread * (0.2f + arm) * decay(r / (0.8f * unit));
+        // Faint, and faded out where they wind closer than a few pixels: there the field's grid cannot
+        // hold them and they beat into rings of banding.
+        const float threadGap = kTau * r / (3.f * streaks * std::sqrt(1.f + twist * twist)) * canvas.unitPx;
+        t += 0.1f * thread * (0.2f + arm) * decay(r / (0.8f * unit)) * smoothstep(6.f, 14.f, threadGap);
         t *= 1.f - 0.35f * smoothstep(0.45f * unit, 1.3f * unit, r);
         const float calm = scene.calm(p);
         t = mixf(0.2f + 0.1f * w, t, 0.35f + 0.65f * calm);
