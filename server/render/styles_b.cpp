@@ -660,8 +660,22 @@ void marble(Scene& scene) {
     // does not sit pasted in the centre (a desktop's focus is off centre already).
     const Motif hero = [&] {
         Motif m = scene.hero(rng.range(0.31f, 0.36f));
-        if (scene.landscape < 0.5f)
+        if (scene.landscape < 0.5f) {
             m.centre.x = e.x * (rng.unit() < 0.5f ? rng.range(0.3f, 0.37f) : rng.range(0.63f, 0.7f));
+            // A wide element (waves, a ribbon) is moved back towards the middle as far as it must to keep
+            // clear of the side: set on the third, it was crammed against the frame's edge.
+            float reach = 0.f;
+            for (int j = 0; j < 32; ++j)
+                for (int i = 0; i < 32; ++i) {
+                    const Vec2 d = Vec2{float(i) / 31.f - 0.5f, float(j) / 31.f - 0.5f} * (2.4f * m.radius);
+                    // Slender elements are cut a little fuller below, by up to a tenth of the radius.
+                    if (m.at(m.centre + d).distance < 0.1f * m.radius)
+                        reach = std::max(reach, std::abs(d.x));
+                }
+            const float margin = 0.1f * e.x;
+            m.centre.x = std::clamp(m.centre.x, std::min(0.5f * e.x, reach + margin),
+                                    std::max(0.5f * e.x, e.x - reach - margin));
+        }
         return scene.keepInFrame(m);
     }();
     // A slender element (a plume, a stroke, a ribbon) is cut a little fuller, so the inlay reads as a
