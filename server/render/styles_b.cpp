@@ -215,6 +215,11 @@ float apertureShape(int element, Vec2 q) {
                         std::max(std::abs(inner.x), std::abs(inner.y)) - 0.45f) /
                0.45f;
     }
+    case 38: { // Rays: a soft sunburst of twelve points, where thin spokes read as a test pattern
+        const float a = std::atan2(q.y, q.x);
+        const float bump = power(0.5f + 0.5f * std::cos(12.f * a), 2);
+        return (length(q) - (0.62f + 0.28f * bump)) / 1.6f;
+    }
     case 15: // Particles: each light is one round particle of light
         return length(q) - 0.9f;
     default:
@@ -385,6 +390,30 @@ void bokeh(Scene& scene) {
         if (p.y > top * e.y)
             place(0, p, unit * rng.range(0.026f, 0.05f));
     }
+    // A second string of lights hangs nearer the lens, low in the frame and far out of focus: its bulbs
+    // are a slack chain of large soft lights of the aperture's shape, so the lower frame holds light too
+    // and echoes the string in focus above. Drawn from the seed's hash, so the rest of the picture keeps
+    // its draw.
+    {
+        auto h = [&](int k) { return hashUnit(k, 61, scene.noiseSeed); };
+        const float left = e.y * mixf(0.68f + 0.16f * h(1), 0.6f + 0.2f * h(1), scene.landscape),
+                    right = e.y * mixf(0.68f + 0.16f * h(2), 0.6f + 0.2f * h(2), scene.landscape);
+        const float slack = (0.1f + 0.1f * h(3)) * unit, gap = (0.14f + 0.04f * h(4)) * unit;
+        const bool nearRight = h(5) < 0.5f;
+        float x = -0.03f * e.x + gap * h(6);
+        for (int k = 0; x < 1.03f * e.x; ++k) {
+            const float t = x / e.x, near = nearRight ? t : 1.f - t;
+            const Vec2 p{x, mixf(left, right, t) + 4.f * slack * t * (1.f - t) - 0.02f * unit * h(10 + k)};
+            const float radius = unit * (0.055f + 0.04f * near) * (0.85f + 0.3f * h(40 + k));
+            bool clear = true;
+            for (const Light& l : lights)
+                if (l.depth == 2 && length(l.centre - p) < 0.8f * (l.radius + radius))
+                    clear = false;
+            if (clear && p.y < e.y + 0.5f * radius)
+                lights.push_back({p, radius, 0.34f + 0.16f * h(70 + k), 0.5f + 0.35f * h(100 + k), 2});
+            x += gap * (0.85f + 0.3f * h(130 + k)) * (0.8f + 0.4f * near);
+        }
+    }
     // Far first, so nearer light lies over it.
     std::stable_sort(lights.begin(), lights.end(),
                      [](const Light& a, const Light& b) { return a.depth < b.depth; });
@@ -435,7 +464,7 @@ void bokeh(Scene& scene) {
         // little, red outwards and blue inwards.
         const float edge = clamp01(length(c - middle) / halfDiagonal);
         const Vec2 out = length(c - middle) > 1e-4f ? (c - middle) * (1.f / length(c - middle)) : Vec2{1, 0};
-        const float fringe = (0.012f + 0.03f * edge) * (l.depth == 0 ? 0.6f : 1.f);
+        const float fringe = (0.009f + 0.02f * edge) * (l.depth == 0 ? 0.6f : 1.f);
         const Vec2 eye = out * ((l.depth == 0 ? 0.2f : 0.45f) * edge);
         // Nearer lights are more defocused: softer edges, as a fraction of their size.
         // On White the lights are pale tinted glass seen far out of focus: softer still, or they read as
@@ -631,8 +660,22 @@ void marble(Scene& scene) {
     // does not sit pasted in the centre (a desktop's focus is off centre already).
     const Motif hero = [&] {
         Motif m = scene.hero(rng.range(0.31f, 0.36f));
-        if (scene.landscape < 0.5f)
+        if (scene.landscape < 0.5f) {
             m.centre.x = e.x * (rng.unit() < 0.5f ? rng.range(0.3f, 0.37f) : rng.range(0.63f, 0.7f));
+            // A wide element (waves, a ribbon) is moved back towards the middle as far as it must to keep
+            // clear of the side: set on the third, it was crammed against the frame's edge.
+            float reach = 0.f;
+            for (int j = 0; j < 32; ++j)
+                for (int i = 0; i < 32; ++i) {
+                    const Vec2 d = Vec2{float(i) / 31.f - 0.5f, float(j) / 31.f - 0.5f} * (2.4f * m.radius);
+                    // Slender elements are cut a little fuller below, by up to a tenth of the radius.
+                    if (m.at(m.centre + d).distance < 0.1f * m.radius)
+                        reach = std::max(reach, std::abs(d.x));
+                }
+            const float margin = 0.1f * e.x;
+            m.centre.x = std::clamp(m.centre.x, std::min(0.5f * e.x, reach + margin),
+                                    std::max(0.5f * e.x, e.x - reach - margin));
+        }
         return scene.keepInFrame(m);
     }();
     // A slender element (a plume, a stroke, a ribbon) is cut a little fuller, so the inlay reads as a
@@ -669,6 +712,9 @@ void marble(Scene& scene) {
     const Lch hueOf = toOklch(pal.isRainbow() ? pal.tone(0.5f) : pal.tone(0.6f));
     const float H = hueOf.h;
     const float C = pal.isNeutral() ? 0.f : std::max(0.09f, hueOf.C);
+    // Brown: a low-chroma warm hue of middling lightness, the one whose stone went muddy.
+    const bool brown = !pal.isNeutral() && !pal.isRainbow() && hueOf.h > 30.f && hueOf.h < 70.f &&
+                       hueOf.C < 0.13f && hueOf.L < 0.7f;
     const bool paleStone =
         white || (!pal.isNeutral() && !pal.isRainbow() && toOklch(pal.tone(0.f)).L > 0.45f);
     struct StoneColors {
@@ -722,6 +768,21 @@ void marble(Scene& scene) {
                  lch(0.62f, 0.f),
                  gold,
                  goldGlint};
+    } else if (brown) {
+        // Brown is a dark Emperador: chocolate stone with cream veins, and a honey onyx set in it; a
+        // brown of the palette's middle tones read as mud.
+        slab = {fromOklch({0.2f, 0.035f, 45.f}),
+                fromOklch({0.3f, 0.05f, 48.f}),
+                fromOklch({0.42f, 0.06f, 55.f}),
+                fromOklch({0.92f, 0.03f, 80.f}),
+                fromOklch({0.76f, 0.035f, 70.f}),
+                fromOklch({0.36f, 0.05f, 52.f}),
+                gold,
+                goldGlint};
+        inlay = {fromOklch({0.58f, 0.12f, 58.f}),  fromOklch({0.72f, 0.12f, 66.f}),
+                 fromOklch({0.86f, 0.08f, 75.f}),  fromOklch({0.45f, 0.1f, 50.f}),
+                 fromOklch({0.96f, 0.03f, 82.f}),  fromOklch({0.5f, 0.1f, 52.f}),
+                 fromOklch({0.35f, 0.06f, 48.f}),  fromOklch({0.62f, 0.08f, 60.f})};
     } else if (paleStone) {
         // Pale stone stays light and clean: a deeper shade of a light hue turns khaki, grey or flesh.
         // Its veins are a cool slate, as in Siena marble, rather than a dark of the hue, which reads as mud.
@@ -896,8 +957,9 @@ void marble(Scene& scene) {
         const StoneColors& k = slab;
         // The body: deep shadowed drifts, a lit cloud, and pale milky patches where the calcite lies thin
         // under the polish.
-        Rgb c = mix(k.deep, k.body, smoothstep(0.28f, 0.62f, s.cloud + 0.12f * (s.fineCloud - 0.5f)));
-        c = mix(c, k.cloud, 0.75f * smoothstep(0.55f, 0.85f, s.cloud + 0.2f * (s.fineCloud - 0.5f)));
+        // Drifts of strong contrast: a slab of one even tone with thin lines on it reads as plain.
+        Rgb c = mix(k.deep, k.body, smoothstep(0.3f, 0.56f, s.cloud + 0.12f * (s.fineCloud - 0.5f)));
+        c = mix(c, k.cloud, 0.85f * smoothstep(0.52f, 0.8f, s.cloud + 0.2f * (s.fineCloud - 0.5f)));
         // A mottle of darker crystals through the body, so it reads as stone rather than a smooth tint.
         c = mix(c, k.deep, 0.45f * smoothstep(0.5f, 0.75f, s.fineCloud) * smoothstep(0.2f, 0.6f, s.cloud));
         // Veins far beneath the polish: broad and soft, a ghost of the surface's.
@@ -1031,15 +1093,19 @@ void marble(Scene& scene) {
             }
             // The rind, a darker skin just inside the joint.
             in = mix(in, inlay.halo, 0.5f * (1.f - smoothstep(0.f, 0.03f * hero.radius, -d)));
+            // Its outer layers take up some of the slab's own stone, so the two grade into each other at
+            // the rim rather than meeting as a cut-out on a ground.
+            in = mix(in, c, 0.4f * (1.f - smoothstep(0.f, 0.14f * hero.radius, -d + 0.04f * hero.radius * s.split)));
             const float lit = clamp01(0.5f - dot(p - hero.centre, lightDir) / (2.f * hero.radius));
             in = mix(in * 0.9f, screen(in, Rgb{1, 1, 1} * 0.15f), lit);
             c = mix(c, in, inside);
         }
         // The joint: a fine dark line where the two stones meet, and just inside it the inlay's polished
         // arris, catching the light on the side that faces it and falling into shade on the other.
+        // Faint: a dark ring round the whole inlay outlined it like a sticker.
         const float seam = line(std::abs(d), joint);
         if (seam > 0.f)
-            c = mix(c, white ? slab.vein * 0.6f : (black ? Rgb{0, 0, 0} : slab.deep * 0.45f), 0.85f * seam);
+            c = mix(c, white ? slab.vein * 0.6f : (black ? Rgb{0, 0, 0} : slab.deep * 0.45f), 0.4f * seam);
         const float arrisAt = -(joint + 1.5f * pixel);
         if (std::abs(d - arrisAt) < 2.5f * pixel) {
             const float h = 1.5f * pixel;
@@ -1183,7 +1249,10 @@ void vortex(Scene& scene) {
         // arms have a fine grain to them rather than only soft gradients.
         const float thread = power(0.5f + 0.5f * std::cos(3.f * streaks * a + 5.f * w), 12) *
                              smoothstep(0.45f, 0.7f, valueNoise(p * (4.f / unit) + offset, ns + 1));
-        t += 0.16f * thread * (0.2f + arm) * decay(r / (0.8f * unit));
+        // Faint, and faded out where they wind closer than a few pixels: there the field's grid cannot
+        // hold them and they beat into rings of banding.
+        const float threadGap = kTau * r / (3.f * streaks * std::sqrt(1.f + twist * twist)) * canvas.unitPx;
+        t += 0.1f * thread * (0.2f + arm) * decay(r / (0.8f * unit)) * smoothstep(6.f, 14.f, threadGap);
         t *= 1.f - 0.35f * smoothstep(0.45f * unit, 1.3f * unit, r);
         const float calm = scene.calm(p);
         t = mixf(0.2f + 0.1f * w, t, 0.35f + 0.65f * calm);
@@ -1218,6 +1287,8 @@ void vortex(Scene& scene) {
     // pale body lifting a little off the water on a faint shadow.
     // Worked out on a coarse grid inside and round each copy, and exactly only near its outline.
     const float pixel = 1.f / canvas.unitPx;
+    auto luma = [](Rgb c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; };
+    const float troughLuma = luma(tone(0.2f)), crestLuma = std::max(troughLuma + 0.02f, luma(tone(0.6f)));
     for (std::size_t i = 0; i < motifs.size(); ++i) {
         const Motif& m = motifs[i];
         const Copy& copy = trail[i];
@@ -1231,9 +1302,13 @@ void vortex(Scene& scene) {
                 const Rgb fill = mix(field.sample(p), Rgb{1, 1, 1}, 0.75f);
                 return mix(under * (1.f - shadow), mix(fill, fill * 0.93f, s.shade), cover);
             }
-            Rgb fill = screen(field.sample(p), light * 0.45f);
+            // Lit by the water it floats on: bright on a crest, sunk half out of sight in a trough, so a
+            // copy that spans both is partly under the current rather than laid over it.
+            const Rgb water = field.sample(p);
+            const float lit = smoothstep(troughLuma, crestLuma, luma(water));
+            Rgb fill = screen(water, light * (0.3f + 0.25f * lit));
             fill = mix(fill, fill * 0.85f, 0.4f * s.shade);
-            return mix(under, fill, 0.92f * cover);
+            return mix(under, fill, (0.5f + 0.42f * lit) * cover);
         });
     }
 }
@@ -1520,9 +1595,11 @@ void trippy(Scene& scene) {
         // Luminous bands of neighbouring hues between bands of a deep violet night, so the colour glows
         // on a calm ground; the finish carries the hues round the wheel across the sheet.
         // The night is all but neutral: the finish's turn would carry a tinted one into dark olive.
-        inks[0] = lch(0.24f, 0.015f, 290.f), inks[1] = lch(0.8f, 0.18f, H - 40.f),
+        // The first ink, round the source and at its heart, is a luminous one: a night there left the
+        // picture's centre a dark hole.
+        inks[0] = lch(0.86f, 0.12f, H + 10.f), inks[1] = lch(0.8f, 0.18f, H - 40.f),
         inks[2] = lch(0.2f, 0.01f, 270.f), inks[3] = lch(0.68f, 0.19f, H + 60.f),
-        inks[4] = lch(0.86f, 0.12f, H + 10.f);
+        inks[4] = lch(0.24f, 0.015f, 290.f);
     } else {
         // Strong, light, accent, deep, pale: the lightness jumps from band to band as on a poster.
         // Warm hues deepen towards red, as poster inks do, not towards olive; yellow never goes dark.
@@ -1597,7 +1674,8 @@ void trippy(Scene& scene) {
             step *= 0.1f;
         }
         const float last = phaseOf(deepest), whole = std::ceil(last);
-        return whole - last < 0.45f ? whole + 0.5f : -1e9f;
+        // A slender element reaches no whole band: stopped at its outline it would vanish altogether.
+        return whole - last < 0.45f && whole < 0.f ? whole + 0.5f : -1e9f;
     }();
     struct Phases {
         float source;  // across the bands from the element's own outline: below 0 inside it
@@ -1618,7 +1696,9 @@ void trippy(Scene& scene) {
         // Only the first ripples follow the outline's own corners; further out they take the smoothed
         // extent, so no crease of the outline runs on through the bands as a kink.
         const float exact = ra < 1.55f * R ? hero.at(at).distance : ra;
-        const float near = ra < 1.25f * R ? roundedAt(at) : ra;
+        // The rounded outline all the way out: cut short, its distance jumped to the radius and the first
+        // ripple's edge followed the field's cells in steps.
+        const float near = roundedAt(at);
         const float blend = smoothstep(0.05f * R, 0.4f * R, near);
         const float f = blend >= 1.f ? farDistance(da, ra) : mixf(near, farDistance(da, ra), blend);
         return Phases{std::max(innerEnd, phaseOf(exact)), std::max(0.3f, phaseOf(f))};
@@ -1637,8 +1717,11 @@ void trippy(Scene& scene) {
             // The inks roll across the sheet, as from a split ink fountain.
             const float roll = rollTurn * (py / e.y - 0.5f);
             Rgb rolled[kInks];
+            // Rainbow's night bands pale further under the clock: paled only as far as the others, they
+            // turned a muddy grey.
             for (int i = 0; i < kInks; ++i)
-                rolled[i] = mix(turnHue(inks[i], std::cos(roll), std::sin(roll)), calmInk, quiet);
+                rolled[i] = mix(turnHue(inks[i], std::cos(roll), std::sin(roll)), calmInk,
+                                pal.isRainbow() && (i == 2 || i == 4) ? std::min(1.f, 1.6f * quiet) : quiet);
             const Rgb stripeInk =
                 dark ? rolled[4]
                 : light || pal.isNeutral()
@@ -1775,8 +1858,9 @@ void layered(Scene& scene) {
                                     .distance);
     const int plateauLevel = int(floorOf(plateau * float(levels)));
     const float inset = 0.07f * hero.radius;
-    // An element whose smaller copies mostly fall outside the larger (dots, a grid, a flake's arms) would
-    // leave only specks of light at the tunnel's end, so it is cut a step inside instead.
+    // An element whose smaller copies fall even a little outside the larger (dots, a grid, a flake's or a
+    // crystal's arms, a bolt's tips) would leave specks of light at the tunnel's end, or walls crossing
+    // in saw teeth where its arms meet, so it is cut a step inside instead.
     const bool nested = [&] {
         if (channels)
             return false;
@@ -1794,7 +1878,7 @@ void layered(Scene& scene) {
                                   .distance < 0.f;
                 throughArea += through ? 1 : 0;
             }
-        return float(throughArea) > 0.6f * float(floorArea);
+        return float(throughArea) > 0.97f * float(floorArea);
     }();
     const int steps = !nested ? std::clamp(int(0.75f * deepest / inset), 1, std::min(3, plateauLevel + 2))
                               : std::clamp(plateauLevel + 2, 2, 5);
@@ -1922,7 +2006,9 @@ void layered(Scene& scene) {
         Rgb lamp = mix(lampFar, lampNear, decay(0.8f * dot(g, g)));
         // A faceted element lets the light through its faces unevenly, so a cube reads as a lit box of
         // paper rather than one flat pane.
-        lamp = lamp * (0.8f + 0.4f * shade);
+        // The faces turned from the light take the lamp's deeper colour rather than only dimming, so a
+        // crystal or a cube glows in the hue instead of going grey.
+        lamp = mix(lampFar, lamp, 0.3f + 0.7f * shade) * (0.88f + 0.24f * shade);
         return mix(sheetAt(level), lamp, nearHero);
     };
     // Gray's bloom is white: its warmth over the grey shadows would turn them brown.
@@ -2145,7 +2231,24 @@ void floral(Scene& scene) {
                                                                                : dark ? 0.45f
                                                                                       : 0.42f);
     // Black's heart is pale, lit like its petals: its own ramp's top is a dim grey that read as a hole.
-    const Rgb heart = dark ? pal.glow(0.75f) : pal.isNeutral() ? pal.tone(light ? 1.f : 0.9f) : pal.accent();
+    // Warm petals whose accent falls among the limes and olives (yellow, orange, brown) take a heart of
+    // their own warm family instead, as a daffodil's or a gerbera's: a lime heart clashed with them.
+    const Rgb heart = [&] {
+        if (dark)
+            return pal.glow(0.75f);
+        if (pal.isNeutral())
+            return pal.tone(light ? 1.f : 0.9f);
+        const float petalHue = toOklch(pal.tone(0.7f)).h, accentHue = toOklch(pal.accent()).h;
+        // Green petals with an olive accent take a clear gold heart, as a buttercup's.
+        if (chromatic && petalHue > 120.f && petalHue < 150.f && accentHue > 80.f && accentHue < 125.f)
+            return fromOklch({0.86f, 0.15f, 88.f});
+        if (!chromatic || accentHue < 65.f || accentHue > 150.f || petalHue > 130.f || petalHue < 30.f)
+            return pal.accent();
+        const bool yellow = petalHue > 80.f;
+        const float L = toOklch(pal.tone(0.7f)).L;
+        return yellow ? fromOklch({0.72f, 0.16f, 52.f})
+                      : fromOklch({std::min(0.48f, L - 0.22f), L > 0.7f ? 0.13f : 0.09f, 35.f});
+    }();
     const Rgb ground = mix(shaded, lit, 0.5f);
     const float px = 1.f / canvas.unitPx;
 
