@@ -2756,58 +2756,67 @@ void woven(Scene& scene) {
                           j = std::clamp(int(floorOf(cj)), 0, rows - 1);
                 const float u = ci - float(i), v = cj - float(j);
                 const Cell& cell = cells[std::size_t(j) * std::size_t(columns) + std::size_t(i)];
-                // Where the brocade reaches: near the outline, along each weft row its float ends on the
-                // outline itself, so the figure's edge steps only row by row, as a woven edge does.
-                bool figure = cell.flags & 32;
-                float edge = 1.f;
+                // The pixel as ground or as figure; edge rounds a brocade float down towards the outline.
+                auto shade = [&](bool figure, float edge) {
+                    // The tie points inside the figure are fine binding warp, dyed close to the brocade they
+                    // hold.
+                    const bool warp = figure ? bool(cell.flags & 128) : bool(cell.flags & 1);
+                    const Rgb top =
+                        figure ? (warp ? mix(cell.top, cell.brocade, 0.8f) : cell.brocade) : cell.top;
+                    const Rgb under = figure ? (warp ? cell.brocade : cell.top) : cell.under;
+                    const int dives = figure ? (warp ? 6 : (cell.flags >> 2) & 6) : cell.flags & 6;
+                    const float jitter = figure ? (warp ? 0.5f : cell.brocadeJitter) : cell.jitter;
+                    const int phase = (warp ? i : j) & 3;
+                    Weave w;
+                    if (cell.flags & 64) {
+                        // Yarn of uneven weight, and the brocade's float rounding down into the cloth at the
+                        // outline.
+                        w = relief(warp ? u : v, warp ? v : u, dives, figure ? edge : 1.f,
+                                   0.46f + 0.04f * jitter, phase);
+                    } else {
+                        w = table[std::size_t(((((warp ? 1 : 0) | dives | (phase << 3)) * kSub +
+                                                std::min(kSub - 1, int(v * float(kSub)))) *
+                                                   kSub +
+                                               std::min(kSub - 1, int(u * float(kSub)))))];
+                    }
+                    // The ground's relief is kept shallow, a third of the way to its cell's mean: fine silk
+                    // reads smooth, and a regular weave at full depth beats into moire when the picture is
+                    // scaled down.
+                    {
+                        const Weave& m = means[std::size_t(((warp ? 1 : 0) | dives | (phase << 3)))];
+                        // Under the clock the silk lies smoother still, so the clock reads calmly over it.
+                        const float flatten = mixf(0.9f, figure ? 0.7f : 0.75f, calmRow);
+                        w = {mixf(w.top, m.top, flatten), mixf(w.under, m.under, flatten), w.shine};
+                    }
+                    // The brocade is satin stitch in a lustrous thread: it catches the light more than the
+                    // ground.
+                    const bool focal = figure && cell.focal;
+                    const float shine = figure ? 1.6f * sheenAmount : sheenAmount;
+                    Rgb c = top * (w.top * d.lit * (0.96f + 0.08f * jitter)) + under * (w.under * d.lit) +
+                            (focal ? figureSheen : sheenTint) *
+                                (w.shine *
+                                 (figure && !warp ? std::max(d.weftSheen, 0.9f * d.satin)
+                                  : warp          ? d.warpSheen
+                                                  : d.weftSheen) *
+                                 shine * std::min(d.lit, 1.2f));
+                    // White linen is woven just as deep but reads light: its relief is kept shallow.
+                    if (lightGround)
+                        c = mix(top * d.lit, c, 0.45f);
+                    return c;
+                };
+                Rgb c;
                 if (cell.flags & 64) {
-                    const float rowDistance = shape.sample(q + warpDir * ((0.5f - v) * pitch));
-                    figure = rowDistance < 0.f;
-                    edge = smoothRise(0.f, 1.f / (0.45f * pitch), -rowDistance);
-                }
-                // The tie points inside the figure are fine binding warp, dyed close to the brocade they
-                // hold.
-                const bool warp = figure ? bool(cell.flags & 128) : bool(cell.flags & 1);
-                const Rgb top = figure ? (warp ? mix(cell.top, cell.brocade, 0.8f) : cell.brocade) : cell.top;
-                const Rgb under = figure ? (warp ? cell.brocade : cell.top) : cell.under;
-                const int dives = figure ? (warp ? 6 : (cell.flags >> 2) & 6) : cell.flags & 6;
-                const float jitter = figure ? (warp ? 0.5f : cell.brocadeJitter) : cell.jitter;
-                const int phase = (warp ? i : j) & 3;
-                Weave w;
-                if (cell.flags & 64) {
-                    // Yarn of uneven weight, and the brocade's float rounding down into the cloth at the
-                    // outline.
-                    w = relief(warp ? u : v, warp ? v : u, dives, figure ? edge : 1.f, 0.46f + 0.04f * jitter,
-                               phase);
+                    // Near the outline the figure ends on the outline itself, anti-aliased over a pixel:
+                    // ended row by row, its edge stepped a thread's width at a time and read as jagged.
+                    const float distance = shape.sample(q);
+                    const float cover = coverage(distance, canvas);
+                    const float edge = smoothRise(0.f, 1.f / (0.45f * pitch), -distance);
+                    c = cover >= 1.f  ? shade(true, edge)
+                        : cover <= 0.f ? shade(false, 1.f)
+                                       : mix(shade(false, 1.f), shade(true, edge), cover);
                 } else {
-                    w = table[std::size_t(((((warp ? 1 : 0) | dives | (phase << 3)) * kSub +
-                                            std::min(kSub - 1, int(v * float(kSub)))) *
-                                               kSub +
-                                           std::min(kSub - 1, int(u * float(kSub)))))];
+                    c = shade(bool(cell.flags & 32), 1.f);
                 }
-                // The ground's relief is kept shallow, a third of the way to its cell's mean: fine silk
-                // reads smooth, and a regular weave at full depth beats into moire when the picture is
-                // scaled down.
-                {
-                    const Weave& m = means[std::size_t(((warp ? 1 : 0) | dives | (phase << 3)))];
-                    // Under the clock the silk lies smoother still, so the clock reads calmly over it.
-                    const float flatten = mixf(0.9f, figure ? 0.7f : 0.75f, calmRow);
-                    w = {mixf(w.top, m.top, flatten), mixf(w.under, m.under, flatten), w.shine};
-                }
-                // The brocade is satin stitch in a lustrous thread: it catches the light more than the
-                // ground.
-                const bool focal = figure && cell.focal;
-                const float shine = figure ? 1.6f * sheenAmount : sheenAmount;
-                Rgb c = top * (w.top * d.lit * (0.96f + 0.08f * jitter)) + under * (w.under * d.lit) +
-                        (focal ? figureSheen : sheenTint) *
-                            (w.shine *
-                             (figure && !warp ? std::max(d.weftSheen, 0.9f * d.satin)
-                              : warp          ? d.warpSheen
-                                              : d.weftSheen) *
-                             shine * std::min(d.lit, 1.2f));
-                // White linen is woven just as deep but reads light: its relief is kept shallow.
-                if (lightGround)
-                    c = mix(top * d.lit, c, 0.45f);
                 out[x] = c;
             }
         }
