@@ -1808,7 +1808,10 @@ void metallic(Scene& scene) {
         const float above =
             std::max({sky * (0.85f - 0.3f * std::max(0.f, rz)), 1.2f * box, 0.7f * fill, 0.95f * strip});
         const float below = 0.3f + 0.2f * smoothRise(0.f, 1.f / 0.8f, -up);
-        const float v = up > 0.f ? above : below;
+        // (Backdrop and floor meet over a narrow blend inside the horizon's dark line: switched at a
+        // hard line, a rod's underside, which sweeps through the horizon within a pixel, mirrored it as
+        // a stair of light and dark dots.)
+        const float v = mixf(below, above, smoothRise(-0.04f, 1.f / 0.08f, up));
         return v * (1.f - 0.85f * std::exp(-std::abs(up) * 16.f));
     };
     // The metal's colours from shadow to light: anodised in the palette's hue, its shadows a deeper,
@@ -1939,51 +1942,61 @@ void metallic(Scene& scene) {
                     out[x] = c;
                     continue;
                 }
-                const float gx = (height.sample(p + Vec2{cellStep, 0}) -
-                                  height.sample(p - Vec2{cellStep, 0})) *
-                                 slopeScale,
-                            gy = (height.sample(p + Vec2{0, cellStep}) -
-                                  height.sample(p - Vec2{0, cellStep})) *
-                                 slopeScale;
-                // The eye sees the piece in perspective, so a flat face mirrors a sweep of the studio.
-                float ex = -(p.x - piece.centre.x) * eyeSpread * 0.5f,
-                      ey = -(p.y - piece.centre.y) * eyeSpread * 0.5f;
-                const float en = 1.f / std::sqrt(ex * ex + ey * ey + 1.f);
-                ex *= en, ey *= en;
-                const float ez = en;
-                auto metalAt = [&](float face) {
-                    float nx = -gx + tiltX, ny = -gy + tiltY, nz = 1.f;
-                    if (face >= 0.f) {
-                        const float a = faceTurn + face * 7.f;
-                        nx += 0.34f * std::cos(a), ny += 0.34f * std::sin(a);
-                    }
-                    const float nn = 1.f / std::sqrt(nx * nx + ny * ny + nz * nz);
-                    nx *= nn, ny *= nn, nz *= nn;
-                    const float ne = nx * ex + ny * ey + nz * ez;
-                    const float rx = 2.f * ne * nx - ex, ry = 2.f * ne * ny - ey, rz = 2.f * ne * nz - ez;
-                    Rgb m = metalColor(studio(rx, ry, rz));
-                    // A face turned from the light is darker, whatever it mirrors.
-                    if (face >= 0.f)
-                        m = m * (0.5f + 0.62f * face);
-                    // Fresnel: at grazing angles the metal mirrors more, a bright rim round the piece.
-                    const float graze = 1.f - std::max(0.f, ne);
-                    return mix(m, rimLight, 0.5f * graze * graze * graze);
-                };
-                Rgb m;
-                if (faceted) {
+                // The metal seen at q: its normal from the relief's slope, mirroring the studio.
+                auto shadeAt = [&](Vec2 q) {
+                    const float gx = (height.sample(q + Vec2{cellStep, 0}) -
+                                      height.sample(q - Vec2{cellStep, 0})) *
+                                     slopeScale,
+                                gy = (height.sample(q + Vec2{0, cellStep}) -
+                                      height.sample(q - Vec2{0, cellStep})) *
+                                     slopeScale;
+                    // The eye sees the piece in perspective, so a flat face mirrors a sweep of the studio.
+                    float ex = -(q.x - piece.centre.x) * eyeSpread * 0.5f,
+                          ey = -(q.y - piece.centre.y) * eyeSpread * 0.5f;
+                    const float en = 1.f / std::sqrt(ex * ex + ey * ey + 1.f);
+                    ex *= en, ey *= en;
+                    const float ez = en;
+                    auto metalAt = [&](float face) {
+                        float nx = -gx + tiltX, ny = -gy + tiltY, nz = 1.f;
+                        if (face >= 0.f) {
+                            const float a = faceTurn + face * 7.f;
+                            nx += 0.34f * std::cos(a), ny += 0.34f * std::sin(a);
+                        }
+                        const float nn = 1.f / std::sqrt(nx * nx + ny * ny + nz * nz);
+                        nx *= nn, ny *= nn, nz *= nn;
+                        const float ne = nx * ex + ny * ey + nz * ez;
+                        const float rx = 2.f * ne * nx - ex, ry = 2.f * ne * ny - ey,
+                                    rz = 2.f * ne * nz - ez;
+                        Rgb m = metalColor(studio(rx, ry, rz));
+                        // A face turned from the light is darker, whatever it mirrors.
+                        if (face >= 0.f)
+                            m = m * (0.5f + 0.62f * face);
+                        // Fresnel: at grazing angles the metal mirrors more, a bright rim round the piece.
+                        const float graze = 1.f - std::max(0.f, ne);
+                        return mix(m, rimLight, 0.5f * graze * graze * graze);
+                    };
+                    if (!faceted)
+                        return metalAt(-1.f);
                     // Four looks within the pixel, so the edges between faces are smooth.
                     float faces[4];
                     for (int k = 0; k < 4; ++k)
-                        faces[k] = piece.at(p + Vec2{k & 1 ? subPx : -subPx, k & 2 ? subPx : -subPx}).shade;
-                    if (faces[0] == faces[1] && faces[0] == faces[2] && faces[0] == faces[3]) {
-                        m = metalAt(faces[0]);
-                    } else {
-                        m = Rgb{0, 0, 0};
-                        for (float f : faces)
-                            m = m + metalAt(f) * 0.25f;
-                    }
+                        faces[k] = piece.at(q + Vec2{k & 1 ? subPx : -subPx, k & 2 ? subPx : -subPx}).shade;
+                    if (faces[0] == faces[1] && faces[0] == faces[2] && faces[0] == faces[3])
+                        return metalAt(faces[0]);
+                    Rgb sum{0, 0, 0};
+                    for (float f : faces)
+                        sum = sum + metalAt(f) * 0.25f;
+                    return sum;
+                };
+                // Where the surface turns fast (a rod's sides, a bevel's foot) the studio's lines mirrored
+                // in it are thinner than a pixel: two looks across the pixel, and two more where they
+                // differ, keep them from breaking into a stair of dots.
+                const Rgb m0 = shadeAt(p + Vec2{-subPx, -subPx}), m1 = shadeAt(p + Vec2{subPx, subPx});
+                Rgb m;
+                if (std::abs(luma(m0) - luma(m1)) < 0.03f) {
+                    m = (m0 + m1) * 0.5f;
                 } else {
-                    m = metalAt(-1.f);
+                    m = (m0 + m1 + shadeAt(p + Vec2{subPx, -subPx}) + shadeAt(p + Vec2{-subPx, subPx})) * 0.25f;
                 }
                 out[x] = mix(c, m, inside);
             }
