@@ -2041,8 +2041,11 @@ void grunge(Scene& scene) {
                                   : pal.tone(rng.range(0.12f, 0.25f));
     if (brown)
         paper = fromOklch({0.88f, 0.06f, 66.f}), groundInk = fromOklch({0.3f, 0.075f, 38.f});
-    const Rgb figureInk = brown         ? fromOklch({0.93f, 0.045f, 72.f})
-                          : dark        ? pal.glow(0.9f)
+    // (Rainbow's figure is a warm off-white ink over the fountain: turned to a full hue of its own it
+    // fought the bands behind it, magenta on acid green.)
+    const Rgb figureInk = brown             ? fromOklch({0.93f, 0.045f, 72.f})
+                          : pal.isRainbow() ? fromOklch({0.92f, 0.035f, 80.f})
+                          : dark            ? pal.glow(0.9f)
                           : lightGround ? pal.tone(1.f) * 0.3f
                                         : pal.tone(0.97f);
     // The offset ink is the one vivid ink of the print, the hue at its fullest, so the misregistration
@@ -2120,7 +2123,9 @@ void grunge(Scene& scene) {
     const auto sweep = [&](Vec2 p) {
         return sweepShare * (kRainbowTurnsAcross * p.x / e.x + kRainbowTurnsDown * p.y / e.y);
     };
-    const float flatHue = (floorOf(sweep(stencil.centre) * 5.f) + 2.f) * inkStep;
+    // The figure and its offset shadow take the ink of the band behind them, a deeper shade of it: two
+    // steps round the wheel they clashed with it.
+    const float flatHue = (floorOf(sweep(stencil.centre) * 5.f) + 0.5f) * inkStep;
     // The figure's distance is smooth, so a grid of it serves both of its inks.
     const auto shape = makeField<float>(canvas, 2, [&](Vec2 p) { return stencil.at(p).distance; });
     // A bold printed bar across the lower sheet: the poster's layout, placed by the seed.
@@ -2353,7 +2358,7 @@ void grunge(Scene& scene) {
             const float grey = luma(c);
             // (On Rainbow the fountain's ground inks are dulled further, so the figure's flat ink leads
             // and the wheel behind it reads as a faded print rather than a loud gradient.)
-            c = mix(c, Rgb{grey, grey, grey}, fountain ? mixf(0.3f, 0.05f, flatInk) : 0.15f);
+            c = mix(c, Rgb{grey, grey, grey}, fountain ? mixf(0.42f, 0.05f, flatInk) : 0.15f);
         }
         if (fountain) {
             const float angle = kTau * sweep(p), f = angle / inkStep, fl = floorOf(f);
