@@ -590,7 +590,8 @@ void watercolor(Scene& scene) {
         pigment = amount;
         return lay(paper, mix(pigA, pigB, 0.35f + 0.5f * s.blend), amount);
     };
-    // A few drops flicked from the brush about the element, crisp where they dried on dry paper.
+    // Drops flicked from the brush were once scattered about the element; they read as stray dots, so
+    // none is laid, though they are still drawn for the seed's sequence.
     struct Drop {
         Vec2 at;
         float radius;
@@ -603,9 +604,7 @@ void watercolor(Scene& scene) {
             const float r = hero.radius * rng.range(1.05f, 1.6f);
             const float size = scene.shortSide() * 0.0025f * (1.f + 3.f * std::pow(rng.unit(), 3.f));
             const Vec2 at = hero.centre + Vec2{std::cos(a), std::sin(a)} * r;
-            if (at.x > 0.03f && at.y > 0.03f && at.x < e.x - 0.03f && at.y < e.y - 0.03f &&
-                scene.calm(at) > 0.9f)
-                splatter.push_back({at, size});
+            (void)at, (void)size;
         }
     }
     Vec2 dropLow{1e9f, 1e9f}, dropHigh{-1e9f, -1e9f};
