@@ -881,19 +881,13 @@ void hologram(Scene& scene) {
         Rgb sheet, face;
     };
     // (Cells of six pixels: the sheet bends over tens of pixels even at its creases.)
-    // The press that stamped the element also pressed shallow ridges into the foil about it, following
-    // its outline and rounding out further away, so the mirrored light breaks into bands that echo the
-    // element across the sheet.
-    const float rippleStep = rng.range(0.05f, 0.065f) * scene.shortSide();
-    const float rippleReach = rng.range(0.1f, 0.14f) * scene.shortSide();
+    // (The press's ridges echoing the outline across the sheet are no longer pressed: they read as
+    // ripple bands. Their spacing is still drawn for the seed's sequence.)
+    rng.range(0.05f, 0.065f), rng.range(0.1f, 0.14f);
     const auto field = makeField<Cell>(canvas, 6, [&](Vec2 p) {
         // The sheet lies flatter under the clock, so its facets stay broad and quiet there.
         const Vec2 t = sheetTilt(p) * (0.35f + 0.65f * scene.calm(p));
-        const float d = hero.at(p).distance;
-        const float ridge = d > 0.f ? std::exp(-d / rippleReach) * smoothstep(0.f, 0.4f * rippleStep, d) *
-                                          scene.calm(p) * std::sin(kTau * d / rippleStep)
-                                    : 0.f;
-        return Cell{t, foil(t, p, 0.f, true, ridge), foil(t + faceTilt, p, kFacePhase)};
+        return Cell{t, foil(t, p, 0.f), foil(t + faceTilt, p, kFacePhase)};
     });
     // The emboss: the face rises over a narrow pressed edge inside the outline.
     const float bevel = 0.006f * scene.shortSide();
@@ -901,7 +895,7 @@ void hologram(Scene& scene) {
     const float px = 1.f / canvas.unitPx;
     const Rgb edgeLight = lightGround ? Rgb{1, 1, 1} : mix(Rgb{1, 1, 1}, pal.glow(0.3f), 0.25f);
     const Vec2 grating = rotate(Vec2{1, 0}, faceAngle + 0.7f);
-    const float gratingFreq = canvas.detailUnitPx() / 5.f, gratingDepth = lightGround ? 0.015f : 0.035f;
+    const float gratingFreq = canvas.detailUnitPx() / 5.f, gratingDepth = lightGround ? 0.005f : 0.012f;
     const Vec2 lightSide = keyAt * (1.f / std::max(1e-4f, length(keyAt)));
     // The element's distance on a coarse grid first: a distance changes by no more than the way travelled,
     // so wherever the coarse value lies clear of the outline and the bevel by more than a cell's reach, the
