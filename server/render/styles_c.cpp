@@ -1866,6 +1866,15 @@ void metallic(Scene& scene) {
     // A faint mottle of the painted backdrop, the same grain both ways.
     const NoiseTable mottleNoise(-1.f, e.x * 9.f + 1.f, -1.f, e.y * 9.f + 1.f, ns + 4, canvas.threads);
     const Scene::Light room = scene.light();
+    // The backdrop is a sheet of brushed metal: fine streaks along it, a few pixels apart and each running
+    // a while before it fades, showing most where the light falls, so the set is metal too rather than a
+    // featureless blur behind the piece.
+    const float brushAcross = 0.3f * canvas.detailUnitPx(), brushAlong = 1.8f;
+    const NoiseTable brushNoise(-1.f, e.x * brushAlong + 1.f, -1.f, e.y * brushAcross + 1.f, ns + 6,
+                                canvas.threads);
+    const NoiseTable brushFine(-1.f, e.x * brushAlong * 3.f + 1.f, -1.f, e.y * brushAcross * 2.3f + 1.f,
+                               ns + 7, canvas.threads);
+    const float brushDepth = lightGround ? 0.05f : 0.13f;
     // The room's uneven light falls on the backdrop in broad soft patches; White's stays fainter, so the
     // sheet stays white.
     const float roomBase = lightGround ? 0.82f : 0.7f;
@@ -1874,10 +1883,14 @@ void metallic(Scene& scene) {
         const float glow = std::exp(-dot(d, d) / (poolRadius * poolRadius));
         // The backdrop sweeps down into the floor without a seam, as a studio's curved cyclorama does.
         const float up = std::max(0.f, horizonY - p.y) / horizonY;
-        const float mottle = 0.03f * (mottleNoise.at(p.x * 9.f, p.y * 9.f) - 0.5f);
         // A soft shaft of light slants across the backdrop from above.
         const float shaft =
             std::exp(-sq(dot(p - shaftAt, shaftAcross) / shaftWidth)) * shaftStrength * (1.f - 0.5f * up);
+        const float brushed =
+            (0.65f * brushNoise.at(p.x * brushAlong, p.y * brushAcross) +
+             0.35f * brushFine.at(p.x * brushAlong * 3.f, p.y * brushAcross * 2.3f) - 0.5f) *
+            brushDepth * (0.5f + std::min(1.f, glow + 0.8f * shaft)) * (0.4f + 0.6f * scene.calm(p));
+        const float mottle = 0.03f * (mottleNoise.at(p.x * 9.f, p.y * 9.f) - 0.5f) + brushed;
         const float fall = smoothRise(0.f, 1.6f, up);
         const Rgb wall = mix(mix(pool, deep, topLit ? 0.75f * (1.f - fall) : fall), pool,
                              std::min(1.f, 0.85f * glow + shaft)) *
@@ -2796,7 +2809,7 @@ void woven(Scene& scene) {
                     {
                         const Weave& m = means[std::size_t(((warp ? 1 : 0) | dives | (phase << 3)))];
                         // Under the clock the silk lies smoother still, so the clock reads calmly over it.
-                        const float flatten = mixf(0.9f, figure ? 0.7f : 0.75f, calmRow);
+                        const float flatten = mixf(0.95f, figure ? 0.7f : 0.75f, calmRow);
                         w = {mixf(w.top, m.top, flatten), mixf(w.under, m.under, flatten), w.shine};
                     }
                     // The brocade is satin stitch in a lustrous thread: it catches the light more than the
