@@ -771,7 +771,9 @@ void hologram(Scene& scene) {
                                   : std::clamp(toOklch(pal.tone(0.65f)).L, 0.5f, warmFoil ? 0.72f : 0.62f) -
                                         (goldFoil ? -0.03f : 0.f);
     // (Gray runs from graphite to silver, never a flat mid grey.)
-    const float swing = darkGround ? 0.3f : lightGround ? 0.08f : neutral ? 0.36f : warmFoil ? 0.3f : 0.26f;
+    // (White's pearl keeps a little more play of light than a bare sheet: flatter, it read as washed
+    // out.)
+    const float swing = darkGround ? 0.3f : lightGround ? 0.11f : neutral ? 0.36f : warmFoil ? 0.3f : 0.26f;
     const float chroma = neutral   ? (lightGround  ? 0.018f
                                       : darkGround ? 0.012f
                                                    : 0.008f)
@@ -834,7 +836,8 @@ void hologram(Scene& scene) {
         return t;
     };
     static constexpr float kFacePhase = 2.6f;
-    const float faceLift = darkGround ? 0.1f : lightGround ? 0.01f : 0.04f;
+    // (On Black the face is pressed brighter, or the element is lost in the dark sheet but for its rim.)
+    const float faceLift = darkGround ? 0.24f : lightGround ? 0.01f : 0.04f;
     // The foil's colour for a surface tilt at p; phase turns the film's colour further (the embossed face).
     auto foil = [&](Vec2 tilt, Vec2 p, float phase, bool exact = true, float ridge = 0.f) {
         const Vec2 r = tilt * 2.f; // where the mirrored ray points
@@ -866,7 +869,9 @@ void hologram(Scene& scene) {
             fringeSpread * fringe * (key - 0.5f);
         // (On Black the mirrored light keeps only a pale tint of the spectrum: fuller, it read as a coloured
         // fringe along the fold.)
-        const float c = mixf(chroma, highlightChroma, key) * (darkGround ? 0.4f + 1.2f * key : 1.f) +
+        // (Black's face keeps its film's colour, so the pressed element reads as a dark jewel on the sheet.)
+        const float c = mixf(chroma, highlightChroma, key) *
+                            (darkGround ? mixf(0.4f, 1.6f, clamp01(phase / kFacePhase)) + 1.2f * key : 1.f) +
                         fringeChroma * fringe;
         if (exact)
             return fromOklch({lightness, c, hue});
@@ -938,7 +943,7 @@ void hologram(Scene& scene) {
         c = pal.shine(c, edgeLight, 0.8f * rim * facing);
         const float footAt = d / (1.5f * px + 0.001f);
         const float foot = std::exp(-footAt * footAt);
-        c = c * (1.f - (lightGround ? 0.12f : 0.25f) * foot);
+        c = c * (1.f - (lightGround ? 0.2f : 0.25f) * foot);
         return mix(cell.sheet, c, coverage(d, canvas));
     };
     // The folds' crests, a line each: how much a crest lights or darkens the foil as it faces the light or
