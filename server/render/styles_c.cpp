@@ -1874,11 +1874,14 @@ void metallic(Scene& scene) {
     // The backdrop is a sheet of brushed metal: fine streaks along it, a few pixels apart and each running
     // a while before it fades, showing most where the light falls, so the set is metal too rather than a
     // featureless blur behind the piece.
-    const float brushAcross = 0.3f * canvas.detailUnitPx(), brushAlong = 1.8f;
-    const NoiseTable brushNoise(-1.f, e.x * brushAlong + 1.f, -1.f, e.y * brushAcross + 1.f, ns + 6,
-                                canvas.threads);
-    const NoiseTable brushFine(-1.f, e.x * brushAlong * 3.f + 1.f, -1.f, e.y * brushAcross * 2.3f + 1.f,
-                               ns + 7, canvas.threads);
+    // Each pixel row's streak is worked out once; along the row a streak comes and goes with the
+    // backdrop's mottle, so the streaks break into runs instead of ruling the wall like pinstripes.
+    const float brushAcross = 0.3f * canvas.detailUnitPx();
+    std::vector<float> streaks(std::size_t(canvas.height));
+    for (int y = 0; y < canvas.height; ++y) {
+        const float v = canvas.rowY(y) * brushAcross;
+        streaks[std::size_t(y)] = 0.65f * valueNoise({0.5f, v}, ns + 6) + 0.35f * valueNoise({7.5f, 2.3f * v}, ns + 7);
+    }
     const float brushDepth = lightGround ? 0.05f : 0.13f;
     // The room's uneven light falls on the backdrop in broad soft patches; White's stays fainter, so the
     // sheet stays white.
@@ -1891,11 +1894,12 @@ void metallic(Scene& scene) {
         // A soft shaft of light slants across the backdrop from above.
         const float shaft =
             std::exp(-sq(dot(p - shaftAt, shaftAcross) / shaftWidth)) * shaftStrength * (1.f - 0.5f * up);
-        const float brushed =
-            (0.65f * brushNoise.at(p.x * brushAlong, p.y * brushAcross) +
-             0.35f * brushFine.at(p.x * brushAlong * 3.f, p.y * brushAcross * 2.3f) - 0.5f) *
-            brushDepth * (0.5f + std::min(1.f, glow + 0.8f * shaft)) * (0.4f + 0.6f * scene.calm(p));
-        const float mottle = 0.03f * (mottleNoise.at(p.x * 9.f, p.y * 9.f) - 0.5f) + brushed;
+        const float mottleAt = mottleNoise.at(p.x * 9.f, p.y * 9.f);
+        const float streak = streaks[std::size_t(std::clamp(int(p.y * canvas.unitPx), 0, canvas.height - 1))];
+        const float runs = clamp01(0.5f + 6.f * (mottleAt - 0.5f) + 2.f * (streak - 0.5f));
+        const float brushed = (streak - 0.5f) * brushDepth * (0.3f + 1.4f * runs) *
+                              (0.5f + std::min(1.f, glow + 0.8f * shaft)) * (0.4f + 0.6f * scene.calm(p));
+        const float mottle = 0.03f * (mottleAt - 0.5f) + brushed;
         const float fall = smoothRise(0.f, 1.6f, up);
         const Rgb wall = mix(mix(pool, deep, topLit ? 0.75f * (1.f - fall) : fall), pool,
                              std::min(1.f, 0.85f * glow + shaft)) *
@@ -1930,11 +1934,14 @@ void metallic(Scene& scene) {
     const bool faceted = piece.element == kCubes || piece.element == kPrisms || piece.element == kCrystals;
     const float faceTurn = rng.range(0.f, kTau);
     const float subPx = 0.25f / canvas.unitPx;
+    // How steep (the squared slope) the surface must be before a pixel takes more than one look.
+    constexpr float kSteep = 1.f;
     parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const float py = canvas.rowY(y);
             Rgb* out = &canvas.at(0, y);
             const bool near = std::abs(py - piece.centre.y) < reach;
+            float lastLuma = -1.f; // the metal's luma at the pixel before, in this row
             for (int x = 0; x < canvas.width; ++x) {
                 const Vec2 p{canvas.columnX[std::size_t(x)], py};
                 Rgb c = ground(p);
@@ -1953,14 +1960,16 @@ void metallic(Scene& scene) {
                     out[x] = c;
                     continue;
                 }
+                const float rimIn = smoothRise(0.f, 0.5f * canvas.unitPx, -d);
                 // The metal seen at q: its normal from the relief's slope, mirroring the studio.
-                auto shadeAt = [&](Vec2 q) {
+                auto shadeAt = [&](Vec2 q, float& steep) {
                     const float gx = (height.sample(q + Vec2{cellStep, 0}) -
                                       height.sample(q - Vec2{cellStep, 0})) *
                                      slopeScale,
                                 gy = (height.sample(q + Vec2{0, cellStep}) -
                                       height.sample(q - Vec2{0, cellStep})) *
                                      slopeScale;
+                    steep = gx * gx + gy * gy;
                     // The eye sees the piece in perspective, so a flat face mirrors a sweep of the studio.
                     float ex = -(q.x - piece.centre.x) * eyeSpread * 0.5f,
                           ey = -(q.y - piece.centre.y) * eyeSpread * 0.5f;
@@ -1984,7 +1993,9 @@ void metallic(Scene& scene) {
                             m = m * (0.5f + 0.62f * face);
                         // Fresnel: at grazing angles the metal mirrors more, a bright rim round the piece.
                         const float graze = 1.f - std::max(0.f, ne);
-                        return mix(m, rimLight, 0.5f * graze * graze * graze);
+                        // (It comes in over the outermost two pixels: at full strength on the outline, where
+                        // the surface is sheer, it lit only the pixels whose centres fell on it, in dots.)
+                        return mix(m, rimLight, 0.5f * graze * graze * graze * rimIn);
                     };
                     if (!faceted)
                         return metalAt(-1.f);
@@ -1999,16 +2010,18 @@ void metallic(Scene& scene) {
                         sum = sum + metalAt(f) * 0.25f;
                     return sum;
                 };
-                // Where the surface turns fast (a rod's sides, a bevel's foot) the studio's lines mirrored
-                // in it are thinner than a pixel: two looks across the pixel, and two more where they
-                // differ, keep them from breaking into a stair of dots.
-                const Rgb m0 = shadeAt(p + Vec2{-subPx, -subPx}), m1 = shadeAt(p + Vec2{subPx, subPx});
-                Rgb m;
-                if (std::abs(luma(m0) - luma(m1)) < 0.03f) {
-                    m = (m0 + m1) * 0.5f;
-                } else {
-                    m = (m0 + m1 + shadeAt(p + Vec2{subPx, -subPx}) + shadeAt(p + Vec2{-subPx, subPx})) * 0.25f;
-                }
+                // Where the surface is steep (a rod's sides, a bevel's foot) it turns fast, and the studio's
+                // lines mirrored in it are thinner than a pixel: four looks within the pixel there keep them
+                // from breaking into a stair of dots.
+                // So are the lines where the relief creases; a sharp step from the pixel before finds them.
+                float steep = 0.f, unused = 0.f;
+                Rgb m = shadeAt(p, steep);
+                const float stepFromLast = lastLuma < 0.f ? 0.f : std::abs(luma(m) - lastLuma);
+                lastLuma = luma(m);
+                if (steep > kSteep || stepFromLast > 0.12f)
+                    m = (m + shadeAt(p + Vec2{-subPx, -subPx}, unused) + shadeAt(p + Vec2{subPx, subPx}, unused) +
+                         shadeAt(p + Vec2{subPx, -subPx}, unused) + shadeAt(p + Vec2{-subPx, subPx}, unused)) *
+                        0.2f;
                 out[x] = mix(c, m, inside);
             }
         }
