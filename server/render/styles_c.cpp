@@ -1882,7 +1882,8 @@ void metallic(Scene& scene) {
         const float v = canvas.rowY(y) * brushAcross;
         streaks[std::size_t(y)] = 0.65f * valueNoise({0.5f, v}, ns + 6) + 0.35f * valueNoise({7.5f, 2.3f * v}, ns + 7);
     }
-    const float brushDepth = lightGround ? 0.05f : 0.13f;
+    // (White's studio stays a clean sweep of white: brushed, its pale sheet read as ruled grey.)
+    const float brushDepth = lightGround ? 0.f : 0.13f;
     // The room's uneven light falls on the backdrop in broad soft patches; White's stays fainter, so the
     // sheet stays white.
     const float roomBase = lightGround ? 0.82f : 0.7f;
