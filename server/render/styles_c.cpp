@@ -1871,19 +1871,6 @@ void metallic(Scene& scene) {
     // A faint mottle of the painted backdrop, the same grain both ways.
     const NoiseTable mottleNoise(-1.f, e.x * 9.f + 1.f, -1.f, e.y * 9.f + 1.f, ns + 4, canvas.threads);
     const Scene::Light room = scene.light();
-    // The backdrop is a sheet of brushed metal: fine streaks along it, a few pixels apart and each running
-    // a while before it fades, showing most where the light falls, so the set is metal too rather than a
-    // featureless blur behind the piece.
-    // Each pixel row's streak is worked out once; along the row a streak comes and goes with the
-    // backdrop's mottle, so the streaks break into runs instead of ruling the wall like pinstripes.
-    const float brushAcross = 0.3f * canvas.detailUnitPx();
-    std::vector<float> streaks(std::size_t(canvas.height));
-    for (int y = 0; y < canvas.height; ++y) {
-        const float v = canvas.rowY(y) * brushAcross;
-        streaks[std::size_t(y)] = 0.65f * valueNoise({0.5f, v}, ns + 6) + 0.35f * valueNoise({7.5f, 2.3f * v}, ns + 7);
-    }
-    // (White's studio stays a clean sweep of white: brushed, its pale sheet read as ruled grey.)
-    const float brushDepth = lightGround ? 0.f : 0.13f;
     // The room's uneven light falls on the backdrop in broad soft patches; White's stays fainter, so the
     // sheet stays white.
     const float roomBase = lightGround ? 0.82f : 0.7f;
@@ -1895,12 +1882,7 @@ void metallic(Scene& scene) {
         // A soft shaft of light slants across the backdrop from above.
         const float shaft =
             std::exp(-sq(dot(p - shaftAt, shaftAcross) / shaftWidth)) * shaftStrength * (1.f - 0.5f * up);
-        const float mottleAt = mottleNoise.at(p.x * 9.f, p.y * 9.f);
-        const float streak = streaks[std::size_t(std::clamp(int(p.y * canvas.unitPx), 0, canvas.height - 1))];
-        const float runs = clamp01(0.5f + 6.f * (mottleAt - 0.5f) + 2.f * (streak - 0.5f));
-        const float brushed = (streak - 0.5f) * brushDepth * (0.3f + 1.4f * runs) *
-                              (0.5f + std::min(1.f, glow + 0.8f * shaft)) * (0.4f + 0.6f * scene.calm(p));
-        const float mottle = 0.03f * (mottleAt - 0.5f) + brushed;
+        const float mottle = 0.03f * (mottleNoise.at(p.x * 9.f, p.y * 9.f) - 0.5f);
         const float fall = smoothRise(0.f, 1.6f, up);
         const Rgb wall = mix(mix(pool, deep, topLit ? 0.75f * (1.f - fall) : fall), pool,
                              std::min(1.f, 0.85f * glow + shaft)) *
