@@ -1345,14 +1345,20 @@ void digital(Scene& scene) {
                     const Vec2 off = p - (sg.a + ab * t);
                     const float d2 = dot(off, off);
                     const float was = float(nrow[x]) * nearUnscale;
-                    if (d2 < was * was) {
+                    // The light is the strongest any trace sends to the pixel, not the nearest trace's:
+                    // where a lit and an unlit trace run together, whichever lay a hair nearer took the
+                    // pixel, and the pulse broke into beads.
+                    if (d2 < was * was || pulsed) {
                         const float d = std::sqrt(d2);
-                        nrow[x] = std::uint16_t(std::min(65535.f, d * nearScale + 0.5f));
-                        erow[x] =
-                            pulsed
-                                ? std::int16_t(std::lround(kEmissionScale * pulseAt(tr, sg.from + t * len) *
-                                                           ridge(d, halfWidth) * (tr.accent ? -1.f : 1.f)))
-                                : std::int16_t(0);
+                        if (d2 < was * was)
+                            nrow[x] = std::uint16_t(std::min(65535.f, d * nearScale + 0.5f));
+                        if (pulsed) {
+                            const std::int16_t em =
+                                std::int16_t(std::lround(kEmissionScale * pulseAt(tr, sg.from + t * len) *
+                                                         ridge(d, halfWidth) * (tr.accent ? -1.f : 1.f)));
+                            if (std::abs(int(em)) > std::abs(int(erow[x])))
+                                erow[x] = em;
+                        }
                     }
                 }
             }
