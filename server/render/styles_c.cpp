@@ -394,8 +394,10 @@ void watercolor(Scene& scene) {
     // them about the focus, and the element's own two.
     auto pick = [&](float t) { return dark ? pal.glow(t) : pal.tone(t); };
     Rgb pigA = pick(dark ? rng.range(0.35f, 0.5f) : rng.range(0.4f, 0.55f));
+    // (The second wash leans only a touch towards the accent: a quarter of it, glazed over the first,
+    // dulled the washes about the element into greyish stains.)
     Rgb pigB = neutral ? pick(dark ? 0.6f : 0.7f)
-                       : mix(pal.accent(), pal.tone(0.55f), pal.isRainbow() ? 0.4f : 0.75f);
+                       : mix(pal.accent(), pal.tone(0.55f), pal.isRainbow() ? 0.4f : 0.92f);
     Rgb pigC = pick(dark ? 0.7f : rng.range(0.7f, 0.82f));
     // White's washes are greys that a painter mixes, a cool blue-grey mingling with a warm sepia, so the
     // white sheet carries light and shade of two temperatures rather than one dull grey.
