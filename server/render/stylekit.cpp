@@ -164,7 +164,9 @@ constexpr StyleTraits kTraits[] = {
     {false, 2.f, 0.2f},  // Metallic
     // Grunge: on Rainbow a print of a few inks, so the finish turns its hues only part way
     {false, 4.f, 0.35f, 0.5f},
-    {false, 2.f, 0.2f},  // Woven
+    // Woven: on Rainbow its warp and weft are already dyed in a slow run of hues, so the finish turns them
+    // only part way, a shot silk rather than the whole wheel across the cloth
+    {false, 2.f, 0.2f, 0.75f},
     {true, 1.5f, 0.15f}, // Pixelated
     // Textual: a fine board's tooth
     {true, 2.f, 0.15f},

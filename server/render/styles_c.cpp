@@ -394,8 +394,10 @@ void watercolor(Scene& scene) {
     // them about the focus, and the element's own two.
     auto pick = [&](float t) { return dark ? pal.glow(t) : pal.tone(t); };
     Rgb pigA = pick(dark ? rng.range(0.35f, 0.5f) : rng.range(0.4f, 0.55f));
+    // (The second wash leans only a touch towards the accent: a quarter of it, glazed over the first,
+    // dulled the washes about the element into greyish stains.)
     Rgb pigB = neutral ? pick(dark ? 0.6f : 0.7f)
-                       : mix(pal.accent(), pal.tone(0.55f), pal.isRainbow() ? 0.4f : 0.75f);
+                       : mix(pal.accent(), pal.tone(0.55f), pal.isRainbow() ? 0.4f : 0.92f);
     Rgb pigC = pick(dark ? 0.7f : rng.range(0.7f, 0.82f));
     // White's washes are greys that a painter mixes, a cool blue-grey mingling with a warm sepia, so the
     // white sheet carries light and shade of two temperatures rather than one dull grey.
@@ -590,7 +592,8 @@ void watercolor(Scene& scene) {
         pigment = amount;
         return lay(paper, mix(pigA, pigB, 0.35f + 0.5f * s.blend), amount);
     };
-    // A few drops flicked from the brush about the element, crisp where they dried on dry paper.
+    // Drops flicked from the brush were once scattered about the element; they read as stray dots, so
+    // none is laid, though they are still drawn for the seed's sequence.
     struct Drop {
         Vec2 at;
         float radius;
@@ -603,9 +606,7 @@ void watercolor(Scene& scene) {
             const float r = hero.radius * rng.range(1.05f, 1.6f);
             const float size = scene.shortSide() * 0.0025f * (1.f + 3.f * std::pow(rng.unit(), 3.f));
             const Vec2 at = hero.centre + Vec2{std::cos(a), std::sin(a)} * r;
-            if (at.x > 0.03f && at.y > 0.03f && at.x < e.x - 0.03f && at.y < e.y - 0.03f &&
-                scene.calm(at) > 0.9f)
-                splatter.push_back({at, size});
+            (void)at, (void)size;
         }
     }
     Vec2 dropLow{1e9f, 1e9f}, dropHigh{-1e9f, -1e9f};
@@ -772,7 +773,9 @@ void hologram(Scene& scene) {
                                   : std::clamp(toOklch(pal.tone(0.65f)).L, 0.5f, warmFoil ? 0.72f : 0.62f) -
                                         (goldFoil ? -0.03f : 0.f);
     // (Gray runs from graphite to silver, never a flat mid grey.)
-    const float swing = darkGround ? 0.3f : lightGround ? 0.08f : neutral ? 0.36f : warmFoil ? 0.3f : 0.26f;
+    // (White's pearl keeps a little more play of light than a bare sheet: flatter, it read as washed
+    // out.)
+    const float swing = darkGround ? 0.3f : lightGround ? 0.11f : neutral ? 0.36f : warmFoil ? 0.3f : 0.26f;
     const float chroma = neutral   ? (lightGround  ? 0.018f
                                       : darkGround ? 0.012f
                                                    : 0.008f)
@@ -835,7 +838,8 @@ void hologram(Scene& scene) {
         return t;
     };
     static constexpr float kFacePhase = 2.6f;
-    const float faceLift = darkGround ? 0.1f : lightGround ? 0.01f : 0.04f;
+    // (On Black the face is pressed brighter, or the element is lost in the dark sheet but for its rim.)
+    const float faceLift = darkGround ? 0.24f : lightGround ? 0.01f : 0.04f;
     // The foil's colour for a surface tilt at p; phase turns the film's colour further (the embossed face).
     auto foil = [&](Vec2 tilt, Vec2 p, float phase, bool exact = true, float ridge = 0.f) {
         const Vec2 r = tilt * 2.f; // where the mirrored ray points
@@ -867,7 +871,9 @@ void hologram(Scene& scene) {
             fringeSpread * fringe * (key - 0.5f);
         // (On Black the mirrored light keeps only a pale tint of the spectrum: fuller, it read as a coloured
         // fringe along the fold.)
-        const float c = mixf(chroma, highlightChroma, key) * (darkGround ? 0.4f + 1.2f * key : 1.f) +
+        // (Black's face keeps its film's colour, so the pressed element reads as a dark jewel on the sheet.)
+        const float c = mixf(chroma, highlightChroma, key) *
+                            (darkGround ? mixf(0.4f, 1.6f, clamp01(phase / kFacePhase)) + 1.2f * key : 1.f) +
                         fringeChroma * fringe;
         if (exact)
             return fromOklch({lightness, c, hue});
@@ -882,19 +888,13 @@ void hologram(Scene& scene) {
         Rgb sheet, face;
     };
     // (Cells of six pixels: the sheet bends over tens of pixels even at its creases.)
-    // The press that stamped the element also pressed shallow ridges into the foil about it, following
-    // its outline and rounding out further away, so the mirrored light breaks into bands that echo the
-    // element across the sheet.
-    const float rippleStep = rng.range(0.05f, 0.065f) * scene.shortSide();
-    const float rippleReach = rng.range(0.1f, 0.14f) * scene.shortSide();
+    // (The press's ridges echoing the outline across the sheet are no longer pressed: they read as
+    // ripple bands. Their spacing is still drawn for the seed's sequence.)
+    rng.range(0.05f, 0.065f), rng.range(0.1f, 0.14f);
     const auto field = makeField<Cell>(canvas, 6, [&](Vec2 p) {
         // The sheet lies flatter under the clock, so its facets stay broad and quiet there.
         const Vec2 t = sheetTilt(p) * (0.35f + 0.65f * scene.calm(p));
-        const float d = hero.at(p).distance;
-        const float ridge = d > 0.f ? std::exp(-d / rippleReach) * smoothstep(0.f, 0.4f * rippleStep, d) *
-                                          scene.calm(p) * std::sin(kTau * d / rippleStep)
-                                    : 0.f;
-        return Cell{t, foil(t, p, 0.f, true, ridge), foil(t + faceTilt, p, kFacePhase)};
+        return Cell{t, foil(t, p, 0.f), foil(t + faceTilt, p, kFacePhase)};
     });
     // The emboss: the face rises over a narrow pressed edge inside the outline.
     const float bevel = 0.006f * scene.shortSide();
@@ -902,7 +902,7 @@ void hologram(Scene& scene) {
     const float px = 1.f / canvas.unitPx;
     const Rgb edgeLight = lightGround ? Rgb{1, 1, 1} : mix(Rgb{1, 1, 1}, pal.glow(0.3f), 0.25f);
     const Vec2 grating = rotate(Vec2{1, 0}, faceAngle + 0.7f);
-    const float gratingFreq = canvas.detailUnitPx() / 5.f, gratingDepth = lightGround ? 0.015f : 0.035f;
+    const float gratingFreq = canvas.detailUnitPx() / 5.f, gratingDepth = lightGround ? 0.005f : 0.012f;
     const Vec2 lightSide = keyAt * (1.f / std::max(1e-4f, length(keyAt)));
     // The element's distance on a coarse grid first: a distance changes by no more than the way travelled,
     // so wherever the coarse value lies clear of the outline and the bevel by more than a cell's reach, the
@@ -945,7 +945,7 @@ void hologram(Scene& scene) {
         c = pal.shine(c, edgeLight, 0.8f * rim * facing);
         const float footAt = d / (1.5f * px + 0.001f);
         const float foot = std::exp(-footAt * footAt);
-        c = c * (1.f - (lightGround ? 0.12f : 0.25f) * foot);
+        c = c * (1.f - (lightGround ? 0.2f : 0.25f) * foot);
         return mix(cell.sheet, c, coverage(d, canvas));
     };
     // The folds' crests, a line each: how much a crest lights or darkens the foil as it faces the light or
@@ -1347,14 +1347,20 @@ void digital(Scene& scene) {
                     const Vec2 off = p - (sg.a + ab * t);
                     const float d2 = dot(off, off);
                     const float was = float(nrow[x]) * nearUnscale;
-                    if (d2 < was * was) {
+                    // The light is the strongest any trace sends to the pixel, not the nearest trace's:
+                    // where a lit and an unlit trace run together, whichever lay a hair nearer took the
+                    // pixel, and the pulse broke into beads.
+                    if (d2 < was * was || pulsed) {
                         const float d = std::sqrt(d2);
-                        nrow[x] = std::uint16_t(std::min(65535.f, d * nearScale + 0.5f));
-                        erow[x] =
-                            pulsed
-                                ? std::int16_t(std::lround(kEmissionScale * pulseAt(tr, sg.from + t * len) *
-                                                           ridge(d, halfWidth) * (tr.accent ? -1.f : 1.f)))
-                                : std::int16_t(0);
+                        if (d2 < was * was)
+                            nrow[x] = std::uint16_t(std::min(65535.f, d * nearScale + 0.5f));
+                        if (pulsed) {
+                            const std::int16_t em =
+                                std::int16_t(std::lround(kEmissionScale * pulseAt(tr, sg.from + t * len) *
+                                                         ridge(d, halfWidth) * (tr.accent ? -1.f : 1.f)));
+                            if (std::abs(int(em)) > std::abs(int(erow[x])))
+                                erow[x] = em;
+                        }
                     }
                 }
             }
@@ -1808,7 +1814,10 @@ void metallic(Scene& scene) {
         const float above =
             std::max({sky * (0.85f - 0.3f * std::max(0.f, rz)), 1.2f * box, 0.7f * fill, 0.95f * strip});
         const float below = 0.3f + 0.2f * smoothRise(0.f, 1.f / 0.8f, -up);
-        const float v = up > 0.f ? above : below;
+        // (Backdrop and floor meet over a narrow blend inside the horizon's dark line: switched at a
+        // hard line, a rod's underside, which sweeps through the horizon within a pixel, mirrored it as
+        // a stair of light and dark dots.)
+        const float v = mixf(below, above, smoothRise(-0.04f, 1.f / 0.08f, up));
         return v * (1.f - 0.85f * std::exp(-std::abs(up) * 16.f));
     };
     // The metal's colours from shadow to light: anodised in the palette's hue, its shadows a deeper,
@@ -1878,10 +1887,10 @@ void metallic(Scene& scene) {
         const float glow = std::exp(-dot(d, d) / (poolRadius * poolRadius));
         // The backdrop sweeps down into the floor without a seam, as a studio's curved cyclorama does.
         const float up = std::max(0.f, horizonY - p.y) / horizonY;
-        const float mottle = 0.03f * (mottleNoise.at(p.x * 9.f, p.y * 9.f) - 0.5f);
         // A soft shaft of light slants across the backdrop from above.
         const float shaft =
             std::exp(-sq(dot(p - shaftAt, shaftAcross) / shaftWidth)) * shaftStrength * (1.f - 0.5f * up);
+        const float mottle = 0.03f * (mottleNoise.at(p.x * 9.f, p.y * 9.f) - 0.5f);
         const float fall = smoothRise(0.f, 1.6f, up);
         const Rgb wall = mix(mix(pool, deep, topLit ? 0.75f * (1.f - fall) : fall), pool,
                              std::min(1.f, 0.85f * glow + shaft)) *
@@ -1916,11 +1925,14 @@ void metallic(Scene& scene) {
     const bool faceted = piece.element == kCubes || piece.element == kPrisms || piece.element == kCrystals;
     const float faceTurn = rng.range(0.f, kTau);
     const float subPx = 0.25f / canvas.unitPx;
+    // How steep (the squared slope) the surface must be before a pixel takes more than one look.
+    constexpr float kSteep = 1.f;
     parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const float py = canvas.rowY(y);
             Rgb* out = &canvas.at(0, y);
             const bool near = std::abs(py - piece.centre.y) < reach;
+            float lastLuma = -1.f; // the metal's luma at the pixel before, in this row
             for (int x = 0; x < canvas.width; ++x) {
                 const Vec2 p{canvas.columnX[std::size_t(x)], py};
                 Rgb c = ground(p);
@@ -1939,52 +1951,68 @@ void metallic(Scene& scene) {
                     out[x] = c;
                     continue;
                 }
-                const float gx = (height.sample(p + Vec2{cellStep, 0}) -
-                                  height.sample(p - Vec2{cellStep, 0})) *
-                                 slopeScale,
-                            gy = (height.sample(p + Vec2{0, cellStep}) -
-                                  height.sample(p - Vec2{0, cellStep})) *
-                                 slopeScale;
-                // The eye sees the piece in perspective, so a flat face mirrors a sweep of the studio.
-                float ex = -(p.x - piece.centre.x) * eyeSpread * 0.5f,
-                      ey = -(p.y - piece.centre.y) * eyeSpread * 0.5f;
-                const float en = 1.f / std::sqrt(ex * ex + ey * ey + 1.f);
-                ex *= en, ey *= en;
-                const float ez = en;
-                auto metalAt = [&](float face) {
-                    float nx = -gx + tiltX, ny = -gy + tiltY, nz = 1.f;
-                    if (face >= 0.f) {
-                        const float a = faceTurn + face * 7.f;
-                        nx += 0.34f * std::cos(a), ny += 0.34f * std::sin(a);
-                    }
-                    const float nn = 1.f / std::sqrt(nx * nx + ny * ny + nz * nz);
-                    nx *= nn, ny *= nn, nz *= nn;
-                    const float ne = nx * ex + ny * ey + nz * ez;
-                    const float rx = 2.f * ne * nx - ex, ry = 2.f * ne * ny - ey, rz = 2.f * ne * nz - ez;
-                    Rgb m = metalColor(studio(rx, ry, rz));
-                    // A face turned from the light is darker, whatever it mirrors.
-                    if (face >= 0.f)
-                        m = m * (0.5f + 0.62f * face);
-                    // Fresnel: at grazing angles the metal mirrors more, a bright rim round the piece.
-                    const float graze = 1.f - std::max(0.f, ne);
-                    return mix(m, rimLight, 0.5f * graze * graze * graze);
-                };
-                Rgb m;
-                if (faceted) {
+                const float rimIn = smoothRise(0.f, 0.5f * canvas.unitPx, -d);
+                // The metal seen at q: its normal from the relief's slope, mirroring the studio.
+                auto shadeAt = [&](Vec2 q, float& steep) {
+                    const float gx = (height.sample(q + Vec2{cellStep, 0}) -
+                                      height.sample(q - Vec2{cellStep, 0})) *
+                                     slopeScale,
+                                gy = (height.sample(q + Vec2{0, cellStep}) -
+                                      height.sample(q - Vec2{0, cellStep})) *
+                                     slopeScale;
+                    steep = gx * gx + gy * gy;
+                    // The eye sees the piece in perspective, so a flat face mirrors a sweep of the studio.
+                    float ex = -(q.x - piece.centre.x) * eyeSpread * 0.5f,
+                          ey = -(q.y - piece.centre.y) * eyeSpread * 0.5f;
+                    const float en = 1.f / std::sqrt(ex * ex + ey * ey + 1.f);
+                    ex *= en, ey *= en;
+                    const float ez = en;
+                    auto metalAt = [&](float face) {
+                        float nx = -gx + tiltX, ny = -gy + tiltY, nz = 1.f;
+                        if (face >= 0.f) {
+                            const float a = faceTurn + face * 7.f;
+                            nx += 0.34f * std::cos(a), ny += 0.34f * std::sin(a);
+                        }
+                        const float nn = 1.f / std::sqrt(nx * nx + ny * ny + nz * nz);
+                        nx *= nn, ny *= nn, nz *= nn;
+                        const float ne = nx * ex + ny * ey + nz * ez;
+                        const float rx = 2.f * ne * nx - ex, ry = 2.f * ne * ny - ey,
+                                    rz = 2.f * ne * nz - ez;
+                        Rgb m = metalColor(studio(rx, ry, rz));
+                        // A face turned from the light is darker, whatever it mirrors.
+                        if (face >= 0.f)
+                            m = m * (0.5f + 0.62f * face);
+                        // Fresnel: at grazing angles the metal mirrors more, a bright rim round the piece.
+                        const float graze = 1.f - std::max(0.f, ne);
+                        // (It comes in over the outermost two pixels: at full strength on the outline, where
+                        // the surface is sheer, it lit only the pixels whose centres fell on it, in dots.)
+                        return mix(m, rimLight, 0.5f * graze * graze * graze * rimIn);
+                    };
+                    if (!faceted)
+                        return metalAt(-1.f);
                     // Four looks within the pixel, so the edges between faces are smooth.
                     float faces[4];
                     for (int k = 0; k < 4; ++k)
-                        faces[k] = piece.at(p + Vec2{k & 1 ? subPx : -subPx, k & 2 ? subPx : -subPx}).shade;
-                    if (faces[0] == faces[1] && faces[0] == faces[2] && faces[0] == faces[3]) {
-                        m = metalAt(faces[0]);
-                    } else {
-                        m = Rgb{0, 0, 0};
-                        for (float f : faces)
-                            m = m + metalAt(f) * 0.25f;
-                    }
-                } else {
-                    m = metalAt(-1.f);
-                }
+                        faces[k] = piece.at(q + Vec2{k & 1 ? subPx : -subPx, k & 2 ? subPx : -subPx}).shade;
+                    if (faces[0] == faces[1] && faces[0] == faces[2] && faces[0] == faces[3])
+                        return metalAt(faces[0]);
+                    Rgb sum{0, 0, 0};
+                    for (float f : faces)
+                        sum = sum + metalAt(f) * 0.25f;
+                    return sum;
+                };
+                // Where the surface is steep (a rod's sides, a bevel's foot) it turns fast, and the studio's
+                // lines mirrored in it are thinner than a pixel: four looks within the pixel there keep them
+                // from breaking into a stair of dots.
+                // So are the lines where the relief creases; a sharp step from the pixel before finds them.
+                float steep = 0.f, unused = 0.f;
+                Rgb m = shadeAt(p, steep);
+                const float stepFromLast = lastLuma < 0.f ? 0.f : std::abs(luma(m) - lastLuma);
+                lastLuma = luma(m);
+                if (steep > kSteep || stepFromLast > 0.12f)
+                    m = (m + shadeAt(p + Vec2{-subPx, -subPx}, unused) + shadeAt(p + Vec2{subPx, subPx}, unused) +
+                         shadeAt(p + Vec2{subPx, -subPx}, unused) + shadeAt(p + Vec2{-subPx, subPx}, unused)) *
+                        0.2f;
                 out[x] = mix(c, m, inside);
             }
         }
@@ -2028,8 +2056,11 @@ void grunge(Scene& scene) {
                                   : pal.tone(rng.range(0.12f, 0.25f));
     if (brown)
         paper = fromOklch({0.88f, 0.06f, 66.f}), groundInk = fromOklch({0.3f, 0.075f, 38.f});
-    const Rgb figureInk = brown         ? fromOklch({0.93f, 0.045f, 72.f})
-                          : dark        ? pal.glow(0.9f)
+    // (Rainbow's figure is a warm off-white ink over the fountain: turned to a full hue of its own it
+    // fought the bands behind it, magenta on acid green.)
+    const Rgb figureInk = brown             ? fromOklch({0.93f, 0.045f, 72.f})
+                          : pal.isRainbow() ? fromOklch({0.92f, 0.035f, 80.f})
+                          : dark            ? pal.glow(0.9f)
                           : lightGround ? pal.tone(1.f) * 0.3f
                                         : pal.tone(0.97f);
     // The offset ink is the one vivid ink of the print, the hue at its fullest, so the misregistration
@@ -2107,7 +2138,9 @@ void grunge(Scene& scene) {
     const auto sweep = [&](Vec2 p) {
         return sweepShare * (kRainbowTurnsAcross * p.x / e.x + kRainbowTurnsDown * p.y / e.y);
     };
-    const float flatHue = (floorOf(sweep(stencil.centre) * 5.f) + 2.f) * inkStep;
+    // The figure and its offset shadow take the ink of the band behind them, a deeper shade of it: two
+    // steps round the wheel they clashed with it.
+    const float flatHue = (floorOf(sweep(stencil.centre) * 5.f) + 0.5f) * inkStep;
     // The figure's distance is smooth, so a grid of it serves both of its inks.
     const auto shape = makeField<float>(canvas, 2, [&](Vec2 p) { return stencil.at(p).distance; });
     // A bold printed bar across the lower sheet: the poster's layout, placed by the seed.
@@ -2340,7 +2373,7 @@ void grunge(Scene& scene) {
             const float grey = luma(c);
             // (On Rainbow the fountain's ground inks are dulled further, so the figure's flat ink leads
             // and the wheel behind it reads as a faded print rather than a loud gradient.)
-            c = mix(c, Rgb{grey, grey, grey}, fountain ? mixf(0.3f, 0.05f, flatInk) : 0.15f);
+            c = mix(c, Rgb{grey, grey, grey}, fountain ? mixf(0.42f, 0.05f, flatInk) : 0.15f);
         }
         if (fountain) {
             const float angle = kTau * sweep(p), f = angle / inkStep, fl = floorOf(f);
@@ -2756,58 +2789,67 @@ void woven(Scene& scene) {
                           j = std::clamp(int(floorOf(cj)), 0, rows - 1);
                 const float u = ci - float(i), v = cj - float(j);
                 const Cell& cell = cells[std::size_t(j) * std::size_t(columns) + std::size_t(i)];
-                // Where the brocade reaches: near the outline, along each weft row its float ends on the
-                // outline itself, so the figure's edge steps only row by row, as a woven edge does.
-                bool figure = cell.flags & 32;
-                float edge = 1.f;
+                // The pixel as ground or as figure; edge rounds a brocade float down towards the outline.
+                auto shade = [&](bool figure, float edge) {
+                    // The tie points inside the figure are fine binding warp, dyed close to the brocade they
+                    // hold.
+                    const bool warp = figure ? bool(cell.flags & 128) : bool(cell.flags & 1);
+                    const Rgb top =
+                        figure ? (warp ? mix(cell.top, cell.brocade, 0.8f) : cell.brocade) : cell.top;
+                    const Rgb under = figure ? (warp ? cell.brocade : cell.top) : cell.under;
+                    const int dives = figure ? (warp ? 6 : (cell.flags >> 2) & 6) : cell.flags & 6;
+                    const float jitter = figure ? (warp ? 0.5f : cell.brocadeJitter) : cell.jitter;
+                    const int phase = (warp ? i : j) & 3;
+                    Weave w;
+                    if (cell.flags & 64) {
+                        // Yarn of uneven weight, and the brocade's float rounding down into the cloth at the
+                        // outline.
+                        w = relief(warp ? u : v, warp ? v : u, dives, figure ? edge : 1.f,
+                                   0.46f + 0.04f * jitter, phase);
+                    } else {
+                        w = table[std::size_t(((((warp ? 1 : 0) | dives | (phase << 3)) * kSub +
+                                                std::min(kSub - 1, int(v * float(kSub)))) *
+                                                   kSub +
+                                               std::min(kSub - 1, int(u * float(kSub)))))];
+                    }
+                    // The ground's relief is kept shallow, a third of the way to its cell's mean: fine silk
+                    // reads smooth, and a regular weave at full depth beats into moire when the picture is
+                    // scaled down.
+                    {
+                        const Weave& m = means[std::size_t(((warp ? 1 : 0) | dives | (phase << 3)))];
+                        // Under the clock the silk lies smoother still, so the clock reads calmly over it.
+                        const float flatten = mixf(0.95f, figure ? 0.7f : 0.75f, calmRow);
+                        w = {mixf(w.top, m.top, flatten), mixf(w.under, m.under, flatten), w.shine};
+                    }
+                    // The brocade is satin stitch in a lustrous thread: it catches the light more than the
+                    // ground.
+                    const bool focal = figure && cell.focal;
+                    const float shine = figure ? 1.6f * sheenAmount : sheenAmount;
+                    Rgb c = top * (w.top * d.lit * (0.96f + 0.08f * jitter)) + under * (w.under * d.lit) +
+                            (focal ? figureSheen : sheenTint) *
+                                (w.shine *
+                                 (figure && !warp ? std::max(d.weftSheen, 0.9f * d.satin)
+                                  : warp          ? d.warpSheen
+                                                  : d.weftSheen) *
+                                 shine * std::min(d.lit, 1.2f));
+                    // White linen is woven just as deep but reads light: its relief is kept shallow.
+                    if (lightGround)
+                        c = mix(top * d.lit, c, 0.45f);
+                    return c;
+                };
+                Rgb c;
                 if (cell.flags & 64) {
-                    const float rowDistance = shape.sample(q + warpDir * ((0.5f - v) * pitch));
-                    figure = rowDistance < 0.f;
-                    edge = smoothRise(0.f, 1.f / (0.45f * pitch), -rowDistance);
-                }
-                // The tie points inside the figure are fine binding warp, dyed close to the brocade they
-                // hold.
-                const bool warp = figure ? bool(cell.flags & 128) : bool(cell.flags & 1);
-                const Rgb top = figure ? (warp ? mix(cell.top, cell.brocade, 0.8f) : cell.brocade) : cell.top;
-                const Rgb under = figure ? (warp ? cell.brocade : cell.top) : cell.under;
-                const int dives = figure ? (warp ? 6 : (cell.flags >> 2) & 6) : cell.flags & 6;
-                const float jitter = figure ? (warp ? 0.5f : cell.brocadeJitter) : cell.jitter;
-                const int phase = (warp ? i : j) & 3;
-                Weave w;
-                if (cell.flags & 64) {
-                    // Yarn of uneven weight, and the brocade's float rounding down into the cloth at the
-                    // outline.
-                    w = relief(warp ? u : v, warp ? v : u, dives, figure ? edge : 1.f, 0.46f + 0.04f * jitter,
-                               phase);
+                    // Near the outline the figure ends on the outline itself, anti-aliased over a pixel:
+                    // ended row by row, its edge stepped a thread's width at a time and read as jagged.
+                    const float distance = shape.sample(q);
+                    const float cover = coverage(distance, canvas);
+                    const float edge = smoothRise(0.f, 1.f / (0.45f * pitch), -distance);
+                    c = cover >= 1.f  ? shade(true, edge)
+                        : cover <= 0.f ? shade(false, 1.f)
+                                       : mix(shade(false, 1.f), shade(true, edge), cover);
                 } else {
-                    w = table[std::size_t(((((warp ? 1 : 0) | dives | (phase << 3)) * kSub +
-                                            std::min(kSub - 1, int(v * float(kSub)))) *
-                                               kSub +
-                                           std::min(kSub - 1, int(u * float(kSub)))))];
+                    c = shade(bool(cell.flags & 32), 1.f);
                 }
-                // The ground's relief is kept shallow, a third of the way to its cell's mean: fine silk
-                // reads smooth, and a regular weave at full depth beats into moire when the picture is
-                // scaled down.
-                {
-                    const Weave& m = means[std::size_t(((warp ? 1 : 0) | dives | (phase << 3)))];
-                    // Under the clock the silk lies smoother still, so the clock reads calmly over it.
-                    const float flatten = mixf(0.9f, figure ? 0.7f : 0.75f, calmRow);
-                    w = {mixf(w.top, m.top, flatten), mixf(w.under, m.under, flatten), w.shine};
-                }
-                // The brocade is satin stitch in a lustrous thread: it catches the light more than the
-                // ground.
-                const bool focal = figure && cell.focal;
-                const float shine = figure ? 1.6f * sheenAmount : sheenAmount;
-                Rgb c = top * (w.top * d.lit * (0.96f + 0.08f * jitter)) + under * (w.under * d.lit) +
-                        (focal ? figureSheen : sheenTint) *
-                            (w.shine *
-                             (figure && !warp ? std::max(d.weftSheen, 0.9f * d.satin)
-                              : warp          ? d.warpSheen
-                                              : d.weftSheen) *
-                             shine * std::min(d.lit, 1.2f));
-                // White linen is woven just as deep but reads light: its relief is kept shallow.
-                if (lightGround)
-                    c = mix(top * d.lit, c, 0.45f);
                 out[x] = c;
             }
         }
