@@ -1620,19 +1620,67 @@ void retro(Scene& scene) {
     }();
     const Rgb glass = light ? Rgb{0.86f, 0.87f, 0.9f} : mix(night, Rgb{0, 0, 0}, 0.3f);
     // Thin bands of cloud drawn out along the horizon, crossing the sun: dark against the glow, their
-    // undersides lit by it, flat as a poster prints them; more of them low in the sky than high.
-    const float cloudPhase = rng.range(0.f, 50.f), cloudiness = rng.range(0.57f, 0.63f);
-    const float cloudTop = clock + 0.04f * e.y, cloudBottom = horizon - 0.03f * e.y;
-    const auto clouds = makeField<float>(canvas, 4, [&](Vec2 p) {
-        if (p.y < cloudTop - 0.02f * e.y || p.y > cloudBottom + 0.02f * e.y)
-            return -1.f;
-        // Their thickness a share of the frame's height, so a desktop's are as thin as a phone's.
-        const float n = fbm({p.x * 0.9f / ss + cloudPhase, p.y * 23.f / e.y}, 3, ns ^ 0xc10du);
-        const float low = smoothstep(cloudTop, cloudBottom, p.y);
-        const float fadeOut = smoothstep(cloudTop, cloudTop + 0.05f * e.y, p.y) *
-                              (1.f - smoothstep(cloudBottom - 0.03f * e.y, cloudBottom, p.y));
-        return n - (cloudiness + 0.08f * (1.f - low)) - 0.3f * (1.f - fadeOut);
-    });
+    // undersides lit by it, flat as a poster prints them; more of them low in the sky than high. Each is a
+    // long streak tapering to a rounded point at both ends, now and then with a shorter streak laid on its
+    // back: a threshold on noise left ragged, cut-off ends and stray slivers.
+    const float cloudTop = clock + 0.05f * e.y, cloudBottom = horizon - 0.04f * e.y;
+    struct Streak {
+        std::vector<float> mid, half; // per column: the streak's centre line and half its thickness
+    };
+    std::vector<Streak> streaks;
+    {
+        const int count = 3 + rng.below(4);
+        for (int i = 0; i < count; ++i) {
+            const float t = std::pow(rng.unit(), 0.55f);
+            const float cy = mixf(cloudTop, cloudBottom, t);
+            const float cx = rng.range(-0.15f, 1.15f) * e.x;
+            const float length = rng.range(0.3f, 0.75f) * mixf(ss, e.x, 0.5f);
+            const float thick = e.y * rng.range(0.007f, 0.016f) * (0.7f + 0.5f * t);
+            const float bend = e.y * rng.range(-0.006f, 0.006f), skew = rng.range(-0.5f, 0.5f);
+            const float wobblePhase = rng.range(0.f, 40.f);
+            // A second, shorter streak on the first one's back, shifted along it.
+            const bool stacked = rng.unit() < 0.6f;
+            const float topShift = rng.range(-0.4f, 0.4f) * length, topLength = rng.range(0.35f, 0.6f) * length;
+            auto build = [&](float x0, float len, float y0, float th) {
+                Streak s{std::vector<float>(std::size_t(canvas.width)),
+                         std::vector<float>(std::size_t(canvas.width))};
+                for (int x = 0; x < canvas.width; ++x) {
+                    const float u = (canvas.columnX[std::size_t(x)] - x0) / len;
+                    // One end drawn out longer than the other.
+                    const float v = u < 0.f ? u * (1.f - 0.5f * skew) : u * (1.f + 0.5f * skew);
+                    const float profile = std::sqrt(std::max(0.f, 1.f - v * v));
+                    const float wobble = valueNoise({u * 3.f + wobblePhase, float(i)}, ns ^ 0xc10du);
+                    s.half[std::size_t(x)] = th * profile * (0.75f + 0.5f * wobble);
+                    s.mid[std::size_t(x)] = y0 + bend * u * u;
+                }
+                return s;
+            };
+            streaks.push_back(build(cx, length, cy, thick));
+            if (stacked) {
+                const float th = thick * rng.range(0.55f, 0.8f);
+                streaks.push_back(build(cx + topShift, topLength, cy - thick * 0.9f - th * 0.6f, th));
+            }
+        }
+    }
+    const float cloudReachTop = cloudTop - 0.04f * e.y, cloudReachBottom = cloudBottom + 0.04f * e.y;
+    // The clouds' coverage at p: the union of the streaks, each edge worked out from its distance along the
+    // edge's normal, so it is one pixel wide even where a streak's point turns steeply.
+    auto cloudCover = [&](Vec2 p, int column) {
+        float cover = 0.f;
+        const std::size_t x = std::size_t(column), next = std::size_t(std::min(column + 1, canvas.width - 1));
+        const float step = std::max(1e-6f, canvas.columnX[next] - canvas.columnX[x]);
+        for (const Streak& s : streaks) {
+            const float h = s.half[x];
+            if (h <= 0.f && s.half[next] <= 0.f)
+                continue;
+            const float dy = p.y - s.mid[x];
+            const float sign = dy < 0.f ? -1.f : 1.f;
+            const float f = std::abs(dy) - h;
+            const float dfdx = (sign * (s.mid[next] - s.mid[x]) - (s.half[next] - h)) / step;
+            cover = std::max(cover, coverage(f / std::sqrt(1.f + dfdx * dfdx), canvas));
+        }
+        return cover;
+    };
     const Rgb cloudBody = chrome  ? (light ? Rgb{0.7f, 0.7f, 0.71f} : Rgb{0.16f, 0.16f, 0.17f})
                           : light ? pal.tone(0.35f)
                           // Warm skies take rust-red clouds: their own hue darkened turns olive.
@@ -1754,25 +1802,12 @@ void retro(Scene& scene) {
             }
             c = mix(c, face, disc * open);
         }
-        // The clouds: a band's body where the field rises over its edge, its underside lit where the field
-        // a little below is clear.
-        {
-            const float n = clouds.sample(p);
-            if (n > -0.05f) {
-                // The edge a pixel wide wherever it runs: the field's value over its slope is the distance to
-                // it. A fixed band of the field's value smeared the edges where the field rises slowly.
-                auto edge = [&](Vec2 q, float value) {
-                    const float gx = clouds.sample({q.x + px, q.y}) - value;
-                    const float gy = clouds.sample({q.x, q.y + px}) - value;
-                    const float slope = std::sqrt(gx * gx + gy * gy);
-                    return clamp01(0.5f + value / std::max(slope, 1e-7f));
-                };
-                const float body = edge(p, n);
-                if (body > 0.f) {
-                    const Vec2 q{p.x, p.y + cloudLift};
-                    const float under = edge(q, clouds.sample(q));
-                    c = mix(c, mix(cloudBody, cloudLit, 0.7f * clamp01(body - under)), body);
-                }
+        // The clouds, their undersides lit where the sky just below them is clear.
+        if (p.y > cloudReachTop && p.y < cloudReachBottom) {
+            const float body = cloudCover(p, column);
+            if (body > 0.f) {
+                const float under = cloudCover({p.x, p.y + cloudLift}, column);
+                c = mix(c, mix(cloudBody, cloudLit, 0.7f * clamp01(body - under)), body);
             }
         }
         // The far range behind the silhouette, the near one in front of its foot.
