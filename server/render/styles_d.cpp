@@ -460,120 +460,95 @@ void pixelated(Scene& scene) {
     });
 }
 
-namespace {
-
-// The name's words, a word a line: a word broken across lines read as a broken word, not as a poster's
-// display setting.
-std::vector<std::string> nameLines(const std::string& name) {
-    std::vector<std::string> words;
-    for (std::size_t start = 0; start <= name.size();) {
-        const auto space = std::min(name.find(' ', start), name.size());
-        if (space > start)
-            words.push_back(name.substr(start, space - start));
-        start = space + 1;
-    }
-    return words;
-}
-
-} // namespace
-
 void textual(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
     Rng& rng = scene.rng;
     const std::uint32_t ns = scene.noiseSeed;
-    // A letterpress poster on heavy coloured board, lit from a window: the element's name, once, set huge
-    // and tight, a word a line, in a block of type that fills the sheet below the clock, pressed
-    // deep so its walls catch the light. Where the letters pass over the element's outline their faces
-    // are inked, so the element shows in the type itself; elsewhere they are blind, tone on tone. Nothing
-    // is repeated and there is no caption: the block is the picture.
+    // Heavy coloured board, blind-pressed all over with the element's name, lit from a window: the name
+    // set large in rows that run off the sheet at both sides, each row shifted along from the last so the
+    // letters fall in a slant rhythm rather than in columns. Where the letters pass over the element's
+    // outline their faces are inked, so the element is drawn in the type itself; elsewhere they are blind,
+    // tone on tone. A single title over a texture read as a label on the picture; as a pattern the type is
+    // the picture's material.
     const std::string name = upper(choices::kElements[std::size_t(scene.params.element)]);
     const int W = canvas.width, H = canvas.height, minSide = std::min(W, H);
-    const bool wide = scene.landscape > 0.5f;
     const float px = canvas.unitPx;
     const Vec2 e = scene.extent();
     const float ss = scene.shortSide();
     const bool dark = pal.isDarkGround(), light = pal.isLightGround(), rainbow = pal.isRainbow();
     const bool neutral = pal.isNeutral();
-    const int margin = int(0.08f * float(minSide));
 
-    const float displayTrack = rng.range(-0.01f, 0.05f), leading = rng.range(0.98f, 1.06f);
+    const float displayTrack = rng.range(-0.01f, 0.04f), leading = rng.range(1.02f, 1.14f);
     auto trackedWidth = [](const std::string& s, int capHeight, float track) {
         int width = 0;
         for (char c : s)
             width += textWidth(std::string(1, c), capHeight);
         return width + int(track * float(capHeight) * float(std::max<std::size_t>(1, s.size()) - 1));
     };
-    // The block's room: on a phone the width between the margins and the height below the clock; on a
-    // desktop the left part of the frame, so the focus sits centre-left.
-    const int measureLeft = wide ? int(rng.range(0.07f, 0.1f) * float(W)) : margin;
-    const int measureRight = wide ? measureLeft + int(rng.range(0.5f, 0.6f) * float(W)) : W - margin;
-    const int roomTop = wide ? int(0.1f * float(H)) : int(0.25f * float(H));
-    const int roomBottom = wide ? int(0.9f * float(H)) : int(0.9f * float(H));
-    // The letters as large as the room allows.
-    const std::vector<std::string> lines = nameLines(name);
-    int widest = 1;
-    for (const auto& l : lines)
-        widest = std::max(widest, trackedWidth(l, 100, displayTrack));
-    const int byWidth = int(100.f * float(measureRight - measureLeft) / float(widest));
-    const int byHeight =
-        int(float(roomBottom - roomTop) / (1.f + leading * 1.2f * float(lines.size() - 1) + 0.1f));
-    const int displayCap = std::min({byWidth, byHeight, int(0.42f * float(std::min(W, H)))});
-    const float lineStep = leading * 1.2f * float(displayCap);
-    const float blockHeight = float(displayCap) + lineStep * float(lines.size() - 1);
-    // Flush left, centred or flush right; and where the room leaves height over, high or low in it.
-    const float alignPick = rng.unit();
-    const bool centred = alignPick<0.35f, flushRight = alignPick> 0.75f;
-    const int displayBaseline =
-        roomTop + displayCap +
-        int(rng.range(0.15f, 0.85f) * std::max(0.f, float(roomBottom - roomTop) - blockHeight));
+    // Long names are set a little smaller, so a row holds more than a fragment of them.
+    const float nameScale = std::clamp(6.f / float(std::max<std::size_t>(4, name.size())), 0.62f, 1.f);
+    const int displayCap =
+        std::max(8, int(rng.range(0.2f, 0.25f) * nameScale * float(minSide) * mixf(1.f, 0.85f, scene.landscape)));
+    const float lineStep = leading * 1.22f * float(displayCap);
+    const int gap = int(rng.range(0.5f, 0.8f) * float(displayCap));
+    const int unitWidth = std::max(1, trackedWidth(name, displayCap, displayTrack) + gap);
+    const float rowShift = rng.range(0.28f, 0.42f), rowPhase = rng.unit();
+    const int firstBaseline = displayCap + int(rng.range(-0.6f, 0.1f) * lineStep);
     const float elementTurn = rng.range(-0.5f, 0.5f);
 
-    // The block's coverage.
-    Mask display(W, H);
-    int displayLeft = W, displayRight = 0;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const int width = trackedWidth(lines[i], displayCap, displayTrack);
-        int x = centred      ? (measureLeft + measureRight - width) / 2
-                : flushRight ? measureRight - width
-                             : measureLeft;
-        const int baseline = displayBaseline + int(lineStep * float(i));
-        displayLeft = std::min(displayLeft, x);
-        for (char c : lines[i]) {
-            const std::string glyph(1, c);
-            drawText(display, glyph, x, baseline, displayCap);
-            x += textWidth(glyph, displayCap) + int(displayTrack * float(displayCap));
-        }
-        displayRight = std::max(displayRight, x);
+    // The rows' coverage over the whole frame. Each letter is rasterised once and copied where it falls:
+    // rasterising every copy at its size cost more than the rest of the picture.
+    struct Glyph {
+        Mask mask{1, 1};
+        int advance = 0;
+    };
+    std::array<Glyph, 128> glyphs{};
+    const int glyphPad = displayCap / 3, glyphBase = displayCap + displayCap / 3;
+    for (char c : name) {
+        Glyph& g = glyphs[std::size_t(static_cast<unsigned char>(c) & 127)];
+        if (g.advance > 0)
+            continue;
+        const std::string glyph(1, c);
+        g.advance = textWidth(glyph, displayCap);
+        g.mask = Mask(g.advance + 2 * glyphPad, glyphBase + displayCap / 2);
+        drawText(g.mask, glyph, glyphPad, glyphBase, displayCap);
     }
-    const int displayTop = displayBaseline - displayCap,
-              displayBottom = displayBaseline + int(lineStep * float(lines.size() - 1));
-    // The element over the block: centred on it, about its size, turned a little.
-    const Vec2 blockCentre{0.5f * float(displayLeft + displayRight) / px,
-                           0.5f * float(displayTop + displayBottom) / px};
-    const float blockReach =
-        0.5f * std::max(float(displayRight - displayLeft), float(displayBottom - displayTop)) / px;
+    Mask display(W, H);
+    auto stamp = [&](const Mask& m, int left, int top) {
+        const int x0 = std::max(0, -left), x1 = std::min(m.width, W - left);
+        const int y0 = std::max(0, -top), y1 = std::min(m.height, H - top);
+        for (int y = y0; y < y1; ++y) {
+            const std::uint8_t* from = &m.alpha[std::size_t(y) * m.width];
+            std::uint8_t* to = &display.alpha[std::size_t(y + top) * W + std::size_t(left)];
+            for (int x = x0; x < x1; ++x)
+                to[x] = std::max(to[x], from[x]);
+        }
+    };
+    for (int row = 0;; ++row) {
+        const int baseline = firstBaseline + int(lineStep * float(row));
+        if (baseline - displayCap > H)
+            break;
+        int x = -int(fract(rowPhase + rowShift * float(row)) * float(unitWidth));
+        while (x < W) {
+            int at = x;
+            for (char c : name) {
+                const Glyph& g = glyphs[std::size_t(static_cast<unsigned char>(c) & 127)];
+                if (c != ' ')
+                    stamp(g.mask, at - glyphPad, baseline - glyphBase);
+                at += g.advance + int(displayTrack * float(displayCap));
+            }
+            x += unitWidth;
+        }
+    }
+    // The element, large at the picture's focus, drawn by the letters it passes under.
     const Motif element = scene.keepInFrame(
-        {scene.params.element,
-         blockCentre + Vec2{rng.range(-0.12f, 0.12f), rng.range(-0.12f, 0.12f)} * blockReach,
-         std::min(0.5f * ss, blockReach * rng.range(0.72f, 0.9f)), elementTurn});
+        {scene.params.element, scene.focus(), ss * rng.range(0.36f, 0.44f) * mixf(1.f, 0.9f, scene.landscape),
+         elementTurn});
 
-    // The block pressed deep: its walls slope over several pixels and catch the light, their slope read
-    // from the letters' coverage across a wall's width (a blur of the whole block cost more than the
-    // rest of the picture); worked out only over its box.
+    // The letters pressed deep: their walls slope over several pixels and catch the light, their slope read
+    // from the letters' coverage across a wall's width.
     const int wall = std::max(2, int(std::lround(0.004f * float(displayCap) + 0.002f * float(minSide))));
-    const int pad = 4 * wall;
-    const int bx0 = std::clamp(displayLeft - pad, 0, W), bx1 = std::clamp(displayRight + pad, 0, W);
-    const int by0 = std::clamp(displayTop - displayCap / 3 - pad, 0, H),
-              by1 = std::clamp(displayBottom + displayCap / 3 + pad, 0, H);
-    const int bw = std::max(1, bx1 - bx0), bh = std::max(1, by1 - by0);
-    std::vector<float> relief(std::size_t(bw) * bh, 0.f);
-    parallelRows(canvas.threads, bh, [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y)
-            for (int x = 0; x < bw; ++x)
-                if (bx0 + x < W && by0 + y < H)
-                    relief[std::size_t(y) * bw + x] = display.at(bx0 + x, by0 + y);
-    });
     const int halfWall = std::max(1, wall / 2);
     const float raise = -1.f; // pressed into the sheet
 
@@ -635,7 +610,7 @@ void textual(Scene& scene) {
                                 : paperShade;
     // The tint plate: a wash of the ink's deeper tone.
     const Rgb tint = light ? fromOklch({0.8f, 0.01f, 250.f}) : mix(paper, inkShade, 0.5f);
-    const float tintAmount = light ? 0.45f : paleBoard ? 0.26f : 0.34f;
+    const float tintAmount = light ? 0.55f : paleBoard ? 0.36f : 0.46f;
     // The accent inks a few of the words; a khaki accent is lifted to a pale gold.
     accent = [&] {
         if (neutral)
@@ -719,7 +694,11 @@ void textual(Scene& scene) {
             const auto toothRow = tooth.rowStep(canvas, y);
             const auto shapeRow = shape.rowStep(canvas, y);
             const float py = canvas.rowY(y);
-            const bool reliefRow = y >= by0 && y < by1;
+            const std::uint8_t* pressedRow = &display.alpha[std::size_t(y) * W];
+            const std::uint8_t* pressedUp = &display.alpha[std::size_t(std::max(y - halfWall, 0)) * W];
+            const std::uint8_t* pressedDown = &display.alpha[std::size_t(std::min(y + halfWall, H - 1)) * W];
+            // Below the clock's place on a phone the press goes shallow, so the clock stands on calm board.
+            const float rowCalm = 0.12f + 0.88f * scene.calm({0.f, py});
             Rgb* out = &canvas.at(0, y);
             for (int x = 0; x < W; ++x) {
                 const Lit sheetAt = sheet.blend(sheetColumns[std::size_t(x)], sheetRow);
@@ -727,17 +706,18 @@ void textual(Scene& scene) {
                 float slope = tooth.blend(toothColumns[std::size_t(x)], toothRow);
                 float pressed = 0.f;
                 float gx = 0.f, gy = 0.f;
-                if (reliefRow && x >= bx0 && x < bx1) {
-                    const int rx = x - bx0, ry = y - by0;
-                    auto at = [&](int i, int j) {
-                        return relief[std::size_t(std::clamp(j, 0, bh - 1)) * bw +
-                                      std::size_t(std::clamp(i, 0, bw - 1))];
-                    };
-                    pressed = at(rx, ry);
-                    // The walls' slope, scaled so the steepest is about one, lit from the window.
-                    gx = (at(rx + halfWall, ry) - at(rx - halfWall, ry)) * 0.45f;
-                    gy = (at(rx, ry + halfWall) - at(rx, ry - halfWall)) * 0.45f;
-                    slope += raise * (gx * toLight.x + gy * toLight.y);
+                {
+                    const int centre = pressedRow[x], left = pressedRow[std::max(x - halfWall, 0)],
+                              right = pressedRow[std::min(x + halfWall, W - 1)], up = pressedUp[x],
+                              down = pressedDown[x];
+                    if ((centre | left | right | up | down) != 0) {
+                        const float scale = rowCalm * (1.f / 255.f);
+                        pressed = float(centre) * scale;
+                        // The walls' slope, scaled so the steepest is about one, lit from the window.
+                        gx = float(right - left) * scale * 0.45f;
+                        gy = float(down - up) * scale * 0.45f;
+                        slope += raise * (gx * toLight.x + gy * toLight.y);
+                    }
                 }
                 const Vec2 s = shape.blend(shapeColumns[std::size_t(x)], shapeRow);
                 const float ink = smoothstep(inkSoft, -inkSoft, s.x);
@@ -757,7 +737,7 @@ void textual(Scene& scene) {
                     c = mix(c, inkColor, pressed * ink * 0.96f);
                 }
                 // The display line's floor is a shade deeper than the sheet: the board is denser there.
-                c = mix(c, floor, (paleBoard || light ? 0.45f : dark ? 0.5f : 0.38f) * pressed * (1.f - ink));
+                c = mix(c, floor, (paleBoard || light ? 0.14f : dark ? 0.3f : 0.12f) * pressed * (1.f - ink));
                 // Light and shade from the slopes: the lit side towards the highlight, the far side towards
                 // the shade.
                 c = slope > 0.f ? mix(c, highlight, std::min(0.8f, slope))
@@ -1629,6 +1609,9 @@ void retro(Scene& scene) {
     };
     std::vector<Streak> streaks;
     {
+        // The streaks draw on their own sequence, so the rest of the composition keeps its seeded layout.
+        Rng rng(scene.rng.next());
+        scene.rng.next();
         const int count = 3 + rng.below(4);
         for (int i = 0; i < count; ++i) {
             const float t = std::pow(rng.unit(), 0.55f);
