@@ -1394,6 +1394,7 @@ void neon(Scene& scene) {
                  std::max(0, int(std::ceil((floorY - std::max(seam, 3.f * haze)) * canvas.unitPx - 0.5f))));
     const float floorDepth = std::max(1e-3f, e.y - floorY);
     const float wallEnd = floorY;
+    const float pixel = 1.f / canvas.unitPx;
     // White's floor a few shades deeper than its wall, so the wall has a foot and the frame a range of value.
     // A warm wall's floor is a deep, cool charcoal, so its reflections lie clean on it rather than in a
     // brown murk.
@@ -1402,10 +1403,21 @@ void neon(Scene& scene) {
                           : warmWall                 ? fromOklch({0.17f, 0.02f, wallHue - 40.f})
                           : pal.isNeutral() && !dark ? brick * 0.26f
                                                      : brick * 0.45f;
-    // The water: long, soft streaks of wetter floor across it, drawn out sideways as a wet floor seen at a
-    // low angle is, never round patches; the wetter the more it mirrors and gathers the room's light.
-    const auto sheen = makeField<float>(canvas, 8, [&](Vec2 p) {
-        return smoothstep(0.3f, 0.7f, fbm(Vec2{p.x * 1.6f, p.y * 9.f} + bond * 30.f, 3, ns ^ 0x9dd1u));
+    // The water: puddles lying on dry concrete, drawn out sideways and closing up towards the wall as a
+    // floor seen at a low angle is. The puddles mirror the room clearly, the dry floor only gathers its light
+    // dimly; soft streaks of wet everywhere read as a smudge. Worked out on fine cells, with the concrete's
+    // own speckle alongside.
+    struct Wet {
+        float water, grit;
+    };
+    const float puddleLevel = rng.range(0.42f, 0.5f);
+    const auto sheen = makeField<Wet>(canvas, 2, [&](Vec2 p) {
+        if (p.y < floorY - seam - 0.02f)
+            return Wet{0.f, 0.f};
+        const float depth = std::max(0.f, p.y - floorY) / floorDepth;
+        const float squash = 1.f / (0.18f + depth);
+        const float n = fbm(Vec2{p.x * 2.2f, (p.y - floorY) * 9.f * squash} + bond * 30.f, 4, ns ^ 0x9dd1u);
+        return Wet{n - puddleLevel, valueNoise(p * 300.f, ns ^ 0x9dd2u)};
     });
     // The mirror image, soft as a wet floor gives it, worked out on cells of two reference pixels: eight
     // looks down the mirror streak it, further apart the nearer the floor, and a fine ripple shifts them
@@ -1426,7 +1438,7 @@ void neon(Scene& scene) {
         return seen;
     });
     // Softened, as a wet floor's mirror is: it never repeats the tube's crisp line.
-    blur(mirror.values, mirror.width, mirror.height, 2.5f, canvas.threads);
+    blur(mirror.values, mirror.width, mirror.height, 1.5f, canvas.threads);
     parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
         for (int y = std::max(y0, floorRow); y < y1; ++y) {
             const float py = canvas.rowY(y);
@@ -1444,14 +1456,20 @@ void neon(Scene& scene) {
                 Rgb c = out[x];
                 if (blend > 0.f) {
                     const Rgb seen = mirror.sample({px, py});
-                    const Rgb base = floorTone * (0.6f + 0.4f * s.wall);
-                    const float wet = sheen.sample({px, py});
-                    const float reflect = grazing * (0.45f + 0.55f * wet) * (dark ? 0.4f : 1.f);
+                    // The puddle's edge a pixel wide, from the water's value over its slope across a pixel.
+                    const Wet here = sheen.sample({px, py});
+                    const float slope =
+                        std::abs(sheen.sample({px + pixel, py}).water - here.water) +
+                        std::abs(sheen.sample({px, py + pixel}).water - here.water);
+                    const float wet = clamp01(0.5f + here.water / std::max(slope, 1e-5f));
+                    const Rgb base = floorTone * (0.6f + 0.4f * s.wall) * (1.f + (1.f - wet) * (lightGround ? 0.03f : 0.1f) *
+                                                                                    (here.grit - 0.5f));
+                    const float reflect = grazing * (0.5f + 0.5f * wet) * (dark ? 0.4f : 1.f);
                     // The wet stretch also gathers the room's light, brightest near the wall.
                     const Rgb floor =
                         lightGround
                             ? mix(base, seen, 0.3f * reflect + 0.05f)
-                            : pal.shine(pal.shine(base, s.color, (dark ? 0.1f : 0.18f) * wet * grazing), seen,
+                            : pal.shine(pal.shine(base, s.color, (dark ? 0.1f : 0.18f) * (0.6f + 0.4f * wet) * grazing), seen,
                                         reflect);
                     c = mix(c, floor, blend);
                 }
