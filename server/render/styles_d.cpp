@@ -206,7 +206,9 @@ void pixelated(Scene& scene) {
     // On a phone the monument may stand well to either side of the lake.
     if (scene.landscape < 0.5f)
         focus.x = e.x * (rng.unit() < 0.5f ? rng.range(0.2f, 0.44f) : rng.range(0.56f, 0.8f));
-    const float radius = ss * rng.range(0.16f, 0.25f) * mixf(1.f, 0.9f, scene.landscape);
+    // A landmark across the water rather than a cut-out filling it: a giant dark figure and its mirror
+    // image dominated the lake.
+    const float radius = ss * rng.range(0.15f, 0.22f) * mixf(1.f, 0.9f, scene.landscape);
     const int element = scene.params.element;
     // The element stands upright, its lowest part a little under the waterline.
     float foot = 0.f;
@@ -345,19 +347,20 @@ void pixelated(Scene& scene) {
     auto above = [&](int bx, int by) -> Cell {
         const Vec2 p = cellCentre(bx, by);
         if (inMonument(p)) {
-            // A silhouette rimmed by the sun: the blocks whose outward side faces it catch the light.
-            const bool rimNear = !inMonument(p + toSun * block);
-            const bool rimFar = !inMonument(p + toSun * (2.f * block));
+            // Stone lit by the low sun: the blocks whose outward side faces it catch the light in a few
+            // falling steps, so the figure has a body, and the rest is in shade hazed by the distance
+            // across the lake, a step or two above the bank in front.
             const float facing = 0.5f + 0.5f * dot(toSun, Vec2{0.f, -1.f});
-            if (rimNear)
-                return {0.78f + 0.12f * facing, false};
-            if (rimFar)
-                return {0.42f, false};
+            if (!inMonument(p + toSun * block))
+                return {0.8f + 0.12f * facing, false};
+            if (!inMonument(p + toSun * (3.f * block)))
+                return {0.54f + 0.08f * facing, false};
+            if (!inMonument(p + toSun * (5.f * block)))
+                return {0.36f, false};
             const ShapeSample s = monument.at(p);
             const float faces = s.distance < 0 ? 0.06f * (s.shade - 0.5f) : 0.f;
-            // One flat step, not a dither: a dithered body read as a checkered cloth, not stone; and no
-            // steps of shade across it, whose edges cut arbitrary crescents through round shapes.
-            return {0.1f + faces, false};
+            // Flat steps, not a dither: a dithered body read as a checkered cloth, not stone.
+            return {0.18f + faces, false};
         }
         const float mid = midTop(p.x);
         if (p.y >= mid) {
@@ -423,8 +426,8 @@ void pixelated(Scene& scene) {
                 }
                 const int from = std::clamp(bx + shift, 0, columns - 1);
                 Cell c = mirror < horizonRow ? cells[std::size_t(mirror) * columns + from] : Cell{0.3f, true};
+                // Solid forms stay solid in the mirror: dithered there, they read as a checkered cloth.
                 c.v = c.v * 0.82f + 0.02f;
-                c.dither = true;
                 // Glitter: short dashes under the sun on every other row, spreading as the water nears.
                 const float spread = sunRadius * (0.7f + 1.8f * depth);
                 const int dash = (bx + int(hash2(by, 3, ns) & 7u)) / 4;
@@ -1469,7 +1472,7 @@ void neon(Scene& scene) {
                     const Rgb floor =
                         lightGround
                             ? mix(base, seen, 0.3f * reflect + 0.05f)
-                            : pal.shine(pal.shine(base, s.color, (dark ? 0.1f : 0.18f) * (0.6f + 0.4f * wet) * grazing), seen,
+                            : pal.shine(pal.shine(base, s.color, (dark ? 0.1f * wet : 0.18f * (0.6f + 0.4f * wet)) * grazing), seen,
                                         reflect);
                     c = mix(c, floor, blend);
                 }
