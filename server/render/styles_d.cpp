@@ -208,7 +208,7 @@ void pixelated(Scene& scene) {
         focus.x = e.x * (rng.unit() < 0.5f ? rng.range(0.2f, 0.44f) : rng.range(0.56f, 0.8f));
     // A landmark across the water rather than a cut-out filling it: a giant dark figure and its mirror
     // image dominated the lake.
-    const float radius = ss * rng.range(0.15f, 0.22f) * mixf(1.f, 0.9f, scene.landscape);
+    const float radius = ss * rng.range(0.16f, 0.23f) * mixf(1.f, 0.9f, scene.landscape);
     const int element = scene.params.element;
     // The element stands upright, its lowest part a little under the waterline.
     float foot = 0.f;
@@ -1464,16 +1464,19 @@ void neon(Scene& scene) {
                     const float slope =
                         std::abs(sheen.sample({px + pixel, py}).water - here.water) +
                         std::abs(sheen.sample({px, py + pixel}).water - here.water);
-                    const float wet = clamp01(0.5f + here.water / std::max(slope, 1e-5f));
-                    const Rgb base = floorTone * (0.6f + 0.4f * s.wall) * (1.f + (1.f - wet) * (lightGround ? 0.03f : 0.1f) *
-                                                                                    (here.grit - 0.5f));
-                    const float reflect = grazing * (0.5f + 0.5f * wet) * (dark ? 0.4f : 1.f);
-                    // The wet stretch also gathers the room's light, brightest near the wall.
-                    const Rgb floor =
-                        lightGround
-                            ? mix(base, seen, 0.3f * reflect + 0.05f)
-                            : pal.shine(pal.shine(base, s.color, (dark ? 0.1f * wet : 0.18f * (0.6f + 0.4f * wet)) * grazing), seen,
-                                        reflect);
+                    // The White floor is one pale sheen: puddles on it read as grey stains.
+                    const float wet = lightGround ? 0.6f : clamp01(0.5f + here.water / std::max(slope, 1e-5f));
+                    // Dry concrete is matte: it takes the tubes' light diffusely, a little paler, with a
+                    // faint speckle, and mirrors only dimly; the puddles are darker and mirror clearly.
+                    const float dry = 1.f - wet;
+                    const Rgb base = floorTone * (0.6f + 0.4f * s.wall) *
+                                     (1.f + dry * (lightGround ? 0.f : 0.12f + 0.12f * (here.grit - 0.5f)) -
+                                      0.12f * wet);
+                    const float reflect = grazing * (0.3f + 0.7f * wet) * (dark ? 0.4f : 1.f);
+                    const float diffuse = (dark ? 0.08f : 0.26f) * dry + (dark ? 0.06f : 0.12f) * wet;
+                    const Rgb floor = lightGround ? mix(base, seen, 0.3f * reflect + 0.05f)
+                                                  : pal.shine(pal.shine(base, s.color, diffuse * grazing), seen,
+                                                              reflect);
                     c = mix(c, floor, blend);
                 }
                 // The tubes' light hazing the air where wall and floor meet.
