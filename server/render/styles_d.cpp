@@ -1613,13 +1613,17 @@ void retro(Scene& scene) {
                           : light  ? pal.tone(0.12f)
                           : yellow ? fromOklch({0.48f, 0.11f, 62.f})
                                    : mix(night, skyTop, 0.35f);
-    // The sculpture's tube: a second hue, cool against the warm sun (on the blues, a magenta against
-    // them), its body glass tinted with the night.
+    // The sculpture's tube: a second hue against the sun's (on the blues and the warm hues a magenta),
+    // its body glass tinted with the night.
     const Rgb tube = [&] {
         if (pal.isNeutral() || pal.isRainbow())
             return pal.isRainbow() ? pal.accent() : light ? Rgb{0.22f, 0.22f, 0.25f} : neon;
         const float h = std::fmod(hue + 360.f, 360.f);
-        const float turned = h > 170.f && h < 300.f ? h + 60.f : h + std::clamp(250.f - h, -50.f, 50.f);
+        // Warm skies take a magenta tube, as the period's posters paired them: turned towards green, an
+        // orange or red sky's tube went lime and read as pasted on.
+        const float turned = h > 170.f && h < 300.f ? h + 60.f
+                             : h < 130.f            ? h - 70.f
+                                                    : h + std::clamp(250.f - h, -50.f, 50.f);
         return fromOklch({light ? 0.55f : 0.8f, 0.17f, turned});
     }();
     const Rgb glass = light ? Rgb{0.86f, 0.87f, 0.9f} : mix(night, Rgb{0, 0, 0}, 0.3f);
@@ -1831,6 +1835,12 @@ void retro(Scene& scene) {
         }
         return c;
     };
+    // How much of the sculpture's light reaches the floor at p: a broad pool round its foot, wider than
+    // deep, as light lies on a floor seen at a low angle.
+    auto sculptureLight = [&](Vec2 p) {
+        const Vec2 q{(p.x - emblem.centre.x) / (1.2f * emblemRadius), (p.y - footY) / (0.3f * emblemRadius)};
+        return fade(dot(q, q));
+    };
     // Below the horizon: the grid's floor or the sea, each mirroring the sky above.
     const float floorDepth = e.y - horizon + 1e-4f;
     auto below = [&](Vec2 p, int column) {
@@ -1849,7 +1859,9 @@ void retro(Scene& scene) {
                 valueNoise({p.x * 9.f / ss / (0.3f + depth), floorOf(row) * 1.7f}, ns ^ 0x3c5u);
             const float line =
                 coverage(ripple - (0.04f + 0.06f * depth) * period, canvas) * smoothstep(0.54f, 0.56f, dash);
-            return pal.shine(c, skyLow, (light ? 0.5f : 0.35f) * line);
+            c = pal.shine(c, skyLow, (light ? 0.5f : 0.35f) * line);
+            // The sculpture's light caught on the ripples round its foot.
+            return pal.shine(c, tube, (0.8f * line + 0.08f) * sculptureLight(p));
         }
         // The grid: lines running to a vanishing point at the sun, and cross lines closing up towards the
         // horizon, both a pixel or two wide, fading in from the horizon so they never crowd into moire.
@@ -1865,7 +1877,10 @@ void retro(Scene& scene) {
         Rgb c = mix(floorTone, skyLow, (light ? 0.3f : 0.45f) * fade(depth * 6.f));
         const float across = (p.x - sun.x) / (sunRadius * (0.8f + 1.5f * depth));
         c = pal.shine(c, sunLow, (light ? 0.2f : 0.45f) * fade(across * across) * (1.f - depth));
-        return pal.shine(c, neon, grid * (0.55f + 0.45f * depth));
+        c = pal.shine(c, neon, grid * (0.55f + 0.45f * depth));
+        // The sculpture lights the grid round its foot in its own colour, so it stands in the floor's
+        // light rather than over it.
+        return pal.shine(c, tube, (0.85f * grid + 0.12f) * sculptureLight(p));
     };
     parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
