@@ -210,12 +210,26 @@ void pixelated(Scene& scene) {
     // image dominated the lake.
     const float radius = ss * rng.range(0.16f, 0.23f) * mixf(1.f, 0.9f, scene.landscape);
     const int element = scene.params.element;
+    // A shape much wider than tall is stood on its end: lying in the water it read as an odd dark island.
+    float spanX = 0.f, spanY = 0.f;
+    {
+        float x0 = 9.f, x1 = -9.f, y0 = 9.f, y1 = -9.f;
+        for (int j = 0; j <= 80; ++j)
+            for (int i = 0; i <= 80; ++i) {
+                const Vec2 q = Vec2{float(i) / 40.f - 1.f, float(j) / 40.f - 1.f} * 1.3f;
+                if (elementShape(element, q).distance < 0)
+                    x0 = std::min(x0, q.x), x1 = std::max(x1, q.x), y0 = std::min(y0, q.y), y1 = std::max(y1, q.y);
+            }
+        spanX = x1 - x0, spanY = y1 - y0;
+    }
+    const float stand = spanX > 1.7f * spanY ? ((ns >> 7) & 1u ? 0.5f : -0.5f) * kPi : 0.f;
+    const Motif unitShape{element, {0.f, 0.f}, 1.f, stand};
     // The element stands upright, its lowest part a little under the waterline.
     float foot = 0.f;
     for (int j = 0; j <= 80; ++j)
         for (int i = 0; i <= 80; ++i) {
             const Vec2 q{float(i) / 40.f - 1.f, float(j) / 40.f - 1.f};
-            if (elementShape(element, q * 1.3f).distance < 0)
+            if (unitShape.at(q * 1.3f).distance < 0)
                 foot = std::max(foot, q.y * 1.3f);
         }
     // Its centre x on the block grid, so it stands symmetric to the blocks.
@@ -233,7 +247,7 @@ void pixelated(Scene& scene) {
             int runs = 0;
             bool was = false;
             for (int i = -65; i <= 65; ++i) {
-                const bool now = elementShape(element, {float(i) * 0.02f, y}).distance < 0.f;
+                const bool now = unitShape.at({float(i) * 0.02f, y}).distance < 0.f;
                 runs += now && !was;
                 was = now;
             }
@@ -244,7 +258,7 @@ void pixelated(Scene& scene) {
             bestScore = score, sink = candidate;
     }
     const Vec2 monCentre{monX, horizon - (foot - sink) * radius};
-    const Motif monument{element, monCentre, radius, 0.f};
+    const Motif monument{element, monCentre, radius, stand};
 
     // The sun low behind the monument, to one side, so it rims the figure and not hides behind it.
     float sunSide = rng.unit() < 0.5f ? -1.f : 1.f;
