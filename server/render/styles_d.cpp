@@ -482,12 +482,12 @@ void textual(Scene& scene) {
     Canvas& canvas = scene.canvas;
     Rng& rng = scene.rng;
     const std::uint32_t ns = scene.noiseSeed;
-    // Heavy coloured board, blind-pressed all over with the element's name, lit from a window: the name
-    // set large in rows that run off the sheet at both sides, each row shifted along from the last so the
-    // letters fall in a slant rhythm rather than in columns. Where the letters pass over the element's
-    // outline their faces are inked, so the element is drawn in the type itself; elsewhere they are blind,
-    // tone on tone. A single title over a texture read as a label on the picture; as a pattern the type is
-    // the picture's material.
+    // Heavy coloured board lit from a window, blind-pressed with one letter: the element's initial, set so
+    // large that the frame crops it, a shape before it is a letter; the element's name once more, small and
+    // widely spaced, at the sheet's foot as a specimen sheet sets it. Where the letter passes over the
+    // element's outline its face is inked, so the element is drawn in the type itself; elsewhere it is
+    // blind, tone on tone. A title over a texture read as an advertisement, a wall of repeated words as
+    // wrapping paper.
     const std::string name = upper(choices::kElements[std::size_t(scene.params.element)]);
     const int W = canvas.width, H = canvas.height, minSide = std::min(W, H);
     const float px = canvas.unitPx;
@@ -496,72 +496,47 @@ void textual(Scene& scene) {
     const bool dark = pal.isDarkGround(), light = pal.isLightGround(), rainbow = pal.isRainbow();
     const bool neutral = pal.isNeutral();
 
-    const float displayTrack = rng.range(-0.01f, 0.04f), leading = rng.range(1.02f, 1.14f);
-    auto trackedWidth = [](const std::string& s, int capHeight, float track) {
-        int width = 0;
-        for (char c : s)
-            width += textWidth(std::string(1, c), capHeight);
-        return width + int(track * float(capHeight) * float(std::max<std::size_t>(1, s.size()) - 1));
-    };
-    // Long names are set a little smaller, so a row holds more than a fragment of them.
-    const float nameScale = std::clamp(6.f / float(std::max<std::size_t>(4, name.size())), 0.62f, 1.f);
-    const int displayCap =
-        std::max(8, int(rng.range(0.2f, 0.25f) * nameScale * float(minSide) * mixf(1.f, 0.85f, scene.landscape)));
-    const float lineStep = leading * 1.22f * float(displayCap);
-    const int gap = int(rng.range(0.5f, 0.8f) * float(displayCap));
-    const int unitWidth = std::max(1, trackedWidth(name, displayCap, displayTrack) + gap);
-    const float rowShift = rng.range(0.28f, 0.42f), rowPhase = rng.unit();
-    const int firstBaseline = displayCap + int(rng.range(-0.6f, 0.1f) * lineStep);
-    const float elementTurn = rng.range(-0.5f, 0.5f);
-
-    // The rows' coverage over the whole frame. Each letter is rasterised once and copied where it falls:
-    // rasterising every copy at its size cost more than the rest of the picture.
-    struct Glyph {
-        Mask mask{1, 1};
-        int advance = 0;
-    };
-    std::array<Glyph, 128> glyphs{};
-    const int glyphPad = displayCap / 3, glyphBase = displayCap + displayCap / 3;
-    for (char c : name) {
-        Glyph& g = glyphs[std::size_t(static_cast<unsigned char>(c) & 127)];
-        if (g.advance > 0)
-            continue;
-        const std::string glyph(1, c);
-        g.advance = textWidth(glyph, displayCap);
-        g.mask = Mask(g.advance + 2 * glyphPad, glyphBase + displayCap / 2);
-        drawText(g.mask, glyph, glyphPad, glyphBase, displayCap);
-    }
     Mask display(W, H);
-    auto stamp = [&](const Mask& m, int left, int top) {
-        const int x0 = std::max(0, -left), x1 = std::min(m.width, W - left);
-        const int y0 = std::max(0, -top), y1 = std::min(m.height, H - top);
-        for (int y = y0; y < y1; ++y) {
-            const std::uint8_t* from = &m.alpha[std::size_t(y) * m.width];
-            std::uint8_t* to = &display.alpha[std::size_t(y + top) * W + std::size_t(left)];
-            for (int x = x0; x < x1; ++x)
-                to[x] = std::max(to[x], from[x]);
-        }
-    };
-    for (int row = 0;; ++row) {
-        const int baseline = firstBaseline + int(lineStep * float(row));
-        if (baseline - displayCap > H)
-            break;
-        int x = -int(fract(rowPhase + rowShift * float(row)) * float(unitWidth));
-        while (x < W) {
-            int at = x;
-            for (char c : name) {
-                const Glyph& g = glyphs[std::size_t(static_cast<unsigned char>(c) & 127)];
-                if (c != ' ')
-                    stamp(g.mask, at - glyphPad, baseline - glyphBase);
-                at += g.advance + int(displayTrack * float(displayCap));
-            }
-            x += unitWidth;
+    // The initial: its cap height about the frame's shorter side, standing below the clock on a phone,
+    // run off one side of the frame by a seeded share of its width.
+    const std::string initial(1, name.empty() ? 'O' : name[0]);
+    const int displayCap = std::max(8, int(rng.range(0.95f, 1.15f) * float(minSide) *
+                                           mixf(1.f, 0.9f, scene.landscape)));
+    const int letterWidth = std::max(1, textWidth(initial, displayCap));
+    const bool bleedRight = rng.unit() < 0.5f;
+    const float bleed = rng.range(0.12f, 0.3f);
+    const int letterLeft = bleedRight ? W - int((1.f - bleed) * float(letterWidth))
+                                      : -int(bleed * float(letterWidth)) - displayCap / 12;
+    const int roomTop = int(mixf(0.25f, 0.1f, scene.landscape) * float(H));
+    const int letterBaseline =
+        std::min(roomTop + displayCap + int(rng.range(0.f, 0.08f) * float(H)), H - int(0.05f * float(H)));
+    drawText(display, initial, letterLeft, letterBaseline, displayCap);
+    // The name, small and tracked wide, at the foot on the side the letter leaves open.
+    const int smallCap = std::max(6, int(0.026f * float(minSide)));
+    const float smallTrack = 0.45f;
+    {
+        int width = 0;
+        for (char c : name)
+            width += textWidth(std::string(1, c), smallCap) + int(smallTrack * float(smallCap));
+        const int margin = int(0.08f * float(minSide));
+        int x = bleedRight ? margin : W - margin - width;
+        const int baseline = H - int(0.055f * float(H));
+        for (char c : name) {
+            const std::string glyph(1, c);
+            drawText(display, glyph, x, baseline, smallCap);
+            x += textWidth(glyph, smallCap) + int(smallTrack * float(smallCap));
         }
     }
-    // The element, large at the picture's focus, drawn by the letters it passes under.
+    const float elementTurn = rng.range(-0.5f, 0.5f);
+    // The element, large over the part of the letter the frame shows, drawn by the letter's face where it
+    // passes over it.
+    const Vec2 letterCentre{
+        0.5f * float(std::max(0, letterLeft) + std::min(W, letterLeft + letterWidth)) / px,
+        (float(letterBaseline) - 0.5f * float(displayCap)) / px};
     const Motif element = scene.keepInFrame(
-        {scene.params.element, scene.focus(), ss * rng.range(0.36f, 0.44f) * mixf(1.f, 0.9f, scene.landscape),
-         elementTurn});
+        {scene.params.element,
+         letterCentre + Vec2{rng.range(-0.1f, 0.1f), rng.range(-0.12f, 0.12f)} * ss,
+         ss * rng.range(0.36f, 0.44f) * mixf(1.f, 0.9f, scene.landscape), elementTurn});
 
     // The letters pressed deep: their walls slope over several pixels and catch the light, their slope read
     // from the letters' coverage across a wall's width.
@@ -626,7 +601,8 @@ void textual(Scene& scene) {
                       : dark    ? mix(pal.tone(0.45f), pal.glow(0.3f), 0.25f)
                                 : paperShade;
     // The tint plate: a wash of the ink's deeper tone.
-    const Rgb tint = light ? fromOklch({0.8f, 0.01f, 250.f}) : mix(paper, inkShade, 0.5f);
+    // Between the letters the element must still read whole, so the wash leans to the ink's middle tone.
+    const Rgb tint = light ? fromOklch({0.8f, 0.01f, 250.f}) : mix(paper, mix(inkShade, inkLit, 0.35f), 0.55f);
     const float tintAmount = light ? 0.55f : paleBoard ? 0.36f : 0.46f;
     // The accent inks a few of the words; a khaki accent is lifted to a pale gold.
     accent = [&] {
@@ -700,7 +676,7 @@ void textual(Scene& scene) {
         return Vec2{s.distance, s.shade};
     });
     // The ink's edge is soft over a little of a stroke's width, as ink spreads on the face of a letter.
-    const float inkSoft = 0.015f * float(displayCap) / px + 1.f / px;
+    const float inkSoft = 0.004f * float(minSide) / px + 1.f / px;
     const auto sheetColumns = sheet.columnSteps(canvas);
     const auto toothColumns = tooth.columnSteps(canvas);
     const auto shapeColumns = shape.columnSteps(canvas);
@@ -754,7 +730,7 @@ void textual(Scene& scene) {
                     c = mix(c, inkColor, pressed * ink * 0.96f);
                 }
                 // The display line's floor is a shade deeper than the sheet: the board is denser there.
-                c = mix(c, floor, (paleBoard || light ? 0.14f : dark ? 0.3f : 0.12f) * pressed * (1.f - ink));
+                c = mix(c, floor, (paleBoard || light ? 0.26f : dark ? 0.4f : 0.24f) * pressed * (1.f - ink));
                 // Light and shade from the slopes: the lit side towards the highlight, the far side towards
                 // the shade.
                 c = slope > 0.f ? mix(c, highlight, std::min(0.8f, slope))
