@@ -1387,7 +1387,6 @@ void neon(Scene& scene) {
                  std::max(0, int(std::ceil((floorY - std::max(seam, 3.f * haze)) * canvas.unitPx - 0.5f))));
     const float floorDepth = std::max(1e-3f, e.y - floorY);
     const float wallEnd = floorY;
-    const float pixel = 1.f / canvas.unitPx;
     // White's floor a few shades deeper than its wall, so the wall has a foot and the frame a range of value.
     // A warm wall's floor is a deep, cool charcoal, so its reflections lie clean on it rather than in a
     // brown murk.
@@ -1396,21 +1395,10 @@ void neon(Scene& scene) {
                           : warmWall                 ? fromOklch({0.17f, 0.02f, wallHue - 40.f})
                           : pal.isNeutral() && !dark ? brick * 0.26f
                                                      : brick * 0.45f;
-    // The water: puddles lying on dry concrete, drawn out sideways and closing up towards the wall as a
-    // floor seen at a low angle is. The puddles mirror the room clearly, the dry floor only gathers its light
-    // dimly; soft streaks of wet everywhere read as a smudge. Worked out on fine cells, with the concrete's
-    // own speckle alongside.
-    struct Wet {
-        float water, grit;
-    };
-    const float puddleLevel = rng.range(0.42f, 0.5f);
-    const auto sheen = makeField<Wet>(canvas, 2, [&](Vec2 p) {
-        if (p.y < floorY - seam - 0.02f)
-            return Wet{0.f, 0.f};
-        const float depth = std::max(0.f, p.y - floorY) / floorDepth;
-        const float squash = 1.f / (0.18f + depth);
-        const float n = fbm(Vec2{p.x * 2.2f, (p.y - floorY) * 9.f * squash} + bond * 30.f, 4, ns ^ 0x9dd1u);
-        return Wet{n - puddleLevel, valueNoise(p * 300.f, ns ^ 0x9dd2u)};
+    // The water: long, soft streaks of wetter floor across it, drawn out sideways as a wet floor seen at a
+    // low angle is, never round patches; the wetter the more it mirrors and gathers the room's light.
+    const auto sheen = makeField<float>(canvas, 8, [&](Vec2 p) {
+        return smoothstep(0.3f, 0.7f, fbm(Vec2{p.x * 1.6f, p.y * 9.f} + bond * 30.f, 3, ns ^ 0x9dd1u));
     });
     // The mirror image, soft as a wet floor gives it, worked out on cells of two reference pixels: eight
     // looks down the mirror streak it, further apart the nearer the floor, and a fine ripple shifts them
@@ -1449,24 +1437,15 @@ void neon(Scene& scene) {
                 Rgb c = out[x];
                 if (blend > 0.f) {
                     const Rgb seen = mirror.sample({px, py});
-                    // The puddle's edge a pixel wide, from the water's value over its slope across a pixel.
-                    const Wet here = sheen.sample({px, py});
-                    const float slope =
-                        std::abs(sheen.sample({px + pixel, py}).water - here.water) +
-                        std::abs(sheen.sample({px, py + pixel}).water - here.water);
-                    // The White floor is one pale sheen: puddles on it read as grey stains.
-                    const float wet = lightGround ? 0.6f : clamp01(0.5f + here.water / std::max(slope, 1e-5f));
-                    // Dry concrete is matte: it takes the tubes' light diffusely, a little paler, with a
-                    // faint speckle, and mirrors only dimly; the puddles are darker and mirror clearly.
-                    const float dry = 1.f - wet;
-                    const Rgb base = floorTone * (0.6f + 0.4f * s.wall) *
-                                     (1.f + dry * (lightGround ? 0.f : 0.12f + 0.12f * (here.grit - 0.5f)) -
-                                      0.12f * wet);
-                    const float reflect = grazing * (0.3f + 0.7f * wet) * (dark ? 0.4f : 1.f);
-                    const float diffuse = (dark ? 0.08f : 0.26f) * dry + (dark ? 0.06f : 0.12f) * wet;
-                    const Rgb floor = lightGround ? mix(base, seen, 0.3f * reflect + 0.05f)
-                                                  : pal.shine(pal.shine(base, s.color, diffuse * grazing), seen,
-                                                              reflect);
+                    const Rgb base = floorTone * (0.6f + 0.4f * s.wall);
+                    const float wet = sheen.sample({px, py});
+                    const float reflect = grazing * (0.45f + 0.55f * wet) * (dark ? 0.4f : 1.f);
+                    // The wet stretch also gathers the room's light, brightest near the wall.
+                    const Rgb floor =
+                        lightGround
+                            ? mix(base, seen, 0.3f * reflect + 0.05f)
+                            : pal.shine(pal.shine(base, s.color, (dark ? 0.1f : 0.18f) * wet * grazing), seen,
+                                        reflect);
                     c = mix(c, floor, blend);
                 }
                 // The tubes' light hazing the air where wall and floor meet.
