@@ -206,14 +206,30 @@ void pixelated(Scene& scene) {
     // On a phone the monument may stand well to either side of the lake.
     if (scene.landscape < 0.5f)
         focus.x = e.x * (rng.unit() < 0.5f ? rng.range(0.2f, 0.44f) : rng.range(0.56f, 0.8f));
-    const float radius = ss * rng.range(0.16f, 0.25f) * mixf(1.f, 0.9f, scene.landscape);
+    // A landmark across the water rather than a cut-out filling it: a giant dark figure and its mirror
+    // image dominated the lake.
+    const float radius = ss * rng.range(0.16f, 0.23f) * mixf(1.f, 0.9f, scene.landscape);
     const int element = scene.params.element;
+    // A shape much wider than tall is stood on its end: lying in the water it read as an odd dark island.
+    float spanX = 0.f, spanY = 0.f;
+    {
+        float x0 = 9.f, x1 = -9.f, y0 = 9.f, y1 = -9.f;
+        for (int j = 0; j <= 80; ++j)
+            for (int i = 0; i <= 80; ++i) {
+                const Vec2 q = Vec2{float(i) / 40.f - 1.f, float(j) / 40.f - 1.f} * 1.3f;
+                if (elementShape(element, q).distance < 0)
+                    x0 = std::min(x0, q.x), x1 = std::max(x1, q.x), y0 = std::min(y0, q.y), y1 = std::max(y1, q.y);
+            }
+        spanX = x1 - x0, spanY = y1 - y0;
+    }
+    const float stand = spanX > 1.7f * spanY ? ((ns >> 7) & 1u ? 0.5f : -0.5f) * kPi : 0.f;
+    const Motif unitShape{element, {0.f, 0.f}, 1.f, stand};
     // The element stands upright, its lowest part a little under the waterline.
     float foot = 0.f;
     for (int j = 0; j <= 80; ++j)
         for (int i = 0; i <= 80; ++i) {
             const Vec2 q{float(i) / 40.f - 1.f, float(j) / 40.f - 1.f};
-            if (elementShape(element, q * 1.3f).distance < 0)
+            if (unitShape.at(q * 1.3f).distance < 0)
                 foot = std::max(foot, q.y * 1.3f);
         }
     // Its centre x on the block grid, so it stands symmetric to the blocks.
@@ -231,7 +247,7 @@ void pixelated(Scene& scene) {
             int runs = 0;
             bool was = false;
             for (int i = -65; i <= 65; ++i) {
-                const bool now = elementShape(element, {float(i) * 0.02f, y}).distance < 0.f;
+                const bool now = unitShape.at({float(i) * 0.02f, y}).distance < 0.f;
                 runs += now && !was;
                 was = now;
             }
@@ -242,7 +258,7 @@ void pixelated(Scene& scene) {
             bestScore = score, sink = candidate;
     }
     const Vec2 monCentre{monX, horizon - (foot - sink) * radius};
-    const Motif monument{element, monCentre, radius, 0.f};
+    const Motif monument{element, monCentre, radius, stand};
 
     // The sun low behind the monument, to one side, so it rims the figure and not hides behind it.
     float sunSide = rng.unit() < 0.5f ? -1.f : 1.f;
@@ -345,19 +361,20 @@ void pixelated(Scene& scene) {
     auto above = [&](int bx, int by) -> Cell {
         const Vec2 p = cellCentre(bx, by);
         if (inMonument(p)) {
-            // A silhouette rimmed by the sun: the blocks whose outward side faces it catch the light.
-            const bool rimNear = !inMonument(p + toSun * block);
-            const bool rimFar = !inMonument(p + toSun * (2.f * block));
+            // Stone lit by the low sun: the blocks whose outward side faces it catch the light in a few
+            // falling steps, so the figure has a body, and the rest is in shade hazed by the distance
+            // across the lake, a step or two above the bank in front.
             const float facing = 0.5f + 0.5f * dot(toSun, Vec2{0.f, -1.f});
-            if (rimNear)
-                return {0.78f + 0.12f * facing, false};
-            if (rimFar)
-                return {0.42f, false};
+            if (!inMonument(p + toSun * block))
+                return {0.8f + 0.12f * facing, false};
+            if (!inMonument(p + toSun * (3.f * block)))
+                return {0.54f + 0.08f * facing, false};
+            if (!inMonument(p + toSun * (5.f * block)))
+                return {0.36f, false};
             const ShapeSample s = monument.at(p);
             const float faces = s.distance < 0 ? 0.06f * (s.shade - 0.5f) : 0.f;
-            // One flat step, not a dither: a dithered body read as a checkered cloth, not stone; and no
-            // steps of shade across it, whose edges cut arbitrary crescents through round shapes.
-            return {0.1f + faces, false};
+            // Flat steps, not a dither: a dithered body read as a checkered cloth, not stone.
+            return {0.18f + faces, false};
         }
         const float mid = midTop(p.x);
         if (p.y >= mid) {
@@ -423,8 +440,8 @@ void pixelated(Scene& scene) {
                 }
                 const int from = std::clamp(bx + shift, 0, columns - 1);
                 Cell c = mirror < horizonRow ? cells[std::size_t(mirror) * columns + from] : Cell{0.3f, true};
+                // Solid forms stay solid in the mirror: dithered there, they read as a checkered cloth.
                 c.v = c.v * 0.82f + 0.02f;
-                c.dither = true;
                 // Glitter: short dashes under the sun on every other row, spreading as the water nears.
                 const float spread = sunRadius * (0.7f + 1.8f * depth);
                 const int dash = (bx + int(hash2(by, 3, ns) & 7u)) / 4;
@@ -460,120 +477,70 @@ void pixelated(Scene& scene) {
     });
 }
 
-namespace {
-
-// The name's words, a word a line: a word broken across lines read as a broken word, not as a poster's
-// display setting.
-std::vector<std::string> nameLines(const std::string& name) {
-    std::vector<std::string> words;
-    for (std::size_t start = 0; start <= name.size();) {
-        const auto space = std::min(name.find(' ', start), name.size());
-        if (space > start)
-            words.push_back(name.substr(start, space - start));
-        start = space + 1;
-    }
-    return words;
-}
-
-} // namespace
-
 void textual(Scene& scene) {
     const Palette& pal = scene.palette;
     Canvas& canvas = scene.canvas;
     Rng& rng = scene.rng;
     const std::uint32_t ns = scene.noiseSeed;
-    // A letterpress poster on heavy coloured board, lit from a window: the element's name, once, set huge
-    // and tight, a word a line, in a block of type that fills the sheet below the clock, pressed
-    // deep so its walls catch the light. Where the letters pass over the element's outline their faces
-    // are inked, so the element shows in the type itself; elsewhere they are blind, tone on tone. Nothing
-    // is repeated and there is no caption: the block is the picture.
+    // Heavy coloured board lit from a window, blind-pressed with one letter: the element's initial, set so
+    // large that the frame crops it, a shape before it is a letter; the element's name once more, small and
+    // widely spaced, at the sheet's foot as a specimen sheet sets it. Where the letter passes over the
+    // element's outline its face is inked, so the element is drawn in the type itself; elsewhere it is
+    // blind, tone on tone. A title over a texture read as an advertisement, a wall of repeated words as
+    // wrapping paper.
     const std::string name = upper(choices::kElements[std::size_t(scene.params.element)]);
     const int W = canvas.width, H = canvas.height, minSide = std::min(W, H);
-    const bool wide = scene.landscape > 0.5f;
     const float px = canvas.unitPx;
     const Vec2 e = scene.extent();
     const float ss = scene.shortSide();
     const bool dark = pal.isDarkGround(), light = pal.isLightGround(), rainbow = pal.isRainbow();
     const bool neutral = pal.isNeutral();
-    const int margin = int(0.08f * float(minSide));
 
-    const float displayTrack = rng.range(-0.01f, 0.05f), leading = rng.range(0.98f, 1.06f);
-    auto trackedWidth = [](const std::string& s, int capHeight, float track) {
-        int width = 0;
-        for (char c : s)
-            width += textWidth(std::string(1, c), capHeight);
-        return width + int(track * float(capHeight) * float(std::max<std::size_t>(1, s.size()) - 1));
-    };
-    // The block's room: on a phone the width between the margins and the height below the clock; on a
-    // desktop the left part of the frame, so the focus sits centre-left.
-    const int measureLeft = wide ? int(rng.range(0.07f, 0.1f) * float(W)) : margin;
-    const int measureRight = wide ? measureLeft + int(rng.range(0.5f, 0.6f) * float(W)) : W - margin;
-    const int roomTop = wide ? int(0.1f * float(H)) : int(0.25f * float(H));
-    const int roomBottom = wide ? int(0.9f * float(H)) : int(0.9f * float(H));
-    // The letters as large as the room allows.
-    const std::vector<std::string> lines = nameLines(name);
-    int widest = 1;
-    for (const auto& l : lines)
-        widest = std::max(widest, trackedWidth(l, 100, displayTrack));
-    const int byWidth = int(100.f * float(measureRight - measureLeft) / float(widest));
-    const int byHeight =
-        int(float(roomBottom - roomTop) / (1.f + leading * 1.2f * float(lines.size() - 1) + 0.1f));
-    const int displayCap = std::min({byWidth, byHeight, int(0.42f * float(std::min(W, H)))});
-    const float lineStep = leading * 1.2f * float(displayCap);
-    const float blockHeight = float(displayCap) + lineStep * float(lines.size() - 1);
-    // Flush left, centred or flush right; and where the room leaves height over, high or low in it.
-    const float alignPick = rng.unit();
-    const bool centred = alignPick<0.35f, flushRight = alignPick> 0.75f;
-    const int displayBaseline =
-        roomTop + displayCap +
-        int(rng.range(0.15f, 0.85f) * std::max(0.f, float(roomBottom - roomTop) - blockHeight));
-    const float elementTurn = rng.range(-0.5f, 0.5f);
-
-    // The block's coverage.
     Mask display(W, H);
-    int displayLeft = W, displayRight = 0;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const int width = trackedWidth(lines[i], displayCap, displayTrack);
-        int x = centred      ? (measureLeft + measureRight - width) / 2
-                : flushRight ? measureRight - width
-                             : measureLeft;
-        const int baseline = displayBaseline + int(lineStep * float(i));
-        displayLeft = std::min(displayLeft, x);
-        for (char c : lines[i]) {
+    // The initial: its cap height about the frame's shorter side, standing below the clock on a phone,
+    // run off one side of the frame by a seeded share of its width.
+    const std::string initial(1, name.empty() ? 'O' : name[0]);
+    const int displayCap = std::max(8, int(rng.range(0.95f, 1.15f) * float(minSide) *
+                                           mixf(1.f, 0.9f, scene.landscape)));
+    const int letterWidth = std::max(1, textWidth(initial, displayCap));
+    const bool bleedRight = rng.unit() < 0.5f;
+    const float bleed = rng.range(0.12f, 0.3f);
+    const int letterLeft = bleedRight ? W - int((1.f - bleed) * float(letterWidth))
+                                      : -int(bleed * float(letterWidth)) - displayCap / 12;
+    const int roomTop = int(mixf(0.25f, 0.1f, scene.landscape) * float(H));
+    const int letterBaseline =
+        std::min(roomTop + displayCap + int(rng.range(0.f, 0.08f) * float(H)), H - int(0.05f * float(H)));
+    drawText(display, initial, letterLeft, letterBaseline, displayCap);
+    // The name, small and tracked wide, at the foot on the side the letter leaves open.
+    const int smallCap = std::max(6, int(0.026f * float(minSide)));
+    const float smallTrack = 0.45f;
+    {
+        int width = 0;
+        for (char c : name)
+            width += textWidth(std::string(1, c), smallCap) + int(smallTrack * float(smallCap));
+        const int margin = int(0.08f * float(minSide));
+        int x = bleedRight ? margin : W - margin - width;
+        const int baseline = H - int(0.055f * float(H));
+        for (char c : name) {
             const std::string glyph(1, c);
-            drawText(display, glyph, x, baseline, displayCap);
-            x += textWidth(glyph, displayCap) + int(displayTrack * float(displayCap));
+            drawText(display, glyph, x, baseline, smallCap);
+            x += textWidth(glyph, smallCap) + int(smallTrack * float(smallCap));
         }
-        displayRight = std::max(displayRight, x);
     }
-    const int displayTop = displayBaseline - displayCap,
-              displayBottom = displayBaseline + int(lineStep * float(lines.size() - 1));
-    // The element over the block: centred on it, about its size, turned a little.
-    const Vec2 blockCentre{0.5f * float(displayLeft + displayRight) / px,
-                           0.5f * float(displayTop + displayBottom) / px};
-    const float blockReach =
-        0.5f * std::max(float(displayRight - displayLeft), float(displayBottom - displayTop)) / px;
+    const float elementTurn = rng.range(-0.5f, 0.5f);
+    // The element, large over the part of the letter the frame shows, drawn by the letter's face where it
+    // passes over it.
+    const Vec2 letterCentre{
+        0.5f * float(std::max(0, letterLeft) + std::min(W, letterLeft + letterWidth)) / px,
+        (float(letterBaseline) - 0.5f * float(displayCap)) / px};
     const Motif element = scene.keepInFrame(
         {scene.params.element,
-         blockCentre + Vec2{rng.range(-0.12f, 0.12f), rng.range(-0.12f, 0.12f)} * blockReach,
-         std::min(0.5f * ss, blockReach * rng.range(0.72f, 0.9f)), elementTurn});
+         letterCentre + Vec2{rng.range(-0.1f, 0.1f), rng.range(-0.12f, 0.12f)} * ss,
+         ss * rng.range(0.36f, 0.44f) * mixf(1.f, 0.9f, scene.landscape), elementTurn});
 
-    // The block pressed deep: its walls slope over several pixels and catch the light, their slope read
-    // from the letters' coverage across a wall's width (a blur of the whole block cost more than the
-    // rest of the picture); worked out only over its box.
+    // The letters pressed deep: their walls slope over several pixels and catch the light, their slope read
+    // from the letters' coverage across a wall's width.
     const int wall = std::max(2, int(std::lround(0.004f * float(displayCap) + 0.002f * float(minSide))));
-    const int pad = 4 * wall;
-    const int bx0 = std::clamp(displayLeft - pad, 0, W), bx1 = std::clamp(displayRight + pad, 0, W);
-    const int by0 = std::clamp(displayTop - displayCap / 3 - pad, 0, H),
-              by1 = std::clamp(displayBottom + displayCap / 3 + pad, 0, H);
-    const int bw = std::max(1, bx1 - bx0), bh = std::max(1, by1 - by0);
-    std::vector<float> relief(std::size_t(bw) * bh, 0.f);
-    parallelRows(canvas.threads, bh, [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y)
-            for (int x = 0; x < bw; ++x)
-                if (bx0 + x < W && by0 + y < H)
-                    relief[std::size_t(y) * bw + x] = display.at(bx0 + x, by0 + y);
-    });
     const int halfWall = std::max(1, wall / 2);
     const float raise = -1.f; // pressed into the sheet
 
@@ -634,8 +601,9 @@ void textual(Scene& scene) {
                       : dark    ? mix(pal.tone(0.45f), pal.glow(0.3f), 0.25f)
                                 : paperShade;
     // The tint plate: a wash of the ink's deeper tone.
-    const Rgb tint = light ? fromOklch({0.8f, 0.01f, 250.f}) : mix(paper, inkShade, 0.5f);
-    const float tintAmount = light ? 0.45f : paleBoard ? 0.26f : 0.34f;
+    // Between the letters the element must still read whole, so the wash leans to the ink's middle tone.
+    const Rgb tint = light ? fromOklch({0.8f, 0.01f, 250.f}) : mix(paper, mix(inkShade, inkLit, 0.35f), 0.55f);
+    const float tintAmount = light ? 0.55f : paleBoard ? 0.36f : 0.46f;
     // The accent inks a few of the words; a khaki accent is lifted to a pale gold.
     accent = [&] {
         if (neutral)
@@ -708,7 +676,7 @@ void textual(Scene& scene) {
         return Vec2{s.distance, s.shade};
     });
     // The ink's edge is soft over a little of a stroke's width, as ink spreads on the face of a letter.
-    const float inkSoft = 0.015f * float(displayCap) / px + 1.f / px;
+    const float inkSoft = 0.004f * float(minSide) / px + 1.f / px;
     const auto sheetColumns = sheet.columnSteps(canvas);
     const auto toothColumns = tooth.columnSteps(canvas);
     const auto shapeColumns = shape.columnSteps(canvas);
@@ -719,7 +687,11 @@ void textual(Scene& scene) {
             const auto toothRow = tooth.rowStep(canvas, y);
             const auto shapeRow = shape.rowStep(canvas, y);
             const float py = canvas.rowY(y);
-            const bool reliefRow = y >= by0 && y < by1;
+            const std::uint8_t* pressedRow = &display.alpha[std::size_t(y) * W];
+            const std::uint8_t* pressedUp = &display.alpha[std::size_t(std::max(y - halfWall, 0)) * W];
+            const std::uint8_t* pressedDown = &display.alpha[std::size_t(std::min(y + halfWall, H - 1)) * W];
+            // Below the clock's place on a phone the press goes shallow, so the clock stands on calm board.
+            const float rowCalm = 0.12f + 0.88f * scene.calm({0.f, py});
             Rgb* out = &canvas.at(0, y);
             for (int x = 0; x < W; ++x) {
                 const Lit sheetAt = sheet.blend(sheetColumns[std::size_t(x)], sheetRow);
@@ -727,17 +699,18 @@ void textual(Scene& scene) {
                 float slope = tooth.blend(toothColumns[std::size_t(x)], toothRow);
                 float pressed = 0.f;
                 float gx = 0.f, gy = 0.f;
-                if (reliefRow && x >= bx0 && x < bx1) {
-                    const int rx = x - bx0, ry = y - by0;
-                    auto at = [&](int i, int j) {
-                        return relief[std::size_t(std::clamp(j, 0, bh - 1)) * bw +
-                                      std::size_t(std::clamp(i, 0, bw - 1))];
-                    };
-                    pressed = at(rx, ry);
-                    // The walls' slope, scaled so the steepest is about one, lit from the window.
-                    gx = (at(rx + halfWall, ry) - at(rx - halfWall, ry)) * 0.45f;
-                    gy = (at(rx, ry + halfWall) - at(rx, ry - halfWall)) * 0.45f;
-                    slope += raise * (gx * toLight.x + gy * toLight.y);
+                {
+                    const int centre = pressedRow[x], left = pressedRow[std::max(x - halfWall, 0)],
+                              right = pressedRow[std::min(x + halfWall, W - 1)], up = pressedUp[x],
+                              down = pressedDown[x];
+                    if ((centre | left | right | up | down) != 0) {
+                        const float scale = rowCalm * (1.f / 255.f);
+                        pressed = float(centre) * scale;
+                        // The walls' slope, scaled so the steepest is about one, lit from the window.
+                        gx = float(right - left) * scale * 0.45f;
+                        gy = float(down - up) * scale * 0.45f;
+                        slope += raise * (gx * toLight.x + gy * toLight.y);
+                    }
                 }
                 const Vec2 s = shape.blend(shapeColumns[std::size_t(x)], shapeRow);
                 const float ink = smoothstep(inkSoft, -inkSoft, s.x);
@@ -757,7 +730,7 @@ void textual(Scene& scene) {
                     c = mix(c, inkColor, pressed * ink * 0.96f);
                 }
                 // The display line's floor is a shade deeper than the sheet: the board is denser there.
-                c = mix(c, floor, (paleBoard || light ? 0.45f : dark ? 0.5f : 0.38f) * pressed * (1.f - ink));
+                c = mix(c, floor, (paleBoard || light ? 0.26f : dark ? 0.4f : 0.24f) * pressed * (1.f - ink));
                 // Light and shade from the slopes: the lit side towards the highlight, the far side towards
                 // the shade.
                 c = slope > 0.f ? mix(c, highlight, std::min(0.8f, slope))
@@ -1446,7 +1419,7 @@ void neon(Scene& scene) {
         return seen;
     });
     // Softened, as a wet floor's mirror is: it never repeats the tube's crisp line.
-    blur(mirror.values, mirror.width, mirror.height, 2.5f, canvas.threads);
+    blur(mirror.values, mirror.width, mirror.height, 1.5f, canvas.threads);
     parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
         for (int y = std::max(y0, floorRow); y < y1; ++y) {
             const float py = canvas.rowY(y);
@@ -1609,30 +1582,85 @@ void retro(Scene& scene) {
                           : light  ? pal.tone(0.12f)
                           : yellow ? fromOklch({0.48f, 0.11f, 62.f})
                                    : mix(night, skyTop, 0.35f);
-    // The sculpture's tube: a second hue, cool against the warm sun (on the blues, a magenta against
-    // them), its body glass tinted with the night.
+    // The sculpture's tube: a second hue against the sun's (on the blues and the warm hues a magenta),
+    // its body glass tinted with the night.
     const Rgb tube = [&] {
         if (pal.isNeutral() || pal.isRainbow())
             return pal.isRainbow() ? pal.accent() : light ? Rgb{0.22f, 0.22f, 0.25f} : neon;
         const float h = std::fmod(hue + 360.f, 360.f);
-        const float turned = h > 170.f && h < 300.f ? h + 60.f : h + std::clamp(250.f - h, -50.f, 50.f);
+        // Warm skies take a magenta tube, as the period's posters paired them: turned towards green, an
+        // orange or red sky's tube went lime and read as pasted on.
+        const float turned = h > 170.f && h < 300.f ? h + 60.f
+                             : h < 130.f            ? h - 70.f
+                                                    : h + std::clamp(250.f - h, -50.f, 50.f);
         return fromOklch({light ? 0.55f : 0.8f, 0.17f, turned});
     }();
     const Rgb glass = light ? Rgb{0.86f, 0.87f, 0.9f} : mix(night, Rgb{0, 0, 0}, 0.3f);
     // Thin bands of cloud drawn out along the horizon, crossing the sun: dark against the glow, their
-    // undersides lit by it, flat as a poster prints them; more of them low in the sky than high.
-    const float cloudPhase = rng.range(0.f, 50.f), cloudiness = rng.range(0.57f, 0.63f);
-    const float cloudTop = clock + 0.04f * e.y, cloudBottom = horizon - 0.03f * e.y;
-    const auto clouds = makeField<float>(canvas, 4, [&](Vec2 p) {
-        if (p.y < cloudTop - 0.02f * e.y || p.y > cloudBottom + 0.02f * e.y)
-            return -1.f;
-        // Their thickness a share of the frame's height, so a desktop's are as thin as a phone's.
-        const float n = fbm({p.x * 0.9f / ss + cloudPhase, p.y * 23.f / e.y}, 3, ns ^ 0xc10du);
-        const float low = smoothstep(cloudTop, cloudBottom, p.y);
-        const float fadeOut = smoothstep(cloudTop, cloudTop + 0.05f * e.y, p.y) *
-                              (1.f - smoothstep(cloudBottom - 0.03f * e.y, cloudBottom, p.y));
-        return n - (cloudiness + 0.08f * (1.f - low)) - 0.3f * (1.f - fadeOut);
-    });
+    // undersides lit by it, flat as a poster prints them; more of them low in the sky than high. Each is a
+    // long streak tapering to a rounded point at both ends, now and then with a shorter streak laid on its
+    // back: a threshold on noise left ragged, cut-off ends and stray slivers.
+    const float cloudTop = clock + 0.05f * e.y, cloudBottom = horizon - 0.04f * e.y;
+    struct Streak {
+        std::vector<float> mid, half; // per column: the streak's centre line and half its thickness
+    };
+    std::vector<Streak> streaks;
+    {
+        // The streaks draw on their own sequence, so the rest of the composition keeps its seeded layout.
+        Rng rng(scene.rng.next());
+        scene.rng.next();
+        const int count = 3 + rng.below(4);
+        for (int i = 0; i < count; ++i) {
+            const float t = std::pow(rng.unit(), 0.55f);
+            const float cy = mixf(cloudTop, cloudBottom, t);
+            const float cx = rng.range(-0.15f, 1.15f) * e.x;
+            const float length = rng.range(0.3f, 0.75f) * mixf(ss, e.x, 0.5f);
+            const float thick = e.y * rng.range(0.007f, 0.016f) * (0.7f + 0.5f * t);
+            const float bend = e.y * rng.range(-0.006f, 0.006f), skew = rng.range(-0.5f, 0.5f);
+            const float wobblePhase = rng.range(0.f, 40.f);
+            // A second, shorter streak on the first one's back, shifted along it.
+            const bool stacked = rng.unit() < 0.6f;
+            const float topShift = rng.range(-0.4f, 0.4f) * length, topLength = rng.range(0.35f, 0.6f) * length;
+            auto build = [&](float x0, float len, float y0, float th) {
+                Streak s{std::vector<float>(std::size_t(canvas.width)),
+                         std::vector<float>(std::size_t(canvas.width))};
+                for (int x = 0; x < canvas.width; ++x) {
+                    const float u = (canvas.columnX[std::size_t(x)] - x0) / len;
+                    // One end drawn out longer than the other.
+                    const float v = u < 0.f ? u * (1.f - 0.5f * skew) : u * (1.f + 0.5f * skew);
+                    const float profile = std::sqrt(std::max(0.f, 1.f - v * v));
+                    const float wobble = valueNoise({u * 3.f + wobblePhase, float(i)}, ns ^ 0xc10du);
+                    s.half[std::size_t(x)] = th * profile * (0.75f + 0.5f * wobble);
+                    s.mid[std::size_t(x)] = y0 + bend * u * u;
+                }
+                return s;
+            };
+            streaks.push_back(build(cx, length, cy, thick));
+            if (stacked) {
+                const float th = thick * rng.range(0.55f, 0.8f);
+                streaks.push_back(build(cx + topShift, topLength, cy - thick * 0.9f - th * 0.6f, th));
+            }
+        }
+    }
+    const float cloudReachTop = cloudTop - 0.04f * e.y, cloudReachBottom = cloudBottom + 0.04f * e.y;
+    // The clouds' coverage at p: the union of the streaks, each edge worked out from its distance along the
+    // edge's normal, so it is one pixel wide even where a streak's point turns steeply.
+    auto cloudCover = [&](Vec2 p, int column) {
+        float cover = 0.f;
+        const std::size_t x = std::size_t(column), next = std::size_t(std::min(column + 1, canvas.width - 1));
+        const float step = std::max(1e-6f, canvas.columnX[next] - canvas.columnX[x]);
+        for (const Streak& s : streaks) {
+            const float h = s.half[x];
+            if (h <= 0.f && s.half[next] <= 0.f)
+                continue;
+            const float dy = p.y - s.mid[x];
+            const float sign = dy < 0.f ? -1.f : 1.f;
+            const float f = std::abs(dy) - h;
+            const float dfdx = (sign * (s.mid[next] - s.mid[x]) - (s.half[next] - h)) / step;
+            cover = std::max(cover, coverage(f / std::sqrt(1.f + dfdx * dfdx), canvas));
+        }
+        return cover;
+    };
     const Rgb cloudBody = chrome  ? (light ? Rgb{0.7f, 0.7f, 0.71f} : Rgb{0.16f, 0.16f, 0.17f})
                           : light ? pal.tone(0.35f)
                           // Warm skies take rust-red clouds: their own hue darkened turns olive.
@@ -1754,25 +1782,12 @@ void retro(Scene& scene) {
             }
             c = mix(c, face, disc * open);
         }
-        // The clouds: a band's body where the field rises over its edge, its underside lit where the field
-        // a little below is clear.
-        {
-            const float n = clouds.sample(p);
-            if (n > -0.05f) {
-                // The edge a pixel wide wherever it runs: the field's value over its slope is the distance to
-                // it. A fixed band of the field's value smeared the edges where the field rises slowly.
-                auto edge = [&](Vec2 q, float value) {
-                    const float gx = clouds.sample({q.x + px, q.y}) - value;
-                    const float gy = clouds.sample({q.x, q.y + px}) - value;
-                    const float slope = std::sqrt(gx * gx + gy * gy);
-                    return clamp01(0.5f + value / std::max(slope, 1e-7f));
-                };
-                const float body = edge(p, n);
-                if (body > 0.f) {
-                    const Vec2 q{p.x, p.y + cloudLift};
-                    const float under = edge(q, clouds.sample(q));
-                    c = mix(c, mix(cloudBody, cloudLit, 0.7f * clamp01(body - under)), body);
-                }
+        // The clouds, their undersides lit where the sky just below them is clear.
+        if (p.y > cloudReachTop && p.y < cloudReachBottom) {
+            const float body = cloudCover(p, column);
+            if (body > 0.f) {
+                const float under = cloudCover({p.x, p.y + cloudLift}, column);
+                c = mix(c, mix(cloudBody, cloudLit, 0.7f * clamp01(body - under)), body);
             }
         }
         // The far range behind the silhouette, the near one in front of its foot.
@@ -1788,6 +1803,12 @@ void retro(Scene& scene) {
             c = pal.shine(c, neon, 0.8f * clamp01(1.3f - rim));
         }
         return c;
+    };
+    // How much of the sculpture's light reaches the floor at p: a broad pool round its foot, wider than
+    // deep, as light lies on a floor seen at a low angle.
+    auto sculptureLight = [&](Vec2 p) {
+        const Vec2 q{(p.x - emblem.centre.x) / (1.2f * emblemRadius), (p.y - footY) / (0.3f * emblemRadius)};
+        return fade(dot(q, q));
     };
     // Below the horizon: the grid's floor or the sea, each mirroring the sky above.
     const float floorDepth = e.y - horizon + 1e-4f;
@@ -1807,7 +1828,9 @@ void retro(Scene& scene) {
                 valueNoise({p.x * 9.f / ss / (0.3f + depth), floorOf(row) * 1.7f}, ns ^ 0x3c5u);
             const float line =
                 coverage(ripple - (0.04f + 0.06f * depth) * period, canvas) * smoothstep(0.54f, 0.56f, dash);
-            return pal.shine(c, skyLow, (light ? 0.5f : 0.35f) * line);
+            c = pal.shine(c, skyLow, (light ? 0.5f : 0.35f) * line);
+            // The sculpture's light caught on the ripples round its foot.
+            return pal.shine(c, tube, (0.8f * line + 0.08f) * sculptureLight(p));
         }
         // The grid: lines running to a vanishing point at the sun, and cross lines closing up towards the
         // horizon, both a pixel or two wide, fading in from the horizon so they never crowd into moire.
@@ -1823,7 +1846,10 @@ void retro(Scene& scene) {
         Rgb c = mix(floorTone, skyLow, (light ? 0.3f : 0.45f) * fade(depth * 6.f));
         const float across = (p.x - sun.x) / (sunRadius * (0.8f + 1.5f * depth));
         c = pal.shine(c, sunLow, (light ? 0.2f : 0.45f) * fade(across * across) * (1.f - depth));
-        return pal.shine(c, neon, grid * (0.55f + 0.45f * depth));
+        c = pal.shine(c, neon, grid * (0.55f + 0.45f * depth));
+        // The sculpture lights the grid round its foot in its own colour, so it stands in the floor's
+        // light rather than over it.
+        return pal.shine(c, tube, (0.85f * grid + 0.12f) * sculptureLight(p));
     };
     parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
