@@ -831,7 +831,7 @@ void vintage(Scene& scene) {
                               : mix(tint(0.92f, 0.06f, 0.f), cream, 0.3f);
     // The ink: a warm black of the colour's hue, or on Black a cool silver.
     const Rgb ink = dark    ? mix(pal.glow(0.9f), Rgb{0.93f, 0.94f, 0.96f}, 0.5f)
-                    : light ? Rgb{0.2f, 0.17f, 0.15f}
+                    : light ? Rgb{0.24f, 0.17f, 0.12f}
                             : mix(tint(0.24f, 0.07f, 0.f), Rgb{0.13f, 0.1f, 0.08f}, 0.3f);
     // The washes, laid by hand over the print: the sky's pale, the ground's deeper with a little of the
     // second colour, the element's fullest, its lights and shades of slightly different hue.
@@ -846,7 +846,7 @@ void vintage(Scene& scene) {
     const Rgb bodyShade = dark ? pal.night() : light ? pal.tone(0.75f) : tint(0.52f, 0.12f, -14.f);
     const float washStrength = dark ? 0.5f : light ? 0.6f : 0.95f;
     // On the light ground the print is sparer, so the sheet stays white.
-    const float inkScale = light ? 0.55f : 1.f;
+    const float inkScale = light ? 0.72f : 1.f;
 
     // The plate's pressed mark, a little inside the sheet.
     const float margin = 0.035f * shortSide;
@@ -939,14 +939,20 @@ void vintage(Scene& scene) {
                away * (rise * (x - hero.centre.x) +
                        0.05f * shortSide * (fbm(Vec2{x * 2.2f + risePhase, 1.f}, 3, ns ^ 0x4111u) - 0.5f));
     };
-    std::vector<float> horizons(std::size_t(canvas.width));
-    for (int x = 0; x < canvas.width; ++x)
-        horizons[std::size_t(x)] = horizonAt(canvas.columnX[std::size_t(x)]);
+    std::vector<float> horizons(std::size_t(canvas.width)), horizonInk(std::size_t(canvas.width));
+    for (int x = 0; x < canvas.width; ++x) {
+        const float px = canvas.columnX[std::size_t(x)];
+        horizons[std::size_t(x)] = horizonAt(px);
+        // The horizon's drawn line is firm by the element and fades away from it: ruled across the whole
+        // plate it read as a stray stroke.
+        const float off = (px - hero.centre.x) / (2.2f * hero.radius);
+        horizonInk[std::size_t(x)] = 0.8f * (0.2f + 0.8f * std::exp(-off * off));
+    }
     const float shadowAngle = side * rng.range(0.25f, 0.5f);
 
     // Smooth densities away from the element's edge, on a coarse grid.
     struct Smooth {
-        float sky, ground, shadow, wash, age, wobble, glow, cloud;
+        float sky, ground, shadow, wash, age, mottle, wobble, glow, cloud;
     };
     const auto smooth = makeField<Smooth>(canvas, 4, [&](Vec2 p) {
         Smooth s{};
@@ -975,13 +981,16 @@ void vintage(Scene& scene) {
             const Vec2 q{p.x - shadowAngle * (foot - p.y) / 0.28f * 0.6f - side * 0.1f * hero.radius,
                          foot - std::max(0.f, up) - std::min(0.f, up) * 3.f};
             const float d = shapeAt(q).distance;
-            s.shadow = smoothstep(0.06f * hero.radius, -0.08f * hero.radius, d) *
+            // Its edge spread over a few line spacings even where the flattening squeezes it, so the
+            // lines taper into it rather than stepping; a fine element's shadow merges into one shade.
+            s.shadow = smoothstep(0.22f * hero.radius, -0.18f * hero.radius, d) *
                        smoothstep(level - 0.02f * shortSide, level + 0.02f * shortSide, p.y);
         }
         s.wash = uneven;
         s.glow = glow;
         s.cloud = cloud;
-        s.age = 0.8f * smoothstep(0.66f, 0.8f, fbm(p * 7.f, 4, ns ^ 0xf0u)) + 0.6f * fbm(p * 2.f, 3, ns);
+        s.mottle = fbm(p * 2.f, 3, ns);
+        s.age = 0.8f * smoothstep(0.66f, 0.8f, fbm(p * 7.f, 4, ns ^ 0xf0u)) + 0.6f * s.mottle;
         s.wobble = fbm(Vec2{p.x * 3.f, p.y * 0.5f}, 2, ns ^ 0x77u) - 0.5f;
         return s;
     });
@@ -1045,12 +1054,12 @@ void vintage(Scene& scene) {
                                      groundPitch * canvas.unitPx);
                     const float shadowLine =
                         dark ? 0.f
-                             : engravedLine(dot(p, axisShadow) / pitch, 1.2f * (sm.shadow - 0.35f),
+                             : engravedLine(dot(p, axisShadow) / pitch, 1.4f * (sm.shadow - 0.55f),
                                             pitch * canvas.unitPx);
                     lines = mixf(skyLine, std::max(groundLine, shadowLine), ground) * clear;
                     // The horizon's own fine line.
                     lines = std::max(
-                        lines, 0.8f * clear *
+                        lines, horizonInk[std::size_t(x)] * clear *
                                    coverage(std::abs(p.y - level - 0.0025f * sm.wobble) - 0.0006f, canvas));
                 }
                 // The sky's wash pales round the light.
@@ -1113,7 +1122,9 @@ void vintage(Scene& scene) {
                 const float ageWarm = dark || neutral ? 0.2f : 0.35f;
                 c = mix(c, multiply(c, fox) * 1.45f,
                         ageWarm * (0.2f * clamp01(sm.age - 0.35f) + 0.4f * worn));
-                out[x] = c * (light ? 0.985f + 0.015f * sm.age : 0.94f + 0.06f * sm.age);
+                // The sheet's tone varies broadly; the foxing's small blooms only brown it, as brightened
+                // they read as stray pale spots.
+                out[x] = c * (light ? 0.985f + 0.015f * sm.mottle : 0.94f + 0.06f * sm.mottle);
             }
         }
     });
