@@ -2182,7 +2182,12 @@ void cubist(Scene& scene) {
         // On a cut between the two views the element's edge is blended across the pixel too, so the seam
         // does not step.
         const float otherShare = edge < 1.f && near < 2 ? 0.5f - 0.5f * edge : 0.f;
-        const ShapeSample otherShape = otherShare > 0.f ? views[view ^ 1]->at(p) : ShapeSample{R, 0.5f};
+        // The other view carries on behind this plane as a glazed sheet with a faint outline, so a view cut
+        // by a plane never ends flat with a stray tip poking out beyond it.
+        const bool nearGhost = length(p - views[view ^ 1]->centre) < (view ? figureReach : otherReach);
+        const ShapeSample otherShape =
+            otherShare > 0.f || nearGhost ? views[view ^ 1]->at(p) : ShapeSample{R, 0.5f};
+        const float ghost = nearGhost ? clamp01(0.5f - otherShape.distance * px) : 0.f;
         if (otherShare > 0.f)
             inside = mixf(inside, clamp01(0.5f - otherShape.distance * px), otherShare);
         auto planeAt = [&](bool figure) {
@@ -2206,6 +2211,8 @@ void cubist(Scene& scene) {
             // On Rainbow the quiet is each plane's own hue, paled, not one shared tone.
             const Rgb quiet = rainbow ? mix(c, Rgb{1.f, 1.f, 1.f}, 0.3f) : calmTone * (0.8f + 0.34f * l);
             c = mix(quiet, c, keep);
+            if (ghost > 0.f)
+                c = mix(c, planeAt(true), 0.3f * ghost * (1.f - inside));
         }
         if (inside > 0.f) {
             Rgb f = planeAt(true);
@@ -2247,6 +2254,9 @@ void cubist(Scene& scene) {
         }
         // The element's contour: an even line that thins and breaks off here and there, as a drawn one does,
         // so the figure reads as painted, not as a badge.
+        if (nearGhost)
+            line = std::max(line, 0.35f * clamp01(0.5f - (std::abs(otherShape.distance) - 0.4f * contourWidth) * px) *
+                                      (1.f - inside));
         if (nearFigure || otherShare > 0.f) {
             float contour = clamp01(0.5f - (std::abs(shape.distance) - contourWidth) * px);
             if (otherShare > 0.f)
