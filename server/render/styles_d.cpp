@@ -2673,8 +2673,12 @@ void liquid(Scene& scene) {
     const Fade fadeOf;
     auto floorAt = [&](const FloorCell& f) {
         const float threadA = fadeOf(f.netA * 9.f), threadB = fadeOf(f.netB * 11.f);
-        const float main =
-            clamp01(1.1f * threadA + 0.65f * threadB + 0.6f * threadA * threadB) * f.reach * f.dim;
+        // Each thread a fine bright core in its soft glow, as focused sunlight is: the glow alone read as
+        // a blurred photograph.
+        const float coreA = fadeOf(f.netA * 26.f), coreB = fadeOf(f.netB * 30.f);
+        const float main = clamp01(0.75f * threadA + 0.45f * threadB + 0.6f * threadA * threadB +
+                                   0.8f * coreA + 0.4f * coreB) *
+                           f.reach * f.dim;
         const float fringe = clamp01(1.6f * fadeOf(f.netA * 3.f)) * f.reach * f.dim;
         Rgb c = pal.shine(f.sand, causticFringe, 0.45f * fringe);
         const float burn = clamp01(main + 0.9f * f.focused + 1.1f * f.ringLight * (1.f - 0.6f * f.depth));
@@ -2687,7 +2691,13 @@ void liquid(Scene& scene) {
         }
         const float through = light ? 0.5f * f.depth : 0.25f + 0.7f * f.depth;
         c = mix(multiply(c, mix(Rgb{1, 1, 1}, f.water, light ? 0.15f : 0.45f)), f.water, through * through);
-        return light ? c * (0.96f + 0.06f * f.sun) : c * (0.82f + 0.3f * f.sun);
+        if (light)
+            return c * (0.96f + 0.06f * f.sun);
+        // The cells between the threads lie in the threads' shade and the threads keep some of their
+        // brightness through the water, so the net stays clear over the deep, not a haze.
+        c = c * (0.9f - 0.16f * (1.f - burn));
+        c = pal.shine(c, causticLight, 0.35f * main * through);
+        return c * (0.82f + 0.3f * f.sun);
     };
     // On frames larger than the reference the floor's colour is worked out on a grid of half the reference
     // frame's density and sampled between, so a large frame costs no more than the phone's.
@@ -2734,6 +2744,9 @@ void liquid(Scene& scene) {
                 const float len = length(shift);
                 if (len > maxShift)
                     shift = shift * (maxShift / len);
+                // Through the floating glass the floor is magnified a little, as through a thick lens.
+                if (s.d < 0.f)
+                    shift = shift + (hero.centre - p) * (0.08f * smoothstep(0.f, 0.04f, -s.d));
                 Rgb c = floorSeen(p + shift);
                 // Where the surface is tilted, and towards the far edge where it is seen at a slant, it
                 // reflects more of the bright sky.
@@ -2744,6 +2757,21 @@ void liquid(Scene& scene) {
                 const float facing = (-s.gx * hx - s.gy * hy + hz) * nl;
                 if (facing > 0.98f)
                     c = pal.shine(c, sky, std::min(1.f, std::pow(facing, 400.f)) * 0.4f);
+                // The floating glass itself: a faint sheen over its face and a fine bright rim where its
+                // edge catches the sky, so the shadow below reads as its shadow.
+                if (s.d < 0.02f) {
+                    const float edgePx = std::abs(s.d) * canvas.unitPx;
+                    // The rim is brightest where the edge faces the sun, faint on the far side.
+                    const float h = 0.004f;
+                    Vec2 outward{surface.sample(p + Vec2{h, 0.f}).d - s.d, surface.sample(p + Vec2{0.f, h}).d - s.d};
+                    outward = outward * (1.f / std::max(1e-6f, length(outward)));
+                    const float facingSun = clamp01(0.5f + 0.5f * dot(outward, toLight));
+                    const float rim = clamp01(1.6f - edgePx * 0.55f) * (0.15f + 0.85f * facingSun * facingSun);
+                    const float inner = s.d < 0.f ? std::exp(s.d / 0.018f) : 0.f;
+                    c = pal.shine(c, sky,
+                                  (dark ? 0.45f : 0.6f) * rim + 0.14f * inner +
+                                      (s.d < 0.f ? (light ? 0.04f : 0.07f) : 0.f));
+                }
                 out[x] = c;
             }
         }
