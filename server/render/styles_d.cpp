@@ -2396,6 +2396,8 @@ void pinstripe(Scene& scene) {
     const auto roomColumns = room.field.columnSteps(canvas);
     const auto reliefColumns = relief.columnSteps(canvas);
     const float halfWidth = 0.0012f * std::min(1.f, 2.f * kReferenceUnitPx / canvas.unitPx);
+    const float sunAcross = dot(across, toLight) >= 0.f ? 1.f : -1.f;
+    const float castDistance = 0.018f;
     parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const float py = canvas.rowY(y);
@@ -2414,7 +2416,8 @@ void pinstripe(Scene& scene) {
                 const float phase = (dot(p, across) + r.h) / pitch;
                 const Vec2 grad{across.x + r.gx, across.y + r.gy};
                 const float spread = std::max(0.2f, length(grad));
-                const float off = std::abs(fract(phase) - 0.5f) * pitch / spread;
+                const float signedOff = (fract(phase) - 0.5f) * pitch / spread;
+                const float off = std::abs(signedOff);
                 // Which line of the cloth's order is nearest: a chalk line, an accent line or a plain one.
                 const float calm = scene.calm(p);
                 const int k = std::min(group - 1, int(fract(phase * invGroup) * float(group)));
@@ -2426,6 +2429,13 @@ void pinstripe(Scene& scene) {
                 // Above the clock the lines are quieter as well as straight.
                 const float line = clamp01(0.5f - (off - weight) * canvas.unitPx) * (0.4f + 0.6f * calm) *
                                    (dark ? 0.75f : 1.f);
+                // Each line a raised cord: it throws a fine shadow on the plate on its side away from the
+                // light and catches the light along its near edge, so the plate has relief, not ink alone.
+                const float cordShadow =
+                    clamp01(0.5f - (std::abs(signedOff + sunAcross * 1.6f * weight) - 1.2f * weight) *
+                                       canvas.unitPx) *
+                    (1.f - line) * (0.3f + 0.7f * calm);
+                const float cordLight = clamp01(-signedOff * sunAcross / std::max(weight, 1e-6f));
                 // The two rulings, each stopping short of the outline, the element's channel between them.
                 const float outsideRuling = clamp01(0.5f + (r.d - channel) * canvas.unitPx);
                 const float insideRuling = clamp01(0.5f + (-r.d - channel) * canvas.unitPx);
@@ -2434,11 +2444,20 @@ void pinstripe(Scene& scene) {
                 const float inkLit = clamp01(lit + 0.35f * sheen);
                 Rgb ink = mix(lineShade, lineLit, k == 0 ? 0.5f + 0.5f * inkLit : inkLit);
                 ink = mix(ink, accentInk, k == accentAt ? 1.f : 0.f);
+                ink = light ? ink : pal.shine(ink, lineLit, 0.35f * cordLight * lit);
                 Rgb ground = mix(groundDeep, groundLit, clamp01(0.2f + 0.8f * l) * (0.75f + 0.5f * lit));
                 ground = pal.shine(ground, sheenLight, sheenAmount * sheen);
                 // A soft light round the element, so it stands forward of the plate.
                 if (!light && r.d > 0.f)
                     ground = screen(ground, haloLight * fade(r.d * haloFalloff));
+                ground = ground * (1.f - (light ? 0.12f : 0.3f) * cordShadow);
+                // The element stands off the plate: its soft shadow falls on the ruling away from the light.
+                if (r.d > 0.f && r.d < 0.08f) {
+                    const float dCast = relief.sample(p + toLight * castDistance).d;
+                    const float cast = smoothstep(0.02f, -0.01f, dCast) * clamp01(r.d / 0.004f);
+                    ground = ground * (1.f - (light ? 0.14f : 0.4f) * cast);
+                    ink = ink * (1.f - (light ? 0.1f : 0.35f) * cast);
+                }
                 // Over the element the ground takes a soft light across its form, and its own ruling the
                 // figure's brighter inks.
                 if (thin) {
