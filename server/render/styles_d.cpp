@@ -946,7 +946,7 @@ void vintage(Scene& scene) {
         // The horizon's drawn line is firm by the element and fades away from it: ruled across the whole
         // plate it read as a stray stroke.
         const float off = (px - hero.centre.x) / (2.2f * hero.radius);
-        horizonInk[std::size_t(x)] = 0.8f * (0.2f + 0.8f * std::exp(-off * off));
+        horizonInk[std::size_t(x)] = 0.8f * (0.4f + 0.6f * std::exp(-off * off));
     }
     const float shadowAngle = side * rng.range(0.25f, 0.5f);
 
@@ -1122,9 +1122,9 @@ void vintage(Scene& scene) {
                 const float ageWarm = dark || neutral ? 0.2f : 0.35f;
                 c = mix(c, multiply(c, fox) * 1.45f,
                         ageWarm * (0.2f * clamp01(sm.age - 0.35f) + 0.4f * worn));
-                // The sheet's tone varies broadly; the foxing's small blooms only brown it, as brightened
-                // they read as stray pale spots.
-                out[x] = c * (light ? 0.985f + 0.015f * sm.mottle : 0.94f + 0.06f * sm.mottle);
+                // The sheet's tone varies broadly; on a coloured sheet the foxing's small blooms only brown
+                // it, as brightened they read as stray pale spots; the dark plate keeps its faint silvering.
+                out[x] = c * (light ? 0.985f + 0.015f * sm.mottle : 0.94f + 0.06f * (dark ? sm.age : sm.mottle));
             }
         }
     });
@@ -2714,8 +2714,8 @@ void liquid(Scene& scene) {
             return c * (0.96f + 0.06f * f.sun);
         // The cells between the threads lie in the threads' shade and the threads keep some of their
         // brightness through the water, so the net stays clear over the deep, not a haze.
-        c = c * (0.9f - 0.16f * (1.f - burn));
-        c = pal.shine(c, causticLight, 0.35f * main * through);
+        c = mix(c * 0.92f, f.water * 0.8f, (neutral ? 0.15f : 0.3f) * (1.f - burn));
+        c = pal.shine(c, causticLight, 0.3f * main * through);
         return c * (0.82f + 0.3f * f.sun);
     };
     // On frames larger than the reference the floor's colour is worked out on a grid of half the reference
