@@ -2640,6 +2640,7 @@ void liquid(Scene& scene) {
     };
     const float penumbra = 0.005f * S;
     const Rgb amberShade = fromOklch({0.7f, 0.14f, 62.f});
+    const Rgb cellAmber = fromOklch({0.86f, 0.1f, 84.f});
     // The floor on a coarse grid: its sand, shade and water, and the distances to the nets' threads, which
     // vary smoothly and so sample well between cells; the threads themselves are drawn from them pixel by
     // pixel, so they stay crisp.
@@ -2714,7 +2715,9 @@ void liquid(Scene& scene) {
             return c * (0.96f + 0.06f * f.sun);
         // The cells between the threads lie in the threads' shade and the threads keep some of their
         // brightness through the water, so the net stays clear over the deep, not a haze.
-        c = mix(c * 0.92f, f.water * 0.8f, (neutral ? 0.15f : 0.3f) * (1.f - burn));
+        // On yellow the cells deepen to amber, as a darker yellow greys to mustard.
+        c = yellowish ? mix(c * 0.95f, multiply(c, cellAmber), 0.45f * (1.f - burn))
+                      : mix(c * 0.92f, f.water * 0.8f, (neutral ? 0.15f : 0.3f) * (1.f - burn));
         c = pal.shine(c, causticLight, 0.3f * main * through);
         return c * (0.82f + 0.3f * f.sun);
     };
