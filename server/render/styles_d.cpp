@@ -778,8 +778,11 @@ float engravedLine(float u, float width, float pxPerPeriod) {
         return 0.f;
     width = std::min(width, 1.f);
     const float from = std::abs(fract(u) - 0.5f) - 0.5f * width;
+    // A line narrower than a pixel inks no more than its width, so it fades to nothing as it thins rather
+    // than ending in a half-toned stub, which made tapering lines end in steps.
+    const float ink = clamp01(std::min(width * pxPerPeriod, 0.5f - from * pxPerPeriod));
     // Lines closer than a few pixels would alias: there they print their mean tone.
-    return mixf(width, clamp01(0.5f - from * pxPerPeriod), smoothstep(2.f, 3.5f, pxPerPeriod));
+    return mixf(width, ink, smoothstep(2.f, 3.5f, pxPerPeriod));
 }
 
 // The least distance inside the element's unit frame: how thick its thickest part is, as a share of
@@ -977,8 +980,10 @@ void vintage(Scene& scene) {
         // The element's shadow thrown along the ground away from the light: its outline flattened onto the
         // ground from its foot.
         if (p.y > horizon - 0.05f * shortSide) {
-            const float up = (foot - p.y) / 0.28f;
-            const Vec2 q{p.x - shadowAngle * (foot - p.y) / 0.28f * 0.6f - side * 0.1f * hero.radius,
+            // Laid long and slanting across the ground: squat and upright it read as a blot beside the
+            // element rather than its shadow.
+            const float up = (foot - p.y) / 0.36f;
+            const Vec2 q{p.x - shadowAngle * (foot - p.y) / 0.36f * 1.4f - side * 0.1f * hero.radius,
                          foot - std::max(0.f, up) - std::min(0.f, up) * 3.f};
             const float d = shapeAt(q).distance;
             // Its edge spread over a few line spacings even where the flattening squeezes it, so the
@@ -1863,8 +1868,14 @@ Rgb cubistTint(Rgb c, float degrees, float lift, float chromaScale) {
 // Degrees a light (warm) or a shade (cool) of a colour of this hue is turned by: lights towards orange,
 // shades towards blue, except that warm hues deepen towards red, since a yellow cooled greys to olive.
 float temperatureTurn(float hue, bool light) {
-    if (light)
+    if (light) {
+        // A green's light turned towards yellow dims to olive on the shaded planes: greens turn a little
+        // cooler instead.
+        const float h = std::fmod(hue + 360.f, 360.f);
+        if (h > 120.f && h < 175.f)
+            return 5.f;
         return std::clamp(std::remainder(62.f - hue, 360.f), -10.f, 10.f);
+    }
     const float h = std::fmod(hue + 360.f, 360.f);
     if (h > 20.f && h < 140.f)
         return -10.f;
@@ -2071,7 +2082,7 @@ void cubist(Scene& scene) {
             if (hue > 85.f && hue < 140.f)
                 l.h = 235.f;
             l.L = std::clamp(l.L, 0.5f, 0.7f);
-            l.C = std::min(l.C, 0.13f);
+            l.C = std::min(l.C, 0.1f);
             looks[accentMask].ground = fromOklch(l);
             looks[accentMask].texture = 0;
         }
@@ -2212,7 +2223,7 @@ void cubist(Scene& scene) {
             const Rgb quiet = rainbow ? mix(c, Rgb{1.f, 1.f, 1.f}, 0.3f) : calmTone * (0.8f + 0.34f * l);
             c = mix(quiet, c, keep);
             if (ghost > 0.f)
-                c = mix(c, planeAt(true), 0.3f * ghost * (1.f - inside));
+                c = mix(c, planeAt(true), 0.24f * ghost * (1.f - inside));
         }
         if (inside > 0.f) {
             Rgb f = planeAt(true);
@@ -2539,7 +2550,8 @@ void liquid(Scene& scene) {
     const float lightAngle = rng.range(-2.3f, -0.85f);
     const Vec2 toLight{std::cos(lightAngle), std::sin(lightAngle)};
     // How far the shadow lies from the floating glass: the water's depth seen at the sun's slant.
-    const float cast = rng.range(0.1f, 0.13f) * S;
+    // Near enough that the shadow reads as the glass's own, not as a second element beside it.
+    const float cast = rng.range(0.07f, 0.09f) * S;
     const Vec2 castShift = toLight * -cast;
     int element = scene.params.element;
     // A lone curved column reads as a slug on the floor: plumes float as a feather.
@@ -2670,10 +2682,11 @@ void liquid(Scene& scene) {
         Rgb c = mix(sandLow, sandHigh, clamp01(0.35f + 0.35f * mottle + 0.3f * f.sun + 0.12f * flank));
         // The glass's shadow, soft at its edge, letting a dimmed net through. The glass gathers the light
         // it bends into a soft bright core, its edges left the darkest; on the dark floor, where a shadow
-        // barely shows, the net is all but cut away inside it and the gathered light is a fine bright rim.
+        // barely shows, the net is all but cut away inside it and the core is fainter: a bright rim there
+        // drew a second outline of the element beside the glass's own.
         const float ds = shadow.at(p + wobble * (0.01f * S)).distance;
         const float shade = clamp01(0.5f - ds / penumbra);
-        f.focused = dark ? 0.7f * std::exp(-std::abs(ds + 0.012f * S) / (0.004f * S)) * shade
+        f.focused = dark ? 0.35f * smoothstep(-0.012f * S, -0.07f * S, ds) * shade
                          : 0.6f * smoothstep(-0.012f * S, -0.07f * S, ds) * shade;
         f.dim = 1.f - (dark ? 0.9f : 0.55f) * shade;
         // The ripples' light, cast from the surface onto the floor round the shadow.
