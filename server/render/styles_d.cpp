@@ -1121,12 +1121,13 @@ void vintage(Scene& scene) {
                 const float mark = coverage(std::abs(plateEdge) - 0.0008f, canvas);
                 const bool shadedEdge = (side > 0) == (p.x < e.x * 0.5f);
                 c = c * (1.f - 0.12f * mark * (shadedEdge ? 1.f : 0.4f));
-                // Age: foxing blooms and a browned edge of the sheet.
+                // Age: a browned edge of the sheet; foxing blooms only on the dark plate, as on a tinted
+                // sheet they read as dirt in the sky.
                 const float edge = std::min(std::min(p.x, e.x - p.x), std::min(p.y, e.y - p.y));
                 const float worn = smoothstep(0.03f * shortSide, 0.f, edge);
                 const float ageWarm = dark || neutral ? 0.2f : 0.35f;
                 c = mix(c, multiply(c, fox) * 1.45f,
-                        ageWarm * (0.2f * clamp01(sm.age - 0.35f) + 0.4f * worn));
+                        ageWarm * ((dark ? 0.2f * clamp01(sm.age - 0.35f) : 0.f) + 0.4f * worn));
                 // The sheet's tone varies broadly; on a coloured sheet the foxing's small blooms only brown
                 // it, as brightened they read as stray pale spots; the dark plate keeps its faint silvering.
                 out[x] = c * (light ? 0.985f + 0.015f * sm.mottle : 0.94f + 0.06f * (dark ? sm.age : sm.mottle));
@@ -2463,7 +2464,7 @@ void pinstripe(Scene& scene) {
                     ground = screen(ground, haloLight * fade(r.d * haloFalloff));
                 ground = ground * (1.f - (light ? 0.12f : 0.3f) * cordShadow);
                 // The element stands off the plate: its soft shadow falls on the ruling away from the light.
-                if (r.d > 0.f && r.d < 0.08f) {
+                if (r.d > 0.f && r.d < 0.04f) {
                     const float dCast = relief.sample(p + toLight * castDistance).d;
                     const float cast = smoothstep(0.02f, -0.01f, dCast) * clamp01(r.d / 0.004f);
                     ground = ground * (1.f - (light ? 0.14f : 0.4f) * cast);
