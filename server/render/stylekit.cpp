@@ -177,7 +177,9 @@ constexpr StyleTraits kTraits[] = {
     // Cubist: the tooth of a painted canvas and a darker surround that holds the planes together; on Rainbow
     // its planes take their own hues, turned a little
     {false, 6.f, 0.3f, 0.1f},
-    {true, 1.5f, 0.15f}, // Pinstripe
+    // Pinstripe: on Rainbow the plate runs through most of the wheel, not all of it, so it reads as one
+    // dyed cloth rather than a spectrum
+    {true, 1.5f, 0.15f, 0.75f},
     // Liquid: on Rainbow its water takes a lagoon's own order of hues, turned a little
     {false, 2.f, 0.2f, 0.1f},
 };

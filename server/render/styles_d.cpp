@@ -751,8 +751,11 @@ float engravedLine(float u, float width, float pxPerPeriod) {
         return 0.f;
     width = std::min(width, 1.f);
     const float from = std::abs(fract(u) - 0.5f) - 0.5f * width;
+    // A line narrower than a pixel inks no more than its width, so it fades to nothing as it thins rather
+    // than ending in a half-toned stub, which made tapering lines end in steps.
+    const float ink = clamp01(std::min(width * pxPerPeriod, 0.5f - from * pxPerPeriod));
     // Lines closer than a few pixels would alias: there they print their mean tone.
-    return mixf(width, clamp01(0.5f - from * pxPerPeriod), smoothstep(2.f, 3.5f, pxPerPeriod));
+    return mixf(width, ink, smoothstep(2.f, 3.5f, pxPerPeriod));
 }
 
 // The least distance inside the element's unit frame: how thick its thickest part is, as a share of
@@ -804,7 +807,7 @@ void vintage(Scene& scene) {
                               : mix(tint(0.92f, 0.06f, 0.f), cream, 0.3f);
     // The ink: a warm black of the colour's hue, or on Black a cool silver.
     const Rgb ink = dark    ? mix(pal.glow(0.9f), Rgb{0.93f, 0.94f, 0.96f}, 0.5f)
-                    : light ? Rgb{0.2f, 0.17f, 0.15f}
+                    : light ? Rgb{0.24f, 0.17f, 0.12f}
                             : mix(tint(0.24f, 0.07f, 0.f), Rgb{0.13f, 0.1f, 0.08f}, 0.3f);
     // The washes, laid by hand over the print: the sky's pale, the ground's deeper with a little of the
     // second colour, the element's fullest, its lights and shades of slightly different hue.
@@ -819,7 +822,7 @@ void vintage(Scene& scene) {
     const Rgb bodyShade = dark ? pal.night() : light ? pal.tone(0.75f) : tint(0.52f, 0.12f, -14.f);
     const float washStrength = dark ? 0.5f : light ? 0.6f : 0.95f;
     // On the light ground the print is sparer, so the sheet stays white.
-    const float inkScale = light ? 0.55f : 1.f;
+    const float inkScale = light ? 0.72f : 1.f;
 
     // The plate's pressed mark, a little inside the sheet.
     const float margin = 0.035f * shortSide;
@@ -912,14 +915,20 @@ void vintage(Scene& scene) {
                away * (rise * (x - hero.centre.x) +
                        0.05f * shortSide * (fbm(Vec2{x * 2.2f + risePhase, 1.f}, 3, ns ^ 0x4111u) - 0.5f));
     };
-    std::vector<float> horizons(std::size_t(canvas.width));
-    for (int x = 0; x < canvas.width; ++x)
-        horizons[std::size_t(x)] = horizonAt(canvas.columnX[std::size_t(x)]);
+    std::vector<float> horizons(std::size_t(canvas.width)), horizonInk(std::size_t(canvas.width));
+    for (int x = 0; x < canvas.width; ++x) {
+        const float px = canvas.columnX[std::size_t(x)];
+        horizons[std::size_t(x)] = horizonAt(px);
+        // The horizon's drawn line is firm by the element and fades away from it: ruled across the whole
+        // plate it read as a stray stroke.
+        const float off = (px - hero.centre.x) / (2.2f * hero.radius);
+        horizonInk[std::size_t(x)] = 0.8f * (0.4f + 0.6f * std::exp(-off * off));
+    }
     const float shadowAngle = side * rng.range(0.25f, 0.5f);
 
     // Smooth densities away from the element's edge, on a coarse grid.
     struct Smooth {
-        float sky, ground, shadow, wash, age, wobble, glow, cloud;
+        float sky, ground, shadow, wash, age, mottle, wobble, glow, cloud;
     };
     const auto smooth = makeField<Smooth>(canvas, 4, [&](Vec2 p) {
         Smooth s{};
@@ -944,17 +953,22 @@ void vintage(Scene& scene) {
         // The element's shadow thrown along the ground away from the light: its outline flattened onto the
         // ground from its foot.
         if (p.y > horizon - 0.05f * shortSide) {
-            const float up = (foot - p.y) / 0.28f;
-            const Vec2 q{p.x - shadowAngle * (foot - p.y) / 0.28f * 0.6f - side * 0.1f * hero.radius,
+            // Laid long and slanting across the ground: squat and upright it read as a blot beside the
+            // element rather than its shadow.
+            const float up = (foot - p.y) / 0.36f;
+            const Vec2 q{p.x - shadowAngle * (foot - p.y) / 0.36f * 1.4f - side * 0.1f * hero.radius,
                          foot - std::max(0.f, up) - std::min(0.f, up) * 3.f};
             const float d = shapeAt(q).distance;
-            s.shadow = smoothstep(0.06f * hero.radius, -0.08f * hero.radius, d) *
+            // Its edge spread over a few line spacings even where the flattening squeezes it, so the
+            // lines taper into it rather than stepping; a fine element's shadow merges into one shade.
+            s.shadow = smoothstep(0.22f * hero.radius, -0.18f * hero.radius, d) *
                        smoothstep(level - 0.02f * shortSide, level + 0.02f * shortSide, p.y);
         }
         s.wash = uneven;
         s.glow = glow;
         s.cloud = cloud;
-        s.age = 0.8f * smoothstep(0.66f, 0.8f, fbm(p * 7.f, 4, ns ^ 0xf0u)) + 0.6f * fbm(p * 2.f, 3, ns);
+        s.mottle = fbm(p * 2.f, 3, ns);
+        s.age = 0.8f * smoothstep(0.66f, 0.8f, fbm(p * 7.f, 4, ns ^ 0xf0u)) + 0.6f * s.mottle;
         s.wobble = fbm(Vec2{p.x * 3.f, p.y * 0.5f}, 2, ns ^ 0x77u) - 0.5f;
         return s;
     });
@@ -1018,12 +1032,12 @@ void vintage(Scene& scene) {
                                      groundPitch * canvas.unitPx);
                     const float shadowLine =
                         dark ? 0.f
-                             : engravedLine(dot(p, axisShadow) / pitch, 1.2f * (sm.shadow - 0.35f),
+                             : engravedLine(dot(p, axisShadow) / pitch, 1.4f * (sm.shadow - 0.55f),
                                             pitch * canvas.unitPx);
                     lines = mixf(skyLine, std::max(groundLine, shadowLine), ground) * clear;
                     // The horizon's own fine line.
                     lines = std::max(
-                        lines, 0.8f * clear *
+                        lines, horizonInk[std::size_t(x)] * clear *
                                    coverage(std::abs(p.y - level - 0.0025f * sm.wobble) - 0.0006f, canvas));
                 }
                 // The sky's wash pales round the light.
@@ -1080,13 +1094,16 @@ void vintage(Scene& scene) {
                 const float mark = coverage(std::abs(plateEdge) - 0.0008f, canvas);
                 const bool shadedEdge = (side > 0) == (p.x < e.x * 0.5f);
                 c = c * (1.f - 0.12f * mark * (shadedEdge ? 1.f : 0.4f));
-                // Age: foxing blooms and a browned edge of the sheet.
+                // Age: a browned edge of the sheet; foxing blooms only on the dark plate, as on a tinted
+                // sheet they read as dirt in the sky.
                 const float edge = std::min(std::min(p.x, e.x - p.x), std::min(p.y, e.y - p.y));
                 const float worn = smoothstep(0.03f * shortSide, 0.f, edge);
                 const float ageWarm = dark || neutral ? 0.2f : 0.35f;
                 c = mix(c, multiply(c, fox) * 1.45f,
-                        ageWarm * (0.2f * clamp01(sm.age - 0.35f) + 0.4f * worn));
-                out[x] = c * (light ? 0.985f + 0.015f * sm.age : 0.94f + 0.06f * sm.age);
+                        ageWarm * ((dark ? 0.2f * clamp01(sm.age - 0.35f) : 0.f) + 0.4f * worn));
+                // The sheet's tone varies broadly; on a coloured sheet the foxing's small blooms only brown
+                // it, as brightened they read as stray pale spots; the dark plate keeps its faint silvering.
+                out[x] = c * (light ? 0.985f + 0.015f * sm.mottle : 0.94f + 0.06f * (dark ? sm.age : sm.mottle));
             }
         }
     });
@@ -1878,8 +1895,14 @@ Rgb cubistTint(Rgb c, float degrees, float lift, float chromaScale) {
 // Degrees a light (warm) or a shade (cool) of a colour of this hue is turned by: lights towards orange,
 // shades towards blue, except that warm hues deepen towards red, since a yellow cooled greys to olive.
 float temperatureTurn(float hue, bool light) {
-    if (light)
+    if (light) {
+        // A green's light turned towards yellow dims to olive on the shaded planes: greens turn a little
+        // cooler instead.
+        const float h = std::fmod(hue + 360.f, 360.f);
+        if (h > 120.f && h < 175.f)
+            return 5.f;
         return std::clamp(std::remainder(62.f - hue, 360.f), -10.f, 10.f);
+    }
     const float h = std::fmod(hue + 360.f, 360.f);
     if (h > 20.f && h < 140.f)
         return -10.f;
@@ -2086,7 +2109,7 @@ void cubist(Scene& scene) {
             if (hue > 85.f && hue < 140.f)
                 l.h = 235.f;
             l.L = std::clamp(l.L, 0.5f, 0.7f);
-            l.C = std::min(l.C, 0.13f);
+            l.C = std::min(l.C, 0.1f);
             looks[accentMask].ground = fromOklch(l);
             looks[accentMask].texture = 0;
         }
@@ -2197,7 +2220,12 @@ void cubist(Scene& scene) {
         // On a cut between the two views the element's edge is blended across the pixel too, so the seam
         // does not step.
         const float otherShare = edge < 1.f && near < 2 ? 0.5f - 0.5f * edge : 0.f;
-        const ShapeSample otherShape = otherShare > 0.f ? views[view ^ 1]->at(p) : ShapeSample{R, 0.5f};
+        // The other view carries on behind this plane as a glazed sheet with a faint outline, so a view cut
+        // by a plane never ends flat with a stray tip poking out beyond it.
+        const bool nearGhost = length(p - views[view ^ 1]->centre) < (view ? figureReach : otherReach);
+        const ShapeSample otherShape =
+            otherShare > 0.f || nearGhost ? views[view ^ 1]->at(p) : ShapeSample{R, 0.5f};
+        const float ghost = nearGhost ? clamp01(0.5f - otherShape.distance * px) : 0.f;
         if (otherShare > 0.f)
             inside = mixf(inside, clamp01(0.5f - otherShape.distance * px), otherShare);
         auto planeAt = [&](bool figure) {
@@ -2221,6 +2249,8 @@ void cubist(Scene& scene) {
             // On Rainbow the quiet is each plane's own hue, paled, not one shared tone.
             const Rgb quiet = rainbow ? mix(c, Rgb{1.f, 1.f, 1.f}, 0.3f) : calmTone * (0.8f + 0.34f * l);
             c = mix(quiet, c, keep);
+            if (ghost > 0.f)
+                c = mix(c, planeAt(true), 0.24f * ghost * (1.f - inside));
         }
         if (inside > 0.f) {
             Rgb f = planeAt(true);
@@ -2262,6 +2292,9 @@ void cubist(Scene& scene) {
         }
         // The element's contour: an even line that thins and breaks off here and there, as a drawn one does,
         // so the figure reads as painted, not as a badge.
+        if (nearGhost)
+            line = std::max(line, 0.35f * clamp01(0.5f - (std::abs(otherShape.distance) - 0.4f * contourWidth) * px) *
+                                      (1.f - inside));
         if (nearFigure || otherShare > 0.f) {
             float contour = clamp01(0.5f - (std::abs(shape.distance) - contourWidth) * px);
             if (otherShare > 0.f)
@@ -2401,6 +2434,8 @@ void pinstripe(Scene& scene) {
     const auto roomColumns = room.field.columnSteps(canvas);
     const auto reliefColumns = relief.columnSteps(canvas);
     const float halfWidth = 0.0012f * std::min(1.f, 2.f * kReferenceUnitPx / canvas.unitPx);
+    const float sunAcross = dot(across, toLight) >= 0.f ? 1.f : -1.f;
+    const float castDistance = 0.018f;
     parallelRows(canvas.threads, canvas.height, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const float py = canvas.rowY(y);
@@ -2419,7 +2454,8 @@ void pinstripe(Scene& scene) {
                 const float phase = (dot(p, across) + r.h) / pitch;
                 const Vec2 grad{across.x + r.gx, across.y + r.gy};
                 const float spread = std::max(0.2f, length(grad));
-                const float off = std::abs(fract(phase) - 0.5f) * pitch / spread;
+                const float signedOff = (fract(phase) - 0.5f) * pitch / spread;
+                const float off = std::abs(signedOff);
                 // Which line of the cloth's order is nearest: a chalk line, an accent line or a plain one.
                 const float calm = scene.calm(p);
                 const int k = std::min(group - 1, int(fract(phase * invGroup) * float(group)));
@@ -2431,6 +2467,13 @@ void pinstripe(Scene& scene) {
                 // Above the clock the lines are quieter as well as straight.
                 const float line = clamp01(0.5f - (off - weight) * canvas.unitPx) * (0.4f + 0.6f * calm) *
                                    (dark ? 0.75f : 1.f);
+                // Each line a raised cord: it throws a fine shadow on the plate on its side away from the
+                // light and catches the light along its near edge, so the plate has relief, not ink alone.
+                const float cordShadow =
+                    clamp01(0.5f - (std::abs(signedOff + sunAcross * 1.6f * weight) - 1.2f * weight) *
+                                       canvas.unitPx) *
+                    (1.f - line) * (0.3f + 0.7f * calm);
+                const float cordLight = clamp01(-signedOff * sunAcross / std::max(weight, 1e-6f));
                 // The two rulings, each stopping short of the outline, the element's channel between them.
                 const float outsideRuling = clamp01(0.5f + (r.d - channel) * canvas.unitPx);
                 const float insideRuling = clamp01(0.5f + (-r.d - channel) * canvas.unitPx);
@@ -2439,11 +2482,20 @@ void pinstripe(Scene& scene) {
                 const float inkLit = clamp01(lit + 0.35f * sheen);
                 Rgb ink = mix(lineShade, lineLit, k == 0 ? 0.5f + 0.5f * inkLit : inkLit);
                 ink = mix(ink, accentInk, k == accentAt ? 1.f : 0.f);
+                ink = light ? ink : pal.shine(ink, lineLit, 0.35f * cordLight * lit);
                 Rgb ground = mix(groundDeep, groundLit, clamp01(0.2f + 0.8f * l) * (0.75f + 0.5f * lit));
                 ground = pal.shine(ground, sheenLight, sheenAmount * sheen);
                 // A soft light round the element, so it stands forward of the plate.
                 if (!light && r.d > 0.f)
                     ground = screen(ground, haloLight * fade(r.d * haloFalloff));
+                ground = ground * (1.f - (light ? 0.12f : 0.3f) * cordShadow);
+                // The element stands off the plate: its soft shadow falls on the ruling away from the light.
+                if (r.d > 0.f && r.d < 0.04f) {
+                    const float dCast = relief.sample(p + toLight * castDistance).d;
+                    const float cast = smoothstep(0.02f, -0.01f, dCast) * clamp01(r.d / 0.004f);
+                    ground = ground * (1.f - (light ? 0.14f : 0.4f) * cast);
+                    ink = ink * (1.f - (light ? 0.1f : 0.35f) * cast);
+                }
                 // Over the element the ground takes a soft light across its form, and its own ruling the
                 // figure's brighter inks.
                 if (thin) {
@@ -2525,7 +2577,8 @@ void liquid(Scene& scene) {
     const float lightAngle = rng.range(-2.3f, -0.85f);
     const Vec2 toLight{std::cos(lightAngle), std::sin(lightAngle)};
     // How far the shadow lies from the floating glass: the water's depth seen at the sun's slant.
-    const float cast = rng.range(0.1f, 0.13f) * S;
+    // Near enough that the shadow reads as the glass's own, not as a second element beside it.
+    const float cast = rng.range(0.07f, 0.09f) * S;
     const Vec2 castShift = toLight * -cast;
     int element = scene.params.element;
     // A lone curved column reads as a slug on the floor: plumes float as a feather.
@@ -2626,6 +2679,7 @@ void liquid(Scene& scene) {
     };
     const float penumbra = 0.005f * S;
     const Rgb amberShade = fromOklch({0.7f, 0.14f, 62.f});
+    const Rgb cellAmber = fromOklch({0.86f, 0.1f, 84.f});
     // The floor on a coarse grid: its sand, shade and water, and the distances to the nets' threads, which
     // vary smoothly and so sample well between cells; the threads themselves are drawn from them pixel by
     // pixel, so they stay crisp.
@@ -2655,10 +2709,11 @@ void liquid(Scene& scene) {
         Rgb c = mix(sandLow, sandHigh, clamp01(0.35f + 0.35f * mottle + 0.3f * f.sun + 0.12f * flank));
         // The glass's shadow, soft at its edge, letting a dimmed net through. The glass gathers the light
         // it bends into a soft bright core, its edges left the darkest; on the dark floor, where a shadow
-        // barely shows, the net is all but cut away inside it and the gathered light is a fine bright rim.
+        // barely shows, the net is all but cut away inside it and the core is fainter: a bright rim there
+        // drew a second outline of the element beside the glass's own.
         const float ds = shadow.at(p + wobble * (0.01f * S)).distance;
         const float shade = clamp01(0.5f - ds / penumbra);
-        f.focused = dark ? 0.7f * std::exp(-std::abs(ds + 0.012f * S) / (0.004f * S)) * shade
+        f.focused = dark ? 0.35f * smoothstep(-0.012f * S, -0.07f * S, ds) * shade
                          : 0.6f * smoothstep(-0.012f * S, -0.07f * S, ds) * shade;
         f.dim = 1.f - (dark ? 0.9f : 0.55f) * shade;
         // The ripples' light, cast from the surface onto the floor round the shadow.
@@ -2678,8 +2733,12 @@ void liquid(Scene& scene) {
     const Fade fadeOf;
     auto floorAt = [&](const FloorCell& f) {
         const float threadA = fadeOf(f.netA * 9.f), threadB = fadeOf(f.netB * 11.f);
-        const float main =
-            clamp01(1.1f * threadA + 0.65f * threadB + 0.6f * threadA * threadB) * f.reach * f.dim;
+        // Each thread a fine bright core in its soft glow, as focused sunlight is: the glow alone read as
+        // a blurred photograph.
+        const float coreA = fadeOf(f.netA * 26.f), coreB = fadeOf(f.netB * 30.f);
+        const float main = clamp01(0.75f * threadA + 0.45f * threadB + 0.6f * threadA * threadB +
+                                   0.8f * coreA + 0.4f * coreB) *
+                           f.reach * f.dim;
         const float fringe = clamp01(1.6f * fadeOf(f.netA * 3.f)) * f.reach * f.dim;
         Rgb c = pal.shine(f.sand, causticFringe, 0.45f * fringe);
         const float burn = clamp01(main + 0.9f * f.focused + 1.1f * f.ringLight * (1.f - 0.6f * f.depth));
@@ -2692,7 +2751,15 @@ void liquid(Scene& scene) {
         }
         const float through = light ? 0.5f * f.depth : 0.25f + 0.7f * f.depth;
         c = mix(multiply(c, mix(Rgb{1, 1, 1}, f.water, light ? 0.15f : 0.45f)), f.water, through * through);
-        return light ? c * (0.96f + 0.06f * f.sun) : c * (0.82f + 0.3f * f.sun);
+        if (light)
+            return c * (0.96f + 0.06f * f.sun);
+        // The cells between the threads lie in the threads' shade and the threads keep some of their
+        // brightness through the water, so the net stays clear over the deep, not a haze.
+        // On yellow the cells deepen to amber, as a darker yellow greys to mustard.
+        c = yellowish ? mix(c * 0.95f, multiply(c, cellAmber), 0.45f * (1.f - burn))
+                      : mix(c * 0.92f, f.water * 0.8f, (neutral ? 0.15f : 0.3f) * (1.f - burn));
+        c = pal.shine(c, causticLight, 0.3f * main * through);
+        return c * (0.82f + 0.3f * f.sun);
     };
     // On frames larger than the reference the floor's colour is worked out on a grid of half the reference
     // frame's density and sampled between, so a large frame costs no more than the phone's.
@@ -2739,6 +2806,9 @@ void liquid(Scene& scene) {
                 const float len = length(shift);
                 if (len > maxShift)
                     shift = shift * (maxShift / len);
+                // Through the floating glass the floor is magnified a little, as through a thick lens.
+                if (s.d < 0.f)
+                    shift = shift + (hero.centre - p) * (0.08f * smoothstep(0.f, 0.04f, -s.d));
                 Rgb c = floorSeen(p + shift);
                 // Where the surface is tilted, and towards the far edge where it is seen at a slant, it
                 // reflects more of the bright sky.
@@ -2749,6 +2819,21 @@ void liquid(Scene& scene) {
                 const float facing = (-s.gx * hx - s.gy * hy + hz) * nl;
                 if (facing > 0.98f)
                     c = pal.shine(c, sky, std::min(1.f, std::pow(facing, 400.f)) * 0.4f);
+                // The floating glass itself: a faint sheen over its face and a fine bright rim where its
+                // edge catches the sky, so the shadow below reads as its shadow.
+                if (s.d < 0.02f) {
+                    const float edgePx = std::abs(s.d) * canvas.unitPx;
+                    // The rim is brightest where the edge faces the sun, faint on the far side.
+                    const float h = 0.004f;
+                    Vec2 outward{surface.sample(p + Vec2{h, 0.f}).d - s.d, surface.sample(p + Vec2{0.f, h}).d - s.d};
+                    outward = outward * (1.f / std::max(1e-6f, length(outward)));
+                    const float facingSun = clamp01(0.5f + 0.5f * dot(outward, toLight));
+                    const float rim = clamp01(1.6f - edgePx * 0.55f) * (0.15f + 0.85f * facingSun * facingSun);
+                    const float inner = s.d < 0.f ? std::exp(s.d / 0.018f) : 0.f;
+                    c = pal.shine(c, sky,
+                                  (dark ? 0.45f : 0.6f) * rim + 0.14f * inner +
+                                      (s.d < 0.f ? (light ? 0.04f : 0.07f) : 0.f));
+                }
                 out[x] = c;
             }
         }
