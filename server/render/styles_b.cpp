@@ -390,30 +390,6 @@ void bokeh(Scene& scene) {
         if (p.y > top * e.y)
             place(0, p, unit * rng.range(0.026f, 0.05f));
     }
-    // A second string of lights hangs nearer the lens, low in the frame and far out of focus: its bulbs
-    // are a slack chain of large soft lights of the aperture's shape, so the lower frame holds light too
-    // and echoes the string in focus above. Drawn from the seed's hash, so the rest of the picture keeps
-    // its draw.
-    {
-        auto h = [&](int k) { return hashUnit(k, 61, scene.noiseSeed); };
-        const float left = e.y * mixf(0.68f + 0.16f * h(1), 0.6f + 0.2f * h(1), scene.landscape),
-                    right = e.y * mixf(0.68f + 0.16f * h(2), 0.6f + 0.2f * h(2), scene.landscape);
-        const float slack = (0.1f + 0.1f * h(3)) * unit, gap = (0.14f + 0.04f * h(4)) * unit;
-        const bool nearRight = h(5) < 0.5f;
-        float x = -0.03f * e.x + gap * h(6);
-        for (int k = 0; x < 1.03f * e.x; ++k) {
-            const float t = x / e.x, near = nearRight ? t : 1.f - t;
-            const Vec2 p{x, mixf(left, right, t) + 4.f * slack * t * (1.f - t) - 0.02f * unit * h(10 + k)};
-            const float radius = unit * (0.055f + 0.04f * near) * (0.85f + 0.3f * h(40 + k));
-            bool clear = true;
-            for (const Light& l : lights)
-                if (l.depth == 2 && length(l.centre - p) < 0.8f * (l.radius + radius))
-                    clear = false;
-            if (clear && p.y < e.y + 0.5f * radius)
-                lights.push_back({p, radius, 0.34f + 0.16f * h(70 + k), 0.5f + 0.35f * h(100 + k), 2});
-            x += gap * (0.85f + 0.3f * h(130 + k)) * (0.8f + 0.4f * near);
-        }
-    }
     // Far first, so nearer light lies over it.
     std::stable_sort(lights.begin(), lights.end(),
                      [](const Light& a, const Light& b) { return a.depth < b.depth; });
