@@ -128,7 +128,7 @@ namespace {
 // One row per style, in the order of the style list.
 constexpr StyleTraits kTraits[] = {
     // Fluid: on Rainbow its paints take their own hues, so the finish turns them only a little
-    {false, 2.f, 0.2f, 0.1f},
+    {false, 2.f, 0.2f, 0.75f},
     // Geometric: flat inks on a sheet; on Rainbow the finish turns them part way, so the sheet holds a run
     // of hues rather than a screen's full spectrum behind the figures
     {false, 2.f, 0.2f, 0.55f},

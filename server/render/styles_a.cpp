@@ -167,18 +167,13 @@ void fluid(Scene& scene) {
         // Five paints poured together, each its own hue in order round the wheel: the broad grounds deep, the
         // narrow bands luminous, the element's a pearl with a breath of its hue; the finish turns them only a
         // little, so each paint keeps its colour rather than the sheet becoming a hue wheel.
-        // The deep grounds keep to the cool hues (blue, indigo, violet), where a deep paint stays rich: turned
-        // through yellow by the finish they went brown and olive. The luminous bands take a warm hue and a
-        // cool one across the wheel from each other, so the pour spans the wheel as a chosen set of paints.
         const float hue = toOklch(pal.tone(0.5f)).h + rng.range(-20.f, 20.f);
-        const float deep = 230.f + std::fmod(hue + 360.f, 80.f);
-        const float L[kLayers] = {0.24f, 0.64f, 0.9f, 0.72f, 0.32f};
-        const float C[kLayers] = {0.09f, 0.15f, 0.05f, 0.13f, 0.1f};
-        const float H[kLayers] = {deep, deep + 110.f, deep + 180.f, deep - 65.f, deep + 40.f};
+        const float L[kLayers] = {0.24f, 0.62f, 0.9f, 0.72f, 0.32f};
+        const float C[kLayers] = {0.07f, 0.14f, 0.05f, 0.14f, 0.09f};
         for (int k = 0; k < kLayers; ++k)
-            layer[k] = fromOklch({L[k], C[k], H[k]});
+            layer[k] = fromOklch({L[k], C[k], hue + 36.f * float(k)});
         lace = Rgb{0.97f, 0.96f, 0.93f};
-        laceAlt = fromOklch({0.86f, 0.07f, deep - 65.f});
+        laceAlt = fromOklch({0.85f, 0.08f, hue + 72.f});
     } else {
         const float deep = rng.range(0.12f, 0.2f);
         const float w[kLayers] = {deep, rng.range(0.4f, 0.5f), 1.f, rng.range(0.68f, 0.78f), deep + 0.18f};
@@ -212,13 +207,7 @@ void fluid(Scene& scene) {
         // with a breath of the colour, and one band the accent, mixed with a little of the colour so it sits
         // in the pour rather than on it.
         layer[heroLayer] = mix(pal.tone(0.88f), Rgb{1, 1, 1}, 0.3f);
-        // The accent kept clear of the yellow-greens, which in a pour of paint read as olive: mirrored about
-        // the colour's own hue (a jade beside green, an amber beside yellow). Golds stay.
-        Lch accent = toOklch(pal.accent());
-        const float base = toOklch(pal.tone(0.5f)).h;
-        if (accent.h > 95.f && accent.h < 135.f && (base > accent.h || accent.h > 112.f))
-            accent.h = 2.f * base - accent.h;
-        layer[3] = unmuddy(mix(fromOklch(accent), layer[3], 0.3f));
+        layer[3] = unmuddy(mix(pal.accent(), layer[3], 0.3f));
         lace = mix(pal.tone(1.f), Rgb{1, 1, 1}, 0.5f);
         laceAlt = pal.tone(0.85f);
     }
@@ -367,8 +356,7 @@ void fluid(Scene& scene) {
                 gap > slope * (radius + 4.f * ringHalf) * 1.2f &&
                 hero.at(at).distance - pooled > 1.5f * radius + kHold + kComb &&
                 std::min({at.x, at.y, scene.extent().x - at.x, scene.extent().y - at.y}) > radius / kStretch;
-            // Hardly any strays away from the clusters: lone cells scattered over the sheet read as random.
-            const bool live = hashUnit(gx, gy, cs + 3) < 0.012f + 0.9f * cluster && room &&
+            const bool live = hashUnit(gx, gy, cs + 3) < 0.04f + 0.9f * cluster && room &&
                               scene.calm(at - Vec2{0, radius}) > 0.95f;
             // The risen paint is a clearly different layer: two along, or the bright one.
             const int fill = k == heroLayer                    ? (k + 2) % kLayers

@@ -751,11 +751,8 @@ float engravedLine(float u, float width, float pxPerPeriod) {
         return 0.f;
     width = std::min(width, 1.f);
     const float from = std::abs(fract(u) - 0.5f) - 0.5f * width;
-    // A line narrower than a pixel inks no more than its width, so it fades to nothing as it thins rather
-    // than ending in a half-toned stub, which made tapering lines end in steps.
-    const float ink = clamp01(std::min(width * pxPerPeriod, 0.5f - from * pxPerPeriod));
     // Lines closer than a few pixels would alias: there they print their mean tone.
-    return mixf(width, ink, smoothstep(2.f, 3.5f, pxPerPeriod));
+    return mixf(width, clamp01(0.5f - from * pxPerPeriod), smoothstep(2.f, 3.5f, pxPerPeriod));
 }
 
 // The least distance inside the element's unit frame: how thick its thickest part is, as a share of
@@ -807,7 +804,7 @@ void vintage(Scene& scene) {
                               : mix(tint(0.92f, 0.06f, 0.f), cream, 0.3f);
     // The ink: a warm black of the colour's hue, or on Black a cool silver.
     const Rgb ink = dark    ? mix(pal.glow(0.9f), Rgb{0.93f, 0.94f, 0.96f}, 0.5f)
-                    : light ? Rgb{0.24f, 0.17f, 0.12f}
+                    : light ? Rgb{0.2f, 0.17f, 0.15f}
                             : mix(tint(0.24f, 0.07f, 0.f), Rgb{0.13f, 0.1f, 0.08f}, 0.3f);
     // The washes, laid by hand over the print: the sky's pale, the ground's deeper with a little of the
     // second colour, the element's fullest, its lights and shades of slightly different hue.
@@ -822,7 +819,7 @@ void vintage(Scene& scene) {
     const Rgb bodyShade = dark ? pal.night() : light ? pal.tone(0.75f) : tint(0.52f, 0.12f, -14.f);
     const float washStrength = dark ? 0.5f : light ? 0.6f : 0.95f;
     // On the light ground the print is sparer, so the sheet stays white.
-    const float inkScale = light ? 0.72f : 1.f;
+    const float inkScale = light ? 0.55f : 1.f;
 
     // The plate's pressed mark, a little inside the sheet.
     const float margin = 0.035f * shortSide;
@@ -915,20 +912,14 @@ void vintage(Scene& scene) {
                away * (rise * (x - hero.centre.x) +
                        0.05f * shortSide * (fbm(Vec2{x * 2.2f + risePhase, 1.f}, 3, ns ^ 0x4111u) - 0.5f));
     };
-    std::vector<float> horizons(std::size_t(canvas.width)), horizonInk(std::size_t(canvas.width));
-    for (int x = 0; x < canvas.width; ++x) {
-        const float px = canvas.columnX[std::size_t(x)];
-        horizons[std::size_t(x)] = horizonAt(px);
-        // The horizon's drawn line is firm by the element and fades away from it: ruled across the whole
-        // plate it read as a stray stroke.
-        const float off = (px - hero.centre.x) / (2.2f * hero.radius);
-        horizonInk[std::size_t(x)] = 0.8f * (0.4f + 0.6f * std::exp(-off * off));
-    }
+    std::vector<float> horizons(std::size_t(canvas.width));
+    for (int x = 0; x < canvas.width; ++x)
+        horizons[std::size_t(x)] = horizonAt(canvas.columnX[std::size_t(x)]);
     const float shadowAngle = side * rng.range(0.25f, 0.5f);
 
     // Smooth densities away from the element's edge, on a coarse grid.
     struct Smooth {
-        float sky, ground, shadow, wash, age, mottle, wobble, glow, cloud;
+        float sky, ground, shadow, wash, age, wobble, glow, cloud;
     };
     const auto smooth = makeField<Smooth>(canvas, 4, [&](Vec2 p) {
         Smooth s{};
@@ -953,22 +944,17 @@ void vintage(Scene& scene) {
         // The element's shadow thrown along the ground away from the light: its outline flattened onto the
         // ground from its foot.
         if (p.y > horizon - 0.05f * shortSide) {
-            // Laid long and slanting across the ground: squat and upright it read as a blot beside the
-            // element rather than its shadow.
-            const float up = (foot - p.y) / 0.36f;
-            const Vec2 q{p.x - shadowAngle * (foot - p.y) / 0.36f * 1.4f - side * 0.1f * hero.radius,
+            const float up = (foot - p.y) / 0.28f;
+            const Vec2 q{p.x - shadowAngle * (foot - p.y) / 0.28f * 0.6f - side * 0.1f * hero.radius,
                          foot - std::max(0.f, up) - std::min(0.f, up) * 3.f};
             const float d = shapeAt(q).distance;
-            // Its edge spread over a few line spacings even where the flattening squeezes it, so the
-            // lines taper into it rather than stepping; a fine element's shadow merges into one shade.
-            s.shadow = smoothstep(0.22f * hero.radius, -0.18f * hero.radius, d) *
+            s.shadow = smoothstep(0.06f * hero.radius, -0.08f * hero.radius, d) *
                        smoothstep(level - 0.02f * shortSide, level + 0.02f * shortSide, p.y);
         }
         s.wash = uneven;
         s.glow = glow;
         s.cloud = cloud;
-        s.mottle = fbm(p * 2.f, 3, ns);
-        s.age = 0.8f * smoothstep(0.66f, 0.8f, fbm(p * 7.f, 4, ns ^ 0xf0u)) + 0.6f * s.mottle;
+        s.age = 0.8f * smoothstep(0.66f, 0.8f, fbm(p * 7.f, 4, ns ^ 0xf0u)) + 0.6f * fbm(p * 2.f, 3, ns);
         s.wobble = fbm(Vec2{p.x * 3.f, p.y * 0.5f}, 2, ns ^ 0x77u) - 0.5f;
         return s;
     });
@@ -1032,12 +1018,12 @@ void vintage(Scene& scene) {
                                      groundPitch * canvas.unitPx);
                     const float shadowLine =
                         dark ? 0.f
-                             : engravedLine(dot(p, axisShadow) / pitch, 1.4f * (sm.shadow - 0.55f),
+                             : engravedLine(dot(p, axisShadow) / pitch, 1.2f * (sm.shadow - 0.35f),
                                             pitch * canvas.unitPx);
                     lines = mixf(skyLine, std::max(groundLine, shadowLine), ground) * clear;
                     // The horizon's own fine line.
                     lines = std::max(
-                        lines, horizonInk[std::size_t(x)] * clear *
+                        lines, 0.8f * clear *
                                    coverage(std::abs(p.y - level - 0.0025f * sm.wobble) - 0.0006f, canvas));
                 }
                 // The sky's wash pales round the light.
@@ -1094,16 +1080,13 @@ void vintage(Scene& scene) {
                 const float mark = coverage(std::abs(plateEdge) - 0.0008f, canvas);
                 const bool shadedEdge = (side > 0) == (p.x < e.x * 0.5f);
                 c = c * (1.f - 0.12f * mark * (shadedEdge ? 1.f : 0.4f));
-                // Age: a browned edge of the sheet; foxing blooms only on the dark plate, as on a tinted
-                // sheet they read as dirt in the sky.
+                // Age: foxing blooms and a browned edge of the sheet.
                 const float edge = std::min(std::min(p.x, e.x - p.x), std::min(p.y, e.y - p.y));
                 const float worn = smoothstep(0.03f * shortSide, 0.f, edge);
                 const float ageWarm = dark || neutral ? 0.2f : 0.35f;
                 c = mix(c, multiply(c, fox) * 1.45f,
-                        ageWarm * ((dark ? 0.2f * clamp01(sm.age - 0.35f) : 0.f) + 0.4f * worn));
-                // The sheet's tone varies broadly; on a coloured sheet the foxing's small blooms only brown
-                // it, as brightened they read as stray pale spots; the dark plate keeps its faint silvering.
-                out[x] = c * (light ? 0.985f + 0.015f * sm.mottle : 0.94f + 0.06f * (dark ? sm.age : sm.mottle));
+                        ageWarm * (0.2f * clamp01(sm.age - 0.35f) + 0.4f * worn));
+                out[x] = c * (light ? 0.985f + 0.015f * sm.age : 0.94f + 0.06f * sm.age);
             }
         }
     });
