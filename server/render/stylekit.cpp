@@ -133,8 +133,8 @@ constexpr StyleTraits kTraits[] = {
     // of hues rather than a screen's full spectrum behind the figures
     {false, 2.f, 0.2f, 0.55f},
     // Gradient: a fine grain keeps the smooth ramps from banding; on Rainbow its ribbons take their own hues
-    // in order, so the finish turns them only a little and each silk keeps its own colour
-    {false, 3.f, 0.22f, 0.15f},
+    // in order, so the finish turns them only a little
+    {false, 3.f, 0.22f, 0.6f},
     // Minimalist: a printed sheet lit by its own lamp, a fine paper grain and hardly any vignette; its planes
     // take their own inks on Rainbow, so the finish leaves their hues alone
     {false, 2.5f, 0.06f, 0.f},

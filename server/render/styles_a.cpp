@@ -868,9 +868,9 @@ void gradient(Scene& scene) {
                     fromOklch({0.56f, 0.012f, 245.f}), fromOklch({0.78f, 0.01f, 230.f}),
                     fromOklch({0.96f, 0.012f, 80.f})};
         if (rainbow)
-            return {fromOklch({0.2f, 0.08f, hue - 14.f}), fromOklch({0.38f, 0.13f, hue - 8.f}),
-                    fromOklch({0.56f, 0.15f, hue - 3.f}), fromOklch({0.72f, 0.14f, hue + 2.f}),
-                    fromOklch({0.9f, 0.08f, hue + 6.f})};
+            return {fromOklch({0.2f, 0.08f, hue - 14.f}), fromOklch({0.38f, 0.14f, hue - 8.f}),
+                    fromOklch({0.56f, 0.17f, hue - 3.f}), fromOklch({0.72f, 0.16f, hue + 2.f}),
+                    fromOklch({0.9f, 0.09f, hue + 6.f})};
         return {unmuddy(scene.params.color == kYellow ? fromOklch({0.5f, 0.13f, 60.f})
                                                       : mix(pal.night(), pal.tone(0.f), 0.3f)),
                 unmuddy(pal.tone(0.3f)), unmuddy(pal.tone(0.62f)), unmuddy(pal.glow(0.55f)),
@@ -882,12 +882,6 @@ void gradient(Scene& scene) {
         return mix(r[std::size_t(i)], r[std::size_t(i) + 1], f - float(i));
     };
     const float hueStart = toOklch(pal.tone(0.5f)).h;
-    // Rainbow ribbons step round the wheel but pass over the acid yellow-greens, which beside the other
-    // hues turn a curated run of silks garish: the wheel's other 305 degrees are spread over the whole.
-    auto clearOfLime = [](float hue) {
-        const float t = std::fmod(hue + 720.f, 360.f) * (305.f / 360.f);
-        return t < 95.f ? t : t + 55.f;
-    };
 
     // The sweep: on a slant across the frame, rising one way or the other; flatter on a desktop.
     const float slant =
@@ -928,15 +922,10 @@ void gradient(Scene& scene) {
         r.tone = mixf(0.25f, 0.62f, float(i) / float(count - 1)) + rng.range(-0.08f, 0.08f);
         r.toneDrift = rng.range(0.12f, 0.22f);
         r.tonePhase = rng.range(0.f, kTau);
-        r.ramp = rampOf(rainbow ? clearOfLime(hueStart + float(i) * 230.f / float(count - 1)) : hueStart);
+        r.ramp = rampOf(hueStart + (rainbow ? float(i) * 260.f / float(count - 1) : 0.f));
         if (i == accentRibbon) {
             // Clear of olive, which a ribbon's shade would sink a yellow-green to.
-            Lch a = accentClearOfOlive(pal, hueStart);
-            // Never greyed: a dull accent among bright silks reads as a taupe or khaki band.
-            a.C = std::max(a.C, 0.12f);
-            // Yellow's accent stays warm (caramel, amber): a green band across golden silk clashes.
-            if (scene.params.color == kYellow && a.h > 70.f)
-                a.h = 58.f;
+            const Lch a = accentClearOfOlive(pal, hueStart);
             // Light throughout: an accent's hue in a deep shade reads as brown or khaki.
             r.ramp = {unmuddy(fromOklch({0.44f, 0.75f * a.C, a.h})),
                       unmuddy(fromOklch({0.56f, 0.9f * a.C, a.h})), unmuddy(fromOklch({0.67f, a.C, a.h})),
@@ -1018,24 +1007,7 @@ void gradient(Scene& scene) {
     // The shadow each ribbon casts falls on the side away from the lamp.
     const float shadowSide = dot(lamp - origin, across) > 0.f ? -1.f : 1.f;
     const float shadowReach = 0.035f * s, shadowDepth = white ? 0.16f : 0.45f;
-    // How deep each channel's shadow falls: evenly on the neutrals and Rainbow; in a colour, shadows sink
-    // into a deep, rich tone of its hue (amber under yellow), since a plain darkening turns yellows olive
-    // and every hue dull.
-    const Rgb shadowWeight = [&] {
-        if (neutral || rainbow)
-            return Rgb{1, 1, 1};
-        const Rgb deep = scene.params.color == kYellow ? fromOklch({0.5f, 0.13f, 60.f})
-                                                       : unmuddy(fromOklch({0.42f, 0.13f, hueStart}));
-        const float top = std::max({deep.r, deep.g, deep.b, 1e-3f});
-        auto weight = [&](float v) { return std::clamp(1.15f - 0.75f * v / top, 0.f, 1.f); };
-        return Rgb{weight(deep.r), weight(deep.g), weight(deep.b)};
-    }();
-    auto darken = [&](Rgb c, float amount) {
-        return Rgb{c.r * (1.f - amount * shadowWeight.r), c.g * (1.f - amount * shadowWeight.g),
-                   c.b * (1.f - amount * shadowWeight.b)};
-    };
 
-    const Rgb sheenLight = white ? Rgb{0.9f, 0.9f, 0.9f} : dark ? Rgb{0.6f, 0.6f, 0.62f} : Rgb{1, 1, 1};
     struct Shaded {
         Rgb colour;
         float edge; // distance to the nearest edge that shows, in layout units
@@ -1050,8 +1022,7 @@ void gradient(Scene& scene) {
         const int k = int(f);
         const float t = f - float(k);
         Rgb sum{0, 0, 0};
-        float transmit = 1.f, edge = 1e9f;
-        Rgb shade{1, 1, 1};
+        float transmit = 1.f, shade = 1.f, edge = 1e9f;
         for (int i = count - 1; i >= 0; --i) {
             const Course& c0 = courses[set][std::size_t(i) * kSamples + std::size_t(k)];
             const Course& c1 = courses[set][std::size_t(i) * kSamples + std::size_t(k) + 1];
@@ -1068,25 +1039,18 @@ void gradient(Scene& scene) {
                 const float across01 = off / half;
                 const float crest = mixf(c0.crest, c1.crest, t);
                 const float m = clamp01(1.f - (across01 - crest) * (across01 - crest) * 0.45f);
-                Rgb colour = mix(mix(c0.deep, c1.deep, t), mix(c0.light, c1.light, t), m * m);
-                // Satin: a narrow sheen along the crest, just off the broad light, as woven silk throws it;
-                // without it the ribbons read as sheets of paper.
-                const float glint = (across01 - crest - 0.18f) * 7.f;
-                if (std::abs(glint) < 3.f)
-                    colour = screen(colour, sheenLight * (0.3f * std::exp(-glint * glint)));
-                const float weight = transmit * cover;
-                sum = sum + Rgb{colour.r * shade.r, colour.g * shade.g, colour.b * shade.b} * weight;
+                const Rgb colour = mix(mix(c0.deep, c1.deep, t), mix(c0.light, c1.light, t), m * m);
+                sum = sum + colour * (transmit * shade * cover);
                 transmit *= 1.f - cover;
                 if (transmit <= 0.f)
                     return Shaded{sum, edge};
             }
             // Outside, on the shadow's side, the ribbon darkens what lies beneath.
             if (off * shadowSide > 0.f)
-                shade = darken(shade, shadowDepth * std::exp(std::min(0.f, inside) / shadowReach));
+                shade *= 1.f - shadowDepth * std::exp(std::min(0.f, inside) / shadowReach);
         }
         const Ground g = ground.sample(p);
-        const Rgb under = set ? g.in : g.out;
-        return Shaded{sum + Rgb{under.r * shade.r, under.g * shade.g, under.b * shade.b} * transmit, edge};
+        return Shaded{sum + (set ? g.in : g.out) * (transmit * shade), edge};
     };
 
     struct Cell {
@@ -1133,8 +1097,8 @@ void gradient(Scene& scene) {
                 if (cover > 0.f) {
                     if (cell.edgeIn < cellSize)
                         in = silk(p, 1).colour;
-                    in = darken(in, (white ? 0.18f : 0.5f) *
-                                        shadowed.blend(shadowColumns[std::size_t(x)], shadowRow));
+                    in = in * (1.f - (white ? 0.18f : 0.5f) *
+                                         shadowed.blend(shadowColumns[std::size_t(x)], shadowRow));
                 }
                 Rgb c = mix(out, in, cover);
                 if (nearCut) {

@@ -773,9 +773,7 @@ void hologram(Scene& scene) {
                                   : std::clamp(toOklch(pal.tone(0.65f)).L, 0.5f, warmFoil ? 0.72f : 0.62f) -
                                         (goldFoil ? -0.03f : 0.f);
     // (Gray runs from graphite to silver, never a flat mid grey.)
-    // (White's pearl keeps a little more play of light than a bare sheet: flatter, it read as washed
-    // out.)
-    const float swing = darkGround ? 0.3f : lightGround ? 0.11f : neutral ? 0.36f : warmFoil ? 0.3f : 0.26f;
+    const float swing = darkGround ? 0.3f : lightGround ? 0.08f : neutral ? 0.36f : warmFoil ? 0.3f : 0.26f;
     const float chroma = neutral   ? (lightGround  ? 0.018f
                                       : darkGround ? 0.012f
                                                    : 0.008f)
@@ -838,8 +836,7 @@ void hologram(Scene& scene) {
         return t;
     };
     static constexpr float kFacePhase = 2.6f;
-    // (On Black the face is pressed brighter, or the element is lost in the dark sheet but for its rim.)
-    const float faceLift = darkGround ? 0.24f : lightGround ? 0.01f : 0.04f;
+    const float faceLift = darkGround ? 0.1f : lightGround ? 0.01f : 0.04f;
     // The foil's colour for a surface tilt at p; phase turns the film's colour further (the embossed face).
     auto foil = [&](Vec2 tilt, Vec2 p, float phase, bool exact = true, float ridge = 0.f) {
         const Vec2 r = tilt * 2.f; // where the mirrored ray points
@@ -871,9 +868,7 @@ void hologram(Scene& scene) {
             fringeSpread * fringe * (key - 0.5f);
         // (On Black the mirrored light keeps only a pale tint of the spectrum: fuller, it read as a coloured
         // fringe along the fold.)
-        // (Black's face keeps its film's colour, so the pressed element reads as a dark jewel on the sheet.)
-        const float c = mixf(chroma, highlightChroma, key) *
-                            (darkGround ? mixf(0.4f, 1.6f, clamp01(phase / kFacePhase)) + 1.2f * key : 1.f) +
+        const float c = mixf(chroma, highlightChroma, key) * (darkGround ? 0.4f + 1.2f * key : 1.f) +
                         fringeChroma * fringe;
         if (exact)
             return fromOklch({lightness, c, hue});
@@ -888,13 +883,19 @@ void hologram(Scene& scene) {
         Rgb sheet, face;
     };
     // (Cells of six pixels: the sheet bends over tens of pixels even at its creases.)
-    // (The press's ridges echoing the outline across the sheet are no longer pressed: they read as
-    // ripple bands. Their spacing is still drawn for the seed's sequence.)
-    rng.range(0.05f, 0.065f), rng.range(0.1f, 0.14f);
+    // The press that stamped the element also pressed shallow ridges into the foil about it, following
+    // its outline and rounding out further away, so the mirrored light breaks into bands that echo the
+    // element across the sheet.
+    const float rippleStep = rng.range(0.05f, 0.065f) * scene.shortSide();
+    const float rippleReach = rng.range(0.1f, 0.14f) * scene.shortSide();
     const auto field = makeField<Cell>(canvas, 6, [&](Vec2 p) {
         // The sheet lies flatter under the clock, so its facets stay broad and quiet there.
         const Vec2 t = sheetTilt(p) * (0.35f + 0.65f * scene.calm(p));
-        return Cell{t, foil(t, p, 0.f), foil(t + faceTilt, p, kFacePhase)};
+        const float d = hero.at(p).distance;
+        const float ridge = d > 0.f ? std::exp(-d / rippleReach) * smoothstep(0.f, 0.4f * rippleStep, d) *
+                                          scene.calm(p) * std::sin(kTau * d / rippleStep)
+                                    : 0.f;
+        return Cell{t, foil(t, p, 0.f, true, ridge), foil(t + faceTilt, p, kFacePhase)};
     });
     // The emboss: the face rises over a narrow pressed edge inside the outline.
     const float bevel = 0.006f * scene.shortSide();
@@ -902,7 +903,7 @@ void hologram(Scene& scene) {
     const float px = 1.f / canvas.unitPx;
     const Rgb edgeLight = lightGround ? Rgb{1, 1, 1} : mix(Rgb{1, 1, 1}, pal.glow(0.3f), 0.25f);
     const Vec2 grating = rotate(Vec2{1, 0}, faceAngle + 0.7f);
-    const float gratingFreq = canvas.detailUnitPx() / 5.f, gratingDepth = lightGround ? 0.005f : 0.012f;
+    const float gratingFreq = canvas.detailUnitPx() / 5.f, gratingDepth = lightGround ? 0.015f : 0.035f;
     const Vec2 lightSide = keyAt * (1.f / std::max(1e-4f, length(keyAt)));
     // The element's distance on a coarse grid first: a distance changes by no more than the way travelled,
     // so wherever the coarse value lies clear of the outline and the bevel by more than a cell's reach, the
@@ -945,7 +946,7 @@ void hologram(Scene& scene) {
         c = pal.shine(c, edgeLight, 0.8f * rim * facing);
         const float footAt = d / (1.5f * px + 0.001f);
         const float foot = std::exp(-footAt * footAt);
-        c = c * (1.f - (lightGround ? 0.2f : 0.25f) * foot);
+        c = c * (1.f - (lightGround ? 0.12f : 0.25f) * foot);
         return mix(cell.sheet, c, coverage(d, canvas));
     };
     // The folds' crests, a line each: how much a crest lights or darkens the foil as it faces the light or
