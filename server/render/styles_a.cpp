@@ -639,11 +639,11 @@ void geometric(Scene& scene) {
     // On a deep ground of a hue the great disc is often the paper's own cream, left unprinted: one light
     // note among the inks gives the poster its punch, where shades of one ink read as generic.
     const float discPick = rng.unit();
-    const Rgb discColor =
-        dark                                                                     ? mix(pal.night(), pal.glow(0.1f), rng.range(0.3f, 0.4f))
-        : !lightScheme && !pal.isNeutral() && !pal.isRainbow() && discPick > 0.6f ? fromOklch({0.94f, 0.025f, toOklch(ground).h})
-        : discPick < 0.35f && !pal.isNeutral() && !white                          ? accent
-                                                                                  : middle;
+    const Rgb discColor = dark ? mix(pal.night(), pal.glow(0.1f), rng.range(0.3f, 0.4f))
+                          : !lightScheme && !pal.isNeutral() && !pal.isRainbow() && discPick > 0.6f
+                              ? fromOklch({0.94f, 0.025f, toOklch(ground).h})
+                          : discPick < 0.35f && !pal.isNeutral() && !white ? accent
+                                                                           : middle;
     figures.push_back({Figure::Disc, discCentre, discR, 0, 0, discColor, true});
     float outer = discR;
     if (rng.unit() < 0.75f) {
@@ -809,7 +809,7 @@ void geometric(Scene& scene) {
     const float glowPick = rng.range(0.45f, 0.7f);
     const Rgb heroColor = dark ? pal.glow(glowPick) : white ? pal.tone(1.f) * 0.42f : contrasting(discColor);
     // Off the disc the element is printed in the ink that stands out from the ground.
-    const Rgb heroOut = dark    ? pal.glow(std::max(0.2f, glowPick - 0.3f))
+    const Rgb heroOut = dark ? pal.glow(std::max(0.2f, glowPick - 0.3f))
                         // On White a mid grey: a pale one reads as a ghost of the figure left off the disc.
                         : white ? pal.tone(1.f) * 0.68f
                                 : [&] {
@@ -828,8 +828,9 @@ void geometric(Scene& scene) {
         // Only outside the figure and within the shadow's reach of it: elsewhere it is hidden or nil.
         if (sm.distance > 0.f && sm.distance < length(cast) + shadowSoft) {
             const float sd = upright.at(p - cast).distance;
-            under = mix(under, under * 0.7f, 0.5f * scene.calm(p) * smoothstep(shadowSoft, -shadowSoft, sd) *
-                                                 smoothstep(0.f, 2.f / canvas.unitPx, sm.distance));
+            under = mix(under, under * 0.7f,
+                        0.5f * scene.calm(p) * smoothstep(shadowSoft, -shadowSoft, sd) *
+                            smoothstep(0.f, 2.f / canvas.unitPx, sm.distance));
         }
         const float onDisc = coverage(length(p - discCentre) - discR, canvas);
         const Rgb ink = mix(heroOut, heroColor, onDisc) * (1.f + 0.045f * mottle.sample(p));
@@ -1802,7 +1803,8 @@ void textured(Scene& scene) {
                 // The ground's strokes sweep one way with a slow wander and bend round the element near it;
                 // the element's own run along its outline.
                 const float wander = (fbm(site * 1.5f, 2, ns + 11) - 0.5f) * 1.6f;
-                // Each stroke also turns a little of its own, so the strokes do not stack in rows like planks.
+                // Each stroke also turns a little of its own, so the strokes do not stack in rows like
+                // planks.
                 const float own = element ? 0.f : (hashUnit(gx, gy, seed + 7) - 0.5f) * 0.5f;
                 const Vec2 free{std::cos(flowAngle + wander + own), std::sin(flowAngle + wander + own)};
                 const float d = softDistance(hero, site);
@@ -1830,13 +1832,13 @@ void textured(Scene& scene) {
                                            : (pick < 0.45f  ? 0.f
                                               : pick < 0.8f ? 1.f
                                                             : 2.f);
-                layer.strokes[std::size_t(y) * layer.columns + x] = {site,
-                                                                     along,
-                                                                     spacing * (element ? rng.range(2.2f, 2.8f)
-                                                                                        : rng.range(1.3f, 2.4f)),
-                                                                     spacing * rng.range(0.32f, 0.56f),
-                                                                     hashUnit(gx, gy, seed + 2),
-                                                                     tone};
+                layer.strokes[std::size_t(y) * layer.columns + x] = {
+                    site,
+                    along,
+                    spacing * (element ? rng.range(2.2f, 2.8f) : rng.range(1.3f, 2.4f)),
+                    spacing * rng.range(0.32f, 0.56f),
+                    hashUnit(gx, gy, seed + 2),
+                    tone};
             }
         return layer;
     };
@@ -1928,10 +1930,11 @@ void textured(Scene& scene) {
     // The thin stroke swells and narrows along its length as the knife's pressure changes.
     auto edgeAt = [&](Vec2 p) {
         const float swell = thin ? 0.7f * widen * (fbm(p * (7.f / s), 2, ns + 29) - 0.5f) * 2.f : 0.f;
-        float d = hero.at(p).distance - widen - swell +
-                  ragged * (fbm(p * raggedScale, 2, ns + 23) - 0.5f) * 2.f;
+        float d =
+            hero.at(p).distance - widen - swell + ragged * (fbm(p * raggedScale, 2, ns + 23) - 0.5f) * 2.f;
         if (fray > 0.f && d < 2.f * fray && d > -2.f * fray) {
-            const Vec2 q{dot(p, elementStroke) * (5.f / s), (elementStroke.x * p.y - elementStroke.y * p.x) * (30.f / s)};
+            const Vec2 q{dot(p, elementStroke) * (5.f / s),
+                         (elementStroke.x * p.y - elementStroke.y * p.x) * (30.f / s)};
             d += fray * (fbm(q, 2, ns + 43) - 0.5f) * 2.6f;
         }
         return d;
@@ -1972,8 +1975,7 @@ void textured(Scene& scene) {
             // Parts narrower than a stroke (dots, thin arms) are single dabs of paint: strokes crossing them
             // read as scratches.
             const float body = smoothstep(0.008f * s, 0.022f * s, -d);
-            height =
-                mixf(height, he * 0.75f * body + wall, smoothstep(3.f * cellUnits, -3.f * cellUnits, d));
+            height = mixf(height, he * 0.75f * body + wall, smoothstep(3.f * cellUnits, -3.f * cellUnits, d));
             // The element is modelled as a low dome of paint, lighter on the side the light falls from, and
             // a solid's faces in lighter and deeper paint: not a flat cut-out.
             const float faces = 1.6f * (hero.at(p).shade - 0.5f) +
@@ -2298,7 +2300,7 @@ void dynamic(Scene& scene) {
     // pushed sideways).
     static const int kFlames = choices::indexOf(choices::kElements, "Flames"),
                      kBrushStrokes = choices::indexOf(choices::kElements, "Brush Strokes");
-    const float turn = scene.params.element == kFlames          ? kPi
+    const float turn = scene.params.element == kFlames         ? kPi
                        : scene.params.element == kBrushStrokes ? 0.5f * kPi
                                                                : 0.f;
     auto frameAngle = [&](Vec2 tangent) {
@@ -2635,7 +2637,8 @@ void dynamic(Scene& scene) {
                     // Only within a smear's length outside the outline can the body lie ahead.
                     if (d > 0.f && d < ghostStep * float(kGhostSteps + 1))
                         for (int k = 1; k <= kGhostSteps; ++k)
-                            ghost += clamp01(0.5f - headShape.sample(p + heading * (ghostStep * float(k))) / ghostStep);
+                            ghost += clamp01(0.5f - headShape.sample(p + heading * (ghostStep * float(k))) /
+                                                        ghostStep);
                     ghost *= 1.f / float(kGhostSteps);
                     const float cover = std::max(coverage(d, canvas), ghostStrength * ghost);
                     if (cover > 0.f) {
@@ -2710,11 +2713,10 @@ void mosaic(Scene& scene) {
         std::vector<char> in(kN * kN);
         for (int y = 0; y < kN; ++y)
             for (int x = 0; x < kN; ++x)
-                in[std::size_t(y * kN + x)] =
-                    hero.at(hero.centre + Vec2{(float(x) + 0.5f) / kN * 2.f - 1.f,
-                                               (float(y) + 0.5f) / kN * 2.f - 1.f} *
-                                              (1.1f * hero.radius))
-                        .distance < 0.f;
+                in[std::size_t(y * kN + x)] = hero.at(hero.centre + Vec2{(float(x) + 0.5f) / kN * 2.f - 1.f,
+                                                                         (float(y) + 0.5f) / kN * 2.f - 1.f} *
+                                                                        (1.1f * hero.radius))
+                                                  .distance < 0.f;
         int area = 0, rim = 0;
         for (int y = 1; y < kN - 1; ++y)
             for (int x = 1; x < kN - 1; ++x)
@@ -3121,23 +3123,19 @@ void blurred(Scene& scene) {
         if (pal.isRainbow())
             // The shadows only just tinted: turned through the yellows by the finish, deep colour reads as
             // olive.
-            return LightRamp{tint(0.08f, 0.02f, -24.f),
-                             tint(0.14f, 0.035f, -14.f),
-                             tint(0.25f, 0.065f, -6.f),
-                             fromOklch({0.6f, 0.17f, g.h}),
-                             pal.glow(0.85f),
-                             mix(pal.glow(1.f), Rgb{1, 1, 1}, 0.4f)};
+            return LightRamp{tint(0.08f, 0.02f, -24.f), tint(0.14f, 0.035f, -14.f),
+                             tint(0.25f, 0.065f, -6.f), fromOklch({0.6f, 0.17f, g.h}),
+                             pal.glow(0.85f),           mix(pal.glow(1.f), Rgb{1, 1, 1}, 0.4f)};
         const float depth = std::max(0.14f, 0.5f * toOklch(pal.tone(0.f)).L);
-        return LightRamp{tint(depth, std::min(0.08f, 0.6f * anchor.C), -16.f),
-                         tint(depth + 0.13f, 0.8f * anchor.C, -9.f),
-                         tint(std::max(anchor.L, depth + 0.28f), anchor.C, -3.f),
-                         // No lighter than the glow beyond it: on a pale colour it went to white, and the
-                         // light showed a white ring between the colour and its core.
-                         unmuddy(fromOklch({std::min(std::max(g.L - 0.06f, anchor.L + 0.14f),
-                                                     std::max(g.L, anchor.L + 0.04f)),
-                                            g.C, g.h + 4.f})),
-                         unmuddy(pal.glow(0.85f)),
-                         mix(pal.glow(1.f), Rgb{1, 1, 1}, 0.3f)};
+        return LightRamp{
+            tint(depth, std::min(0.08f, 0.6f * anchor.C), -16.f), tint(depth + 0.13f, 0.8f * anchor.C, -9.f),
+            tint(std::max(anchor.L, depth + 0.28f), anchor.C, -3.f),
+            // No lighter than the glow beyond it: on a pale colour it went to white, and the
+            // light showed a white ring between the colour and its core.
+            unmuddy(
+                fromOklch({std::min(std::max(g.L - 0.06f, anchor.L + 0.14f), std::max(g.L, anchor.L + 0.04f)),
+                           g.C, g.h + 4.f})),
+            unmuddy(pal.glow(0.85f)), mix(pal.glow(1.f), Rgb{1, 1, 1}, 0.3f)};
     }();
     // A second light of the accent's hue in the shadow's side: a small share of the frame, so the shadow is
     // coloured rather than merely dark.

@@ -755,10 +755,10 @@ void marble(Scene& scene) {
                 fromOklch({0.36f, 0.05f, 52.f}),
                 gold,
                 goldGlint};
-        inlay = {fromOklch({0.58f, 0.12f, 58.f}),  fromOklch({0.72f, 0.12f, 66.f}),
-                 fromOklch({0.86f, 0.08f, 75.f}),  fromOklch({0.45f, 0.1f, 50.f}),
-                 fromOklch({0.96f, 0.03f, 82.f}),  fromOklch({0.5f, 0.1f, 52.f}),
-                 fromOklch({0.35f, 0.06f, 48.f}),  fromOklch({0.62f, 0.08f, 60.f})};
+        inlay = {fromOklch({0.58f, 0.12f, 58.f}), fromOklch({0.72f, 0.12f, 66.f}),
+                 fromOklch({0.86f, 0.08f, 75.f}), fromOklch({0.45f, 0.1f, 50.f}),
+                 fromOklch({0.96f, 0.03f, 82.f}), fromOklch({0.5f, 0.1f, 52.f}),
+                 fromOklch({0.35f, 0.06f, 48.f}), fromOklch({0.62f, 0.08f, 60.f})};
     } else if (paleStone) {
         // Pale stone stays light and clean: a deeper shade of a light hue turns khaki, grey or flesh.
         // Its veins are a cool slate, as in Siena marble, rather than a dark of the hue, which reads as mud.
@@ -1071,7 +1071,8 @@ void marble(Scene& scene) {
             in = mix(in, inlay.halo, 0.5f * (1.f - smoothstep(0.f, 0.03f * hero.radius, -d)));
             // Its outer layers take up some of the slab's own stone, so the two grade into each other at
             // the rim rather than meeting as a cut-out on a ground.
-            in = mix(in, c, 0.4f * (1.f - smoothstep(0.f, 0.14f * hero.radius, -d + 0.04f * hero.radius * s.split)));
+            in = mix(in, c,
+                     0.4f * (1.f - smoothstep(0.f, 0.14f * hero.radius, -d + 0.04f * hero.radius * s.split)));
             const float lit = clamp01(0.5f - dot(p - hero.centre, lightDir) / (2.f * hero.radius));
             in = mix(in * 0.9f, screen(in, Rgb{1, 1, 1} * 0.15f), lit);
             c = mix(c, in, inside);

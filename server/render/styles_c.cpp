@@ -1977,8 +1977,7 @@ void metallic(Scene& scene) {
                         const float nn = 1.f / std::sqrt(nx * nx + ny * ny + nz * nz);
                         nx *= nn, ny *= nn, nz *= nn;
                         const float ne = nx * ex + ny * ey + nz * ez;
-                        const float rx = 2.f * ne * nx - ex, ry = 2.f * ne * ny - ey,
-                                    rz = 2.f * ne * nz - ez;
+                        const float rx = 2.f * ne * nx - ex, ry = 2.f * ne * ny - ey, rz = 2.f * ne * nz - ez;
                         Rgb m = metalColor(studio(rx, ry, rz));
                         // A face turned from the light is darker, whatever it mirrors.
                         if (face >= 0.f)
@@ -2011,8 +2010,9 @@ void metallic(Scene& scene) {
                 const float stepFromLast = lastLuma < 0.f ? 0.f : std::abs(luma(m) - lastLuma);
                 lastLuma = luma(m);
                 if (steep > kSteep || stepFromLast > 0.12f)
-                    m = (m + shadeAt(p + Vec2{-subPx, -subPx}, unused) + shadeAt(p + Vec2{subPx, subPx}, unused) +
-                         shadeAt(p + Vec2{subPx, -subPx}, unused) + shadeAt(p + Vec2{-subPx, subPx}, unused)) *
+                    m = (m + shadeAt(p + Vec2{-subPx, -subPx}, unused) +
+                         shadeAt(p + Vec2{subPx, subPx}, unused) + shadeAt(p + Vec2{subPx, -subPx}, unused) +
+                         shadeAt(p + Vec2{-subPx, subPx}, unused)) *
                         0.2f;
                 out[x] = mix(c, m, inside);
             }
@@ -2062,8 +2062,8 @@ void grunge(Scene& scene) {
     const Rgb figureInk = brown             ? fromOklch({0.93f, 0.045f, 72.f})
                           : pal.isRainbow() ? fromOklch({0.92f, 0.035f, 80.f})
                           : dark            ? pal.glow(0.9f)
-                          : lightGround ? pal.tone(1.f) * 0.3f
-                                        : pal.tone(0.97f);
+                          : lightGround     ? pal.tone(1.f) * 0.3f
+                                            : pal.tone(0.97f);
     // The offset ink is the one vivid ink of the print, the hue at its fullest, so the misregistration
     // reads as a second screen pulled a little out of line beside the figure's light ink.
     const Lch vivid = toOklch(pal.tone(0.6f));
@@ -2845,7 +2845,7 @@ void woven(Scene& scene) {
                     const float distance = shape.sample(q);
                     const float cover = coverage(distance, canvas);
                     const float edge = smoothRise(0.f, 1.f / (0.45f * pitch), -distance);
-                    c = cover >= 1.f  ? shade(true, edge)
+                    c = cover >= 1.f   ? shade(true, edge)
                         : cover <= 0.f ? shade(false, 1.f)
                                        : mix(shade(false, 1.f), shade(true, edge), cover);
                 } else {

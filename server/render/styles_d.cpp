@@ -218,7 +218,8 @@ void pixelated(Scene& scene) {
             for (int i = 0; i <= 80; ++i) {
                 const Vec2 q = Vec2{float(i) / 40.f - 1.f, float(j) / 40.f - 1.f} * 1.3f;
                 if (elementShape(element, q).distance < 0)
-                    x0 = std::min(x0, q.x), x1 = std::max(x1, q.x), y0 = std::min(y0, q.y), y1 = std::max(y1, q.y);
+                    x0 = std::min(x0, q.x), x1 = std::max(x1, q.x), y0 = std::min(y0, q.y),
+                    y1 = std::max(y1, q.y);
             }
         spanX = x1 - x0, spanY = y1 - y0;
     }
@@ -500,8 +501,8 @@ void textual(Scene& scene) {
     // The initial: its cap height about the frame's shorter side, standing below the clock on a phone,
     // run off one side of the frame by a seeded share of its width.
     const std::string initial(1, name.empty() ? 'O' : name[0]);
-    const int displayCap = std::max(8, int(rng.range(0.95f, 1.15f) * float(minSide) *
-                                           mixf(1.f, 0.9f, scene.landscape)));
+    const int displayCap =
+        std::max(8, int(rng.range(0.95f, 1.15f) * float(minSide) * mixf(1.f, 0.9f, scene.landscape)));
     const int letterWidth = std::max(1, textWidth(initial, displayCap));
     const bool bleedRight = rng.unit() < 0.5f;
     const float bleed = rng.range(0.12f, 0.3f);
@@ -530,12 +531,11 @@ void textual(Scene& scene) {
     const float elementTurn = rng.range(-0.5f, 0.5f);
     // The element, large over the part of the letter the frame shows, drawn by the letter's face where it
     // passes over it.
-    const Vec2 letterCentre{
-        0.5f * float(std::max(0, letterLeft) + std::min(W, letterLeft + letterWidth)) / px,
-        (float(letterBaseline) - 0.5f * float(displayCap)) / px};
+    const Vec2 letterCentre{0.5f * float(std::max(0, letterLeft) + std::min(W, letterLeft + letterWidth)) /
+                                px,
+                            (float(letterBaseline) - 0.5f * float(displayCap)) / px};
     const Motif element = scene.keepInFrame(
-        {scene.params.element,
-         letterCentre + Vec2{rng.range(-0.1f, 0.1f), rng.range(-0.12f, 0.12f)} * ss,
+        {scene.params.element, letterCentre + Vec2{rng.range(-0.1f, 0.1f), rng.range(-0.12f, 0.12f)} * ss,
          ss * rng.range(0.36f, 0.44f) * mixf(1.f, 0.9f, scene.landscape), elementTurn});
 
     // The letters pressed deep: their walls slope over several pixels and catch the light, their slope read
@@ -602,7 +602,8 @@ void textual(Scene& scene) {
                                 : paperShade;
     // The tint plate: a wash of the ink's deeper tone.
     // Between the letters the element must still read whole, so the wash leans to the ink's middle tone.
-    const Rgb tint = light ? fromOklch({0.8f, 0.01f, 250.f}) : mix(paper, mix(inkShade, inkLit, 0.35f), 0.55f);
+    const Rgb tint =
+        light ? fromOklch({0.8f, 0.01f, 250.f}) : mix(paper, mix(inkShade, inkLit, 0.35f), 0.55f);
     const float tintAmount = light ? 0.55f : paleBoard ? 0.36f : 0.46f;
     // The accent inks a few of the words; a khaki accent is lifted to a pale gold.
     accent = [&] {
@@ -1620,7 +1621,8 @@ void retro(Scene& scene) {
             const float wobblePhase = rng.range(0.f, 40.f);
             // A second, shorter streak on the first one's back, shifted along it.
             const bool stacked = rng.unit() < 0.6f;
-            const float topShift = rng.range(-0.4f, 0.4f) * length, topLength = rng.range(0.35f, 0.6f) * length;
+            const float topShift = rng.range(-0.4f, 0.4f) * length,
+                        topLength = rng.range(0.35f, 0.6f) * length;
             auto build = [&](float x0, float len, float y0, float th) {
                 Streak s{std::vector<float>(std::size_t(canvas.width)),
                          std::vector<float>(std::size_t(canvas.width))};
@@ -2276,8 +2278,9 @@ void cubist(Scene& scene) {
         // The element's contour: an even line that thins and breaks off here and there, as a drawn one does,
         // so the figure reads as painted, not as a badge.
         if (nearGhost)
-            line = std::max(line, 0.35f * clamp01(0.5f - (std::abs(otherShape.distance) - 0.4f * contourWidth) * px) *
-                                      (1.f - inside));
+            line = std::max(
+                line, 0.35f * clamp01(0.5f - (std::abs(otherShape.distance) - 0.4f * contourWidth) * px) *
+                          (1.f - inside));
         if (nearFigure || otherShare > 0.f) {
             float contour = clamp01(0.5f - (std::abs(shape.distance) - contourWidth) * px);
             if (otherShare > 0.f)
@@ -2808,10 +2811,12 @@ void liquid(Scene& scene) {
                     const float edgePx = std::abs(s.d) * canvas.unitPx;
                     // The rim is brightest where the edge faces the sun, faint on the far side.
                     const float h = 0.004f;
-                    Vec2 outward{surface.sample(p + Vec2{h, 0.f}).d - s.d, surface.sample(p + Vec2{0.f, h}).d - s.d};
+                    Vec2 outward{surface.sample(p + Vec2{h, 0.f}).d - s.d,
+                                 surface.sample(p + Vec2{0.f, h}).d - s.d};
                     outward = outward * (1.f / std::max(1e-6f, length(outward)));
                     const float facingSun = clamp01(0.5f + 0.5f * dot(outward, toLight));
-                    const float rim = clamp01(1.6f - edgePx * 0.55f) * (0.15f + 0.85f * facingSun * facingSun);
+                    const float rim =
+                        clamp01(1.6f - edgePx * 0.55f) * (0.15f + 0.85f * facingSun * facingSun);
                     const float inner = s.d < 0.f ? std::exp(s.d / 0.018f) : 0.f;
                     c = pal.shine(c, sky,
                                   (dark ? 0.45f : 0.6f) * rim + 0.14f * inner +
