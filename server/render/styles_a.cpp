@@ -83,21 +83,23 @@ Lch accentClearOfOlive(const Palette& pal, float mirrorHue) {
 }
 
 // Deep tones of yellow and yellow-green sink to olive and mustard: turned towards amber and made purer as
-// they darken, they stay rich. Other hues pass unchanged.
+// they darken, they stay rich; yellow-greens turn the other way, towards a clear green. Other hues pass
+// unchanged. The turn eases in and out over its hue, chroma and lightness limits: a ground whose colours
+// run smoothly across them, cut off sharply, showed a hard-edged disc or ring in an even wash.
 Rgb unmuddy(Rgb c) {
     Lch l = toOklch(c);
-    if (l.C < 0.03f || l.h < 70.f || l.h > 140.f || l.L > 0.85f)
+    const float gate = smoothstep(0.02f, 0.04f, l.C) * smoothstep(62.f, 72.f, l.h) *
+                       (1.f - smoothstep(132.f, 142.f, l.h)) * (1.f - smoothstep(0.82f, 0.88f, l.L));
+    if (gate <= 0.f)
         return c;
-    // Yellow-greens the other way, towards a clear green.
-    if (l.h > 112.f) {
-        const float depth = clamp01((0.8f - l.L) / 0.3f);
-        l.h = mixf(l.h, 150.f, 0.5f * depth);
-        l.C *= 1.f + 0.15f * depth;
-        return fromOklch(l);
-    }
-    const float depth = clamp01((0.85f - l.L) / 0.3f) * (1.f - smoothstep(105.f, 130.f, l.h));
-    l.h = mixf(l.h, 68.f, 0.7f * depth);
-    l.C *= 1.f + 0.25f * depth;
+    // Towards amber below the yellow-greens, towards a clear green among them, blended between the two.
+    const float amber = clamp01((0.85f - l.L) / 0.3f) * (1.f - smoothstep(105.f, 130.f, l.h));
+    const float green = clamp01((0.8f - l.L) / 0.3f);
+    const float towardsGreen = smoothstep(104.f, 120.f, l.h);
+    const float h = mixf(mixf(l.h, 68.f, 0.7f * amber), mixf(l.h, 150.f, 0.5f * green), towardsGreen);
+    const float chroma = l.C * mixf(1.f + 0.25f * amber, 1.f + 0.15f * green, towardsGreen);
+    l.h = mixf(l.h, h, gate);
+    l.C = mixf(l.C, chroma, gate);
     return fromOklch(l);
 }
 
@@ -2211,25 +2213,6 @@ void textured(Scene& scene) {
 
 namespace {
 
-// unmuddy eased in and out over its hue, chroma and lightness limits, for a ground whose colours run
-// smoothly across them: cut off sharply, its turn left a hard-edged disc or ring in an even wash.
-Rgb unmuddyEased(Rgb c) {
-    Lch l = toOklch(c);
-    const float gate = smoothstep(0.02f, 0.04f, l.C) * smoothstep(62.f, 72.f, l.h) *
-                       (1.f - smoothstep(132.f, 142.f, l.h)) * (1.f - smoothstep(0.82f, 0.88f, l.L));
-    if (gate <= 0.f)
-        return c;
-    // Towards amber below the yellow-greens, towards a clear green among them, blended between the two.
-    const float amber = clamp01((0.85f - l.L) / 0.3f) * (1.f - smoothstep(105.f, 130.f, l.h));
-    const float green = clamp01((0.8f - l.L) / 0.3f);
-    const float towardsGreen = smoothstep(104.f, 120.f, l.h);
-    const float h = mixf(mixf(l.h, 68.f, 0.7f * amber), mixf(l.h, 150.f, 0.5f * green), towardsGreen);
-    const float chroma = l.C * mixf(1.f + 0.25f * amber, 1.f + 0.15f * green, towardsGreen);
-    l.h = mixf(l.h, h, gate);
-    l.C = mixf(l.C, chroma, gate);
-    return fromOklch(l);
-}
-
 // v scaled to unit length; straight up for the zero vector.
 Vec2 unitVector(Vec2 v) {
     const float l = length(v);
@@ -2382,7 +2365,7 @@ void dynamic(Scene& scene) {
             return c;
         // The ground holds its colour under the light: a little purer than the tones mixed.
         const float l = luma(c);
-        return unmuddyEased(
+        return unmuddy(
             {clamp01(l + 1.45f * (c.r - l)), clamp01(l + 1.45f * (c.g - l)), clamp01(l + 1.45f * (c.b - l))});
     };
 
