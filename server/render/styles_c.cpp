@@ -838,7 +838,7 @@ void hologram(Scene& scene) {
     static constexpr float kFacePhase = 2.6f;
     const float faceLift = darkGround ? 0.1f : lightGround ? 0.01f : 0.04f;
     // The foil's colour for a surface tilt at p; phase turns the film's colour further (the embossed face).
-    auto foil = [&](Vec2 tilt, Vec2 p, float phase, bool exact = true, float ridge = 0.f) {
+    auto foil = [&](Vec2 tilt, Vec2 p, float phase, bool exact = true) {
         const Vec2 r = tilt * 2.f; // where the mirrored ray points
         const Vec2 dk = r - keyAt;
         // A soft box: bright with a soft but definite edge, as a mirrored light is.
@@ -846,7 +846,7 @@ void hologram(Scene& scene) {
         const float room = clamp01(0.5f + 1.4f * dot(r, roomDir) +
                                    0.35f * dot(p - hero.centre, roomDir) / scene.shortSide());
         // Warm foil turns one way only, towards orange, never into olive.
-        const float wave = std::sin(dot(r, iris) + phase + (rainbow ? 0.2f : 0.45f) * ridge);
+        const float wave = std::sin(dot(r, iris) + phase);
         const float film = warmFoil ? 0.5f + 0.5f * wave : wave;
         // The embossed face is pressed smoother, so it mirrors a little more light.
         float lightness = std::min(0.93f, baseL + faceLift * clamp01(phase / kFacePhase) +
@@ -854,8 +854,7 @@ void hologram(Scene& scene) {
                                               (lightGround ? 0.06f
                                                : goldFoil  ? 0.2f
                                                            : 0.32f) *
-                                                  key +
-                                              (lightGround ? 0.015f : 0.035f) * ridge);
+                                                  key);
         // About the mirrored light's edge the film splits it into a narrow fringe of spectrum.
         const float fringe = 4.f * key * (1.f - key) * (0.3f + 0.7f * scene.calm(p));
         // Gold deepens towards amber in its shade rather than dimming into olive.
@@ -883,19 +882,10 @@ void hologram(Scene& scene) {
         Rgb sheet, face;
     };
     // (Cells of six pixels: the sheet bends over tens of pixels even at its creases.)
-    // The press that stamped the element also pressed shallow ridges into the foil about it, following
-    // its outline and rounding out further away, so the mirrored light breaks into bands that echo the
-    // element across the sheet.
-    const float rippleStep = rng.range(0.05f, 0.065f) * scene.shortSide();
-    const float rippleReach = rng.range(0.1f, 0.14f) * scene.shortSide();
     const auto field = makeField<Cell>(canvas, 6, [&](Vec2 p) {
         // The sheet lies flatter under the clock, so its facets stay broad and quiet there.
         const Vec2 t = sheetTilt(p) * (0.35f + 0.65f * scene.calm(p));
-        const float d = hero.at(p).distance;
-        const float ridge = d > 0.f ? std::exp(-d / rippleReach) * smoothstep(0.f, 0.4f * rippleStep, d) *
-                                          scene.calm(p) * std::sin(kTau * d / rippleStep)
-                                    : 0.f;
-        return Cell{t, foil(t, p, 0.f, true, ridge), foil(t + faceTilt, p, kFacePhase)};
+        return Cell{t, foil(t, p, 0.f), foil(t + faceTilt, p, kFacePhase)};
     });
     // The emboss: the face rises over a narrow pressed edge inside the outline.
     const float bevel = 0.006f * scene.shortSide();
@@ -936,7 +926,12 @@ void hologram(Scene& scene) {
         const Vec2 outward = grad * (1.f / std::max(1e-9f, length(grad)));
         const float u = clamp01(-d / bevel); // 0 at the outline, 1 at the face
         const float slope = rise * std::sin(kPi * std::min(1.f, u * 1.05f));
-        Rgb c = foil(cell.tilt + outward * slope + faceTilt * (u * u), p, kFacePhase * u, false);
+        // At the foot the bevel leaves the sheet at the sheet's own tilt, so it starts from the sheet's
+        // colour: the screen-clipped foil differs from the exact one there and dotted the outline's steps
+        // with light.
+        Rgb c =
+            mix(cell.sheet, foil(cell.tilt + outward * slope + faceTilt * (u * u), p, kFacePhase * u, false),
+                smoothstep(0.f, 0.25f, u));
         c = mix(c, cell.face * (1.f + gratingDepth * ruling), smoothstep(0.85f, 1.05f, u));
         // The raised edge: a fine sharp line of light where the face's rim turns to the light, and a faint
         // dark crease at the foot of the bevel.
