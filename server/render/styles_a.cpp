@@ -1872,9 +1872,19 @@ void textured(Scene& scene) {
                 if (dd >= l2 + k.width * k.width && dd >= nearest * l2)
                     continue;
                 const Vec2 local{dot(d, k.along) / k.length, (k.along.x * d.y - k.along.y * d.x) / k.width};
-                // Squarish at the ends, as a knife's flat blade leaves them: round ends read as sausages.
-                const float u2 = local.x * local.x;
-                const float m = std::sqrt(local.y * local.y + u2 * u2 * u2 * u2 * u2);
+                // Squarish at the start, as a knife's flat blade sets down; towards the end the stroke
+                // narrows as the paint runs out and breaks off in ragged streaks of unequal length. Strokes
+                // of one width with the same rounded end at both ends read as stamped capsules.
+                auto streak = [&] {
+                    return 0.5f + 0.3f * std::sin(local.y * 11.f + k.order * 37.f) +
+                           0.2f * std::sin(local.y * 27.f + k.order * 91.f);
+                };
+                const float reach =
+                    local.x > 0.4f ? 1.f - 0.25f * streak() * smoothstep(0.4f, 0.7f, local.x) : 1.f;
+                const float narrow = 1.f - 0.15f * clamp01(local.x);
+                const float ux = local.x / reach, vy = local.y / narrow;
+                const float u2 = ux * ux;
+                const float m = std::sqrt(vy * vy + u2 * u2 * u2 * u2 * u2);
                 const float r = local.x * local.x + local.y * local.y;
                 if (r < nearest)
                     near = &k, nearest = r;
