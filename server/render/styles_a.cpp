@@ -1873,14 +1873,13 @@ void textured(Scene& scene) {
                     continue;
                 const Vec2 local{dot(d, k.along) / k.length, (k.along.x * d.y - k.along.y * d.x) / k.width};
                 // Squarish at the start, as a knife's flat blade sets down; towards the end the stroke
-                // narrows as the paint runs out and breaks off in ragged streaks of unequal length. Strokes
-                // of one width with the same rounded end at both ends read as stamped capsules.
-                auto streak = [&] {
-                    return 0.5f + 0.3f * std::sin(local.y * 11.f + k.order * 37.f) +
-                           0.2f * std::sin(local.y * 27.f + k.order * 91.f);
-                };
+                // narrows as the paint runs out and leaves off unevenly, one side further than the other.
+                // Strokes of one width with the same rounded end at both ends read as stamped capsules;
+                // fine streaks at the end read as stair steps.
+                const float slant = std::sin(local.y * 2.2f + k.order * 37.f);
                 const float reach =
-                    local.x > 0.4f ? 1.f - 0.25f * streak() * smoothstep(0.4f, 0.7f, local.x) : 1.f;
+                    local.x > 0.4f ? 1.f - 0.18f * (0.5f + 0.5f * slant) * smoothstep(0.4f, 0.7f, local.x)
+                                   : 1.f;
                 const float narrow = 1.f - 0.15f * clamp01(local.x);
                 const float ux = local.x / reach, vy = local.y / narrow;
                 const float u2 = ux * ux;
