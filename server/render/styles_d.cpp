@@ -1474,8 +1474,9 @@ void retro(Scene& scene) {
     const float sunRadius =
         std::min(ss * rng.range(0.15f, 0.28f) * mixf(1.f, 1.2f, scene.landscape) * (dark ? 0.85f : 1.f),
                  (horizon - mixf(0.2f * e.y, 0.05f * e.y, scene.landscape)) / 2.25f);
+    // Near the middle, so the sun, the road to it and the sculpture before it make one axis.
     const float focusX =
-        std::clamp(mixf(rng.range(0.2f, 0.8f), rng.range(0.3f, 0.48f), scene.landscape) * e.x,
+        std::clamp(mixf(rng.range(0.4f, 0.6f), rng.range(0.36f, 0.5f), scene.landscape) * e.x,
                    sunRadius + 0.04f * e.x, e.x - sunRadius - 0.04f * e.x);
     // The sun sits on the horizon, some of it set; now and then it stands clear of it, still rising.
     const Vec2 sun{
@@ -1492,24 +1493,26 @@ void retro(Scene& scene) {
             if (elementShape(element, q * 1.2f).distance < 0)
                 foot = std::max(foot, q.y * 1.2f);
         }
-    // A neon sculpture standing on the floor in front of the sun and to one side of it, low enough that the
-    // sun's disc stays whole above it; lit in a second hue, cool against the warm sun.
+    float head = 0.f; // the highest point of the shape in its unit frame, upwards
+    for (int j = 0; j <= 60; ++j)
+        for (int i = 0; i <= 60; ++i) {
+            const Vec2 q{float(i) / 30.f - 1.f, float(j) / 30.f - 1.f};
+            if (elementShape(element, q * 1.2f).distance < 0)
+                head = std::max(head, -q.y * 1.2f);
+        }
+    // A neon sculpture standing on the floor on the road to the sun, a little to one side of its axis:
+    // its head rises over the horizon into the sun's banded lower half, so the sun stands behind it as a
+    // backdrop and the two read as one poster, not as an emblem left in a corner.
     const float floorHeight = e.y - horizon;
-    const float footY = horizon + floorHeight * rng.range(mixf(0.74f, 0.6f, scene.landscape),
-                                                          mixf(0.86f, 0.72f, scene.landscape));
-    // Tall, on the side of the sun with more room (either, when the sun is central); where it cannot stand
-    // clear of the disc it is kept below it, on the floor.
-    const float towards = std::abs(sun.x - 0.5f * e.x) < 0.12f * e.x ? (rng.unit() < 0.5f ? -1.f : 1.f)
-                          : sun.x < 0.5f * e.x                       ? 1.f
-                                                                     : -1.f;
-    float emblemRadius =
-        std::min({ss * rng.range(0.19f, 0.25f), (footY - clock - 0.03f * e.y) / (1.f + foot), 0.3f * e.x});
-    auto standX = [&](float r) {
-        return std::clamp(sun.x + towards * (sunRadius + 1.1f * r + 0.02f * e.x), 1.15f * r, e.x - 1.15f * r);
-    };
-    if (std::abs(standX(emblemRadius) - sun.x) < sunRadius + 1.05f * emblemRadius)
-        emblemRadius = std::min(emblemRadius, (footY - horizon + 0.1f * sunRadius) / (1.f + foot));
-    Motif emblem{element, {standX(emblemRadius), footY - foot * emblemRadius}, emblemRadius, 0.f};
+    const float footY = horizon + floorHeight * rng.range(mixf(0.62f, 0.55f, scene.landscape),
+                                                          mixf(0.78f, 0.7f, scene.landscape));
+    const float side = rng.unit() < 0.5f ? -1.f : 1.f;
+    const float topLine = std::max(clock + 0.03f * e.y, horizon - rng.range(0.2f, 0.55f) * sunRadius);
+    const float emblemRadius =
+        std::min({ss * rng.range(0.2f, 0.27f), (footY - topLine) / std::max(0.5f, foot + head), 0.3f * e.x});
+    const float standX = std::clamp(sun.x + side * rng.range(0.f, 0.35f) * emblemRadius, 1.15f * emblemRadius,
+                                    e.x - 1.15f * emblemRadius);
+    Motif emblem{element, {standX, footY - foot * emblemRadius}, emblemRadius, 0.f};
     // On a large frame its shape is worked out once on a grid, coarser than the reference frame's pixels:
     // its one neon line keeps crisp on it.
     if (canvas.unitPx > 1.25f * kReferenceUnitPx)
@@ -1523,22 +1526,46 @@ void retro(Scene& scene) {
     const float farHeight = ss * rng.range(0.12f, 0.2f), nearHeight = ss * rng.range(0.06f, 0.11f);
     const float farPhase = rng.range(0.f, 40.f), nearPhase = rng.range(0.f, 40.f);
     const bool massifRight = rng.unit() < 0.5f;
+    // Each range's crest is straight between peaks and saddles, as the period's airbrushed ranges are cut:
+    // a sum of noise curves read as lumpy. Each flank is shaded by whether it faces the sun.
     std::vector<float> farRidge(std::size_t(canvas.width)), nearRidge(std::size_t(canvas.width));
+    std::vector<float> farLit(std::size_t(canvas.width)), nearLit(std::size_t(canvas.width));
+    auto crest = [&](float u, std::uint32_t seed) {
+        // Two lattices of straight segments: a few big peaks and the shoulders on them.
+        auto segments = [&](float v, std::uint32_t sd) {
+            const float f0 = floorOf(v);
+            const int i = int(f0);
+            return mixf(hashUnit(i, 7, sd), hashUnit(i + 1, 7, sd), v - f0);
+        };
+        const float n = 0.72f * segments(u, seed) + 0.28f * segments(2.7f * u + 3.1f, seed ^ 0x51u);
+        return std::max(0.f, 1.6f * n - 0.35f);
+    };
     for (int x = 0; x < canvas.width; ++x) {
         const float px = canvas.columnX[std::size_t(x)];
-        auto peaks = [&](float frequency, float phase, std::uint32_t seed) {
-            const float n = fbm({px * frequency / ss + phase, 0.5f}, 4, ns ^ seed);
-            const float folded = 1.f - std::abs(2.f * n - 1.f);
-            // Not clamped at the top: a clamp there cut the peaks into flat tables.
-            return std::max(0.f, 1.3f * folded * folded - 0.15f);
-        };
-        const float open = smoothstep(0.6f * sunRadius, 1.6f * sunRadius, std::abs(px - sun.x));
+        // The ranges part in a straight-sided pass where the sun sets, so its disc stays whole.
+        const float pass = std::max(0.f, std::abs(px - sun.x) - 0.55f * sunRadius) / sunRadius;
         // The far range rises towards one side of the frame.
         const float massif = 0.4f + 1.2f * (massifRight ? px / e.x : 1.f - px / e.x);
-        farRidge[std::size_t(x)] =
-            horizon - farHeight * massif * (0.25f + 0.75f * open) * peaks(2.6f, farPhase, 0x7a1u);
-        nearRidge[std::size_t(x)] =
-            horizon - nearHeight * (0.1f + 0.9f * open) * peaks(5.f, nearPhase, 0x7b2u);
+        const float towardsSun = px < sun.x ? 1.f : -1.f, probe = 0.002f * ss * towardsSun;
+        const float farU = px * 2.6f / ss + farPhase, nearU = px * 5.f / ss + nearPhase;
+        const float farH = crest(farU, ns ^ 0x7a1u), nearH = crest(nearU, ns ^ 0x7b2u);
+        farRidge[std::size_t(x)] = horizon - farHeight * std::min(massif * farH, 0.15f + 0.9f * pass);
+        nearRidge[std::size_t(x)] = horizon - nearHeight * std::min(nearH, 0.08f + 0.8f * pass);
+        // A flank falling towards the sun faces it.
+        farLit[std::size_t(x)] = crest(farU + probe * 2.6f / ss, ns ^ 0x7a1u) < farH ? 1.f : 0.f;
+        nearLit[std::size_t(x)] = crest(nearU + probe * 5.f / ss, ns ^ 0x7b2u) < nearH ? 1.f : 0.f;
+    }
+    // The light turns round a peak over a few pixels, not at one column.
+    for (std::vector<float>* lit : {&farLit, &nearLit}) {
+        std::vector<float> soft(lit->size());
+        const int reach = std::max(1, int(0.01f * canvas.unitPx));
+        for (int x = 0; x < canvas.width; ++x) {
+            float sum = 0.f;
+            for (int k = -reach; k <= reach; ++k)
+                sum += (*lit)[std::size_t(std::clamp(x + k, 0, canvas.width - 1))];
+            soft[std::size_t(x)] = sum / float(2 * reach + 1);
+        }
+        *lit = std::move(soft);
     }
 
     // Colours: a deep sky warming to the horizon, a sun from pale gold to the hot accent.
@@ -1572,7 +1599,7 @@ void retro(Scene& scene) {
         skyLow = light ? Rgb{0.99f, 0.99f, 0.99f} : dark ? Rgb{0.3f, 0.3f, 0.31f} : Rgb{0.56f, 0.56f, 0.57f};
         sunTop = Rgb{1, 1, 1}, sunLow = light ? Rgb{0.5f, 0.5f, 0.51f} : Rgb{0.82f, 0.82f, 0.84f};
     }
-    const Rgb farMountain = light ? pal.tone(0.45f) : mix(skyLow, skyTop, 0.55f);
+    const Rgb farMountain = light ? pal.tone(0.45f) : mix(skyTop, night, 0.2f);
     const Rgb nearMountain = light ? pal.glow(0.15f) : mix(skyTop, night, 0.5f);
     const Rgb neon = chrome  ? (light ? Rgb{0.55f, 0.55f, 0.56f} : Rgb{0.9f, 0.9f, 0.92f})
                      : dark  ? pal.glow(0.75f)
@@ -1604,6 +1631,7 @@ void retro(Scene& scene) {
     const float cloudTop = clock + 0.05f * e.y, cloudBottom = horizon - 0.04f * e.y;
     struct Streak {
         std::vector<float> mid, half; // per column: the streak's centre line and half its thickness
+        float soft;                   // how far its vapour thins out at the edge
     };
     std::vector<Streak> streaks;
     {
@@ -1625,7 +1653,7 @@ void retro(Scene& scene) {
                         topLength = rng.range(0.35f, 0.6f) * length;
             auto build = [&](float x0, float len, float y0, float th) {
                 Streak s{std::vector<float>(std::size_t(canvas.width)),
-                         std::vector<float>(std::size_t(canvas.width))};
+                         std::vector<float>(std::size_t(canvas.width)), 0.5f * th};
                 for (int x = 0; x < canvas.width; ++x) {
                     const float u = (canvas.columnX[std::size_t(x)] - x0) / len;
                     // One end drawn out longer than the other.
@@ -1644,11 +1672,15 @@ void retro(Scene& scene) {
             }
         }
     }
+    const float px = 1.f / canvas.unitPx;
     const float cloudReachTop = cloudTop - 0.04f * e.y, cloudReachBottom = cloudBottom + 0.04f * e.y;
-    // The clouds' coverage at p: the union of the streaks, each edge worked out from its distance along the
-    // edge's normal, so it is one pixel wide even where a streak's point turns steeply.
-    auto cloudCover = [&](Vec2 p, int column) {
-        float cover = 0.f;
+    // The clouds at p: the union of the streaks, each thinning out over its own softness along the edge's
+    // normal, as vapour does, and how far down the densest one p lies (its underside takes the sun).
+    struct CloudSample {
+        float cover = 0.f, low = 0.f;
+    };
+    auto cloudAt = [&](Vec2 p, int column) {
+        CloudSample out;
         const std::size_t x = std::size_t(column), next = std::size_t(std::min(column + 1, canvas.width - 1));
         const float step = std::max(1e-6f, canvas.columnX[next] - canvas.columnX[x]);
         for (const Streak& s : streaks) {
@@ -1659,9 +1691,12 @@ void retro(Scene& scene) {
             const float sign = dy < 0.f ? -1.f : 1.f;
             const float f = std::abs(dy) - h;
             const float dfdx = (sign * (s.mid[next] - s.mid[x]) - (s.half[next] - h)) / step;
-            cover = std::max(cover, coverage(f / std::sqrt(1.f + dfdx * dfdx), canvas));
+            const float across = f / std::sqrt(1.f + dfdx * dfdx);
+            const float cover = clamp01(0.35f - across / (s.soft + px));
+            if (cover > out.cover)
+                out = {cover, smoothstep(-0.6f, 1.3f, dy / std::max(h + 0.5f * s.soft, 1e-5f))};
         }
-        return cover;
+        return out;
     };
     const Rgb cloudBody = chrome  ? (light ? Rgb{0.7f, 0.7f, 0.71f} : Rgb{0.16f, 0.16f, 0.17f})
                           : light ? pal.tone(0.35f)
@@ -1671,9 +1706,7 @@ void retro(Scene& scene) {
     // Their lit edge a soft sheen, not a white line drawn across the sky.
     const Rgb cloudLit =
         chrome ? (light ? Rgb{0.9f, 0.9f, 0.91f} : Rgb{0.55f, 0.55f, 0.57f}) : mix(sunLow, sunTop, 0.4f);
-    const float cloudLift = 0.006f * ss;
     const Fade fade;
-    const float px = 1.f / canvas.unitPx;
     const float skyTilt = rng.unit() < 0.5f ? -1.2f : 1.2f;
 
     // Its distance on a coarse grid, to pass over the pixels well clear of it without looking it up.
@@ -1706,7 +1739,8 @@ void retro(Scene& scene) {
         if (coarse.sample(at) > clearance + 0.25f * emblemRadius)
             return c;
         const float d = emblem.at(at).distance;
-        c = mix(c, mix(c, glass, 0.6f), strength * coverage(d, canvas));
+        // The glass is dark and nearly opaque: the grid and the sun's bands stop at its outline.
+        c = mix(c, mix(c, glass, 0.9f), strength * coverage(d, canvas));
         const float glow = fade(std::max(0.f, std::abs(d) - lineWidth) / glowReach);
         c = pal.shine(c, tube, strength * (light ? 0.35f : 0.55f) * glow);
         return pal.shine(c, mix(tube, Rgb{1, 1, 1}, 0.45f),
@@ -1721,6 +1755,14 @@ void retro(Scene& scene) {
         const float f = up * 1024.f;
         const int i = std::min(1023, int(f));
         return mixf(skyRamp[std::size_t(i)], skyRamp[std::size_t(i) + 1], f - float(i));
+    };
+    // The share of a vertical distance to a crest that lies across it, so steep flanks keep an edge one
+    // pixel wide.
+    auto crestNormal = [&](const std::vector<float>& crestY, int column) {
+        const int a = std::max(column - 1, 0), b = std::min(column + 1, canvas.width - 1);
+        const float run = std::max(1e-6f, canvas.columnX[std::size_t(b)] - canvas.columnX[std::size_t(a)]);
+        const float slope = (crestY[std::size_t(b)] - crestY[std::size_t(a)]) / run;
+        return 1.f / std::sqrt(1.f + slope * slope);
     };
     // The sky and everything standing in it at p (above the horizon).
     auto skyAt = [&](Vec2 p, int column) {
@@ -1786,22 +1828,36 @@ void retro(Scene& scene) {
         }
         // The clouds, their undersides lit where the sky just below them is clear.
         if (p.y > cloudReachTop && p.y < cloudReachBottom) {
-            const float body = cloudCover(p, column);
-            if (body > 0.f) {
-                const float under = cloudCover({p.x, p.y + cloudLift}, column);
-                c = mix(c, mix(cloudBody, cloudLit, 0.7f * clamp01(body - under)), body);
+            const CloudSample cloud = cloudAt(p, column);
+            if (cloud.cover > 0.f) {
+                // Lit from below, most of all beside the sun; thin enough at the edge that the sky shows.
+                const float nearSun = fade(std::max(0.f, r - sunRadius) / (1.5f * sunRadius));
+                // Vapour takes the sky's own light: shaded on top, glowing underneath in the sun's colour.
+                const Rgb shaded = mix(c, cloudBody, chrome ? 0.8f : 0.45f);
+                const Rgb body = mix(shaded, pal.shine(c, cloudLit, 0.5f + 0.4f * nearSun),
+                                     cloud.low * (0.45f + 0.4f * nearSun));
+                c = mix(c, body, 0.92f * cloud.cover);
             }
         }
-        // The far range behind the silhouette, the near one in front of its foot.
-        const float far = farRidge[std::size_t(column)], near = nearRidge[std::size_t(column)];
-        if (p.y > far - 2.f * px) {
-            const float cover = coverage(far - p.y, canvas);
+        // The far range behind the near one, hazed towards its foot; the flanks facing the sun take its
+        // light.
+        const std::size_t cx = std::size_t(column);
+        const float far = farRidge[cx], near = nearRidge[cx];
+        if (p.y > far - 3.f * px) {
+            const float cover = coverage((far - p.y) * crestNormal(farRidge, column), canvas);
             const float depth = clamp01((p.y - far) / (farHeight + 1e-4f));
-            c = mix(c, mix(farMountain, skyLow, 0.35f * depth * (light ? 0.f : 1.f)), cover);
+            Rgb m = mix(farMountain, skyLow, (light ? 0.3f : 0.6f) * depth);
+            const float fall = (1.f - depth) * (1.f - depth) * (1.f - depth);
+            m = pal.shine(m, sunLow, (light ? 0.1f : 0.2f) * farLit[cx] * fall);
+            c = mix(c, m, cover);
         }
         if (p.y > near - 3.f * px) {
-            c = mix(c, nearMountain, coverage(near - p.y, canvas));
-            const float rim = std::abs(p.y - near) * canvas.detailUnitPx();
+            const float depth = clamp01((p.y - near) / (nearHeight + 1e-4f));
+            Rgb m = mix(nearMountain, skyLow, (light ? 0.15f : 0.25f) * depth);
+            m = pal.shine(m, sunLow, (light ? 0.08f : 0.16f) * nearLit[cx] * (1.f - depth) * (1.f - depth));
+            const float d = (near - p.y) * crestNormal(nearRidge, column);
+            c = mix(c, m, coverage(d, canvas));
+            const float rim = std::abs(d) * canvas.detailUnitPx();
             c = pal.shine(c, neon, 0.8f * clamp01(1.3f - rim));
         }
         return c;
