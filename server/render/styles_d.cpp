@@ -1960,10 +1960,10 @@ void cubist(Scene& scene) {
     const float S = scene.shortSide();
     // A still life in the manner of synthetic cubism: a few long straight cuts, at angles squared up to one
     // another, split the canvas into large planes; across every cut the planes turn from light to shade, and
-    // each is modelled hard along one of its edges. The element stands large in the middle, cut by the same
-    // lines into lit facets and seen from two angles at once: across every cut through it the element
-    // turns to its other view, so its outline breaks and shifts where the planes meet, as a cubist's jug
-    // or guitar does.
+    // each is modelled hard along one of its edges. The element stands large and whole in the middle, its
+    // facets lit by the same planes, and behind it a second view of it, larger and turned, laid in as one
+    // flat plane of paint: two angles of one object, each read at a glance. Switching views across the
+    // cuts broke its outline into shifted pieces that read as a fault, not as a way of seeing.
     const Motif placed = scene.placedHero(0.4f);
     const float turn = (rng.unit() < 0.5f ? -1.f : 1.f) * rng.range(0.3f, 0.5f);
     const float baseAngle = rng.range(-0.25f, 0.25f);
@@ -1971,10 +1971,9 @@ void cubist(Scene& scene) {
     const float R = hero.radius;
     const Vec2 focus = hero.centre;
     const float shiftAngle = rng.range(0.f, kTau);
-    const Motif other = scene.precomputed(scene.keepInFrame(
-        {placed.element, focus + Vec2{std::cos(shiftAngle), std::sin(shiftAngle)} * (0.26f * R),
-         R * rng.range(0.74f, 0.84f), baseAngle + turn}));
-    const Motif* views[2] = {&hero, &other};
+    const Motif other = scene.precomputed(
+        {placed.element, focus + Vec2{std::cos(shiftAngle), std::sin(shiftAngle)} * (0.2f * R),
+         R * rng.range(1.2f, 1.32f), baseAngle + turn});
     const bool dark = pal.isDarkGround(), lightGround = pal.isLightGround(), neutral = pal.isNeutral();
     const bool rainbow = pal.isRainbow();
     const std::uint32_t ns = scene.noiseSeed;
@@ -2050,6 +2049,7 @@ void cubist(Scene& scene) {
         int texture;        // 0 plain, 1 stippled, 2 hatched
     };
     std::vector<PlaneLook> looks(masks);
+    const bool brown = choices::kColors[std::size_t(scene.params.color)] == "Brown";
     const float baseHue = toOklch(pal.tone(0.5f)).h;
     const float rainbowStart = rng.unit();
     for (std::size_t m = 0; m < masks; ++m) {
@@ -2078,12 +2078,19 @@ void cubist(Scene& scene) {
             look.ground = fromOklch(
                 {lit ? 0.975f - 0.015f * h : 0.9f - 0.03f * h, lit ? 0.014f : 0.018f, lit ? 85.f : 70.f});
             look.figure = fromOklch({lit ? 0.7f + 0.06f * h : 0.44f + 0.06f * h, 0.016f, lit ? 70.f : 55.f});
+        } else if (brown) {
+            // The earths of the cubists' own palette: raw and burnt sienna planes, the element in cream and
+            // ochre. Brown's own darker ramp greyed to mud.
+            look.ground = fromOklch(
+                {lit ? 0.6f + 0.05f * h : 0.4f + 0.05f * h, lit ? 0.085f : 0.075f, lit ? 54.f : 36.f});
+            look.figure = fromOklch(
+                {lit ? 0.9f + 0.04f * h : 0.7f + 0.05f * h, lit ? 0.04f : 0.065f, lit ? 68.f : 50.f});
         } else {
             look.ground = pal.tone(lit ? 0.3f + 0.12f * h : 0.1f + 0.1f * h);
             look.figure = pal.tone(lit ? 0.84f + 0.14f * h : 0.52f + 0.12f * h);
         }
         if (!rainbow) {
-            if (lightGround) {
+            if (lightGround || brown) {
             } else if (neutral) {
                 // Greys keep their value; a breath of warmth in the lights and of cold in the shades.
                 const Lch g = toOklch(look.ground), f = toOklch(look.figure);
@@ -2125,37 +2132,9 @@ void cubist(Scene& scene) {
                 ++area[sides({e.x * (float(i) + 0.5f) / kProbe, e.y * (float(j) + 0.5f) / kProbe}, s)];
         return area;
     };
-    // The accent, the painting's one note of another hue, on one plane of modest size near the element.
-    std::size_t accentMask = masks;
-    if (!neutral && !rainbow) {
-        const std::vector<int> area = planeAreas();
-        float s[12];
-        float best = 1e9f;
-        for (int k = 0; k < 24; ++k) {
-            const float a = rng.range(0.f, kTau);
-            const Vec2 p = focus + Vec2{std::cos(a), std::sin(a)} * (R * rng.range(1.15f, 1.8f));
-            if (p.x < 0 || p.y < 0.25f * e.y || p.x > e.x || p.y > e.y)
-                continue;
-            const std::size_t m = sides(p, s);
-            const float share = float(area[m]) / float(kProbe * kProbe);
-            const float fit = std::abs(share - 0.06f);
-            if (share > 0.015f && share < 0.13f && fit < best)
-                best = fit, accentMask = m;
-        }
-        if (accentMask < masks) {
-            // A cool note against warm planes or a warm one against cool; a yellow-green dims to olive on a
-            // plane, so it is a slate blue instead.
-            Lch l = toOklch(pal.accent());
-            const float hue = std::fmod(l.h + 360.f, 360.f);
-            if (hue > 85.f && hue < 140.f)
-                l.h = 235.f;
-            l.L = std::clamp(l.L, 0.5f, 0.7f);
-            l.C = std::min(l.C, 0.1f);
-            looks[accentMask].ground = fromOklch(l);
-            looks[accentMask].texture = 0;
-        }
-    }
-
+    // No plane of another hue: a lone wedge of a second colour read as a stray against the harmony.
+    if (!neutral && !rainbow)
+        rng.next(); // keeps the seeded draws that follow where they were
     // On Rainbow the planes share the wheel out evenly: the largest first, each to the eighth of the wheel
     // that holds the least area so far, so every hue has its share of the canvas and each plane stays one
     // flat colour. Yellow-greens are kept light, as a deep one is olive.
@@ -2185,6 +2164,8 @@ void cubist(Scene& scene) {
         }
     }
     const Rgb calmTone = mix(looks[0].ground, looks[1].ground, 0.5f);
+    const Rgb echoTone[2] = {mix(looks[0].ground, looks[0].figure, lightGround ? 0.25f : 0.3f),
+                             mix(looks[1].ground, looks[1].figure, lightGround ? 0.2f : 0.3f)};
     const Rgb ink = dark          ? pal.tone(0.f) * 0.5f
                     : lightGround ? pal.tone(1.f) * 0.42f
                                   : mix(pal.tone(0.f), pal.night(), 0.5f) * 0.5f;
@@ -2201,14 +2182,14 @@ void cubist(Scene& scene) {
             return length(p - m.centre) < reach + 0.5f * R ? m.at(p - shadowOffset).distance : R;
         });
     };
-    const Field<float> shadowFields[2] = {shadowOf(hero, figureReach), shadowOf(other, otherReach)};
+    const Field<float> heroShadow = shadowOf(hero, figureReach);
     const float weaveFrequency = kTau * kReferenceUnitPx / 3.2f;
     std::vector<float> weaveColumn(std::size_t(canvas.width));
     for (std::size_t x = 0; x < weaveColumn.size(); ++x)
         weaveColumn[x] = std::cos(canvas.columnX[x] * weaveFrequency);
     const int factor = fieldFactor(canvas, 1);
     const float px = canvas.unitPx / float(factor), hugWidth = 0.05f * S;
-    const float lineWidth = 0.0011f * S, contourWidth = 0.0032f * S;
+    const float lineWidth = 0.0011f * S, contourWidth = 0.0022f * S;
     const float stipple = 0.024f * S, hatch = 0.013f * S;
     const Vec2 grain{std::cos(squareAngle), std::sin(squareAngle)};
 
@@ -2253,22 +2234,12 @@ void cubist(Scene& scene) {
             if (std::abs(s[k]) < std::abs(s[near]))
                 near = k;
         const float edge = std::abs(s[near]) * px;
-        // Across every cut the element turns to its other view.
-        const int view = int((mask ^ (mask >> 1)) & 1u);
-        const bool nearFigure = length(p - views[view]->centre) < (view ? otherReach : figureReach);
-        const ShapeSample shape = nearFigure ? views[view]->at(p) : ShapeSample{R, 0.5f};
-        float inside = clamp01(0.5f - shape.distance * px);
-        // On a cut between the two views the element's edge is blended across the pixel too, so the seam
-        // does not step.
-        const float otherShare = edge < 1.f && near < 2 ? 0.5f - 0.5f * edge : 0.f;
-        // The other view carries on behind this plane as a glazed sheet with a faint outline, so a view cut
-        // by a plane never ends flat with a stray tip poking out beyond it.
-        const bool nearGhost = length(p - views[view ^ 1]->centre) < (view ? figureReach : otherReach);
-        const ShapeSample otherShape =
-            otherShare > 0.f || nearGhost ? views[view ^ 1]->at(p) : ShapeSample{R, 0.5f};
-        const float ghost = nearGhost ? clamp01(0.5f - otherShape.distance * px) : 0.f;
-        if (otherShare > 0.f)
-            inside = mixf(inside, clamp01(0.5f - otherShape.distance * px), otherShare);
+        const bool nearFigure = length(p - hero.centre) < figureReach;
+        const ShapeSample shape = nearFigure ? hero.at(p) : ShapeSample{R, 0.5f};
+        const float inside = clamp01(0.5f - shape.distance * px);
+        const bool nearEcho = length(p - other.centre) < otherReach;
+        const ShapeSample echoShape = nearEcho ? other.at(p) : ShapeSample{R, 0.5f};
+        const float echo = clamp01(0.5f - echoShape.distance * px);
         auto planeAt = [&](bool figure) {
             Rgb c = paint(mask, s, p, figure, calm);
             if (edge < 1.f)
@@ -2278,10 +2249,18 @@ void cubist(Scene& scene) {
         Rgb c{0, 0, 0};
         if (inside < 1.f) {
             c = planeAt(false);
+            // The second view: an opaque plane of its own paint in two tones split by the first cut, a
+            // little darker where the paint gathers at its edge. Tinted by the planes under it, it read as a
+            // ghost.
+            if (echo > 0.f) {
+                const Rgb f =
+                    echoTone[mask & 1u] * (1.f - 0.12f * std::exp(echoShape.distance / (0.03f * R)));
+                c = mix(c, f, echo);
+            }
             // The room's light on the canvas, calm under the clock.
             const float l = room.at(p);
             c = c * (lightGround ? 0.92f + 0.12f * l : 0.8f + 0.34f * l);
-            const float sh = shadowFields[view].sample(p);
+            const float sh = heroShadow.sample(p);
             c = c * (1.f - (lightGround ? 0.16f : 0.32f) * smoothstep(0.05f * R, -0.08f * R, sh));
             // The planes quieten away from the still life and under the clock.
             const Vec2 off = (p - focus) * (1.f / (2.6f * R));
@@ -2290,19 +2269,16 @@ void cubist(Scene& scene) {
             // On Rainbow the quiet is each plane's own hue, paled, not one shared tone.
             const Rgb quiet = rainbow ? mix(c, Rgb{1.f, 1.f, 1.f}, 0.3f) : calmTone * (0.8f + 0.34f * l);
             c = mix(quiet, c, keep);
-            if (ghost > 0.f)
-                c = mix(c, planeAt(true), 0.24f * ghost * (1.f - inside));
         }
         if (inside > 0.f) {
             Rgb f = planeAt(true);
-            const float form = dot(p - views[view]->centre, toLight) / R;
+            const float form = dot(p - hero.centre, toLight) / R;
             f = f * std::clamp(0.96f + 0.1f * form + 0.28f * (shape.shade - 0.5f) -
                                    0.16f * std::exp(shape.distance / (0.06f * R)) * (0.5f - 0.5f * form),
                                0.5f, 1.2f);
             c = mix(c, f, inside);
         }
-        // Lines: the cuts drawn along a stretch of each, breaking off, and the element's heavy
-        // contour.
+        // Lines: the cuts drawn along a stretch of each, breaking off, and the element's contour.
         const float br = breaks.sample(p);
         float line = 0.f;
         if (calm > 0.f) {
@@ -2327,29 +2303,26 @@ void cubist(Scene& scene) {
                 const float w = lineWidth * (0.7f + 0.9f * br);
                 // Inside the element the planes meet without a line: there a faint line read as a seam.
                 line = std::max(line, clamp01(0.5f - (d - w) * px) * span * smoothstep(0.36f, 0.44f, br) *
-                                          0.75f * (1.f - inside));
+                                          0.6f * (1.f - inside));
             }
             line *= calm;
         }
         // The element's contour: an even line that thins and breaks off here and there, as a drawn one does,
         // so the figure reads as painted, not as a badge.
-        if (nearGhost)
-            line = std::max(
-                line, 0.35f * clamp01(0.5f - (std::abs(otherShape.distance) - 0.4f * contourWidth) * px) *
-                          (1.f - inside));
-        if (nearFigure || otherShare > 0.f) {
-            float contour = clamp01(0.5f - (std::abs(shape.distance) - contourWidth) * px);
-            if (otherShare > 0.f)
-                contour = mixf(contour, clamp01(0.5f - (std::abs(otherShape.distance) - contourWidth) * px),
-                               otherShare);
-            line = std::max(line, contour * (0.2f + 0.8f * smoothstep(0.36f, 0.5f, br)));
+        if (nearFigure) {
+            const float contour = clamp01(0.5f - (std::abs(shape.distance) - contourWidth) * px);
+            line = std::max(line, contour * (0.25f + 0.75f * smoothstep(0.36f, 0.5f, br)));
         }
-        c = mix(c, ink, line * 0.92f);
-        // The brush, along the plane's own direction, and the canvas's weave.
+        // Drawn in a deep shade of the paint it crosses, not in black.
+        c = mix(c, mix(ink, c * 0.38f, 0.6f), line * 0.85f);
+        // The brush, along the plane's own direction, its bristles drawn out in fine streaks, and the
+        // canvas's weave.
         const Vec2 dir = looks[mask].stroke;
-        const float brush =
-            valueNoise({dot(p, dir) * (40.f / S), (p.x * dir.y - p.y * dir.x) * (120.f / S)}, ns + mask);
-        return c * (1.f + (lightGround ? 0.03f : 0.05f) * (brush - 0.5f) * (0.5f + 0.5f * calm));
+        const float along = dot(p, dir), across = p.x * dir.y - p.y * dir.x;
+        const float brush = valueNoise({along * (40.f / S), across * (120.f / S)}, ns + mask);
+        const float bristle = valueNoise({along * (60.f / S), across * (700.f / S)}, ns ^ (mask * 977u));
+        const float stroke = 0.6f * (brush - 0.5f) + 0.4f * (bristle - 0.5f);
+        return c * (1.f + (lightGround ? 0.05f : 0.1f) * stroke * (0.5f + 0.5f * calm));
     };
     // On frames larger than the reference the paint is worked out on the reference frame's density and
     // sampled between: its edges keep the softness they have on a phone at a quarter of the cost.
