@@ -1476,7 +1476,7 @@ void retro(Scene& scene) {
                  (horizon - mixf(0.2f * e.y, 0.05f * e.y, scene.landscape)) / 2.25f);
     // Near the middle, so the sun, the road to it and the sculpture before it make one axis.
     const float focusX =
-        std::clamp(mixf(rng.range(0.4f, 0.6f), rng.range(0.36f, 0.5f), scene.landscape) * e.x,
+        std::clamp(mixf(rng.range(0.24f, 0.76f), rng.range(0.3f, 0.56f), scene.landscape) * e.x,
                    sunRadius + 0.04f * e.x, e.x - sunRadius - 0.04f * e.x);
     // The sun sits on the horizon, some of it set; now and then it stands clear of it, still rising.
     const Vec2 sun{
@@ -1504,14 +1504,17 @@ void retro(Scene& scene) {
     // its head rises over the horizon into the sun's banded lower half, so the sun stands behind it as a
     // backdrop and the two read as one poster, not as an emblem left in a corner.
     const float floorHeight = e.y - horizon;
-    const float footY = horizon + floorHeight * rng.range(mixf(0.62f, 0.55f, scene.landscape),
-                                                          mixf(0.78f, 0.7f, scene.landscape));
-    const float side = rng.unit() < 0.5f ? -1.f : 1.f;
+    const float footY = horizon + floorHeight * rng.range(mixf(0.55f, 0.5f, scene.landscape),
+                                                          mixf(0.84f, 0.74f, scene.landscape));
+    // Towards the middle of the frame from an off-centre sun, so it never ends up in a corner.
+    const float side = std::abs(sun.x - 0.5f * e.x) > 0.08f * e.x ? (sun.x < 0.5f * e.x ? 1.f : -1.f)
+                       : rng.unit() < 0.5f                        ? -1.f
+                                                                  : 1.f;
     const float topLine = std::max(clock + 0.03f * e.y, horizon - rng.range(0.2f, 0.55f) * sunRadius);
     const float emblemRadius =
-        std::min({ss * rng.range(0.2f, 0.27f), (footY - topLine) / std::max(0.5f, foot + head), 0.3f * e.x});
-    const float standX = std::clamp(sun.x + side * rng.range(0.f, 0.35f) * emblemRadius, 1.15f * emblemRadius,
-                                    e.x - 1.15f * emblemRadius);
+        std::min({ss * rng.range(0.17f, 0.28f), (footY - topLine) / std::max(0.5f, foot + head), 0.3f * e.x});
+    const float standX = std::clamp(sun.x + side * rng.range(0.2f, 1.15f) * emblemRadius,
+                                    1.15f * emblemRadius, e.x - 1.15f * emblemRadius);
     Motif emblem{element, {standX, footY - foot * emblemRadius}, emblemRadius, 0.f};
     // On a large frame its shape is worked out once on a grid, coarser than the reference frame's pixels:
     // its one neon line keeps crisp on it.
@@ -1739,8 +1742,17 @@ void retro(Scene& scene) {
         if (coarse.sample(at) > clearance + 0.25f * emblemRadius)
             return c;
         const float d = emblem.at(at).distance;
-        // The glass is dark and nearly opaque: the grid and the sun's bands stop at its outline.
-        c = mix(c, mix(c, glass, 0.9f), strength * coverage(d, canvas));
+        // The glass is nearly opaque, so the grid and the sun's bands stop at its outline; lit from inside
+        // by its tube, most near the rim, and catching the sky's glow on its lower half, so a full shape
+        // reads as a lit body of glass rather than a hole.
+        const float inside = coverage(d, canvas);
+        if (inside > 0.f) {
+            const float lower = clamp01((at.y - emblem.centre.y) / emblemRadius + 0.3f);
+            Rgb body = mix(glass, skyLow, (light ? 0.2f : 0.14f) * lower);
+            body = pal.shine(body, tube,
+                             (light ? 0.2f : 0.3f) * fade(std::max(0.f, -d) / (0.18f * emblemRadius)));
+            c = mix(c, mix(c, body, 0.92f), strength * inside);
+        }
         const float glow = fade(std::max(0.f, std::abs(d) - lineWidth) / glowReach);
         c = pal.shine(c, tube, strength * (light ? 0.35f : 0.55f) * glow);
         return pal.shine(c, mix(tube, Rgb{1, 1, 1}, 0.45f),
@@ -2164,8 +2176,10 @@ void cubist(Scene& scene) {
         }
     }
     const Rgb calmTone = mix(looks[0].ground, looks[1].ground, 0.5f);
-    const Rgb echoTone[2] = {mix(looks[0].ground, looks[0].figure, lightGround ? 0.25f : 0.3f),
-                             mix(looks[1].ground, looks[1].figure, lightGround ? 0.2f : 0.3f)};
+    // Close to the ground on the pale and the black sheets, so they keep their lightness.
+    const float echoShare = lightGround ? 0.13f : dark ? 0.1f : 0.3f;
+    const Rgb echoTone[2] = {mix(looks[0].ground, looks[0].figure, echoShare),
+                             mix(looks[1].ground, looks[1].figure, echoShare)};
     const Rgb ink = dark          ? pal.tone(0.f) * 0.5f
                     : lightGround ? pal.tone(1.f) * 0.42f
                                   : mix(pal.tone(0.f), pal.night(), 0.5f) * 0.5f;
