@@ -2191,6 +2191,17 @@ void cubist(Scene& scene) {
     const Vec2 shadowOffset = toLight * (-0.07f * R);
     const float figureReach = elementReach(hero.element, 0.05f) * R + 0.01f * S;
     const float otherReach = figureReach * other.radius / R;
+    // Only a solid element gets its second view: behind a thin one (a spiral, a flake) the second view read
+    // as a ghost of it.
+    const bool solid = [&] {
+        int in = 0;
+        for (int j = 0; j < 32; ++j)
+            for (int i = 0; i < 32; ++i)
+                in += elementShape(hero.element,
+                                   {(float(i) + 0.5f) / 16.f - 1.f, (float(j) + 0.5f) / 16.f - 1.f})
+                          .distance < 0.f;
+        return float(in) / (32.f * 32.f) > 0.3f;
+    }();
     const auto shadowOf = [&](const Motif& m, float reach) {
         return makeField<float>(canvas, 6, [&](Vec2 p) {
             return length(p - m.centre) < reach + 0.5f * R ? m.at(p - shadowOffset).distance : R;
@@ -2251,7 +2262,7 @@ void cubist(Scene& scene) {
         const bool nearFigure = length(p - hero.centre) < figureReach;
         const ShapeSample shape = nearFigure ? hero.at(p) : ShapeSample{R, 0.5f};
         const float inside = clamp01(0.5f - shape.distance * px);
-        const bool nearEcho = length(p - other.centre) < otherReach;
+        const bool nearEcho = solid && length(p - other.centre) < otherReach;
         const ShapeSample echoShape = nearEcho ? other.at(p) : ShapeSample{R, 0.5f};
         const float echo = clamp01(0.5f - echoShape.distance * px);
         auto planeAt = [&](bool figure) {
