@@ -2134,7 +2134,7 @@ void cubist(Scene& scene) {
         }
         return mask;
     };
-    // Each plane's area, counted on a grid of probes, for the accent's plane and Rainbow's shares.
+    // Each plane's area, counted on a grid of probes, for Rainbow's shares of the wheel.
     constexpr int kProbe = 72;
     const auto planeAreas = [&] {
         std::vector<int> area(masks, 0);
@@ -2145,8 +2145,6 @@ void cubist(Scene& scene) {
         return area;
     };
     // No plane of another hue: a lone wedge of a second colour read as a stray against the harmony.
-    if (!neutral && !rainbow)
-        rng.next(); // keeps the seeded draws that follow where they were
     // On Rainbow the planes share the wheel out evenly: the largest first, each to the eighth of the wheel
     // that holds the least area so far, so every hue has its share of the canvas and each plane stays one
     // flat colour. Yellow-greens are kept light, as a deep one is olive.
