@@ -1474,8 +1474,9 @@ void retro(Scene& scene) {
     const float sunRadius =
         std::min(ss * rng.range(0.15f, 0.28f) * mixf(1.f, 1.2f, scene.landscape) * (dark ? 0.85f : 1.f),
                  (horizon - mixf(0.2f * e.y, 0.05f * e.y, scene.landscape)) / 2.25f);
+    // Near the middle, so the sun, the road to it and the sculpture before it make one axis.
     const float focusX =
-        std::clamp(mixf(rng.range(0.2f, 0.8f), rng.range(0.3f, 0.48f), scene.landscape) * e.x,
+        std::clamp(mixf(rng.range(0.24f, 0.76f), rng.range(0.3f, 0.56f), scene.landscape) * e.x,
                    sunRadius + 0.04f * e.x, e.x - sunRadius - 0.04f * e.x);
     // The sun sits on the horizon, some of it set; now and then it stands clear of it, still rising.
     const Vec2 sun{
@@ -1492,24 +1493,29 @@ void retro(Scene& scene) {
             if (elementShape(element, q * 1.2f).distance < 0)
                 foot = std::max(foot, q.y * 1.2f);
         }
-    // A neon sculpture standing on the floor in front of the sun and to one side of it, low enough that the
-    // sun's disc stays whole above it; lit in a second hue, cool against the warm sun.
+    float head = 0.f; // the highest point of the shape in its unit frame, upwards
+    for (int j = 0; j <= 60; ++j)
+        for (int i = 0; i <= 60; ++i) {
+            const Vec2 q{float(i) / 30.f - 1.f, float(j) / 30.f - 1.f};
+            if (elementShape(element, q * 1.2f).distance < 0)
+                head = std::max(head, -q.y * 1.2f);
+        }
+    // A neon sculpture standing on the floor on the road to the sun, a little to one side of its axis:
+    // its head rises over the horizon into the sun's banded lower half, so the sun stands behind it as a
+    // backdrop and the two read as one poster, not as an emblem left in a corner.
     const float floorHeight = e.y - horizon;
-    const float footY = horizon + floorHeight * rng.range(mixf(0.74f, 0.6f, scene.landscape),
-                                                          mixf(0.86f, 0.72f, scene.landscape));
-    // Tall, on the side of the sun with more room (either, when the sun is central); where it cannot stand
-    // clear of the disc it is kept below it, on the floor.
-    const float towards = std::abs(sun.x - 0.5f * e.x) < 0.12f * e.x ? (rng.unit() < 0.5f ? -1.f : 1.f)
-                          : sun.x < 0.5f * e.x                       ? 1.f
-                                                                     : -1.f;
-    float emblemRadius =
-        std::min({ss * rng.range(0.19f, 0.25f), (footY - clock - 0.03f * e.y) / (1.f + foot), 0.3f * e.x});
-    auto standX = [&](float r) {
-        return std::clamp(sun.x + towards * (sunRadius + 1.1f * r + 0.02f * e.x), 1.15f * r, e.x - 1.15f * r);
-    };
-    if (std::abs(standX(emblemRadius) - sun.x) < sunRadius + 1.05f * emblemRadius)
-        emblemRadius = std::min(emblemRadius, (footY - horizon + 0.1f * sunRadius) / (1.f + foot));
-    Motif emblem{element, {standX(emblemRadius), footY - foot * emblemRadius}, emblemRadius, 0.f};
+    const float footY = horizon + floorHeight * rng.range(mixf(0.55f, 0.5f, scene.landscape),
+                                                          mixf(0.84f, 0.74f, scene.landscape));
+    // Towards the middle of the frame from an off-centre sun, so it never ends up in a corner.
+    const float side = std::abs(sun.x - 0.5f * e.x) > 0.08f * e.x ? (sun.x < 0.5f * e.x ? 1.f : -1.f)
+                       : rng.unit() < 0.5f                        ? -1.f
+                                                                  : 1.f;
+    const float topLine = std::max(clock + 0.03f * e.y, horizon - rng.range(0.2f, 0.55f) * sunRadius);
+    const float emblemRadius =
+        std::min({ss * rng.range(0.17f, 0.28f), (footY - topLine) / std::max(0.5f, foot + head), 0.3f * e.x});
+    const float standX = std::clamp(sun.x + side * rng.range(0.2f, 1.15f) * emblemRadius,
+                                    1.15f * emblemRadius, e.x - 1.15f * emblemRadius);
+    Motif emblem{element, {standX, footY - foot * emblemRadius}, emblemRadius, 0.f};
     // On a large frame its shape is worked out once on a grid, coarser than the reference frame's pixels:
     // its one neon line keeps crisp on it.
     if (canvas.unitPx > 1.25f * kReferenceUnitPx)
@@ -1523,22 +1529,46 @@ void retro(Scene& scene) {
     const float farHeight = ss * rng.range(0.12f, 0.2f), nearHeight = ss * rng.range(0.06f, 0.11f);
     const float farPhase = rng.range(0.f, 40.f), nearPhase = rng.range(0.f, 40.f);
     const bool massifRight = rng.unit() < 0.5f;
+    // Each range's crest is straight between peaks and saddles, as the period's airbrushed ranges are cut:
+    // a sum of noise curves read as lumpy. Each flank is shaded by whether it faces the sun.
     std::vector<float> farRidge(std::size_t(canvas.width)), nearRidge(std::size_t(canvas.width));
+    std::vector<float> farLit(std::size_t(canvas.width)), nearLit(std::size_t(canvas.width));
+    auto crest = [&](float u, std::uint32_t seed) {
+        // Two lattices of straight segments: a few big peaks and the shoulders on them.
+        auto segments = [&](float v, std::uint32_t sd) {
+            const float f0 = floorOf(v);
+            const int i = int(f0);
+            return mixf(hashUnit(i, 7, sd), hashUnit(i + 1, 7, sd), v - f0);
+        };
+        const float n = 0.72f * segments(u, seed) + 0.28f * segments(2.7f * u + 3.1f, seed ^ 0x51u);
+        return std::max(0.f, 1.6f * n - 0.35f);
+    };
     for (int x = 0; x < canvas.width; ++x) {
         const float px = canvas.columnX[std::size_t(x)];
-        auto peaks = [&](float frequency, float phase, std::uint32_t seed) {
-            const float n = fbm({px * frequency / ss + phase, 0.5f}, 4, ns ^ seed);
-            const float folded = 1.f - std::abs(2.f * n - 1.f);
-            // Not clamped at the top: a clamp there cut the peaks into flat tables.
-            return std::max(0.f, 1.3f * folded * folded - 0.15f);
-        };
-        const float open = smoothstep(0.6f * sunRadius, 1.6f * sunRadius, std::abs(px - sun.x));
+        // The ranges part in a straight-sided pass where the sun sets, so its disc stays whole.
+        const float pass = std::max(0.f, std::abs(px - sun.x) - 0.55f * sunRadius) / sunRadius;
         // The far range rises towards one side of the frame.
         const float massif = 0.4f + 1.2f * (massifRight ? px / e.x : 1.f - px / e.x);
-        farRidge[std::size_t(x)] =
-            horizon - farHeight * massif * (0.25f + 0.75f * open) * peaks(2.6f, farPhase, 0x7a1u);
-        nearRidge[std::size_t(x)] =
-            horizon - nearHeight * (0.1f + 0.9f * open) * peaks(5.f, nearPhase, 0x7b2u);
+        const float towardsSun = px < sun.x ? 1.f : -1.f, probe = 0.002f * ss * towardsSun;
+        const float farU = px * 2.6f / ss + farPhase, nearU = px * 5.f / ss + nearPhase;
+        const float farH = crest(farU, ns ^ 0x7a1u), nearH = crest(nearU, ns ^ 0x7b2u);
+        farRidge[std::size_t(x)] = horizon - farHeight * std::min(massif * farH, 0.15f + 0.9f * pass);
+        nearRidge[std::size_t(x)] = horizon - nearHeight * std::min(nearH, 0.08f + 0.8f * pass);
+        // A flank falling towards the sun faces it.
+        farLit[std::size_t(x)] = crest(farU + probe * 2.6f / ss, ns ^ 0x7a1u) < farH ? 1.f : 0.f;
+        nearLit[std::size_t(x)] = crest(nearU + probe * 5.f / ss, ns ^ 0x7b2u) < nearH ? 1.f : 0.f;
+    }
+    // The light turns round a peak over a few pixels, not at one column.
+    for (std::vector<float>* lit : {&farLit, &nearLit}) {
+        std::vector<float> soft(lit->size());
+        const int reach = std::max(1, int(0.01f * canvas.unitPx));
+        for (int x = 0; x < canvas.width; ++x) {
+            float sum = 0.f;
+            for (int k = -reach; k <= reach; ++k)
+                sum += (*lit)[std::size_t(std::clamp(x + k, 0, canvas.width - 1))];
+            soft[std::size_t(x)] = sum / float(2 * reach + 1);
+        }
+        *lit = std::move(soft);
     }
 
     // Colours: a deep sky warming to the horizon, a sun from pale gold to the hot accent.
@@ -1572,7 +1602,7 @@ void retro(Scene& scene) {
         skyLow = light ? Rgb{0.99f, 0.99f, 0.99f} : dark ? Rgb{0.3f, 0.3f, 0.31f} : Rgb{0.56f, 0.56f, 0.57f};
         sunTop = Rgb{1, 1, 1}, sunLow = light ? Rgb{0.5f, 0.5f, 0.51f} : Rgb{0.82f, 0.82f, 0.84f};
     }
-    const Rgb farMountain = light ? pal.tone(0.45f) : mix(skyLow, skyTop, 0.55f);
+    const Rgb farMountain = light ? pal.tone(0.45f) : mix(skyTop, night, 0.2f);
     const Rgb nearMountain = light ? pal.glow(0.15f) : mix(skyTop, night, 0.5f);
     const Rgb neon = chrome  ? (light ? Rgb{0.55f, 0.55f, 0.56f} : Rgb{0.9f, 0.9f, 0.92f})
                      : dark  ? pal.glow(0.75f)
@@ -1604,6 +1634,7 @@ void retro(Scene& scene) {
     const float cloudTop = clock + 0.05f * e.y, cloudBottom = horizon - 0.04f * e.y;
     struct Streak {
         std::vector<float> mid, half; // per column: the streak's centre line and half its thickness
+        float soft;                   // how far its vapour thins out at the edge
     };
     std::vector<Streak> streaks;
     {
@@ -1625,7 +1656,7 @@ void retro(Scene& scene) {
                         topLength = rng.range(0.35f, 0.6f) * length;
             auto build = [&](float x0, float len, float y0, float th) {
                 Streak s{std::vector<float>(std::size_t(canvas.width)),
-                         std::vector<float>(std::size_t(canvas.width))};
+                         std::vector<float>(std::size_t(canvas.width)), 0.5f * th};
                 for (int x = 0; x < canvas.width; ++x) {
                     const float u = (canvas.columnX[std::size_t(x)] - x0) / len;
                     // One end drawn out longer than the other.
@@ -1644,11 +1675,15 @@ void retro(Scene& scene) {
             }
         }
     }
+    const float px = 1.f / canvas.unitPx;
     const float cloudReachTop = cloudTop - 0.04f * e.y, cloudReachBottom = cloudBottom + 0.04f * e.y;
-    // The clouds' coverage at p: the union of the streaks, each edge worked out from its distance along the
-    // edge's normal, so it is one pixel wide even where a streak's point turns steeply.
-    auto cloudCover = [&](Vec2 p, int column) {
-        float cover = 0.f;
+    // The clouds at p: the union of the streaks, each thinning out over its own softness along the edge's
+    // normal, as vapour does, and how far down the densest one p lies (its underside takes the sun).
+    struct CloudSample {
+        float cover = 0.f, low = 0.f;
+    };
+    auto cloudAt = [&](Vec2 p, int column) {
+        CloudSample out;
         const std::size_t x = std::size_t(column), next = std::size_t(std::min(column + 1, canvas.width - 1));
         const float step = std::max(1e-6f, canvas.columnX[next] - canvas.columnX[x]);
         for (const Streak& s : streaks) {
@@ -1659,9 +1694,12 @@ void retro(Scene& scene) {
             const float sign = dy < 0.f ? -1.f : 1.f;
             const float f = std::abs(dy) - h;
             const float dfdx = (sign * (s.mid[next] - s.mid[x]) - (s.half[next] - h)) / step;
-            cover = std::max(cover, coverage(f / std::sqrt(1.f + dfdx * dfdx), canvas));
+            const float across = f / std::sqrt(1.f + dfdx * dfdx);
+            const float cover = clamp01(0.35f - across / (s.soft + px));
+            if (cover > out.cover)
+                out = {cover, smoothstep(-0.6f, 1.3f, dy / std::max(h + 0.5f * s.soft, 1e-5f))};
         }
-        return cover;
+        return out;
     };
     const Rgb cloudBody = chrome  ? (light ? Rgb{0.7f, 0.7f, 0.71f} : Rgb{0.16f, 0.16f, 0.17f})
                           : light ? pal.tone(0.35f)
@@ -1671,9 +1709,7 @@ void retro(Scene& scene) {
     // Their lit edge a soft sheen, not a white line drawn across the sky.
     const Rgb cloudLit =
         chrome ? (light ? Rgb{0.9f, 0.9f, 0.91f} : Rgb{0.55f, 0.55f, 0.57f}) : mix(sunLow, sunTop, 0.4f);
-    const float cloudLift = 0.006f * ss;
     const Fade fade;
-    const float px = 1.f / canvas.unitPx;
     const float skyTilt = rng.unit() < 0.5f ? -1.2f : 1.2f;
 
     // Its distance on a coarse grid, to pass over the pixels well clear of it without looking it up.
@@ -1706,7 +1742,17 @@ void retro(Scene& scene) {
         if (coarse.sample(at) > clearance + 0.25f * emblemRadius)
             return c;
         const float d = emblem.at(at).distance;
-        c = mix(c, mix(c, glass, 0.6f), strength * coverage(d, canvas));
+        // The glass is nearly opaque, so the grid and the sun's bands stop at its outline; lit from inside
+        // by its tube, most near the rim, and catching the sky's glow on its lower half, so a full shape
+        // reads as a lit body of glass rather than a hole.
+        const float inside = coverage(d, canvas);
+        if (inside > 0.f) {
+            const float lower = clamp01((at.y - emblem.centre.y) / emblemRadius + 0.3f);
+            Rgb body = mix(glass, skyLow, (light ? 0.2f : 0.14f) * lower);
+            body = pal.shine(body, tube,
+                             (light ? 0.2f : 0.3f) * fade(std::max(0.f, -d) / (0.18f * emblemRadius)));
+            c = mix(c, mix(c, body, 0.92f), strength * inside);
+        }
         const float glow = fade(std::max(0.f, std::abs(d) - lineWidth) / glowReach);
         c = pal.shine(c, tube, strength * (light ? 0.35f : 0.55f) * glow);
         return pal.shine(c, mix(tube, Rgb{1, 1, 1}, 0.45f),
@@ -1721,6 +1767,14 @@ void retro(Scene& scene) {
         const float f = up * 1024.f;
         const int i = std::min(1023, int(f));
         return mixf(skyRamp[std::size_t(i)], skyRamp[std::size_t(i) + 1], f - float(i));
+    };
+    // The share of a vertical distance to a crest that lies across it, so steep flanks keep an edge one
+    // pixel wide.
+    auto crestNormal = [&](const std::vector<float>& crestY, int column) {
+        const int a = std::max(column - 1, 0), b = std::min(column + 1, canvas.width - 1);
+        const float run = std::max(1e-6f, canvas.columnX[std::size_t(b)] - canvas.columnX[std::size_t(a)]);
+        const float slope = (crestY[std::size_t(b)] - crestY[std::size_t(a)]) / run;
+        return 1.f / std::sqrt(1.f + slope * slope);
     };
     // The sky and everything standing in it at p (above the horizon).
     auto skyAt = [&](Vec2 p, int column) {
@@ -1786,22 +1840,36 @@ void retro(Scene& scene) {
         }
         // The clouds, their undersides lit where the sky just below them is clear.
         if (p.y > cloudReachTop && p.y < cloudReachBottom) {
-            const float body = cloudCover(p, column);
-            if (body > 0.f) {
-                const float under = cloudCover({p.x, p.y + cloudLift}, column);
-                c = mix(c, mix(cloudBody, cloudLit, 0.7f * clamp01(body - under)), body);
+            const CloudSample cloud = cloudAt(p, column);
+            if (cloud.cover > 0.f) {
+                // Lit from below, most of all beside the sun; thin enough at the edge that the sky shows.
+                const float nearSun = fade(std::max(0.f, r - sunRadius) / (1.5f * sunRadius));
+                // Vapour takes the sky's own light: shaded on top, glowing underneath in the sun's colour.
+                const Rgb shaded = mix(c, cloudBody, chrome ? 0.8f : 0.45f);
+                const Rgb body = mix(shaded, pal.shine(c, cloudLit, 0.5f + 0.4f * nearSun),
+                                     cloud.low * (0.45f + 0.4f * nearSun));
+                c = mix(c, body, 0.92f * cloud.cover);
             }
         }
-        // The far range behind the silhouette, the near one in front of its foot.
-        const float far = farRidge[std::size_t(column)], near = nearRidge[std::size_t(column)];
-        if (p.y > far - 2.f * px) {
-            const float cover = coverage(far - p.y, canvas);
+        // The far range behind the near one, hazed towards its foot; the flanks facing the sun take its
+        // light.
+        const std::size_t cx = std::size_t(column);
+        const float far = farRidge[cx], near = nearRidge[cx];
+        if (p.y > far - 3.f * px) {
+            const float cover = coverage((far - p.y) * crestNormal(farRidge, column), canvas);
             const float depth = clamp01((p.y - far) / (farHeight + 1e-4f));
-            c = mix(c, mix(farMountain, skyLow, 0.35f * depth * (light ? 0.f : 1.f)), cover);
+            Rgb m = mix(farMountain, skyLow, (light ? 0.3f : 0.6f) * depth);
+            const float fall = (1.f - depth) * (1.f - depth) * (1.f - depth);
+            m = pal.shine(m, sunLow, (light ? 0.1f : 0.2f) * farLit[cx] * fall);
+            c = mix(c, m, cover);
         }
         if (p.y > near - 3.f * px) {
-            c = mix(c, nearMountain, coverage(near - p.y, canvas));
-            const float rim = std::abs(p.y - near) * canvas.detailUnitPx();
+            const float depth = clamp01((p.y - near) / (nearHeight + 1e-4f));
+            Rgb m = mix(nearMountain, skyLow, (light ? 0.15f : 0.25f) * depth);
+            m = pal.shine(m, sunLow, (light ? 0.08f : 0.16f) * nearLit[cx] * (1.f - depth) * (1.f - depth));
+            const float d = (near - p.y) * crestNormal(nearRidge, column);
+            c = mix(c, m, coverage(d, canvas));
+            const float rim = std::abs(d) * canvas.detailUnitPx();
             c = pal.shine(c, neon, 0.8f * clamp01(1.3f - rim));
         }
         return c;
@@ -1904,10 +1972,10 @@ void cubist(Scene& scene) {
     const float S = scene.shortSide();
     // A still life in the manner of synthetic cubism: a few long straight cuts, at angles squared up to one
     // another, split the canvas into large planes; across every cut the planes turn from light to shade, and
-    // each is modelled hard along one of its edges. The element stands large in the middle, cut by the same
-    // lines into lit facets and seen from two angles at once: across every cut through it the element
-    // turns to its other view, so its outline breaks and shifts where the planes meet, as a cubist's jug
-    // or guitar does.
+    // each is modelled hard along one of its edges. The element stands large and whole in the middle, its
+    // facets lit by the same planes, and behind it a second view of it, larger and turned, laid in as one
+    // flat plane of paint: two angles of one object, each read at a glance. Switching views across the
+    // cuts broke its outline into shifted pieces that read as a fault, not as a way of seeing.
     const Motif placed = scene.placedHero(0.4f);
     const float turn = (rng.unit() < 0.5f ? -1.f : 1.f) * rng.range(0.3f, 0.5f);
     const float baseAngle = rng.range(-0.25f, 0.25f);
@@ -1915,10 +1983,9 @@ void cubist(Scene& scene) {
     const float R = hero.radius;
     const Vec2 focus = hero.centre;
     const float shiftAngle = rng.range(0.f, kTau);
-    const Motif other = scene.precomputed(scene.keepInFrame(
-        {placed.element, focus + Vec2{std::cos(shiftAngle), std::sin(shiftAngle)} * (0.26f * R),
-         R * rng.range(0.74f, 0.84f), baseAngle + turn}));
-    const Motif* views[2] = {&hero, &other};
+    const Motif other = scene.precomputed(
+        {placed.element, focus + Vec2{std::cos(shiftAngle), std::sin(shiftAngle)} * (0.2f * R),
+         R * rng.range(1.2f, 1.32f), baseAngle + turn});
     const bool dark = pal.isDarkGround(), lightGround = pal.isLightGround(), neutral = pal.isNeutral();
     const bool rainbow = pal.isRainbow();
     const std::uint32_t ns = scene.noiseSeed;
@@ -1994,6 +2061,7 @@ void cubist(Scene& scene) {
         int texture;        // 0 plain, 1 stippled, 2 hatched
     };
     std::vector<PlaneLook> looks(masks);
+    const bool brown = choices::kColors[std::size_t(scene.params.color)] == "Brown";
     const float baseHue = toOklch(pal.tone(0.5f)).h;
     const float rainbowStart = rng.unit();
     for (std::size_t m = 0; m < masks; ++m) {
@@ -2022,12 +2090,19 @@ void cubist(Scene& scene) {
             look.ground = fromOklch(
                 {lit ? 0.975f - 0.015f * h : 0.9f - 0.03f * h, lit ? 0.014f : 0.018f, lit ? 85.f : 70.f});
             look.figure = fromOklch({lit ? 0.7f + 0.06f * h : 0.44f + 0.06f * h, 0.016f, lit ? 70.f : 55.f});
+        } else if (brown) {
+            // The earths of the cubists' own palette: raw and burnt sienna planes, the element in cream and
+            // ochre. Brown's own darker ramp greyed to mud.
+            look.ground = fromOklch(
+                {lit ? 0.6f + 0.05f * h : 0.4f + 0.05f * h, lit ? 0.085f : 0.075f, lit ? 54.f : 36.f});
+            look.figure = fromOklch(
+                {lit ? 0.9f + 0.04f * h : 0.7f + 0.05f * h, lit ? 0.04f : 0.065f, lit ? 68.f : 50.f});
         } else {
             look.ground = pal.tone(lit ? 0.3f + 0.12f * h : 0.1f + 0.1f * h);
             look.figure = pal.tone(lit ? 0.84f + 0.14f * h : 0.52f + 0.12f * h);
         }
         if (!rainbow) {
-            if (lightGround) {
+            if (lightGround || brown) {
             } else if (neutral) {
                 // Greys keep their value; a breath of warmth in the lights and of cold in the shades.
                 const Lch g = toOklch(look.ground), f = toOklch(look.figure);
@@ -2059,7 +2134,7 @@ void cubist(Scene& scene) {
         }
         return mask;
     };
-    // Each plane's area, counted on a grid of probes, for the accent's plane and Rainbow's shares.
+    // Each plane's area, counted on a grid of probes, for Rainbow's shares of the wheel.
     constexpr int kProbe = 72;
     const auto planeAreas = [&] {
         std::vector<int> area(masks, 0);
@@ -2069,37 +2144,7 @@ void cubist(Scene& scene) {
                 ++area[sides({e.x * (float(i) + 0.5f) / kProbe, e.y * (float(j) + 0.5f) / kProbe}, s)];
         return area;
     };
-    // The accent, the painting's one note of another hue, on one plane of modest size near the element.
-    std::size_t accentMask = masks;
-    if (!neutral && !rainbow) {
-        const std::vector<int> area = planeAreas();
-        float s[12];
-        float best = 1e9f;
-        for (int k = 0; k < 24; ++k) {
-            const float a = rng.range(0.f, kTau);
-            const Vec2 p = focus + Vec2{std::cos(a), std::sin(a)} * (R * rng.range(1.15f, 1.8f));
-            if (p.x < 0 || p.y < 0.25f * e.y || p.x > e.x || p.y > e.y)
-                continue;
-            const std::size_t m = sides(p, s);
-            const float share = float(area[m]) / float(kProbe * kProbe);
-            const float fit = std::abs(share - 0.06f);
-            if (share > 0.015f && share < 0.13f && fit < best)
-                best = fit, accentMask = m;
-        }
-        if (accentMask < masks) {
-            // A cool note against warm planes or a warm one against cool; a yellow-green dims to olive on a
-            // plane, so it is a slate blue instead.
-            Lch l = toOklch(pal.accent());
-            const float hue = std::fmod(l.h + 360.f, 360.f);
-            if (hue > 85.f && hue < 140.f)
-                l.h = 235.f;
-            l.L = std::clamp(l.L, 0.5f, 0.7f);
-            l.C = std::min(l.C, 0.1f);
-            looks[accentMask].ground = fromOklch(l);
-            looks[accentMask].texture = 0;
-        }
-    }
-
+    // No plane of another hue: a lone wedge of a second colour read as a stray against the harmony.
     // On Rainbow the planes share the wheel out evenly: the largest first, each to the eighth of the wheel
     // that holds the least area so far, so every hue has its share of the canvas and each plane stays one
     // flat colour. Yellow-greens are kept light, as a deep one is olive.
@@ -2129,6 +2174,10 @@ void cubist(Scene& scene) {
         }
     }
     const Rgb calmTone = mix(looks[0].ground, looks[1].ground, 0.5f);
+    // Close to the ground on the pale and the black sheets, so they keep their lightness.
+    const float echoShare = lightGround ? 0.13f : dark ? 0.1f : 0.3f;
+    const Rgb echoTone[2] = {mix(looks[0].ground, looks[0].figure, echoShare),
+                             mix(looks[1].ground, looks[1].figure, echoShare)};
     const Rgb ink = dark          ? pal.tone(0.f) * 0.5f
                     : lightGround ? pal.tone(1.f) * 0.42f
                                   : mix(pal.tone(0.f), pal.night(), 0.5f) * 0.5f;
@@ -2140,19 +2189,30 @@ void cubist(Scene& scene) {
     const Vec2 shadowOffset = toLight * (-0.07f * R);
     const float figureReach = elementReach(hero.element, 0.05f) * R + 0.01f * S;
     const float otherReach = figureReach * other.radius / R;
+    // Only a solid element gets its second view: behind a thin one (a spiral, a flake) the second view read
+    // as a ghost of it.
+    const bool solid = [&] {
+        int in = 0;
+        for (int j = 0; j < 32; ++j)
+            for (int i = 0; i < 32; ++i)
+                in += elementShape(hero.element,
+                                   {(float(i) + 0.5f) / 16.f - 1.f, (float(j) + 0.5f) / 16.f - 1.f})
+                          .distance < 0.f;
+        return float(in) / (32.f * 32.f) > 0.3f;
+    }();
     const auto shadowOf = [&](const Motif& m, float reach) {
         return makeField<float>(canvas, 6, [&](Vec2 p) {
             return length(p - m.centre) < reach + 0.5f * R ? m.at(p - shadowOffset).distance : R;
         });
     };
-    const Field<float> shadowFields[2] = {shadowOf(hero, figureReach), shadowOf(other, otherReach)};
+    const Field<float> heroShadow = shadowOf(hero, figureReach);
     const float weaveFrequency = kTau * kReferenceUnitPx / 3.2f;
     std::vector<float> weaveColumn(std::size_t(canvas.width));
     for (std::size_t x = 0; x < weaveColumn.size(); ++x)
         weaveColumn[x] = std::cos(canvas.columnX[x] * weaveFrequency);
     const int factor = fieldFactor(canvas, 1);
     const float px = canvas.unitPx / float(factor), hugWidth = 0.05f * S;
-    const float lineWidth = 0.0011f * S, contourWidth = 0.0032f * S;
+    const float lineWidth = 0.0011f * S, contourWidth = 0.0022f * S;
     const float stipple = 0.024f * S, hatch = 0.013f * S;
     const Vec2 grain{std::cos(squareAngle), std::sin(squareAngle)};
 
@@ -2197,22 +2257,12 @@ void cubist(Scene& scene) {
             if (std::abs(s[k]) < std::abs(s[near]))
                 near = k;
         const float edge = std::abs(s[near]) * px;
-        // Across every cut the element turns to its other view.
-        const int view = int((mask ^ (mask >> 1)) & 1u);
-        const bool nearFigure = length(p - views[view]->centre) < (view ? otherReach : figureReach);
-        const ShapeSample shape = nearFigure ? views[view]->at(p) : ShapeSample{R, 0.5f};
-        float inside = clamp01(0.5f - shape.distance * px);
-        // On a cut between the two views the element's edge is blended across the pixel too, so the seam
-        // does not step.
-        const float otherShare = edge < 1.f && near < 2 ? 0.5f - 0.5f * edge : 0.f;
-        // The other view carries on behind this plane as a glazed sheet with a faint outline, so a view cut
-        // by a plane never ends flat with a stray tip poking out beyond it.
-        const bool nearGhost = length(p - views[view ^ 1]->centre) < (view ? figureReach : otherReach);
-        const ShapeSample otherShape =
-            otherShare > 0.f || nearGhost ? views[view ^ 1]->at(p) : ShapeSample{R, 0.5f};
-        const float ghost = nearGhost ? clamp01(0.5f - otherShape.distance * px) : 0.f;
-        if (otherShare > 0.f)
-            inside = mixf(inside, clamp01(0.5f - otherShape.distance * px), otherShare);
+        const bool nearFigure = length(p - hero.centre) < figureReach;
+        const ShapeSample shape = nearFigure ? hero.at(p) : ShapeSample{R, 0.5f};
+        const float inside = clamp01(0.5f - shape.distance * px);
+        const bool nearEcho = solid && length(p - other.centre) < otherReach;
+        const ShapeSample echoShape = nearEcho ? other.at(p) : ShapeSample{R, 0.5f};
+        const float echo = clamp01(0.5f - echoShape.distance * px);
         auto planeAt = [&](bool figure) {
             Rgb c = paint(mask, s, p, figure, calm);
             if (edge < 1.f)
@@ -2222,10 +2272,18 @@ void cubist(Scene& scene) {
         Rgb c{0, 0, 0};
         if (inside < 1.f) {
             c = planeAt(false);
+            // The second view: an opaque plane of its own paint in two tones split by the first cut, a
+            // little darker where the paint gathers at its edge. Tinted by the planes under it, it read as a
+            // ghost.
+            if (echo > 0.f) {
+                const Rgb f =
+                    echoTone[mask & 1u] * (1.f - 0.12f * std::exp(echoShape.distance / (0.03f * R)));
+                c = mix(c, f, echo);
+            }
             // The room's light on the canvas, calm under the clock.
             const float l = room.at(p);
             c = c * (lightGround ? 0.92f + 0.12f * l : 0.8f + 0.34f * l);
-            const float sh = shadowFields[view].sample(p);
+            const float sh = heroShadow.sample(p);
             c = c * (1.f - (lightGround ? 0.16f : 0.32f) * smoothstep(0.05f * R, -0.08f * R, sh));
             // The planes quieten away from the still life and under the clock.
             const Vec2 off = (p - focus) * (1.f / (2.6f * R));
@@ -2234,19 +2292,16 @@ void cubist(Scene& scene) {
             // On Rainbow the quiet is each plane's own hue, paled, not one shared tone.
             const Rgb quiet = rainbow ? mix(c, Rgb{1.f, 1.f, 1.f}, 0.3f) : calmTone * (0.8f + 0.34f * l);
             c = mix(quiet, c, keep);
-            if (ghost > 0.f)
-                c = mix(c, planeAt(true), 0.24f * ghost * (1.f - inside));
         }
         if (inside > 0.f) {
             Rgb f = planeAt(true);
-            const float form = dot(p - views[view]->centre, toLight) / R;
+            const float form = dot(p - hero.centre, toLight) / R;
             f = f * std::clamp(0.96f + 0.1f * form + 0.28f * (shape.shade - 0.5f) -
                                    0.16f * std::exp(shape.distance / (0.06f * R)) * (0.5f - 0.5f * form),
                                0.5f, 1.2f);
             c = mix(c, f, inside);
         }
-        // Lines: the cuts drawn along a stretch of each, breaking off, and the element's heavy
-        // contour.
+        // Lines: the cuts drawn along a stretch of each, breaking off, and the element's contour.
         const float br = breaks.sample(p);
         float line = 0.f;
         if (calm > 0.f) {
@@ -2271,29 +2326,26 @@ void cubist(Scene& scene) {
                 const float w = lineWidth * (0.7f + 0.9f * br);
                 // Inside the element the planes meet without a line: there a faint line read as a seam.
                 line = std::max(line, clamp01(0.5f - (d - w) * px) * span * smoothstep(0.36f, 0.44f, br) *
-                                          0.75f * (1.f - inside));
+                                          0.6f * (1.f - inside));
             }
             line *= calm;
         }
         // The element's contour: an even line that thins and breaks off here and there, as a drawn one does,
         // so the figure reads as painted, not as a badge.
-        if (nearGhost)
-            line = std::max(
-                line, 0.35f * clamp01(0.5f - (std::abs(otherShape.distance) - 0.4f * contourWidth) * px) *
-                          (1.f - inside));
-        if (nearFigure || otherShare > 0.f) {
-            float contour = clamp01(0.5f - (std::abs(shape.distance) - contourWidth) * px);
-            if (otherShare > 0.f)
-                contour = mixf(contour, clamp01(0.5f - (std::abs(otherShape.distance) - contourWidth) * px),
-                               otherShare);
-            line = std::max(line, contour * (0.2f + 0.8f * smoothstep(0.36f, 0.5f, br)));
+        if (nearFigure) {
+            const float contour = clamp01(0.5f - (std::abs(shape.distance) - contourWidth) * px);
+            line = std::max(line, contour * (0.25f + 0.75f * smoothstep(0.36f, 0.5f, br)));
         }
-        c = mix(c, ink, line * 0.92f);
-        // The brush, along the plane's own direction, and the canvas's weave.
+        // Drawn in a deep shade of the paint it crosses, not in black.
+        c = mix(c, mix(ink, c * 0.38f, 0.6f), line * 0.85f);
+        // The brush, along the plane's own direction, its bristles drawn out in fine streaks, and the
+        // canvas's weave.
         const Vec2 dir = looks[mask].stroke;
-        const float brush =
-            valueNoise({dot(p, dir) * (40.f / S), (p.x * dir.y - p.y * dir.x) * (120.f / S)}, ns + mask);
-        return c * (1.f + (lightGround ? 0.03f : 0.05f) * (brush - 0.5f) * (0.5f + 0.5f * calm));
+        const float along = dot(p, dir), across = p.x * dir.y - p.y * dir.x;
+        const float brush = valueNoise({along * (40.f / S), across * (120.f / S)}, ns + mask);
+        const float bristle = valueNoise({along * (60.f / S), across * (700.f / S)}, ns ^ (mask * 977u));
+        const float stroke = 0.6f * (brush - 0.5f) + 0.4f * (bristle - 0.5f);
+        return c * (1.f + (lightGround ? 0.05f : 0.1f) * stroke * (0.5f + 0.5f * calm));
     };
     // On frames larger than the reference the paint is worked out on the reference frame's density and
     // sampled between: its edges keep the softness they have on a phone at a quarter of the cost.
