@@ -751,9 +751,16 @@ float engravedLine(float u, float width, float pxPerPeriod) {
     if (width <= 0.f)
         return 0.f;
     width = std::min(width, 1.f);
-    const float from = std::abs(fract(u) - 0.5f) - 0.5f * width;
+    // The share of a pixel the cut covers: its overlap with the pixel's span, so a line thinning to
+    // nothing fades out with it rather than staying a pixel-wide hairline that then stops short.
+    const float d = std::abs(fract(u) - 0.5f) * pxPerPeriod, half = 0.5f * width * pxPerPeriod;
+    const auto overlap = [&](float at) {
+        return std::max(0.f, std::min(0.5f, at + half) - std::max(-0.5f, at - half));
+    };
+    // The next line's cut too, where the two nearly meet.
+    const float covered = overlap(d) + overlap(pxPerPeriod - d);
     // Lines closer than a few pixels would alias: there they print their mean tone.
-    return mixf(width, clamp01(0.5f - from * pxPerPeriod), smoothstep(2.f, 3.5f, pxPerPeriod));
+    return mixf(width, std::min(1.f, covered), smoothstep(2.f, 3.5f, pxPerPeriod));
 }
 
 // The least distance inside the element's unit frame: how thick its thickest part is, as a share of
@@ -822,8 +829,8 @@ void vintage(Scene& scene) {
     // On the light ground the print is sparer, so the sheet stays white.
     const float inkScale = light ? 0.55f : 1.f;
 
-    // The plate's pressed mark, a little inside the sheet.
-    const float margin = 0.035f * shortSide;
+    // The plate runs off the sheet's edges: a pale margin round the picture only wasted the screen.
+    const float margin = -0.02f * shortSide;
     const Vec2 plateMin{margin, margin}, plateMax = e - Vec2{margin, margin};
 
     // The element: large, the picture's subject. Plumes are engraved as a fan of three feathers, which a
@@ -916,7 +923,11 @@ void vintage(Scene& scene) {
     std::vector<float> horizons(std::size_t(canvas.width));
     for (int x = 0; x < canvas.width; ++x)
         horizons[std::size_t(x)] = horizonAt(canvas.columnX[std::size_t(x)]);
-    const float shadowAngle = side * rng.range(0.25f, 0.5f);
+    // The shadow's pool: as wide as the element, thrown to the side away from the light and flattened.
+    const Vec2 shadowHalf{0.5f * (boxMax.x - boxMin.x) * rng.range(0.85f, 1.05f),
+                          hero.radius * rng.range(0.13f, 0.2f)};
+    const Vec2 shadowCentre{hero.centre.x - side * rng.range(0.25f, 0.45f) * shadowHalf.x,
+                            foot - 0.25f * shadowHalf.y};
 
     // Smooth densities away from the element's edge, on a coarse grid.
     struct Smooth {
@@ -932,9 +943,13 @@ void vintage(Scene& scene) {
         const float cloud = smoothstep(0.4f, 0.8f, fbm(Vec2{p.x * 1.1f, p.y * 4.f}, 3, ns ^ 0xc1u));
         const float away = clamp01(0.5f - 0.35f * side * (p.x - e.x * 0.5f) / e.x);
         const float level = horizonAt(p.x);
-        s.sky = clamp01(0.05f + 0.5f * away + 0.15f * smoothstep(level - 0.5f * shortSide, level, p.y) -
-                        0.35f * glow - 0.25f * cloud + 0.3f * uneven) *
-                scene.calm(p);
+        // Never quite bare below the clock: a ruled line thins and swells across the sky but runs on, as a
+        // burin's does; lines stopping wherever the tone ran out left stepped edges and stray dashes.
+        s.sky =
+            std::max(0.06f, 0.08f + 0.32f * away +
+                                0.14f * smoothstep(level - 0.15f * shortSide, level - 0.6f * shortSide, p.y) -
+                                0.2f * glow - 0.1f * cloud + 0.12f * uneven) *
+            scene.calm(p);
         // The ground deepens towards the viewer.
         const float near = clamp01((p.y - level) / std::max(0.05f, plateMax.y - level));
         // On the dark plate the light falls in a pool on the ground round the element's foot.
@@ -942,15 +957,14 @@ void vintage(Scene& scene) {
                             (p.y - foot) / (0.7f * hero.radius)};
         s.ground = dark ? clamp01(1.1f * std::exp(-dot(fromFoot, fromFoot)) + 0.15f * uneven)
                         : clamp01(0.05f + 0.4f * near + 0.35f * away + 0.25f * uneven);
-        // The element's shadow thrown along the ground away from the light: its outline flattened onto the
-        // ground from its foot.
+        // The element's shadow on the ground: a soft pool thrown away from the light, deepest at the foot,
+        // its lines thinning out towards its rim rather than ending on a hard outline.
         if (p.y > horizon - 0.05f * shortSide) {
-            const float up = (foot - p.y) / 0.28f;
-            const Vec2 q{p.x - shadowAngle * (foot - p.y) / 0.28f * 0.6f - side * 0.1f * hero.radius,
-                         foot - std::max(0.f, up) - std::min(0.f, up) * 3.f};
-            const float d = shapeAt(q).distance;
-            s.shadow = smoothstep(0.06f * hero.radius, -0.08f * hero.radius, d) *
-                       smoothstep(level - 0.02f * shortSide, level + 0.02f * shortSide, p.y);
+            const Vec2 q{(p.x - shadowCentre.x) / shadowHalf.x, (p.y - shadowCentre.y) / shadowHalf.y};
+            const Vec2 c{(p.x - hero.centre.x) / (0.45f * shadowHalf.x),
+                         (p.y - foot) / (0.5f * shadowHalf.y)};
+            s.shadow = std::max(smoothstep(1.f, 0.2f, length(q)), 0.9f * smoothstep(1.f, 0.f, length(c))) *
+                       smoothstep(level - 0.01f * shortSide, level + 0.02f * shortSide, p.y);
         }
         s.wash = uneven;
         s.glow = glow;
@@ -960,12 +974,14 @@ void vintage(Scene& scene) {
         return s;
     });
 
-    const float pitch = 0.0064f; // the lines' spacing: fine enough to read as engraving, never as a pattern
-    const float skyPitch = 0.0048f, groundPitch = 0.0058f;
+    // The lines' spacing: fine enough to read as engraving, open enough that a phone's downscaling leaves
+    // no moire in their crossings.
+    const float pitch = 0.0074f;
+    const float skyPitch = 0.0056f, groundPitch = 0.0066f;
     const float hatch = rng.range(0.45f, 0.75f) * -side; // the first family's angle, falling from the light
     const Vec2 axisA{-std::sin(hatch), std::cos(hatch)};
     const Vec2 axisB{-std::sin(hatch + 1.25f * side), std::cos(hatch + 1.25f * side)};
-    const Vec2 axisShadow{std::sin(0.35f * side), -std::cos(0.35f * side)};
+    const Vec2 axisShadow{std::sin(1.1f * side), -std::cos(1.1f * side)};
     const float relief = 3.2f; // how many line spacings the lines bow over the form's height
     const Rgb fox{0.62f, 0.42f, 0.22f};
 
@@ -1011,7 +1027,7 @@ void vintage(Scene& scene) {
                              : sm.sky * 0.75f;
                     // On the dark plate the ground's light lines catch the light on its side.
                     const float groundW = dark ? (0.03f + 0.3f * sm.ground) * (1.f - 0.8f * sm.shadow)
-                                               : std::max(sm.ground * 0.55f, 0.9f * sm.shadow);
+                                               : mixf(sm.ground * 0.55f, 0.8f, sm.shadow);
                     const float skyLine =
                         engravedLine(p.y / skyPitch + 0.6f * sm.wobble, skyW, skyPitch * canvas.unitPx);
                     const float groundLine =
@@ -1019,7 +1035,7 @@ void vintage(Scene& scene) {
                                      groundPitch * canvas.unitPx);
                     const float shadowLine =
                         dark ? 0.f
-                             : engravedLine(dot(p, axisShadow) / pitch, 1.2f * (sm.shadow - 0.35f),
+                             : engravedLine(dot(p, axisShadow) / pitch, 1.3f * (sm.shadow - 0.6f),
                                             pitch * canvas.unitPx);
                     lines = mixf(skyLine, std::max(groundLine, shadowLine), ground) * clear;
                     // The horizon's own fine line.
@@ -1083,7 +1099,7 @@ void vintage(Scene& scene) {
                 c = c * (1.f - 0.12f * mark * (shadedEdge ? 1.f : 0.4f));
                 // Age: foxing blooms and a browned edge of the sheet.
                 const float edge = std::min(std::min(p.x, e.x - p.x), std::min(p.y, e.y - p.y));
-                const float worn = smoothstep(0.03f * shortSide, 0.f, edge);
+                const float worn = 0.4f * smoothstep(0.015f * shortSide, 0.f, edge);
                 const float ageWarm = dark || neutral ? 0.2f : 0.35f;
                 c = mix(c, multiply(c, fox) * 1.45f,
                         ageWarm * (0.2f * clamp01(sm.age - 0.35f) + 0.4f * worn));
