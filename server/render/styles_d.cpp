@@ -483,12 +483,11 @@ void textual(Scene& scene) {
     Canvas& canvas = scene.canvas;
     Rng& rng = scene.rng;
     const std::uint32_t ns = scene.noiseSeed;
-    // Heavy coloured board lit from a window, blind-pressed with one letter: the element's initial, set so
-    // large that the frame crops it, a shape before it is a letter; the element's name once more, small and
-    // widely spaced, at the sheet's foot as a specimen sheet sets it. Where the letter passes over the
-    // element's outline its face is inked, so the element is drawn in the type itself; elsewhere it is
-    // blind, tone on tone. A title over a texture read as an advertisement, a wall of repeated words as
-    // wrapping paper.
+    // A letterpress poster on heavy coloured board, lit from a window: the element's name set large, a word
+    // to a line with the longest filling the measure, printed across a big print of the element in a second
+    // ink, both pressed deep so their walls catch the light. Where the type crosses the element the inks
+    // overprint. A giant cropped initial with a small label read as a branding mock-up; a poster holds the
+    // word and the element as one print.
     const std::string name = upper(choices::kElements[std::size_t(scene.params.element)]);
     const int W = canvas.width, H = canvas.height, minSide = std::min(W, H);
     const float px = canvas.unitPx;
@@ -497,55 +496,126 @@ void textual(Scene& scene) {
     const bool dark = pal.isDarkGround(), light = pal.isLightGround(), rainbow = pal.isRainbow();
     const bool neutral = pal.isNeutral();
 
-    Mask display(W, H);
-    // The initial: its cap height about the frame's shorter side, standing below the clock on a phone,
-    // run off one side of the frame by a seeded share of its width.
-    const std::string initial(1, name.empty() ? 'O' : name[0]);
-    const int displayCap =
-        std::max(8, int(rng.range(0.95f, 1.15f) * float(minSide) * mixf(1.f, 0.9f, scene.landscape)));
-    const int letterWidth = std::max(1, textWidth(initial, displayCap));
-    const bool bleedRight = rng.unit() < 0.5f;
-    const float bleed = rng.range(0.12f, 0.3f);
-    const int letterLeft = bleedRight ? W - int((1.f - bleed) * float(letterWidth))
-                                      : -int(bleed * float(letterWidth)) - displayCap / 12;
-    const int roomTop = int(mixf(0.25f, 0.1f, scene.landscape) * float(H));
-    const int letterBaseline =
-        std::min(roomTop + displayCap + int(rng.range(0.f, 0.08f) * float(H)), H - int(0.05f * float(H)));
-    drawText(display, initial, letterLeft, letterBaseline, displayCap);
-    // The name, small and tracked wide, at the foot on the side the letter leaves open.
-    const int smallCap = std::max(6, int(0.026f * float(minSide)));
-    const float smallTrack = 0.45f;
+    // The lines: a word to a line, or a single word broken in two, whichever sets the letters larger
+    // without the block overfilling the frame; each line sized to fill the measure, as a poster's lockup
+    // is. A long word's halves read as a designer breaks a title, not as a label.
+    const float margin = 0.07f * ss;
+    const Vec2 areaMin{margin, mixf(0.24f * e.y, margin, scene.landscape)};
+    const Vec2 areaMax{mixf(e.x - margin, 0.62f * e.x, scene.landscape),
+                       e.y - mixf(0.07f * e.y, margin, scene.landscape)};
+    const Vec2 area = areaMax - areaMin;
+    std::vector<std::string> words;
+    for (std::size_t at = 0; at <= name.size();) {
+        const std::size_t space = std::min(name.find(' ', at), name.size());
+        if (space > at)
+            words.push_back(name.substr(at, space - at));
+        at = space + 1;
+    }
+    if (words.empty())
+        words.assign(1, std::string(1, 'O'));
+    // A line's cap height when it fills the measure, in layout units.
+    const auto fill = [&](const std::string& line) {
+        return area.x * 400.f / float(std::max(1, textWidth(line, 400)));
+    };
+    struct Line {
+        std::string text;
+        int word;
+        float cap;
+    };
+    const auto lay = [&](bool split) {
+        std::vector<Line> lines;
+        for (std::size_t w = 0; w < words.size(); ++w) {
+            const std::string& word = words[w];
+            if (split && word.size() >= 4) {
+                const std::size_t half = (word.size() + 1) / 2;
+                lines.push_back({word.substr(0, half), int(w), 0.f});
+                lines.push_back({word.substr(half), int(w), 0.f});
+            } else {
+                lines.push_back({word, int(w), 0.f});
+            }
+        }
+        // Lines of one word share its size, so its halves read as one word.
+        for (std::size_t w = 0; w < words.size(); ++w) {
+            float cap = 1e9f;
+            for (const Line& l : lines)
+                if (l.word == int(w))
+                    cap = std::min(cap, fill(l.text));
+            for (Line& l : lines)
+                if (l.word == int(w))
+                    l.cap = cap;
+        }
+        // Shrunk together if the block overfills the height, its leading a fifth of the smallest line.
+        float height = 0.f, smallest = 1e9f;
+        for (const Line& l : lines)
+            height += l.cap, smallest = std::min(smallest, l.cap);
+        const float room = 0.9f * area.y - 0.2f * smallest * float(lines.size() - 1);
+        const float shrink = std::min(1.f, room / height);
+        for (Line& l : lines)
+            l.cap *= shrink;
+        return lines;
+    };
+    // A lone word long enough to set small across the measure is broken in two.
+    std::vector<Line> lines = lay(words.size() == 1 && words[0].size() >= 9);
+    float blockHeight = 0.f, smallestCap = 1e9f;
+    for (const Line& l : lines)
+        blockHeight += l.cap, smallestCap = std::min(smallestCap, l.cap);
+    const float leading = 0.2f * smallestCap;
+    blockHeight += leading * float(lines.size() - 1);
+    // The element above the title, large, the title's first line running over its foot; the whole set low
+    // in the frame, or a little higher, by the seed.
+    const float radius = std::min(ss * rng.range(0.32f, 0.42f) * mixf(1.f, 0.9f, scene.landscape),
+                                  0.5f * (area.y - blockHeight + 0.5f * lines.front().cap) / 1.05f);
+    const float blockTop = std::max(areaMin.y + 2.f * 1.05f * radius - 0.5f * lines.front().cap,
+                                    areaMax.y - blockHeight - rng.range(0.f, 0.12f) * area.y);
+    // Every letter is pressed; the second word's are also kept apart, as they ink from the fountain's other
+    // end.
+    Mask type(W, H), second(W, H);
     {
-        int width = 0;
-        for (char c : name)
-            width += textWidth(std::string(1, c), smallCap) + int(smallTrack * float(smallCap));
-        const int margin = int(0.08f * float(minSide));
-        int x = bleedRight ? margin : W - margin - width;
-        const int baseline = H - int(0.055f * float(H));
-        for (char c : name) {
-            const std::string glyph(1, c);
-            drawText(display, glyph, x, baseline, smallCap);
-            x += textWidth(glyph, smallCap) + int(smallTrack * float(smallCap));
+        float y = blockTop;
+        for (const Line& l : lines) {
+            const int cap = std::max(6, int(l.cap * px));
+            const int width = textWidth(l.text, cap);
+            const int x = int((areaMin.x + 0.5f * area.x) * px) - width / 2;
+            drawText(type, l.text, x, int((y + l.cap) * px), cap);
+            if (l.word % 2 == 1)
+                drawText(second, l.text, x, int((y + l.cap) * px), cap);
+            y += l.cap + leading;
         }
     }
-    const float elementTurn = rng.range(-0.5f, 0.5f);
-    // The element, large over the part of the letter the frame shows, drawn by the letter's face where it
-    // passes over it.
-    const Vec2 letterCentre{0.5f * float(std::max(0, letterLeft) + std::min(W, letterLeft + letterWidth)) /
-                                px,
-                            (float(letterBaseline) - 0.5f * float(displayCap)) / px};
-    const Motif element = scene.keepInFrame(
-        {scene.params.element, letterCentre + Vec2{rng.range(-0.1f, 0.1f), rng.range(-0.12f, 0.12f)} * ss,
-         ss * rng.range(0.36f, 0.44f) * mixf(1.f, 0.9f, scene.landscape), elementTurn});
+    // Printed first, so the type runs over it.
+    const float elementX =
+        areaMin.x + std::clamp(rng.range(0.3f, 0.7f) * area.x, 1.05f * radius, area.x - 1.05f * radius);
+    const Motif element = scene.precomputed(scene.keepInFrame(
+        {scene.params.element,
+         {elementX, blockTop + 0.5f * lines.front().cap - 1.05f * radius * rng.range(0.75f, 1.f)},
+         radius,
+         rng.range(-0.4f, 0.4f)}));
+    // The element's plate as coverage, so its walls are pressed and lit just as the type's are.
+    Mask plate(W, H);
+    {
+        const float reach = elementReach(element.element, 0.01f) * element.radius + 2.f / px;
+        const int top = std::max(0, int((element.centre.y - reach) * px));
+        const int bottom = std::min(H, int((element.centre.y + reach) * px) + 1);
+        const int left = std::max(0, int((element.centre.x - reach) * px));
+        const int right = std::min(W, int((element.centre.x + reach) * px) + 1);
+        parallelRows(canvas.threads, bottom - top, [&](int r0, int r1) {
+            for (int y = top + r0; y < top + r1; ++y) {
+                const float py = canvas.rowY(y);
+                for (int x = left; x < right; ++x) {
+                    const float a =
+                        coverage(element.at({canvas.columnX[std::size_t(x)], py}).distance, canvas);
+                    plate.alpha[std::size_t(y) * W + x] = std::uint8_t(std::lround(255.f * a));
+                }
+            }
+        });
+    }
 
-    // The letters pressed deep: their walls slope over several pixels and catch the light, their slope read
-    // from the letters' coverage across a wall's width.
-    const int wall = std::max(2, int(std::lround(0.004f * float(displayCap) + 0.002f * float(minSide))));
+    // The press: walls sloping over a few pixels, their slope read from the coverage across a wall's width.
+    const int wall = std::max(2, int(std::lround(0.003f * smallestCap * px + 0.003f * float(minSide))));
     const int halfWall = std::max(1, wall / 2);
-    const float raise = -1.f; // pressed into the sheet
 
     // The window's light: from the left or the right and from above, across the sheet and a soft pool of it
-    // on the calligram, where the eye rests; the sheet falls into shade at its far side.
+    // on the element; the sheet falls into shade at its far side.
     const float fromSide = rng.unit() < 0.5f ? -1.f : 1.f;
     const Vec2 toLight = [&] {
         const Vec2 d{fromSide, -rng.range(0.5f, 1.1f)};
@@ -556,66 +626,54 @@ void textual(Scene& scene) {
     const float poolRadius = ss * rng.range(0.55f, 0.75f);
     const Vec2 grainOffset{rng.range(0.f, 40.f), rng.range(0.f, 40.f)};
 
-    // The sheet's colours: a mid tone of the ramp, its light warmer and paler, its shade deeper and
-    // cooler; neutral sheets take value and a pearl sheen instead of hue. The ink is the palette's light,
-    // running from a deeper tone on the shaded side of the calligram to a pale one on the lit side.
     auto hueShift = [](Rgb c, float degrees) {
         return turnHue(c, std::cos(degrees * (kPi / 180.f)), std::sin(degrees * (kPi / 180.f)));
     };
-    Rgb paper, paperLit, paperShade, highlight, inkShade, inkLit, accent;
+    // The board: a mid tone of the ramp, its light warmer and paler, its shade deeper and cooler. The type's
+    // ink is pale on a coloured board, as an opaque ink on card, run as a split fountain between two tones
+    // across the forme; the element's ink is the colour at its strongest.
+    Rgb paper, paperLit, paperShade, highlight, typeA, typeB, figure;
     if (light) {
         paper = pal.tone(0.15f), paperLit = Rgb{1, 1, 1};
         paperShade = mix(pal.glow(0.25f), pal.tone(1.f), 0.3f), highlight = Rgb{1, 1, 1};
-        inkShade = fromOklch({0.24f, 0.012f, 255.f}), inkLit = fromOklch({0.46f, 0.01f, 250.f});
+        typeA = fromOklch({0.26f, 0.012f, 255.f}), typeB = fromOklch({0.36f, 0.01f, 250.f});
+        figure = fromOklch({0.84f, 0.008f, 250.f});
     } else if (dark) {
         paper = pal.tone(0.14f), paperLit = mix(pal.tone(0.3f), pal.glow(0.2f), 0.2f);
         paperShade = pal.tone(0.f) * 0.6f, highlight = mix(pal.glow(0.4f), Rgb{1, 1, 1}, 0.4f) * 0.85f;
-        inkShade = pal.glow(0.35f) * 0.7f, inkLit = mix(pal.glow(0.9f), Rgb{1, 1, 1}, 0.4f);
+        typeA = mix(pal.glow(0.9f), Rgb{1, 1, 1}, 0.3f), typeB = mix(pal.glow(0.9f), Rgb{1, 1, 1}, 0.55f);
+        figure = mix(pal.tone(0.45f), pal.glow(0.3f), 0.3f);
     } else if (rainbow) {
         paper = rainbowHue(pal, 0.f, 0.5f, 0.12f), paperLit = rainbowHue(pal, 0.04f, 0.72f, 0.11f);
         paperShade = rainbowHue(pal, -0.04f, 0.25f, 0.1f), highlight = rainbowHue(pal, 0.05f, 0.9f, 0.06f);
-        inkShade = rainbowHue(pal, 0.45f, 0.72f, 0.13f), inkLit = rainbowHue(pal, 0.3f, 0.92f, 0.08f);
+        typeA = rainbowHue(pal, 0.25f, 0.9f, 0.09f), typeB = rainbowHue(pal, 0.55f, 0.9f, 0.09f);
+        figure = rainbowHue(pal, 0.75f, 0.66f, 0.14f);
     } else if (neutral) {
         paper = pal.tone(0.25f), paperLit = pal.tone(0.55f);
         paperShade = pal.tone(0.02f), highlight = mix(pal.tone(0.9f), Rgb{1, 1, 1}, 0.5f);
-        inkShade = pal.tone(0.75f), inkLit = mix(pal.tone(1.f), Rgb{1, 1, 1}, 0.6f);
+        typeA = mix(pal.tone(1.f), Rgb{1, 1, 1}, 0.55f), typeB = mix(pal.tone(1.f), Rgb{1, 1, 1}, 0.75f);
+        figure = pal.tone(0.62f);
     } else {
         paper = pal.tone(0.28f), paperLit = hueShift(mix(pal.tone(0.55f), pal.glow(0.3f), 0.2f), -4.f);
         paperShade = hueShift(pal.tone(0.02f) * 0.8f, 10.f),
         highlight = mix(pal.glow(0.6f), Rgb{1, 1, 1}, 0.3f);
-        inkShade = hueShift(pal.glow(0.45f), 8.f), inkLit = mix(pal.glow(0.95f), Rgb{1, 1, 1}, 0.25f);
+        typeA = mix(pal.glow(0.95f), Rgb{1, 1, 1}, 0.2f), typeB = mix(pal.glow(0.95f), Rgb{1, 1, 1}, 0.5f);
+        figure = hueShift(pal.glow(0.5f), 8.f);
     }
-    // A pale board (Yellow, Mint, Cyan, Pink) takes a deep ink instead, as a printer would: light ink on it
-    // would hardly show. On Yellow the ink leans amber, as a deep yellow turns olive.
+    // A pale board (Yellow, Mint, Cyan, Pink) takes deep inks instead, as a printer would: light ink on it
+    // would hardly show. On Yellow the inks lean amber, as a deep yellow turns olive.
     const bool paleBoard = !light && !dark && !neutral && !rainbow && toOklch(paper).L > 0.55f &&
-                           toOklch(inkLit).L - toOklch(paper).L < 0.38f;
+                           toOklch(typeB).L - toOklch(paper).L < 0.38f;
     if (paleBoard) {
-        const Lch figure = toOklch(pal.tone(1.f));
-        const float h = figure.h > 80.f && figure.h < 130.f ? 62.f : figure.h;
-        inkShade = fromOklch({0.3f, 0.08f, h + 6.f}), inkLit = fromOklch({0.46f, 0.13f, h});
+        const Lch strong = toOklch(pal.tone(1.f));
+        const float h = strong.h > 80.f && strong.h < 130.f ? 62.f : strong.h;
+        typeA = fromOklch({0.28f, 0.07f, h + 6.f}), typeB = fromOklch({0.38f, 0.1f, h});
+        figure = fromOklch({0.66f, 0.12f, h - 4.f});
     }
-    // The display line's floor: the sheet's shade, on a pale board leaning to the ink's hue.
-    // On Black the board is too dark for a deeper floor to show, so there the letters' faces are a
-    // charcoal lighter than it: every letter reads whole, inked or not.
-    const Rgb floor = paleBoard ? mix(paperShade, inkShade, 0.5f)
-                      : dark    ? mix(pal.tone(0.45f), pal.glow(0.3f), 0.25f)
-                                : paperShade;
-    // The tint plate: a wash of the ink's deeper tone.
-    // Between the letters the element must still read whole, so the wash leans to the ink's middle tone.
-    const Rgb tint =
-        light ? fromOklch({0.8f, 0.01f, 250.f}) : mix(paper, mix(inkShade, inkLit, 0.35f), 0.55f);
-    const float tintAmount = light ? 0.55f : paleBoard ? 0.36f : 0.46f;
-    // The accent inks a few of the words; a khaki accent is lifted to a pale gold.
-    accent = [&] {
-        if (neutral)
-            return inkLit;
-        Lch a = toOklch(pal.accent());
-        if (a.h > 75.f && a.h < 130.f && a.L < 0.82f)
-            a.L = paleBoard ? 0.42f : 0.86f;
-        else if (paleBoard)
-            a.L = std::min(a.L, 0.5f);
-        return fromOklch(a);
-    }();
+    // The split fountain's run: across the forme, from the shaded side to the lit one.
+    const float fountainTurn = rng.range(-0.4f, 0.4f);
+    const Vec2 fountain{std::cos(fountainTurn) * fromSide, std::sin(fountainTurn)};
+
     // The window the light comes through, cast on the sheet round the element, skewed away from the light.
     const Vec2 windowHalf{ss * rng.range(0.28f, 0.46f), ss * rng.range(0.4f, 0.75f)};
     // On a phone its top stays below the clock.
@@ -626,7 +684,7 @@ void textual(Scene& scene) {
     const float windowSoft = 0.035f * ss, windowBar = 0.03f * ss;
     const Vec2 windowCross{windowHalf.x * rng.range(-0.4f, 0.4f), windowHalf.y * rng.range(-0.5f, 0.1f)};
     // The sheet lit: a smooth field, so worked out on a coarse grid; its second value is the light alone,
-    // which the ink takes too.
+    // which the inks take too.
     struct Lit {
         Rgb color;
         float amount;
@@ -649,13 +707,18 @@ void textual(Scene& scene) {
                                : mix(paper, paperLit, smoothstep(0.45f, 1.1f, lit)),
                    lit};
     });
-    // The board's tooth: fine fibres, lit like the letters, worked out at a few pixels a cell.
-    // The fibres catch the light on one side: what is kept is their slope along the light, not a speckle.
-    auto tooth = makeField<float>(canvas, 2, [&](Vec2 p) {
-        return fbm({p.x * (170.f / ss), p.y * (130.f / ss)}, 3, ns ^ 0x2007u);
+    // The board's tooth: fine fibres, lit like the letters, worked out at a few pixels a cell. The fibres
+    // catch the light on one side (their slope along the light); the ink lies thinner in their hollows.
+    struct Tooth {
+        float slope, height;
+    };
+    auto tooth = makeField<Tooth>(canvas, 2, [&](Vec2 p) {
+        return Tooth{0.f, fbm({p.x * (170.f / ss), p.y * (130.f / ss)}, 3, ns ^ 0x2007u)};
     });
     {
-        const std::vector<float> heights = tooth.values;
+        std::vector<float> heights(tooth.values.size());
+        for (std::size_t i = 0; i < heights.size(); ++i)
+            heights[i] = tooth.values[i].height;
         const int tw = tooth.width, th = tooth.height;
         parallelRows(canvas.threads, th, [&](int y0, int y1) {
             for (int y = y0; y < y1; ++y)
@@ -664,74 +727,62 @@ void textual(Scene& scene) {
                         return heights[std::size_t(std::clamp(j, 0, th - 1)) * tw +
                                        std::size_t(std::clamp(i, 0, tw - 1))];
                     };
-                    tooth.values[std::size_t(y) * tw + x] =
+                    tooth.values[std::size_t(y) * tw + x].slope =
                         0.22f * ((at(x + 1, y) - at(x - 1, y)) * toLight.x +
                                  (at(x, y + 1) - at(x, y - 1)) * toLight.y);
                 }
         });
     }
-    // The element's outline and faces, smooth enough for a coarse grid: the ink fades in over a letter's
-    // width at its edge, so no letter is cut hard.
-    const auto shape = makeField<Vec2>(canvas, 4, [&](Vec2 p) {
-        const ShapeSample s = element.at(p);
-        return Vec2{s.distance, s.shade};
-    });
-    // The ink's edge is soft over a little of a stroke's width, as ink spreads on the face of a letter.
-    const float inkSoft = 0.004f * float(minSide) / px + 1.f / px;
     const auto sheetColumns = sheet.columnSteps(canvas);
     const auto toothColumns = tooth.columnSteps(canvas);
-    const auto shapeColumns = shape.columnSteps(canvas);
+    const float fountainReach = 0.5f * length(area);
+    const Vec2 forme = areaMin + area * 0.5f;
 
     parallelRows(canvas.threads, H, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const auto sheetRow = sheet.rowStep(canvas, y);
             const auto toothRow = tooth.rowStep(canvas, y);
-            const auto shapeRow = shape.rowStep(canvas, y);
             const float py = canvas.rowY(y);
-            const std::uint8_t* pressedRow = &display.alpha[std::size_t(y) * W];
-            const std::uint8_t* pressedUp = &display.alpha[std::size_t(std::max(y - halfWall, 0)) * W];
-            const std::uint8_t* pressedDown = &display.alpha[std::size_t(std::min(y + halfWall, H - 1)) * W];
-            // Below the clock's place on a phone the press goes shallow, so the clock stands on calm board.
-            const float rowCalm = 0.12f + 0.88f * scene.calm({0.f, py});
+            const std::size_t rowAt = std::size_t(y) * W;
+            const std::size_t upAt = std::size_t(std::max(y - halfWall, 0)) * W;
+            const std::size_t downAt = std::size_t(std::min(y + halfWall, H - 1)) * W;
             Rgb* out = &canvas.at(0, y);
             for (int x = 0; x < W; ++x) {
                 const Lit sheetAt = sheet.blend(sheetColumns[std::size_t(x)], sheetRow);
+                const Tooth fibre = tooth.blend(toothColumns[std::size_t(x)], toothRow);
                 Rgb c = sheetAt.color;
-                float slope = tooth.blend(toothColumns[std::size_t(x)], toothRow);
-                float pressed = 0.f;
-                float gx = 0.f, gy = 0.f;
-                {
-                    const int centre = pressedRow[x], left = pressedRow[std::max(x - halfWall, 0)],
-                              right = pressedRow[std::min(x + halfWall, W - 1)], up = pressedUp[x],
-                              down = pressedDown[x];
-                    if ((centre | left | right | up | down) != 0) {
-                        const float scale = rowCalm * (1.f / 255.f);
-                        pressed = float(centre) * scale;
-                        // The walls' slope, scaled so the steepest is about one, lit from the window.
-                        gx = float(right - left) * scale * 0.45f;
-                        gy = float(down - up) * scale * 0.45f;
-                        slope += raise * (gx * toLight.x + gy * toLight.y);
+                float slope = fibre.slope;
+                const std::size_t left = rowAt + std::size_t(std::max(x - halfWall, 0));
+                const std::size_t right = rowAt + std::size_t(std::min(x + halfWall, W - 1));
+                const auto pressAt = [&](std::size_t i) { return std::max(type.alpha[i], plate.alpha[i]); };
+                const int centre = pressAt(rowAt + std::size_t(x)), l = pressAt(left), r = pressAt(right),
+                          u = pressAt(upAt + std::size_t(x)), d = pressAt(downAt + std::size_t(x));
+                if ((centre | l | r | u | d) != 0) {
+                    constexpr float scale = 1.f / 255.f;
+                    // The walls' slope, scaled so the steepest is about one, lit from the window; the press
+                    // sinks the faces, so the wall facing the light is the one in shade.
+                    const float gx = float(r - l) * scale * 0.45f, gy = float(d - u) * scale * 0.45f;
+                    slope -= gx * toLight.x + gy * toLight.y;
+                    // The inks: thinner where the fibres dip, squeezed to a fuller rim at the edge.
+                    const float starve = 0.9f + 0.1f * smoothstep(0.3f, 0.6f, fibre.height);
+                    const float rimOf = float(centre - std::min({l, r, u, d})) * scale;
+                    const float inkLight = 0.78f + 0.3f * sheetAt.amount;
+                    const float a = float(plate.alpha[rowAt + std::size_t(x)]) * scale;
+                    if (a > 0.f)
+                        c = mix(c, figure * inkLight, a * std::min(1.f, (0.88f + 0.12f * rimOf) * starve));
+                    const float t = float(type.alpha[rowAt + std::size_t(x)]) * scale;
+                    if (t > 0.f) {
+                        const Vec2 p{canvas.columnX[std::size_t(x)], py};
+                        float run = clamp01(0.5f + 0.5f * dot(p - forme, fountain) / fountainReach);
+                        if (second.alpha[rowAt + std::size_t(x)] > 0)
+                            run = 1.f - run;
+                        Rgb ink = rainbow ? rainbowHue(pal, mixf(0.15f, 0.6f, run), 0.9f, 0.09f)
+                                          : mix(typeA, typeB, smoothstep(0.f, 1.f, run));
+                        // Over the element's ink the type's takes a little of it up.
+                        ink = mix(ink, figure, 0.22f * a);
+                        c = mix(c, ink * inkLight, t * std::min(1.f, (0.9f + 0.1f * rimOf) * starve));
                     }
                 }
-                const Vec2 s = shape.blend(shapeColumns[std::size_t(x)], shapeRow);
-                const float ink = smoothstep(inkSoft, -inkSoft, s.x);
-                // A faint tint plate where the element lies between the letters, so its outline carries on
-                // across the gaps.
-                c = mix(c, tint, tintAmount * ink * (1.f - pressed));
-                if (ink > 0.f && pressed > 0.f) {
-                    const Vec2 p{canvas.columnX[std::size_t(x)], py};
-                    // The ink takes the window's light across the element, and its faces' shading; its edge
-                    // towards the light a band of the accent, as a split fountain of two inks gives.
-                    const float along =
-                        clamp01(0.5f + dot(p - element.centre, toLight) / (2.2f * element.radius));
-                    const float t =
-                        clamp01(0.15f + 0.55f * along + 0.5f * (sheetAt.amount - 0.4f) + 0.4f * (s.y - 0.5f));
-                    Rgb inkColor = mix(inkShade, inkLit, t);
-                    inkColor = mix(inkColor, accent, 0.55f * smoothstep(0.78f, 0.98f, along));
-                    c = mix(c, inkColor, pressed * ink * 0.96f);
-                }
-                // The display line's floor is a shade deeper than the sheet: the board is denser there.
-                c = mix(c, floor, (paleBoard || light ? 0.26f : dark ? 0.4f : 0.24f) * pressed * (1.f - ink));
                 // Light and shade from the slopes: the lit side towards the highlight, the far side towards
                 // the shade.
                 c = slope > 0.f ? mix(c, highlight, std::min(0.8f, slope))
