@@ -483,11 +483,11 @@ void textual(Scene& scene) {
     Canvas& canvas = scene.canvas;
     Rng& rng = scene.rng;
     const std::uint32_t ns = scene.noiseSeed;
-    // A letterpress poster on heavy coloured board, lit from a window: the element's name set large, a word
-    // to a line with the longest filling the measure, printed across a big print of the element in a second
-    // ink, both pressed deep so their walls catch the light. Where the type crosses the element the inks
-    // overprint. A giant cropped initial with a small label read as a branding mock-up; a poster holds the
-    // word and the element as one print.
+    // A forme of wood type locked up for the press, seen from above in a window's light: the element's name
+    // set in inked letters standing on their blocks, a large ornament block carrying the element above
+    // them, and the furniture, blank lengths of wood, filling the chase round them to the frame's edges.
+    // The name is the subject in a real medium, not a title laid over a texture, which read as an
+    // advertisement or a branding mock-up.
     const std::string name = upper(choices::kElements[std::size_t(scene.params.element)]);
     const int W = canvas.width, H = canvas.height, minSide = std::min(W, H);
     const float px = canvas.unitPx;
@@ -496,14 +496,6 @@ void textual(Scene& scene) {
     const bool dark = pal.isDarkGround(), light = pal.isLightGround(), rainbow = pal.isRainbow();
     const bool neutral = pal.isNeutral();
 
-    // The lines: a word to a line, or a single word broken in two, whichever sets the letters larger
-    // without the block overfilling the frame; each line sized to fill the measure, as a poster's lockup
-    // is. A long word's halves read as a designer breaks a title, not as a label.
-    const float margin = 0.07f * ss;
-    const Vec2 areaMin{margin, mixf(0.24f * e.y, margin, scene.landscape)};
-    const Vec2 areaMax{mixf(e.x - margin, 0.62f * e.x, scene.landscape),
-                       e.y - mixf(0.07f * e.y, margin, scene.landscape)};
-    const Vec2 area = areaMax - areaMin;
     std::vector<std::string> words;
     for (std::size_t at = 0; at <= name.size();) {
         const std::size_t space = std::min(name.find(' ', at), name.size());
@@ -513,178 +505,196 @@ void textual(Scene& scene) {
     }
     if (words.empty())
         words.assign(1, std::string(1, 'O'));
-    // A line's cap height when it fills the measure, in layout units.
-    const auto fill = [&](const std::string& line) {
-        return area.x * 400.f / float(std::max(1, textWidth(line, 400)));
+    // The type's size: the longest line of blocks fills the measure. A block is its letter's advance and a
+    // little shoulder; its body a third taller than the capitals.
+    const float measure = mixf(0.88f, 0.5f, scene.landscape) * e.x;
+    const float shoulder = 0.1f; // of the cap height, each side
+    float cap = 0.16f * e.y;
+    for (const std::string& word : words) {
+        float width = 0.f;
+        for (char c : word)
+            width += float(textWidth(std::string(1, c), 400)) / 400.f + 2.f * shoulder;
+        cap = std::min(cap, measure / width);
+    }
+    const float body = 1.32f * cap;
+    const int capPx = std::max(6, int(cap * px));
+    // The ornament block: square, a few bodies high, standing on the type's first line.
+    const int ornamentRows =
+        std::clamp(int(std::lround(mixf(0.5f, 0.6f, scene.landscape) * ss / body)), 2, 6);
+    const float ornament = float(ornamentRows) * body;
+    const float lineLeft = 0.5f * (e.x - measure) + (scene.landscape > 0.5f ? 0.2f * e.x : 0.f);
+    // The type's first line: low on a phone with the ornament above it below the clock.
+    const float typeTop =
+        std::clamp(rng.range(0.52f, 0.66f) * e.y, mixf(0.24f, 0.05f, scene.landscape) * e.y + ornament,
+                   std::max(mixf(0.24f, 0.05f, scene.landscape) * e.y + ornament,
+                            e.y - mixf(0.08f, 0.05f, scene.landscape) * e.y - body * float(words.size())));
+    struct Block {
+        float x0, y0, x1, y1;
+        int kind; // 0 furniture, 1 type, 2 ornament
+        float tone;
     };
-    struct Line {
-        std::string text;
-        int word;
-        float cap;
-    };
-    const auto lay = [&](bool split) {
-        std::vector<Line> lines;
-        for (std::size_t w = 0; w < words.size(); ++w) {
-            const std::string& word = words[w];
-            if (split && word.size() >= 4) {
-                const std::size_t half = (word.size() + 1) / 2;
-                lines.push_back({word.substr(0, half), int(w), 0.f});
-                lines.push_back({word.substr(half), int(w), 0.f});
-            } else {
-                lines.push_back({word, int(w), 0.f});
+    std::vector<Block> blocks;
+    // Rows of the chase, aligned on the type's lines and running past the frame's top and bottom.
+    const int firstRow = -int(std::ceil(typeTop / body)) - 1;
+    const int lastRow = int(std::ceil((e.y - typeTop) / body)) + 1;
+    const int typeRows = int(words.size());
+    const float ornamentX = std::clamp(lineLeft + rng.range(0.f, 1.f) * (measure - ornament), 0.04f * e.x,
+                                       0.96f * e.x - ornament);
+    blocks.push_back({ornamentX, typeTop - ornament, ornamentX + ornament, typeTop, 2, 0.f});
+    Mask type(W, H);
+    std::vector<std::vector<std::size_t>> rowBlocks(std::size_t(lastRow - firstRow + 1));
+    for (int row = firstRow; row <= lastRow; ++row) {
+        const float y0 = typeTop + float(row) * body, y1 = y0 + body;
+        std::vector<std::pair<float, float>> taken;
+        std::vector<std::size_t>& here = rowBlocks[std::size_t(row - firstRow)];
+        if (row >= -ornamentRows && row < 0) {
+            taken.push_back({ornamentX, ornamentX + ornament});
+            here.push_back(0);
+        }
+        if (row >= 0 && row < typeRows) {
+            const std::string& word = words[std::size_t(row)];
+            float width = 0.f;
+            for (char c : word)
+                width += float(textWidth(std::string(1, c), capPx)) / px + 2.f * shoulder * cap;
+            float x = lineLeft + 0.5f * (measure - width);
+            taken.push_back({x, x + width});
+            for (char c : word) {
+                const std::string glyph(1, c);
+                const float advance = float(textWidth(glyph, capPx)) / px;
+                here.push_back(blocks.size());
+                blocks.push_back({x, y0, x + advance + 2.f * shoulder * cap, y1, 1, rng.range(-1.f, 1.f)});
+                drawText(type, glyph, int((x + shoulder * cap) * px), int((y0 + 0.5f * (body + cap)) * px),
+                         capPx);
+                x += advance + 2.f * shoulder * cap;
             }
         }
-        // Lines of one word share its size, so its halves read as one word.
-        for (std::size_t w = 0; w < words.size(); ++w) {
-            float cap = 1e9f;
-            for (const Line& l : lines)
-                if (l.word == int(w))
-                    cap = std::min(cap, fill(l.text));
-            for (Line& l : lines)
-                if (l.word == int(w))
-                    l.cap = cap;
+        // Furniture in the gaps: long reglets, the last cut to fit; a free row is sometimes two narrower
+        // strips, as the pieces to hand come in several widths.
+        std::sort(taken.begin(), taken.end());
+        taken.push_back({e.x + 0.5f * body, e.x + body});
+        const bool strips = taken.size() == 1 && rng.unit() < 0.35f;
+        for (int strip = 0; strip < (strips ? 2 : 1); ++strip) {
+            const float s0 = strips ? y0 + 0.5f * body * float(strip) : y0,
+                        s1 = strips ? s0 + 0.5f * body : y1;
+            float from = -rng.range(0.5f, 3.f) * body;
+            for (const auto& [start, end] : taken) {
+                float x = from;
+                while (start - x > 0.05f * body) {
+                    float length = body * rng.range(2.f, 7.f);
+                    if (start - x - length < 1.2f * body)
+                        length = start - x;
+                    here.push_back(blocks.size());
+                    blocks.push_back({x, s0, x + length, s1, 0, rng.range(-1.f, 1.f)});
+                    x += length;
+                }
+                from = std::max(from, end);
+            }
         }
-        // Shrunk together if the block overfills the height, its leading a fifth of the smallest line.
-        float height = 0.f, smallest = 1e9f;
-        for (const Line& l : lines)
-            height += l.cap, smallest = std::min(smallest, l.cap);
-        const float room = 0.9f * area.y - 0.2f * smallest * float(lines.size() - 1);
-        const float shrink = std::min(1.f, room / height);
-        for (Line& l : lines)
-            l.cap *= shrink;
-        return lines;
-    };
-    // A lone word long enough to set small across the measure is broken in two.
-    std::vector<Line> lines = lay(words.size() == 1 && words[0].size() >= 9);
-    float blockHeight = 0.f, smallestCap = 1e9f;
-    for (const Line& l : lines)
-        blockHeight += l.cap, smallestCap = std::min(smallestCap, l.cap);
-    const float leading = 0.2f * smallestCap;
-    blockHeight += leading * float(lines.size() - 1);
-    // The element above the title, large, the title's first line running over its foot; the whole set low
-    // in the frame, or a little higher, by the seed.
-    const float radius = std::min(ss * rng.range(0.32f, 0.42f) * mixf(1.f, 0.9f, scene.landscape),
-                                  0.5f * (area.y - blockHeight + 0.5f * lines.front().cap) / 1.05f);
-    const float blockTop = std::max(areaMin.y + 2.f * 1.05f * radius - 0.5f * lines.front().cap,
-                                    areaMax.y - blockHeight - rng.range(0.f, 0.12f) * area.y);
-    // Every letter is pressed; the second word's are also kept apart, as they ink from the fountain's other
-    // end.
-    Mask type(W, H), second(W, H);
-    {
-        float y = blockTop;
-        for (const Line& l : lines) {
-            const int cap = std::max(6, int(l.cap * px));
-            const int width = textWidth(l.text, cap);
-            const int x = int((areaMin.x + 0.5f * area.x) * px) - width / 2;
-            drawText(type, l.text, x, int((y + l.cap) * px), cap);
-            if (l.word % 2 == 1)
-                drawText(second, l.text, x, int((y + l.cap) * px), cap);
-            y += l.cap + leading;
-        }
+        std::sort(here.begin(), here.end(),
+                  [&](std::size_t a, std::size_t b) { return blocks[a].x0 < blocks[b].x0; });
     }
-    // Printed first, so the type runs over it.
-    const float elementX =
-        areaMin.x + std::clamp(rng.range(0.3f, 0.7f) * area.x, 1.05f * radius, area.x - 1.05f * radius);
-    const Motif element = scene.precomputed(scene.keepInFrame(
-        {scene.params.element,
-         {elementX, blockTop + 0.5f * lines.front().cap - 1.05f * radius * rng.range(0.75f, 1.f)},
-         radius,
-         rng.range(-0.4f, 0.4f)}));
-    // The element's plate as coverage, so its walls are pressed and lit just as the type's are.
-    Mask plate(W, H);
+    // The element, raised on its block as the letters are.
+    const Motif element = scene.precomputed({scene.params.element,
+                                             {ornamentX + 0.5f * ornament, typeTop - 0.5f * ornament},
+                                             0.4f * ornament / 1.05f,
+                                             rng.range(-0.4f, 0.4f)});
     {
-        const float reach = elementReach(element.element, 0.01f) * element.radius + 2.f / px;
-        const int top = std::max(0, int((element.centre.y - reach) * px));
-        const int bottom = std::min(H, int((element.centre.y + reach) * px) + 1);
-        const int left = std::max(0, int((element.centre.x - reach) * px));
-        const int right = std::min(W, int((element.centre.x + reach) * px) + 1);
-        parallelRows(canvas.threads, bottom - top, [&](int r0, int r1) {
+        const Block& b = blocks[0];
+        const int top = std::max(0, int(b.y0 * px)), bottom = std::min(H, int(b.y1 * px) + 1);
+        const int left = std::max(0, int(b.x0 * px)), right = std::min(W, int(b.x1 * px) + 1);
+        parallelRows(canvas.threads, std::max(0, bottom - top), [&](int r0, int r1) {
             for (int y = top + r0; y < top + r1; ++y) {
                 const float py = canvas.rowY(y);
                 for (int x = left; x < right; ++x) {
                     const float a =
                         coverage(element.at({canvas.columnX[std::size_t(x)], py}).distance, canvas);
-                    plate.alpha[std::size_t(y) * W + x] = std::uint8_t(std::lround(255.f * a));
+                    std::uint8_t& cell = type.alpha[std::size_t(y) * W + x];
+                    cell = std::max(cell, std::uint8_t(std::lround(255.f * a)));
                 }
             }
         });
     }
+    const auto blockAt = [&](Vec2 p) -> const Block* {
+        const int row = int(std::floor((p.y - typeTop) / body));
+        if (row < firstRow || row > lastRow)
+            return nullptr;
+        for (std::size_t i : rowBlocks[std::size_t(row - firstRow)])
+            if (p.x >= blocks[i].x0 && p.x < blocks[i].x1 && p.y >= blocks[i].y0 && p.y < blocks[i].y1)
+                return &blocks[i];
+        return nullptr;
+    };
 
-    // The press: walls sloping over a few pixels, their slope read from the coverage across a wall's width.
-    const int wall = std::max(2, int(std::lround(0.003f * smallestCap * px + 0.003f * float(minSide))));
-    const int halfWall = std::max(1, wall / 2);
-
-    // The window's light: from the left or the right and from above, across the sheet and a soft pool of it
-    // on the element; the sheet falls into shade at its far side.
+    // The window's light: from the left or the right and from above, a soft pool of it on the ornament;
+    // the forme falls into shade at its far side.
     const float fromSide = rng.unit() < 0.5f ? -1.f : 1.f;
     const Vec2 toLight = [&] {
         const Vec2 d{fromSide, -rng.range(0.5f, 1.1f)};
         return d * (1.f / length(d));
     }();
     const Vec2 pool{element.centre.x + fromSide * rng.range(0.f, 0.3f) * element.radius,
-                    element.centre.y - rng.range(0.f, 0.3f) * element.radius};
+                    element.centre.y + rng.range(0.f, 0.6f) * element.radius};
     const float poolRadius = ss * rng.range(0.55f, 0.75f);
     const Vec2 grainOffset{rng.range(0.f, 40.f), rng.range(0.f, 40.f)};
 
     auto hueShift = [](Rgb c, float degrees) {
         return turnHue(c, std::cos(degrees * (kPi / 180.f)), std::sin(degrees * (kPi / 180.f)));
     };
-    // The board: a mid tone of the ramp, its light warmer and paler, its shade deeper and cooler. The type's
-    // ink is pale on a coloured board, as an opaque ink on card, run as a split fountain between two tones
-    // across the forme; the element's ink is the colour at its strongest.
+    // The wood, stained in the colour: a mid tone of the ramp, its light warmer and paler, its shade deeper.
+    // The letters' ink is pale on it, run as a split fountain between two tones across the forme; the
+    // ornament's is the colour at its strongest.
     Rgb paper, paperLit, paperShade, highlight, typeA, typeB, figure;
     if (light) {
         paper = pal.tone(0.15f), paperLit = Rgb{1, 1, 1};
         paperShade = mix(pal.glow(0.25f), pal.tone(1.f), 0.3f), highlight = Rgb{1, 1, 1};
         typeA = fromOklch({0.26f, 0.012f, 255.f}), typeB = fromOklch({0.36f, 0.01f, 250.f});
-        figure = fromOklch({0.84f, 0.008f, 250.f});
+        figure = fromOklch({0.3f, 0.01f, 250.f});
     } else if (dark) {
         paper = pal.tone(0.14f), paperLit = mix(pal.tone(0.3f), pal.glow(0.2f), 0.2f);
         paperShade = pal.tone(0.f) * 0.6f, highlight = mix(pal.glow(0.4f), Rgb{1, 1, 1}, 0.4f) * 0.85f;
         typeA = mix(pal.glow(0.9f), Rgb{1, 1, 1}, 0.3f), typeB = mix(pal.glow(0.9f), Rgb{1, 1, 1}, 0.55f);
-        figure = mix(pal.tone(0.45f), pal.glow(0.3f), 0.3f);
+        figure = mix(pal.glow(0.9f), Rgb{1, 1, 1}, 0.4f);
     } else if (rainbow) {
         paper = rainbowHue(pal, 0.f, 0.5f, 0.12f), paperLit = rainbowHue(pal, 0.04f, 0.72f, 0.11f);
         paperShade = rainbowHue(pal, -0.04f, 0.25f, 0.1f), highlight = rainbowHue(pal, 0.05f, 0.9f, 0.06f);
         typeA = rainbowHue(pal, 0.25f, 0.9f, 0.09f), typeB = rainbowHue(pal, 0.55f, 0.9f, 0.09f);
-        figure = rainbowHue(pal, 0.75f, 0.66f, 0.14f);
+        figure = rainbowHue(pal, 0.75f, 0.85f, 0.12f);
     } else if (neutral) {
         paper = pal.tone(0.25f), paperLit = pal.tone(0.55f);
         paperShade = pal.tone(0.02f), highlight = mix(pal.tone(0.9f), Rgb{1, 1, 1}, 0.5f);
         typeA = mix(pal.tone(1.f), Rgb{1, 1, 1}, 0.55f), typeB = mix(pal.tone(1.f), Rgb{1, 1, 1}, 0.75f);
-        figure = pal.tone(0.62f);
+        figure = mix(pal.tone(1.f), Rgb{1, 1, 1}, 0.65f);
     } else {
         paper = pal.tone(0.28f), paperLit = hueShift(mix(pal.tone(0.55f), pal.glow(0.3f), 0.2f), -4.f);
         paperShade = hueShift(pal.tone(0.02f) * 0.8f, 10.f),
         highlight = mix(pal.glow(0.6f), Rgb{1, 1, 1}, 0.3f);
         typeA = mix(pal.glow(0.95f), Rgb{1, 1, 1}, 0.2f), typeB = mix(pal.glow(0.95f), Rgb{1, 1, 1}, 0.5f);
-        figure = hueShift(pal.glow(0.5f), 8.f);
+        figure = hueShift(pal.glow(0.7f), 8.f);
     }
-    // A pale board (Yellow, Mint, Cyan, Pink) takes deep inks instead, as a printer would: light ink on it
-    // would hardly show. On Yellow the inks lean amber, as a deep yellow turns olive.
+    // Pale wood (Yellow, Mint, Cyan, Pink) takes deep inks instead: light ink on it would hardly show. On
+    // Yellow the inks lean amber, as a deep yellow turns olive.
     const bool paleBoard = !light && !dark && !neutral && !rainbow && toOklch(paper).L > 0.55f &&
                            toOklch(typeB).L - toOklch(paper).L < 0.38f;
     if (paleBoard) {
         const Lch strong = toOklch(pal.tone(1.f));
         const float h = strong.h > 80.f && strong.h < 130.f ? 62.f : strong.h;
         typeA = fromOklch({0.28f, 0.07f, h + 6.f}), typeB = fromOklch({0.38f, 0.1f, h});
-        figure = fromOklch({0.66f, 0.12f, h - 4.f});
+        figure = fromOklch({0.34f, 0.11f, h - 4.f});
     }
+    const Rgb gap = paperShade * 0.35f;
     // The split fountain's run: across the forme, from the shaded side to the lit one.
     const float fountainTurn = rng.range(-0.4f, 0.4f);
     const Vec2 fountain{std::cos(fountainTurn) * fromSide, std::sin(fountainTurn)};
+    const Vec2 forme{lineLeft + 0.5f * measure, typeTop};
+    const float fountainReach = 0.6f * std::max(measure, ornament);
 
-    // The window the light comes through, cast on the sheet round the element, skewed away from the light.
+    // The window the light comes through, cast across the forme, skewed away from the light.
     const Vec2 windowHalf{ss * rng.range(0.28f, 0.46f), ss * rng.range(0.4f, 0.75f)};
-    // On a phone its top stays below the clock.
     const Vec2 window{element.centre.x + rng.range(-0.8f, 0.8f) * element.radius,
                       std::max(mixf(0.2f * e.y + windowHalf.y, 0.f, scene.landscape),
-                               element.centre.y + rng.range(-0.6f, 0.6f) * element.radius)};
+                               typeTop + rng.range(-0.6f, 0.3f) * ornament)};
     const float windowTurn = rng.range(-0.35f, 0.35f), windowSkew = -fromSide * rng.range(0.2f, 0.7f);
     const float windowSoft = 0.035f * ss, windowBar = 0.03f * ss;
     const Vec2 windowCross{windowHalf.x * rng.range(-0.4f, 0.4f), windowHalf.y * rng.range(-0.5f, 0.1f)};
-    // The sheet lit: a smooth field, so worked out on a coarse grid; its second value is the light alone,
-    // which the inks take too.
     struct Lit {
         Rgb color;
         float amount;
@@ -694,7 +704,6 @@ void textual(Scene& scene) {
         const Vec2 d = (p - pool) * (1.f / poolRadius);
         const float spot = std::exp(-dot(d, d));
         const float uneven = fbm(p * (1.3f / ss) + grainOffset, 3, ns ^ 0x7e47u) - 0.5f;
-        // The window's image: a skewed bright pane cut by the soft shadows of its bars.
         const Vec2 q = rotate(p - window, windowTurn);
         const float u = q.x - windowSkew * q.y, v = q.y;
         const float pane = (1.f - smoothstep(-windowSoft, windowSoft, std::abs(u) - windowHalf.x)) *
@@ -702,92 +711,94 @@ void textual(Scene& scene) {
         const float bars = std::max(1.f - smoothstep(0.f, windowBar, std::abs(u - windowCross.x)),
                                     1.f - smoothstep(0.f, windowBar, std::abs(v - windowCross.y)));
         const float lit =
-            clamp01(0.05f + 0.4f * side + 0.35f * spot + 0.5f * uneven + 0.38f * pane * (1.f - 0.85f * bars));
+            clamp01(0.05f + 0.4f * side + 0.35f * spot + 0.4f * uneven + 0.38f * pane * (1.f - 0.85f * bars));
         return Lit{lit < 0.45f ? mix(paperShade, paper, smoothstep(-0.25f, 0.45f, lit))
                                : mix(paper, paperLit, smoothstep(0.45f, 1.1f, lit)),
                    lit};
     });
-    // The board's tooth: fine fibres, lit like the letters, worked out at a few pixels a cell. The fibres
-    // catch the light on one side (their slope along the light); the ink lies thinner in their hollows.
-    struct Tooth {
-        float slope, height;
-    };
-    auto tooth = makeField<Tooth>(canvas, 2, [&](Vec2 p) {
-        return Tooth{0.f, fbm({p.x * (170.f / ss), p.y * (130.f / ss)}, 3, ns ^ 0x2007u)};
+    // The wood's grain, along each length of furniture and across the type's end grain, worked out at a
+    // few pixels a cell: each block its own piece of wood.
+    const auto grain = makeField<float>(canvas, 2, [&](Vec2 p) {
+        const Block* b = blockAt(p);
+        if (!b)
+            return 0.f;
+        const Vec2 q = p * (1.f / ss) + Vec2{31.f * b->tone, 17.f * b->tone};
+        return b->kind == 0
+                   ? fbm({q.x * 2.5f, q.y * 260.f + 1.5f * fbm(q * 6.f, 2, ns ^ 0x5u)}, 3, ns ^ 0x2007u) -
+                         0.5f
+                   : fbm({q.x * 30.f, q.y * 220.f}, 2, ns ^ 0x2107u) - 0.5f;
     });
-    {
-        std::vector<float> heights(tooth.values.size());
-        for (std::size_t i = 0; i < heights.size(); ++i)
-            heights[i] = tooth.values[i].height;
-        const int tw = tooth.width, th = tooth.height;
-        parallelRows(canvas.threads, th, [&](int y0, int y1) {
-            for (int y = y0; y < y1; ++y)
-                for (int x = 0; x < tw; ++x) {
-                    auto at = [&](int i, int j) {
-                        return heights[std::size_t(std::clamp(j, 0, th - 1)) * tw +
-                                       std::size_t(std::clamp(i, 0, tw - 1))];
-                    };
-                    tooth.values[std::size_t(y) * tw + x].slope =
-                        0.22f * ((at(x + 1, y) - at(x - 1, y)) * toLight.x +
-                                 (at(x, y + 1) - at(x, y - 1)) * toLight.y);
-                }
-        });
-    }
     const auto sheetColumns = sheet.columnSteps(canvas);
-    const auto toothColumns = tooth.columnSteps(canvas);
-    const float fountainReach = 0.5f * length(area);
-    const Vec2 forme = areaMin + area * 0.5f;
+    const auto grainColumns = grain.columnSteps(canvas);
+    // The blocks' edges: worn round over a little of a body; the gaps between them deep.
+    const float bevel = 0.035f * body, seam = std::max(0.0015f * ss, 1.2f / px);
+    // The letters stand on their blocks: their walls slope over a few pixels and catch the light, and each
+    // throws a short shadow on its block, away from the light.
+    const int wall = std::max(2, int(std::lround(0.004f * float(capPx) + 0.002f * float(minSide))));
+    const int halfWall = std::max(1, wall / 2);
+    const int throwX = int(std::lround(-toLight.x * 0.05f * float(capPx)));
+    const int throwY = int(std::lround(-toLight.y * 0.05f * float(capPx)));
 
     parallelRows(canvas.threads, H, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const auto sheetRow = sheet.rowStep(canvas, y);
-            const auto toothRow = tooth.rowStep(canvas, y);
+            const auto grainRow = grain.rowStep(canvas, y);
             const float py = canvas.rowY(y);
             const std::size_t rowAt = std::size_t(y) * W;
             const std::size_t upAt = std::size_t(std::max(y - halfWall, 0)) * W;
             const std::size_t downAt = std::size_t(std::min(y + halfWall, H - 1)) * W;
+            const std::size_t castAt = std::size_t(std::clamp(y - throwY, 0, H - 1)) * W;
+            // Under a phone's clock the seams are shallower, so the clock stands on calm wood.
+            const float rowCalm = 0.45f + 0.55f * scene.calm({0.f, py});
             Rgb* out = &canvas.at(0, y);
             for (int x = 0; x < W; ++x) {
+                const Vec2 p{canvas.columnX[std::size_t(x)], py};
                 const Lit sheetAt = sheet.blend(sheetColumns[std::size_t(x)], sheetRow);
-                const Tooth fibre = tooth.blend(toothColumns[std::size_t(x)], toothRow);
-                Rgb c = sheetAt.color;
-                float slope = fibre.slope;
-                const std::size_t left = rowAt + std::size_t(std::max(x - halfWall, 0));
-                const std::size_t right = rowAt + std::size_t(std::min(x + halfWall, W - 1));
-                const auto pressAt = [&](std::size_t i) { return std::max(type.alpha[i], plate.alpha[i]); };
-                const int centre = pressAt(rowAt + std::size_t(x)), l = pressAt(left), r = pressAt(right),
-                          u = pressAt(upAt + std::size_t(x)), d = pressAt(downAt + std::size_t(x));
-                if ((centre | l | r | u | d) != 0) {
+                const Block* b = blockAt(p);
+                if (!b) {
+                    out[x] = gap;
+                    continue;
+                }
+                const float wood = grain.blend(grainColumns[std::size_t(x)], grainRow);
+                Rgb c = sheetAt.color * (1.f + 0.05f * b->tone + (b->kind == 0 ? 0.16f : 0.06f) * wood);
+                // The block's worn edge: falling away towards the seam, lit on the side facing the window.
+                const float left = p.x - b->x0, right = b->x1 - p.x, top = p.y - b->y0, bottom = b->y1 - p.y;
+                const float edge = std::min(std::min(left, right), std::min(top, bottom));
+                const Vec2 outward = edge == left    ? Vec2{-1.f, 0.f}
+                                     : edge == right ? Vec2{1.f, 0.f}
+                                     : edge == top   ? Vec2{0.f, -1.f}
+                                                     : Vec2{0.f, 1.f};
+                const float fall = 1.f - smoothstep(0.f, bevel, edge);
+                float slope = fall * fall * 0.5f * dot(outward, toLight);
+                // The letters and the element: raised, inked, shadowed.
+                const int centre = type.alpha[rowAt + std::size_t(x)];
+                const int l = type.alpha[rowAt + std::size_t(std::max(x - halfWall, 0))],
+                          r = type.alpha[rowAt + std::size_t(std::min(x + halfWall, W - 1))],
+                          u = type.alpha[upAt + std::size_t(x)], d = type.alpha[downAt + std::size_t(x)];
+                if (b->kind != 0) {
                     constexpr float scale = 1.f / 255.f;
-                    // The walls' slope, scaled so the steepest is about one, lit from the window; the press
-                    // sinks the faces, so the wall facing the light is the one in shade.
-                    const float gx = float(r - l) * scale * 0.45f, gy = float(d - u) * scale * 0.45f;
-                    slope -= gx * toLight.x + gy * toLight.y;
-                    // The inks: thinner where the fibres dip, squeezed to a fuller rim at the edge.
-                    const float starve = 0.9f + 0.1f * smoothstep(0.3f, 0.6f, fibre.height);
-                    const float rimOf = float(centre - std::min({l, r, u, d})) * scale;
-                    const float inkLight = 0.78f + 0.3f * sheetAt.amount;
-                    const float a = float(plate.alpha[rowAt + std::size_t(x)]) * scale;
-                    if (a > 0.f)
-                        c = mix(c, figure * inkLight, a * std::min(1.f, (0.88f + 0.12f * rimOf) * starve));
-                    const float t = float(type.alpha[rowAt + std::size_t(x)]) * scale;
-                    if (t > 0.f) {
-                        const Vec2 p{canvas.columnX[std::size_t(x)], py};
-                        float run = clamp01(0.5f + 0.5f * dot(p - forme, fountain) / fountainReach);
-                        if (second.alpha[rowAt + std::size_t(x)] > 0)
-                            run = 1.f - run;
-                        Rgb ink = rainbow ? rainbowHue(pal, mixf(0.15f, 0.6f, run), 0.9f, 0.09f)
+                    const float cast =
+                        float(type.alpha[castAt + std::size_t(std::clamp(x - throwX, 0, W - 1))]) * scale;
+                    c = c * (1.f - 0.45f * cast * (1.f - float(centre) * scale));
+                    if ((centre | l | r | u | d) != 0) {
+                        const float gx = float(r - l) * scale * 0.45f, gy = float(d - u) * scale * 0.45f;
+                        slope += gx * toLight.x + gy * toLight.y;
+                        const float inkLight = 0.75f + 0.35f * sheetAt.amount;
+                        const float starve = 0.93f + 0.07f * smoothstep(-0.2f, 0.2f, wood);
+                        Rgb ink = figure;
+                        if (b->kind == 1) {
+                            float run = clamp01(0.5f + 0.5f * dot(p - forme, fountain) / fountainReach);
+                            ink = rainbow ? rainbowHue(pal, mixf(0.15f, 0.6f, run), 0.9f, 0.09f)
                                           : mix(typeA, typeB, smoothstep(0.f, 1.f, run));
-                        // Over the element's ink the type's takes a little of it up.
-                        ink = mix(ink, figure, 0.22f * a);
-                        c = mix(c, ink * inkLight, t * std::min(1.f, (0.9f + 0.1f * rimOf) * starve));
+                        }
+                        c = mix(c, ink * inkLight, float(centre) * scale * 0.95f * starve);
                     }
                 }
-                // Light and shade from the slopes: the lit side towards the highlight, the far side towards
-                // the shade.
-                c = slope > 0.f ? mix(c, highlight, std::min(0.8f, slope))
-                                : mix(c, paperShade, std::min(0.9f, -slope * 1.1f));
-                out[x] = c;
+                c = slope > 0.f ? mix(c, highlight, std::min(0.7f, slope))
+                                : mix(c, paperShade * 0.7f, std::min(0.9f, -slope * 1.1f));
+                // The seam between blocks, anti-aliased.
+                const float open = clamp01((edge - 0.5f * seam) * px + 0.5f);
+                out[x] = mix(gap, c, mixf(1.f, open, rowCalm));
             }
         }
     });
