@@ -888,8 +888,9 @@ void vintage(Scene& scene) {
     const Rgb bodyLit = dark ? pal.glow(0.5f) * 0.3f : light ? pal.tone(0.3f) : tint(0.8f, 0.13f, 10.f);
     const Rgb bodyShade = dark ? pal.night() : light ? pal.tone(0.75f) : tint(0.52f, 0.12f, -14.f);
     const float washStrength = dark ? 0.5f : light ? 0.6f : 0.95f;
-    // On the light ground the print is sparer, so the sheet stays white.
-    const float inkScale = light ? 0.55f : 1.f;
+    // On the light ground the print is sparer, so the sheet stays white; on the dark plate, whose cut runs to
+    // the sheet's edges, the silver lines are a little fainter, so the plate stays black.
+    const float inkScale = light ? 0.55f : dark ? 0.85f : 1.f;
 
     // The plate runs off the sheet's edges: a pale margin round the picture only wasted the screen.
     const float margin = -0.02f * shortSide;
