@@ -723,10 +723,14 @@ void textual(Scene& scene) {
         if (!b)
             return 0.f;
         const Vec2 q = p * (1.f / ss) + Vec2{31.f * b->tone, 17.f * b->tone};
-        return b->kind == 0
-                   ? fbm({q.x * 2.5f, q.y * 260.f + 1.5f * fbm(q * 6.f, 2, ns ^ 0x5u)}, 3, ns ^ 0x2007u) -
-                         0.5f
-                   : fbm({q.x * 30.f, q.y * 220.f}, 2, ns ^ 0x2107u) - 0.5f;
+        if (b->kind != 0)
+            return fbm({q.x * 30.f, q.y * 220.f}, 2, ns ^ 0x2107u) - 0.5f;
+        // Along a reglet: growth rings drawn out into lines that drift and bunch, their late wood darker,
+        // over a fine streak.
+        const float drift = fbm({q.x * 1.2f, q.y * 6.f}, 3, ns ^ 0x5u);
+        const float rings = 0.5f + 0.5f * std::sin(kTau * (q.y * 38.f + 2.5f * drift));
+        const float late = smoothstep(0.7f, 1.f, rings);
+        return 0.6f * (fbm({q.x * 2.5f, q.y * 260.f}, 2, ns ^ 0x2007u) - 0.5f) - 0.8f * late + 0.25f;
     });
     const auto sheetColumns = sheet.columnSteps(canvas);
     const auto grainColumns = grain.columnSteps(canvas);
