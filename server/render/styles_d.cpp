@@ -727,7 +727,7 @@ void textual(Scene& scene) {
             return fbm({q.x * 30.f, q.y * 220.f}, 2, ns ^ 0x2107u) - 0.5f;
         // Along a reglet: growth rings drawn out into lines that drift and bunch, their late wood darker,
         // over a fine streak.
-        const float drift = fbm({q.x * 1.2f, q.y * 6.f}, 3, ns ^ 0x5u);
+        const float drift = fbm({q.x * 1.2f, q.y * 6.f}, 2, ns ^ 0x5u);
         const float rings = 0.5f + 0.5f * std::sin(kTau * (q.y * 38.f + 2.5f * drift));
         const float late = smoothstep(0.7f, 1.f, rings);
         return 0.6f * (fbm({q.x * 2.5f, q.y * 260.f}, 2, ns ^ 0x2007u) - 0.5f) - 0.8f * late + 0.25f;
@@ -755,10 +755,13 @@ void textual(Scene& scene) {
             // Under a phone's clock the seams are shallower, so the clock stands on calm wood.
             const float rowCalm = 0.45f + 0.55f * scene.calm({0.f, py});
             Rgb* out = &canvas.at(0, y);
+            const Block* b = nullptr;
             for (int x = 0; x < W; ++x) {
                 const Vec2 p{canvas.columnX[std::size_t(x)], py};
                 const Lit sheetAt = sheet.blend(sheetColumns[std::size_t(x)], sheetRow);
-                const Block* b = blockAt(p);
+                // Most pixels lie on the block the last one did.
+                if (!b || p.x >= b->x1 || p.x < b->x0)
+                    b = blockAt(p);
                 if (!b) {
                     out[x] = gap;
                     continue;
