@@ -732,8 +732,16 @@ void textual(Scene& scene) {
         const float late = smoothstep(0.7f, 1.f, rings);
         return 0.6f * (fbm({q.x * 2.5f, q.y * 260.f}, 2, ns ^ 0x2007u) - 0.5f) - 0.8f * late + 0.25f;
     });
+    // Old ink worked into the type's blocks round each letter, years of it: the letters' coverage spread.
+    auto stain = makeField<float>(canvas, 4, [&](Vec2 p) {
+        const int x = std::clamp(int(p.x * px), 0, W - 1), y = std::clamp(int(p.y * px), 0, H - 1);
+        return float(type.alpha[std::size_t(y) * W + x]) * (1.f / 255.f);
+    });
+    boxBlur(stain.values, stain.width, stain.height,
+            std::max(1, int(std::lround(0.045f * cap * stain.unitPx))), canvas.threads);
     const auto sheetColumns = sheet.columnSteps(canvas);
     const auto grainColumns = grain.columnSteps(canvas);
+    const auto stainColumns = stain.columnSteps(canvas);
     // The blocks' edges: worn round over a little of a body; the gaps between them deep.
     const float bevel = 0.035f * body, seam = std::max(0.0015f * ss, 1.2f / px);
     // The letters stand on their blocks: their walls slope over a few pixels and catch the light, and each
@@ -747,6 +755,7 @@ void textual(Scene& scene) {
         for (int y = y0; y < y1; ++y) {
             const auto sheetRow = sheet.rowStep(canvas, y);
             const auto grainRow = grain.rowStep(canvas, y);
+            const auto stainRow = stain.rowStep(canvas, y);
             const float py = canvas.rowY(y);
             const std::size_t rowAt = std::size_t(y) * W;
             const std::size_t upAt = std::size_t(std::max(y - halfWall, 0)) * W;
@@ -786,7 +795,10 @@ void textual(Scene& scene) {
                     constexpr float scale = 1.f / 255.f;
                     const float cast =
                         float(type.alpha[castAt + std::size_t(std::clamp(x - throwX, 0, W - 1))]) * scale;
-                    c = c * (1.f - 0.45f * cast * (1.f - float(centre) * scale));
+                    const float bare = 1.f - float(centre) * scale;
+                    const float old =
+                        std::min(1.f, 2.2f * stain.blend(stainColumns[std::size_t(x)], stainRow));
+                    c = c * (1.f - (0.45f * cast + 0.42f * old * (0.8f + 0.4f * wood)) * bare);
                     if ((centre | l | r | u | d) != 0) {
                         const float gx = float(r - l) * scale * 0.45f, gy = float(d - u) * scale * 0.45f;
                         slope += gx * toLight.x + gy * toLight.y;
