@@ -168,8 +168,8 @@ constexpr StyleTraits kTraits[] = {
     // only part way, a shot silk rather than the whole wheel across the cloth
     {false, 2.f, 0.2f, 0.75f},
     {true, 1.5f, 0.15f}, // Pixelated
-    // Textual: wood's fine grain; on Rainbow the forme is stained in a slow run of hues, not the whole wheel
-    {true, 2.f, 0.15f, 0.75f},
+    // Textual: a fine board's tooth
+    {true, 2.f, 0.15f},
     // Vintage: the sheet's worn edges are painted, so the vignette is light
     {false, 4.f, 0.15f},
     {true, 1.5f, 0.15f}, // Neon

@@ -483,11 +483,12 @@ void textual(Scene& scene) {
     Canvas& canvas = scene.canvas;
     Rng& rng = scene.rng;
     const std::uint32_t ns = scene.noiseSeed;
-    // A forme of wood type locked up for the press, seen from above in a window's light: the element's name
-    // set in inked letters standing on their blocks, a large ornament block carrying the element above
-    // them, and the furniture, blank lengths of wood, filling the chase round them to the frame's edges.
-    // The name is the subject in a real medium, not a title laid over a texture, which read as an
-    // advertisement or a branding mock-up.
+    // Heavy coloured board lit from a window, blind-pressed with one letter: the element's initial, set so
+    // large that the frame crops it, a shape before it is a letter; the element's name once more, small and
+    // widely spaced, at the sheet's foot as a specimen sheet sets it. Where the letter passes over the
+    // element's outline its face is inked, so the element is drawn in the type itself; elsewhere it is
+    // blind, tone on tone. A title over a texture read as an advertisement, a wall of repeated words as
+    // wrapping paper.
     const std::string name = upper(choices::kElements[std::size_t(scene.params.element)]);
     const int W = canvas.width, H = canvas.height, minSide = std::min(W, H);
     const float px = canvas.unitPx;
@@ -496,205 +497,136 @@ void textual(Scene& scene) {
     const bool dark = pal.isDarkGround(), light = pal.isLightGround(), rainbow = pal.isRainbow();
     const bool neutral = pal.isNeutral();
 
-    std::vector<std::string> words;
-    for (std::size_t at = 0; at <= name.size();) {
-        const std::size_t space = std::min(name.find(' ', at), name.size());
-        if (space > at)
-            words.push_back(name.substr(at, space - at));
-        at = space + 1;
-    }
-    if (words.empty())
-        words.assign(1, std::string(1, 'O'));
-    // The type's size: the longest line of blocks fills the measure. A block is its letter's advance and a
-    // little shoulder; its body a third taller than the capitals.
-    const float measure = mixf(0.88f, 0.5f, scene.landscape) * e.x;
-    const float shoulder = 0.1f; // of the cap height, each side
-    float cap = 0.16f * e.y;
-    for (const std::string& word : words) {
-        float width = 0.f;
-        for (char c : word)
-            width += float(textWidth(std::string(1, c), 400)) / 400.f + 2.f * shoulder;
-        cap = std::min(cap, measure / width);
-    }
-    const float body = 1.32f * cap;
-    const int capPx = std::max(6, int(cap * px));
-    // The ornament block: square, a few bodies high, standing on the type's first line.
-    const int ornamentRows =
-        std::clamp(int(std::lround(mixf(0.5f, 0.6f, scene.landscape) * ss / body)), 2, 6);
-    const float ornament = float(ornamentRows) * body;
-    const float lineLeft = 0.5f * (e.x - measure) + (scene.landscape > 0.5f ? 0.2f * e.x : 0.f);
-    // The type's first line: low on a phone with the ornament above it below the clock.
-    const float typeTop =
-        std::clamp(rng.range(0.52f, 0.66f) * e.y, mixf(0.24f, 0.05f, scene.landscape) * e.y + ornament,
-                   std::max(mixf(0.24f, 0.05f, scene.landscape) * e.y + ornament,
-                            e.y - mixf(0.08f, 0.05f, scene.landscape) * e.y - body * float(words.size())));
-    struct Block {
-        float x0, y0, x1, y1;
-        int kind; // 0 furniture, 1 type, 2 ornament
-        float tone;
-    };
-    std::vector<Block> blocks;
-    // Rows of the chase, aligned on the type's lines and running past the frame's top and bottom.
-    const int firstRow = -int(std::ceil(typeTop / body)) - 1;
-    const int lastRow = int(std::ceil((e.y - typeTop) / body)) + 1;
-    const int typeRows = int(words.size());
-    const float ornamentX = std::clamp(lineLeft + rng.range(0.f, 1.f) * (measure - ornament), 0.04f * e.x,
-                                       0.96f * e.x - ornament);
-    blocks.push_back({ornamentX, typeTop - ornament, ornamentX + ornament, typeTop, 2, 0.f});
-    Mask type(W, H);
-    std::vector<std::vector<std::size_t>> rowBlocks(std::size_t(lastRow - firstRow + 1));
-    for (int row = firstRow; row <= lastRow; ++row) {
-        const float y0 = typeTop + float(row) * body, y1 = y0 + body;
-        std::vector<std::pair<float, float>> taken;
-        std::vector<std::size_t>& here = rowBlocks[std::size_t(row - firstRow)];
-        if (row >= -ornamentRows && row < 0) {
-            taken.push_back({ornamentX, ornamentX + ornament});
-            here.push_back(0);
-        }
-        if (row >= 0 && row < typeRows) {
-            const std::string& word = words[std::size_t(row)];
-            float width = 0.f;
-            for (char c : word)
-                width += float(textWidth(std::string(1, c), capPx)) / px + 2.f * shoulder * cap;
-            float x = lineLeft + 0.5f * (measure - width);
-            taken.push_back({x, x + width});
-            for (char c : word) {
-                const std::string glyph(1, c);
-                const float advance = float(textWidth(glyph, capPx)) / px;
-                here.push_back(blocks.size());
-                blocks.push_back({x, y0, x + advance + 2.f * shoulder * cap, y1, 1, rng.range(-1.f, 1.f)});
-                drawText(type, glyph, int((x + shoulder * cap) * px), int((y0 + 0.5f * (body + cap)) * px),
-                         capPx);
-                x += advance + 2.f * shoulder * cap;
-            }
-        }
-        // Furniture in the gaps: long reglets, the last cut to fit; a free row is sometimes two narrower
-        // strips, as the pieces to hand come in several widths.
-        std::sort(taken.begin(), taken.end());
-        taken.push_back({e.x + 0.5f * body, e.x + body});
-        const bool strips = taken.size() == 1 && rng.unit() < 0.35f;
-        for (int strip = 0; strip < (strips ? 2 : 1); ++strip) {
-            const float s0 = strips ? y0 + 0.5f * body * float(strip) : y0,
-                        s1 = strips ? s0 + 0.5f * body : y1;
-            float from = -rng.range(0.5f, 3.f) * body;
-            for (const auto& [start, end] : taken) {
-                float x = from;
-                while (start - x > 0.05f * body) {
-                    float length = body * rng.range(2.f, 7.f);
-                    if (start - x - length < 1.2f * body)
-                        length = start - x;
-                    here.push_back(blocks.size());
-                    blocks.push_back({x, s0, x + length, s1, 0, rng.range(-1.f, 1.f)});
-                    x += length;
-                }
-                from = std::max(from, end);
-            }
-        }
-        std::sort(here.begin(), here.end(),
-                  [&](std::size_t a, std::size_t b) { return blocks[a].x0 < blocks[b].x0; });
-    }
-    // The element, raised on its block as the letters are.
-    const Motif element = scene.precomputed({scene.params.element,
-                                             {ornamentX + 0.5f * ornament, typeTop - 0.5f * ornament},
-                                             0.4f * ornament / 1.05f,
-                                             rng.range(-0.4f, 0.4f)});
+    Mask display(W, H);
+    // The initial: its cap height about the frame's shorter side, standing below the clock on a phone,
+    // run off one side of the frame by a seeded share of its width.
+    const std::string initial(1, name.empty() ? 'O' : name[0]);
+    const int displayCap =
+        std::max(8, int(rng.range(0.95f, 1.15f) * float(minSide) * mixf(1.f, 0.9f, scene.landscape)));
+    const int letterWidth = std::max(1, textWidth(initial, displayCap));
+    const bool bleedRight = rng.unit() < 0.5f;
+    const float bleed = rng.range(0.12f, 0.3f);
+    const int letterLeft = bleedRight ? W - int((1.f - bleed) * float(letterWidth))
+                                      : -int(bleed * float(letterWidth)) - displayCap / 12;
+    const int roomTop = int(mixf(0.25f, 0.1f, scene.landscape) * float(H));
+    const int letterBaseline =
+        std::min(roomTop + displayCap + int(rng.range(0.f, 0.08f) * float(H)), H - int(0.05f * float(H)));
+    drawText(display, initial, letterLeft, letterBaseline, displayCap);
+    // The name, small and tracked wide, at the foot on the side the letter leaves open.
+    const int smallCap = std::max(6, int(0.026f * float(minSide)));
+    const float smallTrack = 0.45f;
     {
-        const Block& b = blocks[0];
-        const int top = std::max(0, int(b.y0 * px)), bottom = std::min(H, int(b.y1 * px) + 1);
-        const int left = std::max(0, int(b.x0 * px)), right = std::min(W, int(b.x1 * px) + 1);
-        parallelRows(canvas.threads, std::max(0, bottom - top), [&](int r0, int r1) {
-            for (int y = top + r0; y < top + r1; ++y) {
-                const float py = canvas.rowY(y);
-                for (int x = left; x < right; ++x) {
-                    const float a =
-                        coverage(element.at({canvas.columnX[std::size_t(x)], py}).distance, canvas);
-                    std::uint8_t& cell = type.alpha[std::size_t(y) * W + x];
-                    cell = std::max(cell, std::uint8_t(std::lround(255.f * a)));
-                }
-            }
-        });
+        int width = 0;
+        for (char c : name)
+            width += textWidth(std::string(1, c), smallCap) + int(smallTrack * float(smallCap));
+        const int margin = int(0.08f * float(minSide));
+        int x = bleedRight ? margin : W - margin - width;
+        const int baseline = H - int(0.055f * float(H));
+        for (char c : name) {
+            const std::string glyph(1, c);
+            drawText(display, glyph, x, baseline, smallCap);
+            x += textWidth(glyph, smallCap) + int(smallTrack * float(smallCap));
+        }
     }
-    const auto blockAt = [&](Vec2 p) -> const Block* {
-        const int row = int(std::floor((p.y - typeTop) / body));
-        if (row < firstRow || row > lastRow)
-            return nullptr;
-        for (std::size_t i : rowBlocks[std::size_t(row - firstRow)])
-            if (p.x >= blocks[i].x0 && p.x < blocks[i].x1 && p.y >= blocks[i].y0 && p.y < blocks[i].y1)
-                return &blocks[i];
-        return nullptr;
-    };
+    const float elementTurn = rng.range(-0.5f, 0.5f);
+    // The element, large over the part of the letter the frame shows, drawn by the letter's face where it
+    // passes over it.
+    const Vec2 letterCentre{0.5f * float(std::max(0, letterLeft) + std::min(W, letterLeft + letterWidth)) /
+                                px,
+                            (float(letterBaseline) - 0.5f * float(displayCap)) / px};
+    const Motif element = scene.keepInFrame(
+        {scene.params.element, letterCentre + Vec2{rng.range(-0.1f, 0.1f), rng.range(-0.12f, 0.12f)} * ss,
+         ss * rng.range(0.36f, 0.44f) * mixf(1.f, 0.9f, scene.landscape), elementTurn});
 
-    // The window's light: from the left or the right and from above, a soft pool of it on the ornament;
-    // the forme falls into shade at its far side.
+    // The letters pressed deep: their walls slope over several pixels and catch the light, their slope read
+    // from the letters' coverage across a wall's width.
+    const int wall = std::max(2, int(std::lround(0.004f * float(displayCap) + 0.002f * float(minSide))));
+    const int halfWall = std::max(1, wall / 2);
+    const float raise = -1.f; // pressed into the sheet
+
+    // The window's light: from the left or the right and from above, across the sheet and a soft pool of it
+    // on the calligram, where the eye rests; the sheet falls into shade at its far side.
     const float fromSide = rng.unit() < 0.5f ? -1.f : 1.f;
     const Vec2 toLight = [&] {
         const Vec2 d{fromSide, -rng.range(0.5f, 1.1f)};
         return d * (1.f / length(d));
     }();
     const Vec2 pool{element.centre.x + fromSide * rng.range(0.f, 0.3f) * element.radius,
-                    element.centre.y + rng.range(0.f, 0.6f) * element.radius};
+                    element.centre.y - rng.range(0.f, 0.3f) * element.radius};
     const float poolRadius = ss * rng.range(0.55f, 0.75f);
     const Vec2 grainOffset{rng.range(0.f, 40.f), rng.range(0.f, 40.f)};
 
+    // The sheet's colours: a mid tone of the ramp, its light warmer and paler, its shade deeper and
+    // cooler; neutral sheets take value and a pearl sheen instead of hue. The ink is the palette's light,
+    // running from a deeper tone on the shaded side of the calligram to a pale one on the lit side.
     auto hueShift = [](Rgb c, float degrees) {
         return turnHue(c, std::cos(degrees * (kPi / 180.f)), std::sin(degrees * (kPi / 180.f)));
     };
-    // The wood, stained in the colour: a mid tone of the ramp, its light warmer and paler, its shade deeper.
-    // The letters' ink is pale on it, run as a split fountain between two tones across the forme; the
-    // ornament's is the colour at its strongest.
-    Rgb paper, paperLit, paperShade, highlight, typeA, typeB, figure;
+    Rgb paper, paperLit, paperShade, highlight, inkShade, inkLit, accent;
     if (light) {
         paper = pal.tone(0.15f), paperLit = Rgb{1, 1, 1};
         paperShade = mix(pal.glow(0.25f), pal.tone(1.f), 0.3f), highlight = Rgb{1, 1, 1};
-        typeA = fromOklch({0.26f, 0.012f, 255.f}), typeB = fromOklch({0.36f, 0.01f, 250.f});
-        figure = fromOklch({0.3f, 0.01f, 250.f});
+        inkShade = fromOklch({0.24f, 0.012f, 255.f}), inkLit = fromOklch({0.46f, 0.01f, 250.f});
     } else if (dark) {
         paper = pal.tone(0.14f), paperLit = mix(pal.tone(0.3f), pal.glow(0.2f), 0.2f);
         paperShade = pal.tone(0.f) * 0.6f, highlight = mix(pal.glow(0.4f), Rgb{1, 1, 1}, 0.4f) * 0.85f;
-        typeA = mix(pal.glow(0.9f), Rgb{1, 1, 1}, 0.3f), typeB = mix(pal.glow(0.9f), Rgb{1, 1, 1}, 0.55f);
-        figure = mix(pal.glow(0.9f), Rgb{1, 1, 1}, 0.4f);
+        inkShade = pal.glow(0.35f) * 0.7f, inkLit = mix(pal.glow(0.9f), Rgb{1, 1, 1}, 0.4f);
     } else if (rainbow) {
         paper = rainbowHue(pal, 0.f, 0.5f, 0.12f), paperLit = rainbowHue(pal, 0.04f, 0.72f, 0.11f);
         paperShade = rainbowHue(pal, -0.04f, 0.25f, 0.1f), highlight = rainbowHue(pal, 0.05f, 0.9f, 0.06f);
-        typeA = rainbowHue(pal, 0.25f, 0.9f, 0.09f), typeB = rainbowHue(pal, 0.55f, 0.9f, 0.09f);
-        figure = rainbowHue(pal, 0.75f, 0.85f, 0.12f);
+        inkShade = rainbowHue(pal, 0.45f, 0.72f, 0.13f), inkLit = rainbowHue(pal, 0.3f, 0.92f, 0.08f);
     } else if (neutral) {
         paper = pal.tone(0.25f), paperLit = pal.tone(0.55f);
         paperShade = pal.tone(0.02f), highlight = mix(pal.tone(0.9f), Rgb{1, 1, 1}, 0.5f);
-        typeA = mix(pal.tone(1.f), Rgb{1, 1, 1}, 0.55f), typeB = mix(pal.tone(1.f), Rgb{1, 1, 1}, 0.75f);
-        figure = mix(pal.tone(1.f), Rgb{1, 1, 1}, 0.65f);
+        inkShade = pal.tone(0.75f), inkLit = mix(pal.tone(1.f), Rgb{1, 1, 1}, 0.6f);
     } else {
         paper = pal.tone(0.28f), paperLit = hueShift(mix(pal.tone(0.55f), pal.glow(0.3f), 0.2f), -4.f);
         paperShade = hueShift(pal.tone(0.02f) * 0.8f, 10.f),
         highlight = mix(pal.glow(0.6f), Rgb{1, 1, 1}, 0.3f);
-        typeA = mix(pal.glow(0.95f), Rgb{1, 1, 1}, 0.2f), typeB = mix(pal.glow(0.95f), Rgb{1, 1, 1}, 0.5f);
-        figure = hueShift(pal.glow(0.7f), 8.f);
+        inkShade = hueShift(pal.glow(0.45f), 8.f), inkLit = mix(pal.glow(0.95f), Rgb{1, 1, 1}, 0.25f);
     }
-    // Pale wood (Yellow, Mint, Cyan, Pink) takes deep inks instead: light ink on it would hardly show. On
-    // Yellow the inks lean amber, as a deep yellow turns olive.
+    // A pale board (Yellow, Mint, Cyan, Pink) takes a deep ink instead, as a printer would: light ink on it
+    // would hardly show. On Yellow the ink leans amber, as a deep yellow turns olive.
     const bool paleBoard = !light && !dark && !neutral && !rainbow && toOklch(paper).L > 0.55f &&
-                           toOklch(typeB).L - toOklch(paper).L < 0.38f;
+                           toOklch(inkLit).L - toOklch(paper).L < 0.38f;
     if (paleBoard) {
-        const Lch strong = toOklch(pal.tone(1.f));
-        const float h = strong.h > 80.f && strong.h < 130.f ? 62.f : strong.h;
-        typeA = fromOklch({0.28f, 0.07f, h + 6.f}), typeB = fromOklch({0.38f, 0.1f, h});
-        figure = fromOklch({0.34f, 0.11f, h - 4.f});
+        const Lch figure = toOklch(pal.tone(1.f));
+        const float h = figure.h > 80.f && figure.h < 130.f ? 62.f : figure.h;
+        inkShade = fromOklch({0.3f, 0.08f, h + 6.f}), inkLit = fromOklch({0.46f, 0.13f, h});
     }
-    const Rgb gap = paperShade * 0.35f;
-    // The split fountain's run: across the forme, from the shaded side to the lit one.
-    const float fountainTurn = rng.range(-0.4f, 0.4f);
-    const Vec2 fountain{std::cos(fountainTurn) * fromSide, std::sin(fountainTurn)};
-    const Vec2 forme{lineLeft + 0.5f * measure, typeTop};
-    const float fountainReach = 0.6f * std::max(measure, ornament);
-
-    // The window the light comes through, cast across the forme, skewed away from the light.
+    // The display line's floor: the sheet's shade, on a pale board leaning to the ink's hue.
+    // On Black the board is too dark for a deeper floor to show, so there the letters' faces are a
+    // charcoal lighter than it: every letter reads whole, inked or not.
+    const Rgb floor = paleBoard ? mix(paperShade, inkShade, 0.5f)
+                      : dark    ? mix(pal.tone(0.45f), pal.glow(0.3f), 0.25f)
+                                : paperShade;
+    // The tint plate: a wash of the ink's deeper tone.
+    // Between the letters the element must still read whole, so the wash leans to the ink's middle tone.
+    const Rgb tint =
+        light ? fromOklch({0.8f, 0.01f, 250.f}) : mix(paper, mix(inkShade, inkLit, 0.35f), 0.55f);
+    const float tintAmount = light ? 0.55f : paleBoard ? 0.36f : 0.46f;
+    // The accent inks a few of the words; a khaki accent is lifted to a pale gold.
+    accent = [&] {
+        if (neutral)
+            return inkLit;
+        Lch a = toOklch(pal.accent());
+        if (a.h > 75.f && a.h < 130.f && a.L < 0.82f)
+            a.L = paleBoard ? 0.42f : 0.86f;
+        else if (paleBoard)
+            a.L = std::min(a.L, 0.5f);
+        return fromOklch(a);
+    }();
+    // The window the light comes through, cast on the sheet round the element, skewed away from the light.
     const Vec2 windowHalf{ss * rng.range(0.28f, 0.46f), ss * rng.range(0.4f, 0.75f)};
+    // On a phone its top stays below the clock.
     const Vec2 window{element.centre.x + rng.range(-0.8f, 0.8f) * element.radius,
                       std::max(mixf(0.2f * e.y + windowHalf.y, 0.f, scene.landscape),
-                               typeTop + rng.range(-0.6f, 0.3f) * ornament)};
+                               element.centre.y + rng.range(-0.6f, 0.6f) * element.radius)};
     const float windowTurn = rng.range(-0.35f, 0.35f), windowSkew = -fromSide * rng.range(0.2f, 0.7f);
     const float windowSoft = 0.035f * ss, windowBar = 0.03f * ss;
     const Vec2 windowCross{windowHalf.x * rng.range(-0.4f, 0.4f), windowHalf.y * rng.range(-0.5f, 0.1f)};
+    // The sheet lit: a smooth field, so worked out on a coarse grid; its second value is the light alone,
+    // which the ink takes too.
     struct Lit {
         Rgb color;
         float amount;
@@ -704,6 +636,7 @@ void textual(Scene& scene) {
         const Vec2 d = (p - pool) * (1.f / poolRadius);
         const float spot = std::exp(-dot(d, d));
         const float uneven = fbm(p * (1.3f / ss) + grainOffset, 3, ns ^ 0x7e47u) - 0.5f;
+        // The window's image: a skewed bright pane cut by the soft shadows of its bars.
         const Vec2 q = rotate(p - window, windowTurn);
         const float u = q.x - windowSkew * q.y, v = q.y;
         const float pane = (1.f - smoothstep(-windowSoft, windowSoft, std::abs(u) - windowHalf.x)) *
@@ -711,113 +644,99 @@ void textual(Scene& scene) {
         const float bars = std::max(1.f - smoothstep(0.f, windowBar, std::abs(u - windowCross.x)),
                                     1.f - smoothstep(0.f, windowBar, std::abs(v - windowCross.y)));
         const float lit =
-            clamp01(0.05f + 0.4f * side + 0.35f * spot + 0.4f * uneven + 0.38f * pane * (1.f - 0.85f * bars));
+            clamp01(0.05f + 0.4f * side + 0.35f * spot + 0.5f * uneven + 0.38f * pane * (1.f - 0.85f * bars));
         return Lit{lit < 0.45f ? mix(paperShade, paper, smoothstep(-0.25f, 0.45f, lit))
                                : mix(paper, paperLit, smoothstep(0.45f, 1.1f, lit)),
                    lit};
     });
-    // The wood's grain, along each length of furniture and across the type's end grain, worked out at a
-    // few pixels a cell: each block its own piece of wood.
-    const auto grain = makeField<float>(canvas, 2, [&](Vec2 p) {
-        const Block* b = blockAt(p);
-        if (!b)
-            return 0.f;
-        const Vec2 q = p * (1.f / ss) + Vec2{31.f * b->tone, 17.f * b->tone};
-        if (b->kind != 0)
-            return fbm({q.x * 30.f, q.y * 220.f}, 2, ns ^ 0x2107u) - 0.5f;
-        // Along a reglet: growth rings drawn out into lines that drift and bunch, their late wood darker,
-        // over a fine streak.
-        const float drift = fbm({q.x * 1.2f, q.y * 6.f}, 2, ns ^ 0x5u);
-        const float rings = 0.5f + 0.5f * std::sin(kTau * (q.y * 38.f + 2.5f * drift));
-        const float late = smoothstep(0.7f, 1.f, rings);
-        return 0.6f * (fbm({q.x * 2.5f, q.y * 260.f}, 2, ns ^ 0x2007u) - 0.5f) - 0.8f * late + 0.25f;
+    // The board's tooth: fine fibres, lit like the letters, worked out at a few pixels a cell.
+    // The fibres catch the light on one side: what is kept is their slope along the light, not a speckle.
+    auto tooth = makeField<float>(canvas, 2, [&](Vec2 p) {
+        return fbm({p.x * (170.f / ss), p.y * (130.f / ss)}, 3, ns ^ 0x2007u);
     });
-    // Old ink worked into the type's blocks round each letter, years of it: the letters' coverage spread.
-    auto stain = makeField<float>(canvas, 4, [&](Vec2 p) {
-        const int x = std::clamp(int(p.x * px), 0, W - 1), y = std::clamp(int(p.y * px), 0, H - 1);
-        return float(type.alpha[std::size_t(y) * W + x]) * (1.f / 255.f);
+    {
+        const std::vector<float> heights = tooth.values;
+        const int tw = tooth.width, th = tooth.height;
+        parallelRows(canvas.threads, th, [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y)
+                for (int x = 0; x < tw; ++x) {
+                    auto at = [&](int i, int j) {
+                        return heights[std::size_t(std::clamp(j, 0, th - 1)) * tw +
+                                       std::size_t(std::clamp(i, 0, tw - 1))];
+                    };
+                    tooth.values[std::size_t(y) * tw + x] =
+                        0.22f * ((at(x + 1, y) - at(x - 1, y)) * toLight.x +
+                                 (at(x, y + 1) - at(x, y - 1)) * toLight.y);
+                }
+        });
+    }
+    // The element's outline and faces, smooth enough for a coarse grid: the ink fades in over a letter's
+    // width at its edge, so no letter is cut hard.
+    const auto shape = makeField<Vec2>(canvas, 4, [&](Vec2 p) {
+        const ShapeSample s = element.at(p);
+        return Vec2{s.distance, s.shade};
     });
-    boxBlur(stain.values, stain.width, stain.height,
-            std::max(1, int(std::lround(0.045f * cap * stain.unitPx))), canvas.threads);
+    // The ink's edge is soft over a little of a stroke's width, as ink spreads on the face of a letter.
+    const float inkSoft = 0.004f * float(minSide) / px + 1.f / px;
     const auto sheetColumns = sheet.columnSteps(canvas);
-    const auto grainColumns = grain.columnSteps(canvas);
-    const auto stainColumns = stain.columnSteps(canvas);
-    // The blocks' edges: worn round over a little of a body; the gaps between them deep.
-    const float bevel = 0.035f * body, seam = std::max(0.0015f * ss, 1.2f / px);
-    // The letters stand on their blocks: their walls slope over a few pixels and catch the light, and each
-    // throws a short shadow on its block, away from the light.
-    const int wall = std::max(2, int(std::lround(0.004f * float(capPx) + 0.002f * float(minSide))));
-    const int halfWall = std::max(1, wall / 2);
-    const int throwX = int(std::lround(-toLight.x * 0.05f * float(capPx)));
-    const int throwY = int(std::lround(-toLight.y * 0.05f * float(capPx)));
+    const auto toothColumns = tooth.columnSteps(canvas);
+    const auto shapeColumns = shape.columnSteps(canvas);
 
     parallelRows(canvas.threads, H, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const auto sheetRow = sheet.rowStep(canvas, y);
-            const auto grainRow = grain.rowStep(canvas, y);
-            const auto stainRow = stain.rowStep(canvas, y);
+            const auto toothRow = tooth.rowStep(canvas, y);
+            const auto shapeRow = shape.rowStep(canvas, y);
             const float py = canvas.rowY(y);
-            const std::size_t rowAt = std::size_t(y) * W;
-            const std::size_t upAt = std::size_t(std::max(y - halfWall, 0)) * W;
-            const std::size_t downAt = std::size_t(std::min(y + halfWall, H - 1)) * W;
-            const std::size_t castAt = std::size_t(std::clamp(y - throwY, 0, H - 1)) * W;
-            // Under a phone's clock the seams are shallower, so the clock stands on calm wood.
-            const float rowCalm = 0.45f + 0.55f * scene.calm({0.f, py});
+            const std::uint8_t* pressedRow = &display.alpha[std::size_t(y) * W];
+            const std::uint8_t* pressedUp = &display.alpha[std::size_t(std::max(y - halfWall, 0)) * W];
+            const std::uint8_t* pressedDown = &display.alpha[std::size_t(std::min(y + halfWall, H - 1)) * W];
+            // Below the clock's place on a phone the press goes shallow, so the clock stands on calm board.
+            const float rowCalm = 0.12f + 0.88f * scene.calm({0.f, py});
             Rgb* out = &canvas.at(0, y);
-            const Block* b = nullptr;
             for (int x = 0; x < W; ++x) {
-                const Vec2 p{canvas.columnX[std::size_t(x)], py};
                 const Lit sheetAt = sheet.blend(sheetColumns[std::size_t(x)], sheetRow);
-                // Most pixels lie on the block the last one did.
-                if (!b || p.x >= b->x1 || p.x < b->x0)
-                    b = blockAt(p);
-                if (!b) {
-                    out[x] = gap;
-                    continue;
-                }
-                const float wood = grain.blend(grainColumns[std::size_t(x)], grainRow);
-                Rgb c = sheetAt.color * (1.f + 0.05f * b->tone + (b->kind == 0 ? 0.16f : 0.06f) * wood);
-                // The block's worn edge: falling away towards the seam, lit on the side facing the window.
-                const float left = p.x - b->x0, right = b->x1 - p.x, top = p.y - b->y0, bottom = b->y1 - p.y;
-                const float edge = std::min(std::min(left, right), std::min(top, bottom));
-                const Vec2 outward = edge == left    ? Vec2{-1.f, 0.f}
-                                     : edge == right ? Vec2{1.f, 0.f}
-                                     : edge == top   ? Vec2{0.f, -1.f}
-                                                     : Vec2{0.f, 1.f};
-                const float fall = 1.f - smoothstep(0.f, bevel, edge);
-                float slope = fall * fall * 0.5f * dot(outward, toLight);
-                // The letters and the element: raised, inked, shadowed.
-                const int centre = type.alpha[rowAt + std::size_t(x)];
-                const int l = type.alpha[rowAt + std::size_t(std::max(x - halfWall, 0))],
-                          r = type.alpha[rowAt + std::size_t(std::min(x + halfWall, W - 1))],
-                          u = type.alpha[upAt + std::size_t(x)], d = type.alpha[downAt + std::size_t(x)];
-                if (b->kind != 0) {
-                    constexpr float scale = 1.f / 255.f;
-                    const float cast =
-                        float(type.alpha[castAt + std::size_t(std::clamp(x - throwX, 0, W - 1))]) * scale;
-                    const float bare = 1.f - float(centre) * scale;
-                    const float old =
-                        std::min(1.f, 2.2f * stain.blend(stainColumns[std::size_t(x)], stainRow));
-                    c = c * (1.f - (0.45f * cast + 0.42f * old * (0.8f + 0.4f * wood)) * bare);
-                    if ((centre | l | r | u | d) != 0) {
-                        const float gx = float(r - l) * scale * 0.45f, gy = float(d - u) * scale * 0.45f;
-                        slope += gx * toLight.x + gy * toLight.y;
-                        const float inkLight = 0.75f + 0.35f * sheetAt.amount;
-                        const float starve = 0.93f + 0.07f * smoothstep(-0.2f, 0.2f, wood);
-                        Rgb ink = figure;
-                        if (b->kind == 1) {
-                            float run = clamp01(0.5f + 0.5f * dot(p - forme, fountain) / fountainReach);
-                            ink = rainbow ? rainbowHue(pal, mixf(0.15f, 0.6f, run), 0.9f, 0.09f)
-                                          : mix(typeA, typeB, smoothstep(0.f, 1.f, run));
-                        }
-                        c = mix(c, ink * inkLight, float(centre) * scale * 0.95f * starve);
+                Rgb c = sheetAt.color;
+                float slope = tooth.blend(toothColumns[std::size_t(x)], toothRow);
+                float pressed = 0.f;
+                float gx = 0.f, gy = 0.f;
+                {
+                    const int centre = pressedRow[x], left = pressedRow[std::max(x - halfWall, 0)],
+                              right = pressedRow[std::min(x + halfWall, W - 1)], up = pressedUp[x],
+                              down = pressedDown[x];
+                    if ((centre | left | right | up | down) != 0) {
+                        const float scale = rowCalm * (1.f / 255.f);
+                        pressed = float(centre) * scale;
+                        // The walls' slope, scaled so the steepest is about one, lit from the window.
+                        gx = float(right - left) * scale * 0.45f;
+                        gy = float(down - up) * scale * 0.45f;
+                        slope += raise * (gx * toLight.x + gy * toLight.y);
                     }
                 }
-                c = slope > 0.f ? mix(c, highlight, std::min(0.7f, slope))
-                                : mix(c, paperShade * 0.7f, std::min(0.9f, -slope * 1.1f));
-                // The seam between blocks, anti-aliased.
-                const float open = clamp01((edge - 0.5f * seam) * px + 0.5f);
-                out[x] = mix(gap, c, mixf(1.f, open, rowCalm));
+                const Vec2 s = shape.blend(shapeColumns[std::size_t(x)], shapeRow);
+                const float ink = smoothstep(inkSoft, -inkSoft, s.x);
+                // A faint tint plate where the element lies between the letters, so its outline carries on
+                // across the gaps.
+                c = mix(c, tint, tintAmount * ink * (1.f - pressed));
+                if (ink > 0.f && pressed > 0.f) {
+                    const Vec2 p{canvas.columnX[std::size_t(x)], py};
+                    // The ink takes the window's light across the element, and its faces' shading; its edge
+                    // towards the light a band of the accent, as a split fountain of two inks gives.
+                    const float along =
+                        clamp01(0.5f + dot(p - element.centre, toLight) / (2.2f * element.radius));
+                    const float t =
+                        clamp01(0.15f + 0.55f * along + 0.5f * (sheetAt.amount - 0.4f) + 0.4f * (s.y - 0.5f));
+                    Rgb inkColor = mix(inkShade, inkLit, t);
+                    inkColor = mix(inkColor, accent, 0.55f * smoothstep(0.78f, 0.98f, along));
+                    c = mix(c, inkColor, pressed * ink * 0.96f);
+                }
+                // The display line's floor is a shade deeper than the sheet: the board is denser there.
+                c = mix(c, floor, (paleBoard || light ? 0.26f : dark ? 0.4f : 0.24f) * pressed * (1.f - ink));
+                // Light and shade from the slopes: the lit side towards the highlight, the far side towards
+                // the shade.
+                c = slope > 0.f ? mix(c, highlight, std::min(0.8f, slope))
+                                : mix(c, paperShade, std::min(0.9f, -slope * 1.1f));
+                out[x] = c;
             }
         }
     });
