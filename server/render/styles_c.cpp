@@ -2455,8 +2455,12 @@ void woven(Scene& scene) {
                 Motif m{hero.element, at, repeatRadius, repeatTilt + (ix & 1 ? kPi : 0.f)};
                 m.grid = first.grid;
                 repeats.push_back(m);
-                // The repeats give way about the focus's element, and keep out of the clock's calm, whole.
-                repeatShown.push_back(length(at - hero.centre) > hero.radius * 1.05f + repeatRadius * 1.25f &&
+                // The repeats give way about the focus's element, and keep out of the clock's calm, whole;
+                // one cut by the frame's edge read as a stray fragment rather than cloth running on.
+                const float reach = repeatRadius * 1.15f;
+                const bool inside = at.x > reach && at.x < e.x - reach && at.y < e.y - reach;
+                repeatShown.push_back(inside &&
+                                      length(at - hero.centre) > hero.radius * 1.05f + repeatRadius * 1.25f &&
                                       scene.calm(at - Vec2{0, repeatRadius * 1.3f}) > 0.98f);
             }
     }
@@ -2501,7 +2505,7 @@ void woven(Scene& scene) {
         const float f = rng.range(1.3f, 2.4f) * float(k + 1) * 0.8f;
         // Each fold's slope stays gentle: cloth hangs in soft rolls, not pleats.
         folds[std::size_t(k)] = {
-            {std::cos(a), std::sin(a)}, f, 0.085f / (kTau * f) * (k == 0 ? 1.f : 0.5f), rng.range(0.f, kTau)};
+            {std::cos(a), std::sin(a)}, f, 0.3f / (kTau * f) * (k == 0 ? 1.f : 0.45f), rng.range(0.f, kTau)};
     }
     auto height = [&](Vec2 p) {
         const float bend = 1.6f * fbm(p * 0.9f, 2, ns + 5);
@@ -2544,8 +2548,8 @@ void woven(Scene& scene) {
         // The dye takes a little unevenly, in soft clouds, as on any real length of cloth. The folds' shade
         // stays open, as on silk in a bright room, never a murky dark.
         const float lit = roomLit *
-                          (pal.isNeutral() ? 0.56f + 0.48f * std::min(diffuse, 1.6f)
-                                           : 0.53f + 0.5f * std::min(diffuse, 1.6f)) *
+                          (pal.isNeutral() ? 0.44f + 0.6f * std::min(diffuse, 1.6f)
+                                           : 0.4f + 0.63f * std::min(diffuse, 1.6f)) *
                           (0.92f + 0.16f * fbm(p * 3.1f, 2, ns + 77));
         // White linen keeps its shadows shallow, or it turns grey.
         if (lightGround)
@@ -2640,7 +2644,11 @@ void woven(Scene& scene) {
         std::uint8_t flags;
         bool focal; // in the focus's element, brocaded rather than damask
     };
-    auto tie = [](int gi, int gj) { return ((gi + 2 * gj) % 5 + 5) % 5 == 0; };
+    // The brocade is a satin of long floats, tied down at every eighth cell: short floats broke the figure
+    // into rows of dashes that read as a printed screen at full size.
+    constexpr int kFloat = 8;
+    auto tie = [](int gi, int gj) { return ((gi + 3 * gj) % kFloat + kFloat) % kFloat == 0; };
+    auto floorDivFloat = [](int v) { return v >= 0 ? v / kFloat : -((kFloat - 1 - v) / kFloat); };
     auto groundWarpUp = [](int gi, int gj) { return ((2 * gi + gj) % 5 + 5) % 5 != 0; };
     auto floorDiv5 = [](int v) { return v >= 0 ? v / 5 : -((4 - v) / 5); };
     std::vector<float> tone(std::size_t(columns) * std::size_t(rows));
@@ -2672,9 +2680,9 @@ void woven(Scene& scene) {
         // Rainbow cloth is dyed in a slow gradient, so neighbouring threads share a hue, deep as shot silk
         // so the hues glow out of the folds rather than shout.
         for (int i = 0; i < columns; ++i)
-            warpYarn[std::size_t(i)] = pal.tone(0.25f + 0.5f * float(i) / float(columns)) * 0.85f;
+            warpYarn[std::size_t(i)] = pal.tone(0.4f + 0.2f * float(i) / float(columns)) * 0.8f;
         for (int j = 0; j < rows; ++j)
-            weftYarn[std::size_t(j)] = pal.tone(0.15f + 0.5f * float(j) / float(rows)) * 0.75f;
+            weftYarn[std::size_t(j)] = pal.tone(0.35f + 0.2f * float(j) / float(rows)) * 0.7f;
     }
     parallelRows(canvas.threads, rows, [&](int r0, int r1) {
         for (int j = r0; j < r1; ++j)
@@ -2688,14 +2696,19 @@ void woven(Scene& scene) {
                 // a faint grain in the sheen rather than a pattern of dots.
                 cell.top = warp ? warpYarn[std::size_t(i)]
                                 : mix(weftYarn[std::size_t(j)], warpYarn[std::size_t(i)], 0.6f);
+                // Reeled silk is uneven: each thread thickens and thins along its length in slubs, so the
+                // cloth shows faint streaks along the warp as a real length does, not a printed repeat.
+                const float slub = warp ? valueNoise({float(gi) * 7.31f, float(gj) * 0.11f}, ns + 45)
+                                        : valueNoise({float(gi) * 0.11f, float(gj) * 7.31f}, ns + 46);
+                cell.top = cell.top * (0.92f + 0.16f * slub);
                 cell.under = warp ? weftYarn[std::size_t(j)] : warpYarn[std::size_t(i)];
                 // Each float of yarn a little different in weight and dye, so the satin is not printed.
                 cell.jitter = hashUnit(warp ? gi : gj, floorDiv5(warp ? gj + 2 * gi : gi + 2 * gj), ns + 41);
-                cell.brocadeJitter = hashUnit(gj, floorDiv5(gi + 2 * gj), ns + 43);
+                cell.brocadeJitter = hashUnit(gj, floorDivFloat(gi + 3 * gj), ns + 43);
                 // One shade to a float of brocade, taken at the float's middle and dithered float by float,
                 // so where one shade gives way to the next the floats interleave as a weaver hatches.
-                const int k = floorDiv5(gi + 2 * gj);
-                const int middle = std::clamp(5 * k - 2 * gj + 2 - i0, 0, columns - 1);
+                const int k = floorDivFloat(gi + 3 * gj);
+                const int middle = std::clamp(kFloat * k - 3 * gj + kFloat / 2 - i0, 0, columns - 1);
                 const float t = tone[std::size_t(j) * std::size_t(columns) + std::size_t(middle)];
                 // The shade runs smoothly float by float across the figure: hatched between four shades it
                 // read as noise at full size.
@@ -2708,7 +2721,8 @@ void woven(Scene& scene) {
                 // (On Rainbow the figure takes the hue of the silk it is woven in.)
                 const Rgb damask = pal.isRainbow() ? warpYarn[std::size_t(i)] * mixf(1.3f, 1.6f, clamp01(t))
                                                    : mix(damaskLow, damaskHigh, clamp01(t));
-                cell.brocade = cell.focal ? mix(damask, y, 0.08f) : damask;
+                // The focus's figure is brocaded in the lustrous shaded yarn, the one place the eye rests.
+                cell.brocade = cell.focal ? mix(damask, y, 0.5f) : damask;
                 cell.flags |=
                     std::uint8_t((warp ? 1 : 0) | (low ? 2 : 0) | (high ? 4 : 0) | (tie(gi - 1, gj) ? 8 : 0) |
                                  (tie(gi + 1, gj) ? 16 : 0) | (tie(gi, gj) ? 128 : 0));
@@ -2717,7 +2731,7 @@ void woven(Scene& scene) {
 
     // The figures' outlines, for the ends of their rows.
     const auto shape = makeField<float>(canvas, 3, [&](Vec2 p) { return figureAt(p).first.distance; });
-    const float sheenAmount = lightGround ? 0.12f : dark ? 0.3f : 0.38f;
+    const float sheenAmount = lightGround ? 0.12f : dark ? 0.42f : 0.55f;
     const Rgb sheenTint = lightGround ? Rgb{1, 1, 1} : dark ? pal.glow(0.9f) : pal.tone(1.f);
     const Rgb figureSheen = lightGround ? Rgb{1, 1, 1} : mix(pal.glow(0.9f), Rgb{1.f, 0.97f, 0.92f}, 0.5f);
     // A thread's relief at (across, along) in its cell, as weights of its own colour, the crossing thread's
@@ -2796,7 +2810,7 @@ void woven(Scene& scene) {
                     // hold.
                     const bool warp = figure ? bool(cell.flags & 128) : bool(cell.flags & 1);
                     const Rgb top =
-                        figure ? (warp ? mix(cell.top, cell.brocade, 0.8f) : cell.brocade) : cell.top;
+                        figure ? (warp ? mix(cell.top, cell.brocade, 0.92f) : cell.brocade) : cell.top;
                     const Rgb under = figure ? (warp ? cell.brocade : cell.top) : cell.under;
                     const int dives = figure ? (warp ? 6 : (cell.flags >> 2) & 6) : cell.flags & 6;
                     const float jitter = figure ? (warp ? 0.5f : cell.brocadeJitter) : cell.jitter;
@@ -2817,22 +2831,33 @@ void woven(Scene& scene) {
                     // reads smooth, and a regular weave at full depth beats into moire when the picture is
                     // scaled down.
                     {
-                        const Weave& m = means[std::size_t(((warp ? 1 : 0) | dives | (phase << 3)))];
+                        Weave m = means[std::size_t(((warp ? 1 : 0) | dives | (phase << 3)))];
+                        // The tie points are drawn most of the way to a plain float's tone: at their full
+                        // difference they dotted the silk like a sports mesh.
+                        {
+                            const Weave& plain = means[std::size_t((figure ? 0 : 1) | (phase << 3))];
+                            const float hide = 0.85f;
+                            m = {mixf(m.top, plain.top, hide), mixf(m.under, plain.under, hide),
+                                 mixf(m.shine, plain.shine, hide)};
+                        }
                         // Under the clock the silk lies smoother still, so the clock reads calmly over it.
-                        const float flatten = mixf(0.95f, figure ? 0.7f : 0.75f, calmRow);
-                        w = {mixf(w.top, m.top, flatten), mixf(w.under, m.under, flatten), w.shine};
+                        const float flatten = mixf(0.95f, figure ? 0.85f : 0.75f, calmRow);
+                        // The figure's satin floats lie close and smooth, so its sheen runs on across
+                        // them rather than breaking into rows of dashes.
+                        w = {mixf(w.top, m.top, flatten), mixf(w.under, m.under, flatten),
+                             figure ? mixf(w.shine, m.shine * 1.4f, 0.6f) : w.shine};
                     }
                     // The brocade is satin stitch in a lustrous thread: it catches the light more than the
                     // ground.
                     const bool focal = figure && cell.focal;
                     const float shine = figure ? 1.6f * sheenAmount : sheenAmount;
-                    Rgb c = top * (w.top * d.lit * (0.96f + 0.08f * jitter)) + under * (w.under * d.lit) +
-                            (focal ? figureSheen : sheenTint) *
-                                (w.shine *
-                                 (figure && !warp ? std::max(d.weftSheen, 0.9f * d.satin)
-                                  : warp          ? d.warpSheen
-                                                  : d.weftSheen) *
-                                 shine * std::min(d.lit, 1.2f));
+                    Rgb c =
+                        top * (w.top * d.lit * (0.96f + 0.08f * jitter)) + under * (w.under * d.lit) +
+                        (focal ? figureSheen : sheenTint) * (w.shine *
+                                                             (figure ? std::max(d.weftSheen, 0.9f * d.satin)
+                                                              : warp ? d.warpSheen
+                                                                     : d.weftSheen) *
+                                                             shine * std::min(d.lit, 1.2f));
                     // White linen is woven just as deep but reads light: its relief is kept shallow.
                     if (lightGround)
                         c = mix(top * d.lit, c, 0.45f);
