@@ -2064,7 +2064,9 @@ void grunge(Scene& scene) {
         paper = fromOklch({0.96f, 0.06f, 102.f}), groundInk = fromOklch({0.87f, 0.16f, 98.f});
     // (Rainbow's figure is a warm off-white ink over the fountain, kept off-white: turned to a hue of its
     // own it fought the fountain behind it, lilac or magenta on acid green.)
-    const Rgb figureInk = brown             ? fromOklch({0.93f, 0.045f, 72.f})
+    // (Brown's poster is a pale kraft sheet on the chocolate wall, its figure chocolate: a dark poster there
+    // read as a dreary brown on brown.)
+    const Rgb figureInk = brown             ? fromOklch({0.32f, 0.07f, 40.f})
                           : yellow          ? fromOklch({0.9f, 0.17f, 100.f})
                           : pal.isRainbow() ? fromOklch({0.92f, 0.035f, 80.f})
                           : dark            ? pal.glow(0.9f)
@@ -2186,6 +2188,7 @@ void grunge(Scene& scene) {
     const Rgb posterInk = dark          ? mix(pal.tone(0.f), pal.glow(0.2f), 0.25f)
                           : lightGround ? paper
                           : yellow      ? fromOklch({0.2f, 0.012f, 95.f})
+                          : brown       ? fromOklch({0.84f, 0.06f, 60.f})
                           : fountain    ? fromOklch({0.27f, 0.06f, 255.f})
                                         : pal.tone(0.03f) * 0.85f;
     {
@@ -2544,7 +2547,7 @@ void woven(Scene& scene) {
                           (0.92f + 0.16f * fbm(p * 3.1f, 2, ns + 77));
         // White linen keeps its shadows shallow, or it turns grey.
         if (lightGround)
-            return Drape{0.9f + 0.1f * std::min(lit, 1.3f), 0.f, 0.f, h * view.x, h * view.y, 0.f};
+            return Drape{0.84f + 0.16f * std::min(lit, 1.3f), 0.f, 0.f, h * view.x, h * view.y, 0.f};
         return Drape{lit,
                      sheen(warpDir, dot(Vec2{gx, gy}, warpDir)),
                      sheen(weftDir, dot(Vec2{gx, gy}, weftDir)),
@@ -2593,10 +2596,11 @@ void woven(Scene& scene) {
             yarn[std::size_t(k)] = pal.tone(0.62f + 0.12f * float(k));
     } else {
         // On a deep cloth the figure is light; on a pale one (yellow, mint) it is the deeper, richer shade
-        // of the hue, so it never fades into the ground; on yellow a warm gold, as a deep yellow turns olive.
+        // of the hue, so it never fades into the ground.
         // (Orange keeps a light figure: its deeper shades turn brown.)
         // On a pale cloth it is a vivid jewel shade of the hue, saturated rather than dark (orange leans to
-        // red there rather than brown); on yellow a warm gold, as a deep yellow turns olive.
+        // red there rather than brown); on yellow a pale gold that glows out of the folds, as any deeper
+        // yellow turns olive in their shade.
         const bool lighter = groundL < 0.6f || pal.isRainbow();
         const bool golden = hue > 70.f && hue < 118.f;
         const bool orange = hue > 35.f && hue < 75.f;
@@ -2607,7 +2611,7 @@ void woven(Scene& scene) {
                 lighter
                     ? fromOklch({mixf(std::max(0.6f, groundL + 0.14f), 0.9f, t),
                                  std::max(0.1f, chroma * mixf(1.25f, 0.85f, t)), hue + mixf(-8.f, 6.f, t)})
-                : golden ? fromOklch({mixf(0.6f, 0.76f, t), 0.16f, hue - mixf(32.f, 20.f, t)})
+                : golden ? fromOklch({mixf(0.8f, 0.94f, t), 0.13f, hue - mixf(16.f, 6.f, t)})
                 : orange ? fromOklch({mixf(0.56f, 0.7f, t), 0.18f, hue - mixf(22.f, 12.f, t)})
                          : fromOklch({mixf(std::max(0.4f, groundL - 0.42f), groundL - 0.2f, t),
                                       std::max(0.12f, chroma * 1.3f), hue - mixf(14.f, 4.f, t)});
@@ -2664,7 +2668,8 @@ void woven(Scene& scene) {
     });
     std::vector<Rgb> warpYarn(static_cast<std::size_t>(columns)), weftYarn(static_cast<std::size_t>(rows));
     for (int i = 0; i < columns; ++i)
-        warpYarn[std::size_t(i)] = groundWarp * (0.97f + 0.06f * hashUnit(i + i0, 7, ns + 3));
+        warpYarn[std::size_t(i)] = groundWarp * (lightGround ? 0.99f + 0.02f * hashUnit(i + i0, 7, ns + 3)
+                                                             : 0.97f + 0.06f * hashUnit(i + i0, 7, ns + 3));
     for (int j = 0; j < rows; ++j)
         weftYarn[std::size_t(j)] = groundWeft * (0.97f + 0.06f * hashUnit(j + j0, 9, ns + 4));
     if (pal.isRainbow()) {
@@ -2694,12 +2699,12 @@ void woven(Scene& scene) {
                 // The weft that ties the satin down is dyed near the warp, so its scattered crossings are
                 // a faint grain in the sheen rather than a pattern of dots.
                 cell.top = warp ? warpYarn[std::size_t(i)]
-                                : mix(weftYarn[std::size_t(j)], warpYarn[std::size_t(i)], 0.6f);
+                                : mix(weftYarn[std::size_t(j)], warpYarn[std::size_t(i)], 0.85f);
                 // Reeled silk is uneven: each thread thickens and thins along its length in slubs, so the
                 // cloth shows faint streaks along the warp as a real length does, not a printed repeat.
                 const float slub = warp ? valueNoise({float(gi) * 7.31f, float(gj) * 0.11f}, ns + 45)
                                         : valueNoise({float(gi) * 0.11f, float(gj) * 7.31f}, ns + 46);
-                cell.top = cell.top * (0.92f + 0.16f * slub);
+                cell.top = cell.top * (lightGround ? 0.98f + 0.04f * slub : 0.92f + 0.16f * slub);
                 cell.under = warp ? weftYarn[std::size_t(j)] : warpYarn[std::size_t(i)];
                 // Each float of yarn a little different in weight and dye, so the satin is not printed.
                 cell.jitter = hashUnit(warp ? gi : gj, floorDiv5(warp ? gj + 2 * gi : gi + 2 * gj), ns + 41);
@@ -2721,7 +2726,8 @@ void woven(Scene& scene) {
                 const Rgb damask = pal.isRainbow() ? warpYarn[std::size_t(i)] * mixf(1.3f, 1.6f, clamp01(t))
                                                    : mix(damaskLow, damaskHigh, clamp01(t));
                 // The focus's figure is brocaded in the lustrous shaded yarn, the one place the eye rests.
-                cell.brocade = cell.focal ? mix(damask, y, 0.5f) : damask;
+                // (On White only a touch of it: a deep yarn there reads as a grey patch.)
+                cell.brocade = cell.focal ? mix(damask, y, lightGround ? 0.2f : 0.5f) : damask;
                 cell.flags |=
                     std::uint8_t((warp ? 1 : 0) | (low ? 2 : 0) | (high ? 4 : 0) | (tie(gi - 1, gj) ? 8 : 0) |
                                  (tie(gi + 1, gj) ? 16 : 0) | (tie(gi, gj) ? 128 : 0));
@@ -2840,26 +2846,26 @@ void woven(Scene& scene) {
                                  mixf(m.shine, plain.shine, hide)};
                         }
                         // Under the clock the silk lies smoother still, so the clock reads calmly over it.
-                        const float flatten = mixf(0.95f, figure ? 0.85f : 0.75f, calmRow);
-                        // The figure's satin floats lie close and smooth, so its sheen runs on across
-                        // them rather than breaking into rows of dashes.
+                        const float flatten = mixf(0.95f, 0.85f, calmRow);
+                        // The floats lie close and smooth, so their sheen runs on across them rather than
+                        // glinting thread by thread in a regular mesh (on the figure, rows of dashes).
                         w = {mixf(w.top, m.top, flatten), mixf(w.under, m.under, flatten),
-                             figure ? mixf(w.shine, m.shine * 1.4f, 0.6f) : w.shine};
+                             figure ? mixf(w.shine, m.shine * 1.4f, 0.6f) : mixf(w.shine, m.shine, flatten)};
                     }
                     // The brocade is satin stitch in a lustrous thread: it catches the light more than the
                     // ground.
                     const bool focal = figure && cell.focal;
                     const float shine = figure ? 1.6f * sheenAmount : sheenAmount;
-                    Rgb c =
-                        top * (w.top * d.lit * (0.96f + 0.08f * jitter)) + under * (w.under * d.lit) +
-                        (focal ? figureSheen : sheenTint) * (w.shine *
-                                                             (figure ? std::max(d.weftSheen, 0.9f * d.satin)
-                                                              : warp ? d.warpSheen
-                                                                     : d.weftSheen) *
-                                                             shine * std::min(d.lit, 1.2f));
+                    Rgb c = top * (w.top * d.lit * (0.985f + 0.03f * jitter)) + under * (w.under * d.lit) +
+                            (focal ? figureSheen : sheenTint) *
+                                (w.shine *
+                                 // (The ground's ties shine with the
+                                 // warp they lie in, not as dots.)
+                                 (figure ? std::max(d.weftSheen, 0.9f * d.satin) : d.warpSheen) * shine *
+                                 std::min(d.lit, 1.2f));
                     // White linen is woven just as deep but reads light: its relief is kept shallow.
                     if (lightGround)
-                        c = mix(top * d.lit, c, 0.45f);
+                        c = mix(top * d.lit, c, 0.3f);
                     return c;
                 };
                 Rgb c;
