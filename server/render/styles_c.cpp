@@ -2045,7 +2045,16 @@ void grunge(Scene& scene) {
     Rng& rng = scene.rng;
     const std::uint32_t ns = scene.noiseSeed;
     const Vec2 e = scene.extent();
-    const Motif stencil = scene.hero(0.38f);
+    // The figure's size and place range a little wider than the common focus: with one poster and one bar,
+    // a figure always alike left the walls of two seeds too much alike.
+    const Motif stencil = [&] {
+        Rng& r = scene.rng;
+        const float l = scene.landscape;
+        const Vec2 at{scene.extent().x * r.range(mixf(0.3f, 0.28f, l), mixf(0.7f, 0.5f, l)),
+                      scene.extent().y * r.range(mixf(0.42f, 0.4f, l), mixf(0.72f, 0.6f, l))};
+        const float size = r.range(0.3f, 0.4f) * scene.shortSide() * mixf(1.f, 0.85f, l);
+        return scene.precomputed(scene.keepInFrame({scene.params.element, at, size, r.range(-0.3f, 0.3f)}));
+    }();
     const bool dark = pal.isDarkGround(), lightGround = pal.isLightGround();
     // A screen-printed poster, worn: paper, a ground ink that fades out in a halftone, the element in a
     // second ink printed a little out of register over a third, then grit and scratches.
@@ -2161,7 +2170,7 @@ void grunge(Scene& scene) {
     // (On Black a dim grey bar, so the sheet still reads black about the poster.)
     const Rgb barInk = dark          ? pal.glow(0.3f)
                        : yellow      ? fromOklch({0.24f, 0.015f, 95.f})
-                       : lightGround ? pal.tone(rng.range(0.6f, 0.85f))
+                       : lightGround ? pal.tone(1.f) * rng.range(0.4f, 0.55f)
                                      : pal.tone(rng.range(0.3f, 0.7f));
     // The sheet was scraped on one side only, a side set by the seed: the wear gathers there and fades out
     // across the sheet, so it reads as a deliberate distress rather than blotches all over.
@@ -2192,12 +2201,14 @@ void grunge(Scene& scene) {
                           : fountain    ? fromOklch({0.27f, 0.06f, 255.f})
                                         : pal.tone(0.03f) * 0.85f;
     {
-        const float a0 = rng.range(-0.22f, 0.22f);
+        // The one poster sits off its figure by a seeded step and tilt, so it alone varies the wall's layout
+        // from seed to seed as the scrap once helped to.
+        const float a0 = rng.range(-0.3f, 0.3f);
         const float turn = rng.range(0.f, kTau);
         sheets[0] = {stencil.centre +
-                         Vec2{std::cos(turn), std::sin(turn)} * (stencil.radius * rng.range(0.1f, 0.3f)),
+                         Vec2{std::cos(turn), std::sin(turn)} * (stencil.radius * rng.range(0.2f, 0.5f)),
                      {std::cos(a0), std::sin(a0)},
-                     Vec2{rng.range(0.85f, 1.05f), rng.range(1.05f, 1.3f)} * stencil.radius,
+                     Vec2{rng.range(0.85f, 1.15f), rng.range(1.05f, 1.45f)} * stencil.radius,
                      posterInk};
         // The poster runs on up above its figure, to a printed band at its head, so the wall below the
         // clock carries the poster's layout rather than bare ground; its head stays clear of the clock.
@@ -2207,6 +2218,21 @@ void grunge(Scene& scene) {
         const float extend = dark || lightGround ? 0.f : std::clamp(room, 0.f, 0.45f * stencil.radius);
         sheets[0].at.y -= 0.5f * extend;
         sheets[0].half.y += 0.5f * extend;
+        // The poster lies whole on the wall, clear of the clock: run off the frame's edge it read as a
+        // clipped card. It is moved in, and shrunk only where the wall is too narrow for it.
+        Sheet& poster = sheets[0];
+        const float margin = 0.03f * scene.shortSide();
+        const float ca = std::abs(poster.axis.x), sa = std::abs(poster.axis.y);
+        auto reach = [&] {
+            return Vec2{ca * poster.half.x + sa * poster.half.y, sa * poster.half.x + ca * poster.half.y};
+        };
+        const float top = std::max(clock, margin);
+        const float fit =
+            std::min({1.f, (0.5f * e.x - margin) / reach().x, 0.5f * (e.y - top - margin) / reach().y});
+        poster.half = poster.half * fit;
+        const Vec2 r = reach();
+        poster.at = {std::clamp(poster.at.x, r.x + margin, e.x - r.x - margin),
+                     std::clamp(poster.at.y, top + r.y, e.y - r.y - margin)};
     }
     const float tearScale = 0.35f * fineScale;
     const float headBand = stencil.radius * rng.range(0.1f, 0.18f);
