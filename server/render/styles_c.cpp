@@ -2307,7 +2307,9 @@ void grunge(Scene& scene) {
                     c = c * (1.f - (lightGround ? 0.06f : 0.18f) * coverage(lifted, canvas, 6.f) *
                                        (1.f - coverage(sd, canvas)));
                 }
-                const float laid = coverage(sd, canvas) * (1.f - 0.35f * worn);
+                // (On Rainbow the poster hardly wears: its worn flecks showed the fountain's greens in
+                // blotches over the flat blue.)
+                const float laid = coverage(sd, canvas) * (1.f - (fountain ? 0.08f : 0.35f) * worn);
                 Rgb paperInk = sh.ink * (1.f + 0.5f * unevenness * (grit - 1.f));
                 // The poster's head: a band of the vivid ink across it above the figure.
                 {
@@ -2320,7 +2322,7 @@ void grunge(Scene& scene) {
                 c = mix(c, paperInk, laid * 0.96f);
                 // (On Rainbow the poster is one flat ink too, a deep blue the fountain plays around.)
                 if (fountain)
-                    flatInk = std::max(flatInk, laid * 0.96f);
+                    flatInk = std::max(flatInk, coverage(sd, canvas));
                 // The torn edge shows the paper's pale core.
                 if (edge) {
                     const float core =
@@ -2695,7 +2697,7 @@ void woven(Scene& scene) {
     std::vector<Rgb> warpYarn(static_cast<std::size_t>(columns)), weftYarn(static_cast<std::size_t>(rows));
     for (int i = 0; i < columns; ++i)
         warpYarn[std::size_t(i)] = groundWarp * (lightGround ? 0.99f + 0.02f * hashUnit(i + i0, 7, ns + 3)
-                                                             : 0.97f + 0.06f * hashUnit(i + i0, 7, ns + 3));
+                                                             : 0.985f + 0.03f * hashUnit(i + i0, 7, ns + 3));
     for (int j = 0; j < rows; ++j)
         weftYarn[std::size_t(j)] = groundWeft * (0.97f + 0.06f * hashUnit(j + j0, 9, ns + 4));
     if (pal.isRainbow()) {
@@ -2730,7 +2732,7 @@ void woven(Scene& scene) {
                 // cloth shows faint streaks along the warp as a real length does, not a printed repeat.
                 const float slub = warp ? valueNoise({float(gi) * 7.31f, float(gj) * 0.11f}, ns + 45)
                                         : valueNoise({float(gi) * 0.11f, float(gj) * 7.31f}, ns + 46);
-                cell.top = cell.top * (lightGround ? 0.98f + 0.04f * slub : 0.92f + 0.16f * slub);
+                cell.top = cell.top * (lightGround ? 0.98f + 0.04f * slub : 0.95f + 0.1f * slub);
                 cell.under = warp ? weftYarn[std::size_t(j)] : warpYarn[std::size_t(i)];
                 // Each float of yarn a little different in weight and dye, so the satin is not printed.
                 cell.jitter = hashUnit(warp ? gi : gj, floorDiv5(warp ? gj + 2 * gi : gi + 2 * gj), ns + 41);
