@@ -2480,7 +2480,7 @@ void woven(Scene& scene) {
                 // The repeats give way about the focus's element, and keep out of the clock's calm, whole;
                 // one cut by the frame's edge read as a stray fragment rather than cloth running on.
                 const float reach = repeatRadius * 1.15f;
-                const bool inside = at.x > reach && at.x < e.x - reach && at.y < e.y - reach;
+                const bool inside = at.x > reach && at.x < e.x - reach && at.y > reach && at.y < e.y - reach;
                 repeatShown.push_back(inside &&
                                       length(at - hero.centre) > hero.radius * 1.05f + repeatRadius * 1.25f &&
                                       scene.calm(at - Vec2{0, repeatRadius * 1.3f}) > 0.98f);
