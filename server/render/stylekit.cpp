@@ -162,9 +162,8 @@ constexpr StyleTraits kTraits[] = {
     {true, 1.5f, 0.15f, 0.6f},
     {true, 1.5f, 0.15f}, // Digital
     {false, 2.f, 0.2f},  // Metallic
-    // Grunge: on Rainbow a split-fountain wall behind one flat poster, so the finish turns its hues most of
-    // the way: the wall left about the poster still holds a broad run of the wheel
-    {false, 4.f, 0.35f, 0.7f},
+    // Grunge: on Rainbow a print of a few inks, so the finish turns its hues only part way
+    {false, 4.f, 0.35f, 0.5f},
     // Woven: on Rainbow its warp and weft are already dyed in a slow run of hues, so the finish turns them
     // only part way, a shot silk rather than the whole wheel across the cloth
     {false, 2.f, 0.2f, 0.75f},

@@ -2040,38 +2040,21 @@ void grunge(Scene& scene) {
     Rng& rng = scene.rng;
     const std::uint32_t ns = scene.noiseSeed;
     const Vec2 e = scene.extent();
-    // The figure's size and place range a little wider than the common focus: with one poster and one bar,
-    // a figure always alike left the walls of two seeds too much alike.
-    const Motif stencil = [&] {
-        Rng& r = scene.rng;
-        const float l = scene.landscape;
-        const Vec2 at{scene.extent().x * r.range(mixf(0.3f, 0.28f, l), mixf(0.7f, 0.5f, l)),
-                      scene.extent().y * r.range(mixf(0.42f, 0.4f, l), mixf(0.72f, 0.6f, l))};
-        const float size = r.range(0.3f, 0.4f) * scene.shortSide() * mixf(1.f, 0.85f, l);
-        return scene.precomputed(scene.keepInFrame({scene.params.element, at, size, r.range(-0.3f, 0.3f)}));
-    }();
+    const Motif stencil = scene.hero(0.38f);
     const bool dark = pal.isDarkGround(), lightGround = pal.isLightGround();
     // A screen-printed poster, worn: paper, a ground ink that fades out in a halftone, the element in a
     // second ink printed a little out of register over a third, then grit and scratches.
     // Brown prints in chocolate and a warm amber on cream, never a muddy brown on brown.
     const bool brown = scene.params.color == choices::indexOf(choices::kColors, "Brown");
-    Rgb paper = dark ? pal.tone(0.27f) : lightGround ? pal.tone(0.f) : pal.tone(rng.range(0.86f, 0.94f));
+    Rgb paper = dark ? pal.tone(0.32f) : lightGround ? pal.tone(0.f) : pal.tone(rng.range(0.86f, 0.94f));
     Rgb groundInk = dark          ? pal.tone(0.f)
                     : lightGround ? pal.tone(rng.range(0.3f, 0.45f))
                                   : pal.tone(rng.range(0.12f, 0.25f));
     if (brown)
         paper = fromOklch({0.88f, 0.06f, 66.f}), groundInk = fromOklch({0.3f, 0.075f, 38.f});
-    // Yellow prints as the classic poster does, a clean lemon ink with black on it: its own deep shades
-    // are olive and ochre, which read as a muddy brown.
-    const bool yellow = scene.params.color == choices::indexOf(choices::kColors, "Yellow");
-    if (yellow)
-        paper = fromOklch({0.96f, 0.06f, 102.f}), groundInk = fromOklch({0.87f, 0.16f, 98.f});
-    // (Rainbow's figure is a warm off-white ink over the fountain, kept off-white: turned to a hue of its
-    // own it fought the fountain behind it, lilac or magenta on acid green.)
-    // (Brown's poster is a pale kraft sheet on the chocolate wall, its figure chocolate: a dark poster there
-    // read as a dreary brown on brown.)
-    const Rgb figureInk = brown             ? fromOklch({0.32f, 0.07f, 40.f})
-                          : yellow          ? fromOklch({0.9f, 0.17f, 100.f})
+    // (Rainbow's figure is a warm off-white ink over the fountain: turned to a full hue of its own it
+    // fought the bands behind it, magenta on acid green.)
+    const Rgb figureInk = brown             ? fromOklch({0.93f, 0.045f, 72.f})
                           : pal.isRainbow() ? fromOklch({0.92f, 0.035f, 80.f})
                           : dark            ? pal.glow(0.9f)
                           : lightGround     ? pal.tone(1.f) * 0.3f
@@ -2080,13 +2063,12 @@ void grunge(Scene& scene) {
     // reads as a second screen pulled a little out of line beside the figure's light ink.
     const Lch vivid = toOklch(pal.tone(0.6f));
     // (Rainbow's fountain already turns every ink through the wheel: a vivid second ink there is garish,
-    // so its offset is one warm coral over every band, on a poster of deep ink-blue.)
+    // so its offset stays a deep shadow tone.)
     const Rgb offsetInk = brown             ? fromOklch({0.7f, 0.13f, 62.f})
-                          : yellow          ? fromOklch({0.72f, 0.15f, 80.f})
                           : dark            ? pal.glow(0.35f)
                           : lightGround     ? pal.tone(0.6f)
                           : pal.isNeutral() ? pal.tone(0.55f)
-                          : pal.isRainbow() ? fromOklch({0.64f, 0.14f, 38.f})
+                          : pal.isRainbow() ? pal.tone(0.08f)
                                             : fromOklch({0.62f, std::max(0.17f, vivid.C * 1.3f), vivid.h});
     // The side of the figure its printed shading falls on: away from the misregistered shadow's light.
     const Vec2 shadeDir = Vec2{0.6f, 0.8f};
@@ -2109,12 +2091,9 @@ void grunge(Scene& scene) {
     const auto wear = makeField<Wear>(canvas, 3, [&](Vec2 p) {
         const float calm = scene.calm(p);
         const float along = dot(p - e * 0.5f, fadeDir);
-        // The fade stops at a screen of mid dots: faded out to the bare paper, the far side read washed out.
-        const float level = mixf(1.f,
-                                 mixf(0.3f, 1.f,
-                                      smoothstep(fadeAt + 0.35f, fadeAt - 0.25f,
-                                                 along + 0.15f * (fbm(p * 2.f, 2, ns + 7) - 0.5f))),
-                                 calm);
+        const float level = mixf(
+            1.f, smoothstep(fadeAt + 0.35f, fadeAt - 0.25f, along + 0.15f * (fbm(p * 2.f, 2, ns + 7) - 0.5f)),
+            calm);
         return Wear{level, fbm(p * 3.f, 3, ns + 2), gritNoise.at(p * 45.f),
                     std::sqrt(clamp01(level)) * 0.75f};
     });
@@ -2126,8 +2105,8 @@ void grunge(Scene& scene) {
     };
     std::vector<Scratch> scratches;
     const float scratchAngle = rng.range(-0.5f, 0.5f) + (rng.unit() < 0.5f ? 1.5708f : 0.f);
-    // Only three at most are cut: more read as stray lines and clutter. The rest are still drawn, keeping the
-    // seed's sequence for the layout that follows.
+    // Only the first few are cut: more read as stray lines. The rest are still drawn, keeping the seed's
+    // sequence for the layout that follows.
     for (int i = 0, count = 5 + rng.below(7); i < count; ++i) {
         const float a = scratchAngle + rng.range(-0.12f, 0.12f);
         Scratch sc{{rng.range(0.f, e.x), rng.range(0.25f, 1.f) * e.y},
@@ -2142,19 +2121,22 @@ void grunge(Scene& scene) {
         const float pad = 0.003f;
         sc.top = std::min(sc.a.y, end.y) - pad, sc.bottom = std::max(sc.a.y, end.y) + pad;
         sc.left = std::min(sc.a.x, end.x) - pad, sc.right = std::max(sc.a.x, end.x) + pad;
-        if (i < std::min(3, count - 2))
+        if (i < count - 2)
             scratches.push_back(sc);
     }
-    // Rainbow prints as a split fountain: the ground and the poster take the finish's smooth turn of hue
-    // across the frame, while the figure's flat inks are turned back to their own colour. (Stepped into a
-    // few bands, the turn met itself in hard seams that broke into blocks along the poster's edge.)
+    // Rainbow prints in a few flat inks: the finish turns hue across the frame, so each pixel is turned
+    // back to the nearest of a few steps, with a broad blend between them as on a split-fountain print.
     const bool fountain = pal.isRainbow();
+    const float inkStep = kTau / 5.f;
     // (The finish sweeps Grunge's hues only part of the way, so the print shows two or three inks of the
     // wheel rather than all of it.)
     const float sweepShare = styleTraits(scene.params.style).rainbowSweep;
     const auto sweep = [&](Vec2 p) {
         return sweepShare * (kRainbowTurnsAcross * p.x / e.x + kRainbowTurnsDown * p.y / e.y);
     };
+    // The figure and its offset shadow take the ink of the band behind them, a deeper shade of it: two
+    // steps round the wheel they clashed with it.
+    const float flatHue = (floorOf(sweep(stencil.centre) * 5.f) + 0.5f) * inkStep;
     // The figure's distance is smooth, so a grid of it serves both of its inks.
     const auto shape = makeField<float>(canvas, 2, [&](Vec2 p) { return stencil.at(p).distance; });
     // A bold printed bar across the lower sheet: the poster's layout, placed by the seed.
@@ -2162,10 +2144,16 @@ void grunge(Scene& scene) {
     const Vec2 barAt{rng.range(0.15f, 0.85f) * e.x, rng.range(0.42f, 0.9f) * e.y};
     const Vec2 barNormal{-std::sin(barAngle), std::cos(barAngle)};
     const float barHalf = rng.range(0.03f, 0.1f) * scene.shortSide();
-    // (On Black a dim grey bar, so the sheet still reads black about the poster.)
-    const Rgb barInk = dark          ? pal.glow(0.3f)
-                       : yellow      ? fromOklch({0.24f, 0.015f, 95.f})
-                       : lightGround ? pal.tone(1.f) * rng.range(0.4f, 0.55f)
+    // Some sheets carry a second, thinner bar beside the first, on one side or the other, as a printed
+    // rule runs with a band. (Crossing the first, it crowded the poster.)
+    const bool twoBars = rng.unit() < 0.5f;
+    const float bar2Side = rng.unit() < 0.5f ? -1.f : 1.f, bar2Gap = rng.range(0.3f, 0.6f) * barHalf;
+    rng.range(0.15f, 0.85f), rng.range(0.45f, 0.9f); // drawn for the seed's sequence
+    const Vec2 bar2Normal = barNormal;
+    const float bar2Half = rng.range(0.012f, 0.03f) * scene.shortSide();
+    const Vec2 bar2At = barAt + barNormal * (bar2Side * (barHalf + bar2Gap + bar2Half));
+    const Rgb barInk = dark          ? pal.glow(0.5f)
+                       : lightGround ? pal.tone(rng.range(0.6f, 0.85f))
                                      : pal.tone(rng.range(0.3f, 0.7f));
     // The sheet was scraped on one side only, a side set by the seed: the wear gathers there and fades out
     // across the sheet, so it reads as a deliberate distress rather than blotches all over.
@@ -2184,26 +2172,20 @@ void grunge(Scene& scene) {
         Vec2 at, axis, half;
         Rgb ink;
     };
-    // (A second rule beside the bar and an older scrap pasted by the poster crowded the wall: one
-    // poster, one bar.)
-    std::array<Sheet, 1> sheets{};
+    std::array<Sheet, 2> sheets{};
     // The big poster is printed solid in the deepest ink, so the figure stands out on it in its light ink
     // (on White the reverse: a clean sheet under a dark figure).
-    const Rgb posterInk = dark          ? mix(pal.tone(0.f), pal.glow(0.2f), 0.25f)
+    const Rgb posterInk = dark          ? mix(pal.tone(0.f), pal.glow(0.2f), 0.3f)
                           : lightGround ? paper
-                          : yellow      ? fromOklch({0.2f, 0.012f, 95.f})
-                          : brown       ? fromOklch({0.84f, 0.06f, 60.f})
-                          : fountain    ? fromOklch({0.27f, 0.06f, 255.f})
                                         : pal.tone(0.03f) * 0.85f;
     {
-        // The one poster sits off its figure by a seeded step and tilt, so it alone varies the wall's layout
-        // from seed to seed as the scrap once helped to.
-        const float a0 = rng.range(-0.3f, 0.3f);
+        const float a0 = rng.range(-0.22f, 0.22f),
+                    a1 = a0 + rng.range(0.25f, 0.6f) * (rng.unit() < 0.5f ? -1.f : 1.f);
         const float turn = rng.range(0.f, kTau);
         sheets[0] = {stencil.centre +
-                         Vec2{std::cos(turn), std::sin(turn)} * (stencil.radius * rng.range(0.2f, 0.5f)),
+                         Vec2{std::cos(turn), std::sin(turn)} * (stencil.radius * rng.range(0.1f, 0.3f)),
                      {std::cos(a0), std::sin(a0)},
-                     Vec2{rng.range(0.85f, 1.15f), rng.range(1.05f, 1.45f)} * stencil.radius,
+                     Vec2{rng.range(0.85f, 1.05f), rng.range(1.05f, 1.3f)} * stencil.radius,
                      posterInk};
         // The poster runs on up above its figure, to a printed band at its head, so the wall below the
         // clock carries the poster's layout rather than bare ground; its head stays clear of the clock.
@@ -2213,21 +2195,17 @@ void grunge(Scene& scene) {
         const float extend = dark || lightGround ? 0.f : std::clamp(room, 0.f, 0.45f * stencil.radius);
         sheets[0].at.y -= 0.5f * extend;
         sheets[0].half.y += 0.5f * extend;
-        // The poster lies whole on the wall, clear of the clock: run off the frame's edge it read as a
-        // clipped card. It is moved in, and shrunk only where the wall is too narrow for it.
-        Sheet& poster = sheets[0];
-        const float margin = 0.03f * scene.shortSide();
-        const float ca = std::abs(poster.axis.x), sa = std::abs(poster.axis.y);
-        auto reach = [&] {
-            return Vec2{ca * poster.half.x + sa * poster.half.y, sa * poster.half.x + ca * poster.half.y};
-        };
-        const float top = std::max(clock, margin);
-        const float fit =
-            std::min({1.f, (0.5f * e.x - margin) / reach().x, 0.5f * (e.y - top - margin) / reach().y});
-        poster.half = poster.half * fit;
-        const Vec2 r = reach();
-        poster.at = {std::clamp(poster.at.x, r.x + margin, e.x - r.x - margin),
-                     std::clamp(poster.at.y, top + r.y, e.y - r.y - margin)};
+        const float side = rng.unit() < 0.5f ? -1.f : 1.f;
+        // The older scrap is pasted above the poster more often than below, so the wall between the clock
+        // and the poster is not left bare; never into the clock's corner.
+        const float lift = rng.unit() < 0.65f ? -rng.range(0.9f, 1.3f) : rng.range(0.5f, 0.9f);
+        Vec2 scrapAt = stencil.centre + Vec2{side * rng.range(0.75f, 1.05f), lift} * stencil.radius;
+        scrapAt.y =
+            std::max(scrapAt.y, mixf(0.27f * e.y, 0.1f * e.y, scene.landscape) + 0.6f * stencil.radius);
+        sheets[1] = {scrapAt,
+                     {std::cos(a1), std::sin(a1)},
+                     Vec2{rng.range(0.35f, 0.55f), rng.range(0.45f, 0.7f)} * stencil.radius,
+                     mix(paper, barInk, 0.55f)};
     }
     const float tearScale = 0.35f * fineScale;
     const float headBand = stencil.radius * rng.range(0.1f, 0.18f);
@@ -2276,6 +2254,11 @@ void grunge(Scene& scene) {
             if (barD < 0.005f)
                 c = mix(c, barInk * (1.f + 0.5f * unevenness * (grit - 1.f)),
                         coverage(barD, canvas) * 0.92f * calm * (1.f - 0.5f * worn));
+            const float bar2D =
+                twoBars ? std::abs(dot(p - bar2At, bar2Normal)) - bar2Half + 0.5f * roughEdge : 1.f;
+            if (bar2D < 0.005f)
+                c = mix(c, barInk * (1.f + 0.5f * unevenness * (grit - 1.f)),
+                        coverage(bar2D, canvas) * 0.92f * calm * (1.f - 0.5f * worn));
         }
         float flatInk = 0; // how much of the pixel is a sheet's or the figure's flat ink
         {
@@ -2283,7 +2266,8 @@ void grunge(Scene& scene) {
             // most a hundredth, so the sheets are measured untorn first and only their edges look it up.
             float tear = 0.f;
             bool torn = false;
-            for (const Sheet& sh : sheets) {
+            for (int k = 1; k >= 0; --k) {
+                const Sheet& sh = sheets[std::size_t(k)];
                 const float untorn = sheetDistance(sh, p, 0.f);
                 if (untorn > 0.035f)
                     continue;
@@ -2302,22 +2286,20 @@ void grunge(Scene& scene) {
                     c = c * (1.f - (lightGround ? 0.06f : 0.18f) * coverage(lifted, canvas, 6.f) *
                                        (1.f - coverage(sd, canvas)));
                 }
-                // (On Rainbow the poster hardly wears: its worn flecks showed the fountain's greens in
-                // blotches over the flat blue.)
-                const float laid = coverage(sd, canvas) * (1.f - (fountain ? 0.08f : 0.35f) * worn);
+                const float laid = coverage(sd, canvas) * (1.f - 0.35f * worn);
                 Rgb paperInk = sh.ink * (1.f + 0.5f * unevenness * (grit - 1.f));
                 // The poster's head: a band of the vivid ink across it above the figure.
-                {
+                if (k == 0) {
                     const Vec2 q = p - sh.at;
                     const float up = headSide * (q.x * sh.axis.y - q.y * sh.axis.x); // towards the band's end
                     const float head = sh.half.y - 0.1f * stencil.radius;
                     const float band = std::max(head - headBand - up, up - head);
                     paperInk = mix(paperInk, headInk, 0.9f * coverage(band, canvas));
                 }
+                // The older scrap still carries its own halftone.
+                if (k == 1)
+                    paperInk = mix(paperInk, groundInk, coverage((length(f) - 0.3f) * cell, canvas) * 0.5f);
                 c = mix(c, paperInk, laid * 0.96f);
-                // (On Rainbow the poster is one flat ink too, a deep blue the fountain plays around.)
-                if (fountain)
-                    flatInk = std::max(flatInk, coverage(sd, canvas));
                 // The torn edge shows the paper's pale core.
                 if (edge) {
                     const float core =
@@ -2360,15 +2342,12 @@ void grunge(Scene& scene) {
         const float rim = std::min({p.x, e.x - p.x, p.y, e.y - p.y}) / scene.shortSide();
         const float grime = smoothRise(0.f, 1.f / 0.3f, 0.22f - rim + 0.12f * (w.mottle - 0.5f));
         c = c *
-            (1.f - (lightGround       ? 0.05f
-                    : dark            ? 0.2f
-                    : brown || yellow ? 0.08f // (on Brown and Yellow a damp stain read as dirt)
-                                      : 0.2f) *
+            (1.f - (lightGround ? 0.05f
+                    : dark      ? 0.2f
+                    : brown     ? 0.08f // (on Brown a damp stain read as dirt)
+                                : 0.2f) *
                        smoothRise(0.55f, 1.f / 0.25f, w.mottle) * calm) *
-            (1.f - (lightGround ? 0.f
-                    : yellow    ? 0.15f
-                                : 0.4f) *
-                       grime); // (grimed, yellow turned olive)
+            (1.f - (lightGround ? 0.f : 0.4f) * grime);
         // Scratches cut through every ink to the paper.
         for (const Scratch* scratch : active) {
             const Scratch& sc = *scratch;
@@ -2390,14 +2369,13 @@ void grunge(Scene& scene) {
             const float grey = luma(c);
             // (On Rainbow the fountain's ground inks are dulled further, so the figure's flat ink leads
             // and the wheel behind it reads as a faded print rather than a loud gradient.)
-            c = mix(c, Rgb{grey, grey, grey},
-                    fountain ? mixf(0.42f, 0.05f, flatInk)
-                    : yellow ? 0.05f
-                             : 0.15f);
+            c = mix(c, Rgb{grey, grey, grey}, fountain ? mixf(0.42f, 0.05f, flatInk) : 0.15f);
         }
-        if (fountain && flatInk > 0.f) {
-            // The figure and its shadow are printed in one flat ink each, whatever the fountain behind them.
-            const float turn = -flatInk * kTau * sweep(p);
+        if (fountain) {
+            const float angle = kTau * sweep(p), f = angle / inkStep, fl = floorOf(f);
+            // The disc and the figure are printed in one flat ink each, whatever band lies behind them.
+            const float turn =
+                mixf((fl + smoothstep(0.55f, 1.f, f - fl)) * inkStep, flatHue, flatInk) - angle;
             c = turnHue(c, std::cos(turn), std::sin(turn));
         }
         return c;
