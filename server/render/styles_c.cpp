@@ -2644,9 +2644,9 @@ void woven(Scene& scene) {
     // into rows of dashes that read as a printed screen at full size.
     constexpr int kFloat = 8;
     auto tie = [](int gi, int gj) { return ((gi + 3 * gj) % kFloat + kFloat) % kFloat == 0; };
-    auto floorDivFloat = [](int v) { return v >= 0 ? v / kFloat : -((kFloat - 1 - v) / kFloat); };
     auto groundWarpUp = [](int gi, int gj) { return ((2 * gi + gj) % 5 + 5) % 5 != 0; };
-    auto floorDiv5 = [](int v) { return v >= 0 ? v / 5 : -((4 - v) / 5); };
+    // Division rounding down, for the repeats of the weaves at negative cells too.
+    auto floorDiv = [](int v, int n) { return v >= 0 ? v / n : -((n - 1 - v) / n); };
     std::vector<float> tone(std::size_t(columns) * std::size_t(rows));
     std::vector<std::uint8_t> focalCell(tone.size());
     std::vector<Cell> cells(tone.size());
@@ -2708,11 +2708,12 @@ void woven(Scene& scene) {
                 cell.top = cell.top * (lightGround ? 0.98f + 0.04f * slub : 0.95f + 0.1f * slub);
                 cell.under = warp ? weftYarn[std::size_t(j)] : warpYarn[std::size_t(i)];
                 // Each float of yarn a little different in weight and dye, so the satin is not printed.
-                cell.jitter = hashUnit(warp ? gi : gj, floorDiv5(warp ? gj + 2 * gi : gi + 2 * gj), ns + 41);
-                cell.brocadeJitter = hashUnit(gj, floorDivFloat(gi + 3 * gj), ns + 43);
+                cell.jitter =
+                    hashUnit(warp ? gi : gj, floorDiv(warp ? gj + 2 * gi : gi + 2 * gj, 5), ns + 41);
+                cell.brocadeJitter = hashUnit(gj, floorDiv(gi + 3 * gj, kFloat), ns + 43);
                 // One shade to a float of brocade, taken at the float's middle and dithered float by float,
                 // so where one shade gives way to the next the floats interleave as a weaver hatches.
-                const int k = floorDivFloat(gi + 3 * gj);
+                const int k = floorDiv(gi + 3 * gj, kFloat);
                 const int middle = std::clamp(kFloat * k - 3 * gj + kFloat / 2 - i0, 0, columns - 1);
                 const float t = tone[std::size_t(j) * std::size_t(columns) + std::size_t(middle)];
                 // The shade runs smoothly float by float across the figure: hatched between four shades it
